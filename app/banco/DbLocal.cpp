@@ -1,0 +1,405 @@
+#include "banco/DbLocal.h"
+
+#include "banco/Esquema.h"
+#include "banco/Migracoes.h"
+#include "banco/SyncLocal.h"
+#include "rede/SyncArquivos.h"
+#include "usuarios/Atividades.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+#include <QVariant>
+
+namespace {
+
+QString &pastaFixada()
+{
+    static QString pasta;
+    return pasta;
+}
+
+const char *const kSufixos[] = {"", "-wal", "-shm"};
+
+QString horaParaNome() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss")); }
+
+// Tenta até 40 vezes, esperando 250 ms depois de cada falha (no máximo 10 s por arquivo).
+template<typename F>
+bool tentarComEspera(F &&operacao)
+{
+    for (int tentativa = 0; tentativa < 40; ++tentativa) {
+        if (operacao())
+            return true;
+        QThread::msleep(250);
+    }
+    return false;
+}
+
+// Vazio: arquivo ausente, ou as três contagens rodaram e deram 0. Banco que não abre ou
+// cuja contagem falha conta como tendo dados, para ir à cópia de segurança, nunca ao lixo.
+bool bancoVazio(const QString &caminho)
+{
+    if (!QFileInfo::exists(caminho))
+        return true;
+    const QString nomeConexao = QStringLiteral("verificacao_banco_vazio");
+    bool vazio = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeConexao);
+        db.setDatabaseName(caminho);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            vazio = true;
+            for (const char *tabela : {"meu_cadastro", "pessoas", "imoveis"}) {
+                QSqlQuery q(db);
+                if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela))) || !q.next()
+                    || q.value(0).toLongLong() > 0) {
+                    vazio = false;
+                    break;
+                }
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(nomeConexao);
+    return vazio;
+}
+
+// O arquivo deixado para restaurar precisa ser um banco SQLite legível e de versão que este
+// programa abre; senão o banco atual nem é mexido.
+bool arquivoRestauravel(const QString &caminho, QString *motivo)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *motivo = QStringLiteral("não foi possível ler o arquivo da restauração.");
+        return false;
+    }
+    const QByteArray cabecalho = f.read(16);
+    f.close();
+    if (cabecalho != QByteArray("SQLite format 3\0", 16)) {
+        *motivo = QStringLiteral("o arquivo da restauração não é um banco de dados do tarvelo.");
+        return false;
+    }
+    const QString nomeConexao = QStringLiteral("verificacao_restauracao");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeConexao);
+        db.setDatabaseName(caminho);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            *motivo = QStringLiteral("o arquivo da restauração não abre como banco de dados.");
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()
+                || q.value(0).toString() != QLatin1String("ok")) {
+                *motivo = QStringLiteral("o arquivo da restauração está danificado.");
+            } else if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+                *motivo = QStringLiteral("o arquivo da restauração não abre como banco de dados.");
+            } else if (q.value(0).toInt() > DbLocal::versaoAtual) {
+                *motivo = QStringLiteral("o backup é de uma versão mais nova do tarvelo (banco v%1, sistema v%2). "
+                                         "Atualize o tarvelo e abra-o de novo.")
+                              .arg(q.value(0).toInt())
+                              .arg(DbLocal::versaoAtual);
+            } else {
+                ok = true;
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(nomeConexao);
+    return ok;
+}
+
+bool executar(QSqlQuery &q, const QString &sql) { return q.exec(sql); }
+
+} // namespace
+
+void DbLocal::usarPastaDeDados(const QString &pasta) { pastaFixada() = pasta; }
+
+QString DbLocal::pastaDeDados()
+{
+    if (!pastaFixada().isEmpty()) {
+        QDir().mkpath(pastaFixada());
+        return QDir(pastaFixada()).absolutePath();
+    }
+    const QString generica = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString pastaPrograma = QCoreApplication::applicationDirPath();
+
+    if (!qEnvironmentVariable("APPIMAGE").isEmpty() && !generica.isEmpty()) {
+        const QString pasta = generica + QStringLiteral("/Tarvelo");
+        QDir().mkpath(pasta);
+        return QDir(pasta).absolutePath();
+    }
+    if (pastaPrograma.contains(QLatin1String(".app/Contents/MacOS"))) {
+        QDir d(pastaPrograma);
+        if (d.cdUp() && d.cdUp() && d.cdUp() && d.exists(QStringLiteral("db")))
+            return d.absolutePath();
+        if (!generica.isEmpty()) {
+            const QString pasta = generica + QStringLiteral("/Tarvelo");
+            QDir().mkpath(pasta);
+            return QDir(pasta).absolutePath();
+        }
+    }
+    return pastaPrograma;
+}
+
+QString DbLocal::caminhoDb()
+{
+    const QString pasta = pastaDeDados() + QStringLiteral("/db");
+    QDir().mkpath(pasta);
+    return pasta + QStringLiteral("/tarvelo.db");
+}
+
+QString DbLocal::programaParaReiniciar()
+{
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    if (!appImage.isEmpty() && QFileInfo(appImage).isFile())
+        return appImage;
+    return QCoreApplication::applicationFilePath();
+}
+
+bool DbLocal::aplicarRestauracaoPendente(QString *mensagem)
+{
+    const QString banco = caminhoDb();
+    const QString preparado = banco + QStringLiteral(".restaurar");
+    if (!QFileInfo::exists(preparado))
+        return false;
+
+    auto dizer = [mensagem](const QString &texto) {
+        if (mensagem)
+            *mensagem = texto;
+    };
+
+    const QFileInfo infoBanco(banco);
+    const QString pastaBackup = infoBanco.absolutePath() + QStringLiteral("/../db-backup");
+
+    QString motivo;
+    if (!arquivoRestauravel(preparado, &motivo)) {
+        // Guarda o arquivo recusado na pasta de cópias, para não avisar a cada partida
+        // e sem perder nada.
+        QDir().mkpath(pastaBackup);
+        const QString recusado = QDir::cleanPath(pastaBackup + QStringLiteral("/restauracao-recusada-")
+                                                 + horaParaNome() + QStringLiteral(".db"));
+        QFile::rename(preparado, recusado);
+        dizer(QStringLiteral("A restauração do backup não foi feita: %1 O banco atual foi mantido.").arg(motivo));
+        return false;
+    }
+
+    const bool vazio = bancoVazio(banco);
+    const QString pastaSeguranca = pastaBackup + QStringLiteral("/antes-da-restauracao-") + horaParaNome();
+    if (!vazio)
+        QDir().mkpath(pastaSeguranca);
+
+    QStringList movidos; // sufixos já guardados, para desfazer
+    for (const char *sufixoC : kSufixos) {
+        const QString sufixo = QLatin1String(sufixoC);
+        const QString origem = banco + sufixo;
+        if (!QFileInfo::exists(origem))
+            continue;
+        if (vazio) {
+            if (!tentarComEspera([&] { return QFile::remove(origem); })) {
+                dizer(QStringLiteral("Não foi possível substituir o banco vazio. Feche o sistema e tente de novo."));
+                return false;
+            }
+        } else {
+            const QString destino = pastaSeguranca + QLatin1Char('/') + infoBanco.fileName() + sufixo;
+            if (!tentarComEspera([&] { return QFile::rename(origem, destino); })) {
+                for (const QString &s : movidos)
+                    QFile::rename(pastaSeguranca + QLatin1Char('/') + infoBanco.fileName() + s, banco + s);
+                dizer(QStringLiteral("Não foi possível guardar o banco atual antes de restaurar (%1). Nada foi alterado.")
+                          .arg(QFileInfo(origem).fileName()));
+                return false;
+            }
+            movidos << sufixo;
+        }
+    }
+
+    if (QFile::rename(preparado, banco)) {
+        if (vazio)
+            dizer(QStringLiteral("Backup restaurado com sucesso."));
+        else
+            dizer(QStringLiteral("Backup restaurado com sucesso.\n\nO banco que estava em uso foi guardado em:\n")
+                  + QDir::cleanPath(pastaSeguranca));
+        return true;
+    }
+    for (const char *sufixoC : kSufixos) {
+        const QString sufixo = QLatin1String(sufixoC);
+        QFile::rename(pastaSeguranca + QLatin1Char('/') + infoBanco.fileName() + sufixo, banco + sufixo);
+    }
+    dizer(QStringLiteral("Não foi possível colocar o banco restaurado no lugar. O banco anterior foi mantido."));
+    return false;
+}
+
+bool DbLocal::inicializar(QString *erro)
+{
+    const QString caminho = caminhoDb();
+    const bool existia = QFileInfo::exists(caminho);
+
+    QSqlDatabase db = QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection))
+                          ? QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(caminho);
+    if (!db.open()) {
+        if (erro)
+            *erro = QStringLiteral("O arquivo %1 não pôde ser aberto (%2). Confira se a pasta existe e se este "
+                                   "usuário pode gravar nela.")
+                        .arg(QDir::toNativeSeparators(caminho), db.lastError().text());
+        return false;
+    }
+
+    // Um arquivo que não é SQLite abre sem erro; a primeira leitura é que falha.
+    {
+        QSqlQuery teste(db);
+        if (!teste.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+            if (erro)
+                *erro = QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2).")
+                            .arg(QDir::toNativeSeparators(caminho), teste.lastError().text());
+            db.close();
+            return false;
+        }
+    }
+
+    {
+        QSqlQuery q(db);
+        for (const char *pragma : {"PRAGMA journal_mode = WAL", "PRAGMA cache_size = -20000", "PRAGMA synchronous = NORMAL",
+                                   "PRAGMA foreign_keys = OFF", "PRAGMA busy_timeout = 5000", "PRAGMA temp_store = MEMORY",
+                                   "PRAGMA secure_delete = ON"})
+            executar(q, QLatin1String(pragma));
+    }
+
+    if (!criarEsquema(db, erro))
+        return false;
+
+    int v = 0;
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+            v = q.value(0).toInt();
+    }
+
+    auto gravarVersao = [&db](int versao) {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("PRAGMA user_version = %1").arg(versao));
+    };
+
+    if (!existia) {
+        if (!gravarVersao(versaoAtual))
+            return false;
+    } else {
+        if (v == 0) {
+            gravarVersao(1);
+            v = 1;
+        }
+        if (v > versaoAtual) {
+            if (erro)
+                *erro = QStringLiteral("Este banco de dados é de uma versão mais nova do tarvelo (banco v%1, sistema v%2).\n\n"
+                                       "Atualize o tarvelo para abrir este banco.")
+                            .arg(v)
+                            .arg(versaoAtual);
+            return false;
+        }
+        if (v < versaoAtual) {
+            if (!copiaAntesDaAtualizacao(db, caminho, v, erro))
+                return false;
+            if (!aplicarMigracoes(db, v, erro))
+                return false;
+        }
+    }
+
+    if (!Atividades::garantirColunas(db, erro))
+        return false;
+    if (!SyncLocal::preparar(db, erro))
+        return false;
+    if (!SyncArquivos::preparar(erro))
+        return false;
+    return Atividades::preparar(db, erro);
+}
+
+int DbLocal::versaoBanco()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!db.isOpen())
+        return 0;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+void DbLocal::fechar()
+{
+    const QString nome = QLatin1String(QSqlDatabase::defaultConnection);
+    if (!QSqlDatabase::contains(nome))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(nome, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
+QString DbLocal::ordemAlfabetica(const QString &expressao)
+{
+    static const char *const primeira[][2] = {
+        {"á", "a"}, {"à", "a"}, {"â", "a"}, {"ã", "a"}, {"Á", "a"}, {"À", "a"}, {"Â", "a"}, {"Ã", "a"},
+        {"é", "e"}, {"è", "e"}, {"ê", "e"}, {"É", "e"}, {"È", "e"}, {"Ê", "e"}, {"í", "i"}, {"Í", "i"},
+        {"ó", "o"}, {"ò", "o"}, {"ô", "o"}, {"õ", "o"}, {"Ó", "o"}, {"Ò", "o"}, {"Ô", "o"}, {"Õ", "o"},
+        {"ú", "u"}, {"ü", "u"}, {"Ú", "u"}, {"Ü", "u"}, {"ç", "c"}, {"Ç", "c"}};
+    static const char *const resto[][2] = {{"á", "a"}, {"â", "a"}, {"ã", "a"}, {"é", "e"}, {"ê", "e"}, {"í", "i"},
+                                           {"ó", "o"}, {"ô", "o"}, {"õ", "o"}, {"ú", "u"}, {"ç", "c"}};
+
+    const QString e = QStringLiteral("TRIM(COALESCE(%1, ''))").arg(expressao);
+    QString chave1 = QStringLiteral("CASE SUBSTR(%1, 1, 1)").arg(e);
+    for (const auto &par : primeira)
+        chave1 += QStringLiteral(" WHEN '%1' THEN '%2'").arg(QString::fromUtf8(par[0]), QString::fromUtf8(par[1]));
+    chave1 += QStringLiteral(" ELSE LOWER(SUBSTR(%1, 1, 1)) END").arg(e);
+
+    QString chave2 = QStringLiteral("LOWER(SUBSTR(%1, 2))").arg(e);
+    for (const auto &par : resto)
+        chave2 = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(chave2, QString::fromUtf8(par[0]), QString::fromUtf8(par[1]));
+
+    return QStringLiteral("%1, %2, %3").arg(chave1, chave2, expressao);
+}
+
+qint64 DbLocal::novoId(const QString &tabela)
+{
+    const qint64 n = SyncLocal::computador();
+    const qint64 inicio = n > 0 ? n * 10000000LL : 1;
+    const qint64 fim = n > 0 ? n * 10000000LL + 10000000LL : 10000000LL;
+
+    qint64 candidato = inicio;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT MAX(id) FROM %1 WHERE id >= ? AND id < ?").arg(tabela));
+    q.addBindValue(inicio);
+    q.addBindValue(fim);
+    if (q.exec() && q.next() && !q.value(0).isNull())
+        candidato = qMax(q.value(0).toLongLong() + 1, inicio);
+
+    q.prepare(QStringLiteral("SELECT proximo FROM sync_ids WHERE tabela = ?"));
+    q.addBindValue(tabela);
+    if (q.exec() && q.next()) {
+        const qint64 p = q.value(0).toLongLong();
+        if (p >= inicio && p < fim && p > candidato)
+            candidato = p;
+    }
+
+    if (n == 0) {
+        q.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
+        q.addBindValue(tabela);
+        if (q.exec() && q.next() && q.value(0).toLongLong() + 1 > candidato)
+            candidato = q.value(0).toLongLong() + 1;
+    }
+
+    q.prepare(QStringLiteral("INSERT INTO sync_ids (tabela, proximo) VALUES (?, ?) "
+                             "ON CONFLICT(tabela) DO UPDATE SET proximo = excluded.proximo"));
+    q.addBindValue(tabela);
+    q.addBindValue(candidato + 1);
+    q.exec();
+    return candidato;
+}

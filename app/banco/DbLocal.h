@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Operações estáticas sobre o único banco local (conexão padrão).
+class DbLocal
+{
+public:
+    static constexpr int versaoAtual = 19;
+
+    // Pasta de dados, caminho do banco e programa a reiniciar
+    static QString pastaDeDados();
+    static QString caminhoDb();
+    static QString programaParaReiniciar();
+
+    // Restauração deixada pelo backup: aplicada na partida, antes de abrir o banco
+    static bool aplicarRestauracaoPendente(QString *mensagem = nullptr);
+
+    // Abre a conexão padrão, cria o que falta e atualiza o esquema
+    static bool inicializar(QString *erro = nullptr);
+    static int versaoBanco();
+
+    // Texto para depois de " ORDER BY " que ignora acentos, caixa e espaços nas pontas
+    static QString ordemAlfabetica(const QString &expressao);
+
+    // Próximo id de uma tabela dentro da faixa deste computador
+    static qint64 novoId(const QString &tabela);
+
+    // Fixa a pasta de dados (testes e medições usam pastas temporárias); vazio volta às regras
+    static void usarPastaDeDados(const QString &pasta);
+    // Fecha e remove a conexão padrão (testes que reabrem o banco)
+    static void fechar();
+};

@@ -1,0 +1,219 @@
+#include "banco/SyncLocal.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+struct ColunaTabela
+{
+    QString nome;
+    bool chave;
+    bool blob;
+};
+
+bool passo(QSqlQuery &q, const QString &sql, QString *erro)
+{
+    if (q.exec(sql))
+        return true;
+    if (erro)
+        *erro = q.lastError().text() + QLatin1Char('\n') + (sql.size() > 300 ? sql.left(300) : sql);
+    return false;
+}
+
+QString expressaoLinha(const QList<ColunaTabela> &cols, const QString &x, bool soChaves)
+{
+    QStringList pares;
+    for (const ColunaTabela &c : cols) {
+        if (c.blob || (soChaves && !c.chave))
+            continue;
+        pares << QStringLiteral("'%1', %2.%1").arg(c.nome, x);
+    }
+    if (pares.isEmpty())
+        pares << QStringLiteral("'rowid', %1.rowid").arg(x);
+    return QStringLiteral("json_object(") + pares.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+const QStringList &SyncLocal::tabelasSincronizadas()
+{
+    static const QStringList lista = {
+        QStringLiteral("pessoas"), QStringLiteral("grupos"), QStringLiteral("imoveis"),
+        QStringLiteral("imovel_proprietarios"), QStringLiteral("contratos"), QStringLiteral("contrato_pessoas"),
+        QStringLiteral("contrato_reajustes"), QStringLiteral("contrato_encargos"), QStringLiteral("chamados"),
+        QStringLiteral("chamado_andamento"), QStringLiteral("assinaturas"), QStringLiteral("vendas"),
+        QStringLiteral("venda_andamento"), QStringLiteral("cotas"), QStringLiteral("lancamentos"),
+        QStringLiteral("condominio_config"), QStringLiteral("condominio_despesas"), QStringLiteral("contas_recebimento"),
+        QStringLiteral("recebimento_cobrancas"), QStringLiteral("recebimento_pagamentos"), QStringLiteral("repasses"),
+        QStringLiteral("repasse_descontos"), QStringLiteral("nfse_config"), QStringLiteral("nfse_prestador"),
+        QStringLiteral("nfse_notas"), QStringLiteral("avisos_log"), QStringLiteral("avisos_controle"),
+        QStringLiteral("documento_modelos"), QStringLiteral("documentos_emitidos"), QStringLiteral("anuncios"),
+        QStringLiteral("anuncio_fotos"), QStringLiteral("vistorias"), QStringLiteral("vistoria_comodos"),
+        QStringLiteral("vistoria_itens"), QStringLiteral("vistoria_fotos"), QStringLiteral("vistoria_pares"),
+        QStringLiteral("pessoas_pagamento"), QStringLiteral("contas_pagar"), QStringLiteral("contas_pagar_recorrentes"),
+        QStringLiteral("crm_interessados"), QStringLiteral("crm_atividades"), QStringLiteral("portal_acessos"),
+        QStringLiteral("chamados_portal"), QStringLiteral("imovel_caracteristicas"), QStringLiteral("meu_cadastro"),
+        QStringLiteral("usuarios"), QStringLiteral("atividades"), QStringLiteral("pessoa_papeis"),
+        QStringLiteral("pessoa_foto"), QStringLiteral("lote_dados"), QStringLiteral("loteamento_planta"),
+        QStringLiteral("lote_contorno"), QStringLiteral("loteamento_desenho"), QStringLiteral("credito_config"),
+        QStringLiteral("credito_consultas"), QStringLiteral("itens_cobranca")};
+    return lista;
+}
+
+const QStringList &SyncLocal::colunasDoMeuCadastro()
+{
+    static const QStringList lista = {
+        QStringLiteral("tipo_pessoa"), QStringLiteral("nome"), QStringLiteral("cpf_cnpj"), QStringLiteral("creci"),
+        QStringLiteral("endereco"), QStringLiteral("nr"), QStringLiteral("complemento"), QStringLiteral("bairro"),
+        QStringLiteral("cep"), QStringLiteral("cidade"), QStringLiteral("uf"), QStringLiteral("telefone"),
+        QStringLiteral("celular"), QStringLiteral("email"), QStringLiteral("logotipo"), QStringLiteral("pix_tipo"),
+        QStringLiteral("pix_chave")};
+    return lista;
+}
+
+bool SyncLocal::preparar(QSqlDatabase &db, QString *erro)
+{
+    QSqlQuery q(db);
+    const QStringList criar = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS sync_ids (tabela VARCHAR(40) PRIMARY KEY, proximo INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS sync_estado (chave VARCHAR(40) PRIMARY KEY, valor TEXT DEFAULT '')"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS sync_mudancas (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "tabela VARCHAR(40) NOT NULL, chave TEXT NOT NULL, operacao CHAR(1) NOT NULL, "
+                       "colunas TEXT DEFAULT '', mudaram TEXT DEFAULT '', criada_em DATETIME DEFAULT '', "
+                       "lote_id VARCHAR(36) DEFAULT '', base_seq INTEGER DEFAULT 0)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS sync_mudancas_lote ON sync_mudancas (lote_id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS sync_mudancas_chave ON sync_mudancas (tabela, chave)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS sync_lotes_enviados (lote_id VARCHAR(36) PRIMARY KEY, "
+                       "seq INTEGER DEFAULT 0, criado_em DATETIME DEFAULT '')"),
+        QStringLiteral("INSERT OR IGNORE INTO sync_estado (chave, valor) VALUES ('captura', '0')"),
+        QStringLiteral("INSERT OR IGNORE INTO sync_estado (chave, valor) VALUES ('computador', '0')")};
+    for (const QString &sql : criar)
+        if (!passo(q, sql, erro))
+            return false;
+
+    bool temBaseSeq = false;
+    if (q.exec(QStringLiteral("PRAGMA table_info(sync_mudancas)")))
+        while (q.next())
+            if (q.value(1).toString() == QLatin1String("base_seq"))
+                temBaseSeq = true;
+    if (!temBaseSeq && !passo(q, QStringLiteral("ALTER TABLE sync_mudancas ADD COLUMN base_seq INTEGER DEFAULT 0"), erro))
+        return false;
+
+    const QString w = QStringLiteral("(SELECT valor FROM sync_estado WHERE chave = 'captura') = '1'");
+    const QString b = QStringLiteral("COALESCE((SELECT CAST(valor AS INTEGER) FROM sync_estado WHERE chave = 'ultima_seq'), 0)");
+    const QStringList &doMeuCadastro = colunasDoMeuCadastro();
+
+    for (const QString &t : tabelasSincronizadas()) {
+        QList<ColunaTabela> cols;
+        if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(t))) {
+            while (q.next()) {
+                ColunaTabela c{q.value(1).toString(), q.value(5).toInt() > 0,
+                               q.value(2).toString().toUpper().contains(QLatin1String("BLOB"))};
+                if (t == QLatin1String("meu_cadastro") && !c.chave && !doMeuCadastro.contains(c.nome))
+                    continue;
+                cols << c;
+            }
+        }
+        if (cols.isEmpty())
+            continue;
+
+        for (const char *s : {"i", "u", "d", "semid"})
+            if (!passo(q, QStringLiteral("DROP TRIGGER IF EXISTS sync_%1_%2").arg(t, QLatin1String(s)), erro))
+                return false;
+
+        QStringList testes, marcas;
+        bool temId = false;
+        for (const ColunaTabela &c : cols) {
+            if (c.chave && c.nome == QLatin1String("id"))
+                temId = true;
+            if (c.chave || c.blob)
+                continue;
+            testes << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(c.nome);
+            marcas << QStringLiteral("CASE WHEN OLD.%1 IS NOT NEW.%1 THEN '%1,' ELSE '' END").arg(c.nome);
+        }
+
+        const QString chaveNew = expressaoLinha(cols, QStringLiteral("NEW"), true);
+        const QString chaveOld = expressaoLinha(cols, QStringLiteral("OLD"), true);
+        const QString tudoNew = expressaoLinha(cols, QStringLiteral("NEW"), false);
+
+        if (!passo(q,
+                   QStringLiteral("CREATE TRIGGER sync_%1_i AFTER INSERT ON %1 WHEN %2 BEGIN INSERT INTO sync_mudancas "
+                                  "(tabela, chave, operacao, colunas, mudaram, criada_em, base_seq) VALUES ('%1', %3, 'i', "
+                                  "%4, '*', datetime('now', 'localtime'), %5); END")
+                       .arg(t, w, chaveNew, tudoNew, b),
+                   erro))
+            return false;
+        if (!testes.isEmpty()
+            && !passo(q,
+                      QStringLiteral("CREATE TRIGGER sync_%1_u AFTER UPDATE ON %1 WHEN %2 AND (%3) BEGIN INSERT INTO "
+                                     "sync_mudancas (tabela, chave, operacao, colunas, mudaram, criada_em, base_seq) VALUES "
+                                     "('%1', %4, 'u', %5, rtrim(%6, ','), datetime('now', 'localtime'), %7); END")
+                          .arg(t, w, testes.join(QStringLiteral(" OR ")), chaveNew, tudoNew,
+                               marcas.join(QStringLiteral(" || ")), b),
+                      erro))
+            return false;
+        if (!passo(q,
+                   QStringLiteral("CREATE TRIGGER sync_%1_d AFTER DELETE ON %1 WHEN %2 BEGIN INSERT INTO sync_mudancas "
+                                  "(tabela, chave, operacao, criada_em, base_seq) VALUES ('%1', %3, 'd', "
+                                  "datetime('now', 'localtime'), %4); END")
+                       .arg(t, w, chaveOld, b),
+                   erro))
+            return false;
+        if (temId && t != QLatin1String("meu_cadastro")
+            && !passo(q,
+                      QStringLiteral("CREATE TRIGGER sync_%1_semid BEFORE INSERT ON %1 WHEN %2 AND (NEW.id IS NULL OR "
+                                     "NEW.id < 0) BEGIN SELECT RAISE(ABORT, 'tarvelo em rede: inclusão em %1 sem "
+                                     "DbLocal::novoId'); END")
+                          .arg(t, w),
+                      erro))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+QString lerEstado(const QString &chave, bool *achou = nullptr)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT valor FROM sync_estado WHERE chave = ?"));
+    q.addBindValue(chave);
+    const bool ok = q.exec() && q.next();
+    if (achou)
+        *achou = ok;
+    return ok ? q.value(0).toString() : QString();
+}
+} // namespace
+
+int SyncLocal::computador()
+{
+    bool ok = false;
+    const int n = lerEstado(QStringLiteral("computador")).toInt(&ok);
+    return ok ? n : 0;
+}
+
+bool SyncLocal::capturaLigada() { return lerEstado(QStringLiteral("captura")) == QLatin1String("1"); }
+
+void SyncLocal::ligarCaptura(bool ligar)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE sync_estado SET valor = ? WHERE chave = 'captura'"));
+    q.addBindValue(ligar ? QStringLiteral("1") : QStringLiteral("0"));
+    q.exec();
+}
+
+int SyncLocal::pendentes()
+{
+    QSqlQuery q;
+    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE lote_id = ''")) && q.next())
+        return q.value(0).toInt();
+    return 0;
+}
+
+QString SyncLocal::numeroVisivel(qint64 id)
+{
+    if (id <= 9999999)
+        return QString::number(id);
+    return QStringLiteral("%1-%2").arg(id / 10000000).arg(id % 10000000);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Número deste computador na rede, captura de mudanças e o número mostrado de um id.
+class SyncLocal
+{
+public:
+    static bool preparar(QSqlDatabase &db, QString *erro = nullptr);
+
+    static const QStringList &tabelasSincronizadas();
+    static const QStringList &colunasDoMeuCadastro();
+
+    static int computador();
+    static bool capturaLigada();
+    static void ligarCaptura(bool ligar);
+    static int pendentes();
+    static QString numeroVisivel(qint64 id);
+};

@@ -1,0 +1,4 @@
+#include "documentos/DocumentosTarvelo.h"
+
+// Ponto de extensão: os contextos e modelos chegam com o subsistema de documentos.
+void DocumentosTarvelo::configurar() {}

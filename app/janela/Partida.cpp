@@ -1,0 +1,132 @@
+#include "janela/Partida.h"
+
+#include "banco/DbLocal.h"
+#include "cofre/TokenNoCofre.h"
+#include "documentos/DocumentosTarvelo.h"
+#include "janela/FiltrosAplicacao.h"
+#include "janela/MainWindow.h"
+#include "janela/Versao.h"
+#include "nfse/OndrelNfse.h"
+#include "recebimentos/RecebimentosTarvelo.h"
+#include "usuarios/Atividades.h"
+#include "usuarios/AuthSistema.h"
+#include "usuarios/LoginDialog.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSqlQuery>
+#include <QStyleFactory>
+#include <QSysInfo>
+#include <QTranslator>
+#include <QVariant>
+
+#include <memory>
+
+namespace Partida {
+
+void configurarAplicacao(QApplication &app)
+{
+    QApplication::setApplicationName(QStringLiteral("Tarvelo"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/images/app_icon.png")));
+    app.installEventFilter(new RodaDoMouse(&app));
+    app.installEventFilter(new TextoCortado(&app));
+}
+
+QString carregarTraducao(QApplication &app, QTranslator &tradutor, const QString &pastaPrograma, const QString &pastaDoQt)
+{
+    const QLocale ptBr(QLocale::Portuguese, QLocale::Brazil);
+    const QStringList pastas = {pastaPrograma + QStringLiteral("/translations"), pastaDoQt};
+    for (const QString &pasta : pastas) {
+        for (const char *base : {"qt", "qtbase"}) {
+            if (tradutor.load(ptBr, QLatin1String(base), QStringLiteral("_"), pasta)) {
+                app.installTranslator(&tradutor);
+                return tradutor.filePath();
+            }
+        }
+    }
+    return QString();
+}
+
+QString lerTokenDoBanco()
+{
+    QSqlQuery q;
+    if (q.exec(QStringLiteral("SELECT token_api FROM meu_cadastro ORDER BY id LIMIT 1")) && q.next())
+        return q.value(0).toString();
+    return QString();
+}
+
+void gravarTokenNoBanco(const QString &token)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = (SELECT MIN(id) FROM meu_cadastro)"));
+    q.addBindValue(token);
+    q.exec();
+}
+
+QString versaoParaNfse(const QString &versao) { return versao.left(20).trimmed(); }
+
+int executar(int argc, char *argv[])
+{
+    auto app = std::make_unique<QApplication>(argc, argv);
+    configurarAplicacao(*app);
+
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    auto tradutor = std::make_unique<QTranslator>();
+    carregarTraducao(*app, *tradutor, QApplication::applicationDirPath(),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+
+    QString mensagemRestauracao;
+    const bool restaurou = DbLocal::aplicarRestauracaoPendente(&mensagemRestauracao);
+    if (!restaurou && !mensagemRestauracao.isEmpty())
+        QMessageBox::warning(nullptr, QStringLiteral("Restauração do backup"), mensagemRestauracao);
+
+    QString erro;
+    if (!DbLocal::inicializar(&erro)) {
+        QMessageBox::critical(nullptr, QStringLiteral("tarvelo"),
+                              QStringLiteral("Não foi possível abrir o banco de dados:\n\n") + erro);
+        return 1;
+    }
+
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), DbLocal::pastaDeDados(), lerTokenDoBanco, gravarTokenNoBanco);
+    RecebimentosTarvelo::configurar();
+    DocumentosTarvelo::configurar();
+
+    if (restaurou)
+        QMessageBox::information(nullptr, QStringLiteral("Restauração do backup"),
+                                 mensagemRestauracao
+                                     + QStringLiteral("\n\nPara entrar, use o login e a senha do tarvelo que eram usados "
+                                                      "quando o backup foi feito."));
+
+    AuthSistema::configurarModuloAcesso();
+
+    OndrelNfse::Programa programa;
+    programa.nome = QStringLiteral("tarvelo");
+    programa.ondeEscolherCertificado = QStringLiteral("na configuração da nota");
+    programa.dicaCertificadoInvalido = QString();
+    programa.donoDoCertificado = QStringLiteral("de quem emite a nota (o condomínio ou a imobiliária).");
+    programa.versaoAplicativo = versaoParaNfse(QStringLiteral("Tarvelo ") + Versao::texto());
+    OndrelNfse::configurar(programa);
+
+    if (!LoginDialog::autenticarNaEntrada(nullptr))
+        return 0;
+
+    // O computador que aparece no registro de atividades: o nome da máquina na rede local.
+    const QString login = AuthSistema::loginAtual();
+    Atividades::iniciarSessao(login, QSysInfo::machineHostName());
+
+    int resultado = 0;
+    {
+        auto janela = std::make_unique<MainWindow>();
+        janela->show();
+        resultado = app->exec();
+    }
+    tradutor.reset();
+    app.reset();
+    return resultado;
+}
+
+} // namespace Partida

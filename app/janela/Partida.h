@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+class QTranslator;
+
+// A partida do programa, na ordem: aplicação, filtros, idioma, restauração, banco,
+// módulos, login e janela principal.
+namespace Partida {
+
+int executar(int argc, char *argv[]);
+
+// Partes testáveis da partida
+void configurarAplicacao(QApplication &app);
+// Procura a tradução do Qt (qt, depois qtbase) na pasta "translations" do programa e depois na
+// do Qt; instala só quando uma carregou. Devolve o arquivo carregado (vazio quando nenhum).
+QString carregarTraducao(QApplication &app, QTranslator &tradutor, const QString &pastaPrograma,
+                         const QString &pastaDoQt);
+// Leitor e gravador do token na linha do cadastro da imobiliária (quando não há cofre)
+QString lerTokenDoBanco();
+void gravarTokenNoBanco(const QString &token);
+// O texto de versão dado ao cliente da NFS-e: no máximo 20 caracteres, sem espaços nas pontas
+QString versaoParaNfse(const QString &versao);
+
+} // namespace Partida

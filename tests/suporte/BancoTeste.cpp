@@ -1,0 +1,59 @@
+#include "BancoTeste.h"
+
+#include "banco/DbLocal.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtDebug>
+
+BancoTeste::BancoTeste(bool abrir)
+{
+    DbLocal::fechar();
+    DbLocal::usarPastaDeDados(m_dir.path());
+    if (abrir)
+        m_ok = DbLocal::inicializar(&m_erro);
+}
+
+BancoTeste::~BancoTeste()
+{
+    DbLocal::fechar();
+    DbLocal::usarPastaDeDados(QString());
+}
+
+QString BancoTeste::caminhoDb() const { return DbLocal::caminhoDb(); }
+
+bool BancoTeste::reabrir(QString *erro)
+{
+    DbLocal::fechar();
+    QString e;
+    m_ok = DbLocal::inicializar(&e);
+    m_erro = e;
+    if (erro)
+        *erro = e;
+    return m_ok;
+}
+
+void BancoTeste::fechar() { DbLocal::fechar(); }
+
+namespace {
+QSqlQuery rodar(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        qFatal("SQL de teste falhou: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+    return q;
+}
+} // namespace
+
+QVariant BancoTeste::valor(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = rodar(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int BancoTeste::contar(const QString &sql, const QVariantList &params) { return valor(sql, params).toInt(); }
+
+void BancoTeste::exec(const QString &sql, const QVariantList &params) { rodar(sql, params); }
