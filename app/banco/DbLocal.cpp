@@ -118,6 +118,39 @@ bool arquivoRestauravel(const QString &caminho, QString *motivo)
 
 bool executar(QSqlQuery &q, const QString &sql) { return q.exec(sql); }
 
+// Conferência barata do arquivo antes de abrir: cabeçalho de SQLite e tamanho que o cabeçalho
+// promete. Um banco cortado (cópia interrompida, disco cheio) abre sem erro e só falharia
+// depois, no meio do trabalho; aqui ele é recusado sem ser tocado.
+bool arquivoInteiro(const QString &caminho, QString *motivo)
+{
+    QFile f(caminho);
+    if (!f.exists() || f.size() == 0)
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        *motivo = QStringLiteral("não foi possível ler o arquivo");
+        return false;
+    }
+    const QByteArray cab = f.read(100);
+    const qint64 tamanho = f.size();
+    f.close();
+    if (cab.size() < 100 || !cab.startsWith(QByteArray("SQLite format 3\0", 16))) {
+        *motivo = QStringLiteral("o arquivo não é um banco SQLite");
+        return false;
+    }
+    const auto byte = [&cab](int i) { return quint32(quint8(cab[i])); };
+    quint32 pagina = (byte(16) << 8) | byte(17);
+    if (pagina == 1)
+        pagina = 65536;
+    const quint32 paginas = (byte(28) << 24) | (byte(29) << 16) | (byte(30) << 8) | byte(31);
+    // Com o diário WAL cheio, o arquivo principal pode estar atrás do cabeçalho até o próximo checkpoint.
+    const QFileInfo wal(caminho + QStringLiteral("-wal"));
+    if (paginas > 0 && qint64(pagina) * paginas > tamanho && !(wal.exists() && wal.size() > 0)) {
+        *motivo = QStringLiteral("o arquivo está incompleto (%1 de %2 bytes)").arg(tamanho).arg(qint64(pagina) * paginas);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void DbLocal::usarPastaDeDados(const QString &pasta) { pastaFixada() = pasta; }
@@ -128,23 +161,25 @@ QString DbLocal::pastaDeDados()
         QDir().mkpath(pastaFixada());
         return QDir(pastaFixada()).absolutePath();
     }
-    const QString generica = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString pastaPrograma = QCoreApplication::applicationDirPath();
+    return resolverPastaDeDados(QCoreApplication::applicationDirPath(), qEnvironmentVariable("APPIMAGE"),
+                                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
 
-    if (!qEnvironmentVariable("APPIMAGE").isEmpty() && !generica.isEmpty()) {
+QString DbLocal::resolverPastaDeDados(const QString &pastaPrograma, const QString &appImage, const QString &generica)
+{
+    auto porUsuario = [&generica]() {
         const QString pasta = generica + QStringLiteral("/Tarvelo");
         QDir().mkpath(pasta);
         return QDir(pasta).absolutePath();
-    }
+    };
+    if (!appImage.isEmpty() && !generica.isEmpty())
+        return porUsuario();
     if (pastaPrograma.contains(QLatin1String(".app/Contents/MacOS"))) {
         QDir d(pastaPrograma);
         if (d.cdUp() && d.cdUp() && d.cdUp() && d.exists(QStringLiteral("db")))
             return d.absolutePath();
-        if (!generica.isEmpty()) {
-            const QString pasta = generica + QStringLiteral("/Tarvelo");
-            QDir().mkpath(pasta);
-            return QDir(pasta).absolutePath();
-        }
+        if (!generica.isEmpty())
+            return porUsuario();
     }
     return pastaPrograma;
 }
@@ -241,6 +276,15 @@ bool DbLocal::inicializar(QString *erro)
     const QString caminho = caminhoDb();
     const bool existia = QFileInfo::exists(caminho);
 
+    QString motivo;
+    if (!arquivoInteiro(caminho, &motivo)) {
+        if (erro)
+            *erro = QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2). Ele não foi "
+                                   "alterado; restaure um backup ou fale com o suporte.")
+                        .arg(QDir::toNativeSeparators(caminho), motivo);
+        return false;
+    }
+
     QSqlDatabase db = QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection))
                           ? QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
@@ -258,7 +302,8 @@ bool DbLocal::inicializar(QString *erro)
         QSqlQuery teste(db);
         if (!teste.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
             if (erro)
-                *erro = QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2).")
+                *erro = QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2). Ele não "
+                                       "foi alterado; restaure um backup ou fale com o suporte.")
                             .arg(QDir::toNativeSeparators(caminho), teste.lastError().text());
             db.close();
             return false;
