@@ -71,8 +71,8 @@ int main(int argc, char *argv[])
         QSqlDatabase db = QSqlDatabase::database();
         db.transaction();
         QSqlQuery q;
-        q.prepare(QStringLiteral("INSERT INTO lancamentos (id, competencia, descricao, valor, situacao) VALUES (?, '2026-12', "
-                                 "'Aluguel', 1000, 'aberto')"));
+        q.prepare(QStringLiteral("INSERT INTO lancamentos (id, id_pessoa, competencia, descricao, valor, situacao) VALUES (?, 1, "
+                                 "'2026-12', 'Aluguel', 1000, 'aberto')"));
         for (int i = 0; i < 100000; ++i) {
             q.addBindValue(DbLocal::novoId(QStringLiteral("lancamentos")));
             if (!q.exec())
@@ -81,6 +81,30 @@ int main(int argc, char *argv[])
         return db.commit();
     });
     saida << "mudanças capturadas: " << SyncLocal::pendentes() << Qt::endl;
+
+    medir("  dos quais: 100000 novoId sozinhos", [] {
+        QSqlDatabase db = QSqlDatabase::database();
+        db.transaction();
+        qint64 ultimo = 0;
+        for (int i = 0; i < 100000; ++i)
+            ultimo = DbLocal::novoId(QStringLiteral("lancamentos"));
+        db.rollback();
+        return ultimo > 0;
+    });
+    SyncLocal::ligarCaptura(false);
+    medir("100000 novoId + inclusões numa transação, captura desligada", [] {
+        QSqlDatabase db = QSqlDatabase::database();
+        db.transaction();
+        QSqlQuery q;
+        q.prepare(QStringLiteral("INSERT INTO lancamentos (id, id_pessoa, competencia, descricao, valor, situacao) VALUES (?, 1, "
+                                 "'2026-12', 'Aluguel', 1000, 'aberto')"));
+        for (int i = 0; i < 100000; ++i) {
+            q.addBindValue(DbLocal::novoId(QStringLiteral("lancamentos")));
+            if (!q.exec())
+                return false;
+        }
+        return db.commit();
+    });
     DbLocal::fechar();
     return 0;
 }

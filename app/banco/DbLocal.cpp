@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
+
+#include <optional>
 
 namespace {
 
@@ -158,6 +161,29 @@ bool arquivoInteiro(const QString &caminho, QString *motivo)
 
 } // namespace
 
+namespace {
+// Consultas preparadas de novoId, que roda a cada inclusão: preparar de novo a cada chamada
+// custava mais que a própria consulta. Descartadas quando a conexão padrão fecha.
+struct ConsultasDeId
+{
+    QHash<QString, QSqlQuery> maior;
+    std::optional<QSqlQuery> lembrado, sequencia, gravar;
+};
+ConsultasDeId &consultasDeId()
+{
+    static ConsultasDeId c;
+    return c;
+}
+QSqlQuery &preparada(std::optional<QSqlQuery> &q, const char *sql)
+{
+    if (!q) {
+        q.emplace();
+        q->prepare(QLatin1String(sql));
+    }
+    return *q;
+}
+} // namespace
+
 void DbLocal::usarPastaDeDados(const QString &pasta) { pastaFixada() = pasta; }
 
 QString DbLocal::pastaDeDados()
@@ -278,6 +304,7 @@ bool DbLocal::aplicarRestauracaoPendente(QString *mensagem)
 
 bool DbLocal::inicializar(QString *erro)
 {
+    consultasDeId() = ConsultasDeId();
     const QString caminho = caminhoDb();
     const bool existia = QFileInfo::exists(caminho);
 
@@ -384,6 +411,7 @@ int DbLocal::versaoBanco()
 
 void DbLocal::fechar()
 {
+    consultasDeId() = ConsultasDeId();
     const QString nome = QLatin1String(QSqlDatabase::defaultConnection);
     if (!QSqlDatabase::contains(nome))
         return;
@@ -422,34 +450,43 @@ qint64 DbLocal::novoId(const QString &tabela)
     const qint64 n = SyncLocal::computador();
     const qint64 inicio = n > 0 ? n * 10000000LL : 1;
     const qint64 fim = n > 0 ? n * 10000000LL + 10000000LL : 10000000LL;
+    ConsultasDeId &c = consultasDeId();
 
     qint64 candidato = inicio;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT MAX(id) FROM %1 WHERE id >= ? AND id < ?").arg(tabela));
-    q.addBindValue(inicio);
-    q.addBindValue(fim);
-    if (q.exec() && q.next() && !q.value(0).isNull())
-        candidato = qMax(q.value(0).toLongLong() + 1, inicio);
+    auto it = c.maior.find(tabela);
+    if (it == c.maior.end()) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT MAX(id) FROM %1 WHERE id >= ? AND id < ?").arg(tabela));
+        it = c.maior.insert(tabela, q);
+    }
+    QSqlQuery &maior = *it;
+    maior.bindValue(0, inicio);
+    maior.bindValue(1, fim);
+    if (maior.exec() && maior.next() && !maior.value(0).isNull())
+        candidato = qMax(maior.value(0).toLongLong() + 1, inicio);
+    maior.finish();
 
-    q.prepare(QStringLiteral("SELECT proximo FROM sync_ids WHERE tabela = ?"));
-    q.addBindValue(tabela);
-    if (q.exec() && q.next()) {
-        const qint64 p = q.value(0).toLongLong();
+    QSqlQuery &lembrado = preparada(c.lembrado, "SELECT proximo FROM sync_ids WHERE tabela = ?");
+    lembrado.bindValue(0, tabela);
+    if (lembrado.exec() && lembrado.next()) {
+        const qint64 p = lembrado.value(0).toLongLong();
         if (p >= inicio && p < fim && p > candidato)
             candidato = p;
     }
+    lembrado.finish();
 
     if (n == 0) {
-        q.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
-        q.addBindValue(tabela);
-        if (q.exec() && q.next() && q.value(0).toLongLong() + 1 > candidato)
-            candidato = q.value(0).toLongLong() + 1;
+        QSqlQuery &seq = preparada(c.sequencia, "SELECT seq FROM sqlite_sequence WHERE name = ?");
+        seq.bindValue(0, tabela);
+        if (seq.exec() && seq.next() && seq.value(0).toLongLong() + 1 > candidato)
+            candidato = seq.value(0).toLongLong() + 1;
+        seq.finish();
     }
 
-    q.prepare(QStringLiteral("INSERT INTO sync_ids (tabela, proximo) VALUES (?, ?) "
-                             "ON CONFLICT(tabela) DO UPDATE SET proximo = excluded.proximo"));
-    q.addBindValue(tabela);
-    q.addBindValue(candidato + 1);
-    q.exec();
+    QSqlQuery &gravar = preparada(c.gravar, "INSERT INTO sync_ids (tabela, proximo) VALUES (?, ?) "
+                                            "ON CONFLICT(tabela) DO UPDATE SET proximo = excluded.proximo");
+    gravar.bindValue(0, tabela);
+    gravar.bindValue(1, candidato + 1);
+    gravar.exec();
     return candidato;
 }
