@@ -11,7 +11,7 @@ qint64 centavos(double reais)
     const double c = reais * 100.0;
     // O double de 1,005 fica um fio abaixo de 100,5 centavos; a folga devolve o empate decimal
     // que a pessoa digitou ou que a conta quis dizer, sem mexer em valores longe da metade.
-    const double folga = std::abs(c) * 1e-12 + 1e-9;
+    const double folga = std::abs(c) * 1e-14 + 1e-9;
     return static_cast<qint64>(c >= 0 ? std::floor(c + 0.5 + folga) : std::ceil(c - 0.5 - folga));
 }
 
