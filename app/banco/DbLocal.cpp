@@ -49,6 +49,9 @@ bool bancoVazio(const QString &caminho)
     if (!QFileInfo::exists(caminho))
         return true;
     const QString nomeConexao = QStringLiteral("verificacao_banco_vazio");
+    // Ler um banco WAL sem "-shm" cria o "-shm"; o que esta leitura criou ela mesma apaga.
+    const QString shm = caminho + QStringLiteral("-shm");
+    const bool tinhaShm = QFileInfo::exists(shm);
     bool vazio = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeConexao);
@@ -68,6 +71,8 @@ bool bancoVazio(const QString &caminho)
         }
     }
     QSqlDatabase::removeDatabase(nomeConexao);
+    if (!tinhaShm)
+        QFile::remove(shm);
     return vazio;
 }
 

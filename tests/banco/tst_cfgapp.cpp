@@ -80,7 +80,8 @@ void TstCfgApp::ordemAlfabetica()
     int id = 1;
     for (const QString &n : nomes)
         BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, ?)"), {id++, n});
-    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, NULL)"), {id++});
+    // nome é NOT NULL DEFAULT '': o nome que falta chega vazio
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id) VALUES (?)"), {id++});
     QSqlQuery q(QStringLiteral("SELECT nome FROM pessoas ORDER BY ") + DbLocal::ordemAlfabetica(QStringLiteral("nome")));
     QStringList obtida;
     QVERIFY(q.next());

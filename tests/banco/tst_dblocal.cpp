@@ -304,7 +304,7 @@ void TstDbLocal::arquivoPreparadoInvalidoNaoMexeNoBanco()
     }
     QString msg;
     QVERIFY(!DbLocal::aplicarRestauracaoPendente(&msg));
-    QVERIFY2(msg.startsWith(QLatin1String("A restauração do backup não foi feita:")), qPrintable(msg));
+    QVERIFY2(msg.startsWith(QStringLiteral("A restauração do backup não foi feita:")), qPrintable(msg));
     QVERIFY(msg.endsWith(QLatin1String("O banco atual foi mantido.")));
     if (versao > 0)
         QVERIFY(msg.contains(QLatin1String("banco v25, sistema v19")));
@@ -450,7 +450,7 @@ void TstDbLocal::versao19ClassificaDescontos()
                                                {9, QStringLiteral("Condomínio de março")}};
     for (const auto &l : linhas)
         BancoTeste::exec(QStringLiteral("INSERT INTO repasse_descontos (id, descricao) VALUES (?, ?)"), {l.first, l.second});
-    BancoTeste::exec(QStringLiteral("INSERT INTO chamados (id, id_desconto) VALUES (1, 9)"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO chamados (id, id_imovel, id_desconto) VALUES (1, 1, 9)"));
     BancoTeste::exec(QStringLiteral("INSERT INTO contas_pagar (id, id_desconto) VALUES (1, 5)"));
     BancoTeste::exec(QStringLiteral("INSERT INTO contas_pagar (id, id_desconto) VALUES (2, 1)"));
     BancoTeste::exec(QStringLiteral("PRAGMA user_version = 18"));
@@ -477,9 +477,9 @@ void TstDbLocal::passoQueFalhaDesfazSoEle()
                                          QStringLiteral("PRAGMA user_version = 10")});
     QString erro;
     QVERIFY(!b.reabrir(&erro));
-    QVERIFY2(erro.startsWith(QLatin1String("Falha ao atualizar o banco para a versão 13 (taxa de intermediação do contrato): ")),
+    QVERIFY2(erro.startsWith(QStringLiteral("Falha ao atualizar o banco para a versão 13 (taxa de intermediação do contrato): ")),
              qPrintable(erro));
-    QVERIFY(erro.endsWith(QLatin1String("\n\nNada foi alterado. Uma cópia do banco foi guardada em db-backup.")));
+    QVERIFY(erro.endsWith(QStringLiteral("\n\nNada foi alterado. Uma cópia do banco foi guardada em db-backup.")));
     QCOMPARE(logDb().size(), 2); // 11 e 12
     b.fechar();
     QCOMPARE(versaoDoArquivo(DbLocal::caminhoDb()), 12);
@@ -565,7 +565,7 @@ void TstDbLocal::arquivoQueNaoESqlite()
     const QByteArray antes = conteudo(banco);
     QString erro;
     QVERIFY(!b.reabrir(&erro));
-    QVERIFY2(erro.contains(QLatin1String("não é um banco de dados do tarvelo ou está danificado")), qPrintable(erro));
+    QVERIFY2(erro.contains(QStringLiteral("não é um banco de dados do tarvelo ou está danificado")), qPrintable(erro));
     b.fechar();
     QCOMPARE(conteudo(banco), antes);
 }
@@ -579,8 +579,8 @@ void TstDbLocal::pastaDeDadosImpossivel()
     DbLocal::usarPastaDeDados(arquivo + QStringLiteral("/dados"));
     QString erro;
     QVERIFY(!DbLocal::inicializar(&erro));
-    QVERIFY2(erro.contains(QLatin1String("não pôde ser aberto")), qPrintable(erro));
-    QVERIFY(erro.contains(QLatin1String("Confira se a pasta existe e se este usuário pode gravar nela.")));
+    QVERIFY2(erro.contains(QStringLiteral("não pôde ser aberto")), qPrintable(erro));
+    QVERIFY(erro.contains(QStringLiteral("Confira se a pasta existe e se este usuário pode gravar nela.")));
     DbLocal::fechar();
     DbLocal::usarPastaDeDados(QString());
 }

@@ -189,7 +189,7 @@ void TstSyncLocal::alteracoesQueNaoContam_data()
     QTest::newRow("mesmo valor") << "INSERT INTO pessoas (id, nome) VALUES (1, 'Ana')"
                                  << "UPDATE pessoas SET nome = 'Ana' WHERE id = 1";
     QTest::newRow("só a chave") << "INSERT INTO pessoas (id, nome) VALUES (1, 'Ana')" << "UPDATE pessoas SET id = 2 WHERE id = 1";
-    QTest::newRow("só blob") << "INSERT INTO documentos_emitidos (id, nome_arquivo, conteudo) VALUES (1, 'a.pdf', x'00')"
+    QTest::newRow("só blob") << "INSERT INTO documentos_emitidos (id, contexto, nome_arquivo, conteudo) VALUES (1, 'contrato', 'a.pdf', x'00')"
                              << "UPDATE documentos_emitidos SET conteudo = x'0102' WHERE id = 1";
     QTest::newRow("meu_cadastro fora da lista") << "INSERT INTO meu_cadastro (id, nome) VALUES (1, 'Imob')"
                                                 << "UPDATE meu_cadastro SET token_api = 'segredo', id_sistema = 'X1' WHERE id = 1";
@@ -223,7 +223,7 @@ void TstSyncLocal::guardaDoId()
     SyncLocal::ligarCaptura(true);
     QSqlQuery q;
     QVERIFY(!q.exec(QStringLiteral("INSERT INTO pessoas (nome) VALUES ('sem id')")));
-    QVERIFY2(q.lastError().text().contains(QLatin1String("tarvelo em rede: inclusão em pessoas sem DbLocal::novoId")),
+    QVERIFY2(q.lastError().text().contains(QStringLiteral("tarvelo em rede: inclusão em pessoas sem DbLocal::novoId")),
              qPrintable(q.lastError().text()));
     QVERIFY(q.exec(QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('Imob')")));
     const qint64 id = DbLocal::novoId(QStringLiteral("pessoas"));

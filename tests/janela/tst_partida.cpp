@@ -127,7 +127,7 @@ void TstPartida::versaoDaNfse()
     QCOMPARE(Partida::versaoParaNfse(QStringLiteral("Tarvelo 0.0.24")), QStringLiteral("Tarvelo 0.0.24"));
     QCOMPARE(Partida::versaoParaNfse(QStringLiteral("Tarvelo 0.0.24-beta-long-x")), QStringLiteral("Tarvelo 0.0.24-beta-"));
     QCOMPARE(Partida::versaoParaNfse(QStringLiteral("Tarvelo 0.0.24 beta  x")), QStringLiteral("Tarvelo 0.0.24 beta"));
-    QCOMPARE(Partida::versaoParaNfse(QStringLiteral("Tarvelo 1234567890 x")), QStringLiteral("Tarvelo 1234567890"));
+    QCOMPARE(Partida::versaoParaNfse(QStringLiteral("Tarvelo 1234567890  x")), QStringLiteral("Tarvelo 1234567890"));
 }
 
 void TstPartida::rodaSobreCampoSemFoco()
@@ -221,7 +221,7 @@ void TstPartida::bancoMaisNovoSaiComCodigo1()
     QCOMPARE(Partida::rodar(*qApp), 1);
     QVERIFY(lida.apareceu);
     QCOMPARE(lida.titulo, QStringLiteral("tarvelo"));
-    QVERIFY(lida.texto.startsWith(QLatin1String("Não foi possível abrir o banco de dados:\n\nEste banco de dados é de uma versão mais nova")));
+    QVERIFY(lida.texto.startsWith(QStringLiteral("Não foi possível abrir o banco de dados:\n\nEste banco de dados é de uma versão mais nova")));
 }
 
 void TstPartida::restauracaoAvisaAntesDoLogin()
@@ -263,7 +263,7 @@ void TstPartida::restauracaoFalhaAvisaESegue()
     fecharJanelaQuandoAparecer();
     QCOMPARE(Partida::rodar(*qApp), 0);
     QCOMPARE(lida.titulo, QStringLiteral("Restauração do backup"));
-    QVERIFY(lida.texto.startsWith(QLatin1String("A restauração do backup não foi feita:")));
+    QVERIFY(lida.texto.startsWith(QStringLiteral("A restauração do backup não foi feita:")));
 }
 
 QTEST_MAIN(TstPartida)
