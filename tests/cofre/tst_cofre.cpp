@@ -34,13 +34,6 @@ void guardarMensagem(QtMsgType tipo, const QMessageLogContext &contexto, const Q
         g_anterior(tipo, contexto, texto);
 }
 
-// A tabela do cadastro com as colunas que o token usa (o esquema completo a cria igual)
-void prepararCadastro()
-{
-    BancoTeste::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS meu_cadastro (id INTEGER PRIMARY KEY, "
-                                    "token_api VARCHAR DEFAULT '')"));
-}
-
 // Sai daqui para dentro de dbus-run-session com um gnome-keyring destravado; o processo de fora
 // é trocado pelo de dentro (exec), e o código de saída dele é o do teste.
 void entrarNaSessaoPrivada()
@@ -195,7 +188,6 @@ void TstCofre::tokenDoBancoVaiParaOCofre()
 {
     BancoTeste banco;
     QVERIFY2(banco.ok(), qPrintable(banco.erro()));
-    prepararCadastro();
     BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, token_api) VALUES (1, ?)"), {QStringLiteral("  tok-novo-77 ")});
     TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
                              Partida::gravarTokenNoBanco);
@@ -235,7 +227,6 @@ void TstCofre::tokenSoNoCofre()
 {
     BancoTeste banco;
     QVERIFY2(banco.ok(), qPrintable(banco.erro()));
-    prepararCadastro();
     BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id) VALUES (1)"));
     TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
                              Partida::gravarTokenNoBanco);

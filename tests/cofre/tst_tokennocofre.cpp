@@ -25,12 +25,6 @@ void guardarMensagem(QtMsgType tipo, const QMessageLogContext &contexto, const Q
         g_anterior(tipo, contexto, texto);
 }
 
-void prepararCadastro()
-{
-    BancoTeste::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS meu_cadastro (id INTEGER PRIMARY KEY, "
-                                    "token_api VARCHAR DEFAULT '')"));
-}
-
 QString tokenNoBanco()
 {
     return BancoTeste::valor(QStringLiteral("SELECT token_api FROM meu_cadastro ORDER BY id LIMIT 1")).toString();
@@ -105,7 +99,6 @@ void TstTokenNoCofre::tokenFicaNoBanco()
 {
     BancoTeste banco;
     QVERIFY2(banco.ok(), qPrintable(banco.erro()));
-    prepararCadastro();
     BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, token_api) VALUES (1, ' tok-banco-1\n')"));
     TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
                              Partida::gravarTokenNoBanco);
@@ -155,7 +148,6 @@ void TstTokenNoCofre::semTokenNenhum()
 {
     BancoTeste banco;
     QVERIFY2(banco.ok(), qPrintable(banco.erro()));
-    prepararCadastro();
     TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
                              Partida::gravarTokenNoBanco);
     // sem linha no cadastro
