@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
+
+#include <optional>
 
 namespace {
 
@@ -49,6 +52,9 @@ bool bancoVazio(const QString &caminho)
     if (!QFileInfo::exists(caminho))
         return true;
     const QString nomeConexao = QStringLiteral("verificacao_banco_vazio");
+    // Ler um banco WAL sem "-shm" cria o "-shm"; o que esta leitura criou ela mesma apaga.
+    const QString shm = caminho + QStringLiteral("-shm");
+    const bool tinhaShm = QFileInfo::exists(shm);
     bool vazio = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeConexao);
@@ -68,6 +74,8 @@ bool bancoVazio(const QString &caminho)
         }
     }
     QSqlDatabase::removeDatabase(nomeConexao);
+    if (!tinhaShm)
+        QFile::remove(shm);
     return vazio;
 }
 
@@ -118,6 +126,62 @@ bool arquivoRestauravel(const QString &caminho, QString *motivo)
 
 bool executar(QSqlQuery &q, const QString &sql) { return q.exec(sql); }
 
+// Conferência barata do arquivo antes de abrir: cabeçalho de SQLite e tamanho que o cabeçalho
+// promete. Um banco cortado (cópia interrompida, disco cheio) abre sem erro e só falharia
+// depois, no meio do trabalho; aqui ele é recusado sem ser tocado.
+bool arquivoInteiro(const QString &caminho, QString *motivo)
+{
+    QFile f(caminho);
+    if (!f.exists() || f.size() == 0)
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        *motivo = QStringLiteral("não foi possível ler o arquivo");
+        return false;
+    }
+    const QByteArray cab = f.read(100);
+    const qint64 tamanho = f.size();
+    f.close();
+    if (cab.size() < 100 || !cab.startsWith(QByteArray("SQLite format 3\0", 16))) {
+        *motivo = QStringLiteral("o arquivo não é um banco SQLite");
+        return false;
+    }
+    const auto byte = [&cab](int i) { return quint32(quint8(cab[i])); };
+    quint32 pagina = (byte(16) << 8) | byte(17);
+    if (pagina == 1)
+        pagina = 65536;
+    const quint32 paginas = (byte(28) << 24) | (byte(29) << 16) | (byte(30) << 8) | byte(31);
+    // Com o diário WAL cheio, o arquivo principal pode estar atrás do cabeçalho até o próximo checkpoint.
+    const QFileInfo wal(caminho + QStringLiteral("-wal"));
+    if (paginas > 0 && qint64(pagina) * paginas > tamanho && !(wal.exists() && wal.size() > 0)) {
+        *motivo = QStringLiteral("o arquivo está incompleto (%1 de %2 bytes)").arg(tamanho).arg(qint64(pagina) * paginas);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+// Consultas preparadas de novoId, que roda a cada inclusão: preparar de novo a cada chamada
+// custava mais que a própria consulta. Descartadas quando a conexão padrão fecha.
+struct ConsultasDeId
+{
+    QHash<QString, QSqlQuery> maior;
+    std::optional<QSqlQuery> lembrado, sequencia, gravar;
+};
+ConsultasDeId &consultasDeId()
+{
+    static ConsultasDeId c;
+    return c;
+}
+QSqlQuery &preparada(std::optional<QSqlQuery> &q, const char *sql)
+{
+    if (!q) {
+        q.emplace();
+        q->prepare(QLatin1String(sql));
+    }
+    return *q;
+}
 } // namespace
 
 void DbLocal::usarPastaDeDados(const QString &pasta) { pastaFixada() = pasta; }
@@ -128,23 +192,25 @@ QString DbLocal::pastaDeDados()
         QDir().mkpath(pastaFixada());
         return QDir(pastaFixada()).absolutePath();
     }
-    const QString generica = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString pastaPrograma = QCoreApplication::applicationDirPath();
+    return resolverPastaDeDados(QCoreApplication::applicationDirPath(), qEnvironmentVariable("APPIMAGE"),
+                                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
 
-    if (!qEnvironmentVariable("APPIMAGE").isEmpty() && !generica.isEmpty()) {
+QString DbLocal::resolverPastaDeDados(const QString &pastaPrograma, const QString &appImage, const QString &generica)
+{
+    auto porUsuario = [&generica]() {
         const QString pasta = generica + QStringLiteral("/Tarvelo");
         QDir().mkpath(pasta);
         return QDir(pasta).absolutePath();
-    }
+    };
+    if (!appImage.isEmpty() && !generica.isEmpty())
+        return porUsuario();
     if (pastaPrograma.contains(QLatin1String(".app/Contents/MacOS"))) {
         QDir d(pastaPrograma);
         if (d.cdUp() && d.cdUp() && d.cdUp() && d.exists(QStringLiteral("db")))
             return d.absolutePath();
-        if (!generica.isEmpty()) {
-            const QString pasta = generica + QStringLiteral("/Tarvelo");
-            QDir().mkpath(pasta);
-            return QDir(pasta).absolutePath();
-        }
+        if (!generica.isEmpty())
+            return porUsuario();
     }
     return pastaPrograma;
 }
@@ -238,8 +304,18 @@ bool DbLocal::aplicarRestauracaoPendente(QString *mensagem)
 
 bool DbLocal::inicializar(QString *erro)
 {
+    consultasDeId() = ConsultasDeId();
     const QString caminho = caminhoDb();
     const bool existia = QFileInfo::exists(caminho);
+
+    QString motivo;
+    if (!arquivoInteiro(caminho, &motivo)) {
+        if (erro)
+            *erro = QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2). Ele não foi "
+                                   "alterado; restaure um backup ou fale com o suporte.")
+                        .arg(QDir::toNativeSeparators(caminho), motivo);
+        return false;
+    }
 
     QSqlDatabase db = QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection))
                           ? QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)
@@ -258,7 +334,8 @@ bool DbLocal::inicializar(QString *erro)
         QSqlQuery teste(db);
         if (!teste.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
             if (erro)
-                *erro = QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2).")
+                *erro = QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2). Ele não "
+                                       "foi alterado; restaure um backup ou fale com o suporte.")
                             .arg(QDir::toNativeSeparators(caminho), teste.lastError().text());
             db.close();
             return false;
@@ -334,6 +411,7 @@ int DbLocal::versaoBanco()
 
 void DbLocal::fechar()
 {
+    consultasDeId() = ConsultasDeId();
     const QString nome = QLatin1String(QSqlDatabase::defaultConnection);
     if (!QSqlDatabase::contains(nome))
         return;
@@ -372,34 +450,43 @@ qint64 DbLocal::novoId(const QString &tabela)
     const qint64 n = SyncLocal::computador();
     const qint64 inicio = n > 0 ? n * 10000000LL : 1;
     const qint64 fim = n > 0 ? n * 10000000LL + 10000000LL : 10000000LL;
+    ConsultasDeId &c = consultasDeId();
 
     qint64 candidato = inicio;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT MAX(id) FROM %1 WHERE id >= ? AND id < ?").arg(tabela));
-    q.addBindValue(inicio);
-    q.addBindValue(fim);
-    if (q.exec() && q.next() && !q.value(0).isNull())
-        candidato = qMax(q.value(0).toLongLong() + 1, inicio);
+    auto it = c.maior.find(tabela);
+    if (it == c.maior.end()) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT MAX(id) FROM %1 WHERE id >= ? AND id < ?").arg(tabela));
+        it = c.maior.insert(tabela, q);
+    }
+    QSqlQuery &maior = *it;
+    maior.bindValue(0, inicio);
+    maior.bindValue(1, fim);
+    if (maior.exec() && maior.next() && !maior.value(0).isNull())
+        candidato = qMax(maior.value(0).toLongLong() + 1, inicio);
+    maior.finish();
 
-    q.prepare(QStringLiteral("SELECT proximo FROM sync_ids WHERE tabela = ?"));
-    q.addBindValue(tabela);
-    if (q.exec() && q.next()) {
-        const qint64 p = q.value(0).toLongLong();
+    QSqlQuery &lembrado = preparada(c.lembrado, "SELECT proximo FROM sync_ids WHERE tabela = ?");
+    lembrado.bindValue(0, tabela);
+    if (lembrado.exec() && lembrado.next()) {
+        const qint64 p = lembrado.value(0).toLongLong();
         if (p >= inicio && p < fim && p > candidato)
             candidato = p;
     }
+    lembrado.finish();
 
     if (n == 0) {
-        q.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
-        q.addBindValue(tabela);
-        if (q.exec() && q.next() && q.value(0).toLongLong() + 1 > candidato)
-            candidato = q.value(0).toLongLong() + 1;
+        QSqlQuery &seq = preparada(c.sequencia, "SELECT seq FROM sqlite_sequence WHERE name = ?");
+        seq.bindValue(0, tabela);
+        if (seq.exec() && seq.next() && seq.value(0).toLongLong() + 1 > candidato)
+            candidato = seq.value(0).toLongLong() + 1;
+        seq.finish();
     }
 
-    q.prepare(QStringLiteral("INSERT INTO sync_ids (tabela, proximo) VALUES (?, ?) "
-                             "ON CONFLICT(tabela) DO UPDATE SET proximo = excluded.proximo"));
-    q.addBindValue(tabela);
-    q.addBindValue(candidato + 1);
-    q.exec();
+    QSqlQuery &gravar = preparada(c.gravar, "INSERT INTO sync_ids (tabela, proximo) VALUES (?, ?) "
+                                            "ON CONFLICT(tabela) DO UPDATE SET proximo = excluded.proximo");
+    gravar.bindValue(0, tabela);
+    gravar.bindValue(1, candidato + 1);
+    gravar.exec();
     return candidato;
 }

@@ -11,6 +11,8 @@ public:
 
     // Pasta de dados, caminho do banco e programa a reiniciar
     static QString pastaDeDados();
+    // As regras da pasta de dados, dados a pasta do programa, $APPIMAGE e a pasta genérica do usuário
+    static QString resolverPastaDeDados(const QString &pastaPrograma, const QString &appImage, const QString &generica);
     static QString caminhoDb();
     static QString programaParaReiniciar();
 

@@ -71,12 +71,21 @@ QString versaoParaNfse(const QString &versao) { return versao.left(20).trimmed()
 
 int executar(int argc, char *argv[])
 {
-    auto app = std::make_unique<QApplication>(argc, argv);
-    configurarAplicacao(*app);
+    int resultado = 0;
+    {
+        QApplication app(argc, argv);
+        resultado = rodar(app);
+    }
+    return resultado;
+}
+
+int rodar(QApplication &app)
+{
+    configurarAplicacao(app);
 
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     auto tradutor = std::make_unique<QTranslator>();
-    carregarTraducao(*app, *tradutor, QApplication::applicationDirPath(),
+    carregarTraducao(app, *tradutor, QApplication::applicationDirPath(),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
     QString mensagemRestauracao;
@@ -122,10 +131,9 @@ int executar(int argc, char *argv[])
     {
         auto janela = std::make_unique<MainWindow>();
         janela->show();
-        resultado = app->exec();
+        resultado = app.exec();
     }
-    tradutor.reset();
-    app.reset();
+    QApplication::removeTranslator(tradutor.get());
     return resultado;
 }
 

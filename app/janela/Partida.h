@@ -10,6 +10,8 @@ class QTranslator;
 namespace Partida {
 
 int executar(int argc, char *argv[]);
+// Tudo depois de criar a aplicação; devolve o código de saída
+int rodar(QApplication &app);
 
 // Partes testáveis da partida
 void configurarAplicacao(QApplication &app);

@@ -6,3 +6,7 @@ bool Atividades::garantirColunas(QSqlDatabase &, QString *) { return true; }
 bool Atividades::preparar(QSqlDatabase &, QString *) { return true; }
 
 void Atividades::iniciarSessao(const QString &, const QString &) {}
+
+void Atividades::encerrarSessao() {}
+
+void Atividades::pausar(bool) {}

@@ -13,4 +13,8 @@ public:
     static bool preparar(QSqlDatabase &db, QString *erro = nullptr);
     // Grava a entrada de um usuário no registro.
     static void iniciarSessao(const QString &login, const QString &computador);
+    // Grava a saída do usuário (ao fechar a janela principal).
+    static void encerrarSessao();
+    // Escritas em nome do usuário que não devem entrar no registro (verdadeiro pausa).
+    static void pausar(bool pausa);
 };

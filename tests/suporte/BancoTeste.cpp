@@ -2,14 +2,19 @@
 
 #include "banco/DbLocal.h"
 
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QtDebug>
 
 BancoTeste::BancoTeste(bool abrir)
 {
     DbLocal::fechar();
     DbLocal::usarPastaDeDados(m_dir.path());
+    // Preferências do usuário (larguras de coluna, ordenação...) também numa pasta própria
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path() + QStringLiteral("/config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + QStringLiteral("/config"));
     if (abrir)
         m_ok = DbLocal::inicializar(&m_erro);
 }
@@ -42,8 +47,10 @@ QSqlQuery rodar(const QString &sql, const QVariantList &params)
     q.prepare(sql);
     for (const QVariant &p : params)
         q.addBindValue(p);
-    if (!q.exec())
-        qFatal("SQL de teste falhou: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+    if (!q.exec()) {
+        const QByteArray msg = "SQL de teste falhou: " + q.lastError().text().toUtf8() + "\n" + sql.toUtf8();
+        QTest::qFail(msg.constData(), __FILE__, __LINE__);
+    }
     return q;
 }
 } // namespace

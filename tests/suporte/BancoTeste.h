@@ -26,7 +26,7 @@ public:
     bool reabrir(QString *erro = nullptr);
     void fechar();
 
-    // Atalhos de consulta na conexão padrão; falham com qFatal se o SQL não roda
+    // Atalhos de consulta na conexão padrão; um SQL que não roda marca o teste como falho
     static QVariant valor(const QString &sql, const QVariantList &params = {});
     static int contar(const QString &sql, const QVariantList &params = {});
     static void exec(const QString &sql, const QVariantList &params = {});

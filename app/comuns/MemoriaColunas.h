@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QTableView;
+class QWidget;
+
+// Larguras de coluna lembradas por usuário e o título das telas.
+
+// Restaura (ou ajusta ao conteúdo) as larguras e passa a gravá-las a cada mudança; chamado
+// ao fim de cada carga da tabela. Lista vazia = todas as colunas.
+void ajustarColunas(QTableView *tabela, const QList<int> &colunas = {});
+
+// A chave no armazenamento de configurações para as legendas dadas ("colunas/" + 16 hex)
+QString chaveDasColunas(const QStringList &legendas);
+
+// O rótulo de título no alto de uma tela
+QLabel *criarTituloTela(const QString &texto, QWidget *parent);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+// Os usuários do sistema, o usuário atual e as regras de nível por módulo.
+class Usuarios
+{
+public:
+    struct Usuario
+    {
+        qint64 id = 0;
+        QString login;
+        QString nome;
+        bool administrador = false;
+        bool ativo = true;
+        bool publicarAnuncios = false;
+        QMap<QString, int> permissoes; // chave do módulo -> nível 0..3
+    };
+
+    enum Modelo { Administrador = 0, Atendente = 1, Consulta = 2 };
+
+    static const QList<QPair<QString, QString>> &modulos();
+    static QString moduloDoMenu(const QString &legenda);
+    static bool temUsuarios();
+    static void criarPrimeiroSePreciso();
+    static bool entrar(const QString &login, const QString &senha, QString *erro = nullptr);
+    static void sair();
+    static const Usuario &atual();
+    static int nivel(const QString &modulo);
+    static bool podePublicarAnuncios();
+    static bool ehAdministrador();
+    static bool podeCadastrarUsuarios();
+    static QList<Usuario> listar();
+    static Usuario carregar(qint64 id);
+    static bool salvar(Usuario &usuario, const QString &senha, QString *erro = nullptr);
+    static bool senhaConfere(const QString &login, const QString &senha);
+    static bool trocarSenha(const QString &login, const QString &senha, QString *erro = nullptr);
+    static void aplicarModelo(Usuario &usuario, Modelo modelo);
+};

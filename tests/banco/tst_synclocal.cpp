@@ -1,0 +1,279 @@
+#include "BancoTeste.h"
+
+#include "banco/DbLocal.h"
+#include "banco/SyncLocal.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+void definirComputador(int n)
+{
+    BancoTeste::exec(QStringLiteral("UPDATE sync_estado SET valor = ? WHERE chave = 'computador'"), {QString::number(n)});
+}
+
+struct Mudanca
+{
+    QString tabela, operacao, mudaram;
+    QJsonObject chave, colunas;
+};
+
+QList<Mudanca> mudancas()
+{
+    QList<Mudanca> lista;
+    QSqlQuery q(QStringLiteral("SELECT tabela, operacao, mudaram, chave, colunas FROM sync_mudancas ORDER BY id"));
+    while (q.next())
+        lista << Mudanca{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                         QJsonDocument::fromJson(q.value(3).toString().toUtf8()).object(),
+                         QJsonDocument::fromJson(q.value(4).toString().toUtf8()).object()};
+    return lista;
+}
+
+} // namespace
+
+class TstSyncLocal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_banco = std::make_unique<BancoTeste>(); QVERIFY2(m_banco->ok(), qPrintable(m_banco->erro())); }
+    void cleanup() { m_banco.reset(); }
+
+    void novoId_data();
+    void novoId();
+    void doisPedidosSemInclusao();
+    void idApagadoNaoVolta();
+    void numeroVisivel_data();
+    void numeroVisivel();
+    void estadoInicial();
+
+    void capturaDesligadaNaoGrava();
+    void capturaInclusaoAlteracaoExclusao();
+    void alteracoesQueNaoContam_data();
+    void alteracoesQueNaoContam();
+    void tabelaSoDeChavesSemGatilhoDeAlteracao();
+    void guardaDoId();
+    void meuCadastroSoColunasSincronizadas();
+    void tabelaAusenteEIgnorada();
+    void colunaNovaPassaASerCapturada();
+    void listas();
+
+private:
+    std::unique_ptr<BancoTeste> m_banco;
+};
+
+void TstSyncLocal::novoId_data()
+{
+    QTest::addColumn<int>("computador");
+    QTest::addColumn<QList<qint64>>("ids");
+    QTest::addColumn<qint64>("sequencia"); // -1: sem linha em sqlite_sequence
+    QTest::addColumn<qint64>("esperado");
+
+    QTest::newRow("fora de rede, vazia") << 0 << QList<qint64>{} << qint64(-1) << qint64(1);
+    QTest::newRow("fora de rede, sequência acima do maior") << 0 << QList<qint64>{40} << qint64(57) << qint64(58);
+    QTest::newRow("fora de rede, maior acima da sequência") << 0 << QList<qint64>{90} << qint64(57) << qint64(91);
+    QTest::newRow("computador 3, ignora id de fora da faixa") << 3 << QList<qint64>{5, 30000007} << qint64(-1) << qint64(30000008);
+    QTest::newRow("computador 3, vazia") << 3 << QList<qint64>{} << qint64(-1) << qint64(30000000);
+    QTest::newRow("computador 3 não olha a sequência") << 3 << QList<qint64>{} << qint64(30000500) << qint64(30000000);
+}
+
+void TstSyncLocal::novoId()
+{
+    QFETCH(int, computador);
+    QFETCH(QList<qint64>, ids);
+    QFETCH(qint64, sequencia);
+    QFETCH(qint64, esperado);
+
+    for (qint64 id : ids)
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, 'x')"), {id});
+    if (sequencia >= 0)
+        BancoTeste::exec(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = 'pessoas'"), {sequencia});
+    definirComputador(computador);
+    QCOMPARE(DbLocal::novoId(QStringLiteral("pessoas")), esperado);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT proximo FROM sync_ids WHERE tabela = 'pessoas'")).toLongLong(), esperado + 1);
+}
+
+void TstSyncLocal::doisPedidosSemInclusao()
+{
+    QCOMPARE(DbLocal::novoId(QStringLiteral("imoveis")), qint64(1));
+    QCOMPARE(DbLocal::novoId(QStringLiteral("imoveis")), qint64(2));
+    // um próximo lembrado de outra faixa (outro número de computador) não vale
+    BancoTeste::exec(QStringLiteral("UPDATE sync_ids SET proximo = 50000010 WHERE tabela = 'imoveis'"));
+    QCOMPARE(DbLocal::novoId(QStringLiteral("imoveis")), qint64(1));
+}
+
+void TstSyncLocal::idApagadoNaoVolta()
+{
+    const qint64 id = DbLocal::novoId(QStringLiteral("pessoas"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, 'x')"), {id});
+    BancoTeste::exec(QStringLiteral("DELETE FROM pessoas WHERE id = ?"), {id});
+    QCOMPARE(DbLocal::novoId(QStringLiteral("pessoas")), id + 1);
+}
+
+void TstSyncLocal::numeroVisivel_data()
+{
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("simples") << qint64(42) << "42";
+    QTest::newRow("limite") << qint64(9999999) << "9999999";
+    QTest::newRow("computador 1") << qint64(10000000) << "1-0";
+    QTest::newRow("computador 2") << qint64(20000015) << "2-15";
+    QTest::newRow("computador 3") << qint64(30000042) << "3-42";
+}
+
+void TstSyncLocal::numeroVisivel()
+{
+    QFETCH(qint64, id);
+    QFETCH(QString, texto);
+    QCOMPARE(SyncLocal::numeroVisivel(id), texto);
+}
+
+void TstSyncLocal::estadoInicial()
+{
+    QCOMPARE(SyncLocal::computador(), 0);
+    QVERIFY(!SyncLocal::capturaLigada());
+    QCOMPARE(SyncLocal::pendentes(), 0);
+    BancoTeste::exec(QStringLiteral("UPDATE sync_estado SET valor = 'abc' WHERE chave = 'computador'"));
+    QCOMPARE(SyncLocal::computador(), 0);
+    SyncLocal::ligarCaptura(true);
+    QVERIFY(SyncLocal::capturaLigada());
+    SyncLocal::ligarCaptura(false);
+    QVERIFY(!SyncLocal::capturaLigada());
+}
+
+void TstSyncLocal::capturaDesligadaNaoGrava()
+{
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (1, 'Ana')"));
+    BancoTeste::exec(QStringLiteral("UPDATE pessoas SET nome = 'Bia' WHERE id = 1"));
+    BancoTeste::exec(QStringLiteral("DELETE FROM pessoas WHERE id = 1"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (nome) VALUES ('sem id')"));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas")), 0);
+}
+
+void TstSyncLocal::capturaInclusaoAlteracaoExclusao()
+{
+    SyncLocal::ligarCaptura(true);
+    BancoTeste::exec(QStringLiteral("INSERT OR REPLACE INTO sync_estado (chave, valor) VALUES ('ultima_seq', '77')"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, email) VALUES (5, 'Ana', 'a@x.com')"));
+    BancoTeste::exec(QStringLiteral("UPDATE pessoas SET nome = 'Ana Maria', email = 'am@x.com' WHERE id = 5"));
+    BancoTeste::exec(QStringLiteral("DELETE FROM pessoas WHERE id = 5"));
+
+    const QList<Mudanca> m = mudancas();
+    QCOMPARE(m.size(), 3);
+    QCOMPARE(m[0].operacao, QStringLiteral("i"));
+    QCOMPARE(m[0].mudaram, QStringLiteral("*"));
+    QCOMPARE(m[0].chave, QJsonObject({{QStringLiteral("id"), 5}}));
+    QCOMPARE(m[0].colunas.value(QStringLiteral("nome")).toString(), QStringLiteral("Ana"));
+    QCOMPARE(m[1].operacao, QStringLiteral("u"));
+    QCOMPARE(m[1].colunas.value(QStringLiteral("nome")).toString(), QStringLiteral("Ana Maria"));
+    QVERIFY(m[1].mudaram == QStringLiteral("nome,email") || m[1].mudaram == QStringLiteral("email,nome"));
+    QCOMPARE(m[2].operacao, QStringLiteral("d"));
+    QCOMPARE(m[2].chave, QJsonObject({{QStringLiteral("id"), 5}}));
+    QVERIFY(m[2].colunas.isEmpty());
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE base_seq = 77 AND lote_id = ''")), 3);
+    QVERIFY(BancoTeste::valor(QStringLiteral("SELECT criada_em FROM sync_mudancas LIMIT 1")).toString().contains(QLatin1Char(' ')));
+    QCOMPARE(SyncLocal::pendentes(), 3);
+    BancoTeste::exec(QStringLiteral("UPDATE sync_mudancas SET lote_id = 'L1' WHERE id = (SELECT MIN(id) FROM sync_mudancas)"));
+    QCOMPARE(SyncLocal::pendentes(), 2);
+}
+
+void TstSyncLocal::alteracoesQueNaoContam_data()
+{
+    QTest::addColumn<QString>("preparo");
+    QTest::addColumn<QString>("alteracao");
+    QTest::newRow("mesmo valor") << "INSERT INTO pessoas (id, nome) VALUES (1, 'Ana')"
+                                 << "UPDATE pessoas SET nome = 'Ana' WHERE id = 1";
+    QTest::newRow("só a chave") << "INSERT INTO pessoas (id, nome) VALUES (1, 'Ana')" << "UPDATE pessoas SET id = 2 WHERE id = 1";
+    QTest::newRow("só blob") << "INSERT INTO documentos_emitidos (id, contexto, nome_arquivo, conteudo) VALUES (1, 'contrato', 'a.pdf', x'00')"
+                             << "UPDATE documentos_emitidos SET conteudo = x'0102' WHERE id = 1";
+    QTest::newRow("meu_cadastro fora da lista") << "INSERT INTO meu_cadastro (id, nome) VALUES (1, 'Imob')"
+                                                << "UPDATE meu_cadastro SET token_api = 'segredo', id_sistema = 'X1' WHERE id = 1";
+}
+
+void TstSyncLocal::alteracoesQueNaoContam()
+{
+    QFETCH(QString, preparo);
+    QFETCH(QString, alteracao);
+    BancoTeste::exec(preparo);
+    SyncLocal::ligarCaptura(true);
+    BancoTeste::exec(alteracao);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE operacao = 'u'")), 0);
+}
+
+void TstSyncLocal::tabelaSoDeChavesSemGatilhoDeAlteracao()
+{
+    const auto existe = [](const char *nome) {
+        return BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name=?"),
+                                  {QString::fromLatin1(nome)});
+    };
+    QCOMPARE(existe("sync_contrato_pessoas_i"), 1);
+    QCOMPARE(existe("sync_contrato_pessoas_d"), 1);
+    QCOMPARE(existe("sync_contrato_pessoas_u"), 0);
+    QCOMPARE(existe("sync_pessoas_semid"), 1);
+    QCOMPARE(existe("sync_meu_cadastro_semid"), 0);
+}
+
+void TstSyncLocal::guardaDoId()
+{
+    SyncLocal::ligarCaptura(true);
+    QSqlQuery q;
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO pessoas (nome) VALUES ('sem id')")));
+    QVERIFY2(q.lastError().text().contains(QStringLiteral("tarvelo em rede: inclusão em pessoas sem DbLocal::novoId")),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('Imob')")));
+    const qint64 id = DbLocal::novoId(QStringLiteral("pessoas"));
+    q.prepare(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, 'com id')"));
+    q.addBindValue(id);
+    QVERIFY(q.exec());
+}
+
+void TstSyncLocal::meuCadastroSoColunasSincronizadas()
+{
+    SyncLocal::ligarCaptura(true);
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, nome, token_api) VALUES (1, 'Imob', 'segredo')"));
+    const QList<Mudanca> m = mudancas();
+    QCOMPARE(m.size(), 1);
+    QVERIFY(m[0].colunas.contains(QStringLiteral("nome")));
+    QVERIFY(m[0].colunas.contains(QStringLiteral("id")));
+    QVERIFY(!m[0].colunas.contains(QStringLiteral("token_api")));
+    QVERIFY(!m[0].colunas.contains(QStringLiteral("backup_chave_dados")));
+    QCOMPARE(m[0].colunas.size(), SyncLocal::colunasDoMeuCadastro().size() + 1);
+}
+
+void TstSyncLocal::tabelaAusenteEIgnorada()
+{
+    BancoTeste::exec(QStringLiteral("DROP TABLE vistoria_pares"));
+    QSqlDatabase db = QSqlDatabase::database();
+    QString erro;
+    QVERIFY2(SyncLocal::preparar(db, &erro), qPrintable(erro));
+}
+
+void TstSyncLocal::colunaNovaPassaASerCapturada()
+{
+    BancoTeste::exec(QStringLiteral("ALTER TABLE pessoas ADD COLUMN apelido VARCHAR DEFAULT ''"));
+    QVERIFY(m_banco->reabrir());
+    SyncLocal::ligarCaptura(true);
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, apelido) VALUES (1, 'Ana', 'Aninha')"));
+    BancoTeste::exec(QStringLiteral("UPDATE pessoas SET apelido = 'Nana' WHERE id = 1"));
+    const QList<Mudanca> m = mudancas();
+    QCOMPARE(m.size(), 2);
+    QCOMPARE(m[0].colunas.value(QStringLiteral("apelido")).toString(), QStringLiteral("Aninha"));
+    QCOMPARE(m[1].mudaram, QStringLiteral("apelido"));
+}
+
+void TstSyncLocal::listas()
+{
+    QCOMPARE(SyncLocal::tabelasSincronizadas().size(), 56);
+    QCOMPARE(SyncLocal::tabelasSincronizadas().first(), QStringLiteral("pessoas"));
+    QCOMPARE(SyncLocal::tabelasSincronizadas().last(), QStringLiteral("itens_cobranca"));
+    QCOMPARE(SyncLocal::colunasDoMeuCadastro().size(), 17);
+    QVERIFY(!SyncLocal::tabelasSincronizadas().contains(QStringLiteral("cfg_app")));
+}
+
+QTEST_MAIN(TstSyncLocal)
+#include "tst_synclocal.moc"

@@ -1,0 +1,146 @@
+#include "BancoTeste.h"
+
+#include "comuns/MemoriaColunas.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+void preencher(QStandardItemModel &m, const QStringList &legendas, int linhas)
+{
+    m.clear();
+    m.setColumnCount(legendas.size());
+    m.setHorizontalHeaderLabels(legendas);
+    for (int l = 0; l < linhas; ++l) {
+        QList<QStandardItem *> itens;
+        for (int c = 0; c < legendas.size(); ++c)
+            itens << new QStandardItem(QStringLiteral("valor %1 bem mais comprido que a legenda").arg(l));
+        m.appendRow(itens);
+    }
+}
+} // namespace
+
+class TstMemoriaColunas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_banco = std::make_unique<BancoTeste>(false); QSettings().clear(); }
+    void cleanup() { m_banco.reset(); }
+
+    void chave();
+    void semLinhasTentaDeNovo();
+    void lembraEntreTelasComAsMesmasLegendas();
+    void quantidadeDiferenteIgnorada();
+    void esticadaContinuaEsticada();
+    void titulo();
+
+private:
+    std::unique_ptr<BancoTeste> m_banco;
+};
+
+void TstMemoriaColunas::chave()
+{
+    // md5("Nome|CPF/CNPJ") em hexadecimal, 16 primeiros
+    const QByteArray md5 = QCryptographicHash::hash("Nome|CPF/CNPJ", QCryptographicHash::Md5).toHex().left(16);
+    QCOMPARE(chaveDasColunas({QStringLiteral("Nome"), QStringLiteral("CPF/CNPJ")}), QStringLiteral("colunas/") + QString::fromLatin1(md5));
+    QCOMPARE(chaveDasColunas({QStringLiteral("Nome"), QStringLiteral("CPF/CNPJ")}).size(), 8 + 16);
+}
+
+void TstMemoriaColunas::semLinhasTentaDeNovo()
+{
+    QStandardItemModel m;
+    preencher(m, {QStringLiteral("A"), QStringLiteral("B")}, 0);
+    QTableView t;
+    t.setModel(&m);
+    ajustarColunas(&t);
+    QVERIFY(!t.property("colunasProntas").toBool());
+    preencher(m, {QStringLiteral("A"), QStringLiteral("B")}, 3);
+    ajustarColunas(&t);
+    QVERIFY(t.property("colunasProntas").toBool());
+    QVERIFY(t.columnWidth(0) > 100); // ajustada ao conteúdo
+    // depois de pronta, uma recarga não mexe nas larguras
+    t.setColumnWidth(0, 77);
+    preencher(m, {QStringLiteral("A"), QStringLiteral("B")}, 3);
+    t.setColumnWidth(0, 77);
+    ajustarColunas(&t);
+    QCOMPARE(t.columnWidth(0), 77);
+}
+
+void TstMemoriaColunas::lembraEntreTelasComAsMesmasLegendas()
+{
+    const QStringList legendas = {QStringLiteral("Nome"), QStringLiteral("Cidade"), QStringLiteral("UF")};
+    {
+        QStandardItemModel m;
+        preencher(m, legendas, 2);
+        QTableView t;
+        t.setModel(&m);
+        ajustarColunas(&t);
+        t.setColumnWidth(1, 213);
+        t.setColumnHidden(2, true);
+    }
+    const QVariantList guardado = QSettings().value(chaveDasColunas(legendas)).toList();
+    QCOMPARE(guardado.size(), 3);
+    QCOMPARE(guardado[1].toInt(), 213);
+    QCOMPARE(guardado[2].toInt(), 0);
+
+    QStandardItemModel m2;
+    preencher(m2, legendas, 1);
+    QTableView outra;
+    outra.setModel(&m2);
+    ajustarColunas(&outra);
+    QCOMPARE(outra.columnWidth(1), 213);
+    QVERIFY(outra.columnWidth(2) > 0); // largura 0 guardada não é aplicada
+}
+
+void TstMemoriaColunas::quantidadeDiferenteIgnorada()
+{
+    const QStringList legendas = {QStringLiteral("X"), QStringLiteral("Y")};
+    QSettings().setValue(chaveDasColunas(legendas), QVariantList{15, 15, 15});
+    QStandardItemModel m;
+    preencher(m, legendas, 2);
+    QTableView t;
+    t.setModel(&m);
+    ajustarColunas(&t, {1});
+    QVERIFY(t.columnWidth(1) > 100);
+    QCOMPARE(QSettings().value(chaveDasColunas(legendas)).toList().size(), 3); // nada gravado ainda
+    t.setColumnWidth(0, 90);
+    QCOMPARE(QSettings().value(chaveDasColunas(legendas)).toList().size(), 2);
+}
+
+void TstMemoriaColunas::esticadaContinuaEsticada()
+{
+    const QStringList legendas = {QStringLiteral("Um"), QStringLiteral("Dois")};
+    QSettings().setValue(chaveDasColunas(legendas), QVariantList{50, 40});
+    QStandardItemModel m;
+    preencher(m, legendas, 2);
+    QTableView t;
+    t.resize(600, 300);
+    t.setModel(&m);
+    t.horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    t.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    ajustarColunas(&t);
+    QCOMPARE(t.columnWidth(0), 50);
+    QVERIFY(t.columnWidth(1) > 40);
+}
+
+void TstMemoriaColunas::titulo()
+{
+    QWidget pai;
+    QLabel *l = criarTituloTela(QStringLiteral("<b>Pessoas</b>"), &pai);
+    QCOMPARE(l->parent(), &pai);
+    QCOMPARE(l->objectName(), QStringLiteral("tituloTela"));
+    QCOMPARE(l->textFormat(), Qt::PlainText);
+    QCOMPARE(l->text(), QStringLiteral("<b>Pessoas</b>"));
+    QCOMPARE(l->alignment(), Qt::AlignCenter);
+    QCOMPARE(l->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    QVERIFY(l->styleSheet().contains(QLatin1String("font-size: 18px")));
+}
+
+QTEST_MAIN(TstMemoriaColunas)
+#include "tst_memoriacolunas.moc"

@@ -1,0 +1,270 @@
+#include "BancoTeste.h"
+#include "Interacao.h"
+
+#include "banco/DbLocal.h"
+#include "janela/FiltrosAplicacao.h"
+#include "janela/MainWindow.h"
+#include "janela/Partida.h"
+#include "nfse/OndrelNfse.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHelpEvent>
+#include <QLibraryInfo>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <QTranslator>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+// Fecha a janela principal assim que ela aparecer
+void fecharJanelaQuandoAparecer()
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer]() {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MainWindow *>(w) && w->isVisible() && !QApplication::activeModalWidget()) {
+                timer->stop();
+                timer->deleteLater();
+                w->close();
+                return;
+            }
+        }
+    });
+    timer->start(20);
+}
+
+void rodaSobre(QWidget *alvo)
+{
+    const QPoint centro = alvo->rect().center();
+    QWheelEvent roda(centro, alvo->mapToGlobal(centro), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(alvo, &roda);
+}
+
+} // namespace
+
+class TstPartida : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void traducao();
+    void traducaoAusente();
+    void tokenNoBanco();
+    void versaoDaNfse();
+    void rodaSobreCampoSemFoco();
+    void rodaSemAreaDeRolagem();
+    void dicaDeCelulaCortada();
+
+    void bancoMaisNovoSaiComCodigo1();
+    void restauracaoAvisaAntesDoLogin();
+    void restauracaoFalhaAvisaESegue();
+};
+
+void TstPartida::traducao()
+{
+    // arquivo só na pasta do Qt: é ele o usado
+    QTemporaryDir vazia;
+    QTranslator t;
+    const QString pastaQt = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(pastaQt + QStringLiteral("/qtbase_pt_BR.qm")))
+        QSKIP("qt6-translations-l10n não instalado");
+    const QString usado = Partida::carregarTraducao(*qApp, t, vazia.path(), pastaQt);
+    QVERIFY2(usado.startsWith(pastaQt), qPrintable(usado));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    QApplication::removeTranslator(&t);
+
+    // na pasta "translations" do programa: vem antes
+    QTemporaryDir programa;
+    QDir().mkpath(programa.filePath(QStringLiteral("translations")));
+    QVERIFY(QFile::copy(pastaQt + QStringLiteral("/qtbase_pt_BR.qm"), programa.filePath(QStringLiteral("translations/qtbase_pt_BR.qm"))));
+    QTranslator t2;
+    QCOMPARE(Partida::carregarTraducao(*qApp, t2, programa.path(), pastaQt),
+             programa.filePath(QStringLiteral("translations/qtbase_pt_BR.qm")));
+    QApplication::removeTranslator(&t2);
+}
+
+void TstPartida::traducaoAusente()
+{
+    QTemporaryDir a, b;
+    QTranslator t;
+    QCOMPARE(Partida::carregarTraducao(*qApp, t, a.path(), b.path()), QString());
+    QVERIFY(t.isEmpty());
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+void TstPartida::tokenNoBanco()
+{
+    BancoTeste b;
+    QVERIFY(b.ok());
+    QCOMPARE(Partida::lerTokenDoBanco(), QString());
+    Partida::gravarTokenNoBanco(QStringLiteral("sem linha"));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM meu_cadastro")), 0);
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (7, 'segunda')"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (3, 'primeira')"));
+    Partida::gravarTokenNoBanco(QStringLiteral("tok-123"));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 3")).toString(), QStringLiteral("tok-123"));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 7")).toString(), QString());
+    QCOMPARE(Partida::lerTokenDoBanco(), QStringLiteral("tok-123"));
+}
+
+void TstPartida::versaoDaNfse()
+{
+    QCOMPARE(Partida::versaoParaNfse(QStringLiteral("Tarvelo 0.0.24")), QStringLiteral("Tarvelo 0.0.24"));
+    QCOMPARE(Partida::versaoParaNfse(QStringLiteral("Tarvelo 0.0.24-beta-long-x")), QStringLiteral("Tarvelo 0.0.24-beta-"));
+    QCOMPARE(Partida::versaoParaNfse(QStringLiteral("Tarvelo 0.0.24 beta  x")), QStringLiteral("Tarvelo 0.0.24 beta"));
+    QCOMPARE(Partida::versaoParaNfse(QStringLiteral("Tarvelo 1234567890  x")), QStringLiteral("Tarvelo 1234567890"));
+}
+
+void TstPartida::rodaSobreCampoSemFoco()
+{
+    auto *filtro = new RodaDoMouse(qApp);
+    qApp->installEventFilter(filtro);
+
+    QScrollArea area;
+    auto *conteudo = new QWidget;
+    auto *lay = new QVBoxLayout(conteudo);
+    auto *combo = new QComboBox;
+    combo->addItems({QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("três")});
+    lay->addWidget(combo);
+    lay->addSpacing(3000);
+    auto *outro = new QSpinBox;
+    lay->addWidget(outro);
+    area.setWidget(conteudo);
+    area.resize(300, 200);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QCOMPARE(combo->focusPolicy(), Qt::StrongFocus); // o polimento tira o foco pela roda
+
+    outro->setFocus();
+    rodaSobre(combo);
+    QCOMPARE(combo->currentIndex(), 0);
+    QVERIFY(area.verticalScrollBar()->value() > 0);
+
+    area.verticalScrollBar()->setValue(0);
+    combo->setFocus();
+    QApplication::processEvents();
+    rodaSobre(combo);
+    QCOMPARE(combo->currentIndex(), 1);
+    delete filtro;
+}
+
+void TstPartida::rodaSemAreaDeRolagem()
+{
+    RodaDoMouse filtro;
+    qApp->installEventFilter(&filtro);
+    QWidget janela;
+    auto *lay = new QVBoxLayout(&janela);
+    auto *spin = new QSpinBox;
+    auto *foco = new QSpinBox;
+    lay->addWidget(spin);
+    lay->addWidget(foco);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    foco->setFocus();
+    rodaSobre(spin);
+    QCOMPARE(spin->value(), 0);
+    qApp->removeEventFilter(&filtro);
+}
+
+void TstPartida::dicaDeCelulaCortada()
+{
+    TextoCortado filtro;
+    qApp->installEventFilter(&filtro);
+    QTableView tabela;
+    QStandardItemModel modelo(2, 1);
+    modelo.setItem(0, 0, new QStandardItem(QStringLiteral("curto")));
+    auto *longo = new QStandardItem(QStringLiteral("Um texto bem comprido que não cabe de jeito nenhum na coluna"));
+    longo->setToolTip(QStringLiteral("dica própria"));
+    modelo.setItem(1, 0, longo);
+    tabela.setModel(&modelo);
+    tabela.setColumnWidth(0, 80);
+    tabela.resize(200, 200);
+    tabela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabela));
+
+    const auto dica = [&tabela](int linha) {
+        const QRect r = tabela.visualRect(tabela.model()->index(linha, 0));
+        QHelpEvent e(QEvent::ToolTip, r.center(), tabela.viewport()->mapToGlobal(r.center()));
+        const bool consumido = !QApplication::sendEvent(tabela.viewport(), &e) || QToolTip::isVisible();
+        QString texto = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return qMakePair(consumido, texto);
+    };
+    QCOMPARE(dica(0).second, QString());
+    QCOMPARE(dica(1).second, QStringLiteral("Um texto bem comprido que não cabe de jeito nenhum na coluna\n\ndica própria"));
+    qApp->removeEventFilter(&filtro);
+}
+
+void TstPartida::bancoMaisNovoSaiComCodigo1()
+{
+    BancoTeste b;
+    QVERIFY(b.ok());
+    BancoTeste::exec(QStringLiteral("PRAGMA user_version = 21"));
+    b.fechar();
+    Interacao::CaixaLida lida;
+    Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+    QCOMPARE(Partida::rodar(*qApp), 1);
+    QVERIFY(lida.apareceu);
+    QCOMPARE(lida.titulo, QStringLiteral("tarvelo"));
+    QVERIFY(lida.texto.startsWith(QStringLiteral("Não foi possível abrir o banco de dados:\n\nEste banco de dados é de uma versão mais nova")));
+}
+
+void TstPartida::restauracaoAvisaAntesDoLogin()
+{
+    BancoTeste b(false);
+    const QString banco = DbLocal::caminhoDb();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prep"));
+        db.setDatabaseName(banco + QStringLiteral(".restaurar"));
+        QVERIFY(db.open());
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (x)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("prep"));
+
+    Interacao::CaixaLida lida;
+    Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+    fecharJanelaQuandoAparecer();
+    QCOMPARE(Partida::rodar(*qApp), 0);
+    QVERIFY(lida.apareceu);
+    QCOMPARE(lida.titulo, QStringLiteral("Restauração do backup"));
+    QCOMPARE(lida.texto, QStringLiteral("Backup restaurado com sucesso.\n\nPara entrar, use o login e a senha do tarvelo que eram "
+                                        "usados quando o backup foi feito."));
+    QCOMPARE(DbLocal::versaoBanco(), 19);
+    QCOMPARE(OndrelNfse::programa().versaoAplicativo, QStringLiteral("Tarvelo 0.0.24"));
+    QCOMPARE(OndrelNfse::programa().nome, QStringLiteral("tarvelo"));
+    QCOMPARE(OndrelNfse::programa().donoDoCertificado, QStringLiteral("de quem emite a nota (o condomínio ou a imobiliária)."));
+}
+
+void TstPartida::restauracaoFalhaAvisaESegue()
+{
+    BancoTeste b(false);
+    QFile f(DbLocal::caminhoDb() + QStringLiteral(".restaurar"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("lixo");
+    f.close();
+    Interacao::CaixaLida lida;
+    Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+    fecharJanelaQuandoAparecer();
+    QCOMPARE(Partida::rodar(*qApp), 0);
+    QCOMPARE(lida.titulo, QStringLiteral("Restauração do backup"));
+    QVERIFY(lida.texto.startsWith(QStringLiteral("A restauração do backup não foi feita:")));
+}
+
+QTEST_MAIN(TstPartida)
+#include "tst_partida.moc"
