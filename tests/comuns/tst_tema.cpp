@@ -111,8 +111,6 @@ void TstTema::temaSalvo()
     QFETCH(QString, esperado);
     BancoTeste banco;
     QVERIFY2(banco.ok(), qPrintable(banco.erro()));
-    // Garante a tabela também antes de o esquema completo chegar a este ramo.
-    BancoTeste::exec("CREATE TABLE IF NOT EXISTS cfg_app (chave TEXT PRIMARY KEY, valor TEXT)");
     if (!guardado.isNull())
         CfgApp::salvarTema(guardado);
     QCOMPARE(Tema::temaSalvo(), esperado);
