@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
+
 // Base de toda tela mostrada na área de conteúdo da janela principal.
 class TelaBase : public QWidget
 {
@@ -11,6 +13,6 @@ public:
 
     // Pode-se sair desta tela agora? Fichas com mudanças não salvas perguntam.
     virtual bool podeSair() { return true; }
-    // A fileira de botões da ficha, ou nenhuma.
-    virtual QWidget *barraDeBotoes() { return nullptr; }
+    // A fileira de botões da ficha, ou nenhuma; quem hospeda a ficha acrescenta ali o seu botão.
+    virtual QHBoxLayout *barraDeBotoes() { return nullptr; }
 };

@@ -1,0 +1,55 @@
+#include "comuns/CepLookup.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+QString CepLookup::enderecoDoServico()
+{
+    const QString doAmbiente = qEnvironmentVariable("TARVELO_CEP").trimmed();
+    QString base = doAmbiente.isEmpty() ? QStringLiteral("https://viacep.com.br") : doAmbiente;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+void CepLookup::buscar(QNetworkAccessManager *rede, const QString &cep,
+                       std::function<void(const QJsonObject &)> concluir, int tempoLimiteMs)
+{
+    static const QRegularExpression naoDigito(QStringLiteral("\\D"));
+    QString digitos = cep;
+    digitos.remove(naoDigito);
+    if (digitos.size() != 8 || !rede)
+        return;
+
+    QNetworkRequest pedido(QUrl(enderecoDoServico() + QStringLiteral("/ws/%1/json/").arg(digitos)));
+    QNetworkReply *resposta = rede->get(pedido);
+
+    // Um limite de tempo total: um serviço que aceita e não responde não prende a tela.
+    auto *relogio = new QTimer(resposta);
+    relogio->setSingleShot(true);
+    QObject::connect(relogio, &QTimer::timeout, resposta, [resposta]() { resposta->abort(); });
+    relogio->start(tempoLimiteMs);
+
+    auto chamada = std::make_shared<bool>(false);
+    QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, concluir, chamada]() {
+        resposta->deleteLater();
+        if (*chamada)
+            return;
+        *chamada = true;
+        QJsonObject objeto;
+        if (resposta->error() == QNetworkReply::NoError) {
+            const QJsonDocument doc = QJsonDocument::fromJson(resposta->readAll());
+            if (doc.isObject() && !doc.object().contains(QStringLiteral("erro")))
+                objeto = doc.object();
+        }
+        if (concluir)
+            concluir(objeto);
+    });
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QtGlobal>
+
+// O único arredondamento de dinheiro do sistema: ao centavo, metade para longe do zero.
+// Todo passo calculado (multa, juros, rateio, cota-parte...) passa por aqui.
+namespace Dinheiro {
+
+// O valor em centavos inteiros (12,345 → 1235; -0,125 → -13; não finito → 0).
+qint64 centavos(double reais);
+// O valor em reais já arredondado ao centavo.
+double arredondar(double reais);
+
+} // namespace Dinheiro

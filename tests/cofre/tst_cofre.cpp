@@ -1,0 +1,284 @@
+#include "BancoTeste.h"
+#include "FakeWebApi.h"
+
+#include "api/ApiHttp.h"
+#include "cofre/Cofre.h"
+#include "cofre/TokenNoCofre.h"
+#include "janela/Partida.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+// O cofre de verdade: o Secret Service do gnome-keyring numa sessão D-Bus só deste teste, com
+// HOME e pastas XDG temporárias, para nunca tocar o chaveiro de quem roda os testes.
+namespace {
+
+const char *const kDentro = "TARVELO_COFRE_PRIVADO";
+const char *const kSenhaDoChaveiro = "tarvelo-teste";
+QString g_motivoParaPular;
+QStringList g_mensagens;
+QtMessageHandler g_anterior = nullptr;
+
+void guardarMensagem(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
+{
+    g_mensagens.append(texto);
+    if (g_anterior)
+        g_anterior(tipo, contexto, texto);
+}
+
+// Sai daqui para dentro de dbus-run-session com um gnome-keyring destravado; o processo de fora
+// é trocado pelo de dentro (exec), e o código de saída dele é o do teste.
+void entrarNaSessaoPrivada()
+{
+    if (qgetenv(kDentro) == "1")
+        return;
+    const QString dbus = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    const QString chaveiro = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+    if (dbus.isEmpty() || chaveiro.isEmpty()) {
+        g_motivoParaPular = QStringLiteral("dbus-run-session ou gnome-keyring-daemon não estão instalados "
+                                           "(pacotes dbus e gnome-keyring; ferramentas/testar.sh instala)");
+        return;
+    }
+    QTemporaryDir casa(QDir::tempPath() + QStringLiteral("/tarvelo-cofre-XXXXXX"));
+    casa.setAutoRemove(false); // quem apaga é o sh, quando o teste termina
+    qputenv("TARVELO_COFRE_CASA", casa.path().toUtf8());
+    qputenv("TARVELO_COFRE_SENHA", kSenhaDoChaveiro);
+    const QByteArray roteiro =
+        "c=\"$TARVELO_COFRE_CASA\"; "
+        "export HOME=\"$c/casa\" XDG_DATA_HOME=\"$c/dados\" XDG_CONFIG_HOME=\"$c/config\" "
+        "XDG_CACHE_HOME=\"$c/cache\" XDG_RUNTIME_DIR=\"$c/run\"; "
+        "mkdir -p \"$HOME\" \"$XDG_DATA_HOME\" \"$XDG_CONFIG_HOME\" \"$XDG_CACHE_HOME\" \"$XDG_RUNTIME_DIR\"; "
+        "chmod 700 \"$XDG_RUNTIME_DIR\"; "
+        "printf '%s' \"$TARVELO_COFRE_SENHA\" | \"" + chaveiro.toUtf8() + "\" --unlock --components=secrets >/dev/null; "
+        "TARVELO_COFRE_PRIVADO=1 \"$0\" \"$@\"; r=$?; rm -rf \"$c\"; exit $r";
+    QList<QByteArray> args = {dbus.toUtf8(), "--", "sh", "-c", roteiro,
+                              QCoreApplication::applicationFilePath().toUtf8()};
+    const QStringList meus = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < meus.size(); ++i)
+        args.append(meus.at(i).toUtf8());
+    QList<char *> argv;
+    for (QByteArray &a : args)
+        argv.append(a.data());
+    argv.append(nullptr);
+    fflush(stdout);
+    execv(args.first().constData(), argv.data());
+    g_motivoParaPular = QStringLiteral("não consegui entrar na sessão D-Bus própria do teste");
+}
+
+// Os rótulos dos itens do chaveiro "login", lidos pelo próprio D-Bus
+QStringList rotulosNoChaveiro()
+{
+    auto dbusSend = [](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral("dbus-send"),
+                QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                            QStringLiteral("--dest=org.freedesktop.secrets")}
+                    + args);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString itens = dbusSend({QStringLiteral("/org/freedesktop/secrets/collection/login"),
+                                    QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                                    QStringLiteral("string:org.freedesktop.Secret.Collection"),
+                                    QStringLiteral("string:Items")});
+    QStringList rotulos;
+    static const QRegularExpression caminho(QStringLiteral("object path \"([^\"]+)\""));
+    static const QRegularExpression texto(QStringLiteral("string \"(.*)\""));
+    auto it = caminho.globalMatch(itens);
+    while (it.hasNext()) {
+        const QString saida = dbusSend({it.next().captured(1), QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                                        QStringLiteral("string:org.freedesktop.Secret.Item"),
+                                        QStringLiteral("string:Label")});
+        rotulos.append(texto.match(saida).captured(1));
+    }
+    return rotulos;
+}
+
+} // namespace
+
+class TstCofre : public QObject
+{
+    Q_OBJECT
+public:
+    TstCofre() { entrarNaSessaoPrivada(); }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void gravarLerApagar();
+    void rotuloDoItem();
+    void tokenDoBancoVaiParaOCofre();
+    void tokenSoNoCofre();
+    void gerenciadorSomeEnquantoOCofreResponde();
+};
+
+void TstCofre::initTestCase()
+{
+    if (qgetenv(kDentro) != "1")
+        QSKIP(qPrintable(g_motivoParaPular));
+    // O chaveiro tem de responder de verdade aqui: sem isso o teste não prova nada.
+    bool semCofre = false;
+    QVERIFY2(Cofre::gravar(QStringLiteral("tarvelo-sonda"), QStringLiteral("sonda"), QStringLiteral("x"), &semCofre),
+             semCofre ? "o Secret Service da sessão própria não respondeu" : "o cofre recusou a gravação");
+    Cofre::apagar(QStringLiteral("tarvelo-sonda"), QStringLiteral("sonda"));
+    g_anterior = qInstallMessageHandler(guardarMensagem);
+}
+
+void TstCofre::init() { g_mensagens.clear(); }
+
+void TstCofre::cleanupTestCase()
+{
+    if (g_anterior)
+        qInstallMessageHandler(g_anterior);
+}
+
+void TstCofre::gravarLerApagar()
+{
+    const QString servico = QStringLiteral("tarvelo-teste");
+    QString valor = QStringLiteral("antes");
+    QCOMPARE(Cofre::ler(servico, QStringLiteral("conta@1"), &valor), Cofre::Leitura::NaoEncontrado);
+    QCOMPARE(valor, QStringLiteral("antes"));
+
+    bool semCofre = true;
+    QVERIFY(Cofre::gravar(servico, QStringLiteral("conta@1"), QStringLiteral("segredo-1"), &semCofre));
+    QVERIFY(!semCofre);
+    QVERIFY(Cofre::gravar(servico, QStringLiteral("conta@2"), QStringLiteral("segredo-2")));
+    QCOMPARE(Cofre::ler(servico, QStringLiteral("conta@1"), &valor), Cofre::Leitura::Encontrado);
+    QCOMPARE(valor, QStringLiteral("segredo-1"));
+
+    // gravar de novo troca o valor; contas e serviços não se misturam
+    QVERIFY(Cofre::gravar(servico, QStringLiteral("conta@1"), QStringLiteral("segredo-1b ção")));
+    QCOMPARE(Cofre::ler(servico, QStringLiteral("conta@1"), &valor), Cofre::Leitura::Encontrado);
+    QCOMPARE(valor, QStringLiteral("segredo-1b ção"));
+    QCOMPARE(Cofre::ler(servico, QStringLiteral("conta@2"), &valor), Cofre::Leitura::Encontrado);
+    QCOMPARE(valor, QStringLiteral("segredo-2"));
+    QCOMPARE(Cofre::ler(QStringLiteral("outro-servico"), QStringLiteral("conta@1"), &valor),
+             Cofre::Leitura::NaoEncontrado);
+
+    Cofre::apagar(servico, QStringLiteral("conta@1"));
+    QCOMPARE(Cofre::ler(servico, QStringLiteral("conta@1"), &valor), Cofre::Leitura::NaoEncontrado);
+    QCOMPARE(Cofre::ler(servico, QStringLiteral("conta@2"), &valor), Cofre::Leitura::Encontrado);
+    Cofre::apagar(servico, QStringLiteral("conta@2"));
+    Cofre::apagar(servico, QStringLiteral("nunca-existiu")); // apagar o que não há não é erro
+
+    for (const QString &m : std::as_const(g_mensagens))
+        QVERIFY2(!m.contains(QStringLiteral("segredo")), qPrintable(m));
+}
+
+void TstCofre::rotuloDoItem()
+{
+    QVERIFY(Cofre::gravar(QStringLiteral("tarvelo"), QStringLiteral("rotulo@teste"), QStringLiteral("v")));
+    const QStringList rotulos = rotulosNoChaveiro();
+    QVERIFY2(rotulos.contains(QStringLiteral("Ondrel Tec - tarvelo")), qPrintable(rotulos.join(QStringLiteral(" | "))));
+    Cofre::apagar(QStringLiteral("tarvelo"), QStringLiteral("rotulo@teste"));
+    QVERIFY(!rotulosNoChaveiro().contains(QStringLiteral("Ondrel Tec - tarvelo")));
+}
+
+void TstCofre::tokenDoBancoVaiParaOCofre()
+{
+    BancoTeste banco;
+    QVERIFY2(banco.ok(), qPrintable(banco.erro()));
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, token_api) VALUES (1, ?)"), {QStringLiteral("  tok-novo-77 ")});
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
+                             Partida::gravarTokenNoBanco);
+    const QString conta = TokenNoCofre::conta();
+    Cofre::apagar(QStringLiteral("tarvelo"), conta);
+
+    QCOMPARE(TokenNoCofre::ler(), QStringLiteral("tok-novo-77"));
+    // no cofre, sob a conta da pasta de dados, e nenhuma cópia no banco
+    QString noCofre;
+    QCOMPARE(Cofre::ler(QStringLiteral("tarvelo"), conta, &noCofre), Cofre::Leitura::Encontrado);
+    QCOMPARE(noCofre, QStringLiteral("tok-novo-77"));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 1")).toString(), QString());
+
+    // o token seguinte (entrada na rede: gravado no banco, depois esquecer e ler) troca o do cofre
+    BancoTeste::exec(QStringLiteral("UPDATE meu_cadastro SET token_api = 'tok-seguinte' WHERE id = 1"));
+    QCOMPARE(TokenNoCofre::ler(), QStringLiteral("tok-novo-77")); // ainda em memória
+    TokenNoCofre::esquecer();
+    QCOMPARE(TokenNoCofre::ler(), QStringLiteral("tok-seguinte"));
+    QCOMPARE(Cofre::ler(QStringLiteral("tarvelo"), conta, &noCofre), Cofre::Leitura::Encontrado);
+    QCOMPARE(noCofre, QStringLiteral("tok-seguinte"));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 1")).toString(), QString());
+
+    // outra pasta de dados é outra conta: o token de uma não vale para a outra
+    QTemporaryDir outra;
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), outra.path(), Partida::lerTokenDoBanco,
+                             Partida::gravarTokenNoBanco);
+    QVERIFY(TokenNoCofre::conta() != conta);
+    QCOMPARE(TokenNoCofre::ler(), QString());
+    QCOMPARE(ApiHttp::tokenApi(), QString());
+
+    Cofre::apagar(QStringLiteral("tarvelo"), conta);
+    for (const QString &m : std::as_const(g_mensagens))
+        QVERIFY2(!m.contains(QStringLiteral("tok-")), qPrintable(m));
+}
+
+void TstCofre::tokenSoNoCofre()
+{
+    BancoTeste banco;
+    QVERIFY2(banco.ok(), qPrintable(banco.erro()));
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id) VALUES (1)"));
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
+                             Partida::gravarTokenNoBanco);
+    QVERIFY(Cofre::gravar(QStringLiteral("tarvelo"), TokenNoCofre::conta(), QStringLiteral(" tok-cofre \n")));
+
+    FakeWebApi api;
+    api.usarComoApi();
+    api.rota("GET", "/v1/eu", 200, QJsonObject{{QStringLiteral("ok"), true}});
+    QNetworkAccessManager rede;
+    int status = -1;
+    ApiHttp::requisitar(&rede, "GET", QStringLiteral("/v1/eu"), nullptr,
+                        [&](int s, const QJsonObject &, const QString &) { status = s; });
+    QTRY_COMPARE(status, 200);
+    QCOMPARE(api.ultimo().cabecalho("Authorization"), QByteArray("Bearer tok-cofre"));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 1")).toString(), QString());
+    Cofre::apagar(QStringLiteral("tarvelo"), TokenNoCofre::conta());
+}
+
+void TstCofre::gerenciadorSomeEnquantoOCofreResponde()
+{
+    // A primeira leitura do token espera o cofre num laço local; se o gerenciador sumir nesse meio,
+    // a conclusão recebe 0, {} e "cancelado", e nada é enviado.
+    BancoTeste banco;
+    QVERIFY2(banco.ok(), qPrintable(banco.erro()));
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
+                             Partida::gravarTokenNoBanco);
+    QVERIFY(Cofre::gravar(QStringLiteral("tarvelo"), TokenNoCofre::conta(), QStringLiteral("tok-x")));
+    TokenNoCofre::esquecer();
+
+    FakeWebApi api;
+    api.usarComoApi();
+    auto *rede = new QNetworkAccessManager;
+    QTimer::singleShot(0, rede, [rede]() { delete rede; });
+    int chamadas = 0, status = -1;
+    QJsonObject resposta{{QStringLiteral("x"), 1}};
+    QString erro;
+    ApiHttp::requisitar(rede, "POST", QStringLiteral("/v1/avisos/email"), nullptr,
+                        [&](int s, const QJsonObject &r, const QString &e) {
+                            ++chamadas;
+                            status = s;
+                            resposta = r;
+                            erro = e;
+                        });
+    QCOMPARE(chamadas, 1);
+    QCOMPARE(status, 0);
+    QVERIFY(resposta.isEmpty());
+    QCOMPARE(erro, QStringLiteral("cancelado"));
+    QTest::qWait(100);
+    QCOMPARE(api.pedidos().size(), 0);
+    QCOMPARE(chamadas, 1);
+    Cofre::apagar(QStringLiteral("tarvelo"), TokenNoCofre::conta());
+}
+
+QTEST_MAIN(TstCofre)
+#include "tst_cofre.moc"

@@ -1,0 +1,180 @@
+#include "comuns/CampoValor.h"
+#include "suporte/Interacao.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+// O campo de dinheiro digitado tecla a tecla, como o usuário faz.
+class TstCampoValor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void campoNovo();
+    void digitandoOsCentavosEntramPelaDireita();
+    void apagandoVoltaDigitoADigito();
+    void letraNaoMudaOValorMasAvisa();
+    void decimoSegundoDigitoSePerde();
+    void colarTextoComPontuacao();
+    void digitosDeOutraEscrita();
+    void definirValor_data();
+    void definirValor();
+    void definirValorSoAvisaQuandoMuda();
+    void definirCentavosNaoAvisa();
+};
+
+void TstCampoValor::campoNovo()
+{
+    CampoValor campo;
+    QCOMPARE(campo.text(), QString("R$ 0,00"));
+    QCOMPARE(campo.valor(), 0.0);
+    QCOMPARE(campo.centavos(), 0);
+    QCOMPARE(campo.minimumWidth(), 130);
+    QCOMPARE(campo.maximumWidth(), 180);
+    QCOMPARE(campo.alignment(), Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TstCampoValor::digitandoOsCentavosEntramPelaDireita()
+{
+    CampoValor campo;
+    QSignalSpy avisos(&campo, &CampoValor::valueChanged);
+    const QStringList esperados = {"R$ 0,01", "R$ 0,12", "R$ 1,23", "R$ 12,34", "R$ 123,45", "R$ 1.234,56"};
+    const QString digitos = "123456";
+    for (int i = 0; i < digitos.size(); ++i) {
+        Interacao::digitar(&campo, digitos.mid(i, 1));
+        QCOMPARE(campo.text(), esperados.at(i));
+        QCOMPARE(campo.cursorPosition(), campo.text().size());
+    }
+    QCOMPARE(campo.centavos(), 123456);
+    QCOMPARE(campo.valor(), 1234.56);
+    QCOMPARE(avisos.count(), 6);
+    QCOMPARE(avisos.last().at(0).toDouble(), 1234.56);
+}
+
+void TstCampoValor::apagandoVoltaDigitoADigito()
+{
+    CampoValor campo;
+    Interacao::digitar(&campo, "1234");
+    QCOMPARE(campo.text(), QString("R$ 12,34"));
+    QSignalSpy avisos(&campo, &CampoValor::valueChanged);
+    QTest::keyClick(&campo, Qt::Key_Backspace);
+    QCOMPARE(campo.text(), QString("R$ 1,23"));
+    QCOMPARE(avisos.count(), 1);
+    QCOMPARE(avisos.last().at(0).toDouble(), 1.23);
+    // Apagar tudo dá zero, nunca campo vazio.
+    QTest::keyClick(&campo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&campo, Qt::Key_Backspace);
+    QCOMPARE(campo.text(), QString("R$ 0,00"));
+    QCOMPARE(campo.centavos(), 0);
+    QCOMPARE(avisos.count(), 2);
+    QCOMPARE(avisos.last().at(0).toDouble(), 0.0);
+}
+
+void TstCampoValor::letraNaoMudaOValorMasAvisa()
+{
+    CampoValor campo;
+    Interacao::digitar(&campo, "25");
+    QSignalSpy avisos(&campo, &CampoValor::valueChanged);
+    Interacao::digitar(&campo, "x");
+    QCOMPARE(campo.text(), QString("R$ 0,25"));
+    QCOMPARE(campo.centavos(), 25);
+    QCOMPARE(avisos.count(), 1);
+    QCOMPARE(avisos.last().at(0).toDouble(), 0.25);
+    Interacao::digitar(&campo, "ç");
+    QCOMPARE(campo.text(), QString("R$ 0,25"));
+    QCOMPARE(avisos.count(), 2);
+}
+
+void TstCampoValor::decimoSegundoDigitoSePerde()
+{
+    CampoValor campo;
+    Interacao::digitar(&campo, "99999999999");
+    QCOMPARE(campo.text(), QString("R$ 999.999.999,99"));
+    QSignalSpy avisos(&campo, &CampoValor::valueChanged);
+    Interacao::digitar(&campo, "1");
+    QCOMPARE(campo.text(), QString("R$ 999.999.999,99"));
+    QCOMPARE(campo.centavos(), Q_INT64_C(99999999999));
+    QCOMPARE(avisos.count(), 1);
+}
+
+void TstCampoValor::colarTextoComPontuacao()
+{
+    CampoValor campo;
+    QApplication::clipboard()->setText("1.234,56");
+    QSignalSpy avisos(&campo, &CampoValor::valueChanged);
+    campo.paste();
+    QCOMPARE(campo.text(), QString("R$ 1.234,56"));
+    QCOMPARE(campo.centavos(), 123456);
+    QCOMPARE(avisos.count(), 1);
+}
+
+void TstCampoValor::digitosDeOutraEscrita()
+{
+    CampoValor campo;
+    // Dígitos árabe-índicos 4 e 2: contam como dígitos decimais.
+    Interacao::digitar(&campo, QString::fromUtf8("\u0664\u0662"));
+    QCOMPARE(campo.text(), QString("R$ 0,42"));
+}
+
+void TstCampoValor::definirValor_data()
+{
+    QTest::addColumn<double>("reais");
+    QTest::addColumn<qint64>("centavos");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("negativo") << -5.0 << qint64(0) << "R$ 0,00";
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << qint64(0) << "R$ 0,00";
+    QTest::newRow("arredonda para cima") << 12.345 << qint64(1235) << "R$ 12,35";
+    QTest::newRow("arredonda para baixo") << 12.344 << qint64(1234) << "R$ 12,34";
+    QTest::newRow("empate que o double esconde") << 1.005 << qint64(101) << "R$ 1,01";
+    QTest::newRow("milhões") << 1234567.80 << qint64(123456780) << "R$ 1.234.567,80";
+    QTest::newRow("sem limite por aqui") << 12345678901.0 << Q_INT64_C(1234567890100) << "R$ 12.345.678.901,00";
+}
+
+void TstCampoValor::definirValor()
+{
+    QFETCH(double, reais);
+    QFETCH(qint64, centavos);
+    QFETCH(QString, texto);
+    CampoValor campo;
+    campo.definirValor(7.0);
+    campo.definirValor(reais);
+    QCOMPARE(campo.centavos(), centavos);
+    QCOMPARE(campo.text(), texto);
+    QCOMPARE(campo.valor(), double(centavos) / 100.0);
+}
+
+void TstCampoValor::definirValorSoAvisaQuandoMuda()
+{
+    CampoValor campo;
+    QSignalSpy avisos(&campo, &CampoValor::valueChanged);
+    QSignalSpy texto(&campo, &QLineEdit::textChanged);
+    campo.definirValor(0.0);
+    QCOMPARE(avisos.count(), 0);
+    campo.definirValor(10.5);
+    QCOMPARE(avisos.count(), 1);
+    QCOMPARE(avisos.last().at(0).toDouble(), 10.5);
+    campo.definirValor(10.501);
+    QCOMPARE(avisos.count(), 1);
+    QCOMPARE(texto.count(), 0);
+}
+
+void TstCampoValor::definirCentavosNaoAvisa()
+{
+    CampoValor campo;
+    QSignalSpy avisos(&campo, &CampoValor::valueChanged);
+    QSignalSpy texto(&campo, &QLineEdit::textChanged);
+    campo.definirCentavos(123456);
+    QCOMPARE(campo.text(), QString("R$ 1.234,56"));
+    QCOMPARE(campo.valor(), 1234.56);
+    QCOMPARE(avisos.count(), 0);
+    QCOMPARE(texto.count(), 0);
+    QVERIFY(!campo.signalsBlocked());
+}
+
+QTEST_MAIN(TstCampoValor)
+#include "tst_campovalor.moc"
