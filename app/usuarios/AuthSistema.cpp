@@ -1,6 +1,7 @@
 #include "usuarios/AuthSistema.h"
 
 #include "acesso/OndrelAcesso.h"
+#include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
 #include "banco/Transacao.h"
 #include "usuarios/Atividades.h"
@@ -174,6 +175,11 @@ void AuthSistema::configurarModuloAcesso()
     p.loginAtual = &AuthSistema::loginAtual;
     p.verificarCredenciais = &AuthSistema::verificarCredenciais;
     p.definirCredenciais = &AuthSistema::redefinirPorCodigo;
+    p.chamarApi = [](QNetworkAccessManager *rede, const QString &caminho, const QJsonObject &corpo,
+                     OndrelAcesso::Produto::Fim fim) {
+        ApiHttp::requisitar(rede, QByteArrayLiteral("POST"), caminho, &corpo,
+                            [fim](int status, const QJsonObject &resposta, const QString &) { fim(status, resposta); });
+    };
     p.bloqueioMinutos = &AuthSistema::bloqueioMinutos;
     OndrelAcesso::configurar(p);
 }

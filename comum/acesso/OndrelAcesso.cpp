@@ -218,7 +218,7 @@ private:
         m_campoSenha->setFocus();
         ++m_falhas;
         if (m_falhas % 5 != 0) {
-            m_linhaDeErro->setText(erro.startsWith(QLatin1String("Só quem")) ? erro : QStringLiteral("Senha incorreta."));
+            m_linhaDeErro->setText(erro.startsWith(QStringLiteral("Só quem")) ? erro : QStringLiteral("Senha incorreta."));
         } else {
             m_bloqueadoAte = QDateTime::currentDateTime().addSecs(30);
             m_linhaDeErro->setText(QStringLiteral("Senha incorreta. Muitas tentativas: aguarde %1 segundos.").arg(30));
