@@ -44,7 +44,6 @@ const QString kCelular = QStringLiteral("celular");
 const QString kEmail = QStringLiteral("email");
 const QString kLogotipo = QStringLiteral("logotipo");
 const QString kIdSistema = QStringLiteral("id_sistema");
-const QString kTokenNovo = QStringLiteral("#token_novo");
 const QString kTema = QStringLiteral("#tema");
 const QString kPosicaoMenu = QStringLiteral("#menu_posicao");
 
@@ -487,7 +486,6 @@ QMap<QString, QString> MeuCadastroView::valoresDaFicha() const
     v.insert(m_endereco->valores());
     v.insert(kLogotipo, m_logotipo);
     v.insert(kIdSistema, m_idSistema->text().trimmed());
-    v.insert(kTokenNovo, m_token->text().trimmed());
     v.insert(kTema, temaDaTela());
     v.insert(kPosicaoMenu, posicaoDaTela());
     for (const Participante &p : m_participantes)
@@ -496,7 +494,11 @@ QMap<QString, QString> MeuCadastroView::valoresDaFicha() const
     return v;
 }
 
-bool MeuCadastroView::temMudancas() const { return !m_travado && valoresDaFicha() != m_retrato; }
+// O token digitado fica fora do mapa da ficha, que as páginas dos outros subsistemas recebem.
+bool MeuCadastroView::temMudancas() const
+{
+    return !m_travado && (valoresDaFicha() != m_retrato || !m_token->text().trimmed().isEmpty());
+}
 
 void MeuCadastroView::atualizarBotoes()
 {
@@ -573,7 +575,7 @@ bool MeuCadastroView::salvar()
         return false;
     }
 
-    const QString tokenNovo = v.value(kTokenNovo);
+    const QString tokenNovo = m_token->text().trimmed();
     const QString tema = v.value(kTema);
     const QString posicao = v.value(kPosicaoMenu);
     {

@@ -489,6 +489,9 @@ void TstMeuCadastroView::tokenTrocadoNuncaVolta()
                  QStringLiteral("Nenhum token guardado neste computador."));
         clicar(botao(&tela, QStringLiteral("Alterar"), true));
         digitar(linha(&tela, "campoToken"), QStringLiteral("primeiro"));
+        // Só o token mudou: já dá para salvar, e o token não vai no mapa que as páginas recebem
+        QVERIFY(botao(&tela, QStringLiteral("Salvar"), true)->isEnabled());
+        QVERIFY(!tela.valoresDaFicha().values().contains(QStringLiteral("primeiro")));
         clicar(botao(&tela, QStringLiteral("Salvar"), true));
         QCOMPARE(TokenNoCofre::ler(), QStringLiteral("primeiro"));
         QCOMPARE(linha(&tela, "campoToken")->text(), QString());
