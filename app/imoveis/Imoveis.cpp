@@ -533,8 +533,9 @@ bool gravarLinha(const QString &tabela, int *id, const QMap<QString, QString> &c
                       .arg(tabela, nomes.join(QStringLiteral(", ")), QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
         q.addBindValue(novo);
     }
+    // Texto vazio, nunca NULL: as colunas têm padrão '' e são lidas como texto
     for (auto it = colunas.cbegin(); it != colunas.cend(); ++it)
-        q.addBindValue(it.value());
+        q.addBindValue(it.value().isNull() ? QStringLiteral("") : it.value());
     if (*id != 0)
         q.addBindValue(*id);
     if (!q.exec()) {
@@ -607,7 +608,7 @@ bool Imoveis::gravarMatriculaDoLoteamento(int idGrupo, const QString &matricula)
     q.prepare(QStringLiteral("INSERT INTO loteamento_planta (id_grupo, matricula) VALUES (?, ?) "
                              "ON CONFLICT(id_grupo) DO UPDATE SET matricula = excluded.matricula"));
     q.addBindValue(idGrupo);
-    q.addBindValue(matricula);
+    q.addBindValue(matricula.isNull() ? QStringLiteral("") : matricula);
     return q.exec();
 }
 
