@@ -1292,12 +1292,13 @@ bool ImoveisView::salvarImovel()
     }
     const Proprietarios donos = proprietariosDaFicha();
     if (!donos.isEmpty()) {
-        double soma = 0;
+        // Em centavos inteiros: somada em double, 60 + 39,99 ficava a menos de 0,01 de 100 e passava.
+        qint64 centavos = 0;
         for (const auto &p : donos)
-            soma += p.second;
-        if (std::abs(soma - 100.0) > 0.01)
+            centavos += Dinheiro::centavos(p.second);
+        if (centavos != 10000)
             return recusar(QStringLiteral("As partes dos proprietários somam %1%. Elas precisam somar 100%.")
-                               .arg(QLocale().toString(soma, 'f', 2)),
+                               .arg(QLocale().toString(centavos / 100.0, 'f', 2)),
                            nullptr);
     }
 
