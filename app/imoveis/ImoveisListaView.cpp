@@ -217,7 +217,7 @@ void ImoveisListaView::carregar()
             l->cor = s.cor;
         } else {
             l->situacao = r.situacao;
-            if (r.situacao == QLatin1String("Disponível"))
+            if (r.situacao == QStringLiteral("Disponível"))
                 l->cor = QColor(QStringLiteral("#2f9e44"));
         }
         return true;

@@ -429,7 +429,7 @@ void ImoveisView::inativarOuReativar()
         QString texto = QStringLiteral("Inativar <b>%1</b>?<br><br>Sai da lista, mas nada é apagado. Dá para reativar depois "
                                        "(marque \"Mostrar também os inativos\").")
                             .arg(m_titulo->text().toHtmlEscaped());
-        if (!grupo && Imoveis::situacao(idAtual) != QLatin1String("Disponível"))
+        if (!grupo && Imoveis::situacao(idAtual) != QStringLiteral("Disponível"))
             texto += QStringLiteral("<br><br>Atenção: o imóvel ainda está <b>alugado</b> (contrato ativo).");
         if (QMessageBox::question(this, QStringLiteral("Inativar"), texto, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)

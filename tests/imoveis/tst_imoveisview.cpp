@@ -245,6 +245,16 @@ private slots:
         ImoveisView v;
         QSignalSpy mudou(&v, &ImoveisView::mudou);
         CaixaLida lida;
+        // Alugada: a pergunta avisa; "Não" deixa tudo como estava
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, situacao) VALUES (9, 2, 'ativo')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas VALUES (9, 11, 'locatario')"));
+        responderCaixa(QStringLiteral("No"), &lida);
+        v.pedirInativar(false, 2);
+        QVERIFY(lida.texto.endsWith(QStringLiteral("<br><br>Atenção: o imóvel ainda está <b>alugado</b> (contrato ativo).")));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT ativo FROM imoveis WHERE id = 2")).toInt(), 1);
+        BancoTeste::exec(QStringLiteral("DELETE FROM contrato_pessoas"));
+        BancoTeste::exec(QStringLiteral("DELETE FROM contratos WHERE id = 9"));
+
         responderCaixa(QStringLiteral("OK"), &lida);
         v.pedirExcluir(false, 1);
         QCOMPARE(lida.titulo, QStringLiteral("Excluir"));
@@ -254,7 +264,8 @@ private slots:
 
         responderCaixa(QStringLiteral("Yes"), &lida);
         v.pedirInativar(false, 1);
-        QVERIFY(lida.texto.startsWith(QStringLiteral("Inativar <b>Sala 1</b>?")));
+        QCOMPARE(lida.texto, QStringLiteral("Inativar <b>Sala 1</b>?<br><br>Sai da lista, mas nada é apagado. Dá para reativar depois "
+                                            "(marque \"Mostrar também os inativos\")."));
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT ativo FROM imoveis WHERE id = 1")).toInt(), 0);
         QCOMPARE(mudou.count(), 1);
         QCOMPARE(v.modoAtual(), ImoveisView::Nada);
