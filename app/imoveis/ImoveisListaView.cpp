@@ -336,21 +336,61 @@ void ImoveisListaView::carregar()
             return l.nome.trimmed();
         }
     };
-    auto antes_ = [&](const Linha &a, const Linha &b) {
-        if (c == 0 && a.ordemDoLote >= 0 && b.ordemDoLote >= 0)
-            return crescente ? a.ordemDoLote < b.ordemDoLote : a.ordemDoLote > b.ordemDoLote;
-        const QString ka = chave(a), kb = chave(b);
-        if (ka.isEmpty() != kb.isEmpty())
-            return !ka.isEmpty();
-        int r = agrupador.compare(ka, kb);
-        if (r == 0)
-            r = agrupador.compare(a.nome, b.nome);
-        return crescente ? r < 0 : r > 0;
+    // As chaves do agrupador são feitas uma vez por linha (comparar textos a cada passo custava caro)
+    struct Chave
+    {
+        int indice;
+        bool vazia;
+        int lote;
+        QCollatorSortKey texto;
+        QCollatorSortKey nome;
     };
-    std::stable_sort(entradas.begin(), entradas.end(), [&](const Entrada &a, const Entrada &b) { return antes_(a.grupo, b.grupo); });
+    auto ordem = [&](const QList<const Linha *> &linhas) {
+        std::vector<Chave> chaves;
+        chaves.reserve(linhas.size());
+        for (int i = 0; i < linhas.size(); ++i) {
+            const QString k = chave(*linhas.at(i));
+            chaves.push_back(Chave{i, k.isEmpty(), linhas.at(i)->ordemDoLote, agrupador.sortKey(k), agrupador.sortKey(linhas.at(i)->nome)});
+        }
+        std::stable_sort(chaves.begin(), chaves.end(), [&](const Chave &a, const Chave &b) {
+            if (c == 0 && a.lote >= 0 && b.lote >= 0)
+                return crescente ? a.lote < b.lote : a.lote > b.lote;
+            if (a.vazia != b.vazia)
+                return !a.vazia;
+            int r = a.texto.compare(b.texto);
+            if (r == 0)
+                r = a.nome.compare(b.nome);
+            return crescente ? r < 0 : r > 0;
+        });
+        QList<int> indices;
+        indices.reserve(chaves.size());
+        for (const Chave &ch : chaves)
+            indices << ch.indice;
+        return indices;
+    };
+    auto ordenarLinhas = [&](QList<Linha> &lista) {
+        QList<const Linha *> ptrs;
+        for (const Linha &l : lista)
+            ptrs << &l;
+        QList<Linha> ordenada;
+        ordenada.reserve(lista.size());
+        for (int i : ordem(ptrs))
+            ordenada << lista.at(i);
+        lista = ordenada;
+    };
+    {
+        QList<const Linha *> ptrs;
+        for (const Entrada &e : std::as_const(entradas))
+            ptrs << &e.grupo;
+        QList<Entrada> ordenada;
+        ordenada.reserve(entradas.size());
+        for (int i : ordem(ptrs))
+            ordenada << entradas.at(i);
+        entradas = ordenada;
+    }
     for (Entrada &e : entradas)
-        std::stable_sort(e.unidades.begin(), e.unidades.end(), antes_);
-    std::stable_sort(soltas.begin(), soltas.end(), antes_);
+        ordenarLinhas(e.unidades);
+    ordenarLinhas(soltas);
 
     QList<const Linha *> todasAsLinhas;
     for (const Entrada &e : entradas) {

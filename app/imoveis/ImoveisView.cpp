@@ -116,6 +116,7 @@ void ImoveisView::montarTela()
     auto *esq = new QVBoxLayout(m_ladoArvore);
     esq->setContentsMargins(0, 8, 8, 0);
     m_busca = new QLineEdit(m_ladoArvore);
+    m_busca->setObjectName(QStringLiteral("buscaArvore"));
     m_busca->setPlaceholderText(QStringLiteral("Buscar por nome, endereço ou matrícula"));
     m_busca->setClearButtonEnabled(true);
     esq->addWidget(m_busca);
