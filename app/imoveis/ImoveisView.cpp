@@ -1491,6 +1491,8 @@ QWidget *ImoveisView::montarFichaGrupo()
 
     // Lotes
     auto *lotes = new QWidget(m_abasGrupo);
+    // A fileira dos cinco botões é larga: sem isto, a aba escondida alarga a ficha de todo grupo
+    lotes->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *layLotes = new QVBoxLayout(lotes);
     m_resumoLotes = new QLabel(lotes);
     m_resumoLotes->setObjectName(QStringLiteral("resumoLotes"));
