@@ -227,7 +227,7 @@ QString Imoveis::codigoDaCaracteristica(const QString &nome, QSet<QString> *usad
 
 bool Imoveis::salvarCaracteristicas(const QList<Caracteristica> &lista, QString *erro)
 {
-    if (!podeMexer(2, erro))
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, erro))
         return false;
     Transacao t;
     if (!t.ok()) {
@@ -496,16 +496,6 @@ QString Imoveis::motivoParaNaoExcluirGrupo(int idGrupo)
 
 // --- Gravação ---
 
-bool Imoveis::podeMexer(int nivelMinimo, QString *erro)
-{
-    if (Usuarios::nivel(QStringLiteral("imoveis")) >= nivelMinimo)
-        return true;
-    if (erro)
-        *erro = nivelMinimo >= 3 ? QStringLiteral("O seu usuário não pode excluir nem inativar imóveis. Fale com o administrador do tarvelo.")
-                                 : QStringLiteral("O seu usuário pode só ver os imóveis. Fale com o administrador do tarvelo.");
-    return false;
-}
-
 namespace {
 
 // UPDATE ou INSERT (com id novo) da linha com as colunas do mapa, na ordem das chaves.
@@ -553,7 +543,7 @@ bool gravarLinha(const QString &tabela, int *id, const QMap<QString, QString> &c
 bool Imoveis::gravarImovel(int *id, const QMap<QString, QString> &colunas, const QList<QPair<int, double>> &donos,
                            QString *erro)
 {
-    if (!podeMexer(2, erro))
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, erro))
         return false;
     Transacao t;
     if (!t.ok()) {
@@ -597,7 +587,7 @@ bool Imoveis::gravarImovel(int *id, const QMap<QString, QString> &colunas, const
 
 bool Imoveis::gravarGrupo(int *id, const QMap<QString, QString> &colunas, QString *erro)
 {
-    if (!podeMexer(2, erro))
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, erro))
         return false;
     return gravarLinha(QStringLiteral("grupos"), id, colunas, erro);
 }
@@ -614,7 +604,7 @@ bool Imoveis::gravarMatriculaDoLoteamento(int idGrupo, const QString &matricula)
 
 bool Imoveis::definirAtivo(bool grupo, int id, bool ativo, QString *erro)
 {
-    if (!podeMexer(3, erro))
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 3, erro))
         return false;
     Transacao t;
     QSqlQuery q;
@@ -631,7 +621,7 @@ bool Imoveis::definirAtivo(bool grupo, int id, bool ativo, QString *erro)
 
 bool Imoveis::excluir(bool grupo, int id, QString *erro)
 {
-    if (!podeMexer(3, erro))
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 3, erro))
         return false;
     Transacao t;
     if (!t.ok()) {

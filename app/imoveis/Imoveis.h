@@ -82,8 +82,7 @@ public:
     static QString motivoParaNaoExcluirGrupo(int idGrupo);
 
     // --- Gravação ---
-    // Nível de "imoveis" exigido pela operação; falso com a frase pronta
-    static bool podeMexer(int nivelMinimo, QString *erro = nullptr);
+    // Cada uma confere o nível do usuário em "imoveis" (alterar; inativar e excluir pedem o 3)
     // Unidade e proprietários numa transação. id 0 insere (o id novo volta em id). Erro da unidade:
     // "Não foi possível gravar:\n" + o erro do banco; dos proprietários: a frase própria.
     static bool gravarImovel(int *id, const QMap<QString, QString> &colunas, const QList<QPair<int, double>> &donos,

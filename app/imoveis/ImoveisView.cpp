@@ -421,7 +421,7 @@ void ImoveisView::inativarOuReativar()
         return;
     const bool grupo = modo == Grupo;
     QString erro;
-    if (!Imoveis::podeMexer(3, &erro)) {
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 3, &erro)) {
         QMessageBox::warning(this, kTitulo, erro);
         return;
     }
@@ -460,7 +460,7 @@ void ImoveisView::excluir()
         return;
     const bool grupo = modo == Grupo;
     QString erro;
-    if (!Imoveis::podeMexer(3, &erro)) {
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 3, &erro)) {
         QMessageBox::warning(this, kTitulo, erro);
         return;
     }
@@ -1262,7 +1262,7 @@ void ImoveisView::removerProprietario()
 bool ImoveisView::salvarImovel()
 {
     QString erro;
-    if (!Imoveis::podeMexer(2, &erro)) {
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, &erro)) {
         QMessageBox::warning(this, kTitulo, erro);
         return false;
     }
@@ -1944,7 +1944,7 @@ void ImoveisView::acaoDosLotes(int qual)
 bool ImoveisView::salvarGrupo()
 {
     QString erro;
-    if (!Imoveis::podeMexer(2, &erro)) {
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, &erro)) {
         QMessageBox::warning(this, kTitulo, erro);
         return false;
     }

@@ -1,6 +1,8 @@
 #include "imoveis/ImoveisListaView.h"
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
+#include "usuarios/PermissoesTela.h"
+#include "usuarios/Usuarios.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -134,6 +136,30 @@ private slots:
         lista.ordenarPor(0);
         QCOMPARE(QSettings().value(QStringLiteral("imoveis/ordem_coluna")).toInt(), 0);
         QCOMPARE(QSettings().value(QStringLiteral("imoveis/ordem_decrescente")).toBool(), false);
+    }
+
+    void usuarioQueSoVe()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        Usuarios::Usuario u;
+        u.login = QStringLiteral("vera");
+        u.permissoes = {{QStringLiteral("imoveis"), 1}};
+        QVERIFY(Usuarios::salvar(u, QStringLiteral("s3nha")));
+        QVERIFY(Usuarios::entrar(QStringLiteral("vera"), QStringLiteral("s3nha")));
+        ImoveisListaView lista;
+        lista.show();
+        PermissoesTela::aplicar(&lista, QStringLiteral("imoveis"));
+        lista.selecionar(false, 31);
+        QTest::qWait(20);
+        QStringList visiveis;
+        for (QPushButton *p : lista.findChildren<QPushButton *>())
+            if (p->isVisibleTo(&lista))
+                visiveis << p->text();
+        visiveis.sort();
+        QCOMPARE(visiveis, (QStringList{QStringLiteral("Exibir"), QStringLiteral("▸ Fechar todos"), QStringLiteral("▾ Abrir todos")}));
+        Usuarios::sair();
     }
 
     void lembradosEBotoes()

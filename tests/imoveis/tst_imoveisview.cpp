@@ -4,6 +4,8 @@
 #include "imoveis/ImoveisView.h"
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
+#include "usuarios/PermissoesTela.h"
+#include "usuarios/Usuarios.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -298,6 +300,49 @@ private slots:
         QVERIFY(lida.texto.startsWith(QStringLiteral("Não foi possível gravar:\n")));
         QCOMPARE(mudou.count(), 0);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT ativo FROM imoveis WHERE id = 1")).toInt(), 1);
+    }
+
+    void usuarioQueSoVeNaoGravaNemApaga()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (1, 'sala', 'Sala 1')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome) VALUES (5, 'condominio', 'Solar')"));
+        Usuarios::Usuario u;
+        u.login = QStringLiteral("vera");
+        u.permissoes = {{QStringLiteral("imoveis"), 1}};
+        QVERIFY(Usuarios::salvar(u, QStringLiteral("s3nha")));
+        QVERIFY(Usuarios::entrar(QStringLiteral("vera"), QStringLiteral("s3nha")));
+
+        ImoveisView v;
+        v.show();
+        PermissoesTela::aplicar(&v, QStringLiteral("imoveis"));
+        v.abrirGrupo(5, false);
+        QTest::qWait(20); // a trava esconde de novo no próximo giro do laço de eventos
+        QVERIFY(!botao(&v, QStringLiteral("Cadastrar uma unidade neste condomínio"), true));
+        QVERIFY(!botao(&v, QStringLiteral("Alterar"), true));
+        QVERIFY(!botao(&v, QStringLiteral("Excluir"), true));
+        // Mesmo sem os botões, a operação confere o nível
+        v.abrirImovel(1, true);
+        substituir(campo<QLineEdit>(&v, "identificacao"), QStringLiteral("Sala 9"));
+        CaixaLida lida;
+        responderCaixa(QStringLiteral("OK"), &lida);
+        QVERIFY(!v.salvar());
+        QCOMPARE(lida.texto, QStringLiteral("O seu usuário não pode alterar em Imóveis. Fale com o administrador do tarvelo."));
+        responderCaixa(QStringLiteral("OK"), &lida);
+        v.pedirExcluir(false, 1);
+        QCOMPARE(lida.texto, QStringLiteral("O seu usuário não pode excluir em Imóveis. Fale com o administrador do tarvelo."));
+        responderCaixa(QStringLiteral("OK"), &lida);
+        v.pedirInativar(false, 1);
+        QCOMPARE(lida.texto, QStringLiteral("O seu usuário não pode excluir em Imóveis. Fale com o administrador do tarvelo."));
+        int id = 1;
+        QString erro;
+        QVERIFY(!Imoveis::gravarImovel(&id, {{QStringLiteral("identificacao"), QStringLiteral("X")}}, {}, &erro));
+        QVERIFY(!Imoveis::excluir(false, 1, &erro));
+        QVERIFY(!Imoveis::definirAtivo(false, 1, false, &erro));
+        QVERIFY(!Imoveis::salvarCaracteristicas(Imoveis::listaDeCaracteristicas(), &erro));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT identificacao || ativo FROM imoveis WHERE id = 1")).toString(), QStringLiteral("Sala 11"));
+        Usuarios::sair();
     }
 
     void mudancasNaoSalvasPerguntam()
