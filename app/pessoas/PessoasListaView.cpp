@@ -90,6 +90,7 @@ PessoasListaView::PessoasListaView(QWidget *parent)
     filtroPapel->setToolTip(QStringLiteral("Mostrar só um tipo de pessoa (inquilinos e fiadores: de contratos ativos)"));
     linha->addWidget(filtroPapel);
     busca = new QLineEdit(this);
+    busca->setObjectName(QStringLiteral("busca"));
     busca->setPlaceholderText(QStringLiteral("Buscar por nome, CPF/CNPJ, celular, e-mail ou cidade"));
     busca->setClearButtonEnabled(true);
     linha->addWidget(busca, 1);

@@ -117,6 +117,7 @@ void PessoasView::montarTela()
     filtroPapel->setToolTip(QStringLiteral("Mostrar só um tipo de pessoa (inquilinos e fiadores: de contratos ativos)"));
     linhaFiltro->addWidget(filtroPapel);
     buscaLista = new QLineEdit(painelLista);
+    buscaLista->setObjectName(QStringLiteral("buscaLista"));
     buscaLista->setPlaceholderText(QStringLiteral("Buscar por nome, CPF/CNPJ, celular ou e-mail"));
     buscaLista->setClearButtonEnabled(true);
     linhaFiltro->addWidget(buscaLista, 1);
@@ -681,10 +682,13 @@ void PessoasView::selecionouNaLista()
         return;
     const int id = ordenado->index(selecionadas.first().row(), 0).data(Qt::UserRole).toInt();
     if (editando) {
-        if (podeSair())
+        if (podeSair()) {
             mostrarPessoa(id);
-        else
+            // Salvar no caminho recarrega a lista na pessoa salva: a seleção volta para a escolhida
+            marcarNaLista(id);
+        } else {
             carregarLista(idAtual);
+        }
         return;
     }
     if (id != idAtual)
@@ -1305,13 +1309,22 @@ void PessoasView::preencherLista()
     enchendoLista = true;
     modelo->definirLinhas(std::move(linhas));
     ajustarColunas(tabela);
-    const int linhaFonte = idListaPedido > 0 ? modelo->linhaDoId(idListaPedido) : -1;
-    if (linhaFonte >= 0) {
-        const QModelIndex i = ordenado->mapFromSource(modelo->index(linhaFonte, 0));
-        tabela->selectRow(i.row());
-    }
     enchendoLista = false;
     listaPendente = false;
+    marcarNaLista(idListaPedido);
+}
+
+void PessoasView::marcarNaLista(int id)
+{
+    const int linhaFonte = id > 0 ? modelo->linhaDoId(id) : -1;
+    if (linhaFonte < 0)
+        return;
+    const QModelIndex i = ordenado->mapFromSource(modelo->index(linhaFonte, 0));
+    if (tabela->selectionModel()->isRowSelected(i.row(), QModelIndex()))
+        return;
+    enchendoLista = true;
+    tabela->selectRow(i.row());
+    enchendoLista = false;
 }
 
 void PessoasView::inativarOuReativar()

@@ -88,6 +88,7 @@ private:
     NfseView *telaDaNota();
     bool validar(QString *erro, QWidget **campo) const;
     void preencherLista();
+    void marcarNaLista(int id);
     void removerFoto();
     void autoPapeisMudou();
     void configurarNota();
