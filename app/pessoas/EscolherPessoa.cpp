@@ -11,10 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,24 +36,29 @@ QVector<ModeloListaPessoas::Linha> buscar(const QString &texto, int deixarDeFora
     const QString busca = texto.trimmed();
     const QString digitos = soDigitos(busca);
 
-    QString sql = QStringLiteral(
-        "SELECT p.id, p.nome, p.cpf_cnpj, p.celular, "
-        "EXISTS (SELECT 1 FROM pessoa_papeis pp WHERE pp.id_pessoa = p.id AND pp.papel = ?) AS tem "
-        "FROM pessoas p WHERE p.ativo = 1 AND p.id <> ?");
+    // Quem tem o papel: um conjunto lido de uma vez, em vez de uma subconsulta por pessoa
+    QSet<int> comPapel;
+    if (!papel.isEmpty()) {
+        QSqlQuery p;
+        p.prepare(QStringLiteral("SELECT id_pessoa FROM pessoa_papeis WHERE papel = ?"));
+        p.addBindValue(papel);
+        if (!p.exec())
+            return linhas;
+        while (p.next())
+            comPapel.insert(p.value(0).toInt());
+    }
+
+    QString sql = QStringLiteral("SELECT p.id, p.nome, p.cpf_cnpj, p.celular FROM pessoas p WHERE p.ativo = 1 AND p.id <> ?");
     if (!busca.isEmpty())
         sql += QStringLiteral(
             " AND (p.nome LIKE ? "
             "OR REPLACE(REPLACE(REPLACE(p.cpf_cnpj, '.', ''), '-', ''), '/', '') LIKE ? "
             "OR REPLACE(REPLACE(REPLACE(REPLACE(p.celular, '(', ''), ')', ''), '-', ''), ' ', '') LIKE ?)");
-    sql += QStringLiteral(" ORDER BY ");
-    if (!papel.isEmpty())
-        sql += QStringLiteral("tem DESC, ");
-    sql += DbLocal::ordemAlfabetica(QStringLiteral("p.nome"));
+    sql += QStringLiteral(" ORDER BY ") + DbLocal::ordemAlfabetica(QStringLiteral("p.nome"));
 
     QSqlQuery q;
     q.setForwardOnly(true);
     q.prepare(sql);
-    q.addBindValue(papel);
     q.addBindValue(deixarDeFora);
     if (!busca.isEmpty()) {
         // Sem dígito na busca, documento e celular recebem um padrão que nada casa
@@ -63,15 +71,19 @@ QVector<ModeloListaPessoas::Linha> buscar(const QString &texto, int deixarDeFora
         return linhas;
     while (q.next()) {
         ModeloListaPessoas::Linha l;
-        l.id = q.value(0).toInt();
+        const int id = q.value(0).toInt();
+        l.id = id;
         QString nome = q.value(1).toString();
-        if (!papel.isEmpty() && q.value(4).toInt() == 1) {
+        if (comPapel.contains(id)) {
             nome += QStringLiteral("  (") + papel + QLatin1Char(')');
             l.negrito = true;
         }
         l.textos = QStringList{nome, q.value(2).toString(), q.value(3).toString()};
         linhas.append(std::move(l));
     }
+    // Os do papel primeiro; dentro de cada grupo segue a ordem alfabética da consulta
+    if (!comPapel.isEmpty())
+        std::stable_partition(linhas.begin(), linhas.end(), [](const ModeloListaPessoas::Linha &l) { return l.negrito; });
     return linhas;
 }
 

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -243,18 +244,21 @@ void PessoasListaView::carregar()
     colador.setCaseSensitivity(Qt::CaseInsensitive);
     colador.setNumericMode(true);
     std::vector<QCollatorSortKey> chaves;
-    std::vector<QCollatorSortKey> nomes;
     std::vector<bool> vazias;
     chaves.reserve(registros.size());
-    nomes.reserve(registros.size());
     vazias.reserve(registros.size());
     for (const Registro &r : registros) {
         const QString k = chaveDeOrdem(r, ordemColuna);
         vazias.push_back(k.isEmpty());
         chaves.push_back(colador.sortKey(k));
-        // Pelo nome a chave já é o nome (quase sempre sem espaços nas pontas): não calcula duas vezes
-        nomes.push_back(k == r.nome ? chaves.back() : colador.sortKey(r.nome));
     }
+    // A chave do nome só é calculada para quem empata na coluna
+    std::vector<std::optional<QCollatorSortKey>> nomes(registros.size());
+    const auto chaveDoNome = [&](int i) -> const QCollatorSortKey & {
+        if (!nomes[i])
+            nomes[i] = colador.sortKey(registros[i].nome);
+        return *nomes[i];
+    };
     std::vector<int> ordem(registros.size());
     std::iota(ordem.begin(), ordem.end(), 0);
     const bool desc = ordemDecrescente;
@@ -263,7 +267,7 @@ void PessoasListaView::carregar()
             return !vazias[a]; // quem não tem a chave vai para o fim, nos dois sentidos
         int c = vazias[a] ? 0 : chaves[a].compare(chaves[b]);
         if (c == 0)
-            c = nomes[a].compare(nomes[b]);
+            c = chaveDoNome(a).compare(chaveDoNome(b));
         return desc ? c > 0 : c < 0;
     });
 
