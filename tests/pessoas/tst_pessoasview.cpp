@@ -814,6 +814,30 @@ private Q_SLOTS:
         QCOMPARE(nomesDaLista(v), nomes);
     }
 
+    // Documento e portal chegam às outras partes com a pessoa da ficha
+    void acoesDasAbas()
+    {
+        pessoa(7, "Rui Dono");
+        PessoasView *v = abrir();
+        v->abrirPessoa(7, false);
+        QVERIFY(bt(v, "Dar acesso ao portal...")->isEnabled());
+        CaixaLida lida;
+        Interacao::responderCaixa("OK", &lida);
+        Interacao::clicar(bt(v, "Documento..."));
+        QCOMPARE(lida.titulo, QStringLiteral("Emitir documento — Rui Dono"));
+        CaixaLida portal;
+        Interacao::responderCaixa("OK", &portal);
+        Interacao::clicar(bt(v, "Dar acesso ao portal..."));
+        QCOMPARE(portal.titulo, QStringLiteral("Acesso ao portal"));
+        // Editando, as ações da ficha gravada ficam apagadas
+        Interacao::clicar(bt(v, "Alterar"));
+        for (const char *b : {"Documento...", "Dar acesso ao portal...", "Configurar a nota...", "Testar o certificado",
+                              "Inativar", "Excluir"})
+            QVERIFY2(!bt(v, b)->isEnabled(), b);
+        QVERIFY(bt(v, "Buscar endereço")->isEnabled());
+        QVERIFY(bt(v, "Escolher foto...")->isEnabled());
+    }
+
     void fichaSolta()
     {
         pessoa(1, "Ana");
