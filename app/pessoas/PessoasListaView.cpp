@@ -150,7 +150,6 @@ PessoasListaView::PessoasListaView(QWidget *parent)
     connect(filtroPapel, &QComboBox::currentIndexChanged, this, &PessoasListaView::carregar);
     connect(cab, &QHeaderView::sectionClicked, this, &PessoasListaView::ordenarPor);
     connect(tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PessoasListaView::atualizarBotoes);
-    connect(tabela->selectionModel(), &QItemSelectionModel::currentChanged, this, &PessoasListaView::atualizarBotoes);
     connect(tabela, &QTableView::doubleClicked, btExibir, &QPushButton::click);
     connect(btNova, &QPushButton::clicked, this, [this]() { abrirFicha(0, true); });
     connect(btExibir, &QPushButton::clicked, this, &PessoasListaView::exibir);
