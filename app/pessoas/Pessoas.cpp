@@ -30,22 +30,12 @@ bool rodar(QSqlQuery &q, const QString &sql, const QVariantList &valores)
 
 } // namespace
 
-bool Pessoas::exigirNivel(int nivelMinimo, QString *erro)
-{
-    if (Usuarios::nivel(QStringLiteral("pessoas")) >= nivelMinimo)
-        return true;
-    if (erro)
-        *erro = QStringLiteral("O seu usuário não pode %1 em Pessoas. Fale com o administrador do tarvelo.")
-                    .arg(nivelMinimo >= 3 ? QStringLiteral("excluir") : QStringLiteral("alterar"));
-    return false;
-}
-
 bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravacao *resultado, QString *erro)
 {
     Gravacao local;
     Gravacao &r = resultado ? *resultado : local;
     r = Gravacao();
-    if (!exigirNivel(2, erro))
+    if (!Usuarios::exigirNivel(QStringLiteral("pessoas"), 2, erro))
         return false;
 
     QMap<QString, QString> pessoa;
@@ -194,7 +184,7 @@ QString Pessoas::nomeComOMesmoDocumento(const QString &documento, int idAtual)
 bool Pessoas::definirAtiva(int idPessoa, bool ativa, QString *erro)
 {
     // Inativar é como excluir (tira da lista); reativar é só uma alteração
-    if (!exigirNivel(ativa ? 2 : 3, erro))
+    if (!Usuarios::exigirNivel(QStringLiteral("pessoas"), ativa ? 2 : 3, erro))
         return false;
     QSqlQuery q;
     if (!rodar(q, QStringLiteral("UPDATE pessoas SET ativo = ? WHERE id = ?"), {ativa ? 1 : 0, idPessoa})) {
@@ -207,7 +197,7 @@ bool Pessoas::definirAtiva(int idPessoa, bool ativa, QString *erro)
 
 bool Pessoas::excluir(int idPessoa, QString *erro)
 {
-    if (!exigirNivel(3, erro))
+    if (!Usuarios::exigirNivel(QStringLiteral("pessoas"), 3, erro))
         return false;
     Transacao t;
     if (!t.ok()) {

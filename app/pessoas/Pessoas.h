@@ -7,10 +7,6 @@
 // a inativação e a exclusão. Cada operação confere antes o nível do usuário em "pessoas".
 namespace Pessoas {
 
-// A guarda de nível do módulo "pessoas": 2 para alterar, 3 para excluir e inativar.
-// Falso com a recusa pronta para mostrar.
-bool exigirNivel(int nivelMinimo, QString *erro = nullptr);
-
 // O que uma gravação deixou de gravar depois da linha da pessoa (ela fica gravada assim mesmo)
 struct Gravacao
 {
@@ -22,13 +18,13 @@ struct Gravacao
 
 // Grava o mapa de valores da ficha (chaves sem prefixo: colunas de pessoas; "#": dados para pagar;
 // "@": papéis e foto) na pessoa idAtual, ou numa pessoa nova com idAtual 0. Falso quando a linha
-// da pessoa não foi gravada; então nada foi gravado.
+// da pessoa não foi gravada (ou o nível do usuário em "pessoas" não deixa); então nada foi gravado.
 bool gravar(int idAtual, const QMap<QString, QString> &valores, Gravacao *resultado, QString *erro = nullptr);
 
 // O nome de outra pessoa (ativa ou não) com exatamente este documento; vazio quando não há
 QString nomeComOMesmoDocumento(const QString &documento, int idAtual);
 
-// Inativa (ativa = false) ou reativa a pessoa
+// Inativa (ativa = false, pede o nível de excluir) ou reativa a pessoa (o de alterar)
 bool definirAtiva(int idPessoa, bool ativa, QString *erro = nullptr);
 
 // Apaga a pessoa e as linhas só dela, numa transação; recusa quando algo ainda se refere a ela

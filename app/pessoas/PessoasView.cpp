@@ -1165,7 +1165,7 @@ bool PessoasView::validar(QString *erro, QWidget **campo) const
 bool PessoasView::salvar()
 {
     QString erro;
-    if (!Pessoas::exigirNivel(2, &erro)) {
+    if (!Usuarios::exigirNivel(QStringLiteral("pessoas"), 2, &erro)) {
         QMessageBox::warning(this, tituloPessoas, erro);
         return false;
     }
@@ -1333,7 +1333,7 @@ void PessoasView::inativarOuReativar()
         return;
     const bool estavaAtiva = ativa;
     QString erro;
-    if (!Pessoas::exigirNivel(estavaAtiva ? 3 : 2, &erro)) {
+    if (!Usuarios::exigirNivel(QStringLiteral("pessoas"), estavaAtiva ? 3 : 2, &erro)) {
         QMessageBox::warning(this, tituloPessoas, erro);
         return;
     }
@@ -1372,7 +1372,7 @@ void PessoasView::excluir()
     if (idAtual == 0)
         return;
     QString erro;
-    if (!Pessoas::exigirNivel(3, &erro)) {
+    if (!Usuarios::exigirNivel(QStringLiteral("pessoas"), 3, &erro)) {
         QMessageBox::warning(this, tituloPessoas, erro);
         return;
     }
