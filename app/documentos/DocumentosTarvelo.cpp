@@ -1,4 +1,14 @@
 #include "documentos/DocumentosTarvelo.h"
 
+#include "janela/TelaIndisponivel.h"
+
+#include <QMessageBox>
+
 // Ponto de extensão: os contextos e modelos chegam com o subsistema de documentos.
 void DocumentosTarvelo::configurar() {}
+
+// Ponto de extensão: a emissão de documentos chega com o subsistema de documentos.
+void DocumentosTarvelo::emitir(QWidget *pai, const QString &, int, const QString &rotulo)
+{
+    QMessageBox::information(pai, QStringLiteral("Emitir documento — ") + rotulo, TelaIndisponivel::texto());
+}

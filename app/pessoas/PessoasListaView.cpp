@@ -1,14 +1,418 @@
 #include "pessoas/PessoasListaView.h"
 
-#include "janela/TelaIndisponivel.h"
+#include "banco/DbLocal.h"
+#include "comuns/FichaDialog.h"
+#include "comuns/MemoriaColunas.h"
+#include "documentos/DocumentosTarvelo.h"
+#include "pessoas/ModeloListaPessoas.h"
+#include "pessoas/PapeisPessoa.h"
+#include "pessoas/PessoasView.h"
+#include "rede/SyncRede.h"
+#include "usuarios/PermissoesTela.h"
 
+#include <QCheckBox>
+#include <QCollator>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <QVariant>
 
-// Ponto de extensão: a lista chega com o cadastro de pessoas.
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString chaveOrdemColuna = QStringLiteral("pessoas/ordem_coluna");
+const QString chaveOrdemDecrescente = QStringLiteral("pessoas/ordem_decrescente");
+
+struct Registro
+{
+    int id = 0;
+    bool ativo = true;
+    QString nome;
+    QString cpfCnpj;
+    QString celular;
+    QString email;
+    QString cidade;
+    QString vinculos;
+};
+
+QString chaveDeOrdem(const Registro &r, int coluna)
+{
+    switch (coluna) {
+    case 1:
+        return PessoasView::apenasDigitos(r.cpfCnpj);
+    case 2:
+        return PessoasView::apenasDigitos(r.celular);
+    case 3:
+        return r.email.trimmed();
+    case 4:
+        return r.cidade;
+    case 5:
+        return r.vinculos.trimmed();
+    default:
+        return r.nome.trimmed();
+    }
+}
+
+} // namespace
+
 PessoasListaView::PessoasListaView(QWidget *parent)
     : TelaBase(parent)
 {
-    auto *lay = new QVBoxLayout(this);
-    lay->addWidget(new QLabel(TelaIndisponivel::texto(), this));
+    auto *coluna = new QVBoxLayout(this);
+    coluna->setContentsMargins(18, 14, 18, 14);
+    coluna->addWidget(criarTituloTela(QStringLiteral("Pessoas"), this));
+    auto *intro = new QLabel(
+        QStringLiteral("Um cadastro só para todo mundo: <b>proprietários, inquilinos, fiadores, condôminos e síndicos</b>. "
+                       "A mesma pessoa pode ser dona de um imóvel e inquilina de outro. Os dados de contato servem para "
+                       "os avisos de cobrança (WhatsApp e e-mail) e para os contratos. Dois cliques abrem a ficha."),
+        this);
+    intro->setTextFormat(Qt::RichText);
+    intro->setWordWrap(true);
+    coluna->addWidget(intro);
+
+    auto *linha = new QHBoxLayout;
+    linha->addWidget(new QLabel(QStringLiteral("Mostrar:"), this));
+    filtroPapel = new QComboBox(this);
+    for (const auto &[legenda, chave] : PapeisPessoa::opcoesDoFiltro())
+        filtroPapel->addItem(legenda, chave);
+    filtroPapel->setToolTip(QStringLiteral("Mostrar só um tipo de pessoa (inquilinos e fiadores: de contratos ativos)"));
+    linha->addWidget(filtroPapel);
+    busca = new QLineEdit(this);
+    busca->setObjectName(QStringLiteral("busca"));
+    busca->setPlaceholderText(QStringLiteral("Buscar por nome, CPF/CNPJ, celular, e-mail ou cidade"));
+    busca->setClearButtonEnabled(true);
+    linha->addWidget(busca, 1);
+    mostrarInativas = new QCheckBox(QStringLiteral("Mostrar também as inativas"), this);
+    linha->addWidget(mostrarInativas);
+    coluna->addLayout(linha);
+
+    modelo = new ModeloListaPessoas({QStringLiteral("Nome"), QStringLiteral("CPF / CNPJ"), QStringLiteral("Celular"),
+                                     QStringLiteral("E-mail"), QStringLiteral("Cidade"), QStringLiteral("Vínculos")},
+                                    this);
+    tabela = new QTableView(this);
+    tabela->setModel(modelo);
+    tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabela->setSelectionMode(QAbstractItemView::SingleSelection);
+    tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabela->verticalHeader()->hide();
+    tabela->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView *cab = tabela->horizontalHeader();
+    cab->setSectionResizeMode(0, QHeaderView::Stretch);
+    cab->setSectionsClickable(true);
+    cab->setSortIndicatorShown(true);
+    QSettings cfg;
+    ordemColuna = std::clamp(cfg.value(chaveOrdemColuna, 0).toInt(), 0, 5);
+    ordemDecrescente = cfg.value(chaveOrdemDecrescente, false).toBool();
+    cab->setSortIndicator(ordemColuna, ordemDecrescente ? Qt::DescendingOrder : Qt::AscendingOrder);
+    coluna->addWidget(tabela, 1);
+
+    contagem = new QLabel(this);
+    contagem->setObjectName(QStringLiteral("contagem"));
+    contagem->setStyleSheet(QStringLiteral("color: gray;"));
+    coluna->addWidget(contagem);
+
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    const auto botao = [this, botoes](const QString &texto, const QString &dica) {
+        auto *b = new QPushButton(texto, this);
+        if (!dica.isEmpty())
+            b->setToolTip(dica);
+        ajustarLarguraDoBotao(b);
+        botoes->addWidget(b);
+        return b;
+    };
+    btNova = botao(QStringLiteral("Nova pessoa"), QStringLiteral("Cadastrar uma pessoa nova"));
+    btExibir = botao(QStringLiteral("Exibir"), QStringLiteral("Abre a ficha para ver (travada)"));
+    btAlterar = botao(QStringLiteral("Alterar"), QStringLiteral("Abre a ficha já liberada para mudar"));
+    btDocumento = botao(QStringLiteral("Documento..."),
+                        QStringLiteral("Emite um documento para esta pessoa a partir de um modelo (declaração de "
+                                       "quitação, notificação de débito...)"));
+    btInativar = botao(QStringLiteral("Inativar"), QString());
+    btExcluir = botao(QStringLiteral("Excluir"), QString());
+    botoes->addStretch();
+    coluna->addLayout(botoes);
+
+    connect(busca, &QLineEdit::textChanged, this, &PessoasListaView::carregar);
+    connect(mostrarInativas, &QCheckBox::toggled, this, &PessoasListaView::carregar);
+    connect(filtroPapel, &QComboBox::currentIndexChanged, this, &PessoasListaView::carregar);
+    connect(cab, &QHeaderView::sectionClicked, this, &PessoasListaView::ordenarPor);
+    connect(tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PessoasListaView::atualizarBotoes);
+    connect(tabela, &QTableView::doubleClicked, btExibir, &QPushButton::click);
+    connect(btNova, &QPushButton::clicked, this, [this]() { abrirFicha(0, true); });
+    connect(btExibir, &QPushButton::clicked, this, &PessoasListaView::exibir);
+    connect(btAlterar, &QPushButton::clicked, this, [this]() {
+        if (const int id = idSelecionado())
+            abrirFicha(id, true);
+    });
+    connect(btDocumento, &QPushButton::clicked, this, &PessoasListaView::emitirDocumento);
+    connect(btInativar, &QPushButton::clicked, this, &PessoasListaView::inativar);
+    connect(btExcluir, &QPushButton::clicked, this, &PessoasListaView::excluir);
+    connect(&SyncRede::instancia(), &SyncRede::dadosRecebidos, this, &PessoasListaView::carregar);
+
+    carregar();
+}
+
+void PessoasListaView::ordenarPor(int coluna)
+{
+    if (coluna < 0 || coluna > 5)
+        return;
+    if (coluna == ordemColuna) {
+        ordemDecrescente = !ordemDecrescente;
+    } else {
+        ordemColuna = coluna;
+        ordemDecrescente = false;
+    }
+    tabela->horizontalHeader()->setSortIndicator(ordemColuna,
+                                                 ordemDecrescente ? Qt::DescendingOrder : Qt::AscendingOrder);
+    QSettings cfg;
+    cfg.setValue(chaveOrdemColuna, ordemColuna);
+    cfg.setValue(chaveOrdemDecrescente, ordemDecrescente);
+    carregar();
+}
+
+void PessoasListaView::carregar()
+{
+    const int lembrado = idSelecionado();
+    const QString texto = busca->text().trimmed();
+    const QString digitos = PessoasView::apenasDigitos(texto);
+
+    QStringList condicoes;
+    if (!mostrarInativas->isChecked())
+        condicoes << QStringLiteral("ativo = 1");
+    const QString filtro = PapeisPessoa::condicaoDoFiltro(filtroPapel->currentData().toString(), true);
+    if (!filtro.isEmpty())
+        condicoes << filtro;
+    if (!texto.isEmpty())
+        condicoes << QStringLiteral(
+            "(nome LIKE ? OR cpf_cnpj LIKE ? "
+            "OR REPLACE(REPLACE(REPLACE(REPLACE(cpf_cnpj, '.', ''), '-', ''), '/', ''), ' ', '') LIKE ? "
+            "OR REPLACE(REPLACE(REPLACE(REPLACE(celular, '(', ''), ')', ''), '-', ''), ' ', '') LIKE ? "
+            "OR email LIKE ? OR cidade LIKE ?)");
+    QString sql = QStringLiteral("SELECT id, nome, cpf_cnpj, celular, email, cidade, uf, ativo FROM pessoas");
+    if (!condicoes.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + DbLocal::ordemAlfabetica(QStringLiteral("nome"));
+
+    std::vector<Registro> registros;
+    QList<int> ids;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    if (!texto.isEmpty()) {
+        const QString padrao = QLatin1Char('%') + texto + QLatin1Char('%');
+        const QString padraoDigitos =
+            digitos.isEmpty() ? QString(QChar(0x0001)) : QLatin1Char('%') + digitos + QLatin1Char('%');
+        for (const QString &v : {padrao, padrao, padraoDigitos, padraoDigitos, padrao, padrao})
+            q.addBindValue(v);
+    }
+    if (q.exec())
+        while (q.next()) {
+            Registro r;
+            r.id = q.value(0).toInt();
+            r.nome = q.value(1).toString();
+            r.cpfCnpj = q.value(2).toString();
+            r.celular = q.value(3).toString();
+            r.email = q.value(4).toString();
+            r.cidade = q.value(5).toString().trimmed();
+            const QString u = q.value(6).toString().trimmed();
+            if (!u.isEmpty())
+                r.cidade += QLatin1Char('/') + u;
+            r.ativo = q.value(7).toInt() == 1;
+            ids << r.id;
+            registros.push_back(std::move(r));
+        }
+    const QHash<int, QString> textos = PapeisPessoa::vinculos(ids);
+    for (Registro &r : registros)
+        r.vinculos = textos.value(r.id);
+
+    // Ordem em memória: chaves do colador calculadas uma vez por linha, não a cada comparação
+    QCollator colador{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+    colador.setCaseSensitivity(Qt::CaseInsensitive);
+    colador.setNumericMode(true);
+    std::vector<QCollatorSortKey> chaves;
+    std::vector<bool> vazias;
+    chaves.reserve(registros.size());
+    vazias.reserve(registros.size());
+    for (const Registro &r : registros) {
+        const QString k = chaveDeOrdem(r, ordemColuna);
+        vazias.push_back(k.isEmpty());
+        chaves.push_back(colador.sortKey(k));
+    }
+    // A chave do nome só é calculada para quem empata na coluna
+    std::vector<std::optional<QCollatorSortKey>> nomes(registros.size());
+    const auto chaveDoNome = [&](int i) -> const QCollatorSortKey & {
+        if (!nomes[i])
+            nomes[i] = colador.sortKey(registros[i].nome);
+        return *nomes[i];
+    };
+    std::vector<int> ordem(registros.size());
+    std::iota(ordem.begin(), ordem.end(), 0);
+    const bool desc = ordemDecrescente;
+    std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
+        if (vazias[a] != vazias[b])
+            return !vazias[a]; // quem não tem a chave vai para o fim, nos dois sentidos
+        int c = vazias[a] ? 0 : chaves[a].compare(chaves[b]);
+        if (c == 0)
+            c = chaveDoNome(a).compare(chaveDoNome(b));
+        return desc ? c > 0 : c < 0;
+    });
+
+    QVector<ModeloListaPessoas::Linha> linhas;
+    linhas.reserve(int(registros.size()));
+    const QBrush cinza{QColor(QStringLiteral("#888888"))};
+    for (int i : ordem) {
+        const Registro &r = registros[i];
+        ModeloListaPessoas::Linha l;
+        l.id = r.id;
+        l.dado = r.ativo;
+        l.textos = QStringList{r.ativo ? r.nome : r.nome + QStringLiteral(" (inativa)"), r.cpfCnpj, r.celular, r.email,
+                               r.cidade, r.vinculos};
+        if (!r.ativo)
+            l.cor = cinza;
+        linhas.append(std::move(l));
+    }
+
+    {
+        const QSignalBlocker bloqueio(tabela);
+        modelo->definirLinhas(std::move(linhas));
+        ajustarColunas(tabela);
+        tabela->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    const int n = modelo->rowCount();
+    contagem->setText(QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("pessoa") : QStringLiteral("pessoas")));
+    if (lembrado > 0)
+        selecionar(lembrado);
+    atualizarBotoes();
+}
+
+int PessoasListaView::idSelecionado() const
+{
+    const QModelIndex atual = tabela->currentIndex();
+    if (!atual.isValid() || !tabela->selectionModel()->hasSelection())
+        return 0;
+    const QModelIndex primeira = modelo->index(atual.row(), 0);
+    if (!primeira.isValid())
+        return 0;
+    return primeira.data(Qt::UserRole).toInt();
+}
+
+bool PessoasListaView::selecionadoAtivo() const
+{
+    const QModelIndex atual = tabela->currentIndex();
+    if (!atual.isValid())
+        return false;
+    return modelo->index(atual.row(), 0).data(Qt::UserRole + 1).toBool();
+}
+
+void PessoasListaView::selecionar(int id)
+{
+    const int linha = modelo->linhaDoId(id);
+    if (linha < 0)
+        return;
+    tabela->selectRow(linha);
+    tabela->scrollTo(modelo->index(linha, 0));
+}
+
+void PessoasListaView::atualizarBotoes()
+{
+    const int id = idSelecionado();
+    const bool selecionado = id > 0;
+    for (QPushButton *b : {btExibir, btAlterar, btDocumento, btInativar})
+        b->setEnabled(selecionado);
+    btNova->setEnabled(true);
+    if (!selecionado || selecionadoAtivo()) {
+        btInativar->setText(QStringLiteral("Inativar"));
+        btInativar->setToolTip(QStringLiteral("Tira a pessoa da lista sem apagar nada (dá para reativar depois)"));
+    } else {
+        btInativar->setText(QStringLiteral("Reativar"));
+        btInativar->setToolTip(QStringLiteral("Volta a mostrar a pessoa na lista"));
+    }
+    const QString motivo = selecionado ? PapeisPessoa::motivoParaNaoExcluir(id) : QString();
+    btExcluir->setEnabled(selecionado && motivo.isEmpty());
+    btExcluir->setToolTip(motivo.isEmpty()
+                              ? QStringLiteral("Apaga a pessoa (não tem nada ligado a ela).")
+                              : QStringLiteral("Não dá para excluir: ") + motivo
+                                    + QStringLiteral(". Use \"Inativar\" (sai da lista e nada se perde)."));
+}
+
+void PessoasListaView::abrirFicha(int id, bool liberar)
+{
+    auto *ficha = new PessoasView;
+    ficha->usarComoFicha();
+    FichaDialog dialogo(this, ficha, QSize(820, 760));
+    PermissoesTela::aplicar(ficha, QStringLiteral("pessoas"));
+    bool algoMudou = false;
+    connect(ficha, &PessoasView::mudou, &dialogo, [&algoMudou]() { algoMudou = true; });
+    if (id <= 0)
+        ficha->comecarNova();
+    else
+        ficha->abrirPessoa(id, liberar);
+    ajustarAoConteudo(&dialogo, true);
+    vigiarConteudo(&dialogo);
+    const QString titulo = ficha->tituloDaFicha();
+    dialogo.setWindowTitle(titulo.isEmpty() ? QStringLiteral("Pessoa") : titulo);
+    dialogo.exec();
+    if (algoMudou) {
+        const int idFicha = ficha->idAtualDaFicha();
+        carregar();
+        if (idFicha > 0)
+            selecionar(idFicha);
+    }
+}
+
+void PessoasListaView::exibir()
+{
+    if (const int id = idSelecionado())
+        abrirFicha(id, false);
+}
+
+void PessoasListaView::emitirDocumento()
+{
+    const int id = idSelecionado();
+    if (id <= 0)
+        return;
+    QString nome = modelo->index(tabela->currentIndex().row(), 0).data().toString();
+    nome.remove(QStringLiteral(" (inativa)"));
+    DocumentosTarvelo::emitir(this, QStringLiteral("pessoa"), id, nome);
+    atualizarBotoes();
+}
+
+void PessoasListaView::inativar()
+{
+    const int id = idSelecionado();
+    if (id <= 0)
+        return;
+    {
+        PessoasView oculta(this);
+        oculta.hide();
+        oculta.pedirInativar(id);
+    }
+    carregar();
+    selecionar(id);
+}
+
+void PessoasListaView::excluir()
+{
+    const int id = idSelecionado();
+    if (id <= 0)
+        return;
+    {
+        PessoasView oculta(this);
+        oculta.hide();
+        oculta.pedirExcluir(id);
+    }
+    carregar();
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// O que se grava de uma pessoa: a linha de pessoas, os dados para pagar, os papéis e a foto;
+// a inativação e a exclusão. Cada operação confere antes o nível do usuário em "pessoas".
+namespace Pessoas {
+
+// O que uma gravação deixou de gravar depois da linha da pessoa (ela fica gravada assim mesmo)
+struct Gravacao
+{
+    int id = 0;              // a pessoa gravada (a nova recebe o seu id aqui)
+    QString erroPagamento;   // não vazio: os dados para pagar não foram gravados
+    bool falhouPapeis = false; // algum papel ou a foto não foi gravado
+    QString erroFoto;        // o erro do comando da foto, quando foi ele
+};
+
+// Grava o mapa de valores da ficha (chaves sem prefixo: colunas de pessoas; "#": dados para pagar;
+// "@": papéis e foto) na pessoa idAtual, ou numa pessoa nova com idAtual 0. Falso quando a linha
+// da pessoa não foi gravada (ou o nível do usuário em "pessoas" não deixa); então nada foi gravado.
+bool gravar(int idAtual, const QMap<QString, QString> &valores, Gravacao *resultado, QString *erro = nullptr);
+
+// O nome de outra pessoa (ativa ou não) com exatamente este documento; vazio quando não há
+QString nomeComOMesmoDocumento(const QString &documento, int idAtual);
+
+// Inativa (ativa = false, pede o nível de excluir) ou reativa a pessoa (o de alterar)
+bool definirAtiva(int idPessoa, bool ativa, QString *erro = nullptr);
+
+// Apaga a pessoa e as linhas só dela, numa transação; recusa quando algo ainda se refere a ela
+bool excluir(int idPessoa, QString *erro = nullptr);
+
+} // namespace Pessoas

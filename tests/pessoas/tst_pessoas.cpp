@@ -1,0 +1,244 @@
+#include "pessoas/Pessoas.h"
+#include "suporte/BancoTeste.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <memory>
+
+// A gravação de uma pessoa (linha, dados para pagar, papéis, foto), a inativação e a exclusão.
+class TstPessoas : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BancoTeste> banco;
+
+    // Um mapa como a ficha dá: 21 colunas, 9 de pagar e 10 de papéis e foto
+    static QMap<QString, QString> ficha()
+    {
+        QMap<QString, QString> v;
+        for (const char *c : {"bairro", "celular", "cep", "cidade", "complemento", "cpf_cnpj", "email", "endereco",
+                              "estado_civil", "nascimento", "nome", "nr", "observacoes", "profissao", "rg_ie", "telefone",
+                              "uf"})
+            v.insert(QString::fromLatin1(c), QString());
+        v["tipo_pessoa"] = "PF";
+        v["nacionalidade"] = "brasileira";
+        v["avisar_email"] = "1";
+        v["avisar_whats"] = "1";
+        v["nome"] = "Fulana de Tal";
+        for (const char *c : {"#servico", "#pix_tipo", "#pix_chave", "#banco", "#agencia", "#conta", "#titular",
+                              "#titular_doc"})
+            v.insert(QString::fromLatin1(c), QString());
+        v["#fornecedor"] = "0";
+        for (const char *c : {"@socio", "@corretor", "@funcionario", "@advogado", "@vistoriador", "@foto_no_site"})
+            v.insert(QString::fromLatin1(c), "0");
+        v["@creci"] = QString();
+        v["@oab"] = QString();
+        v["@foto"] = QString();
+        v["@cadastro"] = "1";
+        return v;
+    }
+    static QStringList papeis(int id)
+    {
+        QSqlQuery q;
+        q.prepare("SELECT papel || '=' || COALESCE(registro, '<nulo>') FROM pessoa_papeis WHERE id_pessoa = ? ORDER BY papel");
+        q.addBindValue(id);
+        q.exec();
+        QStringList l;
+        while (q.next())
+            l << q.value(0).toString();
+        return l;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        banco = std::make_unique<BancoTeste>();
+        QVERIFY2(banco->ok(), qPrintable(banco->erro()));
+    }
+    void cleanup() { banco.reset(); }
+
+    void gravaPessoaNovaEAlteraDepois()
+    {
+        QMap<QString, QString> v = ficha();
+        v["nascimento"] = "05/03/1980";
+        v["uf"] = "SC";
+        v["#pix_tipo"] = "email";
+        v["#pix_chave"] = "a@b.com.br";
+        Pessoas::Gravacao g;
+        QString erro;
+        QVERIFY2(Pessoas::gravar(0, v, &g, &erro), qPrintable(erro));
+        QVERIFY(g.id > 0);
+        QVERIFY(g.erroPagamento.isEmpty());
+        QVERIFY(!g.falhouPapeis);
+        QCOMPARE(BancoTeste::valor("SELECT nascimento FROM pessoas WHERE id = ?", {g.id}).toString(), "1980-03-05");
+        QVERIFY(!BancoTeste::valor("SELECT criado_em FROM pessoas WHERE id = ?", {g.id}).toString().isEmpty());
+        // Nada fica NULL: as colunas vazias guardam ''
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas WHERE cpf_cnpj = '' AND rg_ie = '' AND telefone = ''"), 1);
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas_pagamento WHERE id_pessoa = ? AND pix_tipo = 'email' "
+                                    "AND banco = '' AND fornecedor = 0",
+                                    {g.id}),
+                 1);
+
+        // Empresa: nascimento, estado civil, profissão e nacionalidade saem vazios
+        v["tipo_pessoa"] = "PJ";
+        v["estado_civil"] = "casado(a)";
+        v["profissao"] = "x";
+        QVERIFY(Pessoas::gravar(g.id, v, &g, &erro));
+        QSqlQuery q;
+        q.prepare("SELECT * FROM pessoas WHERE id = ?");
+        q.addBindValue(g.id);
+        QVERIFY(q.exec() && q.next());
+        for (const char *c : {"nascimento", "estado_civil", "profissao", "nacionalidade"})
+            QCOMPARE(q.record().value(c).toString(), QString(""));
+        QCOMPARE(q.record().value("tipo_pessoa").toString(), QString("PJ"));
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas"), 1);
+    }
+
+    void papeisEMarcacaoAMao()
+    {
+        QMap<QString, QString> v = ficha();
+        v["@corretor"] = "1";
+        v["@creci"] = "SC 12345";
+        v["@advogado"] = "1";
+        v["@oab"] = "12345-F";
+        v["@socio"] = "1";
+        v["@cadastro"] = "M01000";
+        Pessoas::Gravacao g;
+        QVERIFY(Pessoas::gravar(0, v, &g));
+        QCOMPARE(papeis(g.id), QStringList({"advogado=12345-F", "cadastro_manual=", "corretor=SC 12345", "inquilino=",
+                                            "socio=<nulo>"}));
+        // Só o marcador: nenhum papel do cadastro
+        v["@cadastro"] = "M00000";
+        v["@advogado"] = "0";
+        QVERIFY(Pessoas::gravar(g.id, v, &g));
+        QCOMPARE(papeis(g.id), QStringList({"cadastro_manual=", "corretor=SC 12345", "socio=<nulo>"}));
+        // De volta ao automático: marcador e papéis do cadastro saem juntos
+        v["@cadastro"] = "1";
+        QVERIFY(Pessoas::gravar(g.id, v, &g));
+        QCOMPARE(papeis(g.id), QStringList({"corretor=SC 12345", "socio=<nulo>"}));
+    }
+
+    void fotoSoDeCorretorEDataSoQuandoMuda()
+    {
+        QMap<QString, QString> v = ficha();
+        v["@corretor"] = "1";
+        v["@foto"] = "QUJD";
+        v["@foto_no_site"] = "1";
+        Pessoas::Gravacao g;
+        QVERIFY(Pessoas::gravar(0, v, &g));
+        BancoTeste::exec("UPDATE pessoa_foto SET alterado_em = '2000-01-01 00:00:00'");
+        QVERIFY(Pessoas::gravar(g.id, v, &g));
+        QCOMPARE(BancoTeste::valor("SELECT alterado_em FROM pessoa_foto").toString(), "2000-01-01 00:00:00");
+        v["@foto_no_site"] = "0";
+        QVERIFY(Pessoas::gravar(g.id, v, &g));
+        QVERIFY(BancoTeste::valor("SELECT alterado_em FROM pessoa_foto").toString() != "2000-01-01 00:00:00");
+        QCOMPARE(BancoTeste::contar("SELECT mostrar_no_site FROM pessoa_foto"), 0);
+        // Deixou de ser corretor: a foto sai, mesmo guardada na ficha
+        v["@corretor"] = "0";
+        QVERIFY(Pessoas::gravar(g.id, v, &g));
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoa_foto"), 0);
+    }
+
+    void falhasDepoisDaPessoaSaoContadas()
+    {
+        BancoTeste::exec("CREATE TRIGGER falha_pagar BEFORE INSERT ON pessoas_pagamento BEGIN "
+                         "SELECT RAISE(ABORT, 'pagar recusado'); END");
+        BancoTeste::exec("CREATE TRIGGER falha_foto BEFORE INSERT ON pessoa_foto BEGIN "
+                         "SELECT RAISE(ABORT, 'foto recusada'); END");
+        QMap<QString, QString> v = ficha();
+        v["@corretor"] = "1";
+        v["@foto"] = "QUJD";
+        Pessoas::Gravacao g;
+        QVERIFY(Pessoas::gravar(0, v, &g));
+        QVERIFY(g.erroPagamento.contains("pagar recusado"));
+        QVERIFY(g.falhouPapeis);
+        QVERIFY(g.erroFoto.contains("foto recusada"));
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas"), 1);
+        QCOMPARE(papeis(g.id), QStringList({"corretor="}));
+    }
+
+    void falhaNaLinhaDaPessoaNaoGravaNada()
+    {
+        BancoTeste::exec("CREATE TRIGGER falha BEFORE INSERT ON pessoas BEGIN SELECT RAISE(ABORT, 'sem espaço'); END");
+        Pessoas::Gravacao g;
+        QString erro;
+        QVERIFY(!Pessoas::gravar(0, ficha(), &g, &erro));
+        QVERIFY(erro.startsWith("Não foi possível gravar:\n"));
+        QVERIFY(erro.contains("sem espaço"));
+        QCOMPARE(g.id, 0);
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas_pagamento"), 0);
+    }
+
+    void documentoRepetido()
+    {
+        BancoTeste::exec("INSERT INTO pessoas (id, nome, cpf_cnpj, ativo) VALUES (1, 'Ana', '529.982.247-25', 0)");
+        QCOMPARE(Pessoas::nomeComOMesmoDocumento("529.982.247-25", 0), QString("Ana"));
+        QCOMPARE(Pessoas::nomeComOMesmoDocumento("529.982.247-25", 1), QString());
+        QCOMPARE(Pessoas::nomeComOMesmoDocumento("52998224725", 0), QString());
+    }
+
+    void inativarEReativar()
+    {
+        BancoTeste::exec("INSERT INTO pessoas (id, nome) VALUES (1, 'Ana')");
+        QVERIFY(Pessoas::definirAtiva(1, false));
+        QCOMPARE(BancoTeste::contar("SELECT ativo FROM pessoas WHERE id = 1"), 0);
+        QVERIFY(Pessoas::definirAtiva(1, true));
+        QCOMPARE(BancoTeste::contar("SELECT ativo FROM pessoas WHERE id = 1"), 1);
+        BancoTeste::exec("CREATE TRIGGER falha BEFORE UPDATE ON pessoas BEGIN SELECT RAISE(ABORT, 'travado'); END");
+        QString erro;
+        QVERIFY(!Pessoas::definirAtiva(1, false, &erro));
+        QVERIFY(erro.startsWith("Não foi possível gravar:\n"));
+        QCOMPARE(BancoTeste::contar("SELECT ativo FROM pessoas WHERE id = 1"), 1);
+    }
+
+    void excluirApagaTudoDelaNumaVez()
+    {
+        BancoTeste::exec("INSERT INTO pessoas (id, nome) VALUES (1, 'Ana'), (2, 'Bia')");
+        for (int id : {1, 2}) {
+            BancoTeste::exec("INSERT INTO pessoas_pagamento (id_pessoa) VALUES (?)", {id});
+            BancoTeste::exec("INSERT INTO pessoa_papeis (id_pessoa, papel) VALUES (?, 'corretor')", {id});
+            BancoTeste::exec("INSERT INTO pessoa_foto (id_pessoa, foto_b64) VALUES (?, 'x')", {id});
+        }
+        QString erro;
+        QVERIFY2(Pessoas::excluir(1, &erro), qPrintable(erro));
+        for (const char *t : {"pessoas WHERE id", "pessoas_pagamento WHERE id_pessoa", "pessoa_papeis WHERE id_pessoa",
+                              "pessoa_foto WHERE id_pessoa"}) {
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM %1 = 1").arg(t)), 0);
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM %1 = 2").arg(t)), 1);
+        }
+    }
+
+    // Um comando que falha no meio desfaz os anteriores: ou apaga tudo da pessoa, ou nada
+    void excluirQueFalhaNoMeioNaoApagaNada()
+    {
+        BancoTeste::exec("INSERT INTO pessoas (id, nome) VALUES (1, 'Ana')");
+        BancoTeste::exec("INSERT INTO pessoas_pagamento (id_pessoa) VALUES (1)");
+        BancoTeste::exec("INSERT INTO pessoa_foto (id_pessoa, foto_b64) VALUES (1, 'x')");
+        BancoTeste::exec("CREATE TRIGGER falha BEFORE DELETE ON pessoa_foto BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+        QString erro;
+        QVERIFY(!Pessoas::excluir(1, &erro));
+        QVERIFY2(erro.startsWith("Não foi possível apagar a pessoa (nada foi apagado):\n"), qPrintable(erro));
+        QVERIFY(erro.contains("disco cheio"));
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas"), 1);
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas_pagamento"), 1);
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoa_foto"), 1);
+        // E o banco segue usável depois do desfazer
+        QVERIFY(Pessoas::definirAtiva(1, false));
+    }
+
+    void excluirRecusaQuemTemVinculo()
+    {
+        BancoTeste::exec("INSERT INTO pessoas (id, nome) VALUES (1, 'Ana')");
+        BancoTeste::exec("INSERT INTO credito_consultas (id, id_pessoa) VALUES (1, 1)");
+        QString erro;
+        QVERIFY(!Pessoas::excluir(1, &erro));
+        QCOMPARE(erro, QStringLiteral("Esta pessoa não pode ser apagada: tem consultas de crédito guardadas."));
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas"), 1);
+    }
+};
+
+QTEST_MAIN(TstPessoas)
+#include "tst_pessoas.moc"
