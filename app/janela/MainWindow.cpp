@@ -117,11 +117,11 @@ const LinhaMenu kMenu[] = {
 // No menu de cima ou de baixo o espaço é curto
 QString legendaCurta(const QString &legenda)
 {
-    if (legenda == QLatin1String("Lançamentos do mês"))
+    if (legenda == QStringLiteral("Lançamentos do mês"))
         return QStringLiteral("Lançamentos");
-    if (legenda == QLatin1String("Informe para o IR"))
+    if (legenda == QStringLiteral("Informe para o IR"))
         return QStringLiteral("Informe IR");
-    if (legenda == QLatin1String("Nota fiscal"))
+    if (legenda == QStringLiteral("Nota fiscal"))
         return QStringLiteral("NFS-e");
     return legenda;
 }
@@ -187,7 +187,8 @@ MainWindow::MainWindow(QWidget *parent)
     auto *versaoNova = new OndrelVersao::BotaoVersaoNova(
         m_rede, programa, [this]() { return close(); }, this);
     versaoNova->setObjectName(QStringLiteral("botaoVersaoNova"));
-    statusBar()->insertPermanentWidget(0, versaoNova);
+    // Primeiro dos permanentes: depois só do rótulo da pasta de dados, o único da área da esquerda
+    statusBar()->insertPermanentWidget(1, versaoNova);
 
     atualizarSituacao();
 
@@ -250,32 +251,32 @@ void MainWindow::abrirTela(const QString &nome)
 QWidget *MainWindow::criarTela(const QString &nome)
 {
     QWidget *pai = m_areaConteudo;
-    if (nome == QLatin1String("Imóveis")) {
+    if (nome == QStringLiteral("Imóveis")) {
         auto *tela = new ImoveisListaView(pai);
         connect(tela, &ImoveisListaView::listaMudou, this, &MainWindow::atualizarMenuCondominio);
         return tela;
     }
-    if (nome == QLatin1String("Pessoas"))
+    if (nome == QStringLiteral("Pessoas"))
         return new PessoasListaView(pai);
-    if (nome == QLatin1String("Contratos"))
+    if (nome == QStringLiteral("Contratos"))
         return new ContratosListaView(pai);
-    if (nome == QLatin1String("Lançamentos do mês"))
+    if (nome == QStringLiteral("Lançamentos do mês"))
         return new LancamentosView(pai);
-    if (nome == QLatin1String("Cobranças"))
+    if (nome == QStringLiteral("Cobranças"))
         return new CobrancasView(pai);
-    if (nome == QLatin1String("Informe para o IR"))
+    if (nome == QStringLiteral("Informe para o IR"))
         return new InformeIrView(pai);
-    if (nome == QLatin1String("Repasses"))
+    if (nome == QStringLiteral("Repasses"))
         return new RepassesView(pai);
-    if (nome == QLatin1String("Financeiro"))
+    if (nome == QStringLiteral("Financeiro"))
         return new FinanceiroView(pai);
-    if (nome == QLatin1String("Interessados"))
+    if (nome == QStringLiteral("Interessados"))
         return new CrmView(pai);
-    if (nome == QLatin1String("Anúncios"))
+    if (nome == QStringLiteral("Anúncios"))
         return new AnunciosView(pai);
-    if (nome == QLatin1String("Chamados"))
+    if (nome == QStringLiteral("Chamados"))
         return new ChamadosView(pai);
-    if (nome == QLatin1String("Vendas"))
+    if (nome == QStringLiteral("Vendas"))
         return new VendasView(pai);
     if (nome == kConfiguracoes) {
         auto *tela = new MeuCadastroView(pai);
@@ -284,9 +285,9 @@ QWidget *MainWindow::criarTela(const QString &nome)
     }
     if (nome == kCondominio)
         return new CondominioView(pai);
-    if (nome == QLatin1String("Documentos"))
+    if (nome == QStringLiteral("Documentos"))
         return new DocumentosView(pai);
-    if (nome == QLatin1String("Nota fiscal"))
+    if (nome == QStringLiteral("Nota fiscal"))
         return new NfseView(pai);
     return telaProvisoria(nome);
 }
@@ -361,7 +362,7 @@ void MainWindow::mostrarInicio()
 
 void MainWindow::irPara(const QString &tela)
 {
-    if (tela != QLatin1String("Cobranças em atraso")) {
+    if (tela != QStringLiteral("Cobranças em atraso")) {
         abrirTela(tela);
         return;
     }
@@ -385,14 +386,14 @@ void MainWindow::irPara(const QString &tela)
 QString MainWindow::posicaoDoMenu()
 {
     const QString posicao = CfgApp::valor(QStringLiteral("menu_posicao"), QStringLiteral("direita"));
-    if (posicao == QLatin1String("esquerda") || posicao == QLatin1String("cima") || posicao == QLatin1String("baixo"))
+    if (posicao == QStringLiteral("esquerda") || posicao == QStringLiteral("cima") || posicao == QStringLiteral("baixo"))
         return posicao;
     return QStringLiteral("direita");
 }
 
 bool MainWindow::menuHorizontal() const
 {
-    return m_posicaoMenu == QLatin1String("cima") || m_posicaoMenu == QLatin1String("baixo");
+    return m_posicaoMenu == QStringLiteral("cima") || m_posicaoMenu == QStringLiteral("baixo");
 }
 
 void MainWindow::mostrarMenuEm(const QString &posicao)
@@ -584,11 +585,11 @@ void MainWindow::montarMenu()
         m_areaMenu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
 
-    if (m_posicaoMenu == QLatin1String("esquerda"))
+    if (m_posicaoMenu == QStringLiteral("esquerda"))
         m_layoutCentral->setDirection(QBoxLayout::RightToLeft);
-    else if (m_posicaoMenu == QLatin1String("cima"))
+    else if (m_posicaoMenu == QStringLiteral("cima"))
         m_layoutCentral->setDirection(QBoxLayout::BottomToTop);
-    else if (m_posicaoMenu == QLatin1String("baixo"))
+    else if (m_posicaoMenu == QStringLiteral("baixo"))
         m_layoutCentral->setDirection(QBoxLayout::TopToBottom);
     else
         m_layoutCentral->setDirection(QBoxLayout::LeftToRight);
