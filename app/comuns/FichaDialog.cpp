@@ -44,10 +44,10 @@ void ajustarLarguraDoBotao(QAbstractButton *botao)
     botao->setFixedWidth(texto < 85 ? 120 : texto + 36);
 }
 
-FichaDialog::FichaDialog(QWidget *parent, TelaBase *ficha, const QSize &tamanhoInicial)
+FichaDialog::FichaDialog(QWidget *parent, TelaBase *ficha, const QSize &tamanhoInicial, const QSize &minimo)
     : QDialog(parent), m_ficha(ficha)
 {
-    dimensionarNaTela(this, tamanhoInicial, QSize(480, 360));
+    dimensionarNaTela(this, tamanhoInicial, minimo);
     auto *coluna = new QVBoxLayout(this);
     coluna->addWidget(m_ficha, 1);
 
@@ -163,4 +163,16 @@ void FichaDialog::reject()
     if (m_ficha && !m_ficha->podeSair())
         return;
     QDialog::reject();
+}
+
+void ajustarAoConteudo(QDialog *dialogo, bool inicial)
+{
+    if (auto *ficha = dynamic_cast<FichaDialog *>(dialogo))
+        ficha->ajustarAoConteudo(inicial);
+}
+
+void vigiarConteudo(QDialog *dialogo)
+{
+    if (auto *ficha = dynamic_cast<FichaDialog *>(dialogo))
+        ficha->vigiarConteudo();
 }

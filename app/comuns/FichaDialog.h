@@ -11,7 +11,7 @@ class TelaBase;
 class FichaDialog : public QDialog
 {
 public:
-    FichaDialog(QWidget *parent, TelaBase *ficha, const QSize &tamanhoInicial);
+    FichaDialog(QWidget *parent, TelaBase *ficha, const QSize &tamanhoInicial, const QSize &minimo = QSize(480, 360));
 
     TelaBase *ficha() const { return m_ficha; }
 
@@ -32,6 +32,10 @@ private:
     bool m_ajusteAgendado = false;
     bool m_ajustePendente = false;
 };
+
+// Formas livres, como as telas de lista chamam: valem para um FichaDialog, nada fazem em outro diálogo.
+void ajustarAoConteudo(QDialog *dialogo, bool inicial);
+void vigiarConteudo(QDialog *dialogo);
 
 // Tamanho e mínimo limitados a 90% da área disponível da tela, centralizado nela.
 void dimensionarNaTela(QWidget *janela, const QSize &desejado, const QSize &minimo);

@@ -12,63 +12,45 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include "FakeWebApi.h"
 #include <QTest>
 
 #include <memory>
 
 namespace {
 
-// Serviço de CEP falso em 127.0.0.1, só para este teste: responde por caminho e anota os pedidos.
-// (Passa para o servidor falso comum dos testes quando ele existir.)
-class ServicoCepFalso : public QTcpServer
+// O serviço de CEP no servidor falso comum dos testes: respostas por caminho e os pedidos anotados.
+struct ServicoCepFalso
 {
-public:
     enum Modo { Responder, Calar, Fechar };
-    struct Resposta
-    {
-        Modo modo = Responder;
-        int status = 200;
-        QByteArray corpo;
-    };
 
-    ServicoCepFalso()
+    FakeWebApi api;
+
+    QString base() const { return api.endereco(); }
+    bool isListening() const { return api.ouvindo(); }
+
+    void definir(const QString &caminho, Modo modo, int status, const QByteArray &corpo)
     {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this]() {
-            while (QTcpSocket *s = nextPendingConnection())
-                connect(s, &QTcpSocket::readyRead, s, [this, s]() { atender(s); });
+        api.rota("GET", caminho, [modo, status, corpo](const FakeWebApi::Pedido &) {
+            FakeWebApi::Resposta r = FakeWebApi::Resposta::bytes(status, corpo, "application/json");
+            if (modo == Calar)
+                r.atrasoMs = 600000; // bem depois do tempo limite do cliente
+            r.fecharSemResponder = modo == Fechar;
+            return r;
         });
     }
-
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
-
-    QMap<QString, Resposta> respostas;
-    QStringList pedidos;
-
-private:
-    void atender(QTcpSocket *s)
+    QStringList pedidos() const
     {
-        QByteArray &lido = m_lido[s];
-        lido += s->readAll();
-        if (!lido.contains("\r\n\r\n"))
-            return;
-        const QList<QByteArray> linha = lido.left(lido.indexOf("\r\n")).split(' ');
-        const QString caminho = linha.size() > 1 ? QString::fromLatin1(linha.at(1)) : QString();
-        m_lido.remove(s);
-        pedidos.append(caminho);
-        const Resposta r = respostas.value(caminho, Resposta{Responder, 404, "{}"});
-        if (r.modo == Calar)
-            return;
-        if (r.modo == Responder)
-            s->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Type: application/json\r\n"
-                     "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\nConnection: close\r\n\r\n"
-                     + r.corpo);
-        s->disconnectFromHost();
+        QStringList caminhos;
+        for (const FakeWebApi::Pedido &p : api.pedidos())
+            caminhos << p.caminho;
+        return caminhos;
     }
-
-    QHash<QTcpSocket *, QByteArray> m_lido;
+    void limpar()
+    {
+        api.limparPedidos();
+        api.limparRotas();
+    }
 };
 
 const QByteArray corpoSe = R"({"cep":"01001-000","logradouro":"Praça da Sé","complemento":"lado ímpar",)"
@@ -123,9 +105,8 @@ void TstEnderecoWidget::initTestCase()
 
 void TstEnderecoWidget::init()
 {
-    m_servico->pedidos.clear();
-    m_servico->respostas.clear();
-    m_servico->respostas.insert("/ws/01001000/json/", {ServicoCepFalso::Responder, 200, corpoSe});
+    m_servico->limpar();
+    m_servico->definir("/ws/01001000/json/", ServicoCepFalso::Responder, 200, corpoSe);
 }
 
 void TstEnderecoWidget::buscarRespondeUmaVez_data()
@@ -149,7 +130,7 @@ void TstEnderecoWidget::buscarRespondeUmaVez()
     QFETCH(int, status);
     QFETCH(QByteArray, corpo);
     QFETCH(bool, achou);
-    m_servico->respostas.insert("/ws/01001000/json/", {ServicoCepFalso::Modo(modo), status, corpo});
+    m_servico->definir("/ws/01001000/json/", ServicoCepFalso::Modo(modo), status, corpo);
     QNetworkAccessManager rede;
     auto chamadas = std::make_shared<Chamadas>();
     CepLookup::buscar(&rede, "01.001-000", [chamadas](const QJsonObject &o) {
@@ -161,9 +142,9 @@ void TstEnderecoWidget::buscarRespondeUmaVez()
     QTest::qWait(100);
     QCOMPARE(chamadas->vezes, 1);
     // Conexão que cai antes da resposta o Qt tenta de novo por conta própria; a função, uma vez só.
-    QVERIFY(!m_servico->pedidos.isEmpty());
-    QCOMPARE(m_servico->pedidos.first(), QString("/ws/01001000/json/"));
-    QCOMPARE(m_servico->pedidos.count(QString("/ws/01001000/json/")), m_servico->pedidos.size());
+    QVERIFY(!m_servico->pedidos().isEmpty());
+    QCOMPARE(m_servico->pedidos().first(), QString("/ws/01001000/json/"));
+    QCOMPARE(m_servico->pedidos().count(QString("/ws/01001000/json/")), m_servico->pedidos().size());
     if (achou) {
         QCOMPARE(chamadas->ultima.value("logradouro").toString(), QString("Praça da Sé"));
         QCOMPARE(chamadas->ultima.value("ibge").toString(), QString("3550308"));
@@ -180,12 +161,12 @@ void TstEnderecoWidget::cepIncompletoNaoPergunta()
         CepLookup::buscar(&rede, cep, [&vezes](const QJsonObject &) { ++vezes; });
     QTest::qWait(200);
     QCOMPARE(vezes, 0);
-    QVERIFY(m_servico->pedidos.isEmpty());
+    QVERIFY(m_servico->pedidos().isEmpty());
 }
 
 void TstEnderecoWidget::tempoEsgotado()
 {
-    m_servico->respostas.insert("/ws/01001000/json/", {ServicoCepFalso::Calar, 0, {}});
+    m_servico->definir("/ws/01001000/json/", ServicoCepFalso::Calar, 0, QByteArray());
     QNetworkAccessManager rede;
     auto chamadas = std::make_shared<Chamadas>();
     QElapsedTimer relogio;
@@ -202,17 +183,17 @@ void TstEnderecoWidget::tempoEsgotado()
     QTest::qWait(100);
     QCOMPARE(chamadas->vezes, 1);
     QVERIFY(chamadas->ultima.isEmpty());
-    QCOMPARE(m_servico->pedidos.size(), 1);
+    QCOMPARE(m_servico->pedidos().size(), 1);
 }
 
 void TstEnderecoWidget::gerenciadorDestruidoDescarta()
 {
-    m_servico->respostas.insert("/ws/01001000/json/", {ServicoCepFalso::Calar, 0, {}});
+    m_servico->definir("/ws/01001000/json/", ServicoCepFalso::Calar, 0, QByteArray());
     int vezes = 0;
     {
         QNetworkAccessManager rede;
         CepLookup::buscar(&rede, "01001000", [&vezes](const QJsonObject &) { ++vezes; }, 300);
-        QVERIFY(Interacao::esperar([&] { return !m_servico->pedidos.isEmpty(); }));
+        QVERIFY(Interacao::esperar([&] { return !m_servico->pedidos().isEmpty(); }));
     }
     QTest::qWait(500);
     QCOMPARE(vezes, 0);
@@ -336,7 +317,7 @@ void TstEnderecoWidget::botaoComCepIncompleto()
     QCOMPARE(lida.titulo, QString("CEP"));
     QCOMPARE(lida.texto, QString("Digite o CEP completo (8 números)."));
     QTest::qWait(100);
-    QVERIFY(m_servico->pedidos.isEmpty());
+    QVERIFY(m_servico->pedidos().isEmpty());
     QVERIFY(bloco.botaoBuscar()->isEnabled());
 }
 
@@ -359,12 +340,12 @@ void TstEnderecoWidget::botaoPreencheOEndereco()
     QCOMPARE(v.value("nr"), QString("12"));
     QCOMPARE(v.value("complemento"), QString("fundos"));
     QCOMPARE(bloco.focusWidget(), bloco.campoNumero());
-    QCOMPARE(m_servico->pedidos.size(), 1);
+    QCOMPARE(m_servico->pedidos().size(), 1);
 }
 
 void TstEnderecoWidget::botaoComCepDesconhecido()
 {
-    m_servico->respostas.insert("/ws/99999999/json/", {ServicoCepFalso::Responder, 200, R"({"erro": "true"})"});
+    m_servico->definir("/ws/99999999/json/", ServicoCepFalso::Responder, 200, R"({"erro": "true"})");
     EnderecoWidget bloco(true);
     bloco.show();
     bloco.definir({{"cep", "99999-999"}, {"endereco", "Rua que fica"}});
@@ -382,7 +363,7 @@ void TstEnderecoWidget::botaoComCepDesconhecido()
 void TstEnderecoWidget::botaoVoltaDepoisDoTempoEsgotado()
 {
     // O serviço aceita e não responde: o limite de tempo da busca devolve o botão e avisa.
-    m_servico->respostas.insert("/ws/01001000/json/", {ServicoCepFalso::Calar, 0, {}});
+    m_servico->definir("/ws/01001000/json/", ServicoCepFalso::Calar, 0, QByteArray());
     EnderecoWidget bloco(true);
     bloco.show();
     bloco.definir({{"cep", "01001-000"}});
@@ -414,14 +395,14 @@ void TstEnderecoWidget::somenteLeituraDuranteABusca()
 
 void TstEnderecoWidget::fichaFechadaDuranteABusca()
 {
-    m_servico->respostas.insert("/ws/01001000/json/", {ServicoCepFalso::Calar, 0, {}});
+    m_servico->definir("/ws/01001000/json/", ServicoCepFalso::Calar, 0, QByteArray());
     Interacao::CaixaLida lida;
     Interacao::responderCaixa("OK", &lida, 1000);
     auto *bloco = new EnderecoWidget(true);
     bloco->show();
     bloco->definir({{"cep", "01001000"}});
     Interacao::clicar(bloco->botaoBuscar());
-    QVERIFY(Interacao::esperar([&] { return !m_servico->pedidos.isEmpty(); }));
+    QVERIFY(Interacao::esperar([&] { return !m_servico->pedidos().isEmpty(); }));
     delete bloco;
     QTest::qWait(1200);
     QVERIFY(!lida.apareceu);
