@@ -138,6 +138,7 @@ private slots:
     void posicaoDoMenu_data();
     void posicaoDoMenu();
     void ligacoesDasConfiguracoes();
+    void configuracoesNoMenuLateral();
 
     void idSistema();
     void ordemDaBarraDeStatus();
@@ -510,6 +511,26 @@ void TstMainWindow::ligacoesDasConfiguracoes()
     QCOMPARE(janela->findChild<QLabel *>(QStringLiteral("rotuloId"))->text(), QStringLiteral("ID Sistema: TRV123456789"));
 }
 
+void TstMainWindow::configuracoesNoMenuLateral()
+{
+    auto janela = novaJanela();
+    QAbstractButton *config = entrada(janela.get(), QStringLiteral("Configurações"));
+    QVERIFY(config);
+    QVERIFY(config->isCheckable());
+    // O primeiro clique abre a tela; o segundo, já nela, só dobra os assuntos sem refazê-la
+    Interacao::clicar(config);
+    auto *cfg = qobject_cast<MeuCadastroView *>(janela->telaAtual());
+    QVERIFY(cfg);
+    QCOMPARE(janela->nomeTelaAtual(), QStringLiteral("Configurações"));
+    QVERIFY(config->isChecked());
+    Interacao::clicar(config);
+    QCOMPARE(janela->telaAtual(), cfg);
+    QVERIFY(config->isChecked());
+    Interacao::clicar(config);
+    QCOMPARE(janela->telaAtual(), cfg);
+    QCOMPARE(janela->nomeTelaAtual(), QStringLiteral("Configurações"));
+}
+
 void TstMainWindow::idSistema()
 {
     BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, id_sistema) VALUES (1, '  K7X2ABCD  ')"));
@@ -729,7 +750,7 @@ void TstMainWindow::fecharFazCopiaDoDia()
 {
     auto janela = novaJanela();
     QVERIFY(copiasDoBanco().isEmpty());
-    QVERIFY(janela->close());
+    Interacao::clicar(entrada(janela.get(), QStringLiteral("Sair")));
     QVERIFY(!janela->isVisible());
     const QStringList copias = copiasDoBanco();
     QCOMPARE(copias.size(), 1);
