@@ -1,26 +1,713 @@
 #include "cadastro/MeuCadastroView.h"
 
+#include "banco/CfgApp.h"
+#include "banco/DbLocal.h"
+#include "banco/Transacao.h"
+#include "cadastro/MeuCadastro.h"
+#include "cadastro/SobreDialog.h"
+#include "cofre/TokenNoCofre.h"
+#include "comuns/EnderecoWidget.h"
+#include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
+#include "comuns/MemoriaColunas.h"
+#include "comuns/Tema.h"
+#include "documentos/ModelosDocumento.h"
 #include "janela/TelaIndisponivel.h"
+#include "rede/SyncRede.h"
+#include "usuarios/Usuarios.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
-// Ponto de extensão: o cadastro e as páginas de configuração chegam com o cadastro da imobiliária.
+namespace {
+const QString kTitulo = QStringLiteral("Configurações");
+
+const QString kTipo = QStringLiteral("tipo_pessoa");
+const QString kNome = QStringLiteral("nome");
+const QString kDocumento = QStringLiteral("cpf_cnpj");
+const QString kCreci = QStringLiteral("creci");
+const QString kTelefone = QStringLiteral("telefone");
+const QString kCelular = QStringLiteral("celular");
+const QString kEmail = QStringLiteral("email");
+const QString kLogotipo = QStringLiteral("logotipo");
+const QString kIdSistema = QStringLiteral("id_sistema");
+const QString kTema = QStringLiteral("#tema");
+const QString kPosicaoMenu = QStringLiteral("#menu_posicao");
+
+const QStringList &posicoes()
+{
+    static const QStringList lista = {QStringLiteral("direita"), QStringLiteral("esquerda"), QStringLiteral("cima"),
+                                      QStringLiteral("baixo")};
+    return lista;
+}
+
+QString posicaoGuardada()
+{
+    const QString p = CfgApp::valor(QStringLiteral("menu_posicao"), QStringLiteral("direita"));
+    return posicoes().contains(p) ? p : QStringLiteral("direita");
+}
+
+void selecionarDado(QComboBox *combo, const QString &dado)
+{
+    const int i = combo->findData(dado);
+    combo->setCurrentIndex(i < 0 ? 0 : i);
+}
+
+QImage imagemDoTexto(const QString &dataUri)
+{
+    const int virgula = dataUri.indexOf(QLatin1Char(','));
+    if (!dataUri.startsWith(QLatin1String("data:image/")) || virgula < 0)
+        return QImage();
+    return QImage::fromData(QByteArray::fromBase64(dataUri.mid(virgula + 1).toLatin1()));
+}
+
+bool podeAlterar() { return Usuarios::nivel(QStringLiteral("configuracoes")) >= 2; }
+
+const QString kSemNivel =
+    QStringLiteral("O seu usuário só pode ver as Configurações. Para mudar alguma coisa, fale com o administrador.");
+} // namespace
+
+// A ordem é a da lista da tela e do menu lateral.
+QList<MeuCadastroView::Assunto> MeuCadastroView::assuntosDaTela()
+{
+    return {
+        {QStringLiteral("🏢"), QStringLiteral("Imobiliária"), &MeuCadastroView::montarImobiliaria},
+        {QStringLiteral("💳"), QStringLiteral("Cobrança e avisos"), &MeuCadastroView::montarCobrancaEAvisos},
+        {QStringLiteral("📋"), QStringLiteral("Itens de cobrança"), &MeuCadastroView::montarItensDeCobranca},
+        {QStringLiteral("🧾"), QStringLiteral("Nota fiscal"), &MeuCadastroView::montarNotaFiscal},
+        {QStringLiteral("👥"),
+         SyncRede::redeVisivel() ? QStringLiteral("Usuários e rede") : QStringLiteral("Usuários"),
+         &MeuCadastroView::montarUsuarios},
+        {QStringLiteral("🔒"), QStringLiteral("Segurança"), &MeuCadastroView::montarSeguranca},
+        {QStringLiteral("🎨"), QStringLiteral("Aparência"), &MeuCadastroView::montarAparencia},
+        {QStringLiteral("📄"), QStringLiteral("Modelos de documentos"), &MeuCadastroView::montarModelosDeDocumentos},
+        {QStringLiteral("🔎"), QStringLiteral("Consulta de crédito"), &MeuCadastroView::montarConsultaDeCredito},
+        {QStringLiteral("✍️"), QStringLiteral("Assinatura digital"), &MeuCadastroView::montarAssinaturaDigital},
+        {QStringLiteral("🖥️"), QStringLiteral("Sistema"), &MeuCadastroView::montarSistema},
+    };
+}
+
+QList<QPair<QString, QString>> MeuCadastroView::assuntos()
+{
+    QList<QPair<QString, QString>> lista;
+    for (const Assunto &a : assuntosDaTela())
+        lista.append({a.icone, a.legenda});
+    return lista;
+}
+
 MeuCadastroView::MeuCadastroView(QWidget *parent)
     : TelaBase(parent)
 {
     auto *lay = new QVBoxLayout(this);
-    auto *aviso = new QLabel(TelaIndisponivel::texto(), this);
-    aviso->setAlignment(Qt::AlignCenter);
-    lay->addWidget(aviso);
+    lay->setContentsMargins(24, 18, 24, 18);
+    lay->addWidget(criarTituloTela(kTitulo, this));
+
+    auto *corpo = new QHBoxLayout;
+    lay->addLayout(corpo, 1);
+
+    m_lista = new QListWidget(this);
+    m_lista->setObjectName(QStringLiteral("listaDeAssuntos"));
+    m_lista->setFixedWidth(210);
+    corpo->addWidget(m_lista);
+
+    auto *direita = new QVBoxLayout;
+    corpo->addLayout(direita, 1);
+    m_paginas = new QStackedWidget(this);
+    direita->addWidget(m_paginas, 1);
+
+    m_barra = new QHBoxLayout;
+    m_barra->addStretch();
+    m_alterar = new QPushButton(QStringLiteral("Alterar"), this);
+    m_cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    m_salvar = new QPushButton(QStringLiteral("Salvar"), this);
+    for (QPushButton *b : {m_alterar, m_cancelar, m_salvar}) {
+        ajustarLarguraDoBotao(b);
+        m_barra->addWidget(b);
+    }
+    direita->addLayout(m_barra);
+    connect(m_alterar, &QPushButton::clicked, this, &MeuCadastroView::alterar);
+    connect(m_cancelar, &QPushButton::clicked, this, &MeuCadastroView::cancelar);
+    connect(m_salvar, &QPushButton::clicked, this, &MeuCadastroView::salvar);
+
+    for (const Assunto &a : assuntosDaTela()) {
+        auto *conteudo = new QWidget;
+        auto *pagina = new QVBoxLayout(conteudo);
+        (this->*a.montar)(pagina);
+        pagina->addStretch();
+        auto *rolagem = new QScrollArea;
+        rolagem->setWidgetResizable(true);
+        rolagem->setFrameShape(QFrame::NoFrame);
+        rolagem->setWidget(conteudo);
+        m_paginas->addWidget(rolagem);
+        m_legendas.append(a.legenda);
+        auto *item = new QListWidgetItem(a.icone + QStringLiteral("  ") + a.legenda, m_lista);
+        item->setData(Qt::UserRole, a.legenda);
+    }
+    connect(m_lista, &QListWidget::currentRowChanged, this, [this](int linha) {
+        if (linha >= 0 && linha < m_legendas.size())
+            mostrarAssunto(m_legendas.at(linha));
+    });
+
+    connect(&SyncRede::instancia(), &SyncRede::dadosRecebidos, this, [this]() {
+        if (m_travado)
+            carregar();
+    });
+
+    carregar();
+    // Sem cadastro ainda, a ficha já abre para preencher.
+    travar(m_temLinha || !podeAlterar());
+    mostrarAssunto(m_legendas.value(0));
 }
 
-QList<QPair<QString, QString>> MeuCadastroView::assuntos() { return {}; }
+// --- Assuntos ---
 
-void MeuCadastroView::mostrarAssunto(const QString &) {}
+void MeuCadastroView::mostrarAssunto(const QString &legenda)
+{
+    const int i = m_legendas.indexOf(legenda);
+    if (i < 0)
+        return;
+    m_assunto = legenda;
+    m_paginas->setCurrentIndex(i);
+    const bool antes = m_lista->blockSignals(true);
+    m_lista->setCurrentRow(i);
+    m_lista->blockSignals(antes);
+}
 
 QString MeuCadastroView::assuntoAtual() const { return m_assunto; }
 
-void MeuCadastroView::esconderLista(bool) {}
+void MeuCadastroView::esconderLista(bool esconder) { m_lista->setVisible(!esconder); }
 
-bool MeuCadastroView::podeSair() { return true; }
+QHBoxLayout *MeuCadastroView::barraDeBotoes() { return m_barra; }
+
+void MeuCadastroView::participar(const Participante &participante)
+{
+    m_participantes.append(participante);
+    if (participante.travar)
+        participante.travar(m_travado);
+}
+
+// --- Páginas ---
+
+void MeuCadastroView::indisponivel(QVBoxLayout *pagina, const QString &titulo)
+{
+    auto *grupo = new QGroupBox(titulo);
+    auto *lay = new QVBoxLayout(grupo);
+    auto *aviso = new QLabel(TelaIndisponivel::texto(), grupo);
+    aviso->setObjectName(QStringLiteral("avisoIndisponivel"));
+    aviso->setWordWrap(true);
+    aviso->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    lay->addWidget(aviso);
+    pagina->addWidget(grupo);
+}
+
+void MeuCadastroView::montarImobiliaria(QVBoxLayout *pagina)
+{
+    QWidget *dono = pagina->parentWidget();
+    auto *grupo = new QGroupBox(QStringLiteral("Dados da imobiliária"), dono);
+    auto *form = new QFormLayout(grupo);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+    m_tipo = new QComboBox(grupo);
+    m_tipo->setObjectName(QStringLiteral("campoTipo"));
+    m_tipo->addItem(QStringLiteral("Pessoa física"), QStringLiteral("PF"));
+    m_tipo->addItem(QStringLiteral("Pessoa jurídica"), QStringLiteral("PJ"));
+    form->addRow(QStringLiteral("Tipo:"), m_tipo);
+
+    m_nome = new QLineEdit(grupo);
+    m_nome->setObjectName(QStringLiteral("campoNome"));
+    m_nome->setPlaceholderText(QStringLiteral("O nome que vai nos recibos e documentos"));
+    form->addRow(QStringLiteral("Nome:"), m_nome);
+
+    m_rotuloDocumento = new QLabel(QStringLiteral("CPF:"), grupo);
+    m_documento = new QLineEdit(grupo);
+    m_documento->setObjectName(QStringLiteral("campoDocumento"));
+    m_documento->setMaxLength(18);
+    m_documento->setMaximumWidth(200);
+    form->addRow(m_rotuloDocumento, m_documento);
+
+    m_creci = new QLineEdit(grupo);
+    m_creci->setObjectName(QStringLiteral("campoCreci"));
+    m_creci->setMaxLength(20);
+    m_creci->setMaximumWidth(200);
+    form->addRow(QStringLiteral("CRECI:"), m_creci);
+
+    m_telefone = new QLineEdit(grupo);
+    m_celular = new QLineEdit(grupo);
+    m_telefone->setObjectName(QStringLiteral("campoTelefone"));
+    m_celular->setObjectName(QStringLiteral("campoCelular"));
+    for (QLineEdit *campo : {m_telefone, m_celular}) {
+        campo->setMaxLength(20);
+        campo->setMaximumWidth(200);
+        connect(campo, &QLineEdit::textEdited, this, [campo]() { Fmt::formatTelefone(campo); });
+    }
+    form->addRow(QStringLiteral("Telefone:"), m_telefone);
+    m_celular->setToolTip(QStringLiteral("O WhatsApp da imobiliária"));
+    form->addRow(QStringLiteral("Celular:"), m_celular);
+
+    m_email = new QLineEdit(grupo);
+    m_email->setObjectName(QStringLiteral("campoEmail"));
+    form->addRow(QStringLiteral("E-mail:"), m_email);
+    pagina->addWidget(grupo);
+
+    auto *grupoEndereco = new QGroupBox(QStringLiteral("Endereço"), dono);
+    auto *layEndereco = new QVBoxLayout(grupoEndereco);
+    m_endereco = new EnderecoWidget(true, grupoEndereco);
+    layEndereco->addWidget(m_endereco);
+    pagina->addWidget(grupoEndereco);
+
+    auto *grupoLogo = new QGroupBox(QStringLiteral("Logotipo"), dono);
+    auto *linhaLogo = new QHBoxLayout(grupoLogo);
+    m_previaLogotipo = new QLabel(grupoLogo);
+    m_previaLogotipo->setObjectName(QStringLiteral("previaLogotipo"));
+    m_previaLogotipo->setFixedSize(160, 60);
+    m_previaLogotipo->setAlignment(Qt::AlignCenter);
+    m_previaLogotipo->setStyleSheet(QStringLiteral("border: 1px dashed palette(mid);"));
+    m_escolherLogotipo = new QPushButton(QStringLiteral("Escolher..."), grupoLogo);
+    m_escolherLogotipo->setToolTip(
+        QStringLiteral("Uma imagem (PNG ou JPG) com a sua logomarca: vai no cabeçalho dos recibos e documentos"));
+    m_tirarLogotipo = new QPushButton(QStringLiteral("Tirar"), grupoLogo);
+    linhaLogo->addWidget(m_previaLogotipo);
+    linhaLogo->addWidget(m_escolherLogotipo);
+    linhaLogo->addWidget(m_tirarLogotipo);
+    linhaLogo->addStretch();
+    pagina->addWidget(grupoLogo);
+    connect(m_escolherLogotipo, &QPushButton::clicked, this, [this]() {
+        const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Logotipo"), QString(),
+                                                             ModelosDocumento::filtroDeImagens());
+        if (!arquivo.isEmpty())
+            definirLogotipoDoArquivo(arquivo);
+    });
+    connect(m_tirarLogotipo, &QPushButton::clicked, this, &MeuCadastroView::tirarLogotipo);
+
+    auto *dados = new QLabel(dono);
+    dados->setObjectName(QStringLiteral("pastaEVersao"));
+    dados->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dados->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
+    dados->setText(QStringLiteral("Pasta de dados: %1\nVersão do banco de dados: %2")
+                       .arg(QDir::toNativeSeparators(DbLocal::pastaDeDados()))
+                       .arg(DbLocal::versaoBanco()));
+    pagina->addWidget(dados);
+
+    connect(m_tipo, &QComboBox::currentIndexChanged, this, &MeuCadastroView::aoTrocarTipo);
+    connect(m_documento, &QLineEdit::textEdited, this, &MeuCadastroView::aoEditarDocumento);
+    for (QLineEdit *campo : {m_nome, m_documento, m_creci, m_telefone, m_celular, m_email})
+        connect(campo, &QLineEdit::textChanged, this, &MeuCadastroView::atualizarBotoes);
+    connect(m_endereco, &EnderecoWidget::mudou, this, &MeuCadastroView::atualizarBotoes);
+}
+
+void MeuCadastroView::montarCobrancaEAvisos(QVBoxLayout *pagina)
+{
+    indisponivel(pagina, QStringLiteral("Contas de recebimento (PIX)"));
+    indisponivel(pagina, QStringLiteral("Avisos aos inquilinos e condôminos"));
+}
+
+void MeuCadastroView::montarItensDeCobranca(QVBoxLayout *pagina)
+{
+    indisponivel(pagina, QStringLiteral("Itens de cobrança"));
+}
+
+void MeuCadastroView::montarNotaFiscal(QVBoxLayout *pagina) { indisponivel(pagina, QStringLiteral("Nota fiscal")); }
+
+void MeuCadastroView::montarUsuarios(QVBoxLayout *pagina)
+{
+    indisponivel(pagina, QStringLiteral("Usuários"));
+    if (SyncRede::redeVisivel())
+        indisponivel(pagina, QStringLiteral("Rede (vários computadores)"));
+}
+
+void MeuCadastroView::montarSeguranca(QVBoxLayout *pagina)
+{
+    indisponivel(pagina, QStringLiteral("Login e bloqueio"));
+}
+
+void MeuCadastroView::montarAparencia(QVBoxLayout *pagina)
+{
+    auto *grupo = new QGroupBox(QStringLiteral("Aparência deste computador"), pagina->parentWidget());
+    auto *form = new QFormLayout(grupo);
+    m_tema = new QComboBox(grupo);
+    m_tema->setObjectName(QStringLiteral("campoTema"));
+    for (const QString &tema : Tema::nomesTemas())
+        m_tema->addItem(Tema::nomeExibicao(tema), tema);
+    form->addRow(QStringLiteral("Tema (cores):"), m_tema);
+    m_posicaoMenu = new QComboBox(grupo);
+    m_posicaoMenu->setObjectName(QStringLiteral("campoPosicaoMenu"));
+    m_posicaoMenu->addItem(QStringLiteral("À direita"), QStringLiteral("direita"));
+    m_posicaoMenu->addItem(QStringLiteral("À esquerda"), QStringLiteral("esquerda"));
+    m_posicaoMenu->addItem(QStringLiteral("Em cima"), QStringLiteral("cima"));
+    m_posicaoMenu->addItem(QStringLiteral("Embaixo"), QStringLiteral("baixo"));
+    form->addRow(QStringLiteral("Menu:"), m_posicaoMenu);
+    auto *dica = new QLabel(QStringLiteral("A escolha já aparece na tela; fica guardada ao clicar em Salvar."), grupo);
+    dica->setWordWrap(true);
+    dica->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    form->addRow(dica);
+    pagina->addWidget(grupo);
+
+    // Só a escolha do usuário mostra a prévia; a carga da ficha não emite nada.
+    connect(m_tema, &QComboBox::activated, this, [this]() {
+        emit temaEscolhido(temaDaTela());
+        atualizarBotoes();
+    });
+    connect(m_posicaoMenu, &QComboBox::activated, this, [this]() {
+        emit posicaoMenuEscolhida(posicaoDaTela());
+        atualizarBotoes();
+    });
+}
+
+void MeuCadastroView::montarModelosDeDocumentos(QVBoxLayout *pagina)
+{
+    indisponivel(pagina, QStringLiteral("Modelos de documentos"));
+}
+
+void MeuCadastroView::montarConsultaDeCredito(QVBoxLayout *pagina)
+{
+    indisponivel(pagina, QStringLiteral("SPC Brasil (pela CDL da sua cidade)"));
+}
+
+void MeuCadastroView::montarAssinaturaDigital(QVBoxLayout *pagina)
+{
+    indisponivel(pagina, QStringLiteral("Assinatura digital"));
+}
+
+void MeuCadastroView::montarSistema(QVBoxLayout *pagina)
+{
+    QWidget *dono = pagina->parentWidget();
+    auto *grupo = new QGroupBox(QStringLiteral("Conta no servidor do tarvelo"), dono);
+    auto *form = new QFormLayout(grupo);
+    auto *explica = new QLabel(
+        QStringLiteral("O <b>ID Sistema</b> e o <b>token da API</b> vêm da Ondrel Tec, para quem contratou o tarvelo. "
+                       "O token fica guardado no cofre de senhas deste computador e nunca é mostrado: para trocar, "
+                       "digite o novo e clique em Salvar."),
+        grupo);
+    explica->setWordWrap(true);
+    form->addRow(explica);
+    m_idSistema = new QLineEdit(grupo);
+    m_idSistema->setObjectName(QStringLiteral("campoIdSistema"));
+    m_idSistema->setMaxLength(12);
+    m_idSistema->setMaximumWidth(200);
+    form->addRow(QStringLiteral("ID Sistema:"), m_idSistema);
+    m_token = new QLineEdit(grupo);
+    m_token->setObjectName(QStringLiteral("campoToken"));
+    m_token->setEchoMode(QLineEdit::Password);
+    m_token->setPlaceholderText(QStringLiteral("digite só para trocar o token"));
+    form->addRow(QStringLiteral("Token da API:"), m_token);
+    m_situacaoToken = new QLabel(grupo);
+    m_situacaoToken->setObjectName(QStringLiteral("situacaoToken"));
+    form->addRow(QString(), m_situacaoToken);
+    pagina->addWidget(grupo);
+    for (QLineEdit *campo : {m_idSistema, m_token})
+        connect(campo, &QLineEdit::textChanged, this, &MeuCadastroView::atualizarBotoes);
+
+    indisponivel(pagina, QStringLiteral("Backup na nuvem"));
+
+    auto *linha = new QHBoxLayout;
+    auto *sobre = new QPushButton(QStringLiteral("Sobre o tarvelo..."), dono);
+    linha->addWidget(sobre);
+    linha->addStretch();
+    pagina->addLayout(linha);
+    connect(sobre, &QPushButton::clicked, this, [this]() {
+        SobreDialog dialogo(this);
+        dialogo.exec();
+    });
+}
+
+// --- A ficha ---
+
+void MeuCadastroView::carregar()
+{
+    m_carregando = true;
+    const MeuCadastro::Dados d = MeuCadastro::carregar();
+    m_temLinha = d.id > 0;
+    selecionarDado(m_tipo, d.tipoPessoa);
+    m_nome->setText(d.nome);
+    m_documento->setText(d.cpfCnpj);
+    m_documento->setStyleSheet(QString());
+    m_creci->setText(d.creci);
+    m_telefone->setText(d.telefone);
+    m_celular->setText(d.celular);
+    m_email->setText(d.email);
+    m_endereco->definir(d.endereco);
+    m_logotipo = d.logotipo;
+    mostrarLogotipo();
+    aoTrocarTipo();
+
+    selecionarDado(m_tema, Tema::temaSalvo());
+    selecionarDado(m_posicaoMenu, posicaoGuardada());
+
+    m_idSistema->setText(d.idSistema);
+    m_token->clear();
+    atualizarSituacaoDoToken();
+
+    for (const Participante &p : m_participantes)
+        if (p.carregar)
+            p.carregar();
+    m_carregando = false;
+    m_retrato = valoresDaFicha();
+    atualizarBotoes();
+}
+
+void MeuCadastroView::travar(bool travado)
+{
+    m_travado = travado;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_tipo, m_nome, m_documento, m_creci, m_telefone, m_celular,
+                                                       m_email, m_escolherLogotipo, m_tema, m_posicaoMenu,
+                                                       m_idSistema, m_token})
+        w->setEnabled(!travado);
+    m_endereco->setEnabled(!travado);
+    m_tirarLogotipo->setEnabled(!travado && !m_logotipo.isEmpty());
+    for (const Participante &p : m_participantes)
+        if (p.travar)
+            p.travar(travado);
+    atualizarBotoes();
+}
+
+QMap<QString, QString> MeuCadastroView::valoresDaFicha() const
+{
+    QMap<QString, QString> v;
+    v.insert(kTipo, m_tipo->currentData().toString());
+    v.insert(kNome, m_nome->text().trimmed());
+    v.insert(kDocumento, m_documento->text().trimmed());
+    v.insert(kCreci, m_creci->text().trimmed());
+    v.insert(kTelefone, m_telefone->text().trimmed());
+    v.insert(kCelular, m_celular->text().trimmed());
+    v.insert(kEmail, m_email->text().trimmed());
+    v.insert(m_endereco->valores());
+    v.insert(kLogotipo, m_logotipo);
+    v.insert(kIdSistema, m_idSistema->text().trimmed());
+    v.insert(kTema, temaDaTela());
+    v.insert(kPosicaoMenu, posicaoDaTela());
+    for (const Participante &p : m_participantes)
+        if (p.valores)
+            p.valores(v);
+    return v;
+}
+
+// O token digitado fica fora do mapa da ficha, que as páginas dos outros subsistemas recebem.
+bool MeuCadastroView::temMudancas() const
+{
+    return !m_travado && (valoresDaFicha() != m_retrato || !m_token->text().trimmed().isEmpty());
+}
+
+void MeuCadastroView::atualizarBotoes()
+{
+    if (m_carregando || !m_salvar)
+        return;
+    m_alterar->setVisible(m_travado);
+    m_cancelar->setVisible(!m_travado);
+    m_salvar->setVisible(!m_travado);
+    m_salvar->setEnabled(!m_travado && (temMudancas() || !m_temLinha));
+}
+
+void MeuCadastroView::alterar()
+{
+    if (!podeAlterar()) {
+        QMessageBox::information(this, kTitulo, kSemNivel);
+        return;
+    }
+    carregar();
+    travar(false);
+}
+
+void MeuCadastroView::cancelar()
+{
+    const QString temaMostrado = temaDaTela();
+    const QString posicaoMostrada = posicaoDaTela();
+    carregar();
+    travar(true);
+    // A prévia volta ao que está guardado.
+    if (temaMostrado != temaDaTela())
+        emit temaEscolhido(temaDaTela());
+    if (posicaoMostrada != posicaoDaTela())
+        emit posicaoMenuEscolhida(posicaoDaTela());
+}
+
+bool MeuCadastroView::salvar()
+{
+    if (!podeAlterar()) {
+        QMessageBox::warning(this, kTitulo, kSemNivel);
+        return false;
+    }
+    const QMap<QString, QString> v = valoresDaFicha();
+    MeuCadastro::Dados d;
+    d.tipoPessoa = v.value(kTipo);
+    d.nome = v.value(kNome);
+    d.cpfCnpj = v.value(kDocumento);
+    d.creci = v.value(kCreci);
+    d.telefone = v.value(kTelefone);
+    d.celular = v.value(kCelular);
+    d.email = v.value(kEmail);
+    for (const QString &chave : MeuCadastro::colunasDoEndereco())
+        d.endereco.insert(chave, v.value(chave));
+    d.idSistema = v.value(kIdSistema);
+
+    QString erro;
+    QWidget *campo = nullptr;
+    switch (MeuCadastro::conferir(d, &erro)) {
+    case MeuCadastro::Campo::Nome:
+        campo = m_nome;
+        break;
+    case MeuCadastro::Campo::CpfCnpj:
+        campo = m_documento;
+        break;
+    case MeuCadastro::Campo::Email:
+        campo = m_email;
+        break;
+    case MeuCadastro::Campo::Nenhum:
+        campo = m_endereco->campoInvalido(&erro);
+        break;
+    }
+    if (campo) {
+        mostrarAssunto(m_legendas.value(0));
+        QMessageBox::warning(this, kTitulo, erro);
+        campo->setFocus();
+        return false;
+    }
+
+    const QString tokenNovo = m_token->text().trimmed();
+    const QString tema = v.value(kTema);
+    const QString posicao = v.value(kPosicaoMenu);
+    {
+        Transacao t;
+        bool ok = t.ok();
+        if (!ok)
+            erro = t.erro();
+        ok = ok && MeuCadastro::gravar(d, &erro);
+        if (ok && !tokenNovo.isEmpty())
+            ok = MeuCadastro::gravarToken(d.id, tokenNovo, &erro);
+        if (ok && v.value(kLogotipo) != m_retrato.value(kLogotipo) && !ModelosDocumento::salvarLogotipo(v.value(kLogotipo))) {
+            ok = false;
+            erro = QStringLiteral("O logotipo não foi gravado.");
+        }
+        if (ok) {
+            CfgApp::salvarTema(tema);
+            CfgApp::salvar(QStringLiteral("menu_posicao"), posicao);
+        }
+        for (const Participante &p : m_participantes)
+            if (ok && p.gravar)
+                ok = p.gravar(v, &erro);
+        if (ok && !t.confirmar()) {
+            ok = false;
+            erro = t.erro();
+        }
+        if (!ok) {
+            t.desfazer();
+            QMessageBox::critical(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + erro);
+            return false;
+        }
+    }
+
+    // O token novo está na linha do cadastro: o cofre o recolhe (e apaga a cópia do banco quando
+    // há cofre no sistema).
+    if (!tokenNovo.isEmpty()) {
+        TokenNoCofre::esquecer();
+        TokenNoCofre::ler();
+    }
+    carregar();
+    travar(true);
+    emit temaSalvo(tema);
+    emit posicaoMenuSalva(posicao);
+    return true;
+}
+
+bool MeuCadastroView::podeSair()
+{
+    if (!temMudancas())
+        return true;
+    QMessageBox caixa(QMessageBox::Question, kTitulo, QStringLiteral("A ficha tem mudanças que não foram salvas."),
+                      QMessageBox::NoButton, this);
+    QPushButton *salvarBotao = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
+    QPushButton *descartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
+    QPushButton *cancelarBotao = caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    caixa.setDefaultButton(salvarBotao);
+    caixa.setEscapeButton(cancelarBotao);
+    caixa.exec();
+    if (caixa.clickedButton() == salvarBotao)
+        return salvar();
+    if (caixa.clickedButton() == descartar) {
+        cancelar();
+        return true;
+    }
+    return false;
+}
+
+// --- Campos ---
+
+void MeuCadastroView::aoTrocarTipo()
+{
+    const bool pj = m_tipo->currentData().toString() == QLatin1String("PJ");
+    m_rotuloDocumento->setText(pj ? QStringLiteral("CNPJ:") : QStringLiteral("CPF:"));
+    m_documento->setPlaceholderText(pj ? QStringLiteral("00.000.000/0000-00") : QStringLiteral("000.000.000-00"));
+    m_documento->setStyleSheet(QString());
+    if (!m_carregando && !m_documento->text().isEmpty())
+        aoEditarDocumento();
+    atualizarBotoes();
+}
+
+void MeuCadastroView::aoEditarDocumento()
+{
+    if (m_tipo->currentData().toString() == QLatin1String("PJ")) {
+        Fmt::validarCnpjAoDigitar(m_documento);
+    } else {
+        Fmt::formatCpf(m_documento);
+        Fmt::validarCpfAoDigitar(m_documento);
+    }
+}
+
+bool MeuCadastroView::definirLogotipoDoArquivo(const QString &arquivo)
+{
+    QString erro;
+    const QImage imagem = ModelosDocumento::prepararLogotipo(arquivo, &erro);
+    if (imagem.isNull()) {
+        QMessageBox::warning(this, QStringLiteral("Logotipo"), erro);
+        return false;
+    }
+    m_logotipo = ModelosDocumento::imagemEmbutida(imagem);
+    mostrarLogotipo();
+    m_tirarLogotipo->setEnabled(!m_travado);
+    atualizarBotoes();
+    return true;
+}
+
+void MeuCadastroView::tirarLogotipo()
+{
+    m_logotipo.clear();
+    mostrarLogotipo();
+    m_tirarLogotipo->setEnabled(false);
+    atualizarBotoes();
+}
+
+void MeuCadastroView::mostrarLogotipo()
+{
+    const QImage imagem = imagemDoTexto(m_logotipo);
+    if (imagem.isNull()) {
+        m_previaLogotipo->setPixmap(QPixmap());
+        m_previaLogotipo->setText(QStringLiteral("sem logotipo"));
+        return;
+    }
+    m_previaLogotipo->setText(QString());
+    m_previaLogotipo->setPixmap(QPixmap::fromImage(imagem).scaled(m_previaLogotipo->size() - QSize(4, 4),
+                                                                  Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void MeuCadastroView::atualizarSituacaoDoToken()
+{
+    m_situacaoToken->setText(TokenNoCofre::ler().isEmpty()
+                                 ? QStringLiteral("Nenhum token guardado neste computador.")
+                                 : QStringLiteral("✅ Há um token guardado neste computador."));
+}
+
+QString MeuCadastroView::temaDaTela() const { return m_tema->currentData().toString(); }
+
+QString MeuCadastroView::posicaoDaTela() const { return m_posicaoMenu->currentData().toString(); }

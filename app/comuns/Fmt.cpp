@@ -1,5 +1,7 @@
 #include "comuns/Fmt.h"
 
+#include "digitos/OndrelDigitos.h"
+
 #include <QEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -173,25 +175,6 @@ void instalarAviso(QLineEdit *campo, std::function<bool(const QString &)> vazio,
                    std::function<bool(const QString &)> valido, const QString &mensagem)
 {
     campo->installEventFilter(new FocoAvisoFilter(campo, std::move(vazio), std::move(valido), mensagem));
-}
-
-bool cpfConfere(const QString &d)
-{
-    if (d.size() != 11)
-        return false;
-    bool iguais = true;
-    for (int i = 1; i < 11; ++i)
-        iguais = iguais && d.at(i) == d.at(0);
-    if (iguais)
-        return false;
-    auto verificador = [&d](int n) {
-        int soma = 0;
-        for (int i = 0; i < n; ++i)
-            soma += (d.at(i).unicode() - '0') * (n + 1 - i);
-        const int r = (soma * 10) % 11;
-        return r == 10 ? 0 : r;
-    };
-    return verificador(9) == d.at(9).unicode() - '0' && verificador(10) == d.at(10).unicode() - '0';
 }
 
 } // namespace
@@ -386,31 +369,9 @@ QString nrSqlBr(const QString &numeroSql, bool *ok)
 
 // --- Conferências ---
 
-bool validarCpf(const QString &texto) { return cpfConfere(digitos(texto)); }
+bool validarCpf(const QString &texto) { return OndrelDigitos::cpfConfere(digitos(texto)); }
 
-bool validarCnpj(const QString &texto)
-{
-    static const QRegularExpression formato(QStringLiteral("^[0-9A-Z]{12}[0-9]{2}$"));
-    const QString c = caracteresCnpj(texto);
-    if (!formato.match(c).hasMatch())
-        return false;
-    bool iguais = true;
-    for (int i = 1; i < 14; ++i)
-        iguais = iguais && c.at(i) == c.at(0);
-    if (iguais)
-        return false;
-    static const int pesos1[12] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    static const int pesos2[13] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    auto verificador = [&c](const int *pesos, int n) {
-        int soma = 0;
-        for (int i = 0; i < n; ++i)
-            soma += (c.at(i).unicode() - 48) * pesos[i];
-        const int r = soma % 11;
-        return r < 2 ? 0 : 11 - r;
-    };
-    return verificador(pesos1, 12) == c.at(12).unicode() - '0'
-           && verificador(pesos2, 13) == c.at(13).unicode() - '0';
-}
+bool validarCnpj(const QString &texto) { return OndrelDigitos::cnpjConfere(caracteresCnpj(texto)); }
 
 bool validarCrp(const QString &texto)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -23,4 +24,18 @@ public:
     // Cria documento_modelos na conexão padrão quando falta e, com a tabela vazia (ou que não
     // se deixa contar), chama criarModelosPadrao. Falso quando o CREATE falhou.
     static bool garantirTabela(QString *erro = nullptr);
+
+    // --- O logotipo da imobiliária: data URI em meu_cadastro.logotipo, na linha de menor id ---
+    // Vazio quando não há linha ou logotipo.
+    static QString logotipo();
+    // A imagem do logotipo guardado; nula quando não há ou não abre.
+    static QImage imagemDoLogotipo();
+    // Vazio tira o logotipo. Falso quando o comando falhou ou não há linha do cadastro.
+    static bool salvarLogotipo(const QString &logotipo);
+    // "data:image/png;base64,..." para imagem com transparência, senão JPEG de qualidade 90.
+    static QString imagemEmbutida(const QImage &imagem);
+    // Lê o arquivo e o deixa pronto para guardar: no máximo 800 x 400 pixels.
+    static QImage prepararLogotipo(const QString &arquivo, QString *erro = nullptr);
+    // Filtro do diálogo de arquivo com os formatos de imagem que a plataforma lê.
+    static QString filtroDeImagens();
 };

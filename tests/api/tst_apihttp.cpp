@@ -3,6 +3,8 @@
 #include "api/ApiHttp.h"
 #include "cofre/TokenNoCofre.h"
 
+#include "CapturaDeLog.h"
+
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -13,15 +15,6 @@ namespace {
 
 const QString kToken = QStringLiteral("tok-segredo-4f2a");
 QString g_token;
-QStringList g_mensagens;
-QtMessageHandler g_anterior = nullptr;
-
-void guardarMensagem(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
-{
-    g_mensagens.append(texto);
-    if (g_anterior)
-        g_anterior(tipo, contexto, texto);
-}
 
 // O que a conclusão recebeu
 struct Recebido
@@ -89,10 +82,10 @@ private:
 void TstApiHttp::initTestCase()
 {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarvelo-sem-dbus");
-    g_anterior = qInstallMessageHandler(guardarMensagem);
+    CapturaDeLog::ligar();
 }
 
-void TstApiHttp::cleanupTestCase() { qInstallMessageHandler(g_anterior); }
+void TstApiHttp::cleanupTestCase() { CapturaDeLog::desligar(); }
 
 void TstApiHttp::init()
 {
@@ -103,7 +96,7 @@ void TstApiHttp::init()
     m_api = new FakeWebApi;
     QVERIFY(m_api->ouvindo());
     m_api->usarComoApi();
-    g_mensagens.clear();
+    CapturaDeLog::mensagens().clear();
 }
 
 void TstApiHttp::cleanup()
@@ -113,7 +106,7 @@ void TstApiHttp::cleanup()
     delete m_rede;
     m_rede = nullptr;
     // o token não aparece em linha de registro nenhuma
-    for (const QString &m : std::as_const(g_mensagens))
+    for (const QString &m : std::as_const(CapturaDeLog::mensagens()))
         QVERIFY2(!m.contains(kToken), qPrintable(m));
 }
 

@@ -1,4 +1,5 @@
 #include "BancoTeste.h"
+#include "CapturaDeLog.h"
 #include "FakeWebApi.h"
 
 #include "api/ApiHttp.h"
@@ -24,15 +25,6 @@ namespace {
 const char *const kDentro = "TARVELO_COFRE_PRIVADO";
 const char *const kSenhaDoChaveiro = "tarvelo-teste";
 QString g_motivoParaPular;
-QStringList g_mensagens;
-QtMessageHandler g_anterior = nullptr;
-
-void guardarMensagem(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
-{
-    g_mensagens.append(texto);
-    if (g_anterior)
-        g_anterior(tipo, contexto, texto);
-}
 
 // Sai daqui para dentro de dbus-run-session com um gnome-keyring destravado; o processo de fora
 // é trocado pelo de dentro (exec), e o código de saída dele é o do teste.
@@ -131,15 +123,14 @@ void TstCofre::initTestCase()
     QVERIFY2(Cofre::gravar(QStringLiteral("tarvelo-sonda"), QStringLiteral("sonda"), QStringLiteral("x"), &semCofre),
              semCofre ? "o Secret Service da sessão própria não respondeu" : "o cofre recusou a gravação");
     Cofre::apagar(QStringLiteral("tarvelo-sonda"), QStringLiteral("sonda"));
-    g_anterior = qInstallMessageHandler(guardarMensagem);
+    CapturaDeLog::ligar();
 }
 
-void TstCofre::init() { g_mensagens.clear(); }
+void TstCofre::init() { CapturaDeLog::mensagens().clear(); }
 
 void TstCofre::cleanupTestCase()
 {
-    if (g_anterior)
-        qInstallMessageHandler(g_anterior);
+    CapturaDeLog::desligar();
 }
 
 void TstCofre::gravarLerApagar()
@@ -171,7 +162,7 @@ void TstCofre::gravarLerApagar()
     Cofre::apagar(servico, QStringLiteral("conta@2"));
     Cofre::apagar(servico, QStringLiteral("nunca-existiu")); // apagar o que não há não é erro
 
-    for (const QString &m : std::as_const(g_mensagens))
+    for (const QString &m : std::as_const(CapturaDeLog::mensagens()))
         QVERIFY2(!m.contains(QStringLiteral("segredo")), qPrintable(m));
 }
 
@@ -219,7 +210,7 @@ void TstCofre::tokenDoBancoVaiParaOCofre()
     QCOMPARE(ApiHttp::tokenApi(), QString());
 
     Cofre::apagar(QStringLiteral("tarvelo"), conta);
-    for (const QString &m : std::as_const(g_mensagens))
+    for (const QString &m : std::as_const(CapturaDeLog::mensagens()))
         QVERIFY2(!m.contains(QStringLiteral("tok-")), qPrintable(m));
 }
 

@@ -1,4 +1,5 @@
 #include "BancoTeste.h"
+#include "CapturaDeLog.h"
 
 #include "api/ApiHttp.h"
 #include "cofre/Cofre.h"
@@ -15,15 +16,6 @@
 // no banco, em meu_cadastro.token_api, e o cofre diz "sem cofre" sem travar.
 namespace {
 
-QStringList g_mensagens;
-QtMessageHandler g_anterior = nullptr;
-
-void guardarMensagem(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
-{
-    g_mensagens.append(texto);
-    if (g_anterior)
-        g_anterior(tipo, contexto, texto);
-}
 
 QString tokenNoBanco()
 {
@@ -51,12 +43,12 @@ void TstTokenNoCofre::initTestCase()
 {
     // Nenhum barramento de sessão: nem o chaveiro de quem roda o teste é alcançável.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarvelo-sem-dbus");
-    g_anterior = qInstallMessageHandler(guardarMensagem);
+    CapturaDeLog::ligar();
 }
 
-void TstTokenNoCofre::cleanupTestCase() { qInstallMessageHandler(g_anterior); }
+void TstTokenNoCofre::cleanupTestCase() { CapturaDeLog::desligar(); }
 
-void TstTokenNoCofre::init() { g_mensagens.clear(); }
+void TstTokenNoCofre::init() { CapturaDeLog::mensagens().clear(); }
 
 void TstTokenNoCofre::cofreAusente()
 {
@@ -70,7 +62,7 @@ void TstTokenNoCofre::cofreAusente()
     QVERIFY(semCofre);
     Cofre::apagar(QStringLiteral("tarvelo"), QStringLiteral("token_api@x")); // sem cofre: nada acontece
     QVERIFY2(relogio.elapsed() < 5000, "sem D-Bus o cofre tem de responder logo");
-    for (const QString &m : std::as_const(g_mensagens))
+    for (const QString &m : std::as_const(CapturaDeLog::mensagens()))
         QVERIFY2(!m.contains(QStringLiteral("segredo-9")), qPrintable(m));
 }
 
@@ -107,7 +99,7 @@ void TstTokenNoCofre::tokenFicaNoBanco()
     QCOMPARE(ApiHttp::tokenApi(), QStringLiteral("tok-banco-1"));
     // sem cofre, a única cópia é a do banco, como estava
     QCOMPARE(tokenNoBanco(), QStringLiteral(" tok-banco-1\n"));
-    for (const QString &m : std::as_const(g_mensagens))
+    for (const QString &m : std::as_const(CapturaDeLog::mensagens()))
         QVERIFY2(!m.contains(QStringLiteral("tok-banco")), qPrintable(m));
 }
 

@@ -2,6 +2,8 @@
 
 #include "documentos/ModelosDocumento.h"
 
+#include <QBuffer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TstModelosDocumento : public QObject
@@ -16,6 +18,10 @@ private slots:
     void tabelaComModeloNaoChamaOsPadrao();
     void tabelaQueFaltaECriada();
     void criacaoQueFalhaAindaTentaOsPadrao();
+
+    void logotipoNaLinhaDeMenorId();
+    void imagemEmbutidaPorTransparencia();
+    void prepararLogotipoLimitaOTamanho();
 };
 
 namespace {
@@ -101,6 +107,75 @@ void TstModelosDocumento::criacaoQueFalhaAindaTentaOsPadrao()
     QCOMPARE(chamadas, 1);
     QVERIFY(!ModelosDocumento::garantirTabela()); // sem texto de erro, o mesmo resultado
     QCOMPARE(chamadas, 2);
+}
+
+void TstModelosDocumento::logotipoNaLinhaDeMenorId()
+{
+    BancoTeste banco;
+    QVERIFY(banco.ok());
+    // Sem linha do cadastro: nada a gravar nem a ler
+    QVERIFY(!ModelosDocumento::salvarLogotipo(QStringLiteral("data:image/png;base64,AAAA")));
+    QCOMPARE(ModelosDocumento::logotipo(), QString());
+    QVERIFY(ModelosDocumento::imagemDoLogotipo().isNull());
+
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (8, 'Oito'), (5, 'Cinco')"));
+    QImage quadrado(4, 3, QImage::Format_ARGB32);
+    quadrado.fill(QColor(10, 20, 30, 128));
+    const QString uri = ModelosDocumento::imagemEmbutida(quadrado);
+    QVERIFY(ModelosDocumento::salvarLogotipo(uri));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT logotipo FROM meu_cadastro WHERE id = 5")).toString(), uri);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT logotipo FROM meu_cadastro WHERE id = 8")).toString(), QString());
+    QCOMPARE(ModelosDocumento::logotipo(), uri);
+    QCOMPARE(ModelosDocumento::imagemDoLogotipo().size(), QSize(4, 3));
+
+    // Texto que não é data URI, ou sem vírgula, não vira imagem; vazio tira o logotipo
+    QVERIFY(ModelosDocumento::salvarLogotipo(QStringLiteral("data:image/png;base64")));
+    QVERIFY(ModelosDocumento::imagemDoLogotipo().isNull());
+    QVERIFY(ModelosDocumento::salvarLogotipo(QString()));
+    QCOMPARE(ModelosDocumento::logotipo(), QString());
+}
+
+void TstModelosDocumento::imagemEmbutidaPorTransparencia()
+{
+    QCOMPARE(ModelosDocumento::imagemEmbutida(QImage()), QString());
+    QImage comAlfa(10, 10, QImage::Format_ARGB32);
+    comAlfa.fill(Qt::transparent);
+    QVERIFY(ModelosDocumento::imagemEmbutida(comAlfa).startsWith(QStringLiteral("data:image/png;base64,")));
+    QImage semAlfa(10, 10, QImage::Format_RGB32);
+    semAlfa.fill(Qt::red);
+    const QString jpeg = ModelosDocumento::imagemEmbutida(semAlfa);
+    QVERIFY(jpeg.startsWith(QStringLiteral("data:image/jpeg;base64,")));
+    const QByteArray bytes = QByteArray::fromBase64(jpeg.mid(jpeg.indexOf(QLatin1Char(',')) + 1).toLatin1());
+    QVERIFY(bytes.startsWith("\xFF\xD8")); // cabeçalho JPEG
+}
+
+void TstModelosDocumento::prepararLogotipoLimitaOTamanho()
+{
+    QTemporaryDir dir;
+    QImage grande(2000, 1000, QImage::Format_RGB32);
+    grande.fill(Qt::blue);
+    const QString jpg = dir.filePath(QStringLiteral("grande.jpg"));
+    QVERIFY(grande.save(jpg, "JPEG"));
+    const QImage pronta = ModelosDocumento::prepararLogotipo(jpg);
+    QCOMPARE(pronta.size(), QSize(800, 400));
+    QVERIFY(!pronta.hasAlphaChannel());
+
+    QImage pequeno(100, 60, QImage::Format_ARGB32);
+    pequeno.fill(Qt::transparent);
+    const QString png = dir.filePath(QStringLiteral("pequeno.png"));
+    QVERIFY(pequeno.save(png, "PNG"));
+    const QImage comAlfa = ModelosDocumento::prepararLogotipo(png);
+    QCOMPARE(comAlfa.size(), QSize(100, 60));
+    QVERIFY(comAlfa.hasAlphaChannel());
+
+    const QString ruim = dir.filePath(QStringLiteral("texto.png"));
+    QFile f(ruim);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("não é imagem");
+    f.close();
+    QString erro;
+    QVERIFY(ModelosDocumento::prepararLogotipo(ruim, &erro).isNull());
+    QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível abrir esta imagem:\n")), qPrintable(erro));
 }
 
 QTEST_MAIN(TstModelosDocumento)

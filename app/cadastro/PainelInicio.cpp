@@ -1,0 +1,99 @@
+#include "cadastro/PainelInicio.h"
+
+#include "usuarios/Usuarios.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace PainelInicio {
+
+namespace {
+int contar(const QString &sql)
+{
+    QSqlQuery q;
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : 0;
+}
+// Número e palavra: singular só para 1
+QString contagem(int n, const QString &singular, const QString &plural)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? singular : plural);
+}
+} // namespace
+
+std::optional<Cartao> lancamentosEmAtraso() { return std::nullopt; }
+
+std::optional<Cartao> contasAPagar() { return std::nullopt; }
+
+std::optional<Cartao> propostasDoMes() { return std::nullopt; }
+
+std::optional<Cartao> garantiasVencendo() { return std::nullopt; }
+
+std::optional<Cartao> agendaDeHoje() { return std::nullopt; }
+
+std::optional<Cartao> chamadosAbertos() { return std::nullopt; }
+
+std::optional<Cartao> cadastroPendente()
+{
+    if (Usuarios::nivel(QStringLiteral("configuracoes")) <= 0)
+        return std::nullopt;
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT TRIM(COALESCE(nome, '')) FROM meu_cadastro ORDER BY id LIMIT 1")))
+        return std::nullopt;
+    if (q.next() && !q.value(0).toString().isEmpty())
+        return std::nullopt;
+    return Cartao{QStringLiteral("cadastroPendente"), QStringLiteral("🏢"),
+                  QStringLiteral("Complete o cadastro da imobiliária"),
+                  QStringLiteral("O nome, o CPF/CNPJ, o endereço e o logotipo vão nos recibos e documentos."),
+                  QStringLiteral("Configurações"), Tom::Pendente};
+}
+
+std::optional<Cartao> imoveisCadastrados()
+{
+    if (Usuarios::nivel(QStringLiteral("imoveis")) <= 0)
+        return std::nullopt;
+    const int n = contar(QStringLiteral("SELECT COUNT(*) FROM imoveis WHERE ativo = 1"));
+    if (n <= 0)
+        return std::nullopt;
+    return Cartao{QStringLiteral("imoveisCadastrados"), QStringLiteral("🏢"),
+                  contagem(n, QStringLiteral("imóvel cadastrado"), QStringLiteral("imóveis cadastrados")),
+                  QStringLiteral("Ver os imóveis"), QStringLiteral("Imóveis"), Tom::Informa};
+}
+
+std::optional<Cartao> pessoasCadastradas()
+{
+    if (Usuarios::nivel(QStringLiteral("pessoas")) <= 0)
+        return std::nullopt;
+    const int n = contar(QStringLiteral("SELECT COUNT(*) FROM pessoas WHERE ativo = 1"));
+    if (n <= 0)
+        return std::nullopt;
+    return Cartao{QStringLiteral("pessoasCadastradas"), QStringLiteral("👥"),
+                  contagem(n, QStringLiteral("pessoa cadastrada"), QStringLiteral("pessoas cadastradas")),
+                  QStringLiteral("Ver as pessoas"), QStringLiteral("Pessoas"), Tom::Informa};
+}
+
+QList<Cartao> cartoes()
+{
+    QList<Cartao> lista;
+    for (const auto &cartao : {lancamentosEmAtraso(), contasAPagar(), propostasDoMes(), garantiasVencendo(),
+                               agendaDeHoje(), chamadosAbertos(), cadastroPendente(), imoveisCadastrados(),
+                               pessoasCadastradas()})
+        if (cartao)
+            lista.append(*cartao);
+    return lista;
+}
+
+QString cor(Tom tom)
+{
+    switch (tom) {
+    case Tom::Atraso:
+        return QStringLiteral("#d64545");
+    case Tom::Vence:
+        return QStringLiteral("#b08900");
+    case Tom::Pendente:
+    case Tom::Informa:
+        break;
+    }
+    return QStringLiteral("#888888");
+}
+
+} // namespace PainelInicio

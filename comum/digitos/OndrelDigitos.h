@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Dígitos verificadores de CPF e CNPJ (também o alfanumérico), usados pelos módulos comuns e pelo produto.
+namespace OndrelDigitos {
+
+// Exatamente 11 dígitos, não todos iguais, verificadores certos (módulo 11)
+bool cpfConfere(const QString &onzeDigitos);
+// 12 letras ou dígitos e 2 dígitos, não 14 cópias de um caractere, verificadores certos
+bool cnpjConfere(const QString &quatorzeCaracteres);
+
+} // namespace OndrelDigitos
