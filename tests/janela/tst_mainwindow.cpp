@@ -81,7 +81,36 @@ void removerTelasTrocadas()
 QAbstractButton *entrada(MainWindow *janela, const QString &legenda)
 {
     auto *area = janela->findChild<QScrollArea *>(QStringLiteral("areaMenu"));
-    return area ? Interacao::botao(area->widget(), legenda) : nullptr;
+    if (!area)
+        return nullptr;
+    QAbstractButton *b = Interacao::botao(area->widget(), legenda);
+    // No menu lateral, "Configurações" leva a seta dos assuntos
+    if (!b)
+        b = Interacao::botao(area->widget(), legenda + QStringLiteral("  ▸"));
+    if (!b)
+        b = Interacao::botao(area->widget(), legenda + QStringLiteral("  ▾"));
+    return b;
+}
+
+// Os botões dos assuntos das Configurações no menu lateral, na ordem
+QList<QPushButton *> botoesDeAssunto(MainWindow *janela)
+{
+    QList<QPushButton *> botoes;
+    auto *area = janela->findChild<QScrollArea *>(QStringLiteral("areaMenu"));
+    const auto assuntos = MeuCadastroView::assuntos();
+    for (QPushButton *b : area->widget()->findChildren<QPushButton *>())
+        for (const auto &a : assuntos)
+            if (b->text() == a.second && b->styleSheet().contains(QStringLiteral("padding: 5px 10px 5px 30px")))
+                botoes.append(b);
+    return botoes;
+}
+
+QPushButton *assunto(MainWindow *janela, const QString &legenda)
+{
+    for (QPushButton *b : botoesDeAssunto(janela))
+        if (b->text() == legenda)
+            return b;
+    return nullptr;
 }
 
 QAbstractButton *cabecalho(MainWindow *janela, const QString &secao)
@@ -426,7 +455,9 @@ void TstMainWindow::menuHorizontal()
     // Aqui "Configurações" abre a tela direto, que mantém a sua lista de assuntos
     Interacao::clicar(entrada(janela.get(), QStringLiteral("Configurações")));
     QCOMPARE(janela->nomeTelaAtual(), QStringLiteral("Configurações"));
-    QVERIFY(qobject_cast<MeuCadastroView *>(janela->telaAtual()));
+    auto *cfg = qobject_cast<MeuCadastroView *>(janela->telaAtual());
+    QVERIFY(cfg);
+    QVERIFY(!cfg->findChild<QWidget *>(QStringLiteral("listaDeAssuntos"))->isHidden());
     QVERIFY(entrada(janela.get(), QStringLiteral("Configurações"))->isChecked());
 
     // Lançamentos pelo botão curto abre a tela da legenda inteira
@@ -514,21 +545,76 @@ void TstMainWindow::ligacoesDasConfiguracoes()
 void TstMainWindow::configuracoesNoMenuLateral()
 {
     auto janela = novaJanela();
+    const auto assuntos = MeuCadastroView::assuntos();
+    QVERIFY(assuntos.size() > 2);
+    const QString primeiro = assuntos.first().second;
+    const QString outro = assuntos.at(2).second;
+    QCOMPARE(botoesDeAssunto(janela.get()).size(), assuntos.size());
+    for (QPushButton *b : botoesDeAssunto(janela.get()))
+        QVERIFY(!b->isVisible());
     QAbstractButton *config = entrada(janela.get(), QStringLiteral("Configurações"));
-    QVERIFY(config);
-    QVERIFY(config->isCheckable());
-    // O primeiro clique abre a tela; o segundo, já nela, só dobra os assuntos sem refazê-la
+    QCOMPARE(config->text(), QStringLiteral("Configurações  ▸"));
+    QVERIFY(config->toolTip().startsWith(QStringLiteral("Clique para mostrar os assuntos das Configurações (")));
+
+    // O primeiro clique abre a tela no primeiro assunto e desdobra os assuntos no menu
     Interacao::clicar(config);
     auto *cfg = qobject_cast<MeuCadastroView *>(janela->telaAtual());
     QVERIFY(cfg);
-    QCOMPARE(janela->nomeTelaAtual(), QStringLiteral("Configurações"));
     QVERIFY(config->isChecked());
+    QCOMPARE(config->text(), QStringLiteral("Configurações  ▾"));
+    QCOMPARE(config->toolTip(), QStringLiteral("Clique para esconder os assuntos das Configurações"));
+    QCOMPARE(cfg->assuntoAtual(), primeiro);
+    QVERIFY(cfg->findChild<QWidget *>(QStringLiteral("listaDeAssuntos"))->isHidden());
+    for (QPushButton *b : botoesDeAssunto(janela.get())) {
+        QVERIFY(b->isVisible());
+        QCOMPARE(b->isChecked(), b->text() == primeiro);
+    }
+
+    // Um assunto, na mesma tela
+    Interacao::clicar(assunto(janela.get(), outro));
+    QCOMPARE(janela->telaAtual(), cfg);
+    QCOMPARE(cfg->assuntoAtual(), outro);
+    QVERIFY(assunto(janela.get(), outro)->isChecked());
+    QVERIFY(!assunto(janela.get(), primeiro)->isChecked());
+
+    // O segundo clique, já na tela, dobra os assuntos sem refazê-la
     Interacao::clicar(config);
     QCOMPARE(janela->telaAtual(), cfg);
     QVERIFY(config->isChecked());
+    QCOMPARE(config->text(), QStringLiteral("Configurações  ▸"));
+    for (QPushButton *b : botoesDeAssunto(janela.get()))
+        QVERIFY(!b->isVisible());
+
+    // De outra tela, "Configurações" volta no assunto escolhido por último
+    janela->abrirTela(QStringLiteral("Pessoas"));
     Interacao::clicar(config);
-    QCOMPARE(janela->telaAtual(), cfg);
-    QCOMPARE(janela->nomeTelaAtual(), QStringLiteral("Configurações"));
+    cfg = qobject_cast<MeuCadastroView *>(janela->telaAtual());
+    QVERIFY(cfg);
+    QCOMPARE(cfg->assuntoAtual(), outro);
+
+    // Assuntos à vista numa outra tela: nenhum marcado; um clique abre a tela nele
+    janela->abrirTela(QStringLiteral("Pessoas"));
+    for (QPushButton *b : botoesDeAssunto(janela.get())) {
+        QVERIFY(b->isVisible());
+        QVERIFY(!b->isChecked());
+    }
+    const QString ultimo = assuntos.last().second;
+    Interacao::clicar(assunto(janela.get(), ultimo));
+    cfg = qobject_cast<MeuCadastroView *>(janela->telaAtual());
+    QVERIFY(cfg);
+    QCOMPARE(cfg->assuntoAtual(), ultimo);
+    QVERIFY(assunto(janela.get(), ultimo)->isChecked());
+
+    // Menu em baixo: a tela volta a mostrar a sua lista; de volta ao lado, o menu a substitui
+    janela->mostrarMenuEm(QStringLiteral("baixo"));
+    removerTelasTrocadas();
+    QVERIFY(!cfg->findChild<QWidget *>(QStringLiteral("listaDeAssuntos"))->isHidden());
+    QVERIFY(botoesDeAssunto(janela.get()).isEmpty());
+    janela->mostrarMenuEm(QStringLiteral("esquerda"));
+    removerTelasTrocadas();
+    QVERIFY(cfg->findChild<QWidget *>(QStringLiteral("listaDeAssuntos"))->isHidden());
+    QVERIFY(assunto(janela.get(), ultimo)->isVisible());
+    QVERIFY(assunto(janela.get(), ultimo)->isChecked());
 }
 
 void TstMainWindow::idSistema()
