@@ -11,4 +11,7 @@ void enviar(QNetworkAccessManager *, bool, std::function<void(ResultadoEnvio, co
 
 void enviarAoFechar(QWidget *) {}
 
+// Nenhuma recuperação pede para recomeçar enquanto o backup não chega
+bool reinicioPendente() { return false; }
+
 } // namespace BackupNuvem

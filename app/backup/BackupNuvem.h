@@ -16,5 +16,7 @@ enum ResultadoEnvio { Enviado = 0, Pulado = 1, Erro = 2 };
 void enviar(QNetworkAccessManager *rede, bool forcar, std::function<void(ResultadoEnvio, const QString &)> fim);
 // Ao fechar o programa: envia e espera no máximo 90 s, com "Pular desta vez" depois de 700 ms
 void enviarAoFechar(QWidget *parent);
+// Verdadeiro depois que a recuperação pediu para o programa recomeçar (nesta execução)
+bool reinicioPendente();
 
 } // namespace BackupNuvem

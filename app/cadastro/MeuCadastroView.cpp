@@ -1,4 +1,8 @@
 #include "cadastro/MeuCadastroView.h"
+#include <QSpinBox>
+#include "usuarios/UsuariosAba.h"
+#include "usuarios/LoginDialog.h"
+#include "usuarios/AuthSistema.h"
 
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
@@ -323,14 +327,47 @@ void MeuCadastroView::montarNotaFiscal(QVBoxLayout *pagina) { indisponivel(pagin
 
 void MeuCadastroView::montarUsuarios(QVBoxLayout *pagina)
 {
-    indisponivel(pagina, QStringLiteral("Usuários"));
+    // A aba grava sozinha (ficha do usuário, ativar, lixeira): só entra na página.
+    auto *grupo = new QGroupBox(QStringLiteral("Usuários"), pagina->parentWidget());
+    auto *lay = new QVBoxLayout(grupo);
+    lay->addWidget(new UsuariosAba(grupo));
+    pagina->addWidget(grupo, 1);
     if (SyncRede::redeVisivel())
         indisponivel(pagina, QStringLiteral("Rede (vários computadores)"));
 }
 
 void MeuCadastroView::montarSeguranca(QVBoxLayout *pagina)
 {
-    indisponivel(pagina, QStringLiteral("Login e bloqueio"));
+    auto *grupo = new QGroupBox(QStringLiteral("Login e bloqueio"), pagina->parentWidget());
+    auto *form = new QFormLayout(grupo);
+
+    auto *credenciais = new QPushButton(QStringLiteral("Alterar login e senha..."), grupo);
+    credenciais->setObjectName(QStringLiteral("botaoAlterarCredenciais"));
+    ajustarLarguraDoBotao(credenciais);
+    connect(credenciais, &QPushButton::clicked, this, [this]() { LoginDialog::alterarCredenciais(this); });
+    form->addRow(credenciais);
+
+    // Os minutos do bloqueio são deste computador e vão com o "Salvar" da ficha
+    auto *minutos = new QSpinBox(grupo);
+    minutos->setObjectName(QStringLiteral("campoBloqueioMinutos"));
+    minutos->setRange(1, 120);
+    minutos->setSuffix(QStringLiteral(" minutos sem uso"));
+    form->addRow(QStringLiteral("Bloquear depois de:"), minutos);
+    pagina->addWidget(grupo);
+
+    participar({[minutos]() {
+                    const QSignalBlocker bloqueio(minutos);
+                    minutos->setValue(AuthSistema::bloqueioMinutos());
+                },
+                [minutos](bool travado) { minutos->setEnabled(!travado); },
+                [minutos](QMap<QString, QString> &valores) {
+                    valores.insert(QStringLiteral("#bloqueio_minutos"), QString::number(minutos->value()));
+                },
+                [](const QMap<QString, QString> &valores, QString *) {
+                    AuthSistema::salvarBloqueioMinutos(valores.value(QStringLiteral("#bloqueio_minutos")).toInt());
+                    return true;
+                }});
+    connect(minutos, &QSpinBox::valueChanged, this, &MeuCadastroView::atualizarBotoes);
 }
 
 void MeuCadastroView::montarAparencia(QVBoxLayout *pagina)

@@ -1,6 +1,185 @@
 #include "usuarios/AuthSistema.h"
 
-// Ponto de extensão: o login e o módulo de acesso chegam com o subsistema de usuários.
-void AuthSistema::configurarModuloAcesso() {}
+#include "acesso/OndrelAcesso.h"
+#include "api/ApiHttp.h"
+#include "banco/CfgApp.h"
+#include "banco/Transacao.h"
+#include "usuarios/Atividades.h"
+#include "usuarios/OndrelUsuarios.h"
+#include "usuarios/Usuarios.h"
 
-QString AuthSistema::loginAtual() { return QString(); }
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QtDebug>
+
+#include <sodium.h>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kEmailSuporte = "suporte@ondrel.com.br";
+
+void garantirLinhaDeAcesso()
+{
+    QSqlQuery q;
+    q.exec(QStringLiteral("INSERT OR IGNORE INTO cfg_acesso (id) VALUES (1)"));
+}
+
+void iniciarSodiumUmaVez()
+{
+    static const bool pronto = [] {
+        if (sodium_init() < 0) {
+            qWarning("AuthSistema: falha ao inicializar libsodium.");
+            return false;
+        }
+        return true;
+    }();
+    Q_UNUSED(pronto);
+}
+
+bool falhar(QString *erro, const QString &texto)
+{
+    if (erro)
+        *erro = texto;
+    return false;
+}
+
+int limitarMinutos(int m) { return std::clamp(m, 1, 120); }
+
+} // namespace
+
+bool AuthSistema::loginConfigurado()
+{
+    garantirLinhaDeAcesso();
+    if (Usuarios::temUsuarios())
+        return true;
+    QSqlQuery q;
+    return q.exec(QStringLiteral("SELECT login, senha_hash FROM cfg_acesso WHERE id = 1")) && q.next()
+           && !q.value(0).toString().isEmpty() && !q.value(1).toString().isEmpty();
+}
+
+QString AuthSistema::loginAtual()
+{
+    garantirLinhaDeAcesso();
+    if (Usuarios::atual().id != 0)
+        return Usuarios::atual().login;
+    QSqlQuery q;
+    if (q.exec(QStringLiteral("SELECT login FROM cfg_acesso WHERE id = 1")) && q.next())
+        return q.value(0).toString();
+    return QString();
+}
+
+bool AuthSistema::verificarCredenciais(const QString &login, const QString &senha, QString *erro)
+{
+    iniciarSodiumUmaVez();
+    garantirLinhaDeAcesso();
+    Usuarios::criarPrimeiroSePreciso();
+    if (Usuarios::temUsuarios())
+        return Usuarios::entrar(login, senha, erro);
+
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT login, senha_hash FROM cfg_acesso WHERE id = 1")) || !q.next())
+        return falhar(erro, QStringLiteral("Configuração de acesso não encontrada."));
+    const QString guardado = q.value(0).toString();
+    const QByteArray hash = q.value(1).toString().toLatin1();
+    if (guardado.isEmpty() || hash.isEmpty())
+        return falhar(erro, QStringLiteral("O login ainda não foi configurado."));
+    // A senha é conferida mesmo com o login errado: a resposta e o tempo dela são os mesmos
+    QByteArray bytes = senha.toUtf8();
+    const bool senhaOk =
+        crypto_pwhash_str_verify(hash.constData(), bytes.constData(), static_cast<unsigned long long>(bytes.size())) == 0;
+    sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
+    if (login.trimmed() != guardado || !senhaOk)
+        return falhar(erro, QStringLiteral("Login ou senha incorretos."));
+    return true;
+}
+
+bool AuthSistema::definirCredenciais(const QString &login, const QString &senha, QString *erro)
+{
+    iniciarSodiumUmaVez();
+    garantirLinhaDeAcesso();
+    if (Usuarios::temUsuarios())
+        return Usuarios::trocarSenha(login, senha, erro);
+    const QString l = login.trimmed();
+    if (l.isEmpty())
+        return falhar(erro, QStringLiteral("O login não pode ficar em branco."));
+    if (senha.isEmpty())
+        return falhar(erro, QStringLiteral("A senha não pode ficar em branco."));
+    QString e;
+    const QString hash = OndrelUsuarios::hashDaSenha(senha, &e);
+    if (hash.isEmpty())
+        return falhar(erro, QStringLiteral("Memória insuficiente para gerar o hash da senha."));
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE cfg_acesso SET login = ?, senha_hash = ? WHERE id = 1"));
+    q.addBindValue(l);
+    q.addBindValue(hash);
+    if (!q.exec())
+        return falhar(erro, q.lastError().text());
+    Usuarios::criarPrimeiroSePreciso();
+    return true;
+}
+
+bool AuthSistema::redefinirPorCodigo(const QString &login, const QString &senha, QString *erro)
+{
+    garantirLinhaDeAcesso();
+    if (!Usuarios::temUsuarios()) {
+        if (!definirCredenciais(login, senha, erro))
+            return false;
+        Atividades::registrarSenhaRedefinida(login.trimmed(), QStringLiteral("cfg_acesso"), 1);
+        return true;
+    }
+
+    // Uma linha só no registro, a da redefinição (o gatilho da troca fica calado)
+    Transacao tr;
+    if (!tr.ok())
+        return falhar(erro, tr.erro());
+    Atividades::pausar(true);
+    bool ok = Usuarios::trocarSenha(login, senha, erro);
+    if (ok) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT id, login FROM usuarios WHERE login = ? COLLATE NOCASE"));
+        q.addBindValue(login.trimmed());
+        if (q.exec() && q.next())
+            Atividades::registrarSenhaRedefinida(q.value(1).toString(), QStringLiteral("usuarios"), q.value(0).toLongLong());
+        ok = tr.confirmar();
+        if (!ok && erro)
+            *erro = tr.erro();
+    }
+    if (!ok)
+        tr.desfazer();
+    Atividades::pausar(false);
+    return ok;
+}
+
+int AuthSistema::bloqueioMinutos()
+{
+    bool ok = false;
+    const int m = CfgApp::valor(QStringLiteral("bloqueio_minutos"), QStringLiteral("10")).toInt(&ok);
+    return ok ? limitarMinutos(m) : 10;
+}
+
+void AuthSistema::salvarBloqueioMinutos(int minutos)
+{
+    CfgApp::salvar(QStringLiteral("bloqueio_minutos"), QString::number(limitarMinutos(minutos)));
+    OndrelAcesso::BloqueioInatividade::instancia().recarregar();
+}
+
+void AuthSistema::configurarModuloAcesso()
+{
+    OndrelAcesso::Produto p;
+    p.nome = QStringLiteral("tarvelo");
+    p.suporte = QStringLiteral("Fale com o suporte: %1.").arg(QLatin1String(kEmailSuporte));
+    p.origemDoEmail = QStringLiteral("do seu Meu Cadastro");
+    p.loginAtual = &AuthSistema::loginAtual;
+    p.verificarCredenciais = &AuthSistema::verificarCredenciais;
+    p.definirCredenciais = &AuthSistema::redefinirPorCodigo;
+    p.chamarApi = [](QNetworkAccessManager *rede, const QString &caminho, const QJsonObject &corpo,
+                     OndrelAcesso::Produto::Fim fim) {
+        ApiHttp::requisitar(rede, QByteArrayLiteral("POST"), caminho, &corpo,
+                            [fim](int status, const QJsonObject &resposta, const QString &) { fim(status, resposta); });
+    };
+    p.bloqueioMinutos = &AuthSistema::bloqueioMinutos;
+    OndrelAcesso::configurar(p);
+}

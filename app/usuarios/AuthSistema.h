@@ -2,10 +2,19 @@
 
 #include <QString>
 
-// Quem está usando o sistema e a configuração do módulo de acesso.
+// A fachada do login: com usuários, trabalha sobre a tabela usuarios; antes do primeiro, sobre o
+// login único de cfg_acesso. Também guarda os minutos do bloqueio e configura o módulo de acesso.
 class AuthSistema
 {
 public:
-    static void configurarModuloAcesso();
+    static bool loginConfigurado();
+    // O login do usuário atual; sem usuário, o login único guardado; senão vazio
     static QString loginAtual();
+    static bool definirCredenciais(const QString &login, const QString &senha, QString *erro = nullptr);
+    static bool verificarCredenciais(const QString &login, const QString &senha, QString *erro = nullptr);
+    // A senha trocada pelo código do e-mail (só a do login que a tela de senha fixou), com registro
+    static bool redefinirPorCodigo(const QString &login, const QString &senha, QString *erro = nullptr);
+    static int bloqueioMinutos();
+    static void salvarBloqueioMinutos(int minutos);
+    static void configurarModuloAcesso();
 };

@@ -1,9 +1,195 @@
 #include "usuarios/LoginDialog.h"
 
-// Ponto de extensão: o diálogo de login chega com o subsistema de usuários.
-LoginDialog::LoginDialog(QWidget *parent)
-    : QDialog(parent)
+#include "acesso/SenhaDesktopDialog.h"
+#include "backup/BackupNuvem.h"
+#include "backup/RecuperacaoDialog.h"
+#include "rede/EntrarRedeDialog.h"
+#include "rede/SyncRede.h"
+#include "usuarios/AuthSistema.h"
+#include "usuarios/Usuarios.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QLineEdit *campo(const char *nome, bool senha, QWidget *pai)
 {
+    auto *c = new QLineEdit(pai);
+    c->setObjectName(QLatin1String(nome));
+    if (senha)
+        c->setEchoMode(QLineEdit::Password);
+    return c;
+}
+} // namespace
+
+LoginDialog::LoginDialog(Modo m, QWidget *parent)
+    : QDialog(parent), modo(m)
+{
+    setWindowTitle(modo == CriarAcesso ? QStringLiteral("Criar acesso ao sistema")
+                   : modo == Entrar    ? QStringLiteral("Entrar no tarvelo")
+                                       : QStringLiteral("Alterar login e senha"));
+    setModal(true);
+    setMinimumWidth(340);
+    auto *layout = new QVBoxLayout(this);
+
+    if (modo == CriarAcesso) {
+        auto *primeira = new QLabel(QStringLiteral("É a primeira vez que o sistema é usado."), this);
+        primeira->setWordWrap(true);
+        layout->addWidget(primeira);
+
+        botaoRecuperar = new QPushButton(QStringLiteral("Já usava o tarvelo em outro computador?\nRecuperar os meus dados"), this);
+        botaoRecuperar->setToolTip(QStringLiteral("Para quem tinha o backup na nuvem ativado: use o ID Sistema e a senha de "
+                                                  "backup\n(ou a chave da folha de recuperação)."));
+        botaoRecuperar->setAutoDefault(false);
+        layout->addWidget(botaoRecuperar);
+        connect(botaoRecuperar, &QPushButton::clicked, this, &LoginDialog::recuperar);
+
+        botaoRede = new QPushButton(QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária"),
+                                    this);
+        botaoRede->setToolTip(QStringLiteral("O outro computador aprova o pedido (com um código de 6 números) e este fica com os "
+                                             "mesmos dados.\nDepois, crie aqui o login e a senha deste computador."));
+        botaoRede->setAutoDefault(false);
+        botaoRede->setVisible(SyncRede::redeVisivel());
+        layout->addWidget(botaoRede);
+        connect(botaoRede, &QPushButton::clicked, this, &LoginDialog::entrarNaRede);
+
+        auto *ou = new QLabel(QStringLiteral("ou cadastre um login e uma senha novos, para proteger o acesso:"), this);
+        ou->setWordWrap(true);
+        ou->setStyleSheet(QStringLiteral("color: palette(mid);"));
+        layout->addWidget(ou);
+    }
+
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    if (modo == AlterarCredenciais) {
+        campoSenhaAtual = campo("campoSenhaAtual", true, this);
+        form->addRow(QStringLiteral("Senha atual:"), campoSenhaAtual);
+    }
+    campoLogin = campo("campoLogin", false, this);
+    if (modo == AlterarCredenciais)
+        campoLogin->setText(AuthSistema::loginAtual());
+    form->addRow(modo == AlterarCredenciais ? QStringLiteral("Novo login:") : QStringLiteral("Login:"), campoLogin);
+    campoSenha = campo("campoSenha", true, this);
+    form->addRow(modo == AlterarCredenciais ? QStringLiteral("Nova senha:") : QStringLiteral("Senha:"), campoSenha);
+    if (modo != Entrar) {
+        campoConfirmar = campo("campoConfirmar", true, this);
+        form->addRow(modo == AlterarCredenciais ? QStringLiteral("Confirmar nova senha:") : QStringLiteral("Confirmar senha:"),
+                     campoConfirmar);
+    }
+    layout->addLayout(form);
+
+    if (modo == Entrar) {
+        auto *esqueci = new QPushButton(QStringLiteral("Esqueci minha senha"), this);
+        esqueci->setAutoDefault(false);
+        layout->addWidget(esqueci);
+        connect(esqueci, &QPushButton::clicked, this, &LoginDialog::esqueciASenha);
+    }
+
+    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    botoes->button(QDialogButtonBox::Ok)->setDefault(true);
+    layout->addWidget(botoes);
+    connect(botoes, &QDialogButtonBox::accepted, this, &LoginDialog::aceitar);
+    connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    (campoSenhaAtual ? campoSenhaAtual : campoLogin)->setFocus();
 }
 
-bool LoginDialog::autenticarNaEntrada(QWidget *) { return true; }
+void LoginDialog::aceitar()
+{
+    const QString login = campoLogin->text().trimmed();
+    const QString senha = campoSenha->text();
+    if (login.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Campo obrigatório"), QStringLiteral("Informe o login."));
+        return;
+    }
+    if (senha.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Campo obrigatório"), QStringLiteral("Informe a senha."));
+        return;
+    }
+    QString erro;
+    if (modo == Entrar) {
+        if (AuthSistema::verificarCredenciais(login, senha, &erro))
+            accept();
+        else
+            QMessageBox::warning(this, QStringLiteral("Não foi possível entrar"), erro);
+        return;
+    }
+    if (senha != campoConfirmar->text()) {
+        QMessageBox::warning(this, QStringLiteral("Senhas diferentes"), QStringLiteral("A senha e a confirmação não coincidem."));
+        return;
+    }
+    QString alvo = login;
+    if (modo == AlterarCredenciais) {
+        if (!AuthSistema::verificarCredenciais(AuthSistema::loginAtual(), campoSenhaAtual->text(), &erro)) {
+            QMessageBox::warning(this, QStringLiteral("Senha atual incorreta"), erro);
+            return;
+        }
+        // Com usuários, só a senha de quem está usando muda (os logins mudam na tela de usuários)
+        if (Usuarios::temUsuarios())
+            alvo = AuthSistema::loginAtual();
+    }
+    if (AuthSistema::definirCredenciais(alvo, senha, &erro))
+        accept();
+    else
+        QMessageBox::critical(this, QStringLiteral("Erro"), QStringLiteral("Não foi possível salvar:\n") + erro);
+}
+
+void LoginDialog::recuperar()
+{
+    RecuperacaoDialog recuperacao(0, this);
+    recuperacao.exec();
+    if (BackupNuvem::reinicioPendente())
+        reject();
+}
+
+void LoginDialog::entrarNaRede()
+{
+    EntrarRedeDialog entrada(this);
+    if (entrada.exec() != QDialog::Accepted)
+        return;
+    if (Usuarios::temUsuarios()) {
+        QMessageBox::information(this, QStringLiteral("Rede"),
+                                 QStringLiteral("Pronto. Agora entre com o seu login e a sua senha do tarvelo (os mesmos dos "
+                                                "outros computadores)."));
+        done(2);
+        return;
+    }
+    botaoRecuperar->setEnabled(false);
+    botaoRede->setEnabled(false);
+    botaoRede->setText(QStringLiteral("✅ Este computador já está na rede\nAgora crie o login e a senha dele"));
+}
+
+void LoginDialog::esqueciASenha()
+{
+    // A senha nova vale só para o login que está sendo digitado aqui
+    const QString login = campoLogin->text().trimmed();
+    if (login.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Campo obrigatório"), QStringLiteral("Informe o login."));
+        campoLogin->setFocus();
+        return;
+    }
+    OndrelAcesso::SenhaDesktopDialog::redefinir(this, login);
+    campoSenha->setFocus();
+}
+
+bool LoginDialog::autenticarNaEntrada(QWidget *parent)
+{
+    Usuarios::criarPrimeiroSePreciso();
+    int resultado = QDialog::Rejected;
+    do {
+        LoginDialog d(AuthSistema::loginConfigurado() ? Entrar : CriarAcesso, parent);
+        resultado = d.exec();
+    } while (resultado == 2);
+    return resultado == QDialog::Accepted;
+}
+
+bool LoginDialog::alterarCredenciais(QWidget *parent)
+{
+    LoginDialog d(AlterarCredenciais, parent);
+    return d.exec() == QDialog::Accepted;
+}

@@ -39,4 +39,12 @@ public:
     static bool senhaConfere(const QString &login, const QString &senha);
     static bool trocarSenha(const QString &login, const QString &senha, QString *erro = nullptr);
     static void aplicarModelo(Usuario &usuario, Modelo modelo);
+
+    // A guarda dos modelos: toda operação que grava, exclui ou inativa pergunta antes, para que
+    // o botão escondido não seja a única barreira. nivelMinimo 1 = ver, 2 = alterar, 3 = excluir.
+    // Falso com a recusa pronta para mostrar, por exemplo "O seu usuário não pode alterar em
+    // Pessoas. Fale com o administrador do tarvelo."
+    static bool exigirNivel(const QString &modulo, int nivelMinimo, QString *erro = nullptr);
+    // O mesmo para o que só o administrador faz (cadastro de usuários)
+    static bool exigirAdministrador(QString *erro = nullptr);
 };

@@ -4,6 +4,9 @@
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
 #include "cadastro/MeuCadastroView.h"
+#include "usuarios/UsuariosAba.h"
+
+#include <QSpinBox>
 #include "cofre/TokenNoCofre.h"
 #include "comuns/EnderecoWidget.h"
 #include "janela/Partida.h"
@@ -99,6 +102,8 @@ private slots:
     void perguntaAntesDeSairComMudancas();
     void temaEMenuPreviaCancelarESalvar();
     void tokenTrocadoNuncaVolta();
+    void minutosDoBloqueioComOSalvar();
+    void paginaDosUsuarios();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -146,7 +151,8 @@ void TstMeuCadastroView::cadaAssuntoMostraSuaPagina()
     auto *paginas = tela.findChild<QStackedWidget *>();
     QCOMPARE(paginas->count(), MeuCadastroView::assuntos().size());
 
-    const QStringList proprias = {QStringLiteral("Imobiliária"), QStringLiteral("Aparência"), QStringLiteral("Sistema")};
+    const QStringList proprias = {QStringLiteral("Imobiliária"), QStringLiteral("Usuários"), QStringLiteral("Segurança"),
+                                  QStringLiteral("Aparência"), QStringLiteral("Sistema")};
     QSet<QWidget *> vistas;
     for (const auto &assunto : MeuCadastroView::assuntos()) {
         tela.mostrarAssunto(assunto.second);
@@ -516,6 +522,32 @@ void TstMeuCadastroView::tokenTrocadoNuncaVolta()
         QVERIFY(!e->text().contains(QStringLiteral("segundo")));
     for (const QLabel *l : tela.findChildren<QLabel *>())
         QVERIFY(!l->text().contains(QStringLiteral("segundo")));
+}
+
+void TstMeuCadastroView::minutosDoBloqueioComOSalvar()
+{
+    gravarLinha(1, QStringLiteral("Imobiliária"));
+    CfgApp::salvar(QStringLiteral("bloqueio_minutos"), QStringLiteral("25"));
+    MeuCadastroView tela;
+    tela.mostrarAssunto(QStringLiteral("Segurança"));
+    auto *minutos = campo<QSpinBox>(&tela, "campoBloqueioMinutos");
+    QCOMPARE(minutos->value(), 25);
+    QVERIFY(!minutos->isEnabled()); // ficha travada até "Alterar"
+    QVERIFY(botao(&tela, QStringLiteral("Alterar login e senha..."), false));
+
+    clicar(botao(&tela, QStringLiteral("Alterar"), true));
+    minutos->setValue(130); // a caixa não passa de 120
+    QVERIFY(botao(&tela, QStringLiteral("Salvar"), true)->isEnabled());
+    clicar(botao(&tela, QStringLiteral("Salvar"), true));
+    QCOMPARE(CfgApp::valor(QStringLiteral("bloqueio_minutos")), QStringLiteral("120"));
+}
+
+void TstMeuCadastroView::paginaDosUsuarios()
+{
+    gravarLinha(1, QStringLiteral("Imobiliária"));
+    MeuCadastroView tela;
+    tela.mostrarAssunto(QStringLiteral("Usuários"));
+    QVERIFY(tela.findChild<QStackedWidget *>()->currentWidget()->findChild<UsuariosAba *>());
 }
 
 QTEST_MAIN(TstMeuCadastroView)

@@ -1,3 +1,4 @@
+#include "AcessoTeste.h"
 #include "BancoTeste.h"
 #include "Interacao.h"
 
@@ -239,6 +240,7 @@ void TstPartida::restauracaoAvisaAntesDoLogin()
 
     Interacao::CaixaLida lida;
     Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+    AcessoTeste::criarAcessoQuandoAparecer(QStringLiteral("chefe"), QStringLiteral("senha"));
     fecharJanelaQuandoAparecer();
     QCOMPARE(Partida::rodar(*qApp), 0);
     QVERIFY(lida.apareceu);
@@ -260,6 +262,7 @@ void TstPartida::restauracaoFalhaAvisaESegue()
     f.close();
     Interacao::CaixaLida lida;
     Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+    AcessoTeste::criarAcessoQuandoAparecer(QStringLiteral("chefe"), QStringLiteral("senha"));
     fecharJanelaQuandoAparecer();
     QCOMPARE(Partida::rodar(*qApp), 0);
     QCOMPARE(lida.titulo, QStringLiteral("Restauração do backup"));

@@ -1,0 +1,238 @@
+#include "BancoTeste.h"
+
+#include "acesso/OndrelAcesso.h"
+#include "banco/CfgApp.h"
+#include "usuarios/Atividades.h"
+#include "usuarios/AuthSistema.h"
+#include "usuarios/OndrelUsuarios.h"
+#include "usuarios/Usuarios.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+// Todo o texto guardado no banco, para procurar uma senha em claro
+QString tudoDoBanco()
+{
+    QStringList tudo;
+    QSqlQuery tabelas(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    QStringList nomes;
+    while (tabelas.next())
+        nomes << tabelas.value(0).toString();
+    for (const QString &t : nomes) {
+        QSqlQuery q(QStringLiteral("SELECT * FROM %1").arg(t));
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                tudo << q.value(i).toString();
+    }
+    return tudo.join(QLatin1Char('\n'));
+}
+} // namespace
+
+class TstAuthSistema : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Usuarios::sair();
+        m_banco = std::make_unique<BancoTeste>();
+        QVERIFY(m_banco->ok());
+    }
+    void cleanup()
+    {
+        Usuarios::sair();
+        m_banco.reset();
+    }
+
+    void loginUnico();
+    void loginUnicoRecusas();
+    void comUsuarios();
+    void redefinirPorCodigoRegistra();
+    void redefinirSemUsuarios();
+    void bloqueioMinutos_data();
+    void bloqueioMinutos();
+    void salvarBloqueioMinutos();
+    void moduloDeAcessoConfigurado();
+    void senhaNuncaEmClaro();
+
+private:
+    std::unique_ptr<BancoTeste> m_banco;
+};
+
+void TstAuthSistema::loginUnico()
+{
+    QVERIFY(!AuthSistema::loginConfigurado());
+    QCOMPARE(AuthSistema::loginAtual(), QString());
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM cfg_acesso WHERE id = 1")), 1);
+    // Sem rede: o login único vira o primeiro administrador na hora
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral(" Chefe "), QStringLiteral("s3nha")));
+    QVERIFY(AuthSistema::loginConfigurado());
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT login FROM cfg_acesso")).toString(), QStringLiteral("Chefe"));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT login || administrador FROM usuarios")).toString(), QStringLiteral("Chefe1"));
+    QCOMPARE(Usuarios::atual().id, 0);
+    QCOMPARE(AuthSistema::loginAtual(), QStringLiteral("Chefe"));
+    // Com usuários, a caixa das letras não importa
+    QString erro;
+    QVERIFY2(AuthSistema::verificarCredenciais(QStringLiteral("chefe"), QStringLiteral("s3nha"), &erro), qPrintable(erro));
+    QCOMPARE(Usuarios::atual().login, QStringLiteral("Chefe"));
+}
+
+void TstAuthSistema::loginUnicoRecusas()
+{
+    QString erro;
+    QVERIFY(!AuthSistema::verificarCredenciais(QStringLiteral("x"), QStringLiteral("y"), &erro));
+    QCOMPARE(erro, QStringLiteral("O login ainda não foi configurado."));
+    QVERIFY(!AuthSistema::definirCredenciais(QStringLiteral("  "), QStringLiteral("y"), &erro));
+    QCOMPARE(erro, QStringLiteral("O login não pode ficar em branco."));
+    QVERIFY(!AuthSistema::definirCredenciais(QStringLiteral("a"), QString(), &erro));
+    QCOMPARE(erro, QStringLiteral("A senha não pode ficar em branco."));
+    // Num computador de rede que não é o responsável, o login único fica como login único
+    BancoTeste::exec(QStringLiteral("INSERT OR REPLACE INTO sync_estado (chave, valor) VALUES ('computador', '2')"));
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("Chefe"), QStringLiteral("s")));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios")), 0);
+    QString errLogin, errSenha;
+    QVERIFY(!AuthSistema::verificarCredenciais(QStringLiteral("chefe"), QStringLiteral("s"), &errLogin));
+    QVERIFY(!AuthSistema::verificarCredenciais(QStringLiteral("Chefe"), QStringLiteral("S"), &errSenha));
+    QCOMPARE(errLogin, QStringLiteral("Login ou senha incorretos."));
+    QCOMPARE(errSenha, errLogin);
+    QVERIFY(AuthSistema::verificarCredenciais(QStringLiteral(" Chefe "), QStringLiteral("s")));
+    QCOMPARE(Usuarios::atual().id, 0);
+    BancoTeste::exec(QStringLiteral("DELETE FROM cfg_acesso"));
+    BancoTeste::exec(QStringLiteral("DROP TABLE cfg_acesso"));
+    QVERIFY(!AuthSistema::verificarCredenciais(QStringLiteral("Chefe"), QStringLiteral("s"), &erro));
+    QCOMPARE(erro, QStringLiteral("Configuração de acesso não encontrada."));
+}
+
+void TstAuthSistema::comUsuarios()
+{
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("a")));
+    // Com usuários, definir troca só a senha daquele login
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("ADM"), QStringLiteral("b")));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT login FROM usuarios")).toString(), QStringLiteral("adm"));
+    QVERIFY(Usuarios::senhaConfere(QStringLiteral("adm"), QStringLiteral("b")));
+    QString erro;
+    QVERIFY(!AuthSistema::definirCredenciais(QStringLiteral("outro"), QStringLiteral("b"), &erro));
+    QCOMPARE(erro, QStringLiteral("Usuário não encontrado."));
+    QVERIFY(AuthSistema::verificarCredenciais(QStringLiteral("adm"), QStringLiteral("b")));
+    QCOMPARE(AuthSistema::loginAtual(), QStringLiteral("adm"));
+}
+
+void TstAuthSistema::redefinirPorCodigoRegistra()
+{
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("a")));
+    Usuarios::Usuario ana;
+    ana.login = QStringLiteral("Ana");
+    QVERIFY(Usuarios::salvar(ana, QStringLiteral("velha")));
+    // Com a sessão de outro aberta (o bloqueio): uma linha só, a da redefinição
+    Atividades::iniciarSessao(QStringLiteral("adm"), QStringLiteral("PC"));
+    const int antes = BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades"));
+    QVERIFY(AuthSistema::redefinirPorCodigo(QStringLiteral("ana"), QStringLiteral("nova")));
+    QVERIFY(Usuarios::senhaConfere(QStringLiteral("ana"), QStringLiteral("nova")));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades")), antes + 1);
+    QSqlQuery q(QStringLiteral("SELECT login, computador, acao, tabela, registro, colunas FROM atividades ORDER BY rowid DESC LIMIT 1"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Ana"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("PC"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("redefiniu"));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("usuarios"));
+    QCOMPARE(q.value(4).toLongLong(), ana.id);
+    QCOMPARE(Atividades::doUsuario(QStringLiteral("ana"), 5).first().descricao,
+             QStringLiteral("redefiniu a senha de \"Ana\" com um código enviado por e-mail"));
+    // O registro segue ligado depois
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (1, 'x')"));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades")), antes + 2);
+    // Login que não existe: nada muda, nada é registrado
+    QString erro;
+    QVERIFY(!AuthSistema::redefinirPorCodigo(QStringLiteral("ninguem"), QStringLiteral("x"), &erro));
+    QCOMPARE(erro, QStringLiteral("Usuário não encontrado."));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades")), antes + 2);
+}
+
+void TstAuthSistema::redefinirSemUsuarios()
+{
+    BancoTeste::exec(QStringLiteral("INSERT OR REPLACE INTO sync_estado (chave, valor) VALUES ('computador', '2')"));
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("loja"), QStringLiteral("a")));
+    // Antes de alguém entrar (na tela de login), a redefinição fica registrada assim mesmo
+    QVERIFY(AuthSistema::redefinirPorCodigo(QStringLiteral("loja"), QStringLiteral("b")));
+    QVERIFY(AuthSistema::verificarCredenciais(QStringLiteral("loja"), QStringLiteral("b")));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT login || '/' || acao || '/' || tabela FROM atividades")).toString(),
+             QStringLiteral("loja/redefiniu/cfg_acesso"));
+    QVERIFY(!BancoTeste::valor(QStringLiteral("SELECT computador FROM atividades")).toString().isEmpty());
+}
+
+void TstAuthSistema::bloqueioMinutos_data()
+{
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<int>("minutos");
+    QTest::newRow("padrao") << QString() << 10;
+    QTest::newRow("letras") << QStringLiteral("dez") << 10;
+    QTest::newRow("zero") << QStringLiteral("0") << 1;
+    QTest::newRow("negativo") << QStringLiteral("-4") << 1;
+    QTest::newRow("500") << QStringLiteral("500") << 120;
+    QTest::newRow("30") << QStringLiteral("30") << 30;
+}
+
+void TstAuthSistema::bloqueioMinutos()
+{
+    QFETCH(QString, guardado);
+    QFETCH(int, minutos);
+    if (!guardado.isNull())
+        CfgApp::salvar(QStringLiteral("bloqueio_minutos"), guardado);
+    QCOMPARE(AuthSistema::bloqueioMinutos(), minutos);
+}
+
+void TstAuthSistema::salvarBloqueioMinutos()
+{
+    AuthSistema::configurarModuloAcesso();
+    AuthSistema::salvarBloqueioMinutos(0);
+    QCOMPARE(CfgApp::valor(QStringLiteral("bloqueio_minutos")), QStringLiteral("1"));
+    AuthSistema::salvarBloqueioMinutos(999);
+    QCOMPARE(CfgApp::valor(QStringLiteral("bloqueio_minutos")), QStringLiteral("120"));
+    AuthSistema::salvarBloqueioMinutos(7);
+    // O bloqueio que está rodando passa a usar o tempo novo na hora
+    auto *timer = OndrelAcesso::BloqueioInatividade::instancia().findChild<QTimer *>();
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 7 * 60000);
+    QCOMPARE(OndrelAcesso::BloqueioInatividade::instancia().minutos(), 7);
+}
+
+void TstAuthSistema::moduloDeAcessoConfigurado()
+{
+    AuthSistema::configurarModuloAcesso();
+    const OndrelAcesso::Produto &p = OndrelAcesso::produto();
+    QCOMPARE(p.nome, QStringLiteral("tarvelo"));
+    QVERIFY(p.suporte.startsWith(QStringLiteral("Fale com o suporte: ")));
+    QVERIFY(p.suporte.endsWith(QLatin1Char('.')));
+    QCOMPARE(p.origemDoEmail, QStringLiteral("do seu Meu Cadastro"));
+    QVERIFY(p.avisoDaRedefinicao.isEmpty() && p.textoAposRedefinir.isEmpty() && p.dicaEsqueciSenha.isEmpty()
+            && p.dicaFechar.isEmpty());
+    QVERIFY(p.loginAtual && p.verificarCredenciais && p.definirCredenciais && p.chamarApi && p.bloqueioMinutos);
+    QVERIFY(!p.bloqueioLigado && !p.aoBloquear);
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("a")));
+    QCOMPARE(p.loginAtual(), QStringLiteral("adm"));
+    QVERIFY(p.verificarCredenciais(QStringLiteral("adm"), QStringLiteral("a"), nullptr));
+}
+
+void TstAuthSistema::senhaNuncaEmClaro()
+{
+    const QString senha = QStringLiteral("Segredo-Único-42");
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), senha));
+    Atividades::iniciarSessao(QStringLiteral("adm"), QStringLiteral("PC"));
+    Usuarios::Usuario u;
+    u.login = QStringLiteral("bia");
+    QVERIFY(Usuarios::salvar(u, senha));
+    QVERIFY(Usuarios::trocarSenha(QStringLiteral("bia"), senha + QStringLiteral("2")));
+    QVERIFY(AuthSistema::redefinirPorCodigo(QStringLiteral("bia"), senha + QStringLiteral("3")));
+    BancoTeste::exec(QStringLiteral("DELETE FROM usuarios WHERE login = 'bia'"));
+    const QString banco = tudoDoBanco();
+    QVERIFY(!banco.contains(QStringLiteral("Segredo")));
+}
+
+QTEST_MAIN(TstAuthSistema)
+#include "tst_authsistema.moc"

@@ -1,0 +1,280 @@
+#include "AcessoTeste.h"
+#include "BancoTeste.h"
+#include "Interacao.h"
+
+#include "janela/Partida.h"
+#include "usuarios/AuthSistema.h"
+#include "usuarios/LoginDialog.h"
+#include "usuarios/Usuarios.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using AcessoTeste::quandoModal;
+
+namespace {
+
+// Lê a próxima caixa de mensagem (título e texto) e a fecha com OK
+struct Caixa
+{
+    QString titulo;
+    QString texto;
+};
+void lerCaixa(Caixa *c)
+{
+    Interacao::aoAparecerModal([c](QWidget *w) {
+        auto *caixa = qobject_cast<QMessageBox *>(w);
+        if (!caixa)
+            return;
+        c->titulo = caixa->windowTitle();
+        c->texto = caixa->text();
+        caixa->accept();
+    });
+}
+
+QStringList legendasVisiveis(QWidget *d)
+{
+    QStringList v;
+    for (auto *b : d->findChildren<QPushButton *>())
+        if (b->isVisibleTo(d))
+            v << b->text();
+    return v;
+}
+
+} // namespace
+
+class TstLoginDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Usuarios::sair();
+        qunsetenv("TARVELO_REDE_TESTE");
+        m_banco = std::make_unique<BancoTeste>();
+        QVERIFY(m_banco->ok());
+        AuthSistema::configurarModuloAcesso();
+    }
+    void cleanup()
+    {
+        Usuarios::sair();
+        m_banco.reset();
+    }
+
+    void primeiraVezCriaOAdministrador();
+    void entrarRecusas_data();
+    void entrarRecusas();
+    void cancelarNaPartidaSaiComZero();
+    void criarAcessoConfereConfirmacao();
+    void alterarCredenciaisSoDoLogado();
+    void alterarLoginUnico();
+    void ofertasDaPrimeiraVez();
+    void esqueciSemLogin();
+
+private:
+    std::unique_ptr<BancoTeste> m_banco;
+};
+
+void TstLoginDialog::primeiraVezCriaOAdministrador()
+{
+    QString titulo;
+    quandoModal(QStringLiteral("Criar acesso ao sistema"), [&titulo](QWidget *d) {
+        titulo = d->windowTitle();
+        QVERIFY(legendasVisiveis(d).contains(QStringLiteral("Já usava o tarvelo em outro computador?\nRecuperar os meus dados")));
+        AcessoTeste::preencherEEntrar(d, {{QStringLiteral("campoLogin"), QStringLiteral("  Chefe ")},
+                                          {QStringLiteral("campoSenha"), QStringLiteral("pão de açúcar")},
+                                          {QStringLiteral("campoConfirmar"), QStringLiteral("pão de açúcar")}});
+    });
+    QVERIFY(LoginDialog::autenticarNaEntrada());
+    QCOMPARE(titulo, QStringLiteral("Criar acesso ao sistema"));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT login || administrador || ativo FROM usuarios")).toString(),
+             QStringLiteral("Chefe11"));
+    // Esta primeira vez entra sem usuário atual: tudo liberado
+    QCOMPARE(Usuarios::atual().id, 0);
+    QCOMPARE(Usuarios::nivel(QStringLiteral("pessoas")), 3);
+    QCOMPARE(AuthSistema::loginAtual(), QStringLiteral("Chefe"));
+
+    // A partida seguinte pede o login, e a caixa das letras não importa
+    titulo.clear();
+    quandoModal(QStringLiteral("Entrar no tarvelo"), [&titulo](QWidget *d) {
+        titulo = d->windowTitle();
+        QVERIFY(legendasVisiveis(d).contains(QStringLiteral("Esqueci minha senha")));
+        AcessoTeste::preencherEEntrar(d, {{QStringLiteral("campoLogin"), QStringLiteral("chefe")},
+                                          {QStringLiteral("campoSenha"), QStringLiteral("pão de açúcar")}});
+    });
+    QVERIFY(LoginDialog::autenticarNaEntrada());
+    QCOMPARE(titulo, QStringLiteral("Entrar no tarvelo"));
+    QCOMPARE(Usuarios::atual().login, QStringLiteral("Chefe"));
+}
+
+void TstLoginDialog::entrarRecusas_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("senha");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("login errado") << "joao" << "certa" << "Não foi possível entrar" << "Login ou senha incorretos.";
+    QTest::newRow("senha errada") << "ana" << "errada" << "Não foi possível entrar" << "Login ou senha incorretos.";
+    QTest::newRow("desativado") << "zé" << "certa" << "Não foi possível entrar"
+                                << "Este usuário está desativado. Fale com o administrador do tarvelo.";
+    QTest::newRow("desativado senha errada") << "zé" << "x" << "Não foi possível entrar" << "Login ou senha incorretos.";
+    QTest::newRow("sem login") << "" << "certa" << "Campo obrigatório" << "Informe o login.";
+    QTest::newRow("sem senha") << "ana" << "" << "Campo obrigatório" << "Informe a senha.";
+}
+
+void TstLoginDialog::entrarRecusas()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, senha);
+    QFETCH(QString, titulo);
+    QFETCH(QString, texto);
+    for (const auto &[l, ativo] : {std::pair{"ana", true}, std::pair{"zé", false}}) {
+        Usuarios::Usuario u;
+        u.login = QString::fromUtf8(l);
+        u.ativo = ativo;
+        u.administrador = ativo;
+        QVERIFY(Usuarios::salvar(u, QStringLiteral("certa")));
+    }
+    LoginDialog d(LoginDialog::Entrar);
+    d.show();
+    Caixa c;
+    lerCaixa(&c);
+    AcessoTeste::preencherEEntrar(&d, {{QStringLiteral("campoLogin"), login}, {QStringLiteral("campoSenha"), senha}});
+    QTRY_COMPARE(c.titulo, titulo);
+    QCOMPARE(c.texto, texto);
+    // O diálogo fica aberto, com o que foi digitado
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("campoLogin"))->text(), login);
+    QCOMPARE(Usuarios::atual().id, 0);
+}
+
+void TstLoginDialog::cancelarNaPartidaSaiComZero()
+{
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("a")));
+    m_banco->fechar();
+    quandoModal(QStringLiteral("Entrar no tarvelo"), [](QWidget *d) {
+        // Sem a tradução carregada o botão é "Cancel"; com ela, "Cancelar"
+        QAbstractButton *cancelar = Interacao::botao(d, QStringLiteral("Cancel"));
+        Interacao::clicar(cancelar ? cancelar : Interacao::botao(d, QStringLiteral("Cancelar")));
+    });
+    QCOMPARE(Partida::rodar(*qApp), 0);
+    // Ninguém entrou: nada no registro
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades")), 0);
+}
+
+void TstLoginDialog::criarAcessoConfereConfirmacao()
+{
+    LoginDialog d(LoginDialog::CriarAcesso);
+    d.show();
+    Caixa c;
+    lerCaixa(&c);
+    AcessoTeste::preencherEEntrar(&d, {{QStringLiteral("campoLogin"), QStringLiteral("a")},
+                                       {QStringLiteral("campoSenha"), QStringLiteral("um")},
+                                       {QStringLiteral("campoConfirmar"), QStringLiteral("dois")}});
+    QTRY_COMPARE(c.titulo, QStringLiteral("Senhas diferentes"));
+    QCOMPARE(c.texto, QStringLiteral("A senha e a confirmação não coincidem."));
+    QVERIFY(!AuthSistema::loginConfigurado());
+}
+
+void TstLoginDialog::alterarCredenciaisSoDoLogado()
+{
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("a")));
+    Usuarios::Usuario bia;
+    bia.login = QStringLiteral("bia");
+    QVERIFY(Usuarios::salvar(bia, QStringLiteral("b")));
+    QVERIFY(Usuarios::entrar(QStringLiteral("bia"), QStringLiteral("b")));
+
+    // Senha atual errada: recusa e nada muda
+    Caixa c;
+    quandoModal(QStringLiteral("Alterar login e senha"), [](QWidget *d) {
+        QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("campoLogin"))->text(), QStringLiteral("bia"));
+        AcessoTeste::preencherEEntrar(d, {{QStringLiteral("campoSenhaAtual"), QStringLiteral("errada")},
+                                          {QStringLiteral("campoLogin"), QStringLiteral("adm")},
+                                          {QStringLiteral("campoSenha"), QStringLiteral("nova")},
+                                          {QStringLiteral("campoConfirmar"), QStringLiteral("nova")}});
+    });
+    // A caixa da recusa aparece por cima; depois cancela o diálogo
+    quandoModal(QStringLiteral("Senha atual incorreta"), [&c](QWidget *w) {
+        c.texto = static_cast<QMessageBox *>(w)->text();
+        static_cast<QMessageBox *>(w)->accept();
+        quandoModal(QStringLiteral("Alterar login e senha"), [](QWidget *d) { static_cast<QDialog *>(d)->reject(); });
+    });
+    QVERIFY(!LoginDialog::alterarCredenciais());
+    QCOMPARE(c.texto, QStringLiteral("Login ou senha incorretos."));
+
+    // Outro login digitado em "Novo login:": só a senha de quem está logado muda
+    quandoModal(QStringLiteral("Alterar login e senha"), [](QWidget *d) {
+        AcessoTeste::preencherEEntrar(d, {{QStringLiteral("campoSenhaAtual"), QStringLiteral("b")},
+                                          {QStringLiteral("campoLogin"), QStringLiteral("adm")},
+                                          {QStringLiteral("campoSenha"), QStringLiteral("nova")},
+                                          {QStringLiteral("campoConfirmar"), QStringLiteral("nova")}});
+    });
+    QVERIFY(LoginDialog::alterarCredenciais());
+    QVERIFY(Usuarios::senhaConfere(QStringLiteral("bia"), QStringLiteral("nova")));
+    QVERIFY(Usuarios::senhaConfere(QStringLiteral("adm"), QStringLiteral("a")));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE login = 'bia'")), 1);
+}
+
+void TstLoginDialog::alterarLoginUnico()
+{
+    BancoTeste::exec(QStringLiteral("INSERT OR REPLACE INTO sync_estado (chave, valor) VALUES ('computador', '3')"));
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("loja"), QStringLiteral("a")));
+    quandoModal(QStringLiteral("Alterar login e senha"), [](QWidget *d) {
+        AcessoTeste::preencherEEntrar(d, {{QStringLiteral("campoSenhaAtual"), QStringLiteral("a")},
+                                          {QStringLiteral("campoLogin"), QStringLiteral("loja2")},
+                                          {QStringLiteral("campoSenha"), QStringLiteral("b")},
+                                          {QStringLiteral("campoConfirmar"), QStringLiteral("b")}});
+    });
+    QVERIFY(LoginDialog::alterarCredenciais());
+    QVERIFY(AuthSistema::verificarCredenciais(QStringLiteral("loja2"), QStringLiteral("b")));
+}
+
+void TstLoginDialog::ofertasDaPrimeiraVez()
+{
+    {
+        LoginDialog d(LoginDialog::CriarAcesso);
+        d.show();
+        QVERIFY(!Interacao::botao(&d, QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária"), true));
+        // A recuperação (ainda) só avisa; o login continua aberto
+        bool avisou = false;
+        quandoModal(QStringLiteral("Recuperar os meus dados"), [&avisou](QWidget *w) {
+            avisou = true;
+            static_cast<QDialog *>(w)->reject();
+        });
+        Interacao::clicar(Interacao::botao(&d, QStringLiteral("Já usava o tarvelo em outro computador?\nRecuperar os meus dados")));
+        QVERIFY(avisou);
+        QVERIFY(d.isVisible());
+    }
+    qputenv("TARVELO_REDE_TESTE", "1");
+    LoginDialog d(LoginDialog::CriarAcesso);
+    d.show();
+    QPushButton *rede = static_cast<QPushButton *>(
+        Interacao::botao(&d, QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária"), true));
+    QVERIFY(rede);
+    quandoModal(QStringLiteral("Entrar na rede da imobiliária"), [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    Interacao::clicar(rede);
+    QVERIFY(d.isVisible());
+    QVERIFY(rede->isEnabled());
+    qunsetenv("TARVELO_REDE_TESTE");
+}
+
+void TstLoginDialog::esqueciSemLogin()
+{
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("a")));
+    LoginDialog d(LoginDialog::Entrar);
+    d.show();
+    Caixa c;
+    lerCaixa(&c);
+    Interacao::clicar(Interacao::botao(&d, QStringLiteral("Esqueci minha senha")));
+    QTRY_COMPARE(c.titulo, QStringLiteral("Campo obrigatório"));
+    QCOMPARE(c.texto, QStringLiteral("Informe o login."));
+}
+
+QTEST_MAIN(TstLoginDialog)
+#include "tst_logindialog.moc"
