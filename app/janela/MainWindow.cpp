@@ -986,7 +986,9 @@ void MainWindow::closeEvent(QCloseEvent *evento)
         evento->ignore();
         return;
     }
-    if (m_telaAtual && !m_telaAtual->podeSair()) {
+    // Fechando pelo diálogo do bloqueio, quem está ali não provou ser o usuário: as telas não
+    // perguntam se salvam (o bloqueio já avisou que o não salvo se perde)
+    if (m_telaAtual && !OndrelAcesso::BloqueioInatividade::instancia().fechandoPeloBloqueio() && !m_telaAtual->podeSair()) {
         evento->ignore();
         return;
     }

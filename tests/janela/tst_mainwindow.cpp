@@ -10,6 +10,11 @@
 #include "janela/TelaBase.h"
 #include "recebimentos/RecebimentosSync.h"
 #include "rede/SyncRede.h"
+#include "usuarios/Atividades.h"
+#include "usuarios/AuthSistema.h"
+#include "usuarios/Usuarios.h"
+
+#include "acesso/OndrelAcesso.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -21,6 +26,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -119,6 +127,35 @@ QAbstractButton *cabecalho(MainWindow *janela, const QString &secao)
     return b ? b : entrada(janela, QStringLiteral("▸ ") + secao);
 }
 
+// Um usuário comum, já logado, com os níveis dados (os módulos que faltam ficam em 0)
+void entrarComo(const QString &login, const QMap<QString, int> &niveis)
+{
+    Usuarios::Usuario u;
+    u.login = login;
+    u.nome = login;
+    u.permissoes = niveis;
+    QString erro;
+    QVERIFY2(Usuarios::salvar(u, QStringLiteral("senha-123"), &erro), qPrintable(erro));
+    QVERIFY(Usuarios::entrar(login, QStringLiteral("senha-123"), &erro));
+    Atividades::iniciarSessao(login, login);
+}
+
+// Todos os módulos no nível dado, menos as exceções
+QMap<QString, int> niveis(int nivel, const QMap<QString, int> &excecoes)
+{
+    QMap<QString, int> m;
+    for (const auto &modulo : Usuarios::modulos())
+        m.insert(modulo.first, nivel);
+    for (auto it = excecoes.cbegin(); it != excecoes.cend(); ++it)
+        m.insert(it.key(), it.value());
+    return m;
+}
+
+int saidasRegistradas(const QString &login)
+{
+    return BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades WHERE acao = 'saiu' AND login = ?"), {login});
+}
+
 QStringList copiasDoBanco()
 {
     return QDir(DbLocal::pastaDeDados() + QStringLiteral("/db-backup")).entryList({QStringLiteral("db-*.db")}, QDir::Files);
@@ -158,6 +195,8 @@ private slots:
     void mesmaLegendaRefazSemPerguntar();
     void fichaComMudancasNaoDeixaSair();
     void navegacaoDoInicio();
+    void recusaSemAcesso();
+    void botoesEscondidosPeloNivel();
 
     void menuNovoBanco();
     void condominioApareceComCondominioAtivo();
@@ -183,7 +222,8 @@ private slots:
     void avisosAparecem();
 
     void tamanhoAoRedimensionar();
-    void fecharFazCopiaDoDia();
+    void fecharRegistraSaidaEFazCopiaDoDia();
+    void bloqueioImpedeFechar();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -191,6 +231,7 @@ private:
 
 void TstMainWindow::init()
 {
+    Usuarios::sair();
     m_banco = std::make_unique<BancoTeste>();
     QVERIFY2(m_banco->ok(), qPrintable(m_banco->erro()));
 }
@@ -201,6 +242,7 @@ void TstMainWindow::cleanup()
         if (qobject_cast<QMessageBox *>(w))
             w->close();
     removerTelasTrocadas();
+    Usuarios::sair();
     m_banco.reset();
 }
 
@@ -361,6 +403,79 @@ void TstMainWindow::navegacaoDoInicio()
     emit inicio->irPara(QStringLiteral("Cobranças em atraso"));
     QCOMPARE(janela->nomeTelaAtual(), QStringLiteral("Cobranças"));
     QCOMPARE(QString::fromLatin1(janela->telaAtual()->metaObject()->className()), QStringLiteral("CobrancasView"));
+}
+
+void TstMainWindow::recusaSemAcesso()
+{
+    entrarComo(QStringLiteral("bia"), niveis(2, {{QStringLiteral("contratos"), 0},
+                                                 {QStringLiteral("cotas"), 0},
+                                                 {QStringLiteral("despesas"), 1}}));
+    auto janela = novaJanela();
+    // Sem acesso, a entrada nem existe; a seção continua com o seu título
+    QVERIFY(!entrada(janela.get(), QStringLiteral("Contratos")));
+    QVERIFY(cabecalho(janela.get(), QStringLiteral("Cadastros")));
+    QVERIFY(entrada(janela.get(), QStringLiteral("Pessoas")));
+    QVERIFY(entrada(janela.get(), QStringLiteral("Condomínio")));
+
+    Interacao::CaixaLida lida;
+    Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+    janela->abrirTela(QStringLiteral("Contratos"));
+    QVERIFY(lida.apareceu);
+    QCOMPARE(lida.titulo, QStringLiteral("Contratos"));
+    QCOMPARE(lida.texto, QStringLiteral("O seu usuário não tem acesso a esta parte do tarvelo. Fale com o administrador."));
+    QCOMPARE(janela->nomeTelaAtual(), QStringLiteral("Início"));
+    QVERIFY(qobject_cast<InicioView *>(janela->telaAtual()));
+    QVERIFY(entrada(janela.get(), QStringLiteral("Início"))->isChecked());
+
+    // Pelo início, com uma ficha alterada no lugar: primeiro a pergunta da ficha, depois a recusa
+    auto *ficha = new FichaTeste;
+    janela->exibirNaAreaConteudo(ficha);
+    Interacao::digitar(ficha->campo, QStringLiteral("x"));
+    QStringList caixas;
+    Interacao::aoAparecerModal([&caixas](QWidget *w) {
+        auto *caixa = qobject_cast<QMessageBox *>(w);
+        caixas << caixa->text();
+        Interacao::responderCaixa(QStringLiteral("OK"), nullptr);
+        Interacao::clicar(Interacao::botao(caixa, QStringLiteral("Descartar")));
+    });
+    janela->abrirTela(QStringLiteral("Contratos"));
+    QCOMPARE(ficha->perguntas, 1);
+    QCOMPARE(caixas, QStringList{QStringLiteral("A ficha tem mudanças que não foram salvas.")});
+    QCOMPARE(janela->telaAtual(), ficha);
+    QCOMPARE(janela->nomeTelaAtual(), QStringLiteral("Início"));
+
+    // "Condomínio" basta um dos dois módulos
+    ficha->mudou = false;
+    janela->abrirTela(QStringLiteral("Condomínio"));
+    QCOMPARE(janela->nomeTelaAtual(), QStringLiteral("Condomínio"));
+    QCOMPARE(QString::fromLatin1(janela->telaAtual()->metaObject()->className()), QStringLiteral("CondominioView"));
+}
+
+void TstMainWindow::botoesEscondidosPeloNivel()
+{
+    entrarComo(QStringLiteral("caio"), niveis(3, {{QStringLiteral("pessoas"), 1}}));
+    auto janela = novaJanela();
+    auto novaTela = []() {
+        auto *tela = new TelaBase;
+        auto *lay = new QHBoxLayout(tela);
+        lay->addWidget(new QPushButton(QStringLiteral("Salvar"), tela));
+        lay->addWidget(new QPushButton(QStringLiteral("Excluir"), tela));
+        lay->addWidget(new QPushButton(QStringLiteral("Imprimir"), tela));
+        return tela;
+    };
+    // Na tela de Pessoas, só ver: some o que altera e o que exclui
+    janela->abrirTela(QStringLiteral("Pessoas"));
+    TelaBase *tela = novaTela();
+    janela->exibirNaAreaConteudo(tela);
+    QVERIFY(!Interacao::botao(tela, QStringLiteral("Salvar"))->isVisible());
+    QVERIFY(!Interacao::botao(tela, QStringLiteral("Excluir"))->isVisible());
+    QVERIFY(Interacao::botao(tela, QStringLiteral("Imprimir"))->isVisible());
+    // Numa legenda sem módulo (o início), nada se esconde
+    janela->mostrarInicio();
+    tela = novaTela();
+    janela->exibirNaAreaConteudo(tela);
+    QVERIFY(Interacao::botao(tela, QStringLiteral("Salvar"))->isVisible());
+    QVERIFY(Interacao::botao(tela, QStringLiteral("Excluir"))->isVisible());
 }
 
 void TstMainWindow::menuNovoBanco()
@@ -832,20 +947,66 @@ void TstMainWindow::tamanhoAoRedimensionar()
     QTRY_VERIFY_WITH_TIMEOUT(!aviso->isVisible(), 3000);
 }
 
-void TstMainWindow::fecharFazCopiaDoDia()
+void TstMainWindow::fecharRegistraSaidaEFazCopiaDoDia()
 {
+    entrarComo(QStringLiteral("dora"), niveis(3, {}));
     auto janela = novaJanela();
     QVERIFY(copiasDoBanco().isEmpty());
     Interacao::clicar(entrada(janela.get(), QStringLiteral("Sair")));
     QVERIFY(!janela->isVisible());
+    QCOMPARE(saidasRegistradas(QStringLiteral("dora")), 1);
     const QStringList copias = copiasDoBanco();
     QCOMPARE(copias.size(), 1);
     const QString dia = QDate::currentDate().toString(QStringLiteral("dd"));
     QVERIFY2(QRegularExpression(QStringLiteral("^db-%1-\\d\\dh\\d\\d\\.db$").arg(dia)).match(copias.first()).hasMatch(),
              qPrintable(copias.first()));
+    // A saída é registrada antes da cópia: a cópia já a tem
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copia"));
+        db.setDatabaseName(DbLocal::pastaDeDados() + QStringLiteral("/db-backup/") + copias.first());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM atividades WHERE acao = 'saiu' AND login = 'dora'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("copia"));
     // Um segundo pedido de fechar não refaz os passos
     QVERIFY(janela->close());
     QCOMPARE(copiasDoBanco(), copias);
+    QCOMPARE(saidasRegistradas(QStringLiteral("dora")), 1);
+}
+
+void TstMainWindow::bloqueioImpedeFechar()
+{
+    AuthSistema::configurarModuloAcesso();
+    entrarComo(QStringLiteral("eva"), niveis(3, {}));
+    auto janela = novaJanela();
+    auto *atalho = janela->findChild<QShortcut *>();
+    QVERIFY(atalho);
+    QCOMPARE(atalho->key(), QKeySequence(QStringLiteral("Ctrl+L")));
+    QCOMPARE(atalho->context(), Qt::WindowShortcut);
+
+    bool recusou = false;
+    bool bloqueado = false;
+    QPointer<MainWindow> guarda(janela.get());
+    Interacao::aoAparecerModal([&](QWidget *dialogo) {
+        bloqueado = OndrelAcesso::BloqueioInatividade::instancia().bloqueado();
+        recusou = !guarda->close() && guarda->isVisible();
+        Interacao::digitar(dialogo->findChild<QLineEdit *>(QStringLiteral("campoSenha")), QStringLiteral("senha-123"));
+        Interacao::clicar(Interacao::botao(dialogo, QStringLiteral("Desbloquear")));
+    });
+    emit atalho->activated();
+    QVERIFY(bloqueado);
+    QVERIFY(recusou);
+    QVERIFY(!OndrelAcesso::BloqueioInatividade::instancia().bloqueado());
+    QCOMPARE(saidasRegistradas(QStringLiteral("eva")), 0);
+    QVERIFY(copiasDoBanco().isEmpty());
+
+    // Desbloqueado, fecha como sempre
+    QVERIFY(janela->close());
+    QCOMPARE(saidasRegistradas(QStringLiteral("eva")), 1);
 }
 
 QTEST_MAIN(TstMainWindow)
