@@ -1,3 +1,4 @@
+#include "AcessoTeste.h"
 #include "BancoTeste.h"
 #include "Interacao.h"
 
@@ -224,6 +225,7 @@ private slots:
     void tamanhoAoRedimensionar();
     void fecharRegistraSaidaEFazCopiaDoDia();
     void bloqueioImpedeFechar();
+    void fecharPeloBloqueioNaoPerguntaATela();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -1007,6 +1009,28 @@ void TstMainWindow::bloqueioImpedeFechar()
     // Desbloqueado, fecha como sempre
     QVERIFY(janela->close());
     QCOMPARE(saidasRegistradas(QStringLiteral("eva")), 1);
+}
+
+void TstMainWindow::fecharPeloBloqueioNaoPerguntaATela()
+{
+    AuthSistema::configurarModuloAcesso();
+    entrarComo(QStringLiteral("fabi"), niveis(3, {}));
+    auto janela = novaJanela();
+    janela->abrirTela(QStringLiteral("Pessoas"));
+    auto *ficha = new FichaTeste;
+    janela->exibirNaAreaConteudo(ficha);
+    Interacao::digitar(ficha->campo, QStringLiteral("não salvo"));
+
+    // Quem está diante do bloqueio não provou ser o usuário: a ficha não pergunta se salva
+    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [](QWidget *d) {
+        Interacao::responderCaixa(QStringLiteral("Yes"));
+        Interacao::clicar(Interacao::botao(d, QStringLiteral("Fechar o tarvelo")));
+    });
+    OndrelAcesso::BloqueioInatividade::instancia().bloquearAgora();
+    QVERIFY(!janela->isVisible());
+    QCOMPARE(ficha->perguntas, 0);
+    QCOMPARE(saidasRegistradas(QStringLiteral("fabi")), 1);
+    QCOMPARE(copiasDoBanco().size(), 1);
 }
 
 QTEST_MAIN(TstMainWindow)
