@@ -2,6 +2,18 @@
 
 #include "janela/TelaBase.h"
 
+#include <QColor>
+#include <QList>
+#include <QPoint>
+#include <QSet>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
 // Tela "Imóveis": unidades agrupadas sob prédio, condomínio ou loteamento.
 class ImoveisListaView : public TelaBase
 {
@@ -9,7 +21,77 @@ class ImoveisListaView : public TelaBase
 public:
     explicit ImoveisListaView(QWidget *parent = nullptr);
 
+    struct Selecao
+    {
+        bool grupo = false;
+        int id = 0;
+        int idGrupo = 0;
+        bool ativo = true;
+    };
+
+    struct Linha
+    {
+        bool grupo = false;
+        int id = 0;
+        int idGrupo = 0;
+        bool ativo = true;
+        bool lote = false;
+        bool aberto = false;
+        int ordemDoLote = -1;
+        QString nome;
+        QString tipo;
+        QString nomeDoGrupo;
+        QString endereco;
+        QString proprietarios;
+        QString situacao;
+        QColor cor;
+    };
+
+    void carregar();
+    void ordenarPor(int coluna);
+    void atualizarBotoes();
+    bool aberto(int idGrupo, bool fechadoPorPadrao) const;
+    void abrirFechar(int idGrupo, bool abrir);
+    void abrirFecharTodos(bool abrir);
+    Selecao selecionado() const;
+    void selecionar(bool grupo, int id);
+    void abrirFicha(bool grupo, int id, bool paraAlterar, int idGrupo);
+
+    bool eventFilter(QObject *observado, QEvent *evento) override;
+
 signals:
     // Ao fim de cada recarga da lista
     void listaMudou();
+
+private:
+    struct GrupoCarregado
+    {
+        int id = 0;
+        bool loteamento = false;
+    };
+
+    void cliqueNaCelula(int linha, int coluna);
+    void duploClique(int linha, int coluna);
+    bool naSetinha(int linha) const;
+    void inativar();
+    void apagar();
+    void guardarGrupos() const;
+
+    QSet<int> abertos;
+    QSet<int> fechados;
+    QList<GrupoCarregado> gruposCarregados;
+    int ordemColuna = 0;
+    Qt::SortOrder ordemDecrescente = Qt::AscendingOrder;
+    QPoint m_ultimoClique;
+
+    QLineEdit *m_busca = nullptr;
+    QCheckBox *m_inativos = nullptr;
+    QTableWidget *m_tabela = nullptr;
+    QLabel *m_contagem = nullptr;
+    QPushButton *m_novoImovel = nullptr;
+    QPushButton *m_novoGrupo = nullptr;
+    QPushButton *m_exibir = nullptr;
+    QPushButton *m_alterar = nullptr;
+    QPushButton *m_inativar = nullptr;
+    QPushButton *m_excluir = nullptr;
 };

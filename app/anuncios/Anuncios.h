@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QNetworkAccessManager;
+
+// Anúncios dos imóveis na vitrine da imobiliária e no portal da cidade.
+class Anuncios
+{
+public:
+    struct Anuncio
+    {
+        int idImovel = 0;
+        QString situacao = QStringLiteral("rascunho"); // 'publicado' = no ar
+        QString titulo;
+        int idCorretor = 0;
+        QString alteradoEm;
+        QString enviadoEm;
+        QStringList fotos;
+        bool guardado = false; // há linha em anuncios
+    };
+
+    // O anúncio guardado, ou um novo (não enviado) montado a partir do imóvel
+    static Anuncio carregar(int idImovel);
+    // Publica (ou pausa) no site; a conclusão recebe (sucesso, texto do erro)
+    static void enviar(QNetworkAccessManager *rede, int idImovel, const QString &situacao,
+                       std::function<void(bool, const QString &)> concluido);
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Imóveis: vocabulários fixos, catálogo de características, os rótulos que o sistema inteiro usa
+// (descrição, endereço completo, situação, proprietários), o escolhedor e as conferências de exclusão.
+// A gravação da unidade e do grupo também passa por aqui, numa transação com tudo conferido.
+class Imoveis
+{
+public:
+    using Pares = QList<QPair<QString, QString>>;
+
+    // --- Vocabulários ---
+    static Pares tipos();
+    static QString nomeDoTipo(const QString &tipo);
+    static QString tipoBase(const QString &tipo);
+    static bool tipoComercial(const QString &tipo);
+    static Pares formasAceitas();
+    static Pares situacoesDaObra();
+    static bool lerCoordenadas(const QString &texto, double *latitude, double *longitude);
+
+    // --- Características ---
+    struct Caracteristica
+    {
+        QString codigo; // vazio = nova, o código nasce ao salvar
+        QString nome;
+        bool ativo = true;
+    };
+    static Pares caracteristicas(bool todas);
+    static QList<Caracteristica> listaDeCaracteristicas();
+    static bool salvarCaracteristicas(const QList<Caracteristica> &lista, QString *erro = nullptr);
+    static bool editarCaracteristicas(QWidget *pai);
+    // O código feito do nome, fora dos já usados (o conjunto ganha o novo código)
+    static QString codigoDaCaracteristica(const QString &nome, QSet<QString> *usados);
+
+    // --- Rótulos de uma unidade ---
+    static QString descricao(int idImovel);
+    static QString enderecoCompleto(int idImovel);
+    static QString situacao(int idImovel);
+    static QString proprietarios(int idImovel);
+
+    // Os mesmos textos de todas as unidades de uma vez (listas e escolhedor), em poucas consultas.
+    struct Rotulo
+    {
+        int id = 0;
+        int idGrupo = 0;
+        QString tipo;
+        QString identificacao;
+        QString endereco; // a rua guardada na unidade
+        QString matricula;
+        bool ativo = true;
+        QString descricao;
+        QString enderecoCompleto;
+        QString situacao;
+        QStringList donos; // nomes, maior parte primeiro
+    };
+    // Em ordem alfabética da identificação (sem acento e sem caixa)
+    static QList<Rotulo> rotulos(bool soAtivos);
+    // Quem aluga, por unidade (contratos ativos), e os donos por unidade (maior parte primeiro)
+    static QHash<int, QStringList> inquilinosDeTodos();
+    static QHash<int, QStringList> donosDeTodos();
+
+    // Composição dos textos, comum à consulta de uma unidade e à de todas
+    static QString comporDescricao(const QString &identificacao, const QString &tipo, const QString &nomeGrupo,
+                                   const QString &endereco, const QString &nr);
+    static QString comporEndereco(const QString &rua, const QString &nr, const QString &complemento,
+                                  const QString &bairro, const QString &cidade, const QString &uf);
+    static QString textoDaSituacao(const QStringList &inquilinos);
+    static QString textoDosProprietarios(const QStringList &nomes);
+
+    // --- Escolha e exclusão ---
+    static int escolher(QWidget *dono, const QString &titulo);
+    static QString motivoParaNaoExcluir(int idImovel);
+    static QString motivoParaNaoExcluirGrupo(int idGrupo);
+
+    // --- Gravação ---
+    // Cada uma confere o nível do usuário em "imoveis" (alterar; inativar e excluir pedem o 3)
+    // Unidade e proprietários numa transação. id 0 insere (o id novo volta em id). Erro da unidade:
+    // "Não foi possível gravar:\n" + o erro do banco; dos proprietários: a frase própria.
+    static bool gravarImovel(int *id, const QMap<QString, QString> &colunas, const QList<QPair<int, double>> &donos,
+                             QString *erro = nullptr);
+    // Só a linha de grupos (id 0 insere)
+    static bool gravarGrupo(int *id, const QMap<QString, QString> &colunas, QString *erro = nullptr);
+    static bool gravarMatriculaDoLoteamento(int idGrupo, const QString &matricula);
+    // Ativa ou inativa; exclui com as linhas ligadas. Uma transação, cada comando conferido.
+    static bool definirAtivo(bool grupo, int id, bool ativo, QString *erro = nullptr);
+    static bool excluir(bool grupo, int id, QString *erro = nullptr);
+    // Partes iguais que somam 100: o resto do arredondamento fica com o último
+    static QList<double> partesIguais(int quantos);
+};

@@ -1,0 +1,208 @@
+// Os dois diálogos de Imoveis: o escolhedor de imóvel e o editor do catálogo de características.
+// Ficam fora de Imoveis.cpp para o modelo não depender de widgets.
+#include "imoveis/Imoveis.h"
+
+#include "comuns/MemoriaColunas.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+int Imoveis::escolher(QWidget *dono, const QString &titulo)
+{
+    QDialog dlg(dono);
+    dlg.setWindowTitle(titulo);
+    dlg.resize(680, 460);
+    auto *lay = new QVBoxLayout(&dlg);
+    auto *dica = new QLabel(QStringLiteral("Busque pelo nome ou endereço e dê dois cliques (ou Escolher). Quem não estiver na "
+                                           "lista é cadastrado antes em <b>Imóveis</b>."),
+                            &dlg);
+    dica->setTextFormat(Qt::RichText);
+    dica->setWordWrap(true);
+    lay->addWidget(dica);
+    auto *busca = new QLineEdit(&dlg);
+    busca->setPlaceholderText(QStringLiteral("Buscar..."));
+    busca->setClearButtonEnabled(true);
+    lay->addWidget(busca);
+    auto *tabela = new QTableWidget(0, 3, &dlg);
+    tabela->setHorizontalHeaderLabels({QStringLiteral("Imóvel"), QStringLiteral("Endereço"), QStringLiteral("Situação")});
+    tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabela->setSelectionMode(QAbstractItemView::SingleSelection);
+    tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabela->verticalHeader()->hide();
+    tabela->horizontalHeader()->setStretchLastSection(true);
+    lay->addWidget(tabela, 1);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    auto *escolherBtn = new QPushButton(QStringLiteral("Escolher"), &dlg);
+    auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), &dlg);
+    escolherBtn->setEnabled(false);
+    botoes->addWidget(escolherBtn);
+    botoes->addWidget(cancelar);
+    lay->addLayout(botoes);
+
+    // Os textos de todas as unidades ativas, lidos uma vez em poucas consultas; cada tecla filtra na memória.
+    const QList<Rotulo> unidades = rotulos(true);
+    auto preencher = [&]() {
+        const QString texto = busca->text().trimmed();
+        tabela->setUpdatesEnabled(false);
+        tabela->setRowCount(0);
+        int linha = 0;
+        for (const Rotulo &r : unidades) {
+            if (!texto.isEmpty() && !r.descricao.contains(texto, Qt::CaseInsensitive)
+                && !r.enderecoCompleto.contains(texto, Qt::CaseInsensitive))
+                continue;
+            tabela->insertRow(linha);
+            auto *item = new QTableWidgetItem(r.descricao);
+            item->setData(Qt::UserRole, r.id);
+            tabela->setItem(linha, 0, item);
+            tabela->setItem(linha, 1, new QTableWidgetItem(r.enderecoCompleto));
+            tabela->setItem(linha, 2, new QTableWidgetItem(r.situacao));
+            ++linha;
+        }
+        tabela->setUpdatesEnabled(true);
+        ajustarColunas(tabela);
+        escolherBtn->setEnabled(false);
+    };
+    QObject::connect(busca, &QLineEdit::textChanged, &dlg, preencher);
+    QObject::connect(tabela, &QTableWidget::itemSelectionChanged, &dlg,
+                     [&]() { escolherBtn->setEnabled(!tabela->selectedItems().isEmpty()); });
+    QObject::connect(tabela, &QTableWidget::cellDoubleClicked, &dlg, [&](int, int) { dlg.accept(); });
+    QObject::connect(escolherBtn, &QPushButton::clicked, &dlg, &QDialog::accept);
+    QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
+    preencher();
+    busca->setFocus();
+    if (dlg.exec() != QDialog::Accepted)
+        return 0;
+    const auto selecionadas = tabela->selectionModel()->selectedRows();
+    if (selecionadas.isEmpty())
+        return 0;
+    QTableWidgetItem *item = tabela->item(selecionadas.first().row(), 0);
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+bool Imoveis::editarCaracteristicas(QWidget *pai)
+{
+    QDialog dlg(pai);
+    dlg.setWindowTitle(QStringLiteral("Características dos imóveis"));
+    auto *lay = new QVBoxLayout(&dlg);
+    auto *texto = new QLabel(QStringLiteral("As características que se marcam nos imóveis (e aparecem no anúncio do site). "
+                                            "Acrescente as suas, mude o nome e a ordem. <b>Desmarcada = escondida</b>: não "
+                                            "aparece mais para marcar, mas os imóveis que já têm continuam com ela."),
+                             &dlg);
+    texto->setTextFormat(Qt::RichText);
+    texto->setWordWrap(true);
+    texto->setMinimumWidth(440);
+    lay->addWidget(texto);
+    auto *lista = new QListWidget(&dlg);
+    lista->setMinimumHeight(360);
+    lay->addWidget(lista, 1);
+    for (const Caracteristica &c : listaDeCaracteristicas()) {
+        auto *item = new QListWidgetItem(c.nome, lista);
+        item->setData(Qt::UserRole, c.codigo);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(c.ativo ? Qt::Checked : Qt::Unchecked);
+    }
+    auto *linha = new QHBoxLayout;
+    auto *nova = new QPushButton(QStringLiteral("Nova..."), &dlg);
+    auto *renomear = new QPushButton(QStringLiteral("Renomear..."), &dlg);
+    auto *subir = new QPushButton(QStringLiteral("▲"), &dlg);
+    auto *descer = new QPushButton(QStringLiteral("▼"), &dlg);
+    subir->setFixedWidth(34);
+    descer->setFixedWidth(34);
+    linha->addWidget(nova);
+    linha->addWidget(renomear);
+    linha->addWidget(subir);
+    linha->addWidget(descer);
+    linha->addStretch();
+    lay->addLayout(linha);
+    auto *caixa = new QDialogButtonBox(&dlg);
+    caixa->addButton(QStringLiteral("Salvar"), QDialogButtonBox::AcceptRole);
+    caixa->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    lay->addWidget(caixa);
+    QObject::connect(caixa, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(caixa, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+
+    auto nomeRepetido = [lista](const QString &nome, QListWidgetItem *fora) {
+        for (int i = 0; i < lista->count(); ++i)
+            if (lista->item(i) != fora && lista->item(i)->text().compare(nome, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    auto avisarRepetido = [&dlg]() {
+        QMessageBox::information(&dlg, QStringLiteral("Características"), QStringLiteral("Já existe uma com esse nome."));
+    };
+    QObject::connect(nova, &QPushButton::clicked, &dlg, [&]() {
+        if (lista->count() >= 120) {
+            QMessageBox::information(&dlg, QStringLiteral("Características"), QStringLiteral("A lista chegou a 120 características."));
+            return;
+        }
+        bool ok = false;
+        const QString nome = QInputDialog::getText(&dlg, QStringLiteral("Nova característica"), QStringLiteral("Nome (até 40 letras):"),
+                                                   QLineEdit::Normal, QString(), &ok)
+                                 .simplified()
+                                 .left(40);
+        if (!ok || nome.size() < 2)
+            return;
+        if (nomeRepetido(nome, nullptr)) {
+            avisarRepetido();
+            return;
+        }
+        auto *item = new QListWidgetItem(nome, lista);
+        item->setData(Qt::UserRole, QString());
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        lista->setCurrentItem(item);
+    });
+    QObject::connect(renomear, &QPushButton::clicked, &dlg, [&]() {
+        QListWidgetItem *item = lista->currentItem();
+        if (!item)
+            return;
+        bool ok = false;
+        const QString nome = QInputDialog::getText(&dlg, QStringLiteral("Renomear"), QStringLiteral("Nome (até 40 letras):"),
+                                                   QLineEdit::Normal, item->text(), &ok)
+                                 .simplified()
+                                 .left(40);
+        if (!ok || nome.size() < 2)
+            return;
+        if (nomeRepetido(nome, item)) {
+            avisarRepetido();
+            return;
+        }
+        item->setText(nome);
+    });
+    auto mover = [lista](int passo) {
+        const int de = lista->currentRow();
+        const int para = de + passo;
+        if (de < 0 || para < 0 || para >= lista->count())
+            return;
+        QListWidgetItem *item = lista->takeItem(de);
+        lista->insertItem(para, item);
+        lista->setCurrentItem(item);
+    };
+    QObject::connect(subir, &QPushButton::clicked, &dlg, [mover]() { mover(-1); });
+    QObject::connect(descer, &QPushButton::clicked, &dlg, [mover]() { mover(1); });
+
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    QList<Caracteristica> registros;
+    for (int i = 0; i < lista->count(); ++i) {
+        QListWidgetItem *item = lista->item(i);
+        registros << Caracteristica{item->data(Qt::UserRole).toString(), item->text(), item->checkState() == Qt::Checked};
+    }
+    QString erro;
+    if (!salvarCaracteristicas(registros, &erro)) {
+        QMessageBox::warning(pai, QStringLiteral("Características"), QStringLiteral("Não foi possível gravar:\n") + erro);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,133 @@
+#include "loteamentos/Loteamentos.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QVariant>
+#include <algorithm>
+
+// Ponto de extensão: o módulo de loteamentos chega depois. Aqui só a leitura que a ficha e a lista
+// de imóveis usam (lotes, situações, planta, desenho); as vendas ainda não entram na situação.
+
+QString Loteamentos::Lote::situacao() const
+{
+    if (situacaoManual == QLatin1String("reservado") && reservadoAte.isValid() && reservadoAte < QDate::currentDate())
+        return QStringLiteral("disponivel");
+    return situacaoManual;
+}
+
+const QList<Loteamentos::Situacao> &Loteamentos::situacoes()
+{
+    static const QList<Situacao> lista = {
+        {QStringLiteral("disponivel"), QStringLiteral("Disponível"), QColor(QStringLiteral("#2f9e44"))},
+        {QStringLiteral("reservado"), QStringLiteral("Reservado"), QColor(QStringLiteral("#b08900"))},
+        {QStringLiteral("aguardando"), QStringLiteral("Aguardando resposta"), QColor(QStringLiteral("#e8590c"))},
+        {QStringLiteral("negociacao"), QStringLiteral("Em negociação"), QColor(QStringLiteral("#1c7ed6"))},
+        {QStringLiteral("vendido"), QStringLiteral("Vendido"), QColor(QStringLiteral("#d64545"))},
+        {QStringLiteral("indisponivel"), QStringLiteral("Indisponível"), QColor(QStringLiteral("#868e96"))}};
+    return lista;
+}
+
+Loteamentos::Situacao Loteamentos::situacao(const QString &chave)
+{
+    for (const Situacao &s : situacoes())
+        if (s.chave == chave)
+            return s;
+    return situacoes().first();
+}
+
+QList<Loteamentos::Lote> Loteamentos::lotes(int idGrupo)
+{
+    QList<Lote> lista;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT i.id, i.id_grupo, l.quadra, COALESCE(l.lote, i.identificacao), i.area_terreno_m2, i.frente_m, "
+                             "l.fundos_m, l.declividade_pct, i.caracteristicas, l.valor, l.situacao, l.reservado_ate, "
+                             "l.id_interessado, l.observacoes, l.mapa_x, l.mapa_y, l.id_imovel "
+                             "FROM imoveis i LEFT JOIN lote_dados l ON l.id_imovel = i.id WHERE i.id_grupo = ? AND i.ativo = 1"));
+    q.addBindValue(idGrupo);
+    if (!q.exec())
+        return lista;
+    while (q.next()) {
+        Lote l;
+        l.id = q.value(0).toInt();
+        l.idGrupo = q.value(1).toInt();
+        l.quadra = q.value(2).toString();
+        l.lote = q.value(3).toString();
+        l.area = q.value(4).toDouble();
+        l.frente = q.value(5).toDouble();
+        l.fundos = q.value(6).toDouble();
+        if (!q.value(7).isNull())
+            l.declividade = q.value(7).toDouble();
+        l.caracteristicas = q.value(8).toString();
+        l.valor = q.value(9).toDouble();
+        if (!q.value(10).toString().isEmpty())
+            l.situacaoManual = q.value(10).toString();
+        l.reservadoAte = QDate::fromString(q.value(11).toString(), QStringLiteral("yyyy-MM-dd"));
+        l.idInteressado = q.value(12).toInt();
+        l.observacoes = q.value(13).toString();
+        if (!q.value(14).isNull())
+            l.mapaX = q.value(14).toDouble();
+        if (!q.value(15).isNull())
+            l.mapaY = q.value(15).toDouble();
+        lista << l;
+    }
+    // Ordem do loteamento: quadra (texto mais curto antes; mesmo tamanho, letra a letra), depois o lote
+    // (como número quando os dois são inteiros)
+    std::stable_sort(lista.begin(), lista.end(), [](const Lote &a, const Lote &b) {
+        if (a.quadra.size() != b.quadra.size())
+            return a.quadra.size() < b.quadra.size();
+        if (a.quadra != b.quadra)
+            return a.quadra < b.quadra;
+        bool okA = false, okB = false;
+        const qlonglong na = a.lote.toLongLong(&okA);
+        const qlonglong nb = b.lote.toLongLong(&okB);
+        if (okA && okB)
+            return na < nb;
+        return a.lote < b.lote;
+    });
+    return lista;
+}
+
+Loteamentos::Loteamento Loteamentos::carregarLoteamento(int idGrupo)
+{
+    Loteamento l;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT g.id, g.nome, g.cidade, g.uf, COALESCE(p.matricula, ''), COALESCE(p.imagem_b64, '') <> '', "
+                             "(SELECT COUNT(*) FROM imoveis i WHERE i.id_grupo = g.id AND i.ativo = 1) FROM grupos g "
+                             "LEFT JOIN loteamento_planta p ON p.id_grupo = g.id WHERE g.id = ? AND g.tipo = 'loteamento' AND g.ativo = 1"));
+    q.addBindValue(idGrupo);
+    if (!q.exec() || !q.next())
+        return l;
+    l.id = q.value(0).toInt();
+    l.nome = q.value(1).toString();
+    l.cidade = q.value(2).toString();
+    l.uf = q.value(3).toString();
+    l.matricula = q.value(4).toString();
+    l.temPlanta = q.value(5).toInt() == 1;
+    l.lotes = q.value(6).toInt();
+    return l;
+}
+
+Loteamentos::Desenho Loteamentos::desenho(int idGrupo)
+{
+    Desenho d;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM lote_contorno c JOIN imoveis i ON i.id = c.id_imovel "
+                             "WHERE i.id_grupo = ? AND i.ativo = 1 AND COALESCE(c.pontos, '') <> ''"));
+    q.addBindValue(idGrupo);
+    if (q.exec() && q.next())
+        d.contornos = q.value(0).toInt();
+    return d;
+}
+
+QList<int> Loteamentos::lotesSemVenda(int idGrupo)
+{
+    QList<int> ids;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT i.id FROM imoveis i WHERE i.id_grupo = ? AND i.ativo = 1 "
+                             "AND NOT EXISTS (SELECT 1 FROM vendas v WHERE v.id_imovel = i.id)"));
+    q.addBindValue(idGrupo);
+    if (q.exec())
+        while (q.next())
+            ids << q.value(0).toInt();
+    return ids;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// Loteamentos: os lotes de cada loteamento, as situações, a planta e o desenho.
+class Loteamentos
+{
+public:
+    struct Situacao
+    {
+        QString chave;
+        QString nome;
+        QColor cor;
+    };
+
+    struct Lote
+    {
+        int id = 0;
+        int idGrupo = 0;
+        QString quadra;
+        QString lote;
+        double area = 0;
+        double frente = 0;
+        double fundos = 0;
+        double declividade = -1;
+        QString caracteristicas;
+        double valor = 0;
+        QString situacaoManual = QStringLiteral("disponivel");
+        QDate reservadoAte;
+        int idInteressado = 0;
+        QString observacoes;
+        double mapaX = -1;
+        double mapaY = -1;
+        qint64 idVenda = 0;
+        QString etapaVenda;
+        int idComprador = 0;
+
+        QString situacao() const;
+    };
+
+    struct Loteamento
+    {
+        int id = 0;
+        QString nome;
+        QString cidade;
+        QString uf;
+        QString matricula;
+        int lotes = 0;
+        bool temPlanta = false;
+    };
+
+    struct Desenho
+    {
+        int contornos = 0; // lotes ativos com contorno
+    };
+
+    static const QList<Situacao> &situacoes();
+    static Situacao situacao(const QString &chave);
+    static QList<Lote> lotes(int idGrupo);
+    static Loteamento carregarLoteamento(int idGrupo);
+    static Desenho desenho(int idGrupo);
+    static QList<int> lotesSemVenda(int idGrupo);
+};

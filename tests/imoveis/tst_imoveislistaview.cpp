@@ -1,0 +1,201 @@
+#include "imoveis/ImoveisListaView.h"
+#include "suporte/BancoTeste.h"
+#include "suporte/Interacao.h"
+#include "usuarios/PermissoesTela.h"
+#include "usuarios/Usuarios.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace Interacao;
+
+// A lista "Imóveis": unidades sob o seu prédio, condomínio ou loteamento, com as contagens.
+class TstImoveisListaView : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void montar()
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, endereco, nr, bairro, cidade, uf) VALUES "
+                                        "(1, 'predio', 'Edifício Aurora', 'Rua A', '10', 'Centro', 'Curitiba', 'PR'), "
+                                        "(2, 'condominio', 'Condomínio Solar', 'Rua B', '', 'Jardim América', 'Lages', ''), "
+                                        "(3, 'loteamento', 'Loteamento Palmeiras', '', '', '', 'Joaçaba', 'SC')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, endereco, nr, cidade, uf) VALUES "
+                                        "(10, 1, 'apartamento', 'Apto 10', '', '', '', ''), "
+                                        "(11, 1, 'apartamento', 'apto 9', '', '', '', ''), "
+                                        "(12, 2, 'casa_condominio', 'Casa 1', '', '', '', ''), "
+                                        "(20, 3, 'terreno', 'Lote 2', '', '', '', ''), "
+                                        "(21, 3, 'terreno', 'Lote 10', '', '', '', ''), "
+                                        "(22, 3, 'terreno', 'Lote 1', '', '', '', ''), "
+                                        "(30, 0, 'barracao', 'Barracão 2', 'Rua C', '5', 'Lages', 'SC'), "
+                                        "(31, 0, 'casa', '', 'Rua D', '', '', '')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO lote_dados (id_imovel, quadra, lote, situacao) VALUES "
+                                        "(20, 'A', '2', 'reservado'), (21, 'A', '10', 'vendido'), (22, 'A', '1', 'disponivel')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (50, 'Maria Souza'), (51, 'João Lima')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios VALUES (11, 50, 70), (11, 51, 30), (30, 51, 100)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, situacao) VALUES (1, 12, 'ativo')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas VALUES (1, 51, 'locatario')"));
+    }
+    static QStringList coluna(QTableWidget *t, int c)
+    {
+        QStringList textos;
+        for (int r = 0; r < t->rowCount(); ++r)
+            textos << t->item(r, c)->text();
+        return textos;
+    }
+
+private slots:
+    void init()
+    {
+        QSettings().clear();
+    }
+
+    void agrupaEConta()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        ImoveisListaView lista;
+        auto *tabela = lista.findChild<QTableWidget *>(QStringLiteral("tabelaImoveis"));
+        auto *contagem = lista.findChild<QLabel *>(QStringLiteral("contagem"));
+        QCOMPARE(coluna(tabela, 0), (QStringList{QStringLiteral("▾ Condomínio Solar"), QStringLiteral("      Casa 1"),
+                                                 QStringLiteral("▾ Edifício Aurora"), QStringLiteral("      apto 9"),
+                                                 QStringLiteral("      Apto 10"), QStringLiteral("▸ Loteamento Palmeiras"),
+                                                 QStringLiteral("Barracão 2"), QStringLiteral("Casa")}));
+        QCOMPARE(coluna(tabela, 5), (QStringList{QStringLiteral("1 unidade"), QStringLiteral("Alugado para João Lima"),
+                                                 QStringLiteral("2 unidades"), QStringLiteral("Disponível"), QStringLiteral("Disponível"),
+                                                 QStringLiteral("3 lotes · 1 disponível"), QStringLiteral("Disponível"),
+                                                 QStringLiteral("Disponível")}));
+        QCOMPARE(tabela->item(0, 1)->text(), QStringLiteral("Condomínio"));
+        QCOMPARE(tabela->item(0, 3)->text(), QStringLiteral("Rua B - Jardim América - Lages"));
+        QCOMPARE(tabela->item(2, 3)->text(), QStringLiteral("Rua A, 10 - Centro - Curitiba/PR"));
+        QCOMPARE(tabela->item(3, 2)->text(), QStringLiteral("Edifício Aurora"));
+        QCOMPARE(tabela->item(3, 3)->text(), QStringLiteral("Rua A, 10 - Centro - Curitiba/PR"));
+        QCOMPARE(tabela->item(3, 4)->text(), QStringLiteral("Maria Souza, João Lima"));
+        QCOMPARE(tabela->item(7, 1)->text(), QStringLiteral("Casa"));
+        QCOMPARE(tabela->item(3, 5)->foreground().color(), QColor(QStringLiteral("#2f9e44")));
+        QVERIFY(tabela->item(0, 0)->font().bold());
+        QCOMPARE(contagem->text(), QStringLiteral("5 imóveis · 3 prédios/condomínios"));
+
+        // Abrir o loteamento: os lotes na ordem do loteamento, com a cor da situação
+        QSignalSpy mudou(&lista, &ImoveisListaView::listaMudou);
+        lista.selecionar(true, 1);
+        lista.abrirFechar(3, true);
+        QCOMPARE(mudou.count(), 1);
+        QCOMPARE(QSettings().value(QStringLiteral("imoveis/grupos_abertos")).toString(), QStringLiteral("3"));
+        QCOMPARE(lista.selecionado().id, 1);
+        const int lote = coluna(tabela, 0).indexOf(QStringLiteral("▾ Loteamento Palmeiras"));
+        QCOMPARE(coluna(tabela, 0).mid(lote + 1, 3),
+                 (QStringList{QStringLiteral("      Lote 1"), QStringLiteral("      Lote 2"), QStringLiteral("      Lote 10")}));
+        QCOMPARE(tabela->item(lote + 2, 5)->text(), QStringLiteral("Reservado"));
+        QCOMPARE(tabela->item(lote + 3, 5)->foreground().color(), QColor(QStringLiteral("#d64545")));
+        QCOMPARE(contagem->text(), QStringLiteral("8 imóveis · 3 prédios/condomínios"));
+
+        // Fechar todos: só as linhas dos grupos e as avulsas
+        lista.abrirFecharTodos(false);
+        QCOMPARE(contagem->text(), QStringLiteral("2 imóveis · 3 prédios/condomínios"));
+        QCOMPARE(QSettings().value(QStringLiteral("imoveis/grupos_fechados")).toString(), QStringLiteral("1,2,3"));
+        QCOMPARE(QSettings().value(QStringLiteral("imoveis/grupos_abertos")).toString(), QString());
+    }
+
+    void buscaEOrdem()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        ImoveisListaView lista;
+        auto *tabela = lista.findChild<QTableWidget *>(QStringLiteral("tabelaImoveis"));
+        auto *contagem = lista.findChild<QLabel *>(QStringLiteral("contagem"));
+        auto *busca = lista.findChild<QLineEdit *>();
+        digitar(busca, QStringLiteral("maria"));
+        QCOMPARE(coluna(tabela, 0), (QStringList{QStringLiteral("▾ Edifício Aurora"), QStringLiteral("      apto 9")}));
+        QCOMPARE(contagem->text(), QStringLiteral("1 imóvel · 1 prédio/condomínio"));
+        substituir(busca, QStringLiteral("jardim amé"));
+        QCOMPARE(coluna(tabela, 0), (QStringList{QStringLiteral("▾ Condomínio Solar"), QStringLiteral("      Casa 1")}));
+        substituir(busca, QStringLiteral("casa"));
+        QVERIFY(coluna(tabela, 0).contains(QStringLiteral("Casa")));
+        substituir(busca, QStringLiteral("nada disso"));
+        QCOMPARE(tabela->rowCount(), 0);
+        QCOMPARE(contagem->text(), QStringLiteral("0 imóveis · 0 prédios/condomínios"));
+        substituir(busca, QString());
+
+        // Por proprietário: quem não tem dono vai para o fim nas duas ordens
+        lista.ordenarPor(4);
+        QCOMPARE(coluna(tabela, 0).mid(6), (QStringList{QStringLiteral("Barracão 2"), QStringLiteral("Casa")}));
+        lista.ordenarPor(4);
+        QCOMPARE(QSettings().value(QStringLiteral("imoveis/ordem_decrescente")).toBool(), true);
+        QCOMPARE(coluna(tabela, 0).mid(6), (QStringList{QStringLiteral("Barracão 2"), QStringLiteral("Casa")}));
+        QCOMPARE(coluna(tabela, 0).first(), QStringLiteral("▸ Loteamento Palmeiras"));
+        lista.ordenarPor(0);
+        QCOMPARE(QSettings().value(QStringLiteral("imoveis/ordem_coluna")).toInt(), 0);
+        QCOMPARE(QSettings().value(QStringLiteral("imoveis/ordem_decrescente")).toBool(), false);
+    }
+
+    void usuarioQueSoVe()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        Usuarios::Usuario u;
+        u.login = QStringLiteral("vera");
+        u.permissoes = {{QStringLiteral("imoveis"), 1}};
+        QVERIFY(Usuarios::salvar(u, QStringLiteral("s3nha")));
+        QVERIFY(Usuarios::entrar(QStringLiteral("vera"), QStringLiteral("s3nha")));
+        ImoveisListaView lista;
+        lista.show();
+        PermissoesTela::aplicar(&lista, QStringLiteral("imoveis"));
+        lista.selecionar(false, 31);
+        QTest::qWait(20);
+        QStringList visiveis;
+        for (QPushButton *p : lista.findChildren<QPushButton *>())
+            if (p->isVisibleTo(&lista))
+                visiveis << p->text();
+        visiveis.sort();
+        QCOMPARE(visiveis, (QStringList{QStringLiteral("Exibir"), QStringLiteral("▸ Fechar todos"), QStringLiteral("▾ Abrir todos")}));
+        Usuarios::sair();
+    }
+
+    void lembradosEBotoes()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        QSettings().setValue(QStringLiteral("imoveis/ordem_coluna"), 9);
+        QSettings().setValue(QStringLiteral("imoveis/grupos_abertos"), QStringLiteral("3,,x"));
+        ImoveisListaView lista;
+        auto *tabela = lista.findChild<QTableWidget *>(QStringLiteral("tabelaImoveis"));
+        QVERIFY(coluna(tabela, 0).contains(QStringLiteral("▾ Loteamento Palmeiras")));
+        QVERIFY(lista.aberto(0, true)); // o pedaço "x" vira 0
+        auto *excluir = botao(&lista, QStringLiteral("Excluir"));
+        QVERIFY(!excluir->isEnabled());
+        QVERIFY(!botao(&lista, QStringLiteral("Exibir"))->isEnabled());
+        lista.selecionar(false, 12);
+        QVERIFY(!excluir->isEnabled());
+        QCOMPARE(excluir->toolTip(), QStringLiteral("Não dá para excluir: já teve contrato de locação. Use \"Inativar\" (sai da lista e nada se perde)."));
+        QCOMPARE(botao(&lista, QStringLiteral("Novo imóvel"))->toolTip(), QStringLiteral("Cadastrar um imóvel neste prédio/condomínio"));
+        lista.selecionar(false, 31);
+        QVERIFY(excluir->isEnabled());
+        QCOMPARE(botao(&lista, QStringLiteral("Novo imóvel"))->toolTip(),
+                 QStringLiteral("Cadastrar um imóvel (avulso, ou escolha o prédio na ficha)"));
+
+        // Inativar pela lista: a pergunta da ficha aparece por cima; com "Mostrar também os inativos", volta como Reativar
+        responderCaixa(QStringLiteral("Yes"));
+        clicar(botao(&lista, QStringLiteral("Inativar")));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT ativo FROM imoveis WHERE id = 31")).toInt(), 0);
+        QVERIFY(!coluna(tabela, 0).contains(QStringLiteral("Casa")));
+        clicar(lista.findChild<QCheckBox *>());
+        lista.selecionar(false, 31);
+        QCOMPARE(botao(&lista, QStringLiteral("Reativar"))->toolTip(), QStringLiteral("Volta a mostrar na lista"));
+        QCOMPARE(tabela->item(tabela->currentRow(), 5)->text(), QStringLiteral("inativo"));
+    }
+};
+
+QTEST_MAIN(TstImoveisListaView)
+#include "tst_imoveislistaview.moc"
