@@ -1,11 +1,128 @@
 #pragma once
 
-#include <QMainWindow>
+#include "janela/TelaBase.h"
 
-// Janela principal: menu, área de conteúdo e barra de status.
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QAbstractButton;
+class QButtonGroup;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QNetworkAccessManager;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+
+
+// A janela principal: o menu num dos quatro lados, a área de conteúdo com uma tela por vez, a
+// barra de status, os timers das tarefas de fundo e o fechamento.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Despacho das telas pela legenda do menu
+    void abrirTela(const QString &nome);
+    void exibirNaAreaConteudo(QWidget *tela);
+    void mostrarInicio();
+    bool telaAtualPodeSair() const;
+    // A mesma conferência de nível para o despacho e para o menu
+    static bool acessoPermitido(const QString &legenda);
+
+    // Menu
+    void montarMenu();
+    void marcarMenu(const QString &nome);
+    void aplicarVisibilidadeDoMenu();
+    void atualizarMenuCondominio();
+    void abrirFecharSecao(const QString &secao);
+    void abrirAssuntoConfig(const QString &assunto);
+    void atualizarSubConfig();
+    static QString posicaoDoMenu();
+    void mostrarMenuEm(const QString &posicao);
+    void estilizarBotoesDoMenu();
+
+    // Barra de status
+    void atualizarIdSistema();
+    void atualizarSituacao();
+
+    // Temas
+    void alternarTema();
+    void aplicarTema(const QString &tema);
+
+    // Estado, para quem hospeda telas e para os testes
+    QString nomeTelaAtual() const { return m_nomeTelaAtual; }
+    TelaBase *telaAtual() const { return m_telaAtual; }
+    QString temaAtual() const { return m_temaAtual; }
+    QString posicaoMenu() const { return m_posicaoMenu; }
+    QNetworkAccessManager *rede() const { return m_rede; }
+
+    // Os textos dos avisos da rede e do PIX
+    static QString textoAlteracoesSubstituidas(const QStringList &avisos);
+    static QString textoEventosDaRede(const QStringList &avisos);
+    static QString textoBaixasFeitas(int quantidade, bool algumaDeTeste, const QStringList &detalhes);
+
+protected:
+    void closeEvent(QCloseEvent *evento) override;
+    void resizeEvent(QResizeEvent *evento) override;
+
+private:
+    bool menuHorizontal() const;
+    QWidget *criarTela(const QString &nome);
+    QWidget *telaProvisoria(const QString &nome);
+    void irPara(const QString &tela);
+    void ligarConfiguracoes(TelaBase *tela);
+    void alternarAssuntos();
+    void criarBarraDeStatus();
+    void copiarId();
+    void iniciarTarefas();
+    void trabalhoDePartida();
+    void mostrarAviso(int icone, const QString &titulo, const QString &texto, bool modalNaJanela);
+
+    // Janela e conteúdo
+    QHBoxLayout *m_layoutCentral = nullptr;
+    QFrame *m_areaConteudo = nullptr;
+    QVBoxLayout *m_layoutConteudo = nullptr;
+    QButtonGroup *m_grupoMenu = nullptr;
+    QPointer<TelaBase> m_telaAtual;
+    QString m_nomeTelaAtual;
+    QString m_temaAtual;
+    QNetworkAccessManager *m_rede = nullptr;
+
+    // Menu
+    QString m_posicaoMenu;
+    QPointer<QScrollArea> m_areaMenu;
+    QButtonGroup *m_grupoAssuntos = nullptr;
+    QList<QAbstractButton *> m_botoesDoMenu;
+    QHash<QString, QAbstractButton *> m_botaoPorNome;
+    QHash<QAbstractButton *, QString> m_secaoDoBotao;
+    QHash<QString, QAbstractButton *> m_cabecalhoPorSecao;
+    QSet<QString> m_secoesFechadas;
+    bool m_temCondominio = false;
+    QList<QPushButton *> m_botoesDeAssunto;
+    bool m_assuntosVisiveis = false;
+    QString m_assuntoDoMenu;
+
+    // Barra de status
+    QLabel *m_rotuloId = nullptr;
+    QToolButton *m_botaoCopiarId = nullptr;
+    QPushButton *m_botaoRede = nullptr;
+
+    // Aviso do tamanho ao redimensionar
+    QLabel *m_avisoTamanho = nullptr;
+    QTimer *m_timerTamanho = nullptr;
+
+    // Fechamento: os passos de saída rodam uma vez só
+    bool m_fechando = false;
+    bool m_fechou = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QString>
 
@@ -21,5 +22,25 @@ Config config(int grupoEmissor);
 QString nomeDoAmbiente(const QString &ambiente);
 // Os proprietários cujo CPF/CNPJ tem 14 dígitos (podem ter a nota do aluguel no seu nome)
 QList<QPair<int, QString>> proprietariosPJ();
+
+// A fila de e-mails das notas emitidas. Ponto de extensão: a fila chega com a emissão de notas.
+class FilaEmail : public QObject
+{
+    Q_OBJECT
+public:
+    static FilaEmail *instancia()
+    {
+        static FilaEmail *fila = new FilaEmail;
+        return fila;
+    }
+    // Uma passada pela fila agora (a passada periódica roda desde a criação)
+    void retomar() {}
+
+signals:
+    void mudou();
+
+private:
+    FilaEmail() = default;
+};
 
 } // namespace Nfse

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "janela/TelaIndisponivel.h"
+
+// Tela "Anúncios": os imóveis publicados na vitrine e no portal.
+class AnunciosView : public TelaIndisponivel
+{
+    Q_OBJECT
+public:
+    explicit AnunciosView(QWidget *parent = nullptr);
+};

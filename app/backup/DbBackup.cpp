@@ -1,0 +1,75 @@
+#include "backup/DbBackup.h"
+
+#include "banco/DbLocal.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+bool falhar(QString *erro, const QString &motivo)
+{
+    const QString texto = QStringLiteral("Falha ao gerar backup: %1").arg(motivo);
+    if (erro)
+        *erro = texto;
+    qWarning().noquote() << "DbBackup::executar falhou:" << texto;
+    return false;
+}
+
+} // namespace
+
+bool DbBackup::executar(QString *erro) { return executarEm(QDateTime::currentDateTime(), erro); }
+
+bool DbBackup::executarEm(const QDateTime &agora, QString *erro)
+{
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!db.isOpen()) {
+        if (erro)
+            *erro = QStringLiteral("Banco de dados não está aberto.");
+        return false;
+    }
+
+    const QString pasta = DbLocal::pastaDeDados() + QStringLiteral("/db-backup");
+    QDir dir(pasta);
+    if (!dir.mkpath(QStringLiteral(".")))
+        return falhar(erro, QStringLiteral("não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(pasta)));
+
+    const QString dia = agora.toString(QStringLiteral("dd"));
+    const QString nome = QStringLiteral("db-%1-%2h%3.db")
+                             .arg(dia, agora.toString(QStringLiteral("HH")), agora.toString(QStringLiteral("mm")));
+    const QString destino = dir.filePath(nome);
+    // A cópia nova nasce com outro nome: só depois de pronta ela toma o lugar das antigas do dia,
+    // para que uma falha não deixe o dia sem cópia nenhuma.
+    const QString temporario = destino + QStringLiteral(".tmp");
+    QFile::remove(temporario);
+
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("VACUUM INTO ?"));
+    q.addBindValue(temporario);
+    if (!q.exec()) {
+        const QString motivo = q.lastError().text();
+        QFile::remove(temporario);
+        return falhar(erro, motivo);
+    }
+
+    if (QFile::exists(destino) && !QFile::remove(destino)) {
+        QFile::remove(temporario);
+        return falhar(erro, QStringLiteral("não foi possível substituir %1.").arg(nome));
+    }
+    if (!QFile::rename(temporario, destino)) {
+        QFile::remove(temporario);
+        return falhar(erro, QStringLiteral("não foi possível gravar %1.").arg(nome));
+    }
+
+    // As cópias anteriores do mesmo dia do mês (deste mês ou de outro), e sobras de cópias interrompidas
+    const QStringList antigas =
+        dir.entryList({QStringLiteral("db-%1-*.db").arg(dia), QStringLiteral("db-%1-*.db.tmp").arg(dia)}, QDir::Files);
+    for (const QString &antiga : antigas)
+        if (antiga != nome)
+            QFile::remove(dir.filePath(antiga));
+    return true;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "janela/TelaIndisponivel.h"
+
+// Tela "Chamados": os pedidos de conserto nos imóveis.
+class ChamadosView : public TelaIndisponivel
+{
+    Q_OBJECT
+public:
+    explicit ChamadosView(QWidget *parent = nullptr);
+};

@@ -1,0 +1,7 @@
+#include "contratos/ContratosListaView.h"
+
+// Ponto de extensão: a tela chega com os contratos.
+ContratosListaView::ContratosListaView(QWidget *parent)
+    : TelaIndisponivel(QStringLiteral("Contratos"), parent)
+{
+}

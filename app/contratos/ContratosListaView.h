@@ -1,0 +1,11 @@
+#pragma once
+
+#include "janela/TelaIndisponivel.h"
+
+// Tela "Contratos": a lista dos contratos de locação.
+class ContratosListaView : public TelaIndisponivel
+{
+    Q_OBJECT
+public:
+    explicit ContratosListaView(QWidget *parent = nullptr);
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "janela/TelaIndisponivel.h"
+
+// Tela "Interessados": quem procura imóvel, o funil e as visitas.
+class CrmView : public TelaIndisponivel
+{
+    Q_OBJECT
+public:
+    explicit CrmView(QWidget *parent = nullptr);
+};

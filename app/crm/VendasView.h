@@ -1,0 +1,11 @@
+#pragma once
+
+#include "janela/TelaIndisponivel.h"
+
+// Tela "Vendas": as vendas com intermediação da imobiliária.
+class VendasView : public TelaIndisponivel
+{
+    Q_OBJECT
+public:
+    explicit VendasView(QWidget *parent = nullptr);
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "janela/TelaIndisponivel.h"
+
+// Tela "Documentos": os documentos emitidos, por contexto e registro.
+class DocumentosView : public TelaIndisponivel
+{
+    Q_OBJECT
+public:
+    explicit DocumentosView(QWidget *parent = nullptr);
+};

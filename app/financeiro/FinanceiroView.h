@@ -1,0 +1,11 @@
+#pragma once
+
+#include "janela/TelaIndisponivel.h"
+
+// Tela "Financeiro": contas a pagar e fluxo de caixa.
+class FinanceiroView : public TelaIndisponivel
+{
+    Q_OBJECT
+public:
+    explicit FinanceiroView(QWidget *parent = nullptr);
+};

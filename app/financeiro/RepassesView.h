@@ -1,0 +1,11 @@
+#pragma once
+
+#include "janela/TelaIndisponivel.h"
+
+// Tela "Repasses": o que repassar a cada proprietário no mês.
+class RepassesView : public TelaIndisponivel
+{
+    Q_OBJECT
+public:
+    explicit RepassesView(QWidget *parent = nullptr);
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "janela/TelaIndisponivel.h"
+
+// Tela "Informe para o IR": os informes anuais de aluguéis e a DIMOB.
+class InformeIrView : public TelaIndisponivel
+{
+    Q_OBJECT
+public:
+    explicit InformeIrView(QWidget *parent = nullptr);
+};
