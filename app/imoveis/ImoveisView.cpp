@@ -1,5 +1,7 @@
 #include "imoveis/ImoveisView.h"
 
+#include "banco/Transacao.h"
+
 #include "anuncios/Anuncios.h"
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
@@ -36,6 +38,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -1989,7 +1993,13 @@ bool ImoveisView::salvarGrupo()
             return false;
         }
     }
+    // O grupo, a regra de cobrança do condomínio e a matrícula do loteamento vão juntos ou nada vai
     int id = idAtual > 0 ? idAtual : 0;
+    Transacao transacao;
+    if (!transacao.ok()) {
+        QMessageBox::critical(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + transacao.erro());
+        return false;
+    }
     if (!Imoveis::gravarGrupo(&id, colunas, &erro)) {
         QMessageBox::critical(this, kTitulo, erro);
         return false;
@@ -2002,11 +2012,19 @@ bool ImoveisView::salvarGrupo()
         c.fundo_reserva_pct = regra.value(QStringLiteral("fundo")).toDouble();
         c.multa_pct = regra.value(QStringLiteral("multa")).toDouble();
         c.juros_mes_pct = regra.value(QStringLiteral("juros")).toDouble();
-        if (!Condominio::salvarConfig(id, c))
-            QMessageBox::warning(this, kTitulo, QStringLiteral("O condomínio foi gravado, mas a cobrança das cotas não."));
+        if (!Condominio::salvarConfig(id, c)) {
+            QMessageBox::critical(this, kTitulo, QStringLiteral("Não foi possível gravar a cobrança das cotas. Nada foi gravado."));
+            return false;
+        }
     }
-    if (tipo == QLatin1String("loteamento"))
-        Imoveis::gravarMatriculaDoLoteamento(id, matricula);
+    if (tipo == QLatin1String("loteamento") && !Imoveis::gravarMatriculaDoLoteamento(id, matricula)) {
+        QMessageBox::critical(this, kTitulo, QStringLiteral("Não foi possível gravar a matrícula do loteamento (nada foi gravado)."));
+        return false;
+    }
+    if (!transacao.confirmar()) {
+        QMessageBox::critical(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + transacao.erro());
+        return false;
+    }
     editando = false;
     modo = Grupo;
     idAtual = id;

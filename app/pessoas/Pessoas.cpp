@@ -65,6 +65,16 @@ bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravaca
         colunas << it.key();
         valoresPessoa << texto(it.value());
     }
+    // A pessoa, os dados para pagar, os papéis e a foto vão juntos ou nada vai
+    Transacao transacao;
+    auto falhar = [erro](const QString &motivo) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar (nada foi gravado):\n") + motivo;
+        return false;
+    };
+    if (!transacao.ok())
+        return falhar(transacao.erro());
+
     QSqlQuery q;
     int id = idAtual;
     bool ok = false;
@@ -88,12 +98,8 @@ bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravaca
                           .arg(colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
                       valoresPessoa);
     }
-    if (!ok) {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível gravar:\n") + q.lastError().text();
-        return false;
-    }
-    r.id = id;
+    if (!ok)
+        return falhar(q.lastError().text());
 
     // Dados para pagar: toda gravação reescreve a linha, mesmo vazia
     if (!rodar(q,
@@ -110,10 +116,15 @@ bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravaca
                 texto(pagamento.value(QStringLiteral("agencia"))), texto(pagamento.value(QStringLiteral("conta"))),
                 texto(pagamento.value(QStringLiteral("titular"))),
                 texto(pagamento.value(QStringLiteral("titular_doc")))}))
-        r.erroPagamento = q.lastError().text();
+        return falhar(q.lastError().text());
 
     // Papéis marcados à mão
     bool papeisOk = true;
+    QString erroPapeis;
+    auto conferir = [&]() {
+        if (!papeisOk && erroPapeis.isEmpty())
+            erroPapeis = q.lastError().text();
+    };
     for (const PapeisPessoa::Papel &p : PapeisPessoa::manuais()) {
         if (papeis.value(p.chave) == QLatin1String("1")) {
             QVariant registro;
@@ -129,6 +140,7 @@ bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravaca
             papeisOk &= rodar(q, QStringLiteral("DELETE FROM pessoa_papeis WHERE id_pessoa = ? AND papel = ?"),
                               {id, p.chave});
         }
+        conferir();
     }
 
     // Papéis do cadastro marcados à mão: o marcador e as chaves vão e voltam juntos
@@ -136,6 +148,7 @@ bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravaca
                       QStringLiteral("DELETE FROM pessoa_papeis WHERE id_pessoa = ? AND papel IN ('cadastro_manual', "
                                      "'proprietario', 'inquilino', 'fiador', 'condomino', 'sindico')"),
                       {id});
+    conferir();
     const QString cadastro = papeis.value(QStringLiteral("cadastro"));
     if (cadastro.startsWith(QLatin1Char('M'))) {
         QStringList marcados{QStringLiteral("cadastro_manual")};
@@ -148,7 +161,10 @@ bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravaca
                               QStringLiteral("INSERT OR REPLACE INTO pessoa_papeis (id_pessoa, papel, registro) "
                                              "VALUES (?, ?, '')"),
                               {id, papel});
+        conferir();
     }
+    if (!papeisOk)
+        return falhar(erroPapeis);
 
     // A foto só fica para corretor com foto; consentimento e data mudam só quando algo mudou
     bool fotoOk = true;
@@ -165,8 +181,10 @@ bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravaca
     else
         fotoOk = rodar(q, QStringLiteral("DELETE FROM pessoa_foto WHERE id_pessoa = ?"), {id});
     if (!fotoOk)
-        r.erroFoto = q.lastError().text();
-    r.falhouPapeis = !papeisOk || !fotoOk;
+        return falhar(q.lastError().text());
+    if (!transacao.confirmar())
+        return falhar(transacao.erro());
+    r.id = id;
     return true;
 }
 

@@ -10,15 +10,12 @@ namespace Pessoas {
 // O que uma gravação deixou de gravar depois da linha da pessoa (ela fica gravada assim mesmo)
 struct Gravacao
 {
-    int id = 0;              // a pessoa gravada (a nova recebe o seu id aqui)
-    QString erroPagamento;   // não vazio: os dados para pagar não foram gravados
-    bool falhouPapeis = false; // algum papel ou a foto não foi gravado
-    QString erroFoto;        // o erro do comando da foto, quando foi ele
+    int id = 0; // a pessoa gravada (a nova recebe o seu id aqui)
 };
 
 // Grava o mapa de valores da ficha (chaves sem prefixo: colunas de pessoas; "#": dados para pagar;
-// "@": papéis e foto) na pessoa idAtual, ou numa pessoa nova com idAtual 0. Falso quando a linha
-// da pessoa não foi gravada (ou o nível do usuário em "pessoas" não deixa); então nada foi gravado.
+// "@": papéis e foto) na pessoa idAtual, ou numa pessoa nova com idAtual 0, numa transação. Falso
+// quando algo não foi gravado (ou o nível do usuário em "pessoas" não deixa); então nada foi gravado.
 bool gravar(int idAtual, const QMap<QString, QString> &valores, Gravacao *resultado, QString *erro = nullptr);
 
 // O nome de outra pessoa (ativa ou não) com exatamente este documento; vazio quando não há

@@ -1202,12 +1202,6 @@ bool PessoasView::salvar()
         return false;
     }
     idAtual = g.id;
-    if (!g.erroPagamento.isEmpty())
-        QMessageBox::warning(this, tituloPessoas,
-                             QStringLiteral("A pessoa foi gravada, mas os dados para pagar não:\n") + g.erroPagamento);
-    if (g.falhouPapeis)
-        QMessageBox::warning(this, tituloPessoas,
-                             QStringLiteral("A pessoa foi gravada, mas os papéis ou a foto não:\n") + g.erroFoto);
 
     editando = false;
     carregarLista(idAtual);

@@ -218,6 +218,38 @@ private slots:
         QCOMPARE(outra.valoresDaFicha().value(QStringLiteral("@cota_padrao")), QStringLiteral("12.35"));
     }
 
+    void grupoERegraVaoJuntos_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("regra do condomínio") << "condominio" << "condominio_config"
+                                            << "Não foi possível gravar a cobrança das cotas. Nada foi gravado.";
+        QTest::newRow("matrícula do loteamento") << "loteamento" << "loteamento_planta"
+                                                << "Não foi possível gravar a matrícula do loteamento (nada foi gravado).";
+    }
+
+    void grupoERegraVaoJuntos()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, tabela);
+        QFETCH(QString, mensagem);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")
+                             .arg(tabela));
+        ImoveisView v;
+        v.comecarNovoGrupo();
+        escolherDado(campo<QComboBox>(&v, "tipoGrupo"), tipo);
+        digitar(campo<QLineEdit>(&v, "nomeGrupo"), QStringLiteral("Residencial Aurora"));
+        CaixaLida lida;
+        responderCaixa(QStringLiteral("OK"), &lida);
+        clicar(botao(&v, QStringLiteral("Salvar")));
+        QVERIFY(lida.apareceu);
+        QCOMPARE(lida.texto, mensagem);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM grupos")), 0);
+    }
+
     void loteamentoGravaAMatricula()
     {
         BancoTeste b;

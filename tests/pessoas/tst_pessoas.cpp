@@ -71,8 +71,6 @@ private Q_SLOTS:
         QString erro;
         QVERIFY2(Pessoas::gravar(0, v, &g, &erro), qPrintable(erro));
         QVERIFY(g.id > 0);
-        QVERIFY(g.erroPagamento.isEmpty());
-        QVERIFY(!g.falhouPapeis);
         QCOMPARE(BancoTeste::valor("SELECT nascimento FROM pessoas WHERE id = ?", {g.id}).toString(), "1980-03-05");
         QVERIFY(!BancoTeste::valor("SELECT criado_em FROM pessoas WHERE id = ?", {g.id}).toString().isEmpty());
         // Nada fica NULL: as colunas vazias guardam ''
@@ -142,22 +140,32 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoa_foto"), 0);
     }
 
-    void falhasDepoisDaPessoaSaoContadas()
+    void falhaDepoisDaPessoaDesfazTudo_data()
     {
-        BancoTeste::exec("CREATE TRIGGER falha_pagar BEFORE INSERT ON pessoas_pagamento BEGIN "
-                         "SELECT RAISE(ABORT, 'pagar recusado'); END");
-        BancoTeste::exec("CREATE TRIGGER falha_foto BEFORE INSERT ON pessoa_foto BEGIN "
-                         "SELECT RAISE(ABORT, 'foto recusada'); END");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("dados para pagar") << "pessoas_pagamento" << "pagar recusado";
+        QTest::newRow("papéis") << "pessoa_papeis" << "papel recusado";
+        QTest::newRow("foto") << "pessoa_foto" << "foto recusada";
+    }
+
+    void falhaDepoisDaPessoaDesfazTudo()
+    {
+        QFETCH(QString, tabela);
+        QFETCH(QString, motivo);
+        BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, '%2'); END")
+                             .arg(tabela, motivo));
         QMap<QString, QString> v = ficha();
         v["@corretor"] = "1";
         v["@foto"] = "QUJD";
         Pessoas::Gravacao g;
-        QVERIFY(Pessoas::gravar(0, v, &g));
-        QVERIFY(g.erroPagamento.contains("pagar recusado"));
-        QVERIFY(g.falhouPapeis);
-        QVERIFY(g.erroFoto.contains("foto recusada"));
-        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas"), 1);
-        QCOMPARE(papeis(g.id), QStringList({"corretor="}));
+        QString erro;
+        QVERIFY(!Pessoas::gravar(0, v, &g, &erro));
+        QVERIFY(erro.startsWith("Não foi possível gravar (nada foi gravado):\n"));
+        QVERIFY(erro.contains(motivo));
+        QCOMPARE(g.id, 0);
+        for (const char *t : {"pessoas", "pessoas_pagamento", "pessoa_papeis", "pessoa_foto"})
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0);
     }
 
     void falhaNaLinhaDaPessoaNaoGravaNada()
@@ -166,7 +174,7 @@ private Q_SLOTS:
         Pessoas::Gravacao g;
         QString erro;
         QVERIFY(!Pessoas::gravar(0, ficha(), &g, &erro));
-        QVERIFY(erro.startsWith("Não foi possível gravar:\n"));
+        QVERIFY(erro.startsWith("Não foi possível gravar (nada foi gravado):\n"));
         QVERIFY(erro.contains("sem espaço"));
         QCOMPARE(g.id, 0);
         QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas_pagamento"), 0);
