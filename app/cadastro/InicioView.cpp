@@ -83,7 +83,7 @@ void InicioView::recarregar()
         botao->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         botao->setStyleSheet(
             QStringLiteral("QPushButton { text-align: left; padding: 10px 14px; border: 1px solid rgba(128,128,128,0.35);"
-                           " border-left: 5px solid %1; border-radius: 8px; background: palette(base); }"
+                           " border-left: 5px solid %1; border-radius: 8px; background: palette(base); color: palette(text); }"
                            "QPushButton:hover { background: rgba(128,128,128,0.15); }")
                 .arg(PainelInicio::cor(c.tom)));
         const QString destino = c.destino;
