@@ -7,6 +7,7 @@
 #include "usuarios/Usuarios.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -186,6 +187,47 @@ bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravaca
         return falhar(transacao.erro());
     r.id = id;
     return true;
+}
+
+QSqlQuery Pessoas::consultaDaLista(const QString &colunas, const QString &filtroPapel, bool comInativas,
+                                   const QString &busca, bool buscaNaCidade)
+{
+    const QString texto = busca.trimmed();
+    QString digitos = texto;
+    digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+
+    QStringList condicoes;
+    if (!comInativas)
+        condicoes << QStringLiteral("ativo = 1");
+    const QString filtro = PapeisPessoa::condicaoDoFiltro(filtroPapel, true);
+    if (!filtro.isEmpty())
+        condicoes << filtro;
+    if (!texto.isEmpty())
+        condicoes << QStringLiteral("(nome LIKE ? OR cpf_cnpj LIKE ? "
+                                    "OR REPLACE(REPLACE(REPLACE(REPLACE(cpf_cnpj, '.', ''), '-', ''), '/', ''), ' ', '') LIKE ? "
+                                    "OR REPLACE(REPLACE(REPLACE(REPLACE(celular, '(', ''), ')', ''), '-', ''), ' ', '') LIKE ? "
+                                    "OR email LIKE ?%1)")
+                         .arg(buscaNaCidade ? QStringLiteral(" OR cidade LIKE ?") : QString());
+    QString sql = QStringLiteral("SELECT %1 FROM pessoas").arg(colunas);
+    if (!condicoes.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + DbLocal::ordemAlfabetica(QStringLiteral("nome"));
+
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    if (!texto.isEmpty()) {
+        const QString padrao = QLatin1Char('%') + texto + QLatin1Char('%');
+        // Sem dígitos na busca, as colunas de dígitos não casam com nada
+        const QString padraoDigitos =
+            digitos.isEmpty() ? QString(QChar(0x0001)) : QLatin1Char('%') + digitos + QLatin1Char('%');
+        for (const QString &v : {padrao, padrao, padraoDigitos, padraoDigitos, padrao})
+            q.addBindValue(v);
+        if (buscaNaCidade)
+            q.addBindValue(padrao);
+    }
+    q.exec();
+    return q;
 }
 
 QString Pessoas::nomeComOMesmoDocumento(const QString &documento, int idAtual)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSqlQuery>
 #include <QString>
 
 // O que se grava de uma pessoa: a linha de pessoas, os dados para pagar, os papéis e a foto;
@@ -17,6 +18,12 @@ struct Gravacao
 // "@": papéis e foto) na pessoa idAtual, ou numa pessoa nova com idAtual 0, numa transação. Falso
 // quando algo não foi gravado (ou o nível do usuário em "pessoas" não deixa); então nada foi gravado.
 bool gravar(int idAtual, const QMap<QString, QString> &valores, Gravacao *resultado, QString *erro = nullptr);
+
+// A consulta das listas de pessoas (tela Pessoas e painel da ficha), já executada e ordenada pelo nome:
+// as colunas pedidas, o filtro de papel, as inativas ou não e a busca por nome, documento (também só
+// os dígitos), celular (só os dígitos), e-mail e, quando pedido, a cidade. Inativa quando falhou.
+QSqlQuery consultaDaLista(const QString &colunas, const QString &filtroPapel, bool comInativas, const QString &busca,
+                          bool buscaNaCidade);
 
 // O nome de outra pessoa (ativa ou não) com exatamente este documento; vazio quando não há
 QString nomeComOMesmoDocumento(const QString &documento, int idAtual);

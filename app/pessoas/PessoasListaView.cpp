@@ -1,5 +1,7 @@
 #include "pessoas/PessoasListaView.h"
 
+#include "pessoas/Pessoas.h"
+
 #include "banco/DbLocal.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
@@ -186,39 +188,12 @@ void PessoasListaView::ordenarPor(int coluna)
 void PessoasListaView::carregar()
 {
     const int lembrado = idSelecionado();
-    const QString texto = busca->text().trimmed();
-    const QString digitos = PessoasView::apenasDigitos(texto);
-
-    QStringList condicoes;
-    if (!mostrarInativas->isChecked())
-        condicoes << QStringLiteral("ativo = 1");
-    const QString filtro = PapeisPessoa::condicaoDoFiltro(filtroPapel->currentData().toString(), true);
-    if (!filtro.isEmpty())
-        condicoes << filtro;
-    if (!texto.isEmpty())
-        condicoes << QStringLiteral(
-            "(nome LIKE ? OR cpf_cnpj LIKE ? "
-            "OR REPLACE(REPLACE(REPLACE(REPLACE(cpf_cnpj, '.', ''), '-', ''), '/', ''), ' ', '') LIKE ? "
-            "OR REPLACE(REPLACE(REPLACE(REPLACE(celular, '(', ''), ')', ''), '-', ''), ' ', '') LIKE ? "
-            "OR email LIKE ? OR cidade LIKE ?)");
-    QString sql = QStringLiteral("SELECT id, nome, cpf_cnpj, celular, email, cidade, uf, ativo FROM pessoas");
-    if (!condicoes.isEmpty())
-        sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + DbLocal::ordemAlfabetica(QStringLiteral("nome"));
-
     std::vector<Registro> registros;
     QList<int> ids;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    if (!texto.isEmpty()) {
-        const QString padrao = QLatin1Char('%') + texto + QLatin1Char('%');
-        const QString padraoDigitos =
-            digitos.isEmpty() ? QString(QChar(0x0001)) : QLatin1Char('%') + digitos + QLatin1Char('%');
-        for (const QString &v : {padrao, padrao, padraoDigitos, padraoDigitos, padrao, padrao})
-            q.addBindValue(v);
-    }
-    if (q.exec())
+    QSqlQuery q = Pessoas::consultaDaLista(QStringLiteral("id, nome, cpf_cnpj, celular, email, cidade, uf, ativo"),
+                                           filtroPapel->currentData().toString(), mostrarInativas->isChecked(),
+                                           busca->text(), true);
+    if (q.isActive())
         while (q.next()) {
             Registro r;
             r.id = q.value(0).toInt();

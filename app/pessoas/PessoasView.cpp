@@ -1249,38 +1249,12 @@ void PessoasView::carregarLista(int id)
 
 void PessoasView::preencherLista()
 {
-    const QString busca = buscaLista->text().trimmed();
-    const QString digitos = apenasDigitos(busca);
-
-    QStringList condicoes;
-    if (!mostrarInativas->isChecked())
-        condicoes << QStringLiteral("ativo = 1");
-    const QString filtro = PapeisPessoa::condicaoDoFiltro(filtroPapel->currentData().toString(), true);
-    if (!filtro.isEmpty())
-        condicoes << filtro;
-    if (!busca.isEmpty())
-        condicoes << QStringLiteral(
-            "(nome LIKE ? OR cpf_cnpj LIKE ? "
-            "OR REPLACE(REPLACE(REPLACE(REPLACE(cpf_cnpj, '.', ''), '-', ''), '/', ''), ' ', '') LIKE ? "
-            "OR REPLACE(REPLACE(REPLACE(REPLACE(celular, '(', ''), ')', ''), '-', ''), ' ', '') LIKE ? "
-            "OR email LIKE ?)");
-    QString sql = QStringLiteral("SELECT id, nome, cpf_cnpj, celular, ativo FROM pessoas");
-    if (!condicoes.isEmpty())
-        sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + DbLocal::ordemAlfabetica(QStringLiteral("nome"));
-
     QVector<ModeloListaPessoas::Linha> linhas;
     QList<int> ids;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    if (!busca.isEmpty()) {
-        const QString padrao = QLatin1Char('%') + busca + QLatin1Char('%');
-        const QString padraoDigitos = digitos.isEmpty() ? QString(QChar(0x0001)) : QLatin1Char('%') + digitos + QLatin1Char('%');
-        for (const QString &v : {padrao, padrao, padraoDigitos, padraoDigitos, padrao})
-            q.addBindValue(v);
-    }
-    if (q.exec()) {
+    QSqlQuery q = Pessoas::consultaDaLista(QStringLiteral("id, nome, cpf_cnpj, celular, ativo"),
+                                           filtroPapel->currentData().toString(), mostrarInativas->isChecked(),
+                                           buscaLista->text(), false);
+    if (q.isActive()) {
         const QBrush cinza = palette().brush(QPalette::Disabled, QPalette::Text);
         while (q.next()) {
             ModeloListaPessoas::Linha l;
