@@ -1263,19 +1263,19 @@ void ImoveisView::removerProprietario()
     atualizarBotoes();
 }
 
+bool ImoveisView::recusar(const QString &texto, QWidget *foco)
+{
+    QMessageBox::warning(this, kTitulo, texto, QMessageBox::Ok);
+    if (foco)
+        foco->setFocus();
+    return false;
+}
+
 bool ImoveisView::salvarImovel()
 {
     QString erro;
-    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, &erro)) {
-        QMessageBox::warning(this, kTitulo, erro);
-        return false;
-    }
-    auto recusar = [this](const QString &texto, QWidget *foco) {
-        QMessageBox::warning(this, kTitulo, texto, QMessageBox::Ok);
-        if (foco)
-            foco->setFocus();
-        return false;
-    };
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, &erro))
+        return recusar(erro, nullptr);
     if (m_identificacao->text().trimmed().isEmpty())
         return recusar(QStringLiteral("Preencha a identificação (ex.: Sala 3, Casa da Rua das Flores)."), m_identificacao);
     if (!m_usaEnderecoDoGrupo) {
@@ -1948,16 +1948,8 @@ void ImoveisView::acaoDosLotes(int qual)
 bool ImoveisView::salvarGrupo()
 {
     QString erro;
-    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, &erro)) {
-        QMessageBox::warning(this, kTitulo, erro);
-        return false;
-    }
-    auto recusar = [this](const QString &texto, QWidget *foco) {
-        QMessageBox::warning(this, kTitulo, texto, QMessageBox::Ok);
-        if (foco)
-            foco->setFocus();
-        return false;
-    };
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, &erro))
+        return recusar(erro, nullptr);
     const QString tipo = tipoDoGrupoNaFicha();
     if (m_nome->text().trimmed().isEmpty())
         return recusar(QStringLiteral("Preencha o nome do prédio / condomínio / loteamento."), m_nome);

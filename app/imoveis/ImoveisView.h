@@ -73,6 +73,8 @@ signals:
     void mudou();
 
 private:
+    // Aviso de ficha que não pode ser gravada, com o foco no campo a corrigir
+    bool recusar(const QString &texto, QWidget *foco);
     // Tela, árvore e modos
     void montarTela();
     void carregarArvore();
