@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
@@ -139,6 +140,8 @@ void semearCaracteristicas()
         return;
     if (q.value(0).toInt() > 0)
         return;
+    // Todas ou nenhuma: uma lista de fábrica pela metade não seria semeada de novo
+    Transacao t;
     QSqlQuery ins;
     ins.prepare(QStringLiteral("INSERT OR IGNORE INTO imovel_caracteristicas (codigo, nome, ordem, ativo) VALUES (?, ?, ?, 1)"));
     int ordem = 0;
@@ -146,8 +149,10 @@ void semearCaracteristicas()
         ins.addBindValue(p.first);
         ins.addBindValue(p.second);
         ins.addBindValue(++ordem);
-        ins.exec();
+        if (!ins.exec())
+            return;
     }
+    t.confirmar();
 }
 
 QString nomeDeCaracteristica(const QString &nome) { return nome.simplified().left(40); }
@@ -575,6 +580,16 @@ bool Imoveis::gravarImovel(int *id, const QMap<QString, QString> &colunas, const
                 *erro = erroDonos;
             return false;
         }
+    }
+    // O anúncio da unidade fica marcado como alterado junto com ela (o envio compara com enviado_em)
+    QSqlQuery anuncio;
+    anuncio.prepare(QStringLiteral("UPDATE anuncios SET alterado_em = ? WHERE id_imovel = ?"));
+    anuncio.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    anuncio.addBindValue(idGravado);
+    if (!anuncio.exec()) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar:\n") + anuncio.lastError().text();
+        return false;
     }
     if (!t.confirmar()) {
         if (erro)

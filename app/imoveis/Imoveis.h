@@ -83,7 +83,7 @@ public:
 
     // --- Gravação ---
     // Cada uma confere o nível do usuário em "imoveis" (alterar; inativar e excluir pedem o 3)
-    // Unidade e proprietários numa transação. id 0 insere (o id novo volta em id). Erro da unidade:
+    // Unidade, proprietários e a marca de alteração do anúncio numa transação. id 0 insere (o id novo volta em id). Erro da unidade:
     // "Não foi possível gravar:\n" + o erro do banco; dos proprietários: a frase própria.
     static bool gravarImovel(int *id, const QMap<QString, QString> &colunas, const QList<QPair<int, double>> &donos,
                              QString *erro = nullptr);

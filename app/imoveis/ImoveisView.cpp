@@ -1315,11 +1315,6 @@ bool ImoveisView::salvarImovel()
         return false;
     }
 
-    QSqlQuery q;
-    q.prepare(QStringLiteral("UPDATE anuncios SET alterado_em = ? WHERE id_imovel = ?"));
-    q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    q.addBindValue(id);
-    q.exec();
     const Anuncios::Anuncio anuncio = Anuncios::carregar(id);
     if (anuncio.situacao == QLatin1String("publicado") && Usuarios::podePublicarAnuncios()) {
         if (!m_rede)
