@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 // Tela "Anúncios": os imóveis publicados na vitrine e no portal.
 class AnunciosView : public TelaIndisponivel

@@ -1,6 +1,6 @@
 #include "api/ApiHttp.h"
 
-#include "cofre/TokenNoCofre.h"
+#include "comum/cofre/TokenNoCofre.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

@@ -1,6 +1,7 @@
 #include "banco/DbLocal.h"
 
 #include "banco/Esquema.h"
+#include "banco/Linha.h"
 #include "banco/Migracoes.h"
 #include "banco/SyncLocal.h"
 #include "rede/SyncArquivos.h"
@@ -305,6 +306,7 @@ bool DbLocal::aplicarRestauracaoPendente(QString *mensagem)
 bool DbLocal::inicializar(QString *erro)
 {
     consultasDeId() = ConsultasDeId();
+    Linha::esquecerColunas();
     const QString caminho = caminhoDb();
     const bool existia = QFileInfo::exists(caminho);
 
@@ -412,6 +414,7 @@ int DbLocal::versaoBanco()
 void DbLocal::fechar()
 {
     consultasDeId() = ConsultasDeId();
+    Linha::esquecerColunas();
     const QString nome = QLatin1String(QSqlDatabase::defaultConnection);
     if (!QSqlDatabase::contains(nome))
         return;

@@ -2,7 +2,7 @@
 
 #include "banco/DbLocal.h"
 #include "comuns/FichaDialog.h"
-#include "janela/Versao.h"
+#include "comuns/Versao.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "chamados/ChamadosTela.h"
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 #include <QMessageBox>
 

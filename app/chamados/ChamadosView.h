@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 // Tela "Chamados": os pedidos de conserto nos imóveis.
 class ChamadosView : public TelaIndisponivel

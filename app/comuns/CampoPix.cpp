@@ -1,6 +1,6 @@
 #include "comuns/CampoPix.h"
 
-#include "pix/OndrelPix.h"
+#include "comum/pix/OndrelPix.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "comuns/FichaDialog.h"
 
-#include "janela/TelaBase.h"
+#include "comuns/TelaBase.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "comuns/Fmt.h"
 
-#include "digitos/OndrelDigitos.h"
+#include "comum/digitos/OndrelDigitos.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 // Tela "Condomínio": as cotas e as despesas de cada condomínio.
 class CondominioView : public TelaIndisponivel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 // Tela "Contratos": a lista dos contratos de locação.
 class ContratosListaView : public TelaIndisponivel

@@ -1,6 +1,6 @@
 #include "credito/AbaCredito.h"
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

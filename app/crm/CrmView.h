@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 // Tela "Interessados": quem procura imóvel, o funil e as visitas.
 class CrmView : public TelaIndisponivel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 // Tela "Vendas": as vendas com intermediação da imobiliária.
 class VendasView : public TelaIndisponivel

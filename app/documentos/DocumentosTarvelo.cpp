@@ -1,6 +1,6 @@
 #include "documentos/DocumentosTarvelo.h"
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 #include <QMessageBox>
 

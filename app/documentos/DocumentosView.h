@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 // Tela "Documentos": os documentos emitidos, por contexto e registro.
 class DocumentosView : public TelaIndisponivel

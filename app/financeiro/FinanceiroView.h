@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 // Tela "Financeiro": contas a pagar e fluxo de caixa.
 class FinanceiroView : public TelaIndisponivel

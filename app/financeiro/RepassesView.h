@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 // Tela "Repasses": o que repassar a cada proprietário no mês.
 class RepassesView : public TelaIndisponivel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaBase.h"
+#include "comuns/TelaBase.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 // Tela "Informe para o IR": os informes anuais de aluguéis e a DIMOB.
 class InformeIrView : public TelaIndisponivel

@@ -22,8 +22,8 @@
 #include "financeiro/RepassesView.h"
 #include "imoveis/ImoveisListaView.h"
 #include "informes/InformeIrView.h"
-#include "janela/TelaBase.h"
-#include "janela/Versao.h"
+#include "comuns/TelaBase.h"
+#include "comuns/Versao.h"
 #include "lancamentos/CobrancasView.h"
 #include "lancamentos/LancamentosView.h"
 #include "nfse/Nfse.h"
@@ -36,8 +36,8 @@
 #include "usuarios/PermissoesTela.h"
 #include "usuarios/Usuarios.h"
 
-#include "acesso/OndrelAcesso.h"
-#include "versao/BotaoVersaoNova.h"
+#include "comum/acesso/OndrelAcesso.h"
+#include "comum/versao/BotaoVersaoNova.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 // Tela "Cobranças": o que está em aberto e em atraso, e o recebimento.
 class CobrancasView : public TelaIndisponivel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 // Tela "Lançamentos do mês": o que cada pagador deve no mês.
 class LancamentosView : public TelaIndisponivel

@@ -1,6 +1,6 @@
 #include "loteamentos/LoteamentosTela.h"
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 #include "loteamentos/Loteamentos.h"
 #include "usuarios/Usuarios.h"
 

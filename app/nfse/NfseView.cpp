@@ -1,6 +1,6 @@
 #include "nfse/NfseView.h"
 
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaBase.h"
+#include "comuns/TelaBase.h"
 
 // Tela "Nota fiscal": as notas de serviço de cada emissor.
 class NfseView : public TelaBase

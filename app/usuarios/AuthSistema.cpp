@@ -1,11 +1,11 @@
 #include "usuarios/AuthSistema.h"
 
-#include "acesso/OndrelAcesso.h"
+#include "comum/acesso/OndrelAcesso.h"
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
 #include "banco/Transacao.h"
 #include "usuarios/Atividades.h"
-#include "usuarios/OndrelUsuarios.h"
+#include "comum/usuarios/OndrelUsuarios.h"
 #include "usuarios/Usuarios.h"
 
 #include <QSqlError>

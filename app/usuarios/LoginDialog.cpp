@@ -1,6 +1,6 @@
 #include "usuarios/LoginDialog.h"
 
-#include "acesso/SenhaDesktopDialog.h"
+#include "comum/acesso/SenhaDesktopDialog.h"
 #include "backup/BackupNuvem.h"
 #include "backup/RecuperacaoDialog.h"
 #include "rede/EntrarRedeDialog.h"

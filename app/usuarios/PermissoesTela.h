@@ -1,6 +1,6 @@
 #pragma once
 
-#include "usuarios/OndrelUsuarios.h"
+#include "comum/usuarios/OndrelUsuarios.h"
 #include "usuarios/Usuarios.h"
 
 #include <QPushButton>

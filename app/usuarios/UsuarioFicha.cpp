@@ -1,6 +1,6 @@
 #include "usuarios/UsuarioFicha.h"
 
-#include "usuarios/OndrelUsuarios.h"
+#include "comum/usuarios/OndrelUsuarios.h"
 
 #include <QCheckBox>
 #include <QComboBox>

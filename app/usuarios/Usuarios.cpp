@@ -2,7 +2,7 @@
 
 #include "banco/DbLocal.h"
 #include "banco/SyncLocal.h"
-#include "usuarios/OndrelUsuarios.h"
+#include "comum/usuarios/OndrelUsuarios.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "acesso/OndrelAcesso.h"
+#include "comum/acesso/OndrelAcesso.h"
 
-#include "acesso/SenhaDesktopDialog.h"
+#include "comum/acesso/SenhaDesktopDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

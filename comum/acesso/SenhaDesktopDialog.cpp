@@ -1,6 +1,6 @@
-#include "acesso/SenhaDesktopDialog.h"
+#include "comum/acesso/SenhaDesktopDialog.h"
 
-#include "acesso/OndrelAcesso.h"
+#include "comum/acesso/OndrelAcesso.h"
 
 #include <QApplication>
 #include <QEventLoop>

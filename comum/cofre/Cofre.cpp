@@ -1,4 +1,4 @@
-#include "cofre/Cofre.h"
+#include "comum/cofre/Cofre.h"
 
 #include <QDebug>
 #include <QEventLoop>

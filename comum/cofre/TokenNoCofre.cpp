@@ -1,6 +1,6 @@
-#include "cofre/TokenNoCofre.h"
+#include "comum/cofre/TokenNoCofre.h"
 
-#include "cofre/Cofre.h"
+#include "comum/cofre/Cofre.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "digitos/OndrelDigitos.h"
+#include "comum/digitos/OndrelDigitos.h"
 
 #include <QRegularExpression>
 

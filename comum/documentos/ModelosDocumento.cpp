@@ -1,4 +1,4 @@
-#include "documentos/ModelosDocumento.h"
+#include "comum/documentos/ModelosDocumento.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "nfse/OndrelNfse.h"
+#include "comum/nfse/OndrelNfse.h"
 
 namespace OndrelNfse {
 

@@ -1,6 +1,6 @@
-#include "pix/OndrelPix.h"
+#include "comum/pix/OndrelPix.h"
 
-#include "digitos/OndrelDigitos.h"
+#include "comum/digitos/OndrelDigitos.h"
 
 #include <QRegularExpression>
 

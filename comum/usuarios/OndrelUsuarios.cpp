@@ -1,4 +1,4 @@
-#include "usuarios/OndrelUsuarios.h"
+#include "comum/usuarios/OndrelUsuarios.h"
 
 #include <QEvent>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "versao/BotaoVersaoNova.h"
+#include "comum/versao/BotaoVersaoNova.h"
 
 #include <QDir>
 #include <QFileInfo>

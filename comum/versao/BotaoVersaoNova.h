@@ -1,6 +1,6 @@
 #pragma once
 
-#include "versao/OndrelVersao.h"
+#include "comum/versao/OndrelVersao.h"
 
 #include <QPushButton>
 #include <QString>

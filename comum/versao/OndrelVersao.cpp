@@ -1,4 +1,4 @@
-#include "versao/OndrelVersao.h"
+#include "comum/versao/OndrelVersao.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>

@@ -1,7 +1,7 @@
 #include "AcessoTeste.h"
 #include "Interacao.h"
 
-#include "acesso/OndrelAcesso.h"
+#include "comum/acesso/OndrelAcesso.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "FakeWebApi.h"
 
 #include "api/ApiHttp.h"
-#include "cofre/TokenNoCofre.h"
+#include "comum/cofre/TokenNoCofre.h"
 
 #include "CapturaDeLog.h"
 

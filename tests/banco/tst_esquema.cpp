@@ -3,7 +3,7 @@
 #include "banco/DbLocal.h"
 #include "banco/Esquema.h"
 #include "banco/SyncLocal.h"
-#include "documentos/ModelosDocumento.h"
+#include "comum/documentos/ModelosDocumento.h"
 
 #include <QSet>
 #include <QSqlDatabase>

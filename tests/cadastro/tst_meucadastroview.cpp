@@ -7,10 +7,10 @@
 #include "usuarios/UsuariosAba.h"
 
 #include <QSpinBox>
-#include "cofre/TokenNoCofre.h"
+#include "comum/cofre/TokenNoCofre.h"
 #include "comuns/EnderecoWidget.h"
 #include "janela/Partida.h"
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -3,8 +3,8 @@
 #include "FakeWebApi.h"
 
 #include "api/ApiHttp.h"
-#include "cofre/Cofre.h"
-#include "cofre/TokenNoCofre.h"
+#include "comum/cofre/Cofre.h"
+#include "comum/cofre/TokenNoCofre.h"
 #include "janela/Partida.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 #include "CapturaDeLog.h"
 
 #include "api/ApiHttp.h"
-#include "cofre/Cofre.h"
-#include "cofre/TokenNoCofre.h"
+#include "comum/cofre/Cofre.h"
+#include "comum/cofre/TokenNoCofre.h"
 #include "janela/Partida.h"
 
 #include <QDir>

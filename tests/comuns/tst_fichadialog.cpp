@@ -1,5 +1,5 @@
 #include "comuns/FichaDialog.h"
-#include "janela/TelaBase.h"
+#include "comuns/TelaBase.h"
 #include "suporte/Interacao.h"
 
 #include <QApplication>

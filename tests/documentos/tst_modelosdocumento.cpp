@@ -1,6 +1,6 @@
 #include "suporte/BancoTeste.h"
 
-#include "documentos/ModelosDocumento.h"
+#include "comum/documentos/ModelosDocumento.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

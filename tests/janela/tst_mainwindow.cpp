@@ -8,14 +8,14 @@
 #include "cadastro/MeuCadastroView.h"
 #include "imoveis/ImoveisListaView.h"
 #include "janela/MainWindow.h"
-#include "janela/TelaBase.h"
+#include "comuns/TelaBase.h"
 #include "recebimentos/RecebimentosSync.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Atividades.h"
 #include "usuarios/AuthSistema.h"
 #include "usuarios/Usuarios.h"
 
-#include "acesso/OndrelAcesso.h"
+#include "comum/acesso/OndrelAcesso.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -6,7 +6,7 @@
 #include "janela/FiltrosAplicacao.h"
 #include "janela/MainWindow.h"
 #include "janela/Partida.h"
-#include "nfse/OndrelNfse.h"
+#include "comum/nfse/OndrelNfse.h"
 
 #include <QApplication>
 #include <QComboBox>

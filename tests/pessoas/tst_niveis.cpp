@@ -3,7 +3,7 @@
 #include "pessoas/PessoasView.h"
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
-#include "usuarios/OndrelUsuarios.h"
+#include "comum/usuarios/OndrelUsuarios.h"
 #include "usuarios/Usuarios.h"
 
 #include <QAbstractItemModel>

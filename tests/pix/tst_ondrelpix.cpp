@@ -1,4 +1,4 @@
-#include "pix/OndrelPix.h"
+#include "comum/pix/OndrelPix.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 #include "BancoTeste.h"
 
-#include "acesso/OndrelAcesso.h"
+#include "comum/acesso/OndrelAcesso.h"
 #include "banco/CfgApp.h"
 #include "usuarios/Atividades.h"
 #include "usuarios/AuthSistema.h"
-#include "usuarios/OndrelUsuarios.h"
+#include "comum/usuarios/OndrelUsuarios.h"
 #include "usuarios/Usuarios.h"
 
 #include <QSqlQuery>

@@ -3,9 +3,9 @@
 #include "FakeWebApi.h"
 #include "Interacao.h"
 
-#include "acesso/OndrelAcesso.h"
-#include "acesso/SenhaDesktopDialog.h"
-#include "cofre/TokenNoCofre.h"
+#include "comum/acesso/OndrelAcesso.h"
+#include "comum/acesso/SenhaDesktopDialog.h"
+#include "comum/cofre/TokenNoCofre.h"
 #include "usuarios/Atividades.h"
 #include "usuarios/AuthSistema.h"
 #include "usuarios/LoginDialog.h"

@@ -1,6 +1,6 @@
 #include "BancoTeste.h"
 
-#include "usuarios/OndrelUsuarios.h"
+#include "comum/usuarios/OndrelUsuarios.h"
 #include "usuarios/Usuarios.h"
 
 #include <QSqlQuery>

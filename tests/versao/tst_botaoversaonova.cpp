@@ -1,8 +1,8 @@
 #include "FakeWebApi.h"
 #include "Interacao.h"
 
-#include "versao/BotaoVersaoNova.h"
-#include "versao/OndrelVersao.h"
+#include "comum/versao/BotaoVersaoNova.h"
+#include "comum/versao/OndrelVersao.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "janela/TelaIndisponivel.h"
+#include "comuns/TelaIndisponivel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

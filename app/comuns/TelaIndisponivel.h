@@ -1,6 +1,6 @@
 #pragma once
 
-#include "janela/TelaBase.h"
+#include "comuns/TelaBase.h"
 
 // Tela de uma parte do programa que ainda não chegou: diz isso ao usuário e nada mais.
 class TelaIndisponivel : public TelaBase
