@@ -194,7 +194,7 @@ void TstBloqueio::desligadoSoNaMao()
     QTest::keyClick(m_janela->campo, Qt::Key_A);
     QVERIFY(!timer()->isActive());
     QString texto;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&texto](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&texto](QWidget *d) {
         texto = textoDe(d, "textoDoBloqueio");
         digitarSenha(d, g.senha);
     });
@@ -226,7 +226,7 @@ void TstBloqueio::textos()
         g.minutos = minutos;
         QString texto, login, titulo;
         bool soLeitura = false;
-        AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
+        Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
             texto = textoDe(d, "textoDoBloqueio");
             auto *campoLogin = d->findChild<QLineEdit *>(QStringLiteral("campoLogin"));
             login = campoLogin->text();
@@ -263,7 +263,7 @@ void TstBloqueio::entradaReiniciaOTempo()
     }
     QVERIFY(!trava().bloqueado());
     QString texto;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&texto](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&texto](QWidget *d) {
         texto = textoDe(d, "textoDoBloqueio");
         digitarSenha(d, g.senha);
     });
@@ -274,7 +274,7 @@ void TstBloqueio::entradaReiniciaOTempo()
 void TstBloqueio::naoFechaComEscNemComOX()
 {
     bool continuou = false;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&continuou](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&continuou](QWidget *d) {
         QTest::keyClick(d, Qt::Key_Escape);
         d->close();
         static_cast<QDialog *>(d)->reject();
@@ -290,7 +290,7 @@ void TstBloqueio::senhaErradaEEspera()
 {
     QStringList erros;
     int verificacoesNaEspera = -1;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
         for (int i = 0; i < 5; ++i) {
             digitarSenha(d, QStringLiteral("errada"));
             erros << textoDe(d, "linhaDeErro");
@@ -320,7 +320,7 @@ void TstBloqueio::soQuemEstavaUsando()
 {
     QString erroOutro;
     bool passouComCaixa = false;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
         auto *login = d->findChild<QLineEdit *>(QStringLiteral("campoLogin"));
         login->setText(QStringLiteral("bob"));
         digitarSenha(d, g.senha);
@@ -339,7 +339,7 @@ void TstBloqueio::veuCobreEAcompanha()
     QSize tamanho;
     QSize depois;
     bool naFrente = false;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
         QWidget *veu = nullptr;
         for (QWidget *w : m_janela->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QPushButton *>(w) && w->isVisible())
@@ -368,7 +368,7 @@ void TstBloqueio::veuEscuroEmJanelaVazia()
     pequena.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pequena));
     QColor cor;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
         cor = pequena.grab().toImage().pixelColor(4, 4);
         digitarSenha(d, g.senha);
     });
@@ -379,7 +379,7 @@ void TstBloqueio::veuEscuroEmJanelaVazia()
 void TstBloqueio::veuNaoSeDeixaFechar()
 {
     bool continuaVelado = false;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
         QWidget *veu = m_janela->childAt(m_janela->campo->geometry().center());
         QVERIFY(veu && veu != m_janela->campo);
         veu->close();
@@ -399,7 +399,7 @@ void TstBloqueio::outrasJanelasNaoRecebemNada()
     int cliques = -1;
     int cliquesNaNova = -1;
     bool novaVelada = false;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
         // Foco forçado e teclas mandadas direto para a janela de baixo
         m_janela->activateWindow();
         m_janela->campo->setFocus();
@@ -439,12 +439,12 @@ void TstBloqueio::janelaModalNovaFicaPorBaixo()
     QMessageBox::StandardButton resposta = QMessageBox::NoButton;
     bool avisoRespondidoNoBloqueio = false;
     int dialogosDoBloqueio = 0;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *) {
         ++dialogosDoBloqueio;
         QTimer::singleShot(0, m_janela.get(), [&]() {
             resposta = QMessageBox::question(m_janela.get(), QStringLiteral("Pedido de entrada"), QStringLiteral("Aprovar?"));
         });
-        AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d2) {
+        Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d2) {
             ++dialogosDoBloqueio;
             // O aviso está lá, mas não responde enquanto bloqueado
             QMessageBox *aviso = nullptr;
@@ -457,8 +457,8 @@ void TstBloqueio::janelaModalNovaFicaPorBaixo()
             QTest::qWait(30);
             avisoRespondidoNoBloqueio = resposta != QMessageBox::NoButton;
             digitarSenha(d2, g.senha);
-            // Desbloqueado: o aviso responde
-            Interacao::responderCaixa(QStringLiteral("Yes"));
+            // Desbloqueado: o aviso (já aberto) responde
+            QTimer::singleShot(0, aviso, [aviso] { aviso->button(QMessageBox::Yes)->click(); });
         });
     });
     trava().bloquearAgora();
@@ -471,7 +471,7 @@ void TstBloqueio::janelaModalNovaFicaPorBaixo()
 void TstBloqueio::fecharDescartaSemPerguntarATela()
 {
     m_janela->mudancaPendente = true;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [](QWidget *d) {
         Interacao::responderCaixa(QStringLiteral("Yes"));
         Interacao::clicar(Interacao::botao(d, QStringLiteral("Fechar o tarvelo")));
     });
@@ -486,11 +486,11 @@ void TstBloqueio::fecharRecusadoBloqueiaDeNovoComAMesmaEspera()
 {
     m_janela->recusarFechar = true;
     QString erroNoNovo;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
         for (int i = 0; i < 5; ++i)
             digitarSenha(d, QStringLiteral("errada"));
         // O novo bloqueio, depois do fechar recusado, continua na mesma espera
-        AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d2) {
+        Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d2) {
             digitarSenha(d2, g.senha);
             erroNoNovo = textoDe(d2, "linhaDeErro");
             m_janela->recusarFechar = false;
@@ -508,7 +508,7 @@ void TstBloqueio::fecharRecusadoBloqueiaDeNovoComAMesmaEspera()
 void TstBloqueio::fecharPodeSerDesistido()
 {
     QString pergunta;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
         Interacao::CaixaLida *lida = new Interacao::CaixaLida;
         Interacao::responderCaixa(QStringLiteral("No"), lida);
         Interacao::clicar(Interacao::botao(d, QStringLiteral("Fechar o tarvelo")));

@@ -6,6 +6,7 @@
 #include "cadastro/MeuCadastroView.h"
 #include "usuarios/UsuariosAba.h"
 
+#include <QMessageBox>
 #include <QSpinBox>
 #include "comum/cofre/TokenNoCofre.h"
 #include "comuns/EnderecoWidget.h"
@@ -434,7 +435,7 @@ void TstMeuCadastroView::perguntaAntesDeSairComMudancas()
     // Salvar que não passa na conferência: fica na tela
     clicar(botao(&tela, QStringLiteral("Alterar"), true));
     substituir(linha(&tela, "campoEmail"), QStringLiteral("sem-arroba"));
-    Interacao::aoAparecerModal([](QWidget *caixa) {
+    Interacao::quandoModal<QMessageBox>([](QMessageBox *caixa) {
         // primeiro a pergunta, depois o aviso do e-mail
         Interacao::responderCaixa(QStringLiteral("OK"));
         for (QAbstractButton *b : caixa->findChildren<QAbstractButton *>())

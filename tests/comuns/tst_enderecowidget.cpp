@@ -397,7 +397,7 @@ void TstEnderecoWidget::fichaFechadaDuranteABusca()
 {
     m_servico->definir("/ws/01001000/json/", ServicoCepFalso::Calar, 0, QByteArray());
     Interacao::CaixaLida lida;
-    Interacao::responderCaixa("OK", &lida, 1000);
+    Interacao::responderCaixaSeAparecer("OK", &lida, 1000);
     auto *bloco = new EnderecoWidget(true);
     bloco->show();
     bloco->definir({{"cep", "01001000"}});

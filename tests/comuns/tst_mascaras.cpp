@@ -312,7 +312,7 @@ void TstMascaras::avisoNaoAtrapalhaCampoVazioOuValido()
     QVERIFY(QTest::qWaitForWindowActive(&janela));
 
     Interacao::CaixaLida lida;
-    Interacao::responderCaixa("OK", &lida, 500);
+    Interacao::responderCaixaSeAparecer("OK", &lida, 500);
     for (const QString &texto : {QString(), QString("529.982.247-25")}) {
         campo->setFocus();
         QVERIFY(Interacao::esperar([&] { return campo->hasFocus(); }));
@@ -335,7 +335,7 @@ void TstMascaras::avisoNaoAtrapalhaCampoVazioOuValido()
 void TstMascaras::fecharOuDestruirComCampoInvalidoNaoAvisa()
 {
     Interacao::CaixaLida lida;
-    Interacao::responderCaixa("OK", &lida, 1500);
+    Interacao::responderCaixaSeAparecer("OK", &lida, 1500);
     for (bool destruir : {false, true}) {
         auto *janela = new QWidget;
         auto *layout = new QVBoxLayout(janela);

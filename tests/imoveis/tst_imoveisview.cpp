@@ -322,10 +322,9 @@ private slots:
         QSignalSpy mudou(&v, &ImoveisView::mudou);
         CaixaLida lida;
         // Primeiro a pergunta (Sim), depois o aviso do erro
-        aoAparecerModal([&lida](QWidget *w) {
+        Interacao::quandoModal<QMessageBox>([&lida](QMessageBox *caixa) {
             responderCaixa(QStringLiteral("OK"), &lida);
-            if (auto *caixa = qobject_cast<QMessageBox *>(w))
-                caixa->button(QMessageBox::Yes)->click();
+            caixa->button(QMessageBox::Yes)->click();
         });
         v.pedirInativar(false, 1);
         QVERIFY(lida.apareceu);

@@ -434,8 +434,7 @@ void TstMainWindow::recusaSemAcesso()
     janela->exibirNaAreaConteudo(ficha);
     Interacao::digitar(ficha->campo, QStringLiteral("x"));
     QStringList caixas;
-    Interacao::aoAparecerModal([&caixas](QWidget *w) {
-        auto *caixa = qobject_cast<QMessageBox *>(w);
+    Interacao::quandoModal<QMessageBox>([&caixas](QMessageBox *caixa) {
         caixas << caixa->text();
         Interacao::responderCaixa(QStringLiteral("OK"), nullptr);
         Interacao::clicar(Interacao::botao(caixa, QStringLiteral("Descartar")));
@@ -993,7 +992,7 @@ void TstMainWindow::bloqueioImpedeFechar()
     bool recusou = false;
     bool bloqueado = false;
     QPointer<MainWindow> guarda(janela.get());
-    Interacao::aoAparecerModal([&](QWidget *dialogo) {
+    Interacao::quandoModal<QDialog>([&](QDialog *dialogo) {
         bloqueado = OndrelAcesso::BloqueioInatividade::instancia().bloqueado();
         recusou = !guarda->close() && guarda->isVisible();
         Interacao::digitar(dialogo->findChild<QLineEdit *>(QStringLiteral("campoSenha")), QStringLiteral("senha-123"));
@@ -1022,7 +1021,7 @@ void TstMainWindow::fecharPeloBloqueioNaoPerguntaATela()
     Interacao::digitar(ficha->campo, QStringLiteral("não salvo"));
 
     // Quem está diante do bloqueio não provou ser o usuário: a ficha não pergunta se salva
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [](QWidget *d) {
         Interacao::responderCaixa(QStringLiteral("Yes"));
         Interacao::clicar(Interacao::botao(d, QStringLiteral("Fechar o tarvelo")));
     });

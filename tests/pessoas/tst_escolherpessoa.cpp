@@ -58,10 +58,7 @@ private:
     {
         Lido local;
         Lido &l = lido ? *lido : local;
-        Interacao::aoAparecerModal([&](QWidget *w) {
-            auto *dlg = qobject_cast<QDialog *>(w);
-            if (!dlg)
-                return;
+        Interacao::quandoModal<QDialog>([&](QDialog *dlg) {
             auto *t = dlg->findChild<QTableView *>();
             l.titulo = dlg->windowTitle();
             l.dica = dlg->findChild<QLabel *>()->text();
@@ -96,13 +93,13 @@ private Q_SLOTS:
         Lido l;
         const int id = escolherCom(
             "corretor",
-            [](QDialog *dlg, Lido &l) {
+            [](QDialog *dlg, Lido &lido) {
                 auto *t = dlg->findChild<QTableView *>();
-                l.nomes = nomesDa(t);
+                lido.nomes = nomesDa(t);
                 for (int r = 0; r < t->model()->rowCount(); ++r)
-                    l.negrito << (t->model()->index(r, 0).data(Qt::FontRole).value<QFont>().weight() == QFont::Bold);
+                    lido.negrito << (t->model()->index(r, 0).data(Qt::FontRole).value<QFont>().weight() == QFont::Bold);
                 t->selectRow(1);
-                l.escolherLigadoDepois = Interacao::botao(dlg, "Escolher")->isEnabled();
+                lido.escolherLigadoDepois = Interacao::botao(dlg, "Escolher")->isEnabled();
                 Interacao::clicar(Interacao::botao(dlg, "Escolher"));
             },
             &l);
@@ -128,7 +125,7 @@ private Q_SLOTS:
         pessoa(3, "Carla");
         BancoTeste::exec("INSERT INTO pessoa_papeis (id_pessoa, papel) VALUES (3, 'corretor')");
         Lido l;
-        escolherCom(QString(), [](QDialog *dlg, Lido &l) { l.nomes = nomesDa(dlg->findChild<QTableView *>()); }, &l);
+        escolherCom(QString(), [](QDialog *dlg, Lido &lido) { lido.nomes = nomesDa(dlg->findChild<QTableView *>()); }, &l);
         QCOMPARE(l.nomes, QStringList({"Álvaro", "bruno", "Carla"}));
     }
 
@@ -156,12 +153,12 @@ private Q_SLOTS:
         Lido l;
         escolherCom(
             QString(),
-            [texto](QDialog *dlg, Lido &l) {
+            [texto](QDialog *dlg, Lido &lido) {
                 auto *t = dlg->findChild<QTableView *>();
                 t->selectRow(0);
                 Interacao::digitar(dlg->findChild<QLineEdit *>(), texto);
-                l.nomes = nomesDa(t);
-                l.escolherLigadoDepois = Interacao::botao(dlg, "Escolher")->isEnabled();
+                lido.nomes = nomesDa(t);
+                lido.escolherLigadoDepois = Interacao::botao(dlg, "Escolher")->isEnabled();
             },
             &l);
         QCOMPARE(l.nomes, nomes);
@@ -197,9 +194,9 @@ private Q_SLOTS:
         pessoa(1, "Ana");
         pessoa(2, "Bia");
         QStringList nomes;
-        Interacao::aoAparecerModal([&](QWidget *w) {
+        Interacao::quandoModal<QDialog>([&](QDialog *w) {
             nomes = nomesDa(w->findChild<QTableView *>());
-            qobject_cast<QDialog *>(w)->reject();
+            w->reject();
         });
         EscolherPessoa::escolher(nullptr, "x", 1, QString());
         QCOMPARE(nomes, QStringList({"Bia"}));

@@ -1,3 +1,4 @@
+#include "comuns/FichaDialog.h"
 #include "pessoas/Pessoas.h"
 #include "pessoas/PessoasListaView.h"
 #include "pessoas/PessoasView.h"
@@ -156,7 +157,7 @@ private Q_SLOTS:
         t->setCurrentIndex(t->model()->index(0, 0));
         t->selectRow(0);
         QStringList visiveis;
-        Interacao::aoAparecerModal([&](QWidget *w) {
+        Interacao::quandoModal<FichaDialog>([&](QWidget *w) {
             for (QPushButton *b : w->findChildren<QPushButton *>())
                 if (b->isVisibleTo(w))
                     visiveis << b->text();

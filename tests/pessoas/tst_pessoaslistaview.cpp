@@ -1,3 +1,4 @@
+#include "comuns/FichaDialog.h"
 #include "pessoas/PessoasListaView.h"
 #include "rede/SyncRede.h"
 #include "suporte/BancoTeste.h"
@@ -259,7 +260,7 @@ private Q_SLOTS:
         PessoasListaView *v = abrir();
         QString titulo;
         bool semListaNaFicha = false;
-        Interacao::aoAparecerModal([&](QWidget *w) {
+        Interacao::quandoModal<FichaDialog>([&](QWidget *w) {
             titulo = w->windowTitle();
             semListaNaFicha = !w->findChild<QTableView *>()->isVisible() && !Interacao::botao(w, "Excluir", true);
             auto *nome = w->findChild<QLineEdit *>(QStringLiteral("nome"));
@@ -281,7 +282,7 @@ private Q_SLOTS:
         selecionarLinha(v, 0);
         QString titulo;
         bool travada = false;
-        Interacao::aoAparecerModal([&](QWidget *w) {
+        Interacao::quandoModal<FichaDialog>([&](QWidget *w) {
             titulo = w->windowTitle();
             travada = w->findChild<QLineEdit *>(QStringLiteral("nome"))->isReadOnly();
             BancoTeste::exec("INSERT INTO pessoas (id, nome) VALUES (2, 'Bia')");
@@ -303,7 +304,7 @@ private Q_SLOTS:
         PessoasListaView *v = abrir();
         selecionarLinha(v, 0);
         bool liberada = false;
-        Interacao::aoAparecerModal([&](QWidget *w) {
+        Interacao::quandoModal<FichaDialog>([&](QWidget *w) {
             auto *nome = w->findChild<QLineEdit *>(QStringLiteral("nome"));
             liberada = !nome->isReadOnly();
             nome->setText("Ana Maria");
@@ -360,7 +361,7 @@ private Q_SLOTS:
         selecionarLinha(v, 0);
         QVERIFY(bt(v, "Excluir")->isEnabled());
         QString titulo;
-        Interacao::aoAparecerModal([&](QWidget *w) {
+        Interacao::quandoModal(QStringLiteral("Emitir documento — Ana"), [&](QWidget *w) {
             titulo = w->windowTitle();
             // O que a emissão faria: guardar o documento da pessoa
             BancoTeste::exec("INSERT INTO documentos_emitidos (contexto, id_registro, nome_arquivo) VALUES ('pessoa', 1, 'a.pdf')");

@@ -52,10 +52,7 @@ void responderEmSequencia(QStringList botoes, QList<CaixaLida> *lidas)
     if (botoes.isEmpty())
         return;
     const QString agora = botoes.takeFirst();
-    Interacao::aoAparecerModal([agora, botoes, lidas](QWidget *w) {
-        auto *caixa = qobject_cast<QMessageBox *>(w);
-        if (!caixa)
-            return;
+    Interacao::quandoModal<QMessageBox>([agora, botoes, lidas](QMessageBox *caixa) {
         lidas->append({caixa->windowTitle(), caixa->text(), true});
         responderEmSequencia(botoes, lidas);
         for (QAbstractButton *b : caixa->buttons())
@@ -238,7 +235,10 @@ private Q_SLOTS:
         }
         CaixaLida lida;
         // Quando nada deve aparecer, a espera é curta e acaba aqui, antes do próximo caso
-        Interacao::responderCaixa("OK", &lida, mensagem.isEmpty() ? 300 : 10000);
+        if (mensagem.isEmpty())
+            Interacao::responderCaixaSeAparecer("OK", &lida, 300);
+        else
+            Interacao::responderCaixa("OK", &lida);
         const bool gravou = v->salvar();
         if (mensagem.isEmpty()) {
             QTest::qWait(350);
@@ -378,10 +378,7 @@ private Q_SLOTS:
         QCOMPARE(achar<QLabel>(v, "foto")->text(), QStringLiteral("sem foto"));
         QVERIFY(!bt(v, "Remover")->isEnabled());
         QString tituloDoDialogo;
-        Interacao::aoAparecerModal([&](QWidget *w) {
-            auto *d = qobject_cast<QFileDialog *>(w);
-            if (!d)
-                return;
+        Interacao::quandoModal<QFileDialog>([&](QFileDialog *d) {
             tituloDoDialogo = d->windowTitle();
             // selectFile não escreve o nome quando o campo já tem o foco: escreve direto no campo
             d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(arquivo);

@@ -10,26 +10,6 @@
 
 namespace AcessoTeste {
 
-void quandoModal(const QString &titulo, std::function<void(QWidget *)> acao, int limiteMs)
-{
-    auto *timer = new QTimer(qApp);
-    const QDeadlineTimer prazo(limiteMs);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, titulo, acao, prazo]() {
-        QWidget *m = QApplication::activeModalWidget();
-        if (m && m->isVisible() && m->windowTitle() == titulo) {
-            timer->stop();
-            timer->deleteLater();
-            acao(m);
-            return;
-        }
-        if (prazo.hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(20);
-}
-
 void preencherEEntrar(QWidget *dialogo, const QList<QPair<QString, QString>> &campos)
 {
     QLineEdit *ultimo = nullptr;
@@ -50,18 +30,18 @@ void preencherEEntrar(QWidget *dialogo, const QList<QPair<QString, QString>> &ca
 
 void criarAcessoQuandoAparecer(const QString &login, const QString &senha)
 {
-    quandoModal(QStringLiteral("Criar acesso ao sistema"), [login, senha](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("Criar acesso ao sistema"), [login, senha](QWidget *d) {
         preencherEEntrar(d, {{QStringLiteral("campoLogin"), login},
                              {QStringLiteral("campoSenha"), senha},
                              {QStringLiteral("campoConfirmar"), senha}});
-    });
+    }, 20000);
 }
 
 void entrarQuandoAparecer(const QString &login, const QString &senha)
 {
-    quandoModal(QStringLiteral("Entrar no tarvelo"), [login, senha](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("Entrar no tarvelo"), [login, senha](QWidget *d) {
         preencherEEntrar(d, {{QStringLiteral("campoLogin"), login}, {QStringLiteral("campoSenha"), senha}});
-    });
+    }, 20000);
 }
 
 } // namespace AcessoTeste

@@ -7,10 +7,6 @@
 // Ajudas para dirigir o login e os diálogos de acesso nos testes.
 namespace AcessoTeste {
 
-// Quando aparecer a janela modal com este título (a de cima), chama a ação com ela, uma vez.
-// Diferente de Interacao::aoAparecerModal, não pega a janela modal que já estava aberta.
-void quandoModal(const QString &titulo, std::function<void(QWidget *)> acao, int limiteMs = 20000);
-
 // Preenche os campos de um diálogo pelo nome do objeto e aperta Enter no último
 void preencherEEntrar(QWidget *dialogo, const QList<QPair<QString, QString>> &campos);
 

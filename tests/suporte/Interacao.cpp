@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
@@ -51,33 +53,92 @@ void clicar(QAbstractButton *b)
     QApplication::processEvents();
 }
 
-void aoAparecerModal(std::function<void(QWidget *)> acao, int limiteMs)
+namespace {
+
+bool ehModal(const QWidget *w)
 {
+    return w && w->isVisible() && w->isWindow() && w->windowModality() != Qt::NonModal;
+}
+
+void esperarModal(const std::function<bool(QWidget *)> &combina, const QString &descricao,
+                  const std::function<void(QWidget *)> &acao, int limiteMs, bool obrigatoria = true)
+{
+    // As que já estavam abertas ficam de fora: a esperada é a que a ação do teste vai abrir
+    QList<QPointer<QWidget>> jaAbertas;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (ehModal(w))
+            jaAbertas << QPointer<QWidget>(w);
+
     auto *timer = new QTimer(qApp);
-    auto prazo = QDeadlineTimer(limiteMs);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, acao, prazo]() {
-        QWidget *m = QApplication::activeModalWidget();
-        if (m && m->isVisible()) {
+    const QDeadlineTimer prazo(limiteMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, combina, descricao, acao, prazo, jaAbertas, limiteMs, obrigatoria]() {
+        auto nova = [&jaAbertas, &combina](QWidget *w) {
+            if (!ehModal(w) || !combina(w))
+                return false;
+            for (const QPointer<QWidget> &a : jaAbertas)
+                if (a == w)
+                    return false;
+            return true;
+        };
+        QWidget *achada = nova(QApplication::activeModalWidget()) ? QApplication::activeModalWidget() : nullptr;
+        if (!achada)
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (nova(w)) {
+                    achada = w;
+                    break;
+                }
+        if (achada) {
             timer->stop();
             timer->deleteLater();
-            acao(m);
+            acao(achada);
             return;
         }
-        if (prazo.hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
-        }
+        if (!prazo.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!obrigatoria)
+            return;
+        QWidget *aberta = QApplication::activeModalWidget();
+        const QString msg = QStringLiteral("a janela esperada (%1) não apareceu em %2 ms; aberta: %3")
+                                .arg(descricao)
+                                .arg(limiteMs)
+                                .arg(aberta ? QStringLiteral("%1 \"%2\"")
+                                                  .arg(QString::fromLatin1(aberta->metaObject()->className()),
+                                                       aberta->windowTitle())
+                                            : QStringLiteral("nenhuma"));
+        QTest::qFail(qPrintable(msg), __FILE__, __LINE__);
+        if (auto *d = qobject_cast<QDialog *>(aberta))
+            d->reject();
+        else if (aberta)
+            aberta->close();
     });
     timer->start(20);
 }
 
-void responderCaixa(const QString &textoBotao, CaixaLida *lida, int limiteMs)
+} // namespace
+
+void quandoModal(const QString &titulo, std::function<void(QWidget *)> acao, int limiteMs)
 {
-    aoAparecerModal(
+    esperarModal([titulo](QWidget *w) { return w->windowTitle() == titulo; }, QStringLiteral("título \"%1\"").arg(titulo),
+                 acao, limiteMs);
+}
+
+void quandoModalDoTipo(const QMetaObject &tipo, std::function<void(QWidget *)> acao, int limiteMs)
+{
+    const QMetaObject *t = &tipo;
+    esperarModal([t](QWidget *w) { return t->cast(w) != nullptr; },
+                 QStringLiteral("tipo %1").arg(QString::fromLatin1(tipo.className())), acao, limiteMs);
+}
+
+namespace {
+
+void responder(const QString &textoBotao, CaixaLida *lida, int limiteMs, bool obrigatoria)
+{
+    esperarModal(
+        [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; }, QStringLiteral("tipo QMessageBox"),
         [textoBotao, lida](QWidget *w) {
-            auto *caixa = qobject_cast<QMessageBox *>(w);
-            if (!caixa)
-                return;
+            auto *caixa = static_cast<QMessageBox *>(w);
             if (lida) {
                 lida->apareceu = true;
                 lida->titulo = caixa->windowTitle();
@@ -91,9 +152,31 @@ void responderCaixa(const QString &textoBotao, CaixaLida *lida, int limiteMs)
                     return;
                 }
             }
+            QTest::qFail(qPrintable(QStringLiteral("a caixa \"%1\" não tem o botão \"%2\"").arg(caixa->text(), textoBotao)),
+                         __FILE__, __LINE__);
             caixa->reject();
         },
-        limiteMs);
+        limiteMs, obrigatoria);
+}
+
+} // namespace
+
+void responderCaixa(const QString &textoBotao, CaixaLida *lida, int limiteMs)
+{
+    responder(textoBotao, lida, limiteMs, true);
+}
+
+void responderCaixaSeAparecer(const QString &textoBotao, CaixaLida *lida, int limiteMs)
+{
+    responder(textoBotao, lida, limiteMs, false);
+}
+
+QWidget *janelaAberta(const QString &titulo)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == titulo)
+            return w;
+    return nullptr;
 }
 
 bool esperar(const std::function<bool()> &condicao, int limiteMs)

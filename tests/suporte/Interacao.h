@@ -19,9 +19,17 @@ void substituir(QWidget *alvo, const QString &texto);
 QAbstractButton *botao(QWidget *raiz, const QString &texto, bool soVisiveis = false);
 void clicar(QAbstractButton *b);
 
-// Quando a próxima janela modal aparecer, chama a função com ela (uma vez). Usado antes de uma
-// ação que abre caixa de mensagem ou diálogo e espera (exec).
-void aoAparecerModal(std::function<void(QWidget *)> acao, int limiteMs = 10000);
+// Quando aparecer a janela modal esperada, chama a ação com ela, uma vez. Espera-se pelo título ou pelo
+// tipo (quandoModal<QMessageBox>), nunca uma janela que já estava aberta no registro. Sem ela no prazo, o
+// teste falha com o que esperava e a janela modal aberta (a errada) é fechada, para o teste não travar.
+void quandoModal(const QString &titulo, std::function<void(QWidget *)> acao, int limiteMs = 10000);
+void quandoModalDoTipo(const QMetaObject &tipo, std::function<void(QWidget *)> acao, int limiteMs = 10000);
+template <class T>
+void quandoModal(std::function<void(T *)> acao, int limiteMs = 10000)
+{
+    quandoModalDoTipo(
+        T::staticMetaObject, [acao](QWidget *w) { acao(static_cast<T *>(w)); }, limiteMs);
+}
 
 // Responde a próxima QMessageBox clicando no botão de texto dado; guarda título e texto lidos.
 struct CaixaLida
@@ -31,6 +39,11 @@ struct CaixaLida
     bool apareceu = false;
 };
 void responderCaixa(const QString &textoBotao, CaixaLida *lida = nullptr, int limiteMs = 10000);
+// Para conferir que nenhuma caixa aparece: responde a que vier no prazo, sem falhar quando nenhuma vem
+void responderCaixaSeAparecer(const QString &textoBotao, CaixaLida *lida, int limiteMs);
+
+// A janela visível com este título (para voltar a uma que já estava aberta); nula quando não há
+QWidget *janelaAberta(const QString &titulo);
 
 // Espera até que a condição valha (processando eventos); falso se o tempo acabou.
 bool esperar(const std::function<bool()> &condicao, int limiteMs = 5000);

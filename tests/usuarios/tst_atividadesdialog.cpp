@@ -22,7 +22,7 @@
 
 #include <memory>
 
-using AcessoTeste::quandoModal;
+using Interacao::quandoModal;
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include <memory>
 
-using AcessoTeste::quandoModal;
+using Interacao::quandoModal;
 
 // Do banco novo ao usuário que só vê: o primeiro login, o cadastro de um usuário "Só ver" em
 // Pessoas, o que ele vê e o que o modelo recusa, o histórico com o login e a lixeira.

@@ -7,6 +7,7 @@
 #include "usuarios/LoginDialog.h"
 #include "usuarios/Usuarios.h"
 
+#include <QTimer>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,7 +16,7 @@
 
 #include <memory>
 
-using AcessoTeste::quandoModal;
+using Interacao::quandoModal;
 
 namespace {
 
@@ -27,10 +28,7 @@ struct Caixa
 };
 void lerCaixa(Caixa *c)
 {
-    Interacao::aoAparecerModal([c](QWidget *w) {
-        auto *caixa = qobject_cast<QMessageBox *>(w);
-        if (!caixa)
-            return;
+    Interacao::quandoModal<QMessageBox>([c](QMessageBox *caixa) {
         c->titulo = caixa->windowTitle();
         c->texto = caixa->text();
         caixa->accept();
@@ -203,7 +201,11 @@ void TstLoginDialog::alterarCredenciaisSoDoLogado()
     quandoModal(QStringLiteral("Senha atual incorreta"), [&c](QWidget *w) {
         c.texto = static_cast<QMessageBox *>(w)->text();
         static_cast<QMessageBox *>(w)->accept();
-        quandoModal(QStringLiteral("Alterar login e senha"), [](QWidget *d) { static_cast<QDialog *>(d)->reject(); });
+        // O diálogo já estava aberto por baixo da caixa: volta a ele quando ela fechar
+        QTimer::singleShot(0, [] {
+            if (auto *d = qobject_cast<QDialog *>(Interacao::janelaAberta(QStringLiteral("Alterar login e senha"))))
+                d->reject();
+        });
     });
     QVERIFY(!LoginDialog::alterarCredenciais());
     QCOMPARE(c.texto, QStringLiteral("Login ou senha incorretos."));

@@ -124,7 +124,7 @@ void TstSenhaEsquecida::peloLoginDoComecoAoFim()
 
     QString textoCodigo, loginDaSenhaNova, caixa;
     bool loginSoLeitura = false;
-    AcessoTeste::quandoModal(QStringLiteral("Esqueci minha senha"), [&](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("Esqueci minha senha"), [&](QWidget *d) {
         QCOMPARE(pagina(d), 0);
         QVERIFY(d->findChild<QLabel *>()->parent());
         clicar(d, "Enviar o código");
@@ -136,7 +136,7 @@ void TstSenhaEsquecida::peloLoginDoComecoAoFim()
         QCOMPARE(pagina(d), 2);
         loginDaSenhaNova = campo(d, "campoLogin")->text();
         loginSoLeitura = campo(d, "campoLogin")->isReadOnly();
-        AcessoTeste::quandoModal(QStringLiteral("Senha redefinida"), [&caixa](QWidget *m) {
+        Interacao::quandoModal(QStringLiteral("Senha redefinida"), [&caixa](QWidget *m) {
             caixa = static_cast<QMessageBox *>(m)->text();
             static_cast<QMessageBox *>(m)->accept();
         });
@@ -318,7 +318,7 @@ void TstSenhaEsquecida::cancelarDuranteAChamada()
     m_api->atrasar(800);
     bool abertoDuranteAChamada = false;
     bool resultado = true;
-    AcessoTeste::quandoModal(QStringLiteral("Esqueci minha senha"), [&](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("Esqueci minha senha"), [&](QWidget *d) {
         QTimer::singleShot(300, d, [&abertoDuranteAChamada, d]() {
             clicar(d, "Cancelar");
             QTest::keyClick(d, Qt::Key_Escape);
@@ -386,8 +386,8 @@ void TstSenhaEsquecida::peloBloqueioSoQuemEstavaUsando()
     trava.iniciar(&janela);
     QString loginDaSenhaNova;
     bool continuouBloqueado = false;
-    AcessoTeste::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *bloqueio) {
-        AcessoTeste::quandoModal(QStringLiteral("Esqueci minha senha"), [&](QWidget *d) {
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *bloqueio) {
+        Interacao::quandoModal(QStringLiteral("Esqueci minha senha"), [&](QWidget *d) {
             clicar(d, "Enviar o código");
             digitarCodigo(d, QStringLiteral("123456"));
             loginDaSenhaNova = campo(d, "campoLogin")->text();

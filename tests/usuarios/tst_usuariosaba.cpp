@@ -20,7 +20,7 @@
 
 #include <memory>
 
-using AcessoTeste::quandoModal;
+using Interacao::quandoModal;
 
 namespace {
 
