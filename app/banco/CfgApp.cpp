@@ -1,5 +1,6 @@
 #include "banco/CfgApp.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -13,16 +14,21 @@ QString CfgApp::valor(const QString &chave, const QString &padrao)
     return padrao;
 }
 
-void CfgApp::salvar(const QString &chave, const QString &valor)
+bool CfgApp::salvar(const QString &chave, const QString &valor, QString *erro)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO cfg_app (chave, valor) VALUES (?, ?) "
-                             "ON CONFLICT(chave) DO UPDATE SET valor = excluded.valor"));
-    q.addBindValue(chave);
-    q.addBindValue(valor);
-    q.exec();
+    if (q.prepare(QStringLiteral("INSERT INTO cfg_app (chave, valor) VALUES (?, ?) "
+                                 "ON CONFLICT(chave) DO UPDATE SET valor = excluded.valor"))) {
+        q.addBindValue(chave);
+        q.addBindValue(valor);
+        if (q.exec())
+            return true;
+    }
+    if (erro)
+        *erro = q.lastError().text();
+    return false;
 }
 
 QString CfgApp::tema() { return valor(QStringLiteral("tema"), QString()); }
 
-void CfgApp::salvarTema(const QString &nome) { salvar(QStringLiteral("tema"), nome); }
+bool CfgApp::salvarTema(const QString &nome, QString *erro) { return salvar(QStringLiteral("tema"), nome, erro); }

@@ -7,8 +7,9 @@ class CfgApp
 {
 public:
     static QString valor(const QString &chave, const QString &padrao = QString());
-    static void salvar(const QString &chave, const QString &valor);
+    // Falso quando não gravou (o texto do driver em *erro); quem está numa transação a desfaz
+    static bool salvar(const QString &chave, const QString &valor, QString *erro = nullptr);
 
     static QString tema();
-    static void salvarTema(const QString &nome);
+    static bool salvarTema(const QString &nome, QString *erro = nullptr);
 };
