@@ -1,4 +1,5 @@
 #include "comuns/CepLookup.h"
+#include "comum/digitos/OndrelDigitos.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -22,9 +23,7 @@ QString CepLookup::enderecoDoServico()
 void CepLookup::buscar(QNetworkAccessManager *rede, const QString &cep,
                        std::function<void(const QJsonObject &)> concluir, int tempoLimiteMs)
 {
-    static const QRegularExpression naoDigito(QStringLiteral("\\D"));
-    QString digitos = cep;
-    digitos.remove(naoDigito);
+    const QString digitos = OndrelDigitos::soDigitos(cep);
     if (digitos.size() != 8 || !rede)
         return;
 

@@ -1,4 +1,5 @@
 #include "comuns/EnderecoWidget.h"
+#include "comum/digitos/OndrelDigitos.h"
 
 #include "comuns/CepLookup.h"
 #include "comuns/Fmt.h"
@@ -135,9 +136,7 @@ QWidget *EnderecoWidget::campoInvalido(QString *erro) const
 
 void EnderecoWidget::buscarCep()
 {
-    static const QRegularExpression naoDigito(QStringLiteral("\\D"));
-    QString digitos = m_cep->text();
-    digitos.remove(naoDigito);
+    const QString digitos = OndrelDigitos::soDigitos(m_cep->text());
     if (digitos.size() != 8) {
         QMessageBox::information(this, QStringLiteral("CEP"), QStringLiteral("Digite o CEP completo (8 números)."));
         m_cep->setFocus();

@@ -18,16 +18,11 @@ namespace Fmt {
 
 namespace {
 
-// Um só objeto para todas as máscaras: roda a cada tecla.
-const QRegularExpression naoDigito(QStringLiteral("\\D"));
-
 const QString estiloInvalido = QStringLiteral("QLineEdit { border: 1px solid #E24B4A; }");
 
 QString digitos(const QString &texto)
 {
-    QString r = texto;
-    r.remove(naoDigito);
-    return r;
+    return OndrelDigitos::soDigitos(texto);
 }
 
 QString caracteresCnpj(const QString &texto)

@@ -1,4 +1,5 @@
 #include "nfse/Nfse.h"
+#include "comum/digitos/OndrelDigitos.h"
 
 #include "banco/DbLocal.h"
 
@@ -24,11 +25,7 @@ QList<QPair<int, QString>> proprietariosPJ()
                 + DbLocal::ordemAlfabetica(QStringLiteral("p.nome"))))
         return lista;
     while (q.next()) {
-        int digitos = 0;
-        for (const QChar c : q.value(2).toString())
-            if (c.isDigit())
-                ++digitos;
-        if (digitos == 14)
+        if (OndrelDigitos::soDigitos(q.value(2).toString()).size() == 14)
             lista << qMakePair(q.value(0).toInt(), q.value(1).toString());
     }
     return lista;

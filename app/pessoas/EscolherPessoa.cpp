@@ -1,4 +1,5 @@
 #include "pessoas/EscolherPessoa.h"
+#include "comum/digitos/OndrelDigitos.h"
 
 #include "banco/DbLocal.h"
 #include "comuns/MemoriaColunas.h"
@@ -21,14 +22,7 @@
 
 namespace {
 
-QString soDigitos(const QString &texto)
-{
-    QString d;
-    for (const QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            d += c;
-    return d;
-}
+using OndrelDigitos::soDigitos;
 
 QVector<ModeloListaPessoas::Linha> buscar(const QString &texto, int deixarDeFora, const QString &papel)
 {

@@ -1,4 +1,5 @@
 #include "pessoas/Pessoas.h"
+#include "comum/digitos/OndrelDigitos.h"
 
 #include "banco/DbLocal.h"
 #include "banco/Transacao.h"
@@ -193,8 +194,7 @@ QSqlQuery Pessoas::consultaDaLista(const QString &colunas, const QString &filtro
                                    const QString &busca, bool buscaNaCidade)
 {
     const QString texto = busca.trimmed();
-    QString digitos = texto;
-    digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    const QString digitos = OndrelDigitos::soDigitos(texto);
 
     QStringList condicoes;
     if (!comInativas)

@@ -1,4 +1,5 @@
 #include "pessoas/PessoasView.h"
+#include "comum/digitos/OndrelDigitos.h"
 
 #include "chamados/Chamados.h"
 #include "chamados/ChamadosTela.h"
@@ -1395,11 +1396,7 @@ QString PessoasView::formatarCnpj(const QString &texto)
 
 QString PessoasView::apenasDigitos(const QString &texto)
 {
-    QString d;
-    for (const QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            d += c;
-    return d;
+    return OndrelDigitos::soDigitos(texto);
 }
 
 void PessoasView::buscarCep()

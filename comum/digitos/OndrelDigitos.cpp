@@ -4,6 +4,17 @@
 
 namespace OndrelDigitos {
 
+QString soDigitos(const QString &texto)
+{
+    QString d;
+    d.reserve(texto.size());
+    for (const QChar c : texto)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            d += c;
+    return d;
+}
+
+
 bool cpfConfere(const QString &d)
 {
     if (d.size() != 11)

@@ -11,13 +11,7 @@ namespace {
 using OndrelDigitos::cnpjConfere;
 using OndrelDigitos::cpfConfere;
 
-QString soDigitos(const QString &texto)
-{
-    static const QRegularExpression naoDigito(QStringLiteral("[^0-9]"));
-    QString r = texto;
-    r.remove(naoDigito);
-    return r;
-}
+using OndrelDigitos::soDigitos;
 
 void falhar(QString *erro, const QString &motivo)
 {
