@@ -116,6 +116,7 @@ void esperarModal(const std::function<bool(QWidget *)> &combina, const QString &
     timer->start(20);
 }
 
+
 } // namespace
 
 void quandoModal(const QString &titulo, std::function<void(QWidget *)> acao, int limiteMs)

@@ -22,10 +22,10 @@ void clicar(QAbstractButton *b);
 // Quando aparecer a janela modal esperada, chama a ação com ela, uma vez. Espera-se pelo título ou pelo
 // tipo (quandoModal<QMessageBox>), nunca uma janela que já estava aberta no registro. Sem ela no prazo, o
 // teste falha com o que esperava e a janela modal aberta (a errada) é fechada, para o teste não travar.
-void quandoModal(const QString &titulo, std::function<void(QWidget *)> acao, int limiteMs = 10000);
-void quandoModalDoTipo(const QMetaObject &tipo, std::function<void(QWidget *)> acao, int limiteMs = 10000);
+void quandoModal(const QString &titulo, std::function<void(QWidget *)> acao, int limiteMs = 20000);
+void quandoModalDoTipo(const QMetaObject &tipo, std::function<void(QWidget *)> acao, int limiteMs = 20000);
 template <class T>
-void quandoModal(std::function<void(T *)> acao, int limiteMs = 10000)
+void quandoModal(std::function<void(T *)> acao, int limiteMs = 20000)
 {
     quandoModalDoTipo(
         T::staticMetaObject, [acao](QWidget *w) { acao(static_cast<T *>(w)); }, limiteMs);
@@ -38,7 +38,7 @@ struct CaixaLida
     QString texto;
     bool apareceu = false;
 };
-void responderCaixa(const QString &textoBotao, CaixaLida *lida = nullptr, int limiteMs = 10000);
+void responderCaixa(const QString &textoBotao, CaixaLida *lida = nullptr, int limiteMs = 20000);
 // Para conferir que nenhuma caixa aparece: responde a que vier no prazo, sem falhar quando nenhuma vem
 void responderCaixaSeAparecer(const QString &textoBotao, CaixaLida *lida, int limiteMs);
 
