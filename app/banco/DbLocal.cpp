@@ -4,8 +4,6 @@
 #include "banco/Linha.h"
 #include "banco/Migracoes.h"
 #include "banco/SyncLocal.h"
-#include "rede/SyncArquivos.h"
-#include "usuarios/Atividades.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -179,6 +177,7 @@ QSqlQuery &preparada(std::optional<QSqlQuery> &q, const char *sql)
 {
     if (!q) {
         q.emplace();
+        q->setForwardOnly(true);
         q->prepare(QLatin1String(sql));
     }
     return *q;
@@ -306,6 +305,7 @@ bool DbLocal::aplicarRestauracaoPendente(QString *mensagem)
 bool DbLocal::inicializar(QString *erro)
 {
     consultasDeId() = ConsultasDeId();
+    SyncLocal::esquecerConsultas();
     Linha::esquecerColunas();
     const QString caminho = caminhoDb();
     const bool existia = QFileInfo::exists(caminho);
@@ -391,13 +391,8 @@ bool DbLocal::inicializar(QString *erro)
         }
     }
 
-    if (!Atividades::garantirColunas(db, erro))
-        return false;
-    if (!SyncLocal::preparar(db, erro))
-        return false;
-    if (!SyncArquivos::preparar(erro))
-        return false;
-    return Atividades::preparar(db, erro);
+    // A troca de arquivos da rede e a auditoria se preparam depois, pela partida (que as conhece)
+    return SyncLocal::preparar(db, erro);
 }
 
 int DbLocal::versaoBanco()
@@ -414,6 +409,7 @@ int DbLocal::versaoBanco()
 void DbLocal::fechar()
 {
     consultasDeId() = ConsultasDeId();
+    SyncLocal::esquecerConsultas();
     Linha::esquecerColunas();
     const QString nome = QLatin1String(QSqlDatabase::defaultConnection);
     if (!QSqlDatabase::contains(nome))
@@ -448,8 +444,15 @@ QString DbLocal::ordemAlfabetica(const QString &expressao)
     return QStringLiteral("%1, %2, %3").arg(chave1, chave2, expressao);
 }
 
-qint64 DbLocal::novoId(const QString &tabela)
+qint64 DbLocal::novoId(const QString &tabela, QString *erro)
 {
+    // Sem ler o maior id, o lembrado e gravar o próximo não há como garantir um id que ninguém
+    // recebeu: qualquer falha devolve 0, e quem chama trata <= 0 como falha.
+    auto falhar = [erro](const QSqlQuery &q) -> qint64 {
+        if (erro)
+            *erro = q.lastError().text();
+        return 0;
+    };
     const qint64 n = SyncLocal::computador();
     const qint64 inicio = n > 0 ? n * 10000000LL : 1;
     const qint64 fim = n > 0 ? n * 10000000LL + 10000000LL : 10000000LL;
@@ -459,19 +462,24 @@ qint64 DbLocal::novoId(const QString &tabela)
     auto it = c.maior.find(tabela);
     if (it == c.maior.end()) {
         QSqlQuery q;
+        q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT MAX(id) FROM %1 WHERE id >= ? AND id < ?").arg(tabela));
         it = c.maior.insert(tabela, q);
     }
     QSqlQuery &maior = *it;
     maior.bindValue(0, inicio);
     maior.bindValue(1, fim);
-    if (maior.exec() && maior.next() && !maior.value(0).isNull())
+    if (!maior.exec() || !maior.next())
+        return falhar(maior);
+    if (!maior.value(0).isNull())
         candidato = qMax(maior.value(0).toLongLong() + 1, inicio);
     maior.finish();
 
     QSqlQuery &lembrado = preparada(c.lembrado, "SELECT proximo FROM sync_ids WHERE tabela = ?");
     lembrado.bindValue(0, tabela);
-    if (lembrado.exec() && lembrado.next()) {
+    if (!lembrado.exec())
+        return falhar(lembrado);
+    if (lembrado.next()) {
         const qint64 p = lembrado.value(0).toLongLong();
         if (p >= inicio && p < fim && p > candidato)
             candidato = p;
@@ -490,6 +498,7 @@ qint64 DbLocal::novoId(const QString &tabela)
                                             "ON CONFLICT(tabela) DO UPDATE SET proximo = excluded.proximo");
     gravar.bindValue(0, tabela);
     gravar.bindValue(1, candidato + 1);
-    gravar.exec();
+    if (!gravar.exec())
+        return falhar(gravar);
     return candidato;
 }

@@ -8,6 +8,7 @@
 #include "comuns/Versao.h"
 #include "comum/nfse/OndrelNfse.h"
 #include "recebimentos/RecebimentosTarvelo.h"
+#include "rede/SyncArquivos.h"
 #include "usuarios/Atividades.h"
 #include "usuarios/AuthSistema.h"
 #include "usuarios/LoginDialog.h"
@@ -17,6 +18,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStyleFactory>
 #include <QSysInfo>
@@ -49,6 +51,14 @@ QString carregarTraducao(QApplication &app, QTranslator &tradutor, const QString
         }
     }
     return QString();
+}
+
+bool abrirBanco(QString *erro)
+{
+    if (!DbLocal::inicializar(erro) || !SyncArquivos::preparar(erro))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database();
+    return Atividades::preparar(db, erro);
 }
 
 QString lerTokenDoBanco()
@@ -94,7 +104,7 @@ int rodar(QApplication &app)
         QMessageBox::warning(nullptr, QStringLiteral("Restauração do backup"), mensagemRestauracao);
 
     QString erro;
-    if (!DbLocal::inicializar(&erro)) {
+    if (!abrirBanco(&erro)) {
         QMessageBox::critical(nullptr, QStringLiteral("tarvelo"),
                               QStringLiteral("Não foi possível abrir o banco de dados:\n\n") + erro);
         return 1;

@@ -15,6 +15,9 @@ int rodar(QApplication &app);
 
 // Partes testáveis da partida
 void configurarAplicacao(QApplication &app);
+// Abre o banco (DbLocal::inicializar) e prepara, na ordem, a troca de arquivos da rede e a
+// auditoria; o teste de banco usa a mesma abertura
+bool abrirBanco(QString *erro = nullptr);
 // Procura a tradução do Qt (qt, depois qtbase) na pasta "translations" do programa e depois na
 // do Qt; instala só quando uma carregou. Devolve o arquivo carregado (vazio quando nenhum).
 QString carregarTraducao(QApplication &app, QTranslator &tradutor, const QString &pastaPrograma,

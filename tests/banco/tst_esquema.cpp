@@ -191,6 +191,7 @@ private slots:
     void falhaNaCriacaoDesfazTudo();
     void falhaNoIndiceDesfazTudo();
     void segundaAberturaNaoMudaNada();
+    void colunaGarantidaNaAbertura();
     void tabelasSincronizadasComGatilhos();
     void modelosDocumentoComOMesmoDesenho();
 };
@@ -208,7 +209,8 @@ void TstEsquema::listaNaOrdemDeCriacao()
         "vistoria_campo_ids", "vistoria_campo_fotos", "vistoria_fotos", "vistoria_pares", "anuncio_fotos",
         "avisos_enviando", "cfg_acesso", "atividades", "usuarios", "contas_recebimento", "contrato_reajustes",
         "condominio_config", "condominio_despesas", "recebimento_cobrancas", "recebimento_pagamentos",
-        "documento_modelos", "documentos_emitidos", "cfg_app"};
+        "documento_modelos", "documentos_emitidos", "cfg_app", "sync_arquivos_ok", "sync_arquivos_espera",
+        "atividade_sessao"};
     QCOMPARE(nomesDaLista(), esperada);
 
     // Cada entrada cria a própria tabela, sem cláusulas de chave estrangeira
@@ -225,18 +227,18 @@ void TstEsquema::bancoNovoTemAsTabelasDaLista()
 {
     BancoTeste banco;
     QVERIFY2(banco.ok(), qPrintable(banco.erro()));
-    QCOMPARE(tabelasDaListaNoBanco(), 62);
+    QCOMPARE(tabelasDaListaNoBanco(), 65);
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'view'")), 0);
     QCOMPARE(DbLocal::versaoBanco(), DbLocal::versaoAtual);
 
-    // Fora da lista, só as tabelas das outras preparações
+    // Fora da lista, só as tabelas da captura de mudanças (SyncLocal::preparar)
     QSet<QString> outras;
     for (const QString &t : nomes(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                                   "AND name NOT LIKE 'sqlite_%'")))
         if (!nomesDaLista().contains(t))
             outras << t;
     for (const QString &t : outras)
-        QVERIFY2(t.startsWith(QLatin1String("sync_")) || t == QLatin1String("atividade_sessao"), qPrintable(t));
+        QVERIFY2(t.startsWith(QLatin1String("sync_")), qPrintable(t));
 }
 
 void TstEsquema::colunasPorTabela()
@@ -258,8 +260,9 @@ void TstEsquema::colunasPorTabela()
         {"avisos_enviando", 6}, {"cfg_acesso", 3}, {"atividades", 10}, {"usuarios", 9}, {"contas_recebimento", 12},
         {"contrato_reajustes", 9}, {"condominio_config", 7}, {"condominio_despesas", 13},
         {"recebimento_cobrancas", 13}, {"recebimento_pagamentos", 11}, {"documento_modelos", 6},
-        {"documentos_emitidos", 7}, {"cfg_app", 2}};
-    QCOMPARE(colunas.size(), 62);
+        {"documentos_emitidos", 7}, {"cfg_app", 2}, {"sync_arquivos_ok", 2}, {"sync_arquivos_espera", 2},
+        {"atividade_sessao", 4}};
+    QCOMPARE(colunas.size(), 65);
     for (const auto &c : colunas)
         QVERIFY2(desenho(QLatin1String(c.first)).size() == c.second, c.first);
 
@@ -679,7 +682,7 @@ void TstEsquema::tabelaVaziaExistenteNaoRecebeSementes()
     QString erro;
     QVERIFY2(banco.reabrir(&erro), qPrintable(erro));
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM itens_cobranca")), 0);
-    QCOMPARE(tabelasDaListaNoBanco(), 62);
+    QCOMPARE(tabelasDaListaNoBanco(), 65);
 }
 
 void TstEsquema::tabelaExistenteNaoGanhaIndice()
@@ -693,7 +696,7 @@ void TstEsquema::tabelaExistenteNaoGanhaIndice()
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("pessoas_cpf_cnpj")));
     QVERIFY(existe(QStringLiteral("index"), QStringLiteral("imoveis_grupo")));
     QCOMPARE(indicesDaListaNoBanco(), 52);
-    QCOMPARE(tabelasDaListaNoBanco(), 62);
+    QCOMPARE(tabelasDaListaNoBanco(), 65);
 }
 
 void TstEsquema::falhaNaCriacaoDesfazTudo()
@@ -752,6 +755,22 @@ void TstEsquema::segundaAberturaNaoMudaNada()
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("lanc_pago")));
 }
 
+void TstEsquema::colunaGarantidaNaAbertura()
+{
+    BancoTeste banco;
+    QVERIFY(banco.ok());
+    // Um registro de atividades antigo, sem a coluna dados: a abertura a acrescenta
+    BancoTeste::exec(QStringLiteral("DROP TABLE atividades"));
+    BancoTeste::exec(QStringLiteral("CREATE TABLE atividades (id CHAR(32) PRIMARY KEY, em DATETIME DEFAULT '', login VARCHAR DEFAULT '', "
+                                    "computador VARCHAR DEFAULT '', acao VARCHAR(10) DEFAULT '', tabela VARCHAR(40) DEFAULT '', "
+                                    "registro INTEGER DEFAULT 0, rotulo VARCHAR DEFAULT '', colunas TEXT DEFAULT '')"));
+    QString erro;
+    QVERIFY2(banco.reabrir(&erro), qPrintable(erro));
+    QCOMPARE(desenho(QStringLiteral("atividades")).last(), QStringLiteral("dados|TEXT|0|''|0"));
+    QVERIFY2(banco.reabrir(&erro), qPrintable(erro)); // já tem: nada a fazer
+    QCOMPARE(desenho(QStringLiteral("atividades")).size(), 10);
+}
+
 void TstEsquema::tabelasSincronizadasComGatilhos()
 {
     BancoTeste banco;
@@ -778,7 +797,8 @@ void TstEsquema::tabelasSincronizadasComGatilhos()
         if (!sincronizadas.contains(t))
             locais << t;
     QCOMPARE(locais, (QStringList{"vistoria_campo", "vistoria_campo_ids", "vistoria_campo_fotos", "avisos_enviando",
-                                  "cfg_acesso", "cfg_app"}));
+                                  "cfg_acesso", "cfg_app", "sync_arquivos_ok", "sync_arquivos_espera",
+                                  "atividade_sessao"}));
 
     // O conteúdo do documento (BLOB) não viaja na mudança capturada
     SyncLocal::ligarCaptura(true);

@@ -66,6 +66,7 @@ private slots:
     }
 
     void primeiraVezCriaOAdministrador();
+    void primeiroAcessoQueNaoGravaAvisa();
     void entrarRecusas_data();
     void entrarRecusas();
     void cancelarNaPartidaSaiComZero();
@@ -109,6 +110,27 @@ void TstLoginDialog::primeiraVezCriaOAdministrador()
     QVERIFY(LoginDialog::autenticarNaEntrada());
     QCOMPARE(titulo, QStringLiteral("Entrar no tarvelo"));
     QCOMPARE(Usuarios::atual().login, QStringLiteral("Chefe"));
+}
+
+void TstLoginDialog::primeiroAcessoQueNaoGravaAvisa()
+{
+    BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON usuarios BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    Interacao::CaixaLida lida;
+    bool continuouAberto = false;
+    quandoModal(QStringLiteral("Criar acesso ao sistema"), [&lida, &continuouAberto](QWidget *d) {
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        AcessoTeste::preencherEEntrar(d, {{QStringLiteral("campoLogin"), QStringLiteral("Chefe")},
+                                          {QStringLiteral("campoSenha"), QStringLiteral("s")},
+                                          {QStringLiteral("campoConfirmar"), QStringLiteral("s")}});
+        continuouAberto = d->isVisible();
+        static_cast<QDialog *>(d)->reject();
+    });
+    QVERIFY(!LoginDialog::autenticarNaEntrada());
+    QVERIFY(continuouAberto);
+    QCOMPARE(lida.titulo, QStringLiteral("Erro"));
+    QVERIFY2(lida.texto.startsWith(QStringLiteral("Não foi possível salvar:\n")), qPrintable(lida.texto));
+    QVERIFY2(lida.texto.contains(QLatin1String("disco cheio")), qPrintable(lida.texto));
+    QVERIFY(!AuthSistema::loginConfigurado());
 }
 
 void TstLoginDialog::entrarRecusas_data()
