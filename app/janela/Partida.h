@@ -1,5 +1,7 @@
 #pragma once
 
+#include "usuarios/LoginDialog.h"
+
 #include <QString>
 
 class QApplication;
@@ -22,9 +24,11 @@ bool abrirBanco(QString *erro = nullptr);
 // do Qt; instala só quando uma carregou. Devolve o arquivo carregado (vazio quando nenhum).
 QString carregarTraducao(QApplication &app, QTranslator &tradutor, const QString &pastaPrograma,
                          const QString &pastaDoQt);
+// O que o login da primeira vez oferece: a recuperação do backup e a entrada na rede
+LoginDialog::Acoes acoesDoLogin();
 // Leitor e gravador do token na linha do cadastro da imobiliária (quando não há cofre)
 QString lerTokenDoBanco();
-void gravarTokenNoBanco(const QString &token);
+bool gravarTokenNoBanco(const QString &token, QString *erro = nullptr);
 // O texto de versão dado ao cliente da NFS-e: no máximo 20 caracteres, sem espaços nas pontas
 QString versaoParaNfse(const QString &versao);
 

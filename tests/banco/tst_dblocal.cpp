@@ -370,6 +370,10 @@ void TstDbLocal::arquivoVazioPassaPorTodosOsPassos()
     const QStringList copias = copiasDeAtualizacao(b.pasta());
     QCOMPARE(copias.size(), 1);
     QVERIFY(copias[0].startsWith(QLatin1String("antes-da-atualizacao-v1-")));
+    QVERIFY2(QRegularExpression(QStringLiteral("^antes-da-atualizacao-v1-\\d{4}-\\d{2}-\\d{2}-\\d{6}-\\d{3}\\.db$"))
+                 .match(copias[0])
+                 .hasMatch(),
+             qPrintable(copias[0]));
     QCOMPARE(logDb().size(), 18);
     QCOMPARE(logDb().first(), QStringLiteral("[DbLocal] banco atualizado para a versão 2 - situação do e-mail da nota fiscal"));
     QCOMPARE(logDb().last(), QStringLiteral("[DbLocal] banco atualizado para a versão 19 - tipo do desconto do repasse"));
@@ -485,8 +489,7 @@ void TstDbLocal::passoQueFalhaDesfazSoEle()
     QCOMPARE(versaoDoArquivo(DbLocal::caminhoDb()), 12);
     QVERIFY(copiasDeAtualizacao(b.pasta())[0].startsWith(QLatin1String("antes-da-atualizacao-v10-")));
 
-    // a próxima partida copia de novo, agora como versão 12, e tenta a partir da 13
-    QTest::qWait(1100);
+    // a próxima partida, logo em seguida, copia de novo (outro nome), agora como versão 12
     logDb().clear();
     QVERIFY(!b.reabrir(&erro));
     QVERIFY(logDb().isEmpty());

@@ -111,6 +111,7 @@ private slots:
     void rotuloDoItem();
     void tokenDoBancoVaiParaOCofre();
     void tokenSoNoCofre();
+    void bancoQueNaoApagaOToken();
     void gerenciadorSomeEnquantoOCofreResponde();
 };
 
@@ -209,6 +210,35 @@ void TstCofre::tokenDoBancoVaiParaOCofre()
     QCOMPARE(TokenNoCofre::ler(), QString());
     QCOMPARE(ApiHttp::tokenApi(), QString());
 
+    Cofre::apagar(QStringLiteral("tarvelo"), conta);
+    for (const QString &m : std::as_const(CapturaDeLog::mensagens()))
+        QVERIFY2(!m.contains(QStringLiteral("tok-")), qPrintable(m));
+}
+
+void TstCofre::bancoQueNaoApagaOToken()
+{
+    BancoTeste banco;
+    QVERIFY2(banco.ok(), qPrintable(banco.erro()));
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, token_api) VALUES (1, 'tok-preso-5')"));
+    BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON meu_cadastro BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
+                             Partida::gravarTokenNoBanco);
+    const QString conta = TokenNoCofre::conta();
+    Cofre::apagar(QStringLiteral("tarvelo"), conta);
+
+    // O token vale (está no cofre); a cópia do banco ficou, e o porquê também, sem o token
+    QCOMPARE(TokenNoCofre::ler(), QStringLiteral("tok-preso-5"));
+    QVERIFY2(TokenNoCofre::erroAoApagarDoBanco().contains(QLatin1String("disco cheio")),
+             qPrintable(TokenNoCofre::erroAoApagarDoBanco()));
+    QVERIFY(!TokenNoCofre::erroAoApagarDoBanco().contains(QLatin1String("tok-")));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 1")).toString(),
+             QStringLiteral("tok-preso-5"));
+    // Com o banco de volta, a leitura seguinte apaga
+    BancoTeste::exec(QStringLiteral("DROP TRIGGER falha"));
+    TokenNoCofre::esquecer();
+    QCOMPARE(TokenNoCofre::ler(), QStringLiteral("tok-preso-5"));
+    QCOMPARE(TokenNoCofre::erroAoApagarDoBanco(), QString());
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 1")).toString(), QString());
     Cofre::apagar(QStringLiteral("tarvelo"), conta);
     for (const QString &m : std::as_const(CapturaDeLog::mensagens()))
         QVERIFY2(!m.contains(QStringLiteral("tok-")), qPrintable(m));

@@ -74,6 +74,7 @@ private slots:
     void alterarCredenciaisSoDoLogado();
     void alterarLoginUnico();
     void ofertasDaPrimeiraVez();
+    void acoesDadasDeFora();
     void esqueciSemLogin();
 
 private:
@@ -90,7 +91,7 @@ void TstLoginDialog::primeiraVezCriaOAdministrador()
                                           {QStringLiteral("campoSenha"), QStringLiteral("pão de açúcar")},
                                           {QStringLiteral("campoConfirmar"), QStringLiteral("pão de açúcar")}});
     });
-    QVERIFY(LoginDialog::autenticarNaEntrada());
+    QVERIFY(LoginDialog::autenticarNaEntrada(nullptr, Partida::acoesDoLogin()));
     QCOMPARE(titulo, QStringLiteral("Criar acesso ao sistema"));
     QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT login || administrador || ativo FROM usuarios")).toString(),
              QStringLiteral("Chefe11"));
@@ -262,7 +263,7 @@ void TstLoginDialog::alterarLoginUnico()
 void TstLoginDialog::ofertasDaPrimeiraVez()
 {
     {
-        LoginDialog d(LoginDialog::CriarAcesso);
+        LoginDialog d(LoginDialog::CriarAcesso, nullptr, Partida::acoesDoLogin());
         d.show();
         QVERIFY(!Interacao::botao(&d, QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária"), true));
         // A recuperação (ainda) só avisa; o login continua aberto
@@ -276,7 +277,7 @@ void TstLoginDialog::ofertasDaPrimeiraVez()
         QVERIFY(d.isVisible());
     }
     qputenv("TARVELO_REDE_TESTE", "1");
-    LoginDialog d(LoginDialog::CriarAcesso);
+    LoginDialog d(LoginDialog::CriarAcesso, nullptr, Partida::acoesDoLogin());
     d.show();
     QPushButton *rede = static_cast<QPushButton *>(
         Interacao::botao(&d, QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária"), true));
@@ -286,6 +287,46 @@ void TstLoginDialog::ofertasDaPrimeiraVez()
     QVERIFY(d.isVisible());
     QVERIFY(rede->isEnabled());
     qunsetenv("TARVELO_REDE_TESTE");
+}
+
+void TstLoginDialog::acoesDadasDeFora()
+{
+    const QString recuperar = QStringLiteral("Já usava o tarvelo em outro computador?\nRecuperar os meus dados");
+    const QString rede = QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária");
+    {
+        // Sem ações, nenhuma das duas ofertas
+        LoginDialog d(LoginDialog::CriarAcesso);
+        d.show();
+        QVERIFY(!Interacao::botao(&d, recuperar, true));
+        QVERIFY(!Interacao::botao(&d, rede, true));
+    }
+    int chamadas = 0;
+    LoginDialog::Acoes acoes;
+    acoes.entrarNaRede = [&chamadas](QWidget *pai) {
+        ++chamadas;
+        return pai != nullptr;
+    };
+    acoes.redeVisivel = [] { return true; };
+    acoes.recuperar = [&chamadas](QWidget *) {
+        ++chamadas;
+        return true; // vai reiniciar
+    };
+    {
+        LoginDialog d(LoginDialog::CriarAcesso, nullptr, acoes);
+        d.show();
+        Interacao::clicar(Interacao::botao(&d, rede, true));
+        QCOMPARE(chamadas, 1);
+        // Entrou na rede sem usuários: falta criar o login deste computador
+        QVERIFY(d.isVisible());
+        QVERIFY(Interacao::botao(&d, QStringLiteral("✅ Este computador já está na rede\nAgora crie o login e a senha dele")));
+        QVERIFY(!Interacao::botao(&d, recuperar)->isEnabled());
+    }
+    LoginDialog d(LoginDialog::CriarAcesso, nullptr, acoes);
+    d.show();
+    Interacao::clicar(Interacao::botao(&d, recuperar, true));
+    QCOMPARE(chamadas, 2);
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QVERIFY(!d.isVisible());
 }
 
 void TstLoginDialog::esqueciSemLogin()
