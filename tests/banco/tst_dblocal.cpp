@@ -99,6 +99,12 @@ class TstDbLocal : public QObject
 private slots:
     void initTestCase() { manipuladorAnterior = qInstallMessageHandler(recolherLog); }
     void init() { logDb().clear(); }
+    // Testes que fixam a pasta de dados sem o BancoTeste: a conexão e a pasta voltam aqui
+    void cleanup()
+    {
+        DbLocal::fechar();
+        DbLocal::usarPastaDeDados(QString());
+    }
 
     // Pasta de dados
     void pastaDeDados_data();
@@ -538,8 +544,6 @@ void TstDbLocal::apostrofoNoCaminhoDaCopia()
     QString erro;
     QVERIFY2(DbLocal::inicializar(&erro), qPrintable(erro));
     QCOMPARE(copiasDeAtualizacao(pasta).size(), 1);
-    DbLocal::fechar();
-    DbLocal::usarPastaDeDados(QString());
 }
 
 void TstDbLocal::arquivoQueNaoESqlite_data()
@@ -584,8 +588,6 @@ void TstDbLocal::pastaDeDadosImpossivel()
     QVERIFY(!DbLocal::inicializar(&erro));
     QVERIFY2(erro.contains(QStringLiteral("não pôde ser aberto")), qPrintable(erro));
     QVERIFY(erro.contains(QStringLiteral("Confira se a pasta existe e se este usuário pode gravar nela.")));
-    DbLocal::fechar();
-    DbLocal::usarPastaDeDados(QString());
 }
 
 void TstDbLocal::versaoBancoSemConexao()

@@ -5,6 +5,7 @@
 #include "banco/SyncLocal.h"
 #include "comum/documentos/ModelosDocumento.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -77,6 +78,64 @@ bool existe(const QString &tipo, const QString &nome)
                               {tipo, nome})
            == 1;
 }
+
+// O desenho inteiro do banco aberto, sem depender da ordem das colunas (as que um passo
+// acrescenta ficam no fim): tabelas e colunas (tipo, nulo, padrão, chave), índices (tabela,
+// único, colunas, condição) e gatilhos (tabela e as palavras do texto, em ordem)
+QStringList retratoDoEsquema()
+{
+    QStringList r;
+    for (const QString &t : nomes(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                  "AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+        QStringList colunas = desenho(t);
+        colunas.sort();
+        for (const QString &c : colunas)
+            r << QStringLiteral("coluna %1.%2").arg(t, c);
+    }
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT i.name, i.tbl_name, l.\"unique\", l.partial, (SELECT group_concat(name, ',') FROM "
+                               "(SELECT name FROM pragma_index_info(i.name) ORDER BY seqno)) FROM sqlite_master i "
+                               "JOIN pragma_index_list(i.tbl_name) l ON l.name = i.name WHERE i.type = 'index' ORDER BY i.name")))
+        qFatal("índices: %s", qPrintable(q.lastError().text()));
+    while (q.next())
+        r << QStringLiteral("índice %1 em %2 único=%3 parcial=%4 (%5)")
+                 .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                      q.value(4).toString());
+    if (!q.exec(QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name")))
+        qFatal("gatilhos: %s", qPrintable(q.lastError().text()));
+    static const QRegularExpression separador(QStringLiteral("[\\s,()]+"));
+    while (q.next()) {
+        QStringList palavras = q.value(2).toString().split(separador, Qt::SkipEmptyParts);
+        palavras.sort();
+        r << QStringLiteral("gatilho %1 em %2: %3").arg(q.value(0).toString(), q.value(1).toString(), palavras.join(QLatin1Char(' ')));
+    }
+    return r;
+}
+
+// O que os passos de versão (e a passada das colunas garantidas) acrescentam a um banco da
+// versão 1: num banco montado sem isso, a atualização tem de chegar ao desenho de um banco novo
+const char *const kIndicesDosPassos[] = {"lanc_contrato", "lanc_cota", "lanc_imovel", "lanc_vencimento", "lanc_pago",
+                                         "contratos_situacao", "contrato_pessoas_pessoa", "imovel_proprietarios_pessoa",
+                                         "cotas_responsavel", "nfse_notas_email", "atividades_acao", "lanc_encargo"};
+const char *const kColunasDosPassos[][2] = {
+    {"nfse_notas", "email_situacao"}, {"nfse_notas", "email_mensagem"}, {"nfse_notas", "email_enviado_em"},
+    {"nfse_notas", "email_aviso_id"}, {"nfse_notas", "email_prazo"}, {"nfse_notas", "email_chave"},
+    {"meu_cadastro", "pix_tipo"}, {"meu_cadastro", "pix_chave"}, {"grupos", "pix_tipo"}, {"grupos", "pix_chave"},
+    {"meu_cadastro", "backup_nuvem_ativo"}, {"meu_cadastro", "backup_chave_dados"}, {"meu_cadastro", "backup_chaveiro_versao"},
+    {"meu_cadastro", "backup_ultimo_hash"}, {"meu_cadastro", "backup_ultimo_envio"}, {"condominio_config", "multa_pct"},
+    {"condominio_config", "juros_mes_pct"}, {"contratos", "taxa_adm_pct"}, {"imoveis", "quartos"}, {"imoveis", "suites"},
+    {"imoveis", "banheiros"}, {"imoveis", "vagas"}, {"imoveis", "mobiliado"}, {"contratos", "garantia_valor"},
+    {"contratos", "garantia_vence"}, {"condominio_config", "cota_padrao"}, {"lancamentos", "id_encargo"},
+    {"lancamentos", "repassar"}, {"contratos", "intermediacao_valor"}, {"contratos", "id_corretor"},
+    {"contratos", "corretor_pct"}, {"repasses", "intermediacao"}, {"imoveis", "salas"}, {"imoveis", "area_total_m2"},
+    {"imoveis", "area_terreno_m2"}, {"imoveis", "frente_m"}, {"imoveis", "situacao_obra"}, {"imoveis", "obra_pct"},
+    {"imoveis", "entrega"}, {"imoveis", "aceita"}, {"imoveis", "caracteristicas"}, {"imoveis", "latitude"},
+    {"imoveis", "longitude"}, {"imoveis", "id_captador"}, {"imoveis", "exclusividade_ate"}, {"imoveis", "comissao_venda_pct"},
+    {"vistoria_fotos", "id_foto_base"}, {"vistorias", "id_doc_comparativo"}, {"vistoria_campo_fotos", "foto_entrada"},
+    {"anuncios", "negocio"}, {"anuncios", "valor_venda"}, {"anuncios", "pacote_venda"}, {"anuncios", "id_corretor"},
+    {"anuncios", "corretor_creci"}, {"anuncios", "destaque"}, {"grupos", "complemento"}, {"contratos", "forma_aluguel"},
+    {"repasse_descontos", "tipo"}, {"atividades", "dados"}};
 
 int tabelasDaListaNoBanco()
 {
@@ -192,6 +251,7 @@ private slots:
     void falhaNoIndiceDesfazTudo();
     void segundaAberturaNaoMudaNada();
     void colunaGarantidaNaAbertura();
+    void atualizadoIgualAoNovo();
     void tabelasSincronizadasComGatilhos();
     void modelosDocumentoComOMesmoDesenho();
 };
@@ -769,6 +829,46 @@ void TstEsquema::colunaGarantidaNaAbertura()
     QCOMPARE(desenho(QStringLiteral("atividades")).last(), QStringLiteral("dados|TEXT|0|''|0"));
     QVERIFY2(banco.reabrir(&erro), qPrintable(erro)); // já tem: nada a fazer
     QCOMPARE(desenho(QStringLiteral("atividades")).size(), 10);
+}
+
+void TstEsquema::atualizadoIgualAoNovo()
+{
+    QStringList novo;
+    {
+        BancoTeste banco;
+        QVERIFY2(banco.ok(), qPrintable(banco.erro()));
+        novo = retratoDoEsquema();
+    }
+    QVERIFY(novo.size() > 1000);
+
+    // Um banco da versão 1: as tabelas sem o que os passos trazem, sem gatilhos
+    BancoTeste banco(false);
+    QStringList montar;
+    for (const EntradaEsquema &e : listaDoEsquema())
+        montar << e.criar << e.seguintes;
+    for (const char *indice : kIndicesDosPassos)
+        montar << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(indice));
+    for (const auto &c : kColunasDosPassos)
+        montar << QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(QLatin1String(c[0]), QLatin1String(c[1]));
+    montar << QStringLiteral("PRAGMA user_version = 1");
+    prepararArquivo(DbLocal::caminhoDb(), montar);
+
+    QString erro;
+    QVERIFY2(banco.reabrir(&erro), qPrintable(erro));
+    QCOMPARE(DbLocal::versaoBanco(), DbLocal::versaoAtual);
+    const QStringList atualizado = retratoDoEsquema();
+    // A diferença, linha a linha, diz o que faltou ou sobrou
+    QStringList faltam, sobram;
+    for (const QString &l : novo)
+        if (!atualizado.contains(l))
+            faltam << l;
+    for (const QString &l : atualizado)
+        if (!novo.contains(l))
+            sobram << l;
+    QVERIFY2(faltam.isEmpty() && sobram.isEmpty(),
+             qPrintable(QStringLiteral("faltam:\n") + faltam.join(QLatin1Char('\n')) + QStringLiteral("\nsobram:\n")
+                        + sobram.join(QLatin1Char('\n'))));
+    QCOMPARE(atualizado, novo);
 }
 
 void TstEsquema::tabelasSincronizadasComGatilhos()

@@ -62,6 +62,7 @@ private slots:
     void cleanup()
     {
         Usuarios::sair();
+        qunsetenv("TARVELO_REDE_TESTE");
         m_banco.reset();
     }
 
@@ -286,7 +287,6 @@ void TstLoginDialog::ofertasDaPrimeiraVez()
     Interacao::clicar(rede);
     QVERIFY(d.isVisible());
     QVERIFY(rede->isEnabled());
-    qunsetenv("TARVELO_REDE_TESTE");
 }
 
 void TstLoginDialog::acoesDadasDeFora()
