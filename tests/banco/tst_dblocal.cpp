@@ -127,6 +127,8 @@ private slots:
     void arquivoVazioPassaPorTodosOsPassos();
     void bancoAtualNaoCopiaNemAtualiza();
     void bancoMaisNovoRecusadoSemMexer();
+    void recusadoFicaComoEstava_data();
+    void recusadoFicaComoEstava();
     void versao4CriaContasDeRecebimento();
     void versao19ClassificaDescontos();
     void passoQueFalhaDesfazSoEle();
@@ -410,6 +412,56 @@ void TstDbLocal::bancoMaisNovoRecusadoSemMexer()
     b.fechar();
     QCOMPARE(conteudo(DbLocal::caminhoDb()), antes);
     QCOMPARE(QFileInfo(DbLocal::caminhoDb()).lastModified(), modificado);
+    QVERIFY(copiasDeAtualizacao(b.pasta()).isEmpty());
+}
+
+void TstDbLocal::recusadoFicaComoEstava_data()
+{
+    QTest::addColumn<QStringList>("montagem");
+    QTest::addColumn<bool>("semPastaDeCopias");
+    QTest::addColumn<QString>("inicioDoErro");
+    const QString maisNovo = QStringLiteral("Este banco de dados é de uma versão mais nova do tarvelo (banco v20, sistema v19).");
+    // Feitos à mão, sem o esquema do programa e sem WAL: abrir para gravar os mudaria
+    QTest::newRow("versão mais nova") << QStringList{"CREATE TABLE notas (x TEXT)", "INSERT INTO notas VALUES ('a')",
+                                                     "PRAGMA user_version = 20"}
+                                      << false << maisNovo;
+    QTest::newRow("versão mais nova em WAL")
+        << QStringList{"PRAGMA journal_mode = WAL", "CREATE TABLE notas (x TEXT)", "PRAGMA user_version = 20"} << false << maisNovo;
+    QTest::newRow("sem onde guardar a cópia")
+        << QStringList{"CREATE TABLE pessoas (id INTEGER PRIMARY KEY, nome VARCHAR)", "PRAGMA user_version = 17"} << true
+        << QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: a pasta ");
+    QTest::newRow("esquema que não se cria")
+        << QStringList{"CREATE TABLE apoio (x INTEGER)", "CREATE INDEX cfg_app ON apoio(x)", "PRAGMA user_version = 19"}
+        << false << QStringLiteral("Erro ao criar tabela cfg_app: ");
+}
+
+void TstDbLocal::recusadoFicaComoEstava()
+{
+    QFETCH(QStringList, montagem);
+    QFETCH(bool, semPastaDeCopias);
+    QFETCH(QString, inicioDoErro);
+    BancoTeste b(false);
+    const QString banco = DbLocal::caminhoDb();
+    montarArquivo(banco, montagem);
+    if (semPastaDeCopias)
+        gravar(b.pasta() + QStringLiteral("/db-backup"), QByteArray("x"));
+    const auto vizinhos = [&banco] {
+        QStringList v;
+        for (const char *sufixo : {"-wal", "-shm", "-journal"})
+            if (QFileInfo::exists(banco + QLatin1String(sufixo)))
+                v << QLatin1String(sufixo);
+        return v;
+    };
+    QCOMPARE(vizinhos(), QStringList());
+    const QByteArray antes = conteudo(banco);
+
+    QString erro;
+    QVERIFY(!b.reabrir(&erro));
+    QVERIFY2(erro.startsWith(inicioDoErro), qPrintable(erro));
+    b.fechar();
+    // Igual byte a byte, nada ao lado, nenhuma cópia nem tabela nova
+    QCOMPARE(vizinhos(), QStringList());
+    QVERIFY(conteudo(banco) == antes);
     QVERIFY(copiasDeAtualizacao(b.pasta()).isEmpty());
 }
 
