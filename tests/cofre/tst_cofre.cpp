@@ -120,9 +120,19 @@ void TstCofre::initTestCase()
     if (qgetenv(kDentro) != "1")
         QSKIP(qPrintable(g_motivoParaPular));
     // O chaveiro tem de responder de verdade aqui: sem isso o teste não prova nada.
+    // O gnome-keyring da sessão própria sobe em segundo plano: a sonda espera que ele atenda
+    // (até uns 5 s), em vez de falhar quando a máquina está ocupada com outros testes.
     bool semCofre = false;
-    QVERIFY2(Cofre::gravar(QStringLiteral("tarvelo-sonda"), QStringLiteral("sonda"), QStringLiteral("x"), &semCofre),
-             semCofre ? "o Secret Service da sessão própria não respondeu" : "o cofre recusou a gravação");
+    bool gravou = false;
+    for (int tentativa = 0; tentativa < 50 && !gravou; ++tentativa) {
+        semCofre = false;
+        gravou = Cofre::gravar(QStringLiteral("tarvelo-sonda"), QStringLiteral("sonda"), QStringLiteral("x"), &semCofre);
+        if (!gravou && !semCofre)
+            break;
+        if (!gravou)
+            QTest::qWait(100);
+    }
+    QVERIFY2(gravou, semCofre ? "o Secret Service da sessão própria não respondeu" : "o cofre recusou a gravação");
     Cofre::apagar(QStringLiteral("tarvelo-sonda"), QStringLiteral("sonda"));
     CapturaDeLog::ligar();
 }
