@@ -50,6 +50,11 @@ void entrarNaSessaoPrivada()
         "mkdir -p \"$HOME\" \"$XDG_DATA_HOME\" \"$XDG_CONFIG_HOME\" \"$XDG_CACHE_HOME\" \"$XDG_RUNTIME_DIR\"; "
         "chmod 700 \"$XDG_RUNTIME_DIR\"; "
         "printf '%s' \"$TARVELO_COFRE_SENHA\" | \"" + chaveiro.toUtf8() + "\" --unlock --components=secrets >/dev/null; "
+        // O chaveiro sobe em segundo plano; o QtKeychain decide uma vez só se há cofre, então o
+        // teste só começa quando o Secret Service já tem dono no barramento (até uns 10 s)
+        "i=0; while [ $i -lt 100 ] && ! dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+        "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; "
+        "do sleep 0.1; i=$((i+1)); done; "
         "TARVELO_COFRE_PRIVADO=1 \"$0\" \"$@\"; r=$?; rm -rf \"$c\"; exit $r";
     QList<QByteArray> args = {dbus.toUtf8(), "--", "sh", "-c", roteiro,
                               QCoreApplication::applicationFilePath().toUtf8()};
@@ -120,19 +125,9 @@ void TstCofre::initTestCase()
     if (qgetenv(kDentro) != "1")
         QSKIP(qPrintable(g_motivoParaPular));
     // O chaveiro tem de responder de verdade aqui: sem isso o teste não prova nada.
-    // O gnome-keyring da sessão própria sobe em segundo plano: a sonda espera que ele atenda
-    // (até uns 5 s), em vez de falhar quando a máquina está ocupada com outros testes.
     bool semCofre = false;
-    bool gravou = false;
-    for (int tentativa = 0; tentativa < 50 && !gravou; ++tentativa) {
-        semCofre = false;
-        gravou = Cofre::gravar(QStringLiteral("tarvelo-sonda"), QStringLiteral("sonda"), QStringLiteral("x"), &semCofre);
-        if (!gravou && !semCofre)
-            break;
-        if (!gravou)
-            QTest::qWait(100);
-    }
-    QVERIFY2(gravou, semCofre ? "o Secret Service da sessão própria não respondeu" : "o cofre recusou a gravação");
+    QVERIFY2(Cofre::gravar(QStringLiteral("tarvelo-sonda"), QStringLiteral("sonda"), QStringLiteral("x"), &semCofre),
+             semCofre ? "o Secret Service da sessão própria não respondeu" : "o cofre recusou a gravação");
     Cofre::apagar(QStringLiteral("tarvelo-sonda"), QStringLiteral("sonda"));
     CapturaDeLog::ligar();
 }
