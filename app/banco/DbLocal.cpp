@@ -4,8 +4,6 @@
 #include "banco/Linha.h"
 #include "banco/Migracoes.h"
 #include "banco/SyncLocal.h"
-#include "rede/SyncArquivos.h"
-#include "usuarios/Atividades.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -160,6 +158,58 @@ bool arquivoInteiro(const QString &caminho, QString *motivo)
     return true;
 }
 
+// Antes de abrir para gravar: o arquivo que já existe é lido numa conexão só de leitura (sem
+// WAL, sem esquema), para um banco recusado ficar exatamente como estava. Lê a versão e, para
+// um banco antigo, faz ali mesmo a cópia de segurança (antes de qualquer mudança). Os -wal e
+// -shm que só esta leitura criou são apagados.
+enum class Previa { Ok, NaoEBanco, Recusado };
+Previa lerSemMexer(const QString &caminho, int *versao, QString *erro)
+{
+    const QString nomeConexao = QStringLiteral("previa_do_banco");
+    QStringList criados;
+    for (const char *sufixo : {"-wal", "-shm"})
+        if (!QFileInfo::exists(caminho + QLatin1String(sufixo)))
+            criados << caminho + QLatin1String(sufixo);
+    Previa resultado = Previa::Ok;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeConexao);
+        db.setDatabaseName(caminho);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery q(db);
+        int v = 0;
+        if (!db.open()) {
+            resultado = Previa::NaoEBanco;
+            if (erro)
+                *erro = db.lastError().text();
+        } else if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()
+                   || !q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+            resultado = Previa::NaoEBanco;
+            if (erro)
+                *erro = q.lastError().text();
+        } else {
+            v = q.value(0).toInt();
+            q.finish();
+            *versao = v;
+            if (v > DbLocal::versaoAtual) {
+                if (erro)
+                    *erro = QStringLiteral("Este banco de dados é de uma versão mais nova do tarvelo (banco v%1, sistema v%2).\n\n"
+                                           "Atualize o tarvelo para abrir este banco.")
+                                .arg(v)
+                                .arg(DbLocal::versaoAtual);
+                resultado = Previa::Recusado;
+            } else if (v < DbLocal::versaoAtual && !copiaAntesDaAtualizacao(db, caminho, v == 0 ? 1 : v, erro)) {
+                resultado = Previa::Recusado;
+            }
+        }
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nomeConexao);
+    for (const QString &f : criados)
+        QFile::remove(f);
+    return resultado;
+}
+
 } // namespace
 
 namespace {
@@ -179,6 +229,7 @@ QSqlQuery &preparada(std::optional<QSqlQuery> &q, const char *sql)
 {
     if (!q) {
         q.emplace();
+        q->setForwardOnly(true);
         q->prepare(QLatin1String(sql));
     }
     return *q;
@@ -306,6 +357,7 @@ bool DbLocal::aplicarRestauracaoPendente(QString *mensagem)
 bool DbLocal::inicializar(QString *erro)
 {
     consultasDeId() = ConsultasDeId();
+    SyncLocal::esquecerConsultas();
     Linha::esquecerColunas();
     const QString caminho = caminhoDb();
     const bool existia = QFileInfo::exists(caminho);
@@ -317,6 +369,27 @@ bool DbLocal::inicializar(QString *erro)
                                    "alterado; restaure um backup ou fale com o suporte.")
                         .arg(QDir::toNativeSeparators(caminho), motivo);
         return false;
+    }
+
+    // Um arquivo que já existe é conferido antes, sem ser tocado: um banco recusado (mais novo,
+    // ilegível, sem a cópia de segurança) fica como estava, sem -wal nem -shm ao lado.
+    int v = 0;
+    if (existia) {
+        QString detalhe;
+        switch (lerSemMexer(caminho, &v, &detalhe)) {
+        case Previa::NaoEBanco:
+            if (erro)
+                *erro = QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2). Ele não "
+                                       "foi alterado; restaure um backup ou fale com o suporte.")
+                            .arg(QDir::toNativeSeparators(caminho), detalhe);
+            return false;
+        case Previa::Recusado:
+            if (erro)
+                *erro = detalhe;
+            return false;
+        case Previa::Ok:
+            break;
+        }
     }
 
     QSqlDatabase db = QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection))
@@ -331,36 +404,16 @@ bool DbLocal::inicializar(QString *erro)
         return false;
     }
 
-    // Um arquivo que não é SQLite abre sem erro; a primeira leitura é que falha.
-    {
-        QSqlQuery teste(db);
-        if (!teste.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
-            if (erro)
-                *erro = QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2). Ele não "
-                                       "foi alterado; restaure um backup ou fale com o suporte.")
-                            .arg(QDir::toNativeSeparators(caminho), teste.lastError().text());
-            db.close();
-            return false;
-        }
-    }
-
+    // Ajustes só desta conexão; o WAL, que muda o arquivo, vem depois do esquema e dos passos
     {
         QSqlQuery q(db);
-        for (const char *pragma : {"PRAGMA journal_mode = WAL", "PRAGMA cache_size = -20000", "PRAGMA synchronous = NORMAL",
-                                   "PRAGMA foreign_keys = OFF", "PRAGMA busy_timeout = 5000", "PRAGMA temp_store = MEMORY",
-                                   "PRAGMA secure_delete = ON"})
+        for (const char *pragma : {"PRAGMA cache_size = -20000", "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = OFF",
+                                   "PRAGMA busy_timeout = 5000", "PRAGMA temp_store = MEMORY", "PRAGMA secure_delete = ON"})
             executar(q, QLatin1String(pragma));
     }
 
     if (!criarEsquema(db, erro))
         return false;
-
-    int v = 0;
-    {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
-            v = q.value(0).toInt();
-    }
 
     auto gravarVersao = [&db](int versao) {
         QSqlQuery q(db);
@@ -375,29 +428,18 @@ bool DbLocal::inicializar(QString *erro)
             gravarVersao(1);
             v = 1;
         }
-        if (v > versaoAtual) {
-            if (erro)
-                *erro = QStringLiteral("Este banco de dados é de uma versão mais nova do tarvelo (banco v%1, sistema v%2).\n\n"
-                                       "Atualize o tarvelo para abrir este banco.")
-                            .arg(v)
-                            .arg(versaoAtual);
+        // A cópia de segurança já foi feita na leitura prévia, antes de qualquer mudança
+        if (v < versaoAtual && !aplicarMigracoes(db, v, erro))
             return false;
-        }
-        if (v < versaoAtual) {
-            if (!copiaAntesDaAtualizacao(db, caminho, v, erro))
-                return false;
-            if (!aplicarMigracoes(db, v, erro))
-                return false;
-        }
     }
 
-    if (!Atividades::garantirColunas(db, erro))
-        return false;
-    if (!SyncLocal::preparar(db, erro))
-        return false;
-    if (!SyncArquivos::preparar(erro))
-        return false;
-    return Atividades::preparar(db, erro);
+    {
+        QSqlQuery q(db);
+        executar(q, QStringLiteral("PRAGMA journal_mode = WAL"));
+    }
+
+    // A troca de arquivos da rede e a auditoria se preparam depois, pela partida (que as conhece)
+    return SyncLocal::preparar(db, erro);
 }
 
 int DbLocal::versaoBanco()
@@ -414,6 +456,7 @@ int DbLocal::versaoBanco()
 void DbLocal::fechar()
 {
     consultasDeId() = ConsultasDeId();
+    SyncLocal::esquecerConsultas();
     Linha::esquecerColunas();
     const QString nome = QLatin1String(QSqlDatabase::defaultConnection);
     if (!QSqlDatabase::contains(nome))
@@ -448,8 +491,15 @@ QString DbLocal::ordemAlfabetica(const QString &expressao)
     return QStringLiteral("%1, %2, %3").arg(chave1, chave2, expressao);
 }
 
-qint64 DbLocal::novoId(const QString &tabela)
+qint64 DbLocal::novoId(const QString &tabela, QString *erro)
 {
+    // Sem ler o maior id, o lembrado e gravar o próximo não há como garantir um id que ninguém
+    // recebeu: qualquer falha devolve 0, e quem chama trata <= 0 como falha.
+    auto falhar = [erro](const QSqlQuery &q) -> qint64 {
+        if (erro)
+            *erro = q.lastError().text();
+        return 0;
+    };
     const qint64 n = SyncLocal::computador();
     const qint64 inicio = n > 0 ? n * 10000000LL : 1;
     const qint64 fim = n > 0 ? n * 10000000LL + 10000000LL : 10000000LL;
@@ -459,19 +509,24 @@ qint64 DbLocal::novoId(const QString &tabela)
     auto it = c.maior.find(tabela);
     if (it == c.maior.end()) {
         QSqlQuery q;
+        q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT MAX(id) FROM %1 WHERE id >= ? AND id < ?").arg(tabela));
         it = c.maior.insert(tabela, q);
     }
     QSqlQuery &maior = *it;
     maior.bindValue(0, inicio);
     maior.bindValue(1, fim);
-    if (maior.exec() && maior.next() && !maior.value(0).isNull())
+    if (!maior.exec() || !maior.next())
+        return falhar(maior);
+    if (!maior.value(0).isNull())
         candidato = qMax(maior.value(0).toLongLong() + 1, inicio);
     maior.finish();
 
     QSqlQuery &lembrado = preparada(c.lembrado, "SELECT proximo FROM sync_ids WHERE tabela = ?");
     lembrado.bindValue(0, tabela);
-    if (lembrado.exec() && lembrado.next()) {
+    if (!lembrado.exec())
+        return falhar(lembrado);
+    if (lembrado.next()) {
         const qint64 p = lembrado.value(0).toLongLong();
         if (p >= inicio && p < fim && p > candidato)
             candidato = p;
@@ -490,6 +545,7 @@ qint64 DbLocal::novoId(const QString &tabela)
                                             "ON CONFLICT(tabela) DO UPDATE SET proximo = excluded.proximo");
     gravar.bindValue(0, tabela);
     gravar.bindValue(1, candidato + 1);
-    gravar.exec();
+    if (!gravar.exec())
+        return falhar(gravar);
     return candidato;
 }

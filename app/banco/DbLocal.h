@@ -26,8 +26,9 @@ public:
     // Texto para depois de " ORDER BY " que ignora acentos, caixa e espaços nas pontas
     static QString ordemAlfabetica(const QString &expressao);
 
-    // Próximo id de uma tabela dentro da faixa deste computador
-    static qint64 novoId(const QString &tabela);
+    // Próximo id de uma tabela dentro da faixa deste computador; 0 (com o erro do driver em
+    // *erro) quando não conseguiu ler ou reservar: um id nunca é dado duas vezes
+    static qint64 novoId(const QString &tabela, QString *erro = nullptr);
 
     // Fixa a pasta de dados (testes e medições usam pastas temporárias); vazio volta às regras
     static void usarPastaDeDados(const QString &pasta);

@@ -1,5 +1,6 @@
 #include "banco/Esquema.h"
 
+#include "banco/Migracoes.h"
 #include "banco/Transacao.h"
 
 #include <QSqlError>
@@ -8,7 +9,7 @@
 
 // O desenho de cada tabela fica aqui, na ordem de criação. Sem REFERENCES, CHECK nem FOREIGN KEY:
 // cada subsistema cuida das suas referências ('' e 0 valem "sem valor"). Um banco antigo não
-// ganha coluna nem índice por aqui: isso é trabalho dos passos de Migracoes.
+// ganha índice por aqui (trabalho dos passos de Migracoes); ganha só as colunas garantidas abaixo.
 namespace {
 
 QList<EntradaEsquema> montarLista()
@@ -1029,8 +1030,26 @@ QList<EntradaEsquema> montarLista()
                         "chave VARCHAR(40) PRIMARY KEY, "
                         "valor TEXT DEFAULT '')"),
          {}},
+        // 63 e 64. troca dos arquivos guardados entre os computadores da rede (ficam em cada um)
+        {QStringLiteral("sync_arquivos_ok"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_arquivos_ok (chave CHAR(64) PRIMARY KEY, em DATETIME DEFAULT '')"),
+         {}},
+        {QStringLiteral("sync_arquivos_espera"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_arquivos_espera (chave CHAR(64) PRIMARY KEY, ate DATETIME DEFAULT '')"),
+         {}},
+        // 65. atividade_sessao: quem está usando, lido pelos gatilhos de auditoria; uma linha só
+        {QStringLiteral("atividade_sessao"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS atividade_sessao (id INTEGER PRIMARY KEY, login VARCHAR DEFAULT '', "
+                        "computador VARCHAR DEFAULT '', ativo INTEGER DEFAULT 0)"),
+         {QStringLiteral("INSERT OR IGNORE INTO atividade_sessao (id) VALUES (1)")}},
     };
 }
+
+// Colunas que um banco antigo pode não ter e que nenhum passo de versão acrescenta: a passada
+// do esquema as acrescenta onde faltam, a cada abertura.
+const ColunaGarantida kColunasGarantidas[] = {
+    {"atividades", "dados", "TEXT DEFAULT ''"},
+};
 
 } // namespace
 
@@ -1038,6 +1057,11 @@ const QList<EntradaEsquema> &listaDoEsquema()
 {
     static const QList<EntradaEsquema> lista = montarLista();
     return lista;
+}
+
+QList<ColunaGarantida> colunasGarantidas()
+{
+    return QList<ColunaGarantida>(std::begin(kColunasGarantidas), std::end(kColunasGarantidas));
 }
 
 bool criarEsquema(QSqlDatabase &db, QString *erro)
@@ -1070,6 +1094,17 @@ bool criarEsquema(QSqlDatabase &db, QString *erro)
                 transacao.desfazer();
                 return false;
             }
+        }
+    }
+
+    for (const ColunaGarantida &c : colunasGarantidas()) {
+        QString detalhe;
+        if (!garantirColuna(db, QLatin1String(c.tabela), QLatin1String(c.coluna), QLatin1String(c.definicao), &detalhe)) {
+            if (erro)
+                *erro = QStringLiteral("Erro ao acrescentar a coluna %1 em %2: %3")
+                            .arg(QLatin1String(c.coluna), QLatin1String(c.tabela), detalhe);
+            transacao.desfazer();
+            return false;
         }
     }
 

@@ -16,5 +16,15 @@ struct EntradaEsquema
 // A lista de criação, na ordem em que as tabelas são feitas.
 const QList<EntradaEsquema> &listaDoEsquema();
 
-// Cria, numa transação, as tabelas que faltam (com seus índices e linhas iniciais).
+// Coluna acrescentada pela passada onde faltar (tabela antiga sem ela, e nenhum passo a traz)
+struct ColunaGarantida
+{
+    const char *tabela;
+    const char *coluna;
+    const char *definicao;
+};
+QList<ColunaGarantida> colunasGarantidas();
+
+// Cria, numa transação, as tabelas que faltam (com seus índices e linhas iniciais) e
+// acrescenta as colunas garantidas que faltam.
 bool criarEsquema(QSqlDatabase &db, QString *erro = nullptr);

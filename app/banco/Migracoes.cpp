@@ -204,9 +204,10 @@ bool copiaAntesDaAtualizacao(QSqlDatabase &db, const QString &caminhoBanco, int 
                                      "aberto com sudo, o dono é o root).");
         return false;
     }
+    // Com os milissegundos, duas atualizações no mesmo segundo não disputam o mesmo nome
     QString copia = QDir::cleanPath(pasta + QStringLiteral("/antes-da-atualizacao-v%1-%2.db")
                                                 .arg(v)
-                                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
+                                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss-zzz"))));
     copia.replace(QLatin1Char('\''), QStringLiteral("''"));
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("VACUUM INTO '%1'").arg(copia))) {

@@ -1,8 +1,12 @@
 #include "banco/SyncLocal.h"
 
+#include "banco/Gatilhos.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <optional>
 
 namespace {
 
@@ -104,6 +108,7 @@ bool SyncLocal::preparar(QSqlDatabase &db, QString *erro)
     const QString w = QStringLiteral("(SELECT valor FROM sync_estado WHERE chave = 'captura') = '1'");
     const QString b = QStringLiteral("COALESCE((SELECT CAST(valor AS INTEGER) FROM sync_estado WHERE chave = 'ultima_seq'), 0)");
     const QStringList &doMeuCadastro = colunasDoMeuCadastro();
+    Gatilhos::Lista gatilhos;
 
     for (const QString &t : tabelasSincronizadas()) {
         QList<ColunaTabela> cols;
@@ -118,10 +123,6 @@ bool SyncLocal::preparar(QSqlDatabase &db, QString *erro)
         }
         if (cols.isEmpty())
             continue;
-
-        for (const char *s : {"i", "u", "d", "semid"})
-            if (!passo(q, QStringLiteral("DROP TRIGGER IF EXISTS sync_%1_%2").arg(t, QLatin1String(s)), erro))
-                return false;
 
         QStringList testes, marcas;
         bool temId = false;
@@ -138,53 +139,61 @@ bool SyncLocal::preparar(QSqlDatabase &db, QString *erro)
         const QString chaveOld = expressaoLinha(cols, QStringLiteral("OLD"), true);
         const QString tudoNew = expressaoLinha(cols, QStringLiteral("NEW"), false);
 
-        if (!passo(q,
+        gatilhos.append({QStringLiteral("sync_%1_i").arg(t),
                    QStringLiteral("CREATE TRIGGER sync_%1_i AFTER INSERT ON %1 WHEN %2 BEGIN INSERT INTO sync_mudancas "
                                   "(tabela, chave, operacao, colunas, mudaram, criada_em, base_seq) VALUES ('%1', %3, 'i', "
                                   "%4, '*', datetime('now', 'localtime'), %5); END")
-                       .arg(t, w, chaveNew, tudoNew, b),
-                   erro))
-            return false;
-        if (!testes.isEmpty()
-            && !passo(q,
+                       .arg(t, w, chaveNew, tudoNew, b)});
+        if (!testes.isEmpty())
+            gatilhos.append({QStringLiteral("sync_%1_u").arg(t),
                       QStringLiteral("CREATE TRIGGER sync_%1_u AFTER UPDATE ON %1 WHEN %2 AND (%3) BEGIN INSERT INTO "
                                      "sync_mudancas (tabela, chave, operacao, colunas, mudaram, criada_em, base_seq) VALUES "
                                      "('%1', %4, 'u', %5, rtrim(%6, ','), datetime('now', 'localtime'), %7); END")
                           .arg(t, w, testes.join(QStringLiteral(" OR ")), chaveNew, tudoNew,
-                               marcas.join(QStringLiteral(" || ")), b),
-                      erro))
-            return false;
-        if (!passo(q,
+                               marcas.join(QStringLiteral(" || ")), b)});
+        gatilhos.append({QStringLiteral("sync_%1_d").arg(t),
                    QStringLiteral("CREATE TRIGGER sync_%1_d AFTER DELETE ON %1 WHEN %2 BEGIN INSERT INTO sync_mudancas "
                                   "(tabela, chave, operacao, criada_em, base_seq) VALUES ('%1', %3, 'd', "
                                   "datetime('now', 'localtime'), %4); END")
-                       .arg(t, w, chaveOld, b),
-                   erro))
-            return false;
-        if (temId && t != QLatin1String("meu_cadastro")
-            && !passo(q,
+                       .arg(t, w, chaveOld, b)});
+        if (temId && t != QLatin1String("meu_cadastro"))
+            gatilhos.append({QStringLiteral("sync_%1_semid").arg(t),
                       QStringLiteral("CREATE TRIGGER sync_%1_semid BEFORE INSERT ON %1 WHEN %2 AND (NEW.id IS NULL OR "
                                      "NEW.id < 0) BEGIN SELECT RAISE(ABORT, 'tarvelo em rede: inclusão em %1 sem "
                                      "DbLocal::novoId'); END")
-                          .arg(t, w),
-                      erro))
-            return false;
+                          .arg(t, w)});
     }
-    return true;
+    return Gatilhos::sincronizar(db, {QStringLiteral("sync_")}, gatilhos, erro);
 }
 
 namespace {
+// A leitura do estado roda a cada novoId (o número do computador): fica preparada, e é
+// descartada quando a conexão padrão fecha (esquecerConsultas).
+std::optional<QSqlQuery> &consultaDeEstado()
+{
+    static std::optional<QSqlQuery> q;
+    return q;
+}
+
 QString lerEstado(const QString &chave, bool *achou = nullptr)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT valor FROM sync_estado WHERE chave = ?"));
-    q.addBindValue(chave);
-    const bool ok = q.exec() && q.next();
+    std::optional<QSqlQuery> &q = consultaDeEstado();
+    if (!q) {
+        q.emplace();
+        q->setForwardOnly(true);
+        q->prepare(QStringLiteral("SELECT valor FROM sync_estado WHERE chave = ?"));
+    }
+    q->bindValue(0, chave);
+    const bool ok = q->exec() && q->next();
+    const QString valor = ok ? q->value(0).toString() : QString();
+    q->finish();
     if (achou)
         *achou = ok;
-    return ok ? q.value(0).toString() : QString();
+    return valor;
 }
 } // namespace
+
+void SyncLocal::esquecerConsultas() { consultaDeEstado().reset(); }
 
 int SyncLocal::computador()
 {

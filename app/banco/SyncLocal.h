@@ -18,4 +18,6 @@ public:
     static void ligarCaptura(bool ligar);
     static int pendentes();
     static QString numeroVisivel(qint64 id);
+    // Descarta as consultas preparadas (antes de a conexão padrão fechar)
+    static void esquecerConsultas();
 };

@@ -1,5 +1,7 @@
 #include "janela/Partida.h"
 
+#include "backup/BackupNuvem.h"
+#include "backup/RecuperacaoDialog.h"
 #include "banco/DbLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "documentos/DocumentosTarvelo.h"
@@ -8,15 +10,19 @@
 #include "comuns/Versao.h"
 #include "comum/nfse/OndrelNfse.h"
 #include "recebimentos/RecebimentosTarvelo.h"
+#include "rede/EntrarRedeDialog.h"
+#include "rede/SyncArquivos.h"
+#include "rede/SyncRede.h"
 #include "usuarios/Atividades.h"
 #include "usuarios/AuthSistema.h"
-#include "usuarios/LoginDialog.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStyleFactory>
 #include <QSysInfo>
@@ -51,6 +57,30 @@ QString carregarTraducao(QApplication &app, QTranslator &tradutor, const QString
     return QString();
 }
 
+bool abrirBanco(QString *erro)
+{
+    if (!DbLocal::inicializar(erro) || !SyncArquivos::preparar(erro))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database();
+    return Atividades::preparar(db, erro);
+}
+
+LoginDialog::Acoes acoesDoLogin()
+{
+    LoginDialog::Acoes a;
+    a.recuperar = [](QWidget *pai) {
+        RecuperacaoDialog recuperacao(0, pai);
+        recuperacao.exec();
+        return BackupNuvem::reinicioPendente();
+    };
+    a.entrarNaRede = [](QWidget *pai) {
+        EntrarRedeDialog entrada(pai);
+        return entrada.exec() == QDialog::Accepted;
+    };
+    a.redeVisivel = &SyncRede::redeVisivel;
+    return a;
+}
+
 QString lerTokenDoBanco()
 {
     QSqlQuery q;
@@ -59,12 +89,17 @@ QString lerTokenDoBanco()
     return QString();
 }
 
-void gravarTokenNoBanco(const QString &token)
+bool gravarTokenNoBanco(const QString &token, QString *erro)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = (SELECT MIN(id) FROM meu_cadastro)"));
-    q.addBindValue(token);
-    q.exec();
+    if (q.prepare(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = (SELECT MIN(id) FROM meu_cadastro)"))) {
+        q.addBindValue(token);
+        if (q.exec())
+            return true;
+    }
+    if (erro)
+        *erro = q.lastError().text();
+    return false;
 }
 
 QString versaoParaNfse(const QString &versao) { return versao.left(20).trimmed(); }
@@ -94,7 +129,7 @@ int rodar(QApplication &app)
         QMessageBox::warning(nullptr, QStringLiteral("Restauração do backup"), mensagemRestauracao);
 
     QString erro;
-    if (!DbLocal::inicializar(&erro)) {
+    if (!abrirBanco(&erro)) {
         QMessageBox::critical(nullptr, QStringLiteral("tarvelo"),
                               QStringLiteral("Não foi possível abrir o banco de dados:\n\n") + erro);
         return 1;
@@ -120,7 +155,7 @@ int rodar(QApplication &app)
     programa.versaoAplicativo = versaoParaNfse(QStringLiteral("Tarvelo ") + Versao::texto());
     OndrelNfse::configurar(programa);
 
-    if (!LoginDialog::autenticarNaEntrada(nullptr))
+    if (!LoginDialog::autenticarNaEntrada(nullptr, acoesDoLogin()))
         return 0;
 
     // O computador que aparece no registro de atividades: o nome da máquina na rede local.

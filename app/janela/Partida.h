@@ -1,5 +1,7 @@
 #pragma once
 
+#include "usuarios/LoginDialog.h"
+
 #include <QString>
 
 class QApplication;
@@ -15,13 +17,18 @@ int rodar(QApplication &app);
 
 // Partes testáveis da partida
 void configurarAplicacao(QApplication &app);
+// Abre o banco (DbLocal::inicializar) e prepara, na ordem, a troca de arquivos da rede e a
+// auditoria; o teste de banco usa a mesma abertura
+bool abrirBanco(QString *erro = nullptr);
 // Procura a tradução do Qt (qt, depois qtbase) na pasta "translations" do programa e depois na
 // do Qt; instala só quando uma carregou. Devolve o arquivo carregado (vazio quando nenhum).
 QString carregarTraducao(QApplication &app, QTranslator &tradutor, const QString &pastaPrograma,
                          const QString &pastaDoQt);
+// O que o login da primeira vez oferece: a recuperação do backup e a entrada na rede
+LoginDialog::Acoes acoesDoLogin();
 // Leitor e gravador do token na linha do cadastro da imobiliária (quando não há cofre)
 QString lerTokenDoBanco();
-void gravarTokenNoBanco(const QString &token);
+bool gravarTokenNoBanco(const QString &token, QString *erro = nullptr);
 // O texto de versão dado ao cliente da NFS-e: no máximo 20 caracteres, sem espaços nas pontas
 QString versaoParaNfse(const QString &versao);
 

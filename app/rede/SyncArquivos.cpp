@@ -5,9 +5,9 @@
 
 bool SyncArquivos::preparar(QString *erro)
 {
+    // As duas tabelas vêm da passada do esquema; aqui a troca só confere que pode usá-las
     QSqlQuery q;
-    for (const char *sql : {"CREATE TABLE IF NOT EXISTS sync_arquivos_ok (chave CHAR(64) PRIMARY KEY, em DATETIME DEFAULT '')",
-                            "CREATE TABLE IF NOT EXISTS sync_arquivos_espera (chave CHAR(64) PRIMARY KEY, ate DATETIME DEFAULT '')"}) {
+    for (const char *sql : {"SELECT COUNT(*) FROM sync_arquivos_ok", "SELECT COUNT(*) FROM sync_arquivos_espera"}) {
         if (!q.exec(QLatin1String(sql))) {
             if (erro)
                 *erro = q.lastError().text();

@@ -6,5 +6,6 @@
 class SyncArquivos
 {
 public:
+    // A cada abertura do banco, depois de DbLocal::inicializar (a partida chama)
     static bool preparar(QString *erro = nullptr);
 };

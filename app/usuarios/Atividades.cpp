@@ -1,5 +1,6 @@
 #include "usuarios/Atividades.h"
 
+#include "banco/Gatilhos.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
 #include "usuarios/Usuarios.h"
@@ -188,23 +189,11 @@ bool Atividades::colunaIgnorada(const QString &tabela, const QString &coluna)
            || coluna == QLatin1String("id_sistema");
 }
 
-bool Atividades::garantirColunas(QSqlDatabase &db, QString *erro)
-{
-    for (const Coluna &c : colunasDe(db, QStringLiteral("atividades")))
-        if (c.nome == QLatin1String("dados"))
-            return true;
-    QSqlQuery q(db);
-    return rodar(q, QStringLiteral("ALTER TABLE atividades ADD COLUMN dados TEXT DEFAULT ''"), erro);
-}
-
 bool Atividades::preparar(QSqlDatabase &db, QString *erro)
 {
+    // A tabela vem da passada do esquema; aqui ela só volta a "ninguém entrou"
     QSqlQuery q(db);
-    if (!rodar(q,
-               QStringLiteral("CREATE TABLE IF NOT EXISTS atividade_sessao (id INTEGER PRIMARY KEY, login VARCHAR DEFAULT '', "
-                              "computador VARCHAR DEFAULT '', ativo INTEGER DEFAULT 0)"),
-               erro)
-        || !rodar(q, QStringLiteral("INSERT OR IGNORE INTO atividade_sessao (id) VALUES (1)"), erro)
+    if (!rodar(q, QStringLiteral("INSERT OR IGNORE INTO atividade_sessao (id) VALUES (1)"), erro)
         || !rodar(q, QStringLiteral("UPDATE atividade_sessao SET ativo = 0, login = '' WHERE id = 1"), erro))
         return false;
 
@@ -215,6 +204,7 @@ bool Atividades::preparar(QSqlDatabase &db, QString *erro)
         + QStringLiteral("(SELECT login FROM atividade_sessao WHERE id = 1), (SELECT computador FROM atividade_sessao WHERE id = 1)")
         + QStringLiteral(", ");
     const QStringList &restauraveis = tabelasRestauraveis();
+    Gatilhos::Lista gatilhos;
 
     for (const auto &auditada : tabelasAuditadas()) {
         const QString &t = auditada.first;
@@ -235,9 +225,6 @@ bool Atividades::preparar(QSqlDatabase &db, QString *erro)
         }
         if (!temId)
             continue;
-        for (const char *s : {"i", "u", "d"})
-            if (!rodar(q, QStringLiteral("DROP TRIGGER IF EXISTS atividade_%1_%2").arg(t, QLatin1String(s)), erro))
-                return false;
 
         const QString rotuloNovo = rotulo.isEmpty() ? QStringLiteral("''") : QStringLiteral("COALESCE(NEW.%1, '')").arg(rotulo);
         const QString rotuloVelho = rotulo.isEmpty() ? QStringLiteral("''") : QStringLiteral("COALESCE(OLD.%1, '')").arg(rotulo);
@@ -261,27 +248,27 @@ bool Atividades::preparar(QSqlDatabase &db, QString *erro)
             textoDados = QStringLiteral("json_object(") + dados.join(QStringLiteral(", ")) + QStringLiteral(")");
         }
 
-        if (!rodar(q,
-                   QStringLiteral("CREATE TRIGGER atividade_%1_i AFTER INSERT ON %1 WHEN %2 BEGIN %3'incluiu', '%1', NEW.id, "
-                                  "%4, '', ''); END")
-                       .arg(t, condicao, inicio, rotuloNovo),
-                   erro))
-            return false;
-        if (!rodar(q,
-                   QStringLiteral("CREATE TRIGGER atividade_%1_d AFTER DELETE ON %1 WHEN %2 BEGIN %3'excluiu', '%1', OLD.id, "
-                                  "%4, '', %5); END")
-                       .arg(t, condicao, inicio, rotuloVelho, textoDados),
-                   erro))
-            return false;
+        gatilhos.append({QStringLiteral("atividade_%1_i").arg(t),
+                         QStringLiteral("CREATE TRIGGER atividade_%1_i AFTER INSERT ON %1 WHEN %2 BEGIN %3'incluiu', '%1', "
+                                        "NEW.id, %4, '', ''); END")
+                             .arg(t, condicao, inicio, rotuloNovo)});
+        gatilhos.append({QStringLiteral("atividade_%1_d").arg(t),
+                         QStringLiteral("CREATE TRIGGER atividade_%1_d AFTER DELETE ON %1 WHEN %2 BEGIN %3'excluiu', '%1', "
+                                        "OLD.id, %4, '', %5); END")
+                             .arg(t, condicao, inicio, rotuloVelho, textoDados)});
         if (!mudancas.isEmpty()) {
             const QString x = QStringLiteral("rtrim(") + mudancas.join(QStringLiteral(" || ")) + QStringLiteral(", ',')");
-            if (!rodar(q,
-                       QStringLiteral("CREATE TRIGGER atividade_%1_u AFTER UPDATE ON %1 WHEN %2 AND %3 <> '' BEGIN "
-                                      "%4'alterou', '%1', NEW.id, %5, %3, ''); END")
-                           .arg(t, condicao, x, inicio, rotuloNovo),
-                       erro))
-                return false;
+            gatilhos.append({QStringLiteral("atividade_%1_u").arg(t),
+                             QStringLiteral("CREATE TRIGGER atividade_%1_u AFTER UPDATE ON %1 WHEN %2 AND %3 <> '' BEGIN "
+                                            "%4'alterou', '%1', NEW.id, %5, %3, ''); END")
+                                 .arg(t, condicao, x, inicio, rotuloNovo)});
         }
+    }
+    QString detalhe;
+    if (!Gatilhos::sincronizar(db, {QStringLiteral("atividade_")}, gatilhos, &detalhe)) {
+        if (erro)
+            *erro = QStringLiteral("atividades: ") + detalhe;
+        return false;
     }
     return true;
 }
@@ -303,12 +290,37 @@ void Atividades::encerrarSessao()
     q.exec(QStringLiteral("UPDATE atividade_sessao SET ativo = 0 WHERE id = 1"));
 }
 
-void Atividades::pausar(bool pausa)
+namespace {
+// O estado do registro, para a pausa devolver exatamente o que achou; -1 quando não leu
+int estadoDoRegistro()
+{
+    QSqlQuery q;
+    if (q.exec(QStringLiteral("SELECT ativo FROM atividade_sessao WHERE id = 1")) && q.next())
+        return q.value(0).toInt();
+    return -1;
+}
+
+bool gravarEstado(int ativo)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE atividade_sessao SET ativo = ? WHERE id = 1 AND login <> ''"));
-    q.addBindValue(pausa ? 0 : 1);
-    q.exec();
+    q.addBindValue(ativo);
+    return q.exec();
+}
+} // namespace
+
+Atividades::Pausa::Pausa()
+    : m_anterior(estadoDoRegistro())
+{
+    if (m_anterior == 1)
+        gravarEstado(0);
+}
+
+Atividades::Pausa::~Pausa()
+{
+    // Dentro de uma transação desfeita a pausa já voltou sozinha; gravar o mesmo valor não faz mal
+    if (m_anterior == 1)
+        gravarEstado(1);
 }
 
 void Atividades::registrarAcao(const QString &acao) { registrar(acao, QString(), 0, QString()); }
@@ -499,7 +511,7 @@ bool Atividades::restaurar(const QString &id, QString *mensagem)
     QString erroSql;
     {
         Transacao tr(db);
-        pausar(true);
+        Pausa pausa;
         auto inserir = [&erroSql](const QString &sql, const QVariantList &vals) {
             QSqlQuery ins;
             if (!ins.prepare(sql)) {
@@ -565,10 +577,8 @@ bool Atividades::restaurar(const QString &id, QString *mensagem)
         }
         if (!ok) {
             tr.desfazer();
-            pausar(false);
             return falha(traduzirErro(erroSql));
         }
-        pausar(false);
     }
 
     registrar(QStringLiteral("restaurou"), tabela, registro, rotulo);

@@ -27,17 +27,27 @@ public:
         QString descricao;
     };
 
-    // Acrescenta a coluna dados a um registro antigo que não a tem.
-    static bool garantirColunas(QSqlDatabase &db, QString *erro = nullptr);
-    // A tabela atividade_sessao e os gatilhos de auditoria.
+    // A cada abertura do banco (depois da passada do esquema, que cria atividade_sessao): ninguém
+    // entrou ainda, e os gatilhos de auditoria conferidos com as colunas de hoje.
     static bool preparar(QSqlDatabase &db, QString *erro = nullptr);
     // Grava a entrada de um usuário no registro.
     static void iniciarSessao(const QString &login, const QString &computador);
     // Grava a saída do usuário (ao fechar a janela principal).
     static void encerrarSessao();
-    // Escritas em nome do usuário que não devem entrar no registro (verdadeiro pausa). Quem usa
-    // abre a sua transação, pausa, grava e retoma depois do commit ou do rollback.
-    static void pausar(bool pausa);
+    // Escritas em nome do usuário que não devem entrar no registro: enquanto a guarda vive os
+    // gatilhos ficam calados; ao sair (commit, rollback, retorno antecipado) o registro volta ao
+    // estado em que estava. Quem usa abre a transação antes e cria a guarda depois dela.
+    class Pausa
+    {
+    public:
+        Pausa();
+        ~Pausa();
+        Pausa(const Pausa &) = delete;
+        Pausa &operator=(const Pausa &) = delete;
+
+    private:
+        int m_anterior;
+    };
     // As linhas que nenhum gatilho escreve ('entrou', 'saiu', 'restaurou'); nada sem login
     static void registrarAcao(const QString &acao);
     // A senha de um login trocada pelo código enviado por e-mail: fica no registro mesmo antes

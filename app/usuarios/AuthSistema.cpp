@@ -111,13 +111,22 @@ bool AuthSistema::definirCredenciais(const QString &login, const QString &senha,
     const QString hash = OndrelUsuarios::hashDaSenha(senha, &e);
     if (hash.isEmpty())
         return falhar(erro, QStringLiteral("Memória insuficiente para gerar o hash da senha."));
+    // O acesso e o primeiro administrador juntos: um primeiro acesso que não gravou o
+    // administrador não pode dizer que deu certo
+    Transacao tr;
+    if (!tr.ok())
+        return falhar(erro, tr.erro());
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE cfg_acesso SET login = ?, senha_hash = ? WHERE id = 1"));
     q.addBindValue(l);
     q.addBindValue(hash);
     if (!q.exec())
         return falhar(erro, q.lastError().text());
-    Usuarios::criarPrimeiroSePreciso();
+    QString e2;
+    if (!Usuarios::criarPrimeiroSePreciso(&e2))
+        return falhar(erro, e2);
+    if (!tr.confirmar())
+        return falhar(erro, tr.erro());
     return true;
 }
 
@@ -135,7 +144,7 @@ bool AuthSistema::redefinirPorCodigo(const QString &login, const QString &senha,
     Transacao tr;
     if (!tr.ok())
         return falhar(erro, tr.erro());
-    Atividades::pausar(true);
+    const Atividades::Pausa pausa;
     bool ok = Usuarios::trocarSenha(login, senha, erro);
     if (ok) {
         QSqlQuery q;
@@ -149,7 +158,6 @@ bool AuthSistema::redefinirPorCodigo(const QString &login, const QString &senha,
     }
     if (!ok)
         tr.desfazer();
-    Atividades::pausar(false);
     return ok;
 }
 
@@ -160,10 +168,13 @@ int AuthSistema::bloqueioMinutos()
     return ok ? limitarMinutos(m) : 10;
 }
 
-void AuthSistema::salvarBloqueioMinutos(int minutos)
+bool AuthSistema::salvarBloqueioMinutos(int minutos, QString *erro)
 {
-    CfgApp::salvar(QStringLiteral("bloqueio_minutos"), QString::number(limitarMinutos(minutos)));
+    // Quem chama dentro de uma transação a desfaz no falso
+    if (!CfgApp::salvar(QStringLiteral("bloqueio_minutos"), QString::number(limitarMinutos(minutos)), erro))
+        return false;
     OndrelAcesso::BloqueioInatividade::instancia().recarregar();
+    return true;
 }
 
 void AuthSistema::configurarModuloAcesso()

@@ -15,6 +15,7 @@ public:
     // A senha trocada pelo código do e-mail (só a do login que a tela de senha fixou), com registro
     static bool redefinirPorCodigo(const QString &login, const QString &senha, QString *erro = nullptr);
     static int bloqueioMinutos();
-    static void salvarBloqueioMinutos(int minutos);
+    // Falso (com o erro do driver) quando não gravou; o bloqueio só muda quando gravou
+    static bool salvarBloqueioMinutos(int minutos, QString *erro = nullptr);
     static void configurarModuloAcesso();
 };

@@ -1,10 +1,6 @@
 #include "usuarios/LoginDialog.h"
 
 #include "comum/acesso/SenhaDesktopDialog.h"
-#include "backup/BackupNuvem.h"
-#include "backup/RecuperacaoDialog.h"
-#include "rede/EntrarRedeDialog.h"
-#include "rede/SyncRede.h"
 #include "usuarios/AuthSistema.h"
 #include "usuarios/Usuarios.h"
 
@@ -27,8 +23,8 @@ QLineEdit *campo(const char *nome, bool senha, QWidget *pai)
 }
 } // namespace
 
-LoginDialog::LoginDialog(Modo m, QWidget *parent)
-    : QDialog(parent), modo(m)
+LoginDialog::LoginDialog(Modo m, QWidget *parent, Acoes acoes)
+    : QDialog(parent), modo(m), m_acoes(std::move(acoes))
 {
     setWindowTitle(modo == CriarAcesso ? QStringLiteral("Criar acesso ao sistema")
                    : modo == Entrar    ? QStringLiteral("Entrar no tarvelo")
@@ -46,6 +42,7 @@ LoginDialog::LoginDialog(Modo m, QWidget *parent)
         botaoRecuperar->setToolTip(QStringLiteral("Para quem tinha o backup na nuvem ativado: use o ID Sistema e a senha de "
                                                   "backup\n(ou a chave da folha de recuperação)."));
         botaoRecuperar->setAutoDefault(false);
+        botaoRecuperar->setVisible(bool(m_acoes.recuperar));
         layout->addWidget(botaoRecuperar);
         connect(botaoRecuperar, &QPushButton::clicked, this, &LoginDialog::recuperar);
 
@@ -54,7 +51,7 @@ LoginDialog::LoginDialog(Modo m, QWidget *parent)
         botaoRede->setToolTip(QStringLiteral("O outro computador aprova o pedido (com um código de 6 números) e este fica com os "
                                              "mesmos dados.\nDepois, crie aqui o login e a senha deste computador."));
         botaoRede->setAutoDefault(false);
-        botaoRede->setVisible(SyncRede::redeVisivel());
+        botaoRede->setVisible(m_acoes.entrarNaRede && m_acoes.redeVisivel && m_acoes.redeVisivel());
         layout->addWidget(botaoRede);
         connect(botaoRede, &QPushButton::clicked, this, &LoginDialog::entrarNaRede);
 
@@ -141,16 +138,13 @@ void LoginDialog::aceitar()
 
 void LoginDialog::recuperar()
 {
-    RecuperacaoDialog recuperacao(0, this);
-    recuperacao.exec();
-    if (BackupNuvem::reinicioPendente())
+    if (m_acoes.recuperar && m_acoes.recuperar(this))
         reject();
 }
 
 void LoginDialog::entrarNaRede()
 {
-    EntrarRedeDialog entrada(this);
-    if (entrada.exec() != QDialog::Accepted)
+    if (!m_acoes.entrarNaRede || !m_acoes.entrarNaRede(this))
         return;
     if (Usuarios::temUsuarios()) {
         QMessageBox::information(this, QStringLiteral("Rede"),
@@ -177,12 +171,12 @@ void LoginDialog::esqueciASenha()
     campoSenha->setFocus();
 }
 
-bool LoginDialog::autenticarNaEntrada(QWidget *parent)
+bool LoginDialog::autenticarNaEntrada(QWidget *parent, const Acoes &acoes)
 {
     Usuarios::criarPrimeiroSePreciso();
     int resultado = QDialog::Rejected;
     do {
-        LoginDialog d(AuthSistema::loginConfigurado() ? Entrar : CriarAcesso, parent);
+        LoginDialog d(AuthSistema::loginConfigurado() ? Entrar : CriarAcesso, parent, acoes);
         resultado = d.exec();
     } while (resultado == 2);
     return resultado == QDialog::Accepted;

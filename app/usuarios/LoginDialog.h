@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 
@@ -12,10 +14,22 @@ class LoginDialog : public QDialog
 public:
     enum Modo { CriarAcesso = 0, Entrar = 1, AlterarCredenciais = 2 };
 
-    explicit LoginDialog(Modo modo, QWidget *parent = nullptr);
+    // O que a primeira vez oferece além do login, dado por quem abre (a partida): o login não
+    // conhece o backup nem a rede. Sem a ação, o botão dela não aparece.
+    struct Acoes
+    {
+        // "Recuperar os meus dados": verdadeiro quando o programa vai reiniciar (o login fecha)
+        std::function<bool(QWidget *pai)> recuperar;
+        // "Entrar na rede da imobiliária": verdadeiro quando este computador entrou
+        std::function<bool(QWidget *pai)> entrarNaRede;
+        // Se o botão da rede aparece
+        std::function<bool()> redeVisivel;
+    };
+
+    explicit LoginDialog(Modo modo, QWidget *parent = nullptr, Acoes acoes = {});
 
     // Verdadeiro quando alguém entrou; falso quando o usuário desistiu.
-    static bool autenticarNaEntrada(QWidget *parent = nullptr);
+    static bool autenticarNaEntrada(QWidget *parent = nullptr, const Acoes &acoes = {});
     static bool alterarCredenciais(QWidget *parent = nullptr);
 
 public Q_SLOTS:
@@ -27,6 +41,7 @@ private:
     void esqueciASenha();
 
     Modo modo;
+    Acoes m_acoes;
     QLineEdit *campoSenhaAtual = nullptr;
     QLineEdit *campoLogin = nullptr;
     QLineEdit *campoSenha = nullptr;

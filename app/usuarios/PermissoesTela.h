@@ -108,6 +108,9 @@ inline int tipoDoBotao(QString legenda)
         QStringLiteral("Avisos enviados"),
         QStringLiteral("Enviar teste"),
         QStringLiteral("Buscar endereço"),
+        // Abrem um editor que só grava: quem só vê perderia o que editou
+        QStringLiteral("Editar a lista"),
+        QStringLiteral("Dar acesso ao portal"),
     };
 
     legenda = legenda.trimmed();

@@ -100,37 +100,49 @@ bool Usuarios::temUsuarios()
     return q.exec(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE ativo = 1")) && q.next() && q.value(0).toInt() > 0;
 }
 
-void Usuarios::criarPrimeiroSePreciso()
+bool Usuarios::criarPrimeiroSePreciso(QString *erro)
 {
     if (temUsuarios())
-        return;
+        return true;
     QSqlQuery q;
     // Numa rede só o computador responsável promove o seu login; os outros recebem os usuários dele
     if (SyncLocal::computador() > 0) {
         if (!q.exec(QStringLiteral("SELECT valor FROM sync_estado WHERE chave = 'responsavel'")) || !q.next()
             || q.value(0).toString() != QLatin1String("1"))
-            return;
+            return true;
     }
     if (!q.exec(QStringLiteral("SELECT login, senha_hash FROM cfg_acesso WHERE id = 1")) || !q.next())
-        return;
+        return true;
     const QString login = q.value(0).toString().trimmed();
     const QString hash = q.value(1).toString();
     if (login.isEmpty() || hash.isEmpty())
-        return;
+        return true;
 
     QVariant nome(QMetaType::fromType<QString>());
     if (q.exec(QStringLiteral("SELECT nome FROM meu_cadastro ORDER BY id LIMIT 1")) && q.next())
         nome = q.value(0);
 
+    QString erroId;
+    const qint64 id = DbLocal::novoId(QStringLiteral("usuarios"), &erroId);
+    if (id <= 0) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível reservar o número do administrador: ") + erroId;
+        return false;
+    }
     QSqlQuery ins;
     ins.prepare(QStringLiteral("INSERT INTO usuarios (id, login, nome, senha_hash, administrador, ativo, publicar_anuncios, "
                                "permissoes, criado_em) VALUES (?, ?, ?, ?, 1, 1, 1, '{}', ?)"));
-    ins.addBindValue(DbLocal::novoId(QStringLiteral("usuarios")));
+    ins.addBindValue(id);
     ins.addBindValue(login);
     ins.addBindValue(nome);
     ins.addBindValue(hash);
     ins.addBindValue(agora());
-    ins.exec();
+    if (!ins.exec()) {
+        if (erro)
+            *erro = ins.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 bool Usuarios::entrar(const QString &login, const QString &senha, QString *erro)

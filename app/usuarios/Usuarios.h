@@ -25,7 +25,9 @@ public:
     static const QList<QPair<QString, QString>> &modulos();
     static QString moduloDoMenu(const QString &legenda);
     static bool temUsuarios();
-    static void criarPrimeiroSePreciso();
+    // O login da tabela de acesso vira o primeiro administrador quando ainda não há usuários;
+    // falso (com o erro do driver) só quando a inclusão falhou
+    static bool criarPrimeiroSePreciso(QString *erro = nullptr);
     static bool entrar(const QString &login, const QString &senha, QString *erro = nullptr);
     static void sair();
     static const Usuario &atual();

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -439,6 +440,17 @@ bool BloqueioInatividade::eventFilter(QObject *observado, QEvent *evento)
 {
     const QEvent::Type tipo = evento->type();
     if (!m_bloqueado) {
+        // Ctrl+L bloqueia de qualquer janela do programa, também com uma ficha (modal) aberta:
+        // o pedido de atalho é aceito para a tecla chegar aqui, e o bloqueio roda depois dela
+        if ((tipo == QEvent::ShortcutOverride || tipo == QEvent::KeyPress) && m_janela) {
+            const auto *tecla = static_cast<QKeyEvent *>(evento);
+            if (tecla->key() == Qt::Key_L && (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+                evento->accept();
+                if (tipo == QEvent::KeyPress && !tecla->isAutoRepeat())
+                    QTimer::singleShot(0, this, [this]() { bloquearAgora(); });
+                return true;
+            }
+        }
         if (m_ligado
             && (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseMove || tipo == QEvent::KeyPress
                 || tipo == QEvent::Wheel || tipo == QEvent::TouchBegin))

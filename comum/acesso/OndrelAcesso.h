@@ -42,7 +42,8 @@ struct Produto
 void configurar(const Produto &produto);
 const Produto &produto();
 
-// Bloqueia o programa depois de alguns minutos sem uso (ou na hora, Ctrl+L): véu sobre todas as
+// Bloqueia o programa depois de alguns minutos sem uso (ou na hora, Ctrl+L em qualquer janela,
+// depois de iniciar): véu sobre todas as
 // janelas e a senha de quem estava usando. Nada é fechado enquanto bloqueado.
 class BloqueioInatividade : public QObject
 {

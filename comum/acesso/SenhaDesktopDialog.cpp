@@ -20,7 +20,12 @@
 namespace OndrelAcesso {
 
 namespace {
-constexpr int kEsperaMs = 25000;
+constexpr int kEsperaPadraoMs = 25000;
+int &esperaConfigurada()
+{
+    static int ms = kEsperaPadraoMs;
+    return ms;
+}
 const char *const kCaminhoSolicitar = "/v1/consultorio/senha/solicitar";
 const char *const kCaminhoConfirmar = "/v1/consultorio/senha/confirmar";
 const char *const kCaminhoConcluir = "/v1/consultorio/senha/concluir";
@@ -33,6 +38,10 @@ QLabel *rotulo(const QString &html, QWidget *pai)
     return l;
 }
 } // namespace
+
+int SenhaDesktopDialog::esperaMs() { return esperaConfigurada(); }
+
+void SenhaDesktopDialog::usarEsperaMs(int ms) { esperaConfigurada() = ms > 0 ? ms : kEsperaPadraoMs; }
 
 bool SenhaDesktopDialog::redefinir(QWidget *parent, const QString &login)
 {
@@ -203,7 +212,7 @@ int SenhaDesktopDialog::chamar(const QString &caminho, const QJsonObject &pedido
         guarda->quit();
     });
     if (!volta->veio) {
-        QTimer::singleShot(kEsperaMs, &laco, &QEventLoop::quit);
+        QTimer::singleShot(esperaConfigurada(), &laco, &QEventLoop::quit);
         laco.exec();
     }
     // Uma resposta que chega depois da espera não vale mais

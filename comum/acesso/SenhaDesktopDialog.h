@@ -27,6 +27,10 @@ public:
 
     SenhaDesktopDialog(QWidget *parent, const QString &login);
 
+    // Quanto cada pedido ao servidor espera pela resposta (25 s); os testes usam menos. 0 volta ao padrão.
+    static int esperaMs();
+    static void usarEsperaMs(int ms);
+
     void reject() override;
 
 private:

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QtDebug>
 #include <optional>
 
 namespace TokenNoCofre {
@@ -16,8 +17,9 @@ struct Config
     QString servico = QStringLiteral("ondrel");
     QString pasta;
     std::function<QString()> leitor;
-    std::function<void(const QString &)> escritor;
+    Escritor escritor;
     std::optional<QString> emMemoria;
+    QString erroAoApagar;
 };
 Config &config()
 {
@@ -31,10 +33,9 @@ QString pastaConfigurada()
 }
 } // namespace
 
-void configurar(const QString &servico, const QString &pastaDeDados, std::function<QString()> leitor,
-                std::function<void(const QString &)> escritor)
+void configurar(const QString &servico, const QString &pastaDeDados, std::function<QString()> leitor, Escritor escritor)
 {
-    config() = Config{servico, pastaDeDados, std::move(leitor), std::move(escritor), std::nullopt};
+    config() = Config{servico, pastaDeDados, std::move(leitor), std::move(escritor), std::nullopt, QString()};
 }
 
 QString servico() { return config().servico; }
@@ -62,8 +63,16 @@ QString ler()
     // O banco primeiro: quando tem token, é um token novo (ou o sistema não tem cofre).
     const QString doBanco = c.leitor ? c.leitor().trimmed() : QString();
     if (!doBanco.isEmpty()) {
-        if (Cofre::gravar(c.servico, conta(), doBanco) && c.escritor)
-            c.escritor(QString()); // agora no cofre: nenhuma cópia fica no banco
+        // Agora no cofre: nenhuma cópia fica no banco. Se o banco não deixar apagar, o erro
+        // fica guardado (sem o token) e a próxima leitura tenta de novo.
+        c.erroAoApagar.clear();
+        if (Cofre::gravar(c.servico, conta(), doBanco) && c.escritor) {
+            QString erro;
+            if (!c.escritor(QString(), &erro)) {
+                c.erroAoApagar = erro.isEmpty() ? QStringLiteral("o banco não gravou") : erro;
+                qWarning().noquote() << "TokenNoCofre: a cópia do token no banco não foi apagada:" << c.erroAoApagar;
+            }
+        }
         c.emMemoria = doBanco;
         return doBanco;
     }
@@ -76,5 +85,7 @@ QString ler()
 }
 
 void esquecer() { config().emMemoria.reset(); }
+
+QString erroAoApagarDoBanco() { return config().erroAoApagar; }
 
 } // namespace TokenNoCofre

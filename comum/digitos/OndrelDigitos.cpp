@@ -1,8 +1,13 @@
 #include "comum/digitos/OndrelDigitos.h"
 
-#include <QRegularExpression>
-
 namespace OndrelDigitos {
+
+namespace {
+// Só ASCII, antes de qualquer conta: um caractere cujo código dá certo na aritmética (';' é '0'
+// mais 11, os algarismos arábico-índicos são múltiplos de 11 acima de '0') não é um dígito.
+bool ehDigitoAscii(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool ehLetraAscii(QChar c) { return c.unicode() >= 'A' && c.unicode() <= 'Z'; }
+} // namespace
 
 QString soDigitos(const QString &texto)
 {
@@ -19,6 +24,9 @@ bool cpfConfere(const QString &d)
 {
     if (d.size() != 11)
         return false;
+    for (const QChar c : d)
+        if (!ehDigitoAscii(c))
+            return false;
     bool iguais = true;
     for (int i = 1; i < 11; ++i)
         iguais = iguais && d.at(i) == d.at(0);
@@ -36,9 +44,11 @@ bool cpfConfere(const QString &d)
 
 bool cnpjConfere(const QString &c)
 {
-    static const QRegularExpression formato(QStringLiteral("^[0-9A-Z]{12}[0-9]{2}$"));
-    if (!formato.match(c).hasMatch())
+    if (c.size() != 14)
         return false;
+    for (int i = 0; i < 14; ++i)
+        if (!ehDigitoAscii(c.at(i)) && (i >= 12 || !ehLetraAscii(c.at(i))))
+            return false;
     bool iguais = true;
     for (int i = 1; i < 14; ++i)
         iguais = iguais && c.at(i) == c.at(0);

@@ -140,6 +140,8 @@ private slots:
     void minutos();
     void desligadoSoNaMao();
     void semLoginNaoBloqueia();
+    void ctrlLDeQualquerJanela_data();
+    void ctrlLDeQualquerJanela();
     void textos();
     void entradaReiniciaOTempo();
     void naoFechaComEscNemComOX();
@@ -202,6 +204,63 @@ void TstBloqueio::desligadoSoNaMao()
     QCOMPARE(texto, QStringLiteral("Programa bloqueado.\nDigite a sua senha para continuar."));
     QVERIFY(!trava().bloqueado());
     QVERIFY(!timer()->isActive()); // desligado: depois de desbloquear, continua sem contar
+}
+
+void TstBloqueio::ctrlLDeQualquerJanela_data()
+{
+    QTest::addColumn<QString>("onde");
+    QTest::newRow("janela principal") << QStringLiteral("principal");
+    QTest::newRow("ficha modal aberta") << QStringLiteral("ficha");
+    QTest::newRow("outra janela") << QStringLiteral("outra");
+}
+
+void TstBloqueio::ctrlLDeQualquerJanela()
+{
+    QFETCH(QString, onde);
+    bool bloqueou = false;
+    // O bloqueio aparece por cima do que estiver aberto; a senha o desfaz
+    const auto esperarBloqueio = [&bloqueou] {
+        Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&bloqueou](QWidget *d) {
+            bloqueou = trava().bloqueado();
+            digitarSenha(d, g.senha);
+        });
+    };
+    if (onde == QLatin1String("principal")) {
+        esperarBloqueio();
+        QTest::keyClick(m_janela->campo, Qt::Key_L, Qt::ControlModifier);
+        QTRY_VERIFY(bloqueou);
+        QVERIFY(m_janela->campo->text().isEmpty()); // a tecla não vira texto
+    } else if (onde == QLatin1String("ficha")) {
+        QDialog ficha(m_janela.get());
+        ficha.setWindowTitle(QStringLiteral("Ficha"));
+        auto *campo = new QLineEdit(&ficha);
+        bool continuouAberta = false;
+        Interacao::quandoModal(QStringLiteral("Ficha"), [&](QWidget *) {
+            esperarBloqueio();
+            campo->setFocus();
+            QTest::keyClick(campo, Qt::Key_L, Qt::ControlModifier);
+            QTRY_VERIFY(bloqueou);
+            continuouAberta = ficha.isVisible();
+            ficha.reject();
+        });
+        ficha.exec();
+        QVERIFY(bloqueou);
+        QVERIFY(continuouAberta);
+        QVERIFY(campo->text().isEmpty());
+    } else {
+        QWidget outra;
+        auto *campo = new QLineEdit(&outra);
+        outra.show();
+        esperarBloqueio();
+        QTest::keyClick(campo, Qt::Key_L, Qt::ControlModifier);
+        QTRY_VERIFY(bloqueou);
+    }
+    QTRY_VERIFY(!trava().bloqueado());
+    // Outras teclas com Ctrl não bloqueiam
+    QTest::keyClick(m_janela->campo, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(m_janela->campo, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QVERIFY(!trava().bloqueado());
 }
 
 void TstBloqueio::semLoginNaoBloqueia()

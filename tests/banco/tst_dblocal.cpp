@@ -99,6 +99,12 @@ class TstDbLocal : public QObject
 private slots:
     void initTestCase() { manipuladorAnterior = qInstallMessageHandler(recolherLog); }
     void init() { logDb().clear(); }
+    // Testes que fixam a pasta de dados sem o BancoTeste: a conexão e a pasta voltam aqui
+    void cleanup()
+    {
+        DbLocal::fechar();
+        DbLocal::usarPastaDeDados(QString());
+    }
 
     // Pasta de dados
     void pastaDeDados_data();
@@ -121,6 +127,8 @@ private slots:
     void arquivoVazioPassaPorTodosOsPassos();
     void bancoAtualNaoCopiaNemAtualiza();
     void bancoMaisNovoRecusadoSemMexer();
+    void recusadoFicaComoEstava_data();
+    void recusadoFicaComoEstava();
     void versao4CriaContasDeRecebimento();
     void versao19ClassificaDescontos();
     void passoQueFalhaDesfazSoEle();
@@ -370,6 +378,10 @@ void TstDbLocal::arquivoVazioPassaPorTodosOsPassos()
     const QStringList copias = copiasDeAtualizacao(b.pasta());
     QCOMPARE(copias.size(), 1);
     QVERIFY(copias[0].startsWith(QLatin1String("antes-da-atualizacao-v1-")));
+    QVERIFY2(QRegularExpression(QStringLiteral("^antes-da-atualizacao-v1-\\d{4}-\\d{2}-\\d{2}-\\d{6}-\\d{3}\\.db$"))
+                 .match(copias[0])
+                 .hasMatch(),
+             qPrintable(copias[0]));
     QCOMPARE(logDb().size(), 18);
     QCOMPARE(logDb().first(), QStringLiteral("[DbLocal] banco atualizado para a versão 2 - situação do e-mail da nota fiscal"));
     QCOMPARE(logDb().last(), QStringLiteral("[DbLocal] banco atualizado para a versão 19 - tipo do desconto do repasse"));
@@ -400,6 +412,56 @@ void TstDbLocal::bancoMaisNovoRecusadoSemMexer()
     b.fechar();
     QCOMPARE(conteudo(DbLocal::caminhoDb()), antes);
     QCOMPARE(QFileInfo(DbLocal::caminhoDb()).lastModified(), modificado);
+    QVERIFY(copiasDeAtualizacao(b.pasta()).isEmpty());
+}
+
+void TstDbLocal::recusadoFicaComoEstava_data()
+{
+    QTest::addColumn<QStringList>("montagem");
+    QTest::addColumn<bool>("semPastaDeCopias");
+    QTest::addColumn<QString>("inicioDoErro");
+    const QString maisNovo = QStringLiteral("Este banco de dados é de uma versão mais nova do tarvelo (banco v20, sistema v19).");
+    // Feitos à mão, sem o esquema do programa e sem WAL: abrir para gravar os mudaria
+    QTest::newRow("versão mais nova") << QStringList{"CREATE TABLE notas (x TEXT)", "INSERT INTO notas VALUES ('a')",
+                                                     "PRAGMA user_version = 20"}
+                                      << false << maisNovo;
+    QTest::newRow("versão mais nova em WAL")
+        << QStringList{"PRAGMA journal_mode = WAL", "CREATE TABLE notas (x TEXT)", "PRAGMA user_version = 20"} << false << maisNovo;
+    QTest::newRow("sem onde guardar a cópia")
+        << QStringList{"CREATE TABLE pessoas (id INTEGER PRIMARY KEY, nome VARCHAR)", "PRAGMA user_version = 17"} << true
+        << QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: a pasta ");
+    QTest::newRow("esquema que não se cria")
+        << QStringList{"CREATE TABLE apoio (x INTEGER)", "CREATE INDEX cfg_app ON apoio(x)", "PRAGMA user_version = 19"}
+        << false << QStringLiteral("Erro ao criar tabela cfg_app: ");
+}
+
+void TstDbLocal::recusadoFicaComoEstava()
+{
+    QFETCH(QStringList, montagem);
+    QFETCH(bool, semPastaDeCopias);
+    QFETCH(QString, inicioDoErro);
+    BancoTeste b(false);
+    const QString banco = DbLocal::caminhoDb();
+    montarArquivo(banco, montagem);
+    if (semPastaDeCopias)
+        gravar(b.pasta() + QStringLiteral("/db-backup"), QByteArray("x"));
+    const auto vizinhos = [&banco] {
+        QStringList v;
+        for (const char *sufixo : {"-wal", "-shm", "-journal"})
+            if (QFileInfo::exists(banco + QLatin1String(sufixo)))
+                v << QLatin1String(sufixo);
+        return v;
+    };
+    QCOMPARE(vizinhos(), QStringList());
+    const QByteArray antes = conteudo(banco);
+
+    QString erro;
+    QVERIFY(!b.reabrir(&erro));
+    QVERIFY2(erro.startsWith(inicioDoErro), qPrintable(erro));
+    b.fechar();
+    // Igual byte a byte, nada ao lado, nenhuma cópia nem tabela nova
+    QCOMPARE(vizinhos(), QStringList());
+    QVERIFY(conteudo(banco) == antes);
     QVERIFY(copiasDeAtualizacao(b.pasta()).isEmpty());
 }
 
@@ -485,8 +547,7 @@ void TstDbLocal::passoQueFalhaDesfazSoEle()
     QCOMPARE(versaoDoArquivo(DbLocal::caminhoDb()), 12);
     QVERIFY(copiasDeAtualizacao(b.pasta())[0].startsWith(QLatin1String("antes-da-atualizacao-v10-")));
 
-    // a próxima partida copia de novo, agora como versão 12, e tenta a partir da 13
-    QTest::qWait(1100);
+    // a próxima partida, logo em seguida, copia de novo (outro nome), agora como versão 12
     logDb().clear();
     QVERIFY(!b.reabrir(&erro));
     QVERIFY(logDb().isEmpty());
@@ -535,8 +596,6 @@ void TstDbLocal::apostrofoNoCaminhoDaCopia()
     QString erro;
     QVERIFY2(DbLocal::inicializar(&erro), qPrintable(erro));
     QCOMPARE(copiasDeAtualizacao(pasta).size(), 1);
-    DbLocal::fechar();
-    DbLocal::usarPastaDeDados(QString());
 }
 
 void TstDbLocal::arquivoQueNaoESqlite_data()
@@ -581,8 +640,6 @@ void TstDbLocal::pastaDeDadosImpossivel()
     QVERIFY(!DbLocal::inicializar(&erro));
     QVERIFY2(erro.contains(QStringLiteral("não pôde ser aberto")), qPrintable(erro));
     QVERIFY(erro.contains(QStringLiteral("Confira se a pasta existe e se este usuário pode gravar nela.")));
-    DbLocal::fechar();
-    DbLocal::usarPastaDeDados(QString());
 }
 
 void TstDbLocal::versaoBancoSemConexao()

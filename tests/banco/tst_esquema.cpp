@@ -5,6 +5,7 @@
 #include "banco/SyncLocal.h"
 #include "comum/documentos/ModelosDocumento.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -77,6 +78,64 @@ bool existe(const QString &tipo, const QString &nome)
                               {tipo, nome})
            == 1;
 }
+
+// O desenho inteiro do banco aberto, sem depender da ordem das colunas (as que um passo
+// acrescenta ficam no fim): tabelas e colunas (tipo, nulo, padrão, chave), índices (tabela,
+// único, colunas, condição) e gatilhos (tabela e as palavras do texto, em ordem)
+QStringList retratoDoEsquema()
+{
+    QStringList r;
+    for (const QString &t : nomes(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                  "AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+        QStringList colunas = desenho(t);
+        colunas.sort();
+        for (const QString &c : colunas)
+            r << QStringLiteral("coluna %1.%2").arg(t, c);
+    }
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT i.name, i.tbl_name, l.\"unique\", l.partial, (SELECT group_concat(name, ',') FROM "
+                               "(SELECT name FROM pragma_index_info(i.name) ORDER BY seqno)) FROM sqlite_master i "
+                               "JOIN pragma_index_list(i.tbl_name) l ON l.name = i.name WHERE i.type = 'index' ORDER BY i.name")))
+        qFatal("índices: %s", qPrintable(q.lastError().text()));
+    while (q.next())
+        r << QStringLiteral("índice %1 em %2 único=%3 parcial=%4 (%5)")
+                 .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                      q.value(4).toString());
+    if (!q.exec(QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name")))
+        qFatal("gatilhos: %s", qPrintable(q.lastError().text()));
+    static const QRegularExpression separador(QStringLiteral("[\\s,()]+"));
+    while (q.next()) {
+        QStringList palavras = q.value(2).toString().split(separador, Qt::SkipEmptyParts);
+        palavras.sort();
+        r << QStringLiteral("gatilho %1 em %2: %3").arg(q.value(0).toString(), q.value(1).toString(), palavras.join(QLatin1Char(' ')));
+    }
+    return r;
+}
+
+// O que os passos de versão (e a passada das colunas garantidas) acrescentam a um banco da
+// versão 1: num banco montado sem isso, a atualização tem de chegar ao desenho de um banco novo
+const char *const kIndicesDosPassos[] = {"lanc_contrato", "lanc_cota", "lanc_imovel", "lanc_vencimento", "lanc_pago",
+                                         "contratos_situacao", "contrato_pessoas_pessoa", "imovel_proprietarios_pessoa",
+                                         "cotas_responsavel", "nfse_notas_email", "atividades_acao", "lanc_encargo"};
+const char *const kColunasDosPassos[][2] = {
+    {"nfse_notas", "email_situacao"}, {"nfse_notas", "email_mensagem"}, {"nfse_notas", "email_enviado_em"},
+    {"nfse_notas", "email_aviso_id"}, {"nfse_notas", "email_prazo"}, {"nfse_notas", "email_chave"},
+    {"meu_cadastro", "pix_tipo"}, {"meu_cadastro", "pix_chave"}, {"grupos", "pix_tipo"}, {"grupos", "pix_chave"},
+    {"meu_cadastro", "backup_nuvem_ativo"}, {"meu_cadastro", "backup_chave_dados"}, {"meu_cadastro", "backup_chaveiro_versao"},
+    {"meu_cadastro", "backup_ultimo_hash"}, {"meu_cadastro", "backup_ultimo_envio"}, {"condominio_config", "multa_pct"},
+    {"condominio_config", "juros_mes_pct"}, {"contratos", "taxa_adm_pct"}, {"imoveis", "quartos"}, {"imoveis", "suites"},
+    {"imoveis", "banheiros"}, {"imoveis", "vagas"}, {"imoveis", "mobiliado"}, {"contratos", "garantia_valor"},
+    {"contratos", "garantia_vence"}, {"condominio_config", "cota_padrao"}, {"lancamentos", "id_encargo"},
+    {"lancamentos", "repassar"}, {"contratos", "intermediacao_valor"}, {"contratos", "id_corretor"},
+    {"contratos", "corretor_pct"}, {"repasses", "intermediacao"}, {"imoveis", "salas"}, {"imoveis", "area_total_m2"},
+    {"imoveis", "area_terreno_m2"}, {"imoveis", "frente_m"}, {"imoveis", "situacao_obra"}, {"imoveis", "obra_pct"},
+    {"imoveis", "entrega"}, {"imoveis", "aceita"}, {"imoveis", "caracteristicas"}, {"imoveis", "latitude"},
+    {"imoveis", "longitude"}, {"imoveis", "id_captador"}, {"imoveis", "exclusividade_ate"}, {"imoveis", "comissao_venda_pct"},
+    {"vistoria_fotos", "id_foto_base"}, {"vistorias", "id_doc_comparativo"}, {"vistoria_campo_fotos", "foto_entrada"},
+    {"anuncios", "negocio"}, {"anuncios", "valor_venda"}, {"anuncios", "pacote_venda"}, {"anuncios", "id_corretor"},
+    {"anuncios", "corretor_creci"}, {"anuncios", "destaque"}, {"grupos", "complemento"}, {"contratos", "forma_aluguel"},
+    {"repasse_descontos", "tipo"}, {"atividades", "dados"}};
 
 int tabelasDaListaNoBanco()
 {
@@ -191,6 +250,8 @@ private slots:
     void falhaNaCriacaoDesfazTudo();
     void falhaNoIndiceDesfazTudo();
     void segundaAberturaNaoMudaNada();
+    void colunaGarantidaNaAbertura();
+    void atualizadoIgualAoNovo();
     void tabelasSincronizadasComGatilhos();
     void modelosDocumentoComOMesmoDesenho();
 };
@@ -208,7 +269,8 @@ void TstEsquema::listaNaOrdemDeCriacao()
         "vistoria_campo_ids", "vistoria_campo_fotos", "vistoria_fotos", "vistoria_pares", "anuncio_fotos",
         "avisos_enviando", "cfg_acesso", "atividades", "usuarios", "contas_recebimento", "contrato_reajustes",
         "condominio_config", "condominio_despesas", "recebimento_cobrancas", "recebimento_pagamentos",
-        "documento_modelos", "documentos_emitidos", "cfg_app"};
+        "documento_modelos", "documentos_emitidos", "cfg_app", "sync_arquivos_ok", "sync_arquivos_espera",
+        "atividade_sessao"};
     QCOMPARE(nomesDaLista(), esperada);
 
     // Cada entrada cria a própria tabela, sem cláusulas de chave estrangeira
@@ -225,18 +287,18 @@ void TstEsquema::bancoNovoTemAsTabelasDaLista()
 {
     BancoTeste banco;
     QVERIFY2(banco.ok(), qPrintable(banco.erro()));
-    QCOMPARE(tabelasDaListaNoBanco(), 62);
+    QCOMPARE(tabelasDaListaNoBanco(), 65);
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'view'")), 0);
     QCOMPARE(DbLocal::versaoBanco(), DbLocal::versaoAtual);
 
-    // Fora da lista, só as tabelas das outras preparações
+    // Fora da lista, só as tabelas da captura de mudanças (SyncLocal::preparar)
     QSet<QString> outras;
     for (const QString &t : nomes(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                                   "AND name NOT LIKE 'sqlite_%'")))
         if (!nomesDaLista().contains(t))
             outras << t;
     for (const QString &t : outras)
-        QVERIFY2(t.startsWith(QLatin1String("sync_")) || t == QLatin1String("atividade_sessao"), qPrintable(t));
+        QVERIFY2(t.startsWith(QLatin1String("sync_")), qPrintable(t));
 }
 
 void TstEsquema::colunasPorTabela()
@@ -258,8 +320,9 @@ void TstEsquema::colunasPorTabela()
         {"avisos_enviando", 6}, {"cfg_acesso", 3}, {"atividades", 10}, {"usuarios", 9}, {"contas_recebimento", 12},
         {"contrato_reajustes", 9}, {"condominio_config", 7}, {"condominio_despesas", 13},
         {"recebimento_cobrancas", 13}, {"recebimento_pagamentos", 11}, {"documento_modelos", 6},
-        {"documentos_emitidos", 7}, {"cfg_app", 2}};
-    QCOMPARE(colunas.size(), 62);
+        {"documentos_emitidos", 7}, {"cfg_app", 2}, {"sync_arquivos_ok", 2}, {"sync_arquivos_espera", 2},
+        {"atividade_sessao", 4}};
+    QCOMPARE(colunas.size(), 65);
     for (const auto &c : colunas)
         QVERIFY2(desenho(QLatin1String(c.first)).size() == c.second, c.first);
 
@@ -679,7 +742,7 @@ void TstEsquema::tabelaVaziaExistenteNaoRecebeSementes()
     QString erro;
     QVERIFY2(banco.reabrir(&erro), qPrintable(erro));
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM itens_cobranca")), 0);
-    QCOMPARE(tabelasDaListaNoBanco(), 62);
+    QCOMPARE(tabelasDaListaNoBanco(), 65);
 }
 
 void TstEsquema::tabelaExistenteNaoGanhaIndice()
@@ -693,7 +756,7 @@ void TstEsquema::tabelaExistenteNaoGanhaIndice()
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("pessoas_cpf_cnpj")));
     QVERIFY(existe(QStringLiteral("index"), QStringLiteral("imoveis_grupo")));
     QCOMPARE(indicesDaListaNoBanco(), 52);
-    QCOMPARE(tabelasDaListaNoBanco(), 62);
+    QCOMPARE(tabelasDaListaNoBanco(), 65);
 }
 
 void TstEsquema::falhaNaCriacaoDesfazTudo()
@@ -752,6 +815,62 @@ void TstEsquema::segundaAberturaNaoMudaNada()
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("lanc_pago")));
 }
 
+void TstEsquema::colunaGarantidaNaAbertura()
+{
+    BancoTeste banco;
+    QVERIFY(banco.ok());
+    // Um registro de atividades antigo, sem a coluna dados: a abertura a acrescenta
+    BancoTeste::exec(QStringLiteral("DROP TABLE atividades"));
+    BancoTeste::exec(QStringLiteral("CREATE TABLE atividades (id CHAR(32) PRIMARY KEY, em DATETIME DEFAULT '', login VARCHAR DEFAULT '', "
+                                    "computador VARCHAR DEFAULT '', acao VARCHAR(10) DEFAULT '', tabela VARCHAR(40) DEFAULT '', "
+                                    "registro INTEGER DEFAULT 0, rotulo VARCHAR DEFAULT '', colunas TEXT DEFAULT '')"));
+    QString erro;
+    QVERIFY2(banco.reabrir(&erro), qPrintable(erro));
+    QCOMPARE(desenho(QStringLiteral("atividades")).last(), QStringLiteral("dados|TEXT|0|''|0"));
+    QVERIFY2(banco.reabrir(&erro), qPrintable(erro)); // já tem: nada a fazer
+    QCOMPARE(desenho(QStringLiteral("atividades")).size(), 10);
+}
+
+void TstEsquema::atualizadoIgualAoNovo()
+{
+    QStringList novo;
+    {
+        BancoTeste banco;
+        QVERIFY2(banco.ok(), qPrintable(banco.erro()));
+        novo = retratoDoEsquema();
+    }
+    QVERIFY(novo.size() > 1000);
+
+    // Um banco da versão 1: as tabelas sem o que os passos trazem, sem gatilhos
+    BancoTeste banco(false);
+    QStringList montar;
+    for (const EntradaEsquema &e : listaDoEsquema())
+        montar << e.criar << e.seguintes;
+    for (const char *indice : kIndicesDosPassos)
+        montar << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(indice));
+    for (const auto &c : kColunasDosPassos)
+        montar << QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(QLatin1String(c[0]), QLatin1String(c[1]));
+    montar << QStringLiteral("PRAGMA user_version = 1");
+    prepararArquivo(DbLocal::caminhoDb(), montar);
+
+    QString erro;
+    QVERIFY2(banco.reabrir(&erro), qPrintable(erro));
+    QCOMPARE(DbLocal::versaoBanco(), DbLocal::versaoAtual);
+    const QStringList atualizado = retratoDoEsquema();
+    // A diferença, linha a linha, diz o que faltou ou sobrou
+    QStringList faltam, sobram;
+    for (const QString &l : novo)
+        if (!atualizado.contains(l))
+            faltam << l;
+    for (const QString &l : atualizado)
+        if (!novo.contains(l))
+            sobram << l;
+    QVERIFY2(faltam.isEmpty() && sobram.isEmpty(),
+             qPrintable(QStringLiteral("faltam:\n") + faltam.join(QLatin1Char('\n')) + QStringLiteral("\nsobram:\n")
+                        + sobram.join(QLatin1Char('\n'))));
+    QCOMPARE(atualizado, novo);
+}
+
 void TstEsquema::tabelasSincronizadasComGatilhos()
 {
     BancoTeste banco;
@@ -778,7 +897,8 @@ void TstEsquema::tabelasSincronizadasComGatilhos()
         if (!sincronizadas.contains(t))
             locais << t;
     QCOMPARE(locais, (QStringList{"vistoria_campo", "vistoria_campo_ids", "vistoria_campo_fotos", "avisos_enviando",
-                                  "cfg_acesso", "cfg_app"}));
+                                  "cfg_acesso", "cfg_app", "sync_arquivos_ok", "sync_arquivos_espera",
+                                  "atividade_sessao"}));
 
     // O conteúdo do documento (BLOB) não viaja na mudança capturada
     SyncLocal::ligarCaptura(true);

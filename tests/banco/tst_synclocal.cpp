@@ -48,6 +48,7 @@ private slots:
     void novoId();
     void doisPedidosSemInclusao();
     void idApagadoNaoVolta();
+    void gravacaoQueFalhaNaoDaId();
     void numeroVisivel_data();
     void numeroVisivel();
     void estadoInicial();
@@ -61,6 +62,7 @@ private slots:
     void meuCadastroSoColunasSincronizadas();
     void tabelaAusenteEIgnorada();
     void colunaNovaPassaASerCapturada();
+    void reaberturaSoMexeNoQueMudou();
     void listas();
 
 private:
@@ -113,6 +115,23 @@ void TstSyncLocal::idApagadoNaoVolta()
     BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, 'x')"), {id});
     BancoTeste::exec(QStringLiteral("DELETE FROM pessoas WHERE id = ?"), {id});
     QCOMPARE(DbLocal::novoId(QStringLiteral("pessoas")), id + 1);
+}
+
+void TstSyncLocal::gravacaoQueFalhaNaoDaId()
+{
+    QCOMPARE(DbLocal::novoId(QStringLiteral("pessoas")), qint64(1));
+    // Sem poder lembrar o próximo, nenhum id sai: o mesmo 2 nunca é dado duas vezes
+    BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON sync_ids BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    QString erro;
+    QCOMPARE(DbLocal::novoId(QStringLiteral("pessoas"), &erro), qint64(0));
+    QVERIFY2(erro.contains(QLatin1String("disco cheio")), qPrintable(erro));
+    QCOMPARE(DbLocal::novoId(QStringLiteral("pessoas")), qint64(0));
+    BancoTeste::exec(QStringLiteral("DROP TRIGGER falha"));
+    QCOMPARE(DbLocal::novoId(QStringLiteral("pessoas")), qint64(2));
+    QCOMPARE(DbLocal::novoId(QStringLiteral("pessoas")), qint64(3));
+    // Tabela que não existe: falha, não um id qualquer
+    QCOMPARE(DbLocal::novoId(QStringLiteral("nao_existe"), &erro), qint64(0));
+    QVERIFY(!erro.isEmpty());
 }
 
 void TstSyncLocal::numeroVisivel_data()
@@ -264,6 +283,36 @@ void TstSyncLocal::colunaNovaPassaASerCapturada()
     QCOMPARE(m.size(), 2);
     QCOMPARE(m[0].colunas.value(QStringLiteral("apelido")).toString(), QStringLiteral("Aninha"));
     QCOMPARE(m[1].mudaram, QStringLiteral("apelido"));
+}
+
+void TstSyncLocal::reaberturaSoMexeNoQueMudou()
+{
+    const auto versaoDoEsquema = [] { return BancoTeste::valor(QStringLiteral("PRAGMA schema_version")).toLongLong(); };
+    const auto textoDe = [](const char *nome) {
+        return BancoTeste::valor(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"),
+                                 {QLatin1String(nome)})
+            .toString();
+    };
+    // Nada mudou: nenhum gatilho é refeito (a versão do esquema do SQLite não anda)
+    const qint64 antes = versaoDoEsquema();
+    const QString certo = textoDe("sync_pessoas_i");
+    QVERIFY(m_banco->reabrir());
+    QCOMPARE(versaoDoEsquema(), antes);
+
+    // Um gatilho nosso com outro texto volta ao certo; um que ninguém pede mais sai; o de outro fica
+    BancoTeste::exec(QStringLiteral("DROP TRIGGER sync_pessoas_i"));
+    BancoTeste::exec(QStringLiteral("CREATE TRIGGER sync_pessoas_i AFTER INSERT ON pessoas BEGIN SELECT 1; END"));
+    BancoTeste::exec(QStringLiteral("CREATE TRIGGER sync_sobra_i AFTER INSERT ON pessoas BEGIN SELECT 1; END"));
+    BancoTeste::exec(QStringLiteral("CREATE TRIGGER atividade_sobra_i AFTER INSERT ON pessoas BEGIN SELECT 1; END"));
+    BancoTeste::exec(QStringLiteral("CREATE TRIGGER de_fora AFTER INSERT ON pessoas BEGIN SELECT 1; END"));
+    BancoTeste::exec(QStringLiteral("DROP TRIGGER atividade_imoveis_u"));
+    QString erro;
+    QVERIFY2(m_banco->reabrir(&erro), qPrintable(erro));
+    QCOMPARE(textoDe("sync_pessoas_i"), certo);
+    QVERIFY(textoDe("sync_sobra_i").isEmpty());
+    QVERIFY(textoDe("atividade_sobra_i").isEmpty());
+    QVERIFY(!textoDe("de_fora").isEmpty());
+    QVERIFY(!textoDe("atividade_imoveis_u").isEmpty());
 }
 
 void TstSyncLocal::listas()

@@ -50,6 +50,11 @@ void entrarNaSessaoPrivada()
         "mkdir -p \"$HOME\" \"$XDG_DATA_HOME\" \"$XDG_CONFIG_HOME\" \"$XDG_CACHE_HOME\" \"$XDG_RUNTIME_DIR\"; "
         "chmod 700 \"$XDG_RUNTIME_DIR\"; "
         "printf '%s' \"$TARVELO_COFRE_SENHA\" | \"" + chaveiro.toUtf8() + "\" --unlock --components=secrets >/dev/null; "
+        // O chaveiro sobe em segundo plano; o QtKeychain decide uma vez só se há cofre, então o
+        // teste só começa quando o Secret Service já tem dono no barramento (até uns 10 s)
+        "i=0; while [ $i -lt 100 ] && ! dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+        "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; "
+        "do sleep 0.1; i=$((i+1)); done; "
         "TARVELO_COFRE_PRIVADO=1 \"$0\" \"$@\"; r=$?; rm -rf \"$c\"; exit $r";
     QList<QByteArray> args = {dbus.toUtf8(), "--", "sh", "-c", roteiro,
                               QCoreApplication::applicationFilePath().toUtf8()};
@@ -111,6 +116,7 @@ private slots:
     void rotuloDoItem();
     void tokenDoBancoVaiParaOCofre();
     void tokenSoNoCofre();
+    void bancoQueNaoApagaOToken();
     void gerenciadorSomeEnquantoOCofreResponde();
 };
 
@@ -209,6 +215,35 @@ void TstCofre::tokenDoBancoVaiParaOCofre()
     QCOMPARE(TokenNoCofre::ler(), QString());
     QCOMPARE(ApiHttp::tokenApi(), QString());
 
+    Cofre::apagar(QStringLiteral("tarvelo"), conta);
+    for (const QString &m : std::as_const(CapturaDeLog::mensagens()))
+        QVERIFY2(!m.contains(QStringLiteral("tok-")), qPrintable(m));
+}
+
+void TstCofre::bancoQueNaoApagaOToken()
+{
+    BancoTeste banco;
+    QVERIFY2(banco.ok(), qPrintable(banco.erro()));
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, token_api) VALUES (1, 'tok-preso-5')"));
+    BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON meu_cadastro BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
+                             Partida::gravarTokenNoBanco);
+    const QString conta = TokenNoCofre::conta();
+    Cofre::apagar(QStringLiteral("tarvelo"), conta);
+
+    // O token vale (está no cofre); a cópia do banco ficou, e o porquê também, sem o token
+    QCOMPARE(TokenNoCofre::ler(), QStringLiteral("tok-preso-5"));
+    QVERIFY2(TokenNoCofre::erroAoApagarDoBanco().contains(QLatin1String("disco cheio")),
+             qPrintable(TokenNoCofre::erroAoApagarDoBanco()));
+    QVERIFY(!TokenNoCofre::erroAoApagarDoBanco().contains(QLatin1String("tok-")));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 1")).toString(),
+             QStringLiteral("tok-preso-5"));
+    // Com o banco de volta, a leitura seguinte apaga
+    BancoTeste::exec(QStringLiteral("DROP TRIGGER falha"));
+    TokenNoCofre::esquecer();
+    QCOMPARE(TokenNoCofre::ler(), QStringLiteral("tok-preso-5"));
+    QCOMPARE(TokenNoCofre::erroAoApagarDoBanco(), QString());
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 1")).toString(), QString());
     Cofre::apagar(QStringLiteral("tarvelo"), conta);
     for (const QString &m : std::as_const(CapturaDeLog::mensagens()))
         QVERIFY2(!m.contains(QStringLiteral("tok-")), qPrintable(m));

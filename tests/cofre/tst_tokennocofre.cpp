@@ -81,7 +81,7 @@ void TstTokenNoCofre::contaDaPastaDeDados()
     QCOMPARE(TokenNoCofre::codigoDaPasta(real + QStringLiteral("/")), TokenNoCofre::codigoDaPasta(real));
     QVERIFY(TokenNoCofre::codigoDaPasta(real) != TokenNoCofre::codigoDaPasta(dir.path()));
 
-    TokenNoCofre::configurar(QStringLiteral("tarvelo"), real, {}, {});
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), real, {}, TokenNoCofre::Escritor());
     QCOMPARE(TokenNoCofre::servico(), QStringLiteral("tarvelo"));
     QCOMPARE(TokenNoCofre::conta(), QStringLiteral("token_api@") + TokenNoCofre::codigoDaPasta(real));
     QCOMPARE(TokenNoCofre::codigoDaPasta().size(), 16);
@@ -114,7 +114,10 @@ void TstTokenNoCofre::lerGuardaEmMemoriaAteEsquecer()
             ++leituras;
             return noBanco;
         },
-        [&](const QString &t) { escritos.append(t); });
+        [&](const QString &t, QString *) {
+            escritos.append(t);
+            return true;
+        });
 
     QCOMPARE(TokenNoCofre::ler(), QStringLiteral("tok-a"));
     QCOMPARE(TokenNoCofre::ler(), QStringLiteral("tok-a"));
@@ -132,7 +135,8 @@ void TstTokenNoCofre::lerGuardaEmMemoriaAteEsquecer()
 
     // configurar de novo também esquece
     noBanco = QStringLiteral("tok-c");
-    TokenNoCofre::configurar(QStringLiteral("tarvelo"), QStringLiteral("/tmp/x"), [&]() { return noBanco; }, {});
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), QStringLiteral("/tmp/x"), [&]() { return noBanco; },
+                             TokenNoCofre::Escritor());
     QCOMPARE(TokenNoCofre::ler(), QStringLiteral("tok-c"));
 }
 

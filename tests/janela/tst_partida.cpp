@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLibraryInfo>
 #include <QScrollArea>
@@ -72,6 +73,7 @@ private slots:
     void dicaDeCelulaCortada();
 
     void bancoMaisNovoSaiComCodigo1();
+    void bancoMaisNovoFeitoAMaoFicaIntacto();
     void restauracaoAvisaAntesDoLogin();
     void restauracaoFalhaAvisaESegue();
 };
@@ -223,6 +225,38 @@ void TstPartida::bancoMaisNovoSaiComCodigo1()
     QVERIFY(lida.apareceu);
     QCOMPARE(lida.titulo, QStringLiteral("tarvelo"));
     QVERIFY(lida.texto.startsWith(QStringLiteral("Não foi possível abrir o banco de dados:\n\nEste banco de dados é de uma versão mais nova")));
+}
+
+void TstPartida::bancoMaisNovoFeitoAMaoFicaIntacto()
+{
+    // Um banco de outro programa mais novo, sem o nosso esquema e sem WAL: a partida recusa sem mexer
+    BancoTeste b(false);
+    const QString banco = DbLocal::caminhoDb();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("a_mao"));
+        db.setDatabaseName(banco);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE contas (x TEXT)")));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 20")));
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("a_mao"));
+    QFile f(banco);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray antes = f.readAll();
+    f.close();
+
+    Interacao::CaixaLida lida;
+    Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+    QCOMPARE(Partida::rodar(*qApp), 1);
+    QVERIFY(lida.texto.contains(QStringLiteral("(banco v20, sistema v19)")));
+    DbLocal::fechar();
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == antes);
+    QVERIFY(!QFileInfo::exists(banco + QStringLiteral("-wal")));
+    QVERIFY(!QFileInfo::exists(banco + QStringLiteral("-shm")));
 }
 
 void TstPartida::restauracaoAvisaAntesDoLogin()

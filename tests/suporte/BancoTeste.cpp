@@ -1,6 +1,7 @@
 #include "BancoTeste.h"
 
 #include "banco/DbLocal.h"
+#include "janela/Partida.h"
 
 #include <QSettings>
 #include <QSqlError>
@@ -16,7 +17,7 @@ BancoTeste::BancoTeste(bool abrir)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path() + QStringLiteral("/config"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + QStringLiteral("/config"));
     if (abrir)
-        m_ok = DbLocal::inicializar(&m_erro);
+        m_ok = Partida::abrirBanco(&m_erro);
 }
 
 BancoTeste::~BancoTeste()
@@ -31,7 +32,7 @@ bool BancoTeste::reabrir(QString *erro)
 {
     DbLocal::fechar();
     QString e;
-    m_ok = DbLocal::inicializar(&e);
+    m_ok = Partida::abrirBanco(&e);
     m_erro = e;
     if (erro)
         *erro = e;

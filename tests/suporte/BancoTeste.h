@@ -6,7 +6,8 @@
 #include <QVariant>
 #include <QVariantList>
 
-// Cada teste com pasta de dados temporária e banco novo, aberto por DbLocal::inicializar.
+// Cada teste com pasta de dados temporária e banco novo, aberto como a partida abre
+// (Partida::abrirBanco: DbLocal::inicializar e as preparações que vêm depois).
 // Nunca toca a pasta de dados de verdade.
 class BancoTeste
 {
@@ -22,7 +23,7 @@ public:
     QString pasta() const { return m_dir.path(); }
     QString caminhoDb() const;
 
-    // Reabre o banco (fecha a conexão padrão e chama inicializar de novo)
+    // Reabre o banco (fecha a conexão padrão e abre de novo como a partida)
     bool reabrir(QString *erro = nullptr);
     void fechar();
 

@@ -72,8 +72,8 @@ private slots:
     void blobNuncaEntra();
     void tabelasSemIdFicamDeFora();
     void pausaCalaOsGatilhos();
+    void pausaVoltaEmTodoCaminho();
     void reabrirRecriaSemErro();
-    void garantirColunasAcrescentaDados();
     void meuCadastroSoColunasSincronizadas();
 
     void descricoes();
@@ -116,12 +116,14 @@ void TstAtividades::entradaESaida()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("saiu"));
     QVERIFY(!q.next());
-    // Depois da saída, nada entra; retomar liga de novo porque o login ficou
+    // Depois da saída nada entra, nem depois de uma pausa: ela devolve o registro desligado
     BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (1, 'Ana')"));
     QCOMPARE(linhas(), 2);
-    Atividades::pausar(false);
+    {
+        const Atividades::Pausa pausa;
+    }
     BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (2, 'Bia')"));
-    QCOMPARE(linhas(), 3);
+    QCOMPARE(linhas(), 2);
 }
 
 void TstAtividades::inclusao()
@@ -218,18 +220,59 @@ void TstAtividades::tabelasSemIdFicamDeFora()
 
 void TstAtividades::pausaCalaOsGatilhos()
 {
-    Atividades::pausar(false); // sem login: nada liga
+    {
+        const Atividades::Pausa pausa; // sem login: nada liga ao sair
+    }
     BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (1, 'A')"));
     QCOMPARE(linhas(), 0);
     Atividades::iniciarSessao(QStringLiteral("L"), QStringLiteral("K"));
-    Atividades::pausar(true);
-    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (2, 'B')"));
-    Atividades::registrarAcao(QStringLiteral("restaurou"));
-    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades WHERE acao = 'incluiu'")), 0);
-    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades WHERE acao = 'restaurou'")), 1);
-    Atividades::pausar(false);
+    {
+        const Atividades::Pausa pausa;
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (2, 'B')"));
+        Atividades::registrarAcao(QStringLiteral("restaurou"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades WHERE acao = 'incluiu'")), 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades WHERE acao = 'restaurou'")), 1);
+    }
     BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (3, 'C')"));
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades WHERE acao = 'incluiu'")), 1);
+}
+
+void TstAtividades::pausaVoltaEmTodoCaminho()
+{
+    Atividades::iniciarSessao(QStringLiteral("L"), QStringLiteral("K"));
+    const auto incluidas = [] {
+        return BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades WHERE acao = 'incluiu'"));
+    };
+    // Transação desfeita com a pausa dentro: o registro volta ligado
+    {
+        Transacao tr;
+        QVERIFY(tr.ok());
+        const Atividades::Pausa pausa;
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (1, 'A')"));
+        tr.desfazer();
+    }
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (2, 'B')"));
+    QCOMPARE(incluidas(), 1);
+    // Saída antecipada de uma função, sem desfazer nem confirmar: a guarda e a transação se desfazem
+    const auto gravarEDesistir = [] {
+        Transacao tr;
+        const Atividades::Pausa pausa;
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (3, 'C')"));
+        return false;
+    };
+    QVERIFY(!gravarEDesistir());
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM pessoas WHERE id = 3")), 0);
+    // Pausas uma dentro da outra: só a de fora religa
+    {
+        const Atividades::Pausa fora;
+        {
+            const Atividades::Pausa dentro;
+        }
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (4, 'D')"));
+    }
+    QCOMPARE(incluidas(), 1);
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (5, 'E')"));
+    QCOMPARE(incluidas(), 2);
 }
 
 void TstAtividades::reabrirRecriaSemErro()
@@ -242,23 +285,6 @@ void TstAtividades::reabrirRecriaSemErro()
              QStringLiteral("/0"));
     BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (1, 'A')"));
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades WHERE acao = 'incluiu'")), 0);
-}
-
-void TstAtividades::garantirColunasAcrescentaDados()
-{
-    BancoTeste::exec(QStringLiteral("DROP TABLE atividades"));
-    BancoTeste::exec(QStringLiteral("CREATE TABLE atividades (id CHAR(32) PRIMARY KEY, em DATETIME DEFAULT '', login VARCHAR DEFAULT '', "
-                                    "computador VARCHAR DEFAULT '', acao VARCHAR(10) DEFAULT '', tabela VARCHAR(40) DEFAULT '', "
-                                    "registro INTEGER DEFAULT 0, rotulo VARCHAR DEFAULT '', colunas TEXT DEFAULT '')"));
-    QSqlDatabase db = QSqlDatabase::database();
-    QString erro;
-    QVERIFY(Atividades::garantirColunas(db, &erro));
-    QVERIFY(Atividades::garantirColunas(db, &erro)); // já tem: nada a fazer
-    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('atividades') WHERE name = 'dados'")), 1);
-    BancoTeste::exec(QStringLiteral("DROP TABLE atividades"));
-    BancoTeste::exec(QStringLiteral("CREATE VIEW atividades AS SELECT 1 AS id"));
-    QVERIFY(!Atividades::garantirColunas(db, &erro));
-    QVERIFY2(erro.startsWith(QStringLiteral("atividades: ")), qPrintable(erro));
 }
 
 void TstAtividades::meuCadastroSoColunasSincronizadas()

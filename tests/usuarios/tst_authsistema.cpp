@@ -52,12 +52,14 @@ private slots:
 
     void loginUnico();
     void loginUnicoRecusas();
+    void primeiroAcessoQueNaoGravaFalha();
     void comUsuarios();
     void redefinirPorCodigoRegistra();
     void redefinirSemUsuarios();
     void bloqueioMinutos_data();
     void bloqueioMinutos();
     void salvarBloqueioMinutos();
+    void salvarBloqueioQueFalha();
     void moduloDeAcessoConfigurado();
     void senhaNuncaEmClaro();
 
@@ -107,6 +109,27 @@ void TstAuthSistema::loginUnicoRecusas()
     BancoTeste::exec(QStringLiteral("DROP TABLE cfg_acesso"));
     QVERIFY(!AuthSistema::verificarCredenciais(QStringLiteral("Chefe"), QStringLiteral("s"), &erro));
     QCOMPARE(erro, QStringLiteral("Configuração de acesso não encontrada."));
+}
+
+void TstAuthSistema::primeiroAcessoQueNaoGravaFalha()
+{
+    // O administrador não entra: o primeiro acesso não diz que deu certo nem deixa o login gravado
+    BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON usuarios BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    QString erro;
+    QVERIFY(!AuthSistema::definirCredenciais(QStringLiteral("Chefe"), QStringLiteral("s"), &erro));
+    QVERIFY2(erro.contains(QLatin1String("disco cheio")), qPrintable(erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios")), 0);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT login FROM cfg_acesso WHERE id = 1")).toString(), QString());
+    QVERIFY(!AuthSistema::loginConfigurado());
+    // Sem poder reservar o número do administrador, também falha
+    BancoTeste::exec(QStringLiteral("DROP TRIGGER falha"));
+    BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON sync_ids BEGIN SELECT RAISE(ABORT, 'sem espaço'); END"));
+    QVERIFY(!AuthSistema::definirCredenciais(QStringLiteral("Chefe"), QStringLiteral("s"), &erro));
+    QVERIFY2(erro.contains(QStringLiteral("sem espaço")), qPrintable(erro));
+    QVERIFY(!AuthSistema::loginConfigurado());
+    BancoTeste::exec(QStringLiteral("DROP TRIGGER falha"));
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("Chefe"), QStringLiteral("s"), &erro));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT login FROM usuarios")).toString(), QStringLiteral("Chefe"));
 }
 
 void TstAuthSistema::comUsuarios()
@@ -199,6 +222,18 @@ void TstAuthSistema::salvarBloqueioMinutos()
     auto *timer = OndrelAcesso::BloqueioInatividade::instancia().findChild<QTimer *>();
     QVERIFY(timer);
     QCOMPARE(timer->interval(), 7 * 60000);
+    QCOMPARE(OndrelAcesso::BloqueioInatividade::instancia().minutos(), 7);
+}
+
+void TstAuthSistema::salvarBloqueioQueFalha()
+{
+    AuthSistema::configurarModuloAcesso();
+    QVERIFY(AuthSistema::salvarBloqueioMinutos(7));
+    BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON cfg_app BEGIN SELECT RAISE(ABORT, 'travado'); END"));
+    QString erro;
+    QVERIFY(!AuthSistema::salvarBloqueioMinutos(30, &erro));
+    QVERIFY2(erro.contains(QLatin1String("travado")), qPrintable(erro));
+    QCOMPARE(CfgApp::valor(QStringLiteral("bloqueio_minutos")), QStringLiteral("7"));
     QCOMPARE(OndrelAcesso::BloqueioInatividade::instancia().minutos(), 7);
 }
 

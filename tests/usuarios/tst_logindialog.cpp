@@ -62,10 +62,12 @@ private slots:
     void cleanup()
     {
         Usuarios::sair();
+        qunsetenv("TARVELO_REDE_TESTE");
         m_banco.reset();
     }
 
     void primeiraVezCriaOAdministrador();
+    void primeiroAcessoQueNaoGravaAvisa();
     void entrarRecusas_data();
     void entrarRecusas();
     void cancelarNaPartidaSaiComZero();
@@ -73,6 +75,7 @@ private slots:
     void alterarCredenciaisSoDoLogado();
     void alterarLoginUnico();
     void ofertasDaPrimeiraVez();
+    void acoesDadasDeFora();
     void esqueciSemLogin();
 
 private:
@@ -89,7 +92,7 @@ void TstLoginDialog::primeiraVezCriaOAdministrador()
                                           {QStringLiteral("campoSenha"), QStringLiteral("pão de açúcar")},
                                           {QStringLiteral("campoConfirmar"), QStringLiteral("pão de açúcar")}});
     });
-    QVERIFY(LoginDialog::autenticarNaEntrada());
+    QVERIFY(LoginDialog::autenticarNaEntrada(nullptr, Partida::acoesDoLogin()));
     QCOMPARE(titulo, QStringLiteral("Criar acesso ao sistema"));
     QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT login || administrador || ativo FROM usuarios")).toString(),
              QStringLiteral("Chefe11"));
@@ -109,6 +112,27 @@ void TstLoginDialog::primeiraVezCriaOAdministrador()
     QVERIFY(LoginDialog::autenticarNaEntrada());
     QCOMPARE(titulo, QStringLiteral("Entrar no tarvelo"));
     QCOMPARE(Usuarios::atual().login, QStringLiteral("Chefe"));
+}
+
+void TstLoginDialog::primeiroAcessoQueNaoGravaAvisa()
+{
+    BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON usuarios BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    Interacao::CaixaLida lida;
+    bool continuouAberto = false;
+    quandoModal(QStringLiteral("Criar acesso ao sistema"), [&lida, &continuouAberto](QWidget *d) {
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        AcessoTeste::preencherEEntrar(d, {{QStringLiteral("campoLogin"), QStringLiteral("Chefe")},
+                                          {QStringLiteral("campoSenha"), QStringLiteral("s")},
+                                          {QStringLiteral("campoConfirmar"), QStringLiteral("s")}});
+        continuouAberto = d->isVisible();
+        static_cast<QDialog *>(d)->reject();
+    });
+    QVERIFY(!LoginDialog::autenticarNaEntrada());
+    QVERIFY(continuouAberto);
+    QCOMPARE(lida.titulo, QStringLiteral("Erro"));
+    QVERIFY2(lida.texto.startsWith(QStringLiteral("Não foi possível salvar:\n")), qPrintable(lida.texto));
+    QVERIFY2(lida.texto.contains(QLatin1String("disco cheio")), qPrintable(lida.texto));
+    QVERIFY(!AuthSistema::loginConfigurado());
 }
 
 void TstLoginDialog::entrarRecusas_data()
@@ -240,7 +264,7 @@ void TstLoginDialog::alterarLoginUnico()
 void TstLoginDialog::ofertasDaPrimeiraVez()
 {
     {
-        LoginDialog d(LoginDialog::CriarAcesso);
+        LoginDialog d(LoginDialog::CriarAcesso, nullptr, Partida::acoesDoLogin());
         d.show();
         QVERIFY(!Interacao::botao(&d, QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária"), true));
         // A recuperação (ainda) só avisa; o login continua aberto
@@ -254,7 +278,7 @@ void TstLoginDialog::ofertasDaPrimeiraVez()
         QVERIFY(d.isVisible());
     }
     qputenv("TARVELO_REDE_TESTE", "1");
-    LoginDialog d(LoginDialog::CriarAcesso);
+    LoginDialog d(LoginDialog::CriarAcesso, nullptr, Partida::acoesDoLogin());
     d.show();
     QPushButton *rede = static_cast<QPushButton *>(
         Interacao::botao(&d, QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária"), true));
@@ -263,7 +287,46 @@ void TstLoginDialog::ofertasDaPrimeiraVez()
     Interacao::clicar(rede);
     QVERIFY(d.isVisible());
     QVERIFY(rede->isEnabled());
-    qunsetenv("TARVELO_REDE_TESTE");
+}
+
+void TstLoginDialog::acoesDadasDeFora()
+{
+    const QString recuperar = QStringLiteral("Já usava o tarvelo em outro computador?\nRecuperar os meus dados");
+    const QString rede = QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária");
+    {
+        // Sem ações, nenhuma das duas ofertas
+        LoginDialog d(LoginDialog::CriarAcesso);
+        d.show();
+        QVERIFY(!Interacao::botao(&d, recuperar, true));
+        QVERIFY(!Interacao::botao(&d, rede, true));
+    }
+    int chamadas = 0;
+    LoginDialog::Acoes acoes;
+    acoes.entrarNaRede = [&chamadas](QWidget *pai) {
+        ++chamadas;
+        return pai != nullptr;
+    };
+    acoes.redeVisivel = [] { return true; };
+    acoes.recuperar = [&chamadas](QWidget *) {
+        ++chamadas;
+        return true; // vai reiniciar
+    };
+    {
+        LoginDialog d(LoginDialog::CriarAcesso, nullptr, acoes);
+        d.show();
+        Interacao::clicar(Interacao::botao(&d, rede, true));
+        QCOMPARE(chamadas, 1);
+        // Entrou na rede sem usuários: falta criar o login deste computador
+        QVERIFY(d.isVisible());
+        QVERIFY(Interacao::botao(&d, QStringLiteral("✅ Este computador já está na rede\nAgora crie o login e a senha dele")));
+        QVERIFY(!Interacao::botao(&d, recuperar)->isEnabled());
+    }
+    LoginDialog d(LoginDialog::CriarAcesso, nullptr, acoes);
+    d.show();
+    Interacao::clicar(Interacao::botao(&d, recuperar, true));
+    QCOMPARE(chamadas, 2);
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QVERIFY(!d.isVisible());
 }
 
 void TstLoginDialog::esqueciSemLogin()

@@ -56,7 +56,8 @@ struct Tela
 };
 
 const QStringList kLegendas = {QStringLiteral("Alterar..."), QStringLiteral("Excluir"), QStringLiteral("Publicar"),
-                               QStringLiteral("Fechar"), QStringLiteral("Nova pessoa"), QStringLiteral("Inativar")};
+                               QStringLiteral("Fechar"), QStringLiteral("Nova pessoa"), QStringLiteral("Inativar"),
+                               QStringLiteral("Dar acesso ao portal..."), QStringLiteral("Editar a lista...")};
 
 } // namespace
 
@@ -107,6 +108,8 @@ void TstPermissoesTela::tipoDoBotao_data()
     QTest::newRow("Tirar do ar") << QStringLiteral("Tirar do ar") << 3;
     QTest::newRow("seta") << QStringLiteral("\u25B2") << 1;
     QTest::newRow("Buscar endereço") << QStringLiteral("Buscar endereço") << 1;
+    QTest::newRow("Editar a lista...") << QStringLiteral("Editar a lista...") << 1;
+    QTest::newRow("Dar acesso ao portal...") << QStringLiteral("Dar acesso ao portal...") << 1;
     QTest::newRow("Fechar") << QStringLiteral("Fechar") << 0;
 }
 
@@ -123,8 +126,11 @@ void TstPermissoesTela::porNivel_data()
     QTest::addColumn<bool>("publica");
     QTest::addColumn<QStringList>("ficam");
     QTest::newRow("3 sem publicar") << 3 << false
-                                    << QStringList{"Alterar...", "Excluir", "Fechar", "Inativar", "Nova pessoa"};
-    QTest::newRow("2") << 2 << true << QStringList{"Alterar...", "Fechar", "Nova pessoa", "Publicar"};
+                                    << QStringList{"Alterar...", "Dar acesso ao portal...", "Editar a lista...", "Excluir",
+                                                   "Fechar", "Inativar", "Nova pessoa"};
+    QTest::newRow("2") << 2 << true
+                       << QStringList{"Alterar...", "Dar acesso ao portal...", "Editar a lista...", "Fechar", "Nova pessoa",
+                                      "Publicar"};
     QTest::newRow("1") << 1 << true << QStringList{"Fechar", "Publicar"};
     QTest::newRow("0") << 0 << false << QStringList{"Fechar"};
 }

@@ -74,7 +74,7 @@ private slots:
         m_banco = std::make_unique<BancoTeste>();
         QVERIFY(m_banco->ok());
         g_token = QStringLiteral("tok-123");
-        TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return g_token; }, {});
+        TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return g_token; }, TokenNoCofre::Escritor());
         TokenNoCofre::esquecer();
         m_api = std::make_unique<FakeWebApi>();
         QVERIFY(m_api->ouvindo());
@@ -90,6 +90,7 @@ private slots:
     }
     void cleanup()
     {
+        SenhaDesktopDialog::usarEsperaMs(0);
         m_api.reset();
         Usuarios::sair();
         m_banco.reset();
@@ -107,7 +108,7 @@ private slots:
     void naoGravouNesteComputador();
     void cancelarDuranteAChamada();
     void semGanchosNaoAbre();
-    void semRespostaEm25Segundos();
+    void semRespostaNoPrazo();
     void peloBloqueioSoQuemEstavaUsando();
 
 private:
@@ -345,7 +346,7 @@ void TstSenhaEsquecida::semGanchosNaoAbre()
     QVERIFY(lida.texto.startsWith(QStringLiteral("Recurso não configurado neste programa. Fale com o suporte: ")));
 }
 
-void TstSenhaEsquecida::semRespostaEm25Segundos()
+void TstSenhaEsquecida::semRespostaNoPrazo()
 {
     // Sem token, o cliente responde na hora (401): o diálogo não fica esperando os 25 segundos
     g_token.clear();
@@ -362,18 +363,23 @@ void TstSenhaEsquecida::semRespostaEm25Segundos()
     }
     g_token = QStringLiteral("tok-123");
     TokenNoCofre::esquecer();
-    m_api->atrasar(27000);
+    // O prazo de verdade é de 25 s; aqui um curto, com o servidor respondendo depois dele
+    QCOMPARE(SenhaDesktopDialog::esperaMs(), 25000);
+    SenhaDesktopDialog::usarEsperaMs(300);
+    m_api->atrasar(900);
     SenhaDesktopDialog d(nullptr, QStringLiteral("ana"));
     d.show();
     QElapsedTimer t;
     t.start();
     clicar(&d, "Enviar o código");
-    QVERIFY2(t.elapsed() >= 24500 && t.elapsed() < 27000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() >= 250 && t.elapsed() < 900, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(erro(&d), QStringLiteral("Sem resposta do servidor. Confira a internet e tente de novo."));
     // A resposta atrasada, quando vier, não muda nada
     m_api->atrasar(0);
-    QTest::qWait(2500);
+    QTRY_COMPARE_WITH_TIMEOUT(m_api->pedidos().size(), 1, 2000);
+    QTest::qWait(800);
     QCOMPARE(pagina(&d), 0);
+    QCOMPARE(erro(&d), QStringLiteral("Sem resposta do servidor. Confira a internet e tente de novo."));
 }
 
 void TstSenhaEsquecida::peloBloqueioSoQuemEstavaUsando()

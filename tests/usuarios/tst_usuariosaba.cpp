@@ -185,7 +185,18 @@ void TstUsuariosAba::novoUsuarioPelaFicha()
     aba.show();
     QString tituloDepois;
     quandoModal(QStringLiteral("Novo usuário"), [&tituloDepois](QWidget *d) {
-        QVERIFY(d->findChild<QLineEdit *>(QStringLiteral("campoLogin"))->hasFocus());
+        // Uma verificação que falha aqui não deixa a ficha aberta (o teste travaria)
+        struct Fechar
+        {
+            QWidget *d;
+            ~Fechar()
+            {
+                if (d->isVisible())
+                    static_cast<QDialog *>(d)->reject();
+            }
+        } fechar{d};
+        // O foco inicial da ficha (em execução paralela a janela pode não estar ativa)
+        QCOMPARE(d->focusWidget(), d->findChild<QLineEdit *>(QStringLiteral("campoLogin")));
         QVERIFY(!Interacao::botao(d, QStringLiteral("Alterar"), true));
         QVERIFY(!botao(d, QStringLiteral("Salvar"))->isEnabled());
         Interacao::digitar(d->findChild<QLineEdit *>(QStringLiteral("campoLogin")), QStringLiteral("vera"));

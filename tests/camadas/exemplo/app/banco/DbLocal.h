@@ -1,0 +1,3 @@
+#pragma once
+#include "comum/mod/Mod.h"
+#include "usuarios/Usuarios.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "usuarios/Usuarios.h"
+#include "imoveis/Imoveis.h"

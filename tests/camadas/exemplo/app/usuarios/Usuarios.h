@@ -1,0 +1,3 @@
+#pragma once
+#include "banco/DbLocal.h"
+#include "comuns/Fmt.h"

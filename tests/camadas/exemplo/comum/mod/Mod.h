@@ -1,0 +1,3 @@
+#pragma once
+#include "comum/mod/Outro.h"
+#include "banco/DbLocal.h"
