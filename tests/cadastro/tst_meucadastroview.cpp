@@ -293,16 +293,17 @@ void TstMeuCadastroView::salvaERecarregaTodosOsCampos()
     MeuCadastroView tela;
     QVERIFY(tela.travado());
     QCOMPARE(campo<QComboBox>(&tela, "campoTipo")->currentData().toString(), QStringLiteral("PJ"));
-    const QMap<QString, QString> v = tela.valoresDaFicha();
-    for (int i = 0; i < colunas.size() - 1; ++i) {
-        const QString chave = colunas.at(i);
-        if (chave == QLatin1String("tipo_pessoa"))
-            continue;
-        QCOMPARE(v.value(chave), esperados.at(i));
-    }
+    const MeuCadastro::Ficha ficha = tela.fichaDaTela();
+    const MeuCadastro::Dados &d = ficha.dados;
+    const MeuCadastro::Endereco &e = d.endereco;
+    const QStringList naTela = {d.tipoPessoa, d.nome, d.cpfCnpj, d.creci,   d.telefone, d.celular, d.email,
+                                e.cep,        e.endereco, e.nr, e.complemento, e.bairro, e.cidade, e.uf,
+                                d.idSistema};
+    for (int i = 0; i < naTela.size(); ++i)
+        QCOMPARE(naTela.at(i), esperados.at(i));
     QCOMPARE(linha(&tela, "campoNome")->text(), QStringLiteral("Imobiliária Açoriana Ltda"));
     QCOMPARE(tela.findChild<EnderecoWidget *>()->campoCidade()->text(), QStringLiteral("Florianópolis"));
-    QCOMPARE(v.value(QStringLiteral("logotipo")), logo);
+    QCOMPARE(d.logotipo, logo);
     QVERIFY(!tela.findChild<QLabel *>(QStringLiteral("previaLogotipo"))->pixmap().isNull());
     QCOMPARE(campo<QComboBox>(&tela, "campoTema")->currentData().toString(), QStringLiteral("oliva"));
     QCOMPARE(campo<QComboBox>(&tela, "campoPosicaoMenu")->currentData().toString(), QStringLiteral("esquerda"));
@@ -496,9 +497,8 @@ void TstMeuCadastroView::tokenTrocadoNuncaVolta()
                  QStringLiteral("Nenhum token guardado neste computador."));
         clicar(botao(&tela, QStringLiteral("Alterar"), true));
         digitar(linha(&tela, "campoToken"), QStringLiteral("primeiro"));
-        // Só o token mudou: já dá para salvar, e o token não vai no mapa que as páginas recebem
+        // Só o token mudou: já dá para salvar
         QVERIFY(botao(&tela, QStringLiteral("Salvar"), true)->isEnabled());
-        QVERIFY(!tela.valoresDaFicha().values().contains(QStringLiteral("primeiro")));
         clicar(botao(&tela, QStringLiteral("Salvar"), true));
         QCOMPARE(TokenNoCofre::ler(), QStringLiteral("primeiro"));
         QCOMPARE(linha(&tela, "campoToken")->text(), QString());
