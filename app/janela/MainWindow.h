@@ -24,7 +24,9 @@ class QVBoxLayout;
 
 
 // A janela principal: o menu num dos quatro lados, a área de conteúdo com uma tela por vez, a
-// barra de status, os timers das tarefas de fundo e o fechamento.
+// barra de status, os timers das tarefas de fundo e o fechamento. Cada parte no seu arquivo:
+// MainWindow.cpp (despacho, temas, fechamento), MenuPrincipal.cpp, BarraDeStatus.cpp e
+// TarefasDeFundo.cpp.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -83,8 +85,13 @@ private:
     void irPara(const QString &tela);
     void ligarConfiguracoes(TelaBase *tela);
     void alternarAssuntos();
+    // Barra de status (BarraDeStatus.cpp)
     void criarBarraDeStatus();
+    void criarBotaoVersaoNova();
+    void criarBotaoRede();
     void copiarId();
+    // Tarefas de fundo (TarefasDeFundo.cpp)
+    void iniciarBloqueio();
     void iniciarTarefas();
     void trabalhoDePartida();
     void mostrarAviso(int icone, const QString &titulo, const QString &texto, bool modalNaJanela);

@@ -89,7 +89,11 @@ class TstMeuCadastroView : public QObject
 
 private slots:
     void init();
-    void cleanup() { m_banco.reset(); }
+    void cleanup()
+    {
+        qunsetenv("TARVELO_REDE_TESTE");
+        m_banco.reset();
+    }
 
     void assuntosNaOrdem();
     void cadaAssuntoMostraSuaPagina();
@@ -142,7 +146,6 @@ void TstMeuCadastroView::assuntosNaOrdem()
     MeuCadastroView tela;
     tela.mostrarAssunto(QStringLiteral("Usuários e rede"));
     QCOMPARE(tela.assuntoAtual(), QStringLiteral("Usuários e rede"));
-    qunsetenv("TARVELO_REDE_TESTE");
 }
 
 void TstMeuCadastroView::cadaAssuntoMostraSuaPagina()
