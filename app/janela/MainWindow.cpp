@@ -40,6 +40,8 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -55,6 +57,7 @@ MainWindow::MainWindow(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("tarvelo — versão de teste"));
     resize(1200, 760);
+    caberNaTela();
 
     m_temaAtual = CfgApp::tema();
     if (!Tema::nomesTemas().contains(m_temaAtual))
@@ -314,6 +317,44 @@ void MainWindow::alternarTema()
 // ---------------------------------------------------------------------------------------------
 // Fechamento e tamanho
 
+void MainWindow::caberNaTela()
+{
+    const QScreen *tela = screen();
+    if (!tela)
+        return;
+    const QRect livre = tela->availableGeometry();
+    // A moldura (título e bordas) só é conhecida depois que a janela aparece
+    const QRect moldura = isVisible() ? frameGeometry() : geometry();
+    const int extraL = geometry().left() - moldura.left();
+    const int extraT = geometry().top() - moldura.top();
+    const int extraW = moldura.width() - width();
+    const int extraH = moldura.height() - height();
+    const QSize cabe(qMin(width(), livre.width() - extraW), qMin(height(), livre.height() - extraH));
+    if (cabe != size()) {
+        // O aviso do tamanho é para quem arrasta a borda, não para este ajuste
+        m_ajustandoNaTela = true;
+        resize(cabe.expandedTo(minimumSize()));
+        m_ajustandoNaTela = false;
+    }
+    // Dentro da área livre, para a barra de status não ficar sob o painel da tela
+    QRect fora(geometry().topLeft() - QPoint(extraL, extraT), size() + QSize(extraW, extraH));
+    if (!livre.contains(fora)) {
+        fora.moveLeft(qBound(livre.left(), fora.left(), qMax(livre.left(), livre.right() - fora.width() + 1)));
+        fora.moveTop(qBound(livre.top(), fora.top(), qMax(livre.top(), livre.bottom() - fora.height() + 1)));
+        move(fora.topLeft());
+    }
+}
+
+void MainWindow::showEvent(QShowEvent *evento)
+{
+    QMainWindow::showEvent(evento);
+    if (m_coubeNaTela || evento->spontaneous())
+        return;
+    m_coubeNaTela = true;
+    // Na volta seguinte o gerenciador de janelas já pôs a moldura
+    QTimer::singleShot(0, this, &MainWindow::caberNaTela);
+}
+
 void MainWindow::closeEvent(QCloseEvent *evento)
 {
     if (m_fechou) {
@@ -350,7 +391,7 @@ void MainWindow::closeEvent(QCloseEvent *evento)
 void MainWindow::resizeEvent(QResizeEvent *evento)
 {
     QMainWindow::resizeEvent(evento);
-    if (!isVisible())
+    if (!isVisible() || m_ajustandoNaTela)
         return;
     const QSize antigo = evento->oldSize();
     if (antigo.width() <= 0 || antigo.height() <= 0 || antigo == evento->size())

@@ -53,6 +53,9 @@ public:
     static QString posicaoDoMenu();
     void mostrarMenuEm(const QString &posicao);
     void estilizarBotoesDoMenu();
+    // As legendas inteiras, também marcadas: no menu de cima ou de baixo cada botão cresce até a
+    // sua; no lateral a letra diminui no botão que não caberia ao lado da barra de rolagem
+    void ajustarLegendasDoMenu();
 
     // Barra de status
     void atualizarIdSistema();
@@ -61,6 +64,10 @@ public:
     // Temas
     void alternarTema();
     void aplicarTema(const QString &tema);
+
+    // O tamanho de partida (1200 × 760) diminui onde a área livre da tela é menor: a janela
+    // inteira, com a barra de status, fica à vista
+    void caberNaTela();
 
     // Estado, para quem hospeda telas e para os testes
     QString nomeTelaAtual() const { return m_nomeTelaAtual; }
@@ -77,9 +84,12 @@ public:
 protected:
     void closeEvent(QCloseEvent *evento) override;
     void resizeEvent(QResizeEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
 
 private:
     bool menuHorizontal() const;
+    // Rola o menu até o botão (o marcado fica sempre à vista)
+    void mostrarNoMenu(QAbstractButton *botao);
     QWidget *criarTela(const QString &nome);
     QWidget *telaProvisoria(const QString &nome);
     void irPara(const QString &tela);
@@ -130,6 +140,8 @@ private:
     QTimer *m_timerTamanho = nullptr;
 
     // Fechamento: os passos de saída rodam uma vez só
+    bool m_coubeNaTela = false;
+    bool m_ajustandoNaTela = false;
     bool m_fechando = false;
     bool m_fechou = false;
 };

@@ -9,6 +9,8 @@
 
 #include <QButtonGroup>
 #include <QColor>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,10 @@
 #include <QScrollArea>
 #include <QSqlQuery>
 #include <QStyle>
+#include <QWheelEvent>
+#include <QTimer>
+#include <QScrollBar>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,6 +101,72 @@ QIcon iconeDeEmoji(const QString &emoji, int px)
     p.end();
     return QIcon(imagem);
 }
+
+// O que o botão pede além da legenda (margens, ícone), medido num botão igual e novo: o tamanho
+// que o próprio botão guardou pode ser de antes da folha de estilo ou da fonte do tema.
+int folgaDaLegenda(QAbstractButton *b, const QString &estilo, QFont *fonte)
+{
+    QAbstractButton *sonda = nullptr;
+    if (auto *ferramenta = qobject_cast<QToolButton *>(b)) {
+        auto *t = new QToolButton(b->parentWidget());
+        t->setToolButtonStyle(ferramenta->toolButtonStyle());
+        t->setAutoRaise(ferramenta->autoRaise());
+        sonda = t;
+    } else {
+        auto *p = new QPushButton(b->parentWidget());
+        p->setFlat(true);
+        sonda = p;
+    }
+    sonda->setAttribute(Qt::WA_DontShowOnScreen);
+    sonda->hide();
+    sonda->setIconSize(b->iconSize());
+    sonda->setIcon(b->icon());
+    sonda->setText(b->text());
+    sonda->setStyleSheet(estilo);
+    sonda->ensurePolished();
+    const int folga = sonda->sizeHint().width() - sonda->fontMetrics().horizontalAdvance(b->text());
+    *fonte = sonda->font();
+    delete sonda;
+    return folga;
+}
+
+int extensaoDaBarra(QScrollBar *barra)
+{
+    const int doEstilo = barra->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, barra);
+    const QSize dica = barra->sizeHint();
+    return qMax(doEstilo, barra->orientation() == Qt::Horizontal ? dica.height() : dica.width());
+}
+
+// A legenda marcada vai em negrito (peso 600 da folha de estilo do menu)
+int larguraEmNegrito(QFont fonte, const QString &texto)
+{
+    fonte.setWeight(QFont::DemiBold);
+    return QFontMetrics(fonte).horizontalAdvance(texto) + 2;
+}
+
+// No menu de cima ou de baixo só há a barra de lado: a roda do mouse rola para o lado
+class RodaDeLado : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *alvo, QEvent *evento) override
+    {
+        auto *area = qobject_cast<QScrollArea *>(parent());
+        if (evento->type() != QEvent::Wheel || !area)
+            return QObject::eventFilter(alvo, evento);
+        const auto *roda = static_cast<QWheelEvent *>(evento);
+        const QPoint passo = roda->angleDelta();
+        const int delta = qAbs(passo.x()) > qAbs(passo.y()) ? passo.x() : passo.y();
+        QScrollBar *barra = area->horizontalScrollBar();
+        barra->setValue(barra->value() - delta * barra->singleStep() / 40);
+        return true;
+    }
+};
+
+// Começo da regra que diminui a letra de um botão do menu lateral
+const char *const kMarcaLetraMenor = "/* letra menor */";
 
 const char *const kEstiloSeparador = "QFrame { background: rgba(128,128,128,0.35); border: none; margin: 0 8px; }";
 
@@ -289,7 +361,9 @@ void MainWindow::montarMenu()
     if (horizontal) {
         m_areaMenu->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_areaMenu->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        m_areaMenu->setFixedHeight(menu->sizeHint().height() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+        m_areaMenu->viewport()->installEventFilter(new RodaDeLado(m_areaMenu));
+        // A barra de rolagem de verdade (a do estilo da própria barra), para não cobrir os botões
+        m_areaMenu->setFixedHeight(menu->sizeHint().height() + extensaoDaBarra(m_areaMenu->horizontalScrollBar()) + 2);
     } else {
         m_areaMenu->setFixedWidth(210);
         m_areaMenu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -323,6 +397,9 @@ void MainWindow::marcarMenu(const QString &nome)
     m_nomeTelaAtual = nome;
     if (QAbstractButton *b = m_botaoPorNome.value(nome)) {
         b->setChecked(true);
+        if (menuHorizontal())
+            ajustarLegendasDoMenu();
+        mostrarNoMenu(b);
     } else if (QAbstractButton *marcado = m_grupoMenu->checkedButton()) {
         // Tela sem entrada no menu: nenhuma entrada fica marcada
         m_grupoMenu->setExclusive(false);
@@ -331,6 +408,16 @@ void MainWindow::marcarMenu(const QString &nome)
     }
     aplicarVisibilidadeDoMenu();
     atualizarSubConfig();
+}
+
+void MainWindow::mostrarNoMenu(QAbstractButton *botao)
+{
+    // Depois que o layout do menu se acomodar (a largura do botão marcado pode ter mudado)
+    QPointer<QAbstractButton> alvo(botao);
+    QTimer::singleShot(0, m_areaMenu, [area = m_areaMenu.data(), alvo]() {
+        if (alvo && alvo->isVisible())
+            area->ensureWidgetVisible(alvo, 8, 8);
+    });
 }
 
 void MainWindow::aplicarVisibilidadeDoMenu()
@@ -408,8 +495,12 @@ void MainWindow::atualizarSubConfig()
     if (m_botoesDeAssunto.isEmpty())
         return;
     if (QAbstractButton *config = m_botaoPorNome.value(kConfiguracoes)) {
-        config->setText(QStringLiteral("Configurações  ")
-                        + (m_assuntosVisiveis ? QStringLiteral("▾") : QStringLiteral("▸")));
+        const QString texto =
+            QStringLiteral("Configurações  ") + (m_assuntosVisiveis ? QStringLiteral("▾") : QStringLiteral("▸"));
+        if (config->text() != texto) {
+            config->setText(texto);
+            ajustarLegendasDoMenu();
+        }
         config->setToolTip(m_assuntosVisiveis
                                ? QStringLiteral("Clique para esconder os assuntos das Configurações")
                                : QStringLiteral("Clique para mostrar os assuntos das Configurações (Imobiliária, "
@@ -425,6 +516,8 @@ void MainWindow::atualizarSubConfig()
     for (QPushButton *b : std::as_const(m_botoesDeAssunto)) {
         b->setVisible(m_assuntosVisiveis);
         b->setChecked(m_nomeTelaAtual == kConfiguracoes && b->text() == marcar);
+        if (b->isChecked() && m_assuntosVisiveis)
+            mostrarNoMenu(b);
     }
     m_grupoAssuntos->setExclusive(true);
 }
@@ -448,6 +541,54 @@ void MainWindow::estilizarBotoesDoMenu()
                                         "QPushButton:checked { background-color: rgba(128, 128, 128, 0.32); "
                                         "font-weight: 600; }")
                              .arg(cor));
+    }
+    ajustarLegendasDoMenu();
+}
+
+void MainWindow::ajustarLegendasDoMenu()
+{
+    if (!m_areaMenu)
+        return;
+    QFont fonte;
+    if (menuHorizontal()) {
+        // A rolagem de lado leva ao que não coube: cada botão fica do tamanho da legenda inteira,
+        // em negrito no marcado
+        for (QAbstractButton *b : std::as_const(m_botoesDoMenu)) {
+            const int folga = folgaDaLegenda(b, b->styleSheet(), &fonte);
+            const int texto = b->isChecked() ? larguraEmNegrito(fonte, b->text())
+                                             : QFontMetrics(fonte).horizontalAdvance(b->text()) + 2;
+            b->setMinimumWidth(qMax(66, folga + texto));
+        }
+        // A altura conta os botões já com a folha de estilo (o recuo deles muda a altura)
+        m_areaMenu->setFixedHeight(m_areaMenu->widget()->sizeHint().height()
+                                   + extensaoDaBarra(m_areaMenu->horizontalScrollBar()) + 2);
+        return;
+    }
+    // Largura fixa: conta com a barra de rolagem, que aparece quando o menu passa da altura. Nenhum
+    // botão força o menu a ficar mais largo que a área (o destaque passaria por baixo da barra);
+    // a letra diminui só no botão cuja legenda em negrito não caberia (o recuo de 10 px da direita
+    // das folhas de estilo pode ficar sob a legenda).
+    const int cabe = m_areaMenu->width() - 16 - extensaoDaBarra(m_areaMenu->verticalScrollBar());
+    QList<QAbstractButton *> botoes = m_botoesDoMenu;
+    for (QPushButton *b : std::as_const(m_botoesDeAssunto))
+        botoes.append(b);
+    for (QAbstractButton *b : std::as_const(botoes)) {
+        b->setMinimumWidth(1);
+        QString estilo = b->styleSheet();
+        const int marca = estilo.indexOf(QLatin1String(kMarcaLetraMenor));
+        if (marca >= 0)
+            estilo.truncate(marca);
+        const int folga = folgaDaLegenda(b, estilo, &fonte) - 10;
+        int px = QFontInfo(fonte).pixelSize();
+        const int original = px;
+        while (px > 9 && folga + larguraEmNegrito(fonte, b->text()) > cabe)
+            fonte.setPixelSize(--px);
+        const QString ajustado =
+            px == original ? estilo
+                           : estilo + QLatin1String(kMarcaLetraMenor)
+                                 + QStringLiteral("QPushButton { font-size: %1px; }").arg(px);
+        if (ajustado != b->styleSheet())
+            b->setStyleSheet(ajustado);
     }
 }
 
