@@ -211,7 +211,7 @@ void MeuCadastroView::indisponivel(QVBoxLayout *pagina, const QString &titulo)
     auto *aviso = new QLabel(TelaIndisponivel::texto(), grupo);
     aviso->setObjectName(QStringLiteral("avisoIndisponivel"));
     aviso->setWordWrap(true);
-    aviso->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    Tema::usarTextoSecundario(aviso);
     lay->addWidget(aviso);
     pagina->addWidget(grupo);
 }
@@ -298,7 +298,7 @@ void MeuCadastroView::montarImobiliaria(QVBoxLayout *pagina)
     auto *dados = new QLabel(dono);
     dados->setObjectName(QStringLiteral("pastaEVersao"));
     dados->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    dados->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
+    Tema::usarTextoSecundario(dados, QStringLiteral("font-size: 11px;"));
     dados->setText(QStringLiteral("Pasta de dados: %1\nVersão do banco de dados: %2")
                        .arg(QDir::toNativeSeparators(DbLocal::pastaDeDados()))
                        .arg(DbLocal::versaoBanco()));
@@ -387,7 +387,7 @@ void MeuCadastroView::montarAparencia(QVBoxLayout *pagina)
     form->addRow(QStringLiteral("Menu:"), m_posicaoMenu);
     auto *dica = new QLabel(QStringLiteral("A escolha já aparece na tela; fica guardada ao clicar em Salvar."), grupo);
     dica->setWordWrap(true);
-    dica->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    Tema::usarTextoSecundario(dica);
     form->addRow(dica);
     pagina->addWidget(grupo);
 

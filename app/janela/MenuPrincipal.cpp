@@ -87,7 +87,9 @@ QString legendaCurta(const QString &legenda)
     return legenda;
 }
 
-QIcon iconeDeEmoji(const QString &emoji, int px)
+// Os emojis sem cor própria (a fonte de texto que os desenha) saem na cor do texto do tema, para
+// não sumirem num tema escuro
+QIcon iconeDeEmoji(const QString &emoji, int px, const QColor &cor)
 {
     QPixmap imagem(px, px);
     imagem.fill(Qt::transparent);
@@ -97,10 +99,13 @@ QIcon iconeDeEmoji(const QString &emoji, int px)
     QFont fonte = p.font();
     fonte.setPointSizeF(0.62 * px);
     p.setFont(fonte);
+    p.setPen(cor);
     p.drawText(imagem.rect(), Qt::AlignCenter, emoji);
     p.end();
     return QIcon(imagem);
 }
+
+const char *const kEmoji = "tarveloEmoji";
 
 // O que o botão pede além da legenda (margens, ícone), medido num botão igual e novo: o tamanho
 // que o próprio botão guardou pode ser de antes da folha de estilo ou da fonte do tema.
@@ -306,7 +311,7 @@ void MainWindow::montarMenu()
             botao = b;
         }
         botao->setIconSize(QSize(tamanhoIcone, tamanhoIcone));
-        botao->setIcon(iconeDeEmoji(icone, tamanhoIcone));
+        botao->setProperty(kEmoji, icone);
         botao->setCursor(Qt::PointingHandCursor);
         if (!descricao.isEmpty()) {
             botao->setToolTip(horizontal ? QStringLiteral("<b>") + legenda.toHtmlEscaped() + QStringLiteral("</b><br>")
@@ -335,7 +340,7 @@ void MainWindow::montarMenu()
             const auto assuntos = MeuCadastroView::assuntos();
             for (const auto &assunto : assuntos) {
                 auto *b = new QPushButton(assunto.second, menu);
-                b->setIcon(iconeDeEmoji(assunto.first, 16));
+                b->setProperty(kEmoji, assunto.first);
                 b->setIconSize(QSize(16, 16));
                 b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
                 b->setFlat(true);
@@ -525,6 +530,10 @@ void MainWindow::atualizarSubConfig()
 void MainWindow::estilizarBotoesDoMenu()
 {
     const QString cor = QColor(Tema::cor(m_temaAtual, QStringLiteral("texto"))).name();
+    for (QAbstractButton *b : std::as_const(m_botoesDoMenu))
+        b->setIcon(iconeDeEmoji(b->property(kEmoji).toString(), b->iconSize().width(), QColor(cor)));
+    for (QPushButton *b : std::as_const(m_botoesDeAssunto))
+        b->setIcon(iconeDeEmoji(b->property(kEmoji).toString(), 16, QColor(cor)));
     for (QAbstractButton *b : std::as_const(m_botoesDoMenu)) {
         const bool ferramenta = qobject_cast<QToolButton *>(b) != nullptr;
         b->setStyleSheet(QStringLiteral("%2 { border: none; text-align: left; padding: %3; border-radius: 8px;  color: "

@@ -3,6 +3,7 @@
 
 #include "banco/CfgApp.h"
 #include "cadastro/MeuCadastroView.h"
+#include "comuns/Tema.h"
 #include "janela/MainWindow.h"
 
 #include <QAbstractButton>
@@ -93,6 +94,7 @@ private slots:
     void menuDeCimaOuDeBaixo();
     void menuLateral_data();
     void menuLateral();
+    void iconesVisiveisNoTemaEscuro();
 
 private:
     MainWindow *abrirJanela(const QString &posicao)
@@ -218,6 +220,29 @@ void TstJanelaNaTela::menuLateral()
         janela->abrirAssuntoConfig(assunto.second);
         QCOMPARE(janela->nomeTelaAtual(), QStringLiteral("Configurações"));
         conferir(assunto.second);
+    }
+}
+
+void TstJanelaNaTela::iconesVisiveisNoTemaEscuro()
+{
+    CfgApp::salvarTema(QStringLiteral("grafite"));
+    MainWindow *janela = abrirJanela(QStringLiteral("direita"));
+    janela->abrirAssuntoConfig(QStringLiteral("Assinatura digital"));
+    esperarMenu();
+    const QColor fundo = QApplication::palette().color(QPalette::Window);
+    for (QAbstractButton *b : botoesDoMenu(janela)) {
+        if (b->icon().isNull())
+            continue;
+        // Algum ponto do ícone se destaca do fundo do menu (o ✍ da fonte de texto vinha preto)
+        const QImage imagem = b->icon().pixmap(b->iconSize()).toImage();
+        double melhor = 1;
+        for (int y = 0; y < imagem.height(); ++y)
+            for (int x = 0; x < imagem.width(); ++x) {
+                const QColor c = imagem.pixelColor(x, y);
+                if (c.alpha() > 200)
+                    melhor = qMax(melhor, Tema::contraste(c, fundo));
+            }
+        QVERIFY2(melhor >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(b->text()).arg(melhor)));
     }
 }
 
