@@ -142,10 +142,11 @@ int extensaoDaBarra(QScrollBar *barra)
     return qMax(doEstilo, barra->orientation() == Qt::Horizontal ? dica.height() : dica.width());
 }
 
-// A legenda marcada vai em negrito (peso 600 da folha de estilo do menu)
+// A legenda marcada vai em negrito (peso 600 da folha de estilo do menu; conta o negrito cheio,
+// que é o que a fonte tem quando não tem o seminegrito)
 int larguraEmNegrito(QFont fonte, const QString &texto)
 {
-    fonte.setWeight(QFont::DemiBold);
+    fonte.setWeight(QFont::Bold);
     return QFontMetrics(fonte).horizontalAdvance(texto) + 2;
 }
 
@@ -575,8 +576,7 @@ void MainWindow::ajustarLegendasDoMenu()
     }
     // Largura fixa: conta com a barra de rolagem, que aparece quando o menu passa da altura. Nenhum
     // botão força o menu a ficar mais largo que a área (o destaque passaria por baixo da barra);
-    // a letra diminui só no botão cuja legenda em negrito não caberia (o recuo de 10 px da direita
-    // das folhas de estilo pode ficar sob a legenda).
+    // a letra diminui só no botão cuja legenda em negrito não caberia.
     const int cabe = m_areaMenu->width() - 16 - extensaoDaBarra(m_areaMenu->verticalScrollBar());
     QList<QAbstractButton *> botoes = m_botoesDoMenu;
     for (QPushButton *b : std::as_const(m_botoesDeAssunto))
@@ -587,10 +587,10 @@ void MainWindow::ajustarLegendasDoMenu()
         const int marca = estilo.indexOf(QLatin1String(kMarcaLetraMenor));
         if (marca >= 0)
             estilo.truncate(marca);
-        const int folga = folgaDaLegenda(b, estilo, &fonte) - 10;
+        const int folga = folgaDaLegenda(b, estilo, &fonte);
         int px = QFontInfo(fonte).pixelSize();
         const int original = px;
-        while (px > 9 && folga + larguraEmNegrito(fonte, b->text()) > cabe)
+        while (px > 8 && folga + larguraEmNegrito(fonte, b->text()) > cabe)
             fonte.setPixelSize(--px);
         const QString ajustado =
             px == original ? estilo

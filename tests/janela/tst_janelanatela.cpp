@@ -51,15 +51,15 @@ int larguraDaLegenda(QAbstractButton *b)
 {
     QFont fonte = b->font();
     if (b->isChecked())
-        fonte.setWeight(QFont::DemiBold);
+        fonte.setWeight(QFont::Bold);
     return QFontMetrics(fonte).horizontalAdvance(b->text());
 }
 
-// O que vem antes da legenda num botão do menu lateral: recuo da folha de estilo, ícone e o vão
-int antesDaLegenda(QAbstractButton *b)
+// O que o botão do menu lateral ocupa além da legenda: recuos da folha de estilo, ícone e o vão
+int foraDaLegenda(QAbstractButton *b)
 {
     const bool assunto = b->styleSheet().contains(QStringLiteral("padding: 5px 10px 5px 30px"));
-    return (assunto ? 30 : 10) + b->iconSize().width() + 4;
+    return (assunto ? 30 : 10) + 10 + b->iconSize().width() + 4;
 }
 
 void esperarMenu()
@@ -201,11 +201,15 @@ void TstJanelaNaTela::menuLateral()
         QVERIFY(area->horizontalScrollBar()->maximum() == 0);
         for (QAbstractButton *b : botoesDoMenu(janela)) {
             const QRect r(b->mapTo(vista, QPoint(0, 0)), b->size());
-            const int fim = r.left() + antesDaLegenda(b) + larguraDaLegenda(b);
-            QVERIFY2(fim <= vista->width(), qPrintable(QStringLiteral("%1: \"%2\" termina em %3 de %4")
-                                                           .arg(onde, b->text())
-                                                           .arg(fim)
-                                                           .arg(vista->width())));
+            // A legenda inteira dentro do botão (o recuo da direita corta o texto), e o botão à vista
+            const int precisa = foraDaLegenda(b) + larguraDaLegenda(b);
+            QVERIFY2(precisa <= b->width() && r.right() < vista->width(),
+                     qPrintable(QStringLiteral("%1: \"%2\" pede %3 num botão de %4 que termina em %5 de %6")
+                                    .arg(onde, b->text())
+                                    .arg(precisa)
+                                    .arg(b->width())
+                                    .arg(r.right())
+                                    .arg(vista->width())));
             if (b->isChecked())
                 QVERIFY2(vista->rect().contains(r), qPrintable(onde + QStringLiteral(": ") + b->text()));
         }
