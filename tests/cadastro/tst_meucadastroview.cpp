@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QSpinBox>
 #include "comum/cofre/TokenNoCofre.h"
+#include "comum/usuarios/OndrelUsuarios.h"
+#include "usuarios/Usuarios.h"
 #include "comuns/EnderecoWidget.h"
 #include "janela/Partida.h"
 #include "comuns/TelaIndisponivel.h"
@@ -91,6 +93,7 @@ private slots:
     void init();
     void cleanup()
     {
+        Usuarios::sair();
         qunsetenv("TARVELO_REDE_TESTE");
         m_banco.reset();
     }
@@ -109,6 +112,8 @@ private slots:
     void tokenTrocadoNuncaVolta();
     void minutosDoBloqueioComOSalvar();
     void paginaDosUsuarios();
+    void nivelDoUsuario_data();
+    void nivelDoUsuario();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -552,6 +557,55 @@ void TstMeuCadastroView::paginaDosUsuarios()
     MeuCadastroView tela;
     tela.mostrarAssunto(QStringLiteral("Usuários"));
     QVERIFY(tela.findChild<QStackedWidget *>()->currentWidget()->findChild<UsuariosAba *>());
+}
+
+void TstMeuCadastroView::nivelDoUsuario_data()
+{
+    QTest::addColumn<int>("nivel");
+    QTest::newRow("sem acesso") << 0;
+    QTest::newRow("só ver") << 1;
+    QTest::newRow("tudo") << 3;
+}
+
+void TstMeuCadastroView::nivelDoUsuario()
+{
+    QFETCH(int, nivel);
+    gravarLinha(1, QStringLiteral("Imobiliária"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                    "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
+                     {OndrelUsuarios::hashDaSenha(QStringLiteral("s")),
+                      OndrelUsuarios::jsonDePermissoes({{QStringLiteral("configuracoes"), nivel}})});
+    QVERIFY(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s")));
+    const QString semNivel = QStringLiteral(
+        "O seu usuário só pode ver as Configurações. Para mudar alguma coisa, fale com o administrador.");
+
+    MeuCadastroView tela;
+    QVERIFY(tela.travado());
+    Interacao::CaixaLida lida;
+    if (nivel < 2)
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+    else
+        Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &lida, 300);
+    clicar(botao(&tela, QStringLiteral("Alterar"), true));
+    if (nivel < 2) {
+        QVERIFY(lida.apareceu);
+        QCOMPARE(lida.texto, semNivel);
+        QVERIFY(tela.travado());
+        // Nem chamando o salvar direto: a recusa vem e nada se grava
+        Interacao::CaixaLida recusa;
+        Interacao::responderCaixa(QStringLiteral("OK"), &recusa);
+        QVERIFY(!tela.salvar());
+        QVERIFY(recusa.apareceu);
+        QCOMPARE(recusa.texto, semNivel);
+    } else {
+        QVERIFY(!lida.apareceu);
+        QVERIFY(!tela.travado());
+        substituir(linha(&tela, "campoNome"), QStringLiteral("Nome Novo"));
+        clicar(botao(&tela, QStringLiteral("Salvar"), true));
+        QVERIFY(tela.travado());
+    }
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM meu_cadastro")).toString(),
+             nivel < 2 ? QStringLiteral("Imobiliária") : QStringLiteral("Nome Novo"));
 }
 
 QTEST_MAIN(TstMeuCadastroView)
