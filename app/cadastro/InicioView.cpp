@@ -1,5 +1,6 @@
 #include "cadastro/InicioView.h"
 
+#include "cadastro/MeuCadastro.h"
 #include "cadastro/PainelInicio.h"
 #include "comuns/MemoriaColunas.h"
 #include "rede/SyncRede.h"
@@ -10,20 +11,11 @@
 #include <QLayoutItem>
 #include <QLocale>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
-#include <QVariant>
 
 namespace {
 constexpr int kColunas = 3;
 
-QString nomeDaImobiliaria()
-{
-    QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT TRIM(COALESCE(nome, '')) FROM meu_cadastro ORDER BY id LIMIT 1")) && q.next())
-        return q.value(0).toString();
-    return QString();
-}
 } // namespace
 
 InicioView::InicioView(QWidget *parent)
@@ -58,7 +50,7 @@ InicioView::InicioView(QWidget *parent)
 
 void InicioView::recarregar()
 {
-    const QString nome = nomeDaImobiliaria();
+    const QString nome = MeuCadastro::nome();
     const QString hoje = QLocale(QLocale::Portuguese, QLocale::Brazil)
                              .toString(QDate::currentDate(), QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"));
     m_saudacao->setText(nome.isEmpty() ? hoje : nome + QStringLiteral(" — ") + hoje);

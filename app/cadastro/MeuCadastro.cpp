@@ -1,6 +1,12 @@
 #include "cadastro/MeuCadastro.h"
 
+#include "banco/CfgApp.h"
+#include "banco/Transacao.h"
+#include "comum/cofre/TokenNoCofre.h"
+#include "comum/documentos/ModelosDocumento.h"
 #include "comuns/Fmt.h"
+#include "comuns/Tema.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -12,11 +18,17 @@ const char *const kColunas = "id, tipo_pessoa, nome, cpf_cnpj, creci, telefone, 
                              "complemento, bairro, cidade, uf, logotipo, id_sistema, inicio_uso";
 }
 
-QStringList MeuCadastro::colunasDoEndereco()
+const QStringList &MeuCadastro::posicoesDoMenu()
 {
-    return {QStringLiteral("cep"),         QStringLiteral("endereco"), QStringLiteral("nr"),
-            QStringLiteral("complemento"), QStringLiteral("bairro"),   QStringLiteral("cidade"),
-            QStringLiteral("uf")};
+    static const QStringList lista = {QStringLiteral("direita"), QStringLiteral("esquerda"), QStringLiteral("cima"),
+                                      QStringLiteral("baixo")};
+    return lista;
+}
+
+QString MeuCadastro::posicaoDoMenu()
+{
+    const QString p = CfgApp::valor(QStringLiteral("menu_posicao"), QStringLiteral("direita"));
+    return posicoesDoMenu().contains(p) ? p : QStringLiteral("direita");
 }
 
 MeuCadastro::Dados MeuCadastro::carregar()
@@ -34,14 +46,46 @@ MeuCadastro::Dados MeuCadastro::carregar()
     d.telefone = q.value(5).toString();
     d.celular = q.value(6).toString();
     d.email = q.value(7).toString();
-    const QStringList end = colunasDoEndereco();
-    for (int i = 0; i < end.size(); ++i)
-        d.endereco.insert(end.at(i), q.value(8 + i).toString());
+    d.endereco.cep = q.value(8).toString();
+    d.endereco.endereco = q.value(9).toString();
+    d.endereco.nr = q.value(10).toString();
+    d.endereco.complemento = q.value(11).toString();
+    d.endereco.bairro = q.value(12).toString();
+    d.endereco.cidade = q.value(13).toString();
+    d.endereco.uf = q.value(14).toString();
     d.logotipo = q.value(15).toString();
     d.idSistema = q.value(16).toString().trimmed();
     d.inicioUso = q.value(17).toString();
     return d;
 }
+
+MeuCadastro::Ficha MeuCadastro::carregarFicha()
+{
+    Ficha f;
+    f.dados = carregar();
+    f.tema = Tema::temaSalvo();
+    f.posicaoMenu = posicaoDoMenu();
+    return f;
+}
+
+namespace {
+QString primeiroValor(const char *sql)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (q.exec(QLatin1String(sql)) && q.next())
+        return q.value(0).toString().trimmed();
+    return QString();
+}
+} // namespace
+
+QString MeuCadastro::nome() { return primeiroValor("SELECT nome FROM meu_cadastro ORDER BY id LIMIT 1"); }
+
+QString MeuCadastro::idSistema() { return primeiroValor("SELECT id_sistema FROM meu_cadastro ORDER BY id LIMIT 1"); }
+
+bool MeuCadastro::haTokenGuardado() { return !TokenNoCofre::ler().isEmpty(); }
+
+bool MeuCadastro::podeAlterar(QString *erro) { return Usuarios::exigirNivel(QStringLiteral("configuracoes"), 2, erro); }
 
 MeuCadastro::Campo MeuCadastro::conferir(const Dados &dados, QString *erro)
 {
@@ -66,6 +110,8 @@ MeuCadastro::Campo MeuCadastro::conferir(const Dados &dados, QString *erro)
 
 bool MeuCadastro::gravar(Dados &dados, QString *erro)
 {
+    if (!podeAlterar(erro))
+        return false;
     // A imobiliária é a linha de menor id na hora de gravar (outra pode ter chegado pela rede).
     QSqlQuery q;
     if (!q.exec(QStringLiteral("SELECT MIN(id) FROM meu_cadastro"))) {
@@ -96,8 +142,9 @@ bool MeuCadastro::gravar(Dados &dados, QString *erro)
     q.addBindValue(dados.telefone.trimmed());
     q.addBindValue(dados.celular.trimmed());
     q.addBindValue(dados.email.trimmed());
-    for (const QString &coluna : colunasDoEndereco())
-        q.addBindValue(dados.endereco.value(coluna).trimmed());
+    const Endereco &e = dados.endereco;
+    for (const QString &valor : {e.cep, e.endereco, e.nr, e.complemento, e.bairro, e.cidade, e.uf})
+        q.addBindValue(valor.trimmed());
     q.addBindValue(dados.idSistema.trimmed());
     q.addBindValue(dados.id);
     if (!q.exec() || q.numRowsAffected() != 1) {
@@ -112,6 +159,8 @@ bool MeuCadastro::gravar(Dados &dados, QString *erro)
 
 bool MeuCadastro::gravarToken(qint64 id, const QString &token, QString *erro)
 {
+    if (!podeAlterar(erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = ?"));
     q.addBindValue(token.trimmed());
@@ -120,6 +169,57 @@ bool MeuCadastro::gravarToken(qint64 id, const QString &token, QString *erro)
         if (erro)
             *erro = QStringLiteral("Não foi possível guardar o token.");
         return false;
+    }
+    return true;
+}
+
+bool MeuCadastro::salvar(Ficha &ficha, const Ficha &carregada, const QList<Gravacao> &assuntos, QString *erro)
+{
+    if (!podeAlterar(erro))
+        return false;
+    QString motivo;
+    if (conferir(ficha.dados, &motivo) != Campo::Nenhum) {
+        if (erro)
+            *erro = motivo;
+        return false;
+    }
+    const QString token = ficha.token.trimmed();
+    {
+        Transacao t;
+        bool ok = t.ok();
+        if (!ok)
+            motivo = t.erro();
+        ok = ok && gravar(ficha.dados, &motivo);
+        if (ok && !token.isEmpty())
+            ok = gravarToken(ficha.dados.id, token, &motivo);
+        // O logotipo é do motor de documentos: só vai quando o usuário o mudou (outro computador
+        // pode ter posto um novo enquanto a ficha estava aberta)
+        if (ok && ficha.dados.logotipo != carregada.dados.logotipo
+            && !ModelosDocumento::salvarLogotipo(ficha.dados.logotipo)) {
+            ok = false;
+            motivo = QStringLiteral("O logotipo não foi gravado.");
+        }
+        ok = ok && CfgApp::salvarTema(ficha.tema, &motivo);
+        ok = ok && CfgApp::salvar(QStringLiteral("menu_posicao"), ficha.posicaoMenu, &motivo);
+        for (const Gravacao &gravacao : assuntos)
+            if (ok && gravacao)
+                ok = gravacao(&motivo);
+        if (ok && !t.confirmar()) {
+            ok = false;
+            motivo = t.erro();
+        }
+        if (!ok) {
+            t.desfazer();
+            if (erro)
+                *erro = motivo;
+            return false;
+        }
+    }
+    // O token novo está na linha do cadastro: o cofre o recolhe (e apaga a cópia do banco quando
+    // há cofre no sistema).
+    if (!token.isEmpty()) {
+        TokenNoCofre::esquecer();
+        TokenNoCofre::ler();
     }
     return true;
 }

@@ -4,12 +4,9 @@
 #include "usuarios/LoginDialog.h"
 #include "usuarios/AuthSistema.h"
 
-#include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
-#include "banco/Transacao.h"
 #include "cadastro/MeuCadastro.h"
 #include "cadastro/SobreDialog.h"
-#include "comum/cofre/TokenNoCofre.h"
 #include "comuns/EnderecoWidget.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
@@ -21,6 +18,7 @@
 #include "usuarios/Usuarios.h"
 
 #include <QComboBox>
+#include <memory>
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -39,29 +37,30 @@
 namespace {
 const QString kTitulo = QStringLiteral("Configurações");
 
-const QString kTipo = QStringLiteral("tipo_pessoa");
-const QString kNome = QStringLiteral("nome");
-const QString kDocumento = QStringLiteral("cpf_cnpj");
-const QString kCreci = QStringLiteral("creci");
-const QString kTelefone = QStringLiteral("telefone");
-const QString kCelular = QStringLiteral("celular");
-const QString kEmail = QStringLiteral("email");
-const QString kLogotipo = QStringLiteral("logotipo");
-const QString kIdSistema = QStringLiteral("id_sistema");
-const QString kTema = QStringLiteral("#tema");
-const QString kPosicaoMenu = QStringLiteral("#menu_posicao");
-
-const QStringList &posicoes()
+// O bloco de endereço troca o endereço num mapa com os nomes dos seus campos
+MeuCadastro::Endereco enderecoDoBloco(const EnderecoWidget *bloco)
 {
-    static const QStringList lista = {QStringLiteral("direita"), QStringLiteral("esquerda"), QStringLiteral("cima"),
-                                      QStringLiteral("baixo")};
-    return lista;
+    const QMap<QString, QString> v = bloco->valores();
+    MeuCadastro::Endereco e;
+    e.cep = v.value(QStringLiteral("cep")).trimmed();
+    e.endereco = v.value(QStringLiteral("endereco")).trimmed();
+    e.nr = v.value(QStringLiteral("nr")).trimmed();
+    e.complemento = v.value(QStringLiteral("complemento")).trimmed();
+    e.bairro = v.value(QStringLiteral("bairro")).trimmed();
+    e.cidade = v.value(QStringLiteral("cidade")).trimmed();
+    e.uf = v.value(QStringLiteral("uf")).trimmed();
+    return e;
 }
 
-QString posicaoGuardada()
+void mostrarNoBloco(EnderecoWidget *bloco, const MeuCadastro::Endereco &e)
 {
-    const QString p = CfgApp::valor(QStringLiteral("menu_posicao"), QStringLiteral("direita"));
-    return posicoes().contains(p) ? p : QStringLiteral("direita");
+    bloco->definir({{QStringLiteral("cep"), e.cep},
+                    {QStringLiteral("endereco"), e.endereco},
+                    {QStringLiteral("nr"), e.nr},
+                    {QStringLiteral("complemento"), e.complemento},
+                    {QStringLiteral("bairro"), e.bairro},
+                    {QStringLiteral("cidade"), e.cidade},
+                    {QStringLiteral("uf"), e.uf}});
 }
 
 void selecionarDado(QComboBox *combo, const QString &dado)
@@ -78,7 +77,7 @@ QImage imagemDoTexto(const QString &dataUri)
     return QImage::fromData(QByteArray::fromBase64(dataUri.mid(virgula + 1).toLatin1()));
 }
 
-bool podeAlterar() { return Usuarios::nivel(QStringLiteral("configuracoes")) >= 2; }
+bool podeAlterar() { return MeuCadastro::podeAlterar(); }
 
 const QString kSemNivel =
     QStringLiteral("O seu usuário só pode ver as Configurações. Para mudar alguma coisa, fale com o administrador.");
@@ -212,7 +211,7 @@ void MeuCadastroView::indisponivel(QVBoxLayout *pagina, const QString &titulo)
     auto *aviso = new QLabel(TelaIndisponivel::texto(), grupo);
     aviso->setObjectName(QStringLiteral("avisoIndisponivel"));
     aviso->setWordWrap(true);
-    aviso->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    Tema::usarTextoSecundario(aviso);
     lay->addWidget(aviso);
     pagina->addWidget(grupo);
 }
@@ -299,7 +298,7 @@ void MeuCadastroView::montarImobiliaria(QVBoxLayout *pagina)
     auto *dados = new QLabel(dono);
     dados->setObjectName(QStringLiteral("pastaEVersao"));
     dados->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    dados->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
+    Tema::usarTextoSecundario(dados, QStringLiteral("font-size: 11px;"));
     dados->setText(QStringLiteral("Pasta de dados: %1\nVersão do banco de dados: %2")
                        .arg(QDir::toNativeSeparators(DbLocal::pastaDeDados()))
                        .arg(DbLocal::versaoBanco()));
@@ -355,16 +354,16 @@ void MeuCadastroView::montarSeguranca(QVBoxLayout *pagina)
     form->addRow(QStringLiteral("Bloquear depois de:"), minutos);
     pagina->addWidget(grupo);
 
-    participar({[minutos]() {
+    auto carregados = std::make_shared<int>(0);
+    participar({[minutos, carregados]() {
                     const QSignalBlocker bloqueio(minutos);
                     minutos->setValue(AuthSistema::bloqueioMinutos());
+                    *carregados = minutos->value();
                 },
                 [minutos](bool travado) { minutos->setEnabled(!travado); },
-                [minutos](QMap<QString, QString> &valores) {
-                    valores.insert(QStringLiteral("#bloqueio_minutos"), QString::number(minutos->value()));
-                },
-                [](const QMap<QString, QString> &valores, QString *) {
-                    AuthSistema::salvarBloqueioMinutos(valores.value(QStringLiteral("#bloqueio_minutos")).toInt());
+                [minutos, carregados]() { return minutos->value() != *carregados; },
+                [minutos](QString *) {
+                    AuthSistema::salvarBloqueioMinutos(minutos->value());
                     return true;
                 }});
     connect(minutos, &QSpinBox::valueChanged, this, &MeuCadastroView::atualizarBotoes);
@@ -388,7 +387,7 @@ void MeuCadastroView::montarAparencia(QVBoxLayout *pagina)
     form->addRow(QStringLiteral("Menu:"), m_posicaoMenu);
     auto *dica = new QLabel(QStringLiteral("A escolha já aparece na tela; fica guardada ao clicar em Salvar."), grupo);
     dica->setWordWrap(true);
-    dica->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    Tema::usarTextoSecundario(dica);
     form->addRow(dica);
     pagina->addWidget(grupo);
 
@@ -465,7 +464,8 @@ void MeuCadastroView::montarSistema(QVBoxLayout *pagina)
 void MeuCadastroView::carregar()
 {
     m_carregando = true;
-    const MeuCadastro::Dados d = MeuCadastro::carregar();
+    const MeuCadastro::Ficha ficha = MeuCadastro::carregarFicha();
+    const MeuCadastro::Dados &d = ficha.dados;
     m_temLinha = d.id > 0;
     selecionarDado(m_tipo, d.tipoPessoa);
     m_nome->setText(d.nome);
@@ -475,13 +475,13 @@ void MeuCadastroView::carregar()
     m_telefone->setText(d.telefone);
     m_celular->setText(d.celular);
     m_email->setText(d.email);
-    m_endereco->definir(d.endereco);
+    mostrarNoBloco(m_endereco, d.endereco);
     m_logotipo = d.logotipo;
     mostrarLogotipo();
     aoTrocarTipo();
 
-    selecionarDado(m_tema, Tema::temaSalvo());
-    selecionarDado(m_posicaoMenu, posicaoGuardada());
+    selecionarDado(m_tema, ficha.tema);
+    selecionarDado(m_posicaoMenu, ficha.posicaoMenu);
 
     m_idSistema->setText(d.idSistema);
     m_token->clear();
@@ -491,7 +491,7 @@ void MeuCadastroView::carregar()
         if (p.carregar)
             p.carregar();
     m_carregando = false;
-    m_retrato = valoresDaFicha();
+    m_retrato = fichaDaTela();
     atualizarBotoes();
 }
 
@@ -510,31 +510,38 @@ void MeuCadastroView::travar(bool travado)
     atualizarBotoes();
 }
 
-QMap<QString, QString> MeuCadastroView::valoresDaFicha() const
+MeuCadastro::Ficha MeuCadastroView::fichaDaTela() const
 {
-    QMap<QString, QString> v;
-    v.insert(kTipo, m_tipo->currentData().toString());
-    v.insert(kNome, m_nome->text().trimmed());
-    v.insert(kDocumento, m_documento->text().trimmed());
-    v.insert(kCreci, m_creci->text().trimmed());
-    v.insert(kTelefone, m_telefone->text().trimmed());
-    v.insert(kCelular, m_celular->text().trimmed());
-    v.insert(kEmail, m_email->text().trimmed());
-    v.insert(m_endereco->valores());
-    v.insert(kLogotipo, m_logotipo);
-    v.insert(kIdSistema, m_idSistema->text().trimmed());
-    v.insert(kTema, temaDaTela());
-    v.insert(kPosicaoMenu, posicaoDaTela());
-    for (const Participante &p : m_participantes)
-        if (p.valores)
-            p.valores(v);
-    return v;
+    MeuCadastro::Ficha f;
+    MeuCadastro::Dados &d = f.dados;
+    d.id = m_retrato.dados.id;
+    d.tipoPessoa = m_tipo->currentData().toString();
+    d.nome = m_nome->text().trimmed();
+    d.cpfCnpj = m_documento->text().trimmed();
+    d.creci = m_creci->text().trimmed();
+    d.telefone = m_telefone->text().trimmed();
+    d.celular = m_celular->text().trimmed();
+    d.email = m_email->text().trimmed();
+    d.endereco = enderecoDoBloco(m_endereco);
+    d.logotipo = m_logotipo;
+    d.idSistema = m_idSistema->text().trimmed();
+    d.inicioUso = m_retrato.dados.inicioUso;
+    f.token = m_token->text().trimmed();
+    f.tema = temaDaTela();
+    f.posicaoMenu = posicaoDaTela();
+    return f;
 }
 
-// O token digitado fica fora do mapa da ficha, que as páginas dos outros subsistemas recebem.
 bool MeuCadastroView::temMudancas() const
 {
-    return !m_travado && (valoresDaFicha() != m_retrato || !m_token->text().trimmed().isEmpty());
+    if (m_travado)
+        return false;
+    if (!(fichaDaTela() == m_retrato))
+        return true;
+    for (const Participante &p : m_participantes)
+        if (p.mudou && p.mudou())
+            return true;
+    return false;
 }
 
 void MeuCadastroView::atualizarBotoes()
@@ -576,18 +583,8 @@ bool MeuCadastroView::salvar()
         QMessageBox::warning(this, kTitulo, kSemNivel);
         return false;
     }
-    const QMap<QString, QString> v = valoresDaFicha();
-    MeuCadastro::Dados d;
-    d.tipoPessoa = v.value(kTipo);
-    d.nome = v.value(kNome);
-    d.cpfCnpj = v.value(kDocumento);
-    d.creci = v.value(kCreci);
-    d.telefone = v.value(kTelefone);
-    d.celular = v.value(kCelular);
-    d.email = v.value(kEmail);
-    for (const QString &chave : MeuCadastro::colunasDoEndereco())
-        d.endereco.insert(chave, v.value(chave));
-    d.idSistema = v.value(kIdSistema);
+    MeuCadastro::Ficha ficha = fichaDaTela();
+    const MeuCadastro::Dados &d = ficha.dados;
 
     QString erro;
     QWidget *campo = nullptr;
@@ -612,45 +609,17 @@ bool MeuCadastroView::salvar()
         return false;
     }
 
-    const QString tokenNovo = m_token->text().trimmed();
-    const QString tema = v.value(kTema);
-    const QString posicao = v.value(kPosicaoMenu);
-    {
-        Transacao t;
-        bool ok = t.ok();
-        if (!ok)
-            erro = t.erro();
-        ok = ok && MeuCadastro::gravar(d, &erro);
-        if (ok && !tokenNovo.isEmpty())
-            ok = MeuCadastro::gravarToken(d.id, tokenNovo, &erro);
-        if (ok && v.value(kLogotipo) != m_retrato.value(kLogotipo) && !ModelosDocumento::salvarLogotipo(v.value(kLogotipo))) {
-            ok = false;
-            erro = QStringLiteral("O logotipo não foi gravado.");
-        }
-        if (ok) {
-            CfgApp::salvarTema(tema);
-            CfgApp::salvar(QStringLiteral("menu_posicao"), posicao);
-        }
-        for (const Participante &p : m_participantes)
-            if (ok && p.gravar)
-                ok = p.gravar(v, &erro);
-        if (ok && !t.confirmar()) {
-            ok = false;
-            erro = t.erro();
-        }
-        if (!ok) {
-            t.desfazer();
-            QMessageBox::critical(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + erro);
-            return false;
-        }
+    QList<MeuCadastro::Gravacao> assuntos;
+    for (const Participante &p : m_participantes)
+        if (p.gravar)
+            assuntos.append(p.gravar);
+    if (!MeuCadastro::salvar(ficha, m_retrato, assuntos, &erro)) {
+        QMessageBox::critical(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + erro);
+        return false;
     }
 
-    // O token novo está na linha do cadastro: o cofre o recolhe (e apaga a cópia do banco quando
-    // há cofre no sistema).
-    if (!tokenNovo.isEmpty()) {
-        TokenNoCofre::esquecer();
-        TokenNoCofre::ler();
-    }
+    const QString tema = ficha.tema;
+    const QString posicao = ficha.posicaoMenu;
     carregar();
     travar(true);
     emit temaSalvo(tema);
@@ -740,9 +709,17 @@ void MeuCadastroView::mostrarLogotipo()
 
 void MeuCadastroView::atualizarSituacaoDoToken()
 {
-    m_situacaoToken->setText(TokenNoCofre::ler().isEmpty()
+    m_situacaoToken->setText(!MeuCadastro::haTokenGuardado()
                                  ? QStringLiteral("Nenhum token guardado neste computador.")
                                  : QStringLiteral("✅ Há um token guardado neste computador."));
+}
+
+void MeuCadastroView::acompanharTema(const QString &tema)
+{
+    // O tema já está guardado: vale também como o da ficha carregada, não como mudança
+    selecionarDado(m_tema, tema);
+    m_retrato.tema = temaDaTela();
+    atualizarBotoes();
 }
 
 QString MeuCadastroView::temaDaTela() const { return m_tema->currentData().toString(); }

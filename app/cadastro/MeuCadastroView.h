@@ -1,9 +1,9 @@
 #pragma once
 
+#include "cadastro/MeuCadastro.h"
 #include "comuns/TelaBase.h"
 
 #include <QList>
-#include <QMap>
 #include <QPair>
 #include <QString>
 #include <functional>
@@ -25,9 +25,10 @@ class QVBoxLayout;
 //
 // Como uma página entra: cada assunto tem a sua função montar... (tabela em assuntosDaTela),
 // que recebe o layout vazio da página e põe ali os seus widgets. Uma página que tem valores a
-// gravar com o formulário chama participar() com as suas funções (carregar, travar, valores com
-// chaves começando por "#", gravar) e liga o seu sinal de mudança a atualizarBotoes(); uma que
-// grava sozinha (listas com os seus próprios diálogos) só se põe na página.
+// gravar com o formulário chama participar() com as suas funções (carregar, travar, mudou e
+// gravar, que chama a operação do seu modelo com os valores da página) e liga o seu sinal de
+// mudança a atualizarBotoes(); uma que grava sozinha (listas com os seus próprios diálogos) só
+// se põe na página.
 class MeuCadastroView : public TelaBase
 {
     Q_OBJECT
@@ -50,22 +51,25 @@ public:
     {
         std::function<void()> carregar;
         std::function<void(bool travado)> travar;
-        // Acrescenta as chaves da página (começando por "#") ao mapa da ficha
-        std::function<void(QMap<QString, QString> &valores)> valores;
-        // Grava a partir do mapa da ficha, dentro da transação da tela (não abre outra)
-        std::function<bool(const QMap<QString, QString> &valores, QString *erro)> gravar;
+        // Se a página difere do que carregou
+        std::function<bool()> mudou;
+        // Grava os valores da página pelo seu modelo, dentro da transação do cadastro (não abre outra)
+        MeuCadastro::Gravacao gravar;
     };
     void participar(const Participante &participante);
 
     void carregar();
     void travar(bool travado);
     bool travado() const { return m_travado; }
-    QMap<QString, QString> valoresDaFicha() const;
+    // O que a ficha mostra agora (sem as páginas dos outros assuntos)
+    MeuCadastro::Ficha fichaDaTela() const;
     bool temMudancas() const;
     bool salvar();
     void alterar();
     void cancelar();
     void atualizarBotoes();
+    // O tema mudou fora da tela (o botão da barra de status já o guardou): a página mostra o novo
+    void acompanharTema(const QString &tema);
 
     // O logotipo a partir de um arquivo de imagem (o que "Escolher..." faz depois do diálogo)
     bool definirLogotipoDoArquivo(const QString &arquivo);
@@ -143,7 +147,7 @@ private:
     QLabel *m_situacaoToken = nullptr;
 
     QList<Participante> m_participantes;
-    QMap<QString, QString> m_retrato; // os valores quando a ficha foi carregada ou destravada
+    MeuCadastro::Ficha m_retrato; // a ficha quando foi carregada ou destravada
     bool m_temLinha = false;
     bool m_travado = true;
     bool m_carregando = false;

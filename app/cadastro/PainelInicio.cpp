@@ -1,5 +1,6 @@
 #include "cadastro/PainelInicio.h"
 
+#include "cadastro/MeuCadastro.h"
 #include "usuarios/Usuarios.h"
 
 #include <QSqlQuery>
@@ -36,10 +37,7 @@ std::optional<Cartao> cadastroPendente()
 {
     if (Usuarios::nivel(QStringLiteral("configuracoes")) <= 0)
         return std::nullopt;
-    QSqlQuery q;
-    if (!q.exec(QStringLiteral("SELECT TRIM(COALESCE(nome, '')) FROM meu_cadastro ORDER BY id LIMIT 1")))
-        return std::nullopt;
-    if (q.next() && !q.value(0).toString().isEmpty())
+    if (!MeuCadastro::nome().isEmpty())
         return std::nullopt;
     return Cartao{QStringLiteral("cadastroPendente"), QStringLiteral("🏢"),
                   QStringLiteral("Complete o cadastro da imobiliária"),

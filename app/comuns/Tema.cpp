@@ -6,7 +6,10 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -184,8 +187,64 @@ QString Tema::folhaDeEstilo(const QString &tema)
         .arg(textoDesabilitado(tema).name());
 }
 
+namespace {
+QString &temaDaAplicacao()
+{
+    static QString tema = Tema::temaPadrao();
+    return tema;
+}
+
+double luminancia(const QColor &cor)
+{
+    auto canal = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * canal(cor.redF()) + 0.7152 * canal(cor.greenF()) + 0.0722 * canal(cor.blueF());
+}
+
+const char *const kPropriedadeSecundario = "tarveloTextoSecundario";
+
+void pintarSecundario(QWidget *w, const QString &tema)
+{
+    w->setStyleSheet(QStringLiteral("color: %1; %2")
+                         .arg(Tema::corSecundaria(tema).name(), w->property(kPropriedadeSecundario).toString()));
+}
+} // namespace
+
+QString Tema::temaAplicado() { return temaDaAplicacao(); }
+
+double Tema::contraste(const QColor &a, const QColor &b)
+{
+    const double la = luminancia(a);
+    const double lb = luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Tema::corSecundaria(const QString &tema)
+{
+    const QColor texto = corDe(tema, "texto");
+    const QColor janela = corDe(tema, "fundo_principal");
+    const QColor campo = corDe(tema, "fundo_widget");
+    // Da "mid" (0,55 do texto) em direção ao texto, em passos de 5%
+    for (int i = 55; i < 100; i += 5) {
+        const QColor c = misturar(texto, i / 100.0, janela, 1.0 - i / 100.0);
+        if (contraste(c, janela) >= 4.5 && contraste(c, campo) >= 4.5)
+            return c;
+    }
+    return texto;
+}
+
+void Tema::usarTextoSecundario(QWidget *widget, const QString &estiloExtra)
+{
+    widget->setProperty(kPropriedadeSecundario, estiloExtra);
+    pintarSecundario(widget, temaDaAplicacao());
+}
+
 void Tema::aplicarNaAplicacao(const QString &tema)
 {
+    temaDaAplicacao() = tema;
+    // Os textos secundários já na tela seguem o tema novo
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->property(kPropriedadeSecundario).isValid())
+            pintarSecundario(w, tema);
     QApplication::setPalette(paleta(tema));
     // A fonte de antes do primeiro tema volta quando se sai de um tema com fonte própria.
     static std::optional<QFont> fonteOriginal;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QPalette>
 #include <QString>
 #include <QStringList>
+
+class QWidget;
 
 // Os 15 temas de cores: chaves, nomes, cores por papel e fontes preferidas; e o que eles fazem
 // na aplicação inteira (paleta, fonte e folha de estilo). Chaves comparadas com maiúsculas.
@@ -30,4 +33,14 @@ public:
     static QString folhaDeEstilo(const QString &tema);
     // Paleta, fonte e folha de estilo da aplicação.
     static void aplicarNaAplicacao(const QString &tema);
+    // O último tema aplicado na aplicação (o padrão antes do primeiro)
+    static QString temaAplicado();
+
+    // Razão de contraste entre duas cores opacas (WCAG 2), de 1 a 21
+    static double contraste(const QColor &a, const QColor &b);
+    // O texto secundário onde nenhuma regra fixa a cor: a cor "mid" do tema puxada para o texto
+    // até ficar legível (pelo menos 4,5:1) no fundo da janela e no dos campos e painéis
+    static QColor corSecundaria(const QString &tema);
+    // O widget passa a usar a cor secundária (mais o estilo dado) e a acompanha a cada tema
+    static void usarTextoSecundario(QWidget *widget, const QString &estiloExtra = QString());
 };

@@ -24,7 +24,9 @@ class QVBoxLayout;
 
 
 // A janela principal: o menu num dos quatro lados, a área de conteúdo com uma tela por vez, a
-// barra de status, os timers das tarefas de fundo e o fechamento.
+// barra de status, os timers das tarefas de fundo e o fechamento. Cada parte no seu arquivo:
+// MainWindow.cpp (despacho, temas, fechamento), MenuPrincipal.cpp, BarraDeStatus.cpp e
+// TarefasDeFundo.cpp.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -51,6 +53,9 @@ public:
     static QString posicaoDoMenu();
     void mostrarMenuEm(const QString &posicao);
     void estilizarBotoesDoMenu();
+    // As legendas inteiras, também marcadas: no menu de cima ou de baixo cada botão cresce até a
+    // sua; no lateral a letra diminui no botão que não caberia ao lado da barra de rolagem
+    void ajustarLegendasDoMenu();
 
     // Barra de status
     void atualizarIdSistema();
@@ -59,6 +64,10 @@ public:
     // Temas
     void alternarTema();
     void aplicarTema(const QString &tema);
+
+    // O tamanho de partida (1200 × 760) diminui onde a área livre da tela é menor: a janela
+    // inteira, com a barra de status, fica à vista
+    void caberNaTela();
 
     // Estado, para quem hospeda telas e para os testes
     QString nomeTelaAtual() const { return m_nomeTelaAtual; }
@@ -75,16 +84,24 @@ public:
 protected:
     void closeEvent(QCloseEvent *evento) override;
     void resizeEvent(QResizeEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
 
 private:
     bool menuHorizontal() const;
+    // Rola o menu até o botão (o marcado fica sempre à vista)
+    void mostrarNoMenu(QAbstractButton *botao);
     QWidget *criarTela(const QString &nome);
     QWidget *telaProvisoria(const QString &nome);
     void irPara(const QString &tela);
     void ligarConfiguracoes(TelaBase *tela);
     void alternarAssuntos();
+    // Barra de status (BarraDeStatus.cpp)
     void criarBarraDeStatus();
+    void criarBotaoVersaoNova();
+    void criarBotaoRede();
     void copiarId();
+    // Tarefas de fundo (TarefasDeFundo.cpp)
+    void iniciarBloqueio();
     void iniciarTarefas();
     void trabalhoDePartida();
     void mostrarAviso(int icone, const QString &titulo, const QString &texto, bool modalNaJanela);
@@ -123,6 +140,8 @@ private:
     QTimer *m_timerTamanho = nullptr;
 
     // Fechamento: os passos de saída rodam uma vez só
+    bool m_coubeNaTela = false;
+    bool m_ajustandoNaTela = false;
     bool m_fechando = false;
     bool m_fechou = false;
 };

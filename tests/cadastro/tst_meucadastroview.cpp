@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QSpinBox>
 #include "comum/cofre/TokenNoCofre.h"
+#include "comum/usuarios/OndrelUsuarios.h"
+#include "usuarios/Usuarios.h"
 #include "comuns/EnderecoWidget.h"
 #include "janela/Partida.h"
 #include "comuns/TelaIndisponivel.h"
@@ -89,7 +91,12 @@ class TstMeuCadastroView : public QObject
 
 private slots:
     void init();
-    void cleanup() { m_banco.reset(); }
+    void cleanup()
+    {
+        Usuarios::sair();
+        qunsetenv("TARVELO_REDE_TESTE");
+        m_banco.reset();
+    }
 
     void assuntosNaOrdem();
     void cadaAssuntoMostraSuaPagina();
@@ -105,6 +112,8 @@ private slots:
     void tokenTrocadoNuncaVolta();
     void minutosDoBloqueioComOSalvar();
     void paginaDosUsuarios();
+    void nivelDoUsuario_data();
+    void nivelDoUsuario();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -142,7 +151,6 @@ void TstMeuCadastroView::assuntosNaOrdem()
     MeuCadastroView tela;
     tela.mostrarAssunto(QStringLiteral("Usuários e rede"));
     QCOMPARE(tela.assuntoAtual(), QStringLiteral("Usuários e rede"));
-    qunsetenv("TARVELO_REDE_TESTE");
 }
 
 void TstMeuCadastroView::cadaAssuntoMostraSuaPagina()
@@ -293,16 +301,17 @@ void TstMeuCadastroView::salvaERecarregaTodosOsCampos()
     MeuCadastroView tela;
     QVERIFY(tela.travado());
     QCOMPARE(campo<QComboBox>(&tela, "campoTipo")->currentData().toString(), QStringLiteral("PJ"));
-    const QMap<QString, QString> v = tela.valoresDaFicha();
-    for (int i = 0; i < colunas.size() - 1; ++i) {
-        const QString chave = colunas.at(i);
-        if (chave == QLatin1String("tipo_pessoa"))
-            continue;
-        QCOMPARE(v.value(chave), esperados.at(i));
-    }
+    const MeuCadastro::Ficha ficha = tela.fichaDaTela();
+    const MeuCadastro::Dados &d = ficha.dados;
+    const MeuCadastro::Endereco &e = d.endereco;
+    const QStringList naTela = {d.tipoPessoa, d.nome, d.cpfCnpj, d.creci,   d.telefone, d.celular, d.email,
+                                e.cep,        e.endereco, e.nr, e.complemento, e.bairro, e.cidade, e.uf,
+                                d.idSistema};
+    for (int i = 0; i < naTela.size(); ++i)
+        QCOMPARE(naTela.at(i), esperados.at(i));
     QCOMPARE(linha(&tela, "campoNome")->text(), QStringLiteral("Imobiliária Açoriana Ltda"));
     QCOMPARE(tela.findChild<EnderecoWidget *>()->campoCidade()->text(), QStringLiteral("Florianópolis"));
-    QCOMPARE(v.value(QStringLiteral("logotipo")), logo);
+    QCOMPARE(d.logotipo, logo);
     QVERIFY(!tela.findChild<QLabel *>(QStringLiteral("previaLogotipo"))->pixmap().isNull());
     QCOMPARE(campo<QComboBox>(&tela, "campoTema")->currentData().toString(), QStringLiteral("oliva"));
     QCOMPARE(campo<QComboBox>(&tela, "campoPosicaoMenu")->currentData().toString(), QStringLiteral("esquerda"));
@@ -496,9 +505,8 @@ void TstMeuCadastroView::tokenTrocadoNuncaVolta()
                  QStringLiteral("Nenhum token guardado neste computador."));
         clicar(botao(&tela, QStringLiteral("Alterar"), true));
         digitar(linha(&tela, "campoToken"), QStringLiteral("primeiro"));
-        // Só o token mudou: já dá para salvar, e o token não vai no mapa que as páginas recebem
+        // Só o token mudou: já dá para salvar
         QVERIFY(botao(&tela, QStringLiteral("Salvar"), true)->isEnabled());
-        QVERIFY(!tela.valoresDaFicha().values().contains(QStringLiteral("primeiro")));
         clicar(botao(&tela, QStringLiteral("Salvar"), true));
         QCOMPARE(TokenNoCofre::ler(), QStringLiteral("primeiro"));
         QCOMPARE(linha(&tela, "campoToken")->text(), QString());
@@ -549,6 +557,55 @@ void TstMeuCadastroView::paginaDosUsuarios()
     MeuCadastroView tela;
     tela.mostrarAssunto(QStringLiteral("Usuários"));
     QVERIFY(tela.findChild<QStackedWidget *>()->currentWidget()->findChild<UsuariosAba *>());
+}
+
+void TstMeuCadastroView::nivelDoUsuario_data()
+{
+    QTest::addColumn<int>("nivel");
+    QTest::newRow("sem acesso") << 0;
+    QTest::newRow("só ver") << 1;
+    QTest::newRow("tudo") << 3;
+}
+
+void TstMeuCadastroView::nivelDoUsuario()
+{
+    QFETCH(int, nivel);
+    gravarLinha(1, QStringLiteral("Imobiliária"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                    "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
+                     {OndrelUsuarios::hashDaSenha(QStringLiteral("s")),
+                      OndrelUsuarios::jsonDePermissoes({{QStringLiteral("configuracoes"), nivel}})});
+    QVERIFY(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s")));
+    const QString semNivel = QStringLiteral(
+        "O seu usuário só pode ver as Configurações. Para mudar alguma coisa, fale com o administrador.");
+
+    MeuCadastroView tela;
+    QVERIFY(tela.travado());
+    Interacao::CaixaLida lida;
+    if (nivel < 2)
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+    else
+        Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &lida, 300);
+    clicar(botao(&tela, QStringLiteral("Alterar"), true));
+    if (nivel < 2) {
+        QVERIFY(lida.apareceu);
+        QCOMPARE(lida.texto, semNivel);
+        QVERIFY(tela.travado());
+        // Nem chamando o salvar direto: a recusa vem e nada se grava
+        Interacao::CaixaLida recusa;
+        Interacao::responderCaixa(QStringLiteral("OK"), &recusa);
+        QVERIFY(!tela.salvar());
+        QVERIFY(recusa.apareceu);
+        QCOMPARE(recusa.texto, semNivel);
+    } else {
+        QVERIFY(!lida.apareceu);
+        QVERIFY(!tela.travado());
+        substituir(linha(&tela, "campoNome"), QStringLiteral("Nome Novo"));
+        clicar(botao(&tela, QStringLiteral("Salvar"), true));
+        QVERIFY(tela.travado());
+    }
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM meu_cadastro")).toString(),
+             nivel < 2 ? QStringLiteral("Imobiliária") : QStringLiteral("Nome Novo"));
 }
 
 QTEST_MAIN(TstMeuCadastroView)

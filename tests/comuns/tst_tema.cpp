@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLabel>
 #include <QSet>
 #include <QTest>
 
@@ -13,6 +14,9 @@ class TstTema : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // O tema da aplicação é de todos os testes: volta ao padrão depois de cada um
+    void cleanup() { Tema::aplicarNaAplicacao(Tema::temaPadrao()); }
+
     void quinzeTemasNaOrdem();
     void cores_data();
     void cores();
@@ -24,7 +28,20 @@ private Q_SLOTS:
     void paleta();
     void folhaDeEstiloEAreaConteudo();
     void fonteVoltaAoSairDoTemaComFonte();
+    void contraste();
+    void legibilidade_data();
+    void legibilidade();
+    void textoSecundarioAcompanhaOTema();
 };
+
+namespace {
+// Uma cor translúcida (o destaque do menu) sobre um fundo opaco
+QColor sobre(const QColor &fundo, int cinza, double alfa)
+{
+    return QColor::fromRgbF(fundo.redF() * (1 - alfa) + cinza / 255.0 * alfa, fundo.greenF() * (1 - alfa) + cinza / 255.0 * alfa,
+                            fundo.blueF() * (1 - alfa) + cinza / 255.0 * alfa);
+}
+} // namespace
 
 void TstTema::quinzeTemasNaOrdem()
 {
@@ -193,6 +210,63 @@ void TstTema::fonteVoltaAoSairDoTemaComFonte()
     QCOMPARE(QApplication::font(), original);
     QCOMPARE(QApplication::palette().color(QPalette::Base), QColor("#DCEAF8"));
     QCOMPARE(qApp->styleSheet(), Tema::folhaDeEstilo("ceu"));
+}
+
+void TstTema::contraste()
+{
+    QCOMPARE(Tema::contraste(Qt::black, Qt::white), 21.0);
+    QCOMPARE(Tema::contraste(Qt::white, Qt::white), 1.0);
+    // Simétrico; o cinza #767676 é o mais claro que passa de 4,5:1 no branco
+    QCOMPARE(Tema::contraste(QColor("#767676"), Qt::white), Tema::contraste(Qt::white, QColor("#767676")));
+    QVERIFY(Tema::contraste(QColor("#767676"), Qt::white) >= 4.5);
+    QVERIFY(Tema::contraste(QColor("#777777"), Qt::white) < 4.5);
+}
+
+void TstTema::legibilidade_data()
+{
+    QTest::addColumn<QString>("tema");
+    for (const QString &t : Tema::nomesTemas())
+        QTest::newRow(qPrintable(t)) << t;
+}
+
+// Onde nenhuma regra fixa a cor, o que se lê fica em pelo menos 4,5:1 no seu fundo, em cada tema.
+// (As misturas que as regras dos temas fixam, como a dica dos campos e a "mid", ficam como são.)
+void TstTema::legibilidade()
+{
+    QFETCH(QString, tema);
+    Tema::aplicarNaAplicacao(tema);
+    const QPalette p = QApplication::palette();
+    const QColor janela = p.color(QPalette::Window);
+    const QColor campo = p.color(QPalette::Base);
+    const QColor texto = QColor(Tema::cor(tema, "texto"));
+    auto exigir = [&](const char *oque, const QColor &cor, const QColor &fundo) {
+        const double r = Tema::contraste(cor, fundo);
+        QVERIFY2(r >= 4.5, qPrintable(QStringLiteral("%1: %2 em %3 dá %4:1")
+                                          .arg(QLatin1String(oque), cor.name(), fundo.name())
+                                          .arg(r, 0, 'f', 2)));
+    };
+    // Texto, também o dos campos só de leitura (o texto da paleta no fundo dos campos)
+    exigir("texto na janela", p.color(QPalette::WindowText), janela);
+    exigir("texto nos campos", p.color(QPalette::Text), campo);
+    exigir("texto no painel", texto, QColor(Tema::cor(tema, "fundo_widget")));
+    // Texto secundário das telas (avisos, dicas, pasta e versão)
+    exigir("secundário na janela", Tema::corSecundaria(tema), janela);
+    exigir("secundário nos painéis", Tema::corSecundaria(tema), campo);
+    // Ícones do menu: os emojis sem cor própria saem na cor do texto, no fundo do menu, também
+    // sob o destaque da entrada marcada
+    exigir("ícone no menu", texto, janela);
+    exigir("ícone marcado", texto, sobre(janela, 128, 0.32));
+}
+
+void TstTema::textoSecundarioAcompanhaOTema()
+{
+    Tema::aplicarNaAplicacao("terracota");
+    QLabel rotulo;
+    Tema::usarTextoSecundario(&rotulo, "font-size: 11px;");
+    QCOMPARE(rotulo.styleSheet(), QStringLiteral("color: %1; font-size: 11px;").arg(Tema::corSecundaria("terracota").name()));
+    Tema::aplicarNaAplicacao("grafite");
+    QCOMPARE(rotulo.styleSheet(), QStringLiteral("color: %1; font-size: 11px;").arg(Tema::corSecundaria("grafite").name()));
+    QVERIFY(Tema::corSecundaria("grafite") != Tema::corSecundaria("terracota"));
 }
 
 QTEST_MAIN(TstTema)

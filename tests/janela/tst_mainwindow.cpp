@@ -1,6 +1,7 @@
 #include "AcessoTeste.h"
 #include "BancoTeste.h"
 #include "Interacao.h"
+#include "janela/TelaOffscreen.h"
 
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -213,6 +215,7 @@ private slots:
     void ordemDaBarraDeStatus();
     void temaDaVoltaCompleta();
     void temaGuardadoInvalidoViraPadrao();
+    void aparenciaAcompanhaOBotaoDoTema();
 
     void timers();
     void textoAlteracoes_data();
@@ -815,6 +818,37 @@ void TstMainWindow::temaGuardadoInvalidoViraPadrao()
     QCOMPARE(CfgApp::tema(), QStringLiteral("neon"));
 }
 
+void TstMainWindow::aparenciaAcompanhaOBotaoDoTema()
+{
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (1, 'Imobiliária')"));
+    CfgApp::salvarTema(QStringLiteral("ceu"));
+    auto janela = novaJanela();
+    janela->abrirAssuntoConfig(QStringLiteral("Aparência"));
+    auto *tela = qobject_cast<MeuCadastroView *>(janela->telaAtual());
+    QVERIFY(tela);
+    QCOMPARE(tela->assuntoAtual(), QStringLiteral("Aparência"));
+    auto *campoTema = tela->findChild<QComboBox *>(QStringLiteral("campoTema"));
+    auto *botao = janela->findChild<QPushButton *>(QStringLiteral("botaoTema"));
+    QCOMPARE(campoTema->currentData().toString(), QStringLiteral("ceu"));
+
+    // Ficha travada: a página mostra o tema que o botão acabou de guardar
+    Interacao::clicar(botao);
+    QCOMPARE(janela->temaAtual(), QStringLiteral("grafite"));
+    QCOMPARE(campoTema->currentData().toString(), QStringLiteral("grafite"));
+
+    // Ficha aberta sem mudanças: acompanha também, e isso não conta como mudança a salvar
+    Interacao::clicar(Interacao::botao(tela, QStringLiteral("Alterar"), true));
+    QVERIFY(!tela->travado());
+    Interacao::clicar(botao);
+    QCOMPARE(campoTema->currentData().toString(), QStringLiteral("alto_contraste"));
+    QVERIFY(!tela->temMudancas());
+    QVERIFY(!Interacao::botao(tela, QStringLiteral("Salvar"), true)->isEnabled());
+    // Salvar depois guarda o que a página mostra, não o tema de antes
+    Interacao::clicar(Interacao::botao(tela, QStringLiteral("Cancelar"), true));
+    QCOMPARE(janela->temaAtual(), QStringLiteral("alto_contraste"));
+    QCOMPARE(CfgApp::tema(), QStringLiteral("alto_contraste"));
+}
+
 void TstMainWindow::timers()
 {
     auto janela = novaJanela();
@@ -1032,5 +1066,6 @@ void TstMainWindow::fecharPeloBloqueioNaoPerguntaATela()
     QCOMPARE(copiasDoBanco().size(), 1);
 }
 
-QTEST_MAIN(TstMainWindow)
+// Uma tela folgada: o tamanho de partida da janela cabe inteiro
+int main(int argc, char *argv[]) { return rodarNaTela<TstMainWindow>(argc, argv, 1600, 1000); }
 #include "tst_mainwindow.moc"

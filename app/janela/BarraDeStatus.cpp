@@ -1,0 +1,119 @@
+// A barra de status da janela principal: pasta de dados, versão, tema, ID Sistema, versão nova e rede.
+#include "janela/MainWindow.h"
+
+#include "banco/DbLocal.h"
+#include "cadastro/MeuCadastro.h"
+#include "comuns/Versao.h"
+#include "rede/SyncRede.h"
+
+#include "comum/versao/BotaoVersaoNova.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QToolTip>
+
+void MainWindow::criarBarraDeStatus()
+{
+    QStatusBar *barra = statusBar();
+
+    auto *pasta = new QLabel(QStringLiteral("💾 Dados em ") + QDir::toNativeSeparators(DbLocal::pastaDeDados()), this);
+    pasta->setObjectName(QStringLiteral("rotuloPastaDeDados"));
+    pasta->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
+    barra->addWidget(pasta);
+
+    auto *versao = new QLabel(QStringLiteral("tarvelo %1").arg(Versao::texto()), this);
+    versao->setObjectName(QStringLiteral("rotuloVersao"));
+    versao->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px; padding: 0 6px;"));
+    versao->setToolTip(QStringLiteral("A versão do tarvelo instalada neste computador"));
+    versao->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    barra->addPermanentWidget(versao);
+
+    auto *tema = new QPushButton(QStringLiteral("🎨"), this);
+    tema->setObjectName(QStringLiteral("botaoTema"));
+    tema->setFlat(true);
+    tema->setCursor(Qt::PointingHandCursor);
+    tema->setToolTip(QStringLiteral("Trocar o tema (cores)"));
+    connect(tema, &QPushButton::clicked, this, &MainWindow::alternarTema);
+    barra->addPermanentWidget(tema);
+
+    m_rotuloId = new QLabel(this);
+    m_rotuloId->setObjectName(QStringLiteral("rotuloId"));
+    m_rotuloId->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    barra->addPermanentWidget(m_rotuloId);
+
+    m_botaoCopiarId = new QToolButton(this);
+    m_botaoCopiarId->setObjectName(QStringLiteral("botaoCopiarId"));
+    m_botaoCopiarId->setAutoRaise(true);
+    m_botaoCopiarId->setText(QStringLiteral("📋"));
+    m_botaoCopiarId->setCursor(Qt::PointingHandCursor);
+    m_botaoCopiarId->setToolTip(QStringLiteral("Copiar o ID Sistema"));
+    connect(m_botaoCopiarId, &QToolButton::clicked, this, &MainWindow::copiarId);
+    barra->addPermanentWidget(m_botaoCopiarId);
+    m_botaoCopiarId->hide();
+}
+
+void MainWindow::criarBotaoVersaoNova()
+{
+    OndrelVersao::Programa programa;
+    programa.nomeDownload = QStringLiteral("tarvelo");
+    programa.nomeExibicao = QStringLiteral("tarvelo");
+    programa.versaoAtual = Versao::texto();
+    auto *versaoNova = new OndrelVersao::BotaoVersaoNova(
+        m_rede, programa, [this]() { return close(); }, this);
+    versaoNova->setObjectName(QStringLiteral("botaoVersaoNova"));
+    // Primeiro dos permanentes: depois só do rótulo da pasta de dados, o único da área da esquerda
+    statusBar()->insertPermanentWidget(1, versaoNova);
+}
+
+void MainWindow::criarBotaoRede()
+{
+    m_botaoRede = new QPushButton(this);
+    m_botaoRede->setObjectName(QStringLiteral("botaoRede"));
+    m_botaoRede->setFlat(true);
+    m_botaoRede->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px 8px; color: "
+                       "palette(window-text); font-weight: 600; }QPushButton:hover { text-decoration: underline; }"));
+    m_botaoRede->setCursor(Qt::PointingHandCursor);
+    m_botaoRede->setToolTip(QStringLiteral("Clique para atualizar"));
+    statusBar()->addPermanentWidget(m_botaoRede);
+    m_botaoRede->hide();
+    connect(&SyncRede::instancia(), &SyncRede::mudou, m_botaoRede, [this]() {
+        const QString texto = SyncRede::instancia().textoDoEstado();
+        m_botaoRede->setText(texto);
+        m_botaoRede->setVisible(!texto.isEmpty());
+    });
+    connect(m_botaoRede, &QPushButton::clicked, this, []() { SyncRede::instancia().sincronizar(); });
+
+}
+
+void MainWindow::atualizarIdSistema()
+{
+    const QString id = MeuCadastro::idSistema();
+    if (!id.isEmpty()) {
+        m_rotuloId->setText(QStringLiteral("ID Sistema: ") + id);
+        m_rotuloId->setToolTip(QStringLiteral("A identificação deste tarvelo (para o suporte e para recuperar o backup)"));
+    } else {
+        m_rotuloId->setText(QStringLiteral("ID Sistema: (cadastro pendente)"));
+        m_rotuloId->setToolTip(QStringLiteral("O ID nasce ao preencher o cadastro em Configurações"));
+    }
+    m_rotuloId->setProperty("idSistema", id);
+    m_botaoCopiarId->setVisible(!id.isEmpty());
+}
+
+void MainWindow::atualizarSituacao() { atualizarIdSistema(); }
+
+void MainWindow::copiarId()
+{
+    const QString id = m_rotuloId->property("idSistema").toString();
+    if (id.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(id);
+    QToolTip::showText(QCursor::pos(), QStringLiteral("ID copiado!"));
+}
+

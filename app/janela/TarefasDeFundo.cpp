@@ -1,0 +1,141 @@
+// As tarefas de fundo da janela principal: o bloqueio, os timers, os avisos da rede e do PIX e o
+// trabalho de partida.
+#include "janela/MainWindow.h"
+
+#include "assinatura/Assinatura.h"
+#include "avisos/Avisos.h"
+#include "avisos/AvisosView.h"
+#include "backup/BackupNuvem.h"
+#include "recebimentos/RecebimentosSync.h"
+#include "rede/PedidoEntrada.h"
+#include "rede/SyncRede.h"
+#include "usuarios/Usuarios.h"
+
+#include "comum/acesso/OndrelAcesso.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QTimer>
+
+void MainWindow::iniciarBloqueio()
+{
+    OndrelAcesso::BloqueioInatividade::instancia().iniciar(this);
+    auto *atalho = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L"), QKeySequence::PortableText), this);
+    atalho->setContext(Qt::WindowShortcut);
+    connect(atalho, &QShortcut::activated, this,
+            []() { OndrelAcesso::BloqueioInatividade::instancia().bloquearAgora(); });
+}
+
+void MainWindow::iniciarTarefas()
+{
+    SyncRede &sync = SyncRede::instancia();
+    connect(&sync, &SyncRede::alteracoesSubstituidas, this, [this](const QStringList &avisos) {
+        mostrarAviso(QMessageBox::Information, QStringLiteral("Rede: confira estes dados"),
+                     textoAlteracoesSubstituidas(avisos), false);
+    });
+    connect(&sync, &SyncRede::eventosDaRede, this, [this](const QStringList &avisos) {
+        mostrarAviso(QMessageBox::Information, QStringLiteral("Rede: o que mudou"), textoEventosDaRede(avisos), false);
+    });
+    connect(&sync, &SyncRede::pedidoDeEntrada, this,
+            [this](const QString &pedidoId, const QString &nome, const QString &chavePublica, const QString &) {
+                PedidoEntrada::perguntar(this, pedidoId, nome, chavePublica.toLatin1());
+            });
+
+    auto *timerPix = new QTimer(this);
+    timerPix->setObjectName(QStringLiteral("timerPix"));
+    timerPix->setInterval(300000);
+    connect(timerPix, &QTimer::timeout, this, [this]() { RecebimentosSync::sincronizar(m_rede); });
+    timerPix->start();
+    RecebimentosSync::Notificador *notificador = RecebimentosSync::notificador();
+    connect(notificador, &RecebimentosSync::Notificador::baixasFeitas, this,
+            [this](int quantidade, bool algumaDeTeste, const QStringList &detalhes) {
+                mostrarAviso(QMessageBox::Information, QStringLiteral("PIX recebido"),
+                             textoBaixasFeitas(quantidade, algumaDeTeste, detalhes), true);
+            });
+    connect(notificador, &RecebimentosSync::Notificador::aviso, this, [this](const QString &texto) {
+        mostrarAviso(QMessageBox::Warning, QStringLiteral("PIX: confira"), texto, true);
+    });
+
+    auto *timerAvisos = new QTimer(this);
+    timerAvisos->setObjectName(QStringLiteral("timerAvisos"));
+    timerAvisos->setInterval(1800000);
+    connect(timerAvisos, &QTimer::timeout, this, []() { Avisos::rodar({}, false); });
+    timerAvisos->start();
+
+    auto *timerChecagem = new QTimer(this);
+    timerChecagem->setObjectName(QStringLiteral("timerChecagemAvisos"));
+    timerChecagem->setInterval(300000);
+    connect(timerChecagem, &QTimer::timeout, this, [this]() {
+        // Só com o usuário diante da janela, sem outra caixa aberta por cima
+        if (isActiveWindow() && !QApplication::activeModalWidget())
+            AvisosView::checagemDiaria(this);
+    });
+    timerChecagem->start();
+
+    Assinatura::iniciarAcompanhamento(this);
+
+    auto *timerBackup = new QTimer(this);
+    timerBackup->setObjectName(QStringLiteral("timerBackupNuvem"));
+    timerBackup->setInterval(21600000);
+    connect(timerBackup, &QTimer::timeout, this, [this]() {
+        BackupNuvem::enviar(m_rede, false, [](BackupNuvem::ResultadoEnvio, const QString &mensagem) {
+            if (!mensagem.isEmpty())
+                qInfo().noquote() << "[MainWindow] backup na nuvem:" << mensagem;
+        });
+    });
+    timerBackup->start();
+
+    trabalhoDePartida();
+}
+
+void MainWindow::trabalhoDePartida()
+{
+    atualizarSituacao();
+    // Presos à janela: não disparam depois que ela se vai
+    QTimer::singleShot(15000, Qt::CoarseTimer, this, []() { Avisos::rodar({}, false); });
+    QTimer::singleShot(20000, Qt::CoarseTimer, this, [this]() { RecebimentosSync::sincronizar(m_rede); });
+    const Usuarios::Usuario &usuario = Usuarios::atual();
+    if (usuario.id != 0)
+        SyncRede::instancia().usarNome(usuario.login);
+    SyncRede::instancia().iniciar(m_rede);
+}
+
+QString MainWindow::textoAlteracoesSubstituidas(const QStringList &avisos)
+{
+    QString texto = QStringLiteral("Ao juntar os dados com os outros computadores da rede (quando um mesmo dado é "
+                                   "mudado em dois computadores, vale o que sincronizou por último):\n\n• ")
+                    + avisos.mid(0, 10).join(QStringLiteral("\n• "));
+    if (avisos.size() > 10)
+        texto += QStringLiteral("\n... e mais %1.").arg(avisos.size() - 10);
+    return texto + QStringLiteral("\n\nSe o certo era o outro valor, é só alterar de novo.");
+}
+
+QString MainWindow::textoEventosDaRede(const QStringList &avisos)
+{
+    return QStringLiteral("Na administração da rede:\n\n• ") + avisos.mid(0, 15).join(QStringLiteral("\n• "))
+           + QStringLiteral("\n\nO histórico completo fica em Configurações → Meu Cadastro → Rede → Histórico.");
+}
+
+QString MainWindow::textoBaixasFeitas(int quantidade, bool algumaDeTeste, const QStringList &detalhes)
+{
+    const QString quantos =
+        quantidade == 1 ? QStringLiteral("1 PIX recebido") : QStringLiteral("%1 PIX recebidos").arg(quantidade);
+    return QStringLiteral("✅ %1 com baixa automática%2:\n\n%3\n\nJá está em Cobranças → Recebidos.")
+        .arg(quantos, algumaDeTeste ? QStringLiteral(" (TESTE)") : QString(), detalhes.join(QLatin1Char('\n')));
+}
+
+void MainWindow::mostrarAviso(int icone, const QString &titulo, const QString &texto, bool modalNaJanela)
+{
+    auto *caixa = new QMessageBox(QMessageBox::Icon(icone), titulo, texto, QMessageBox::Ok, this);
+    caixa->setAttribute(Qt::WA_DeleteOnClose);
+    if (modalNaJanela) {
+        caixa->open();
+    } else {
+        caixa->setWindowModality(Qt::NonModal);
+        caixa->show();
+    }
+}
+

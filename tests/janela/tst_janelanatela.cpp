@@ -1,0 +1,255 @@
+#include "BancoTeste.h"
+#include "janela/TelaOffscreen.h"
+
+#include "banco/CfgApp.h"
+#include "cadastro/MeuCadastroView.h"
+#include "comuns/Tema.h"
+#include "janela/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// As legendas do menu que abrem tela (Sair fecha a janela)
+const QStringList &legendas()
+{
+    static const QStringList lista = {
+        QStringLiteral("Início"),       QStringLiteral("Imóveis"),           QStringLiteral("Pessoas"),
+        QStringLiteral("Contratos"),    QStringLiteral("Lançamentos do mês"), QStringLiteral("Cobranças"),
+        QStringLiteral("Repasses"),     QStringLiteral("Financeiro"),         QStringLiteral("Interessados"),
+        QStringLiteral("Vendas"),       QStringLiteral("Chamados"),           QStringLiteral("Anúncios"),
+        QStringLiteral("Nota fiscal"),  QStringLiteral("Documentos"),         QStringLiteral("Informe para o IR"),
+        QStringLiteral("Configurações")};
+    return lista;
+}
+
+QScrollArea *areaMenu(MainWindow *janela) { return janela->findChild<QScrollArea *>(QStringLiteral("areaMenu")); }
+
+// Os botões do menu à vista (entradas, cabeçalhos e assuntos)
+QList<QAbstractButton *> botoesDoMenu(MainWindow *janela)
+{
+    QList<QAbstractButton *> lista;
+    for (QAbstractButton *b : areaMenu(janela)->widget()->findChildren<QAbstractButton *>())
+        if (b->isVisible() && !b->text().isEmpty())
+            lista.append(b);
+    return lista;
+}
+
+// Largura da legenda como o botão a desenha: em negrito (peso 600) quando marcado
+int larguraDaLegenda(QAbstractButton *b)
+{
+    QFont fonte = b->font();
+    if (b->isChecked())
+        fonte.setWeight(QFont::Bold);
+    return QFontMetrics(fonte).horizontalAdvance(b->text());
+}
+
+// O que o botão do menu lateral ocupa além da legenda: recuos da folha de estilo, ícone e o vão
+int foraDaLegenda(QAbstractButton *b)
+{
+    const bool assunto = b->styleSheet().contains(QStringLiteral("padding: 5px 10px 5px 30px"));
+    return (assunto ? 30 : 10) + 10 + b->iconSize().width() + 4;
+}
+
+void esperarMenu()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// A janela de verdade numa tela de 1366 × 768 com um painel de 28 px: área livre de 1366 × 740.
+class TstJanelaNaTela : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_banco = std::make_unique<BancoTeste>();
+        QVERIFY(m_banco->ok());
+    }
+    void cleanup()
+    {
+        m_janela.reset();
+        esperarMenu();
+        m_banco.reset();
+    }
+
+    void janelaCabeNaAreaLivre();
+    void menuDeCimaOuDeBaixo_data();
+    void menuDeCimaOuDeBaixo();
+    void menuLateral_data();
+    void menuLateral();
+    void iconesVisiveisNoTemaEscuro();
+
+private:
+    MainWindow *abrirJanela(const QString &posicao)
+    {
+        CfgApp::salvar(QStringLiteral("menu_posicao"), posicao);
+        m_janela = std::make_unique<MainWindow>();
+        m_janela->show();
+        esperarMenu();
+        return m_janela.get();
+    }
+
+    std::unique_ptr<BancoTeste> m_banco;
+    std::unique_ptr<MainWindow> m_janela;
+};
+
+void TstJanelaNaTela::janelaCabeNaAreaLivre()
+{
+    MainWindow *janela = abrirJanela(QStringLiteral("direita"));
+    const QRect livre = janela->screen()->availableGeometry();
+    QCOMPARE(livre.size(), QSize(1366, 740));
+    // A largura de partida cabe; a altura fica na da área livre
+    QCOMPARE(janela->width(), 1200);
+    QCOMPARE(janela->frameGeometry().height(), livre.height());
+    QVERIFY(livre.contains(janela->frameGeometry()));
+    QStatusBar *barra = janela->statusBar();
+    QVERIFY(barra->isVisible());
+    const QRect naTela(barra->mapToGlobal(QPoint(0, 0)), barra->size());
+    QVERIFY2(livre.contains(naTela), qPrintable(QStringLiteral("barra de status em %1,%2 %3×%4")
+                                                    .arg(naTela.x())
+                                                    .arg(naTela.y())
+                                                    .arg(naTela.width())
+                                                    .arg(naTela.height())));
+}
+
+void TstJanelaNaTela::menuDeCimaOuDeBaixo_data()
+{
+    QTest::addColumn<QString>("posicao");
+    QTest::newRow("em cima") << "cima";
+    QTest::newRow("embaixo") << "baixo";
+}
+
+void TstJanelaNaTela::menuDeCimaOuDeBaixo()
+{
+    QFETCH(QString, posicao);
+    MainWindow *janela = abrirJanela(posicao);
+    janela->resize(1366, 740);
+    esperarMenu();
+    QScrollArea *area = areaMenu(janela);
+    QWidget *vista = area->viewport();
+    // A barra de rolagem fica fora dos botões, na altura que o menu reserva para ela
+    QVERIFY2(area->widget()->height() <= vista->height(),
+             qPrintable(QStringLiteral("%1 em %2").arg(area->widget()->height()).arg(vista->height())));
+
+    for (const QString &legenda : legendas()) {
+        janela->abrirTela(legenda);
+        esperarMenu();
+        QCOMPARE(janela->nomeTelaAtual(), legenda);
+        // Cada legenda inteira, também a marcada (em negrito); a marcada à vista sem rolar à mão
+        for (QAbstractButton *b : botoesDoMenu(janela)) {
+            const int recuo = qobject_cast<QToolButton *>(b) && b->isCheckable() ? 12 : 8;
+            QVERIFY2(larguraDaLegenda(b) + recuo <= b->width(),
+                     qPrintable(QStringLiteral("\"%1\" %2 px em %3").arg(b->text()).arg(larguraDaLegenda(b)).arg(b->width())));
+            if (b->isChecked()) {
+                const QRect r(b->mapTo(vista, QPoint(0, 0)), b->size());
+                QVERIFY2(vista->rect().contains(r), qPrintable(legenda));
+            }
+        }
+    }
+    // Todas as entradas se alcançam: rolando até cada uma, ela fica inteira à vista
+    for (QAbstractButton *b : botoesDoMenu(janela)) {
+        area->ensureWidgetVisible(b, 0, 0);
+        const QRect r(b->mapTo(vista, QPoint(0, 0)), b->size());
+        QVERIFY2(vista->rect().contains(r), qPrintable(b->text()));
+    }
+    // A roda do mouse rola o menu para o lado
+    QScrollBar *barra = area->horizontalScrollBar();
+    if (barra->maximum() > 0) {
+        barra->setValue(0);
+        QWheelEvent roda(QPointF(10, 10), vista->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vista, &roda);
+        QVERIFY(barra->value() > 0);
+    }
+}
+
+void TstJanelaNaTela::menuLateral_data()
+{
+    QTest::addColumn<QString>("posicao");
+    QTest::newRow("à direita") << "direita";
+    QTest::newRow("à esquerda") << "esquerda";
+}
+
+void TstJanelaNaTela::menuLateral()
+{
+    QFETCH(QString, posicao);
+    MainWindow *janela = abrirJanela(posicao);
+    QScrollArea *area = areaMenu(janela);
+    QWidget *vista = area->viewport();
+
+    auto conferir = [&](const QString &onde) {
+        esperarMenu();
+        // O menu não fica mais largo que a área: o destaque não passa sob a barra de rolagem
+        QVERIFY2(area->widget()->width() <= vista->width(), qPrintable(onde));
+        QVERIFY(area->horizontalScrollBar()->maximum() == 0);
+        for (QAbstractButton *b : botoesDoMenu(janela)) {
+            const QRect r(b->mapTo(vista, QPoint(0, 0)), b->size());
+            // A legenda inteira dentro do botão (o recuo da direita corta o texto), e o botão à vista
+            const int precisa = foraDaLegenda(b) + larguraDaLegenda(b);
+            QVERIFY2(precisa <= b->width() && r.right() < vista->width(),
+                     qPrintable(QStringLiteral("%1: \"%2\" pede %3 num botão de %4 que termina em %5 de %6")
+                                    .arg(onde, b->text())
+                                    .arg(precisa)
+                                    .arg(b->width())
+                                    .arg(r.right())
+                                    .arg(vista->width())));
+            if (b->isChecked())
+                QVERIFY2(vista->rect().contains(r), qPrintable(onde + QStringLiteral(": ") + b->text()));
+        }
+    };
+    for (const QString &legenda : legendas()) {
+        if (legenda == QLatin1String("Configurações"))
+            continue;
+        janela->abrirTela(legenda);
+        conferir(legenda);
+    }
+    for (const auto &assunto : MeuCadastroView::assuntos()) {
+        janela->abrirAssuntoConfig(assunto.second);
+        QCOMPARE(janela->nomeTelaAtual(), QStringLiteral("Configurações"));
+        conferir(assunto.second);
+    }
+}
+
+void TstJanelaNaTela::iconesVisiveisNoTemaEscuro()
+{
+    CfgApp::salvarTema(QStringLiteral("grafite"));
+    MainWindow *janela = abrirJanela(QStringLiteral("direita"));
+    janela->abrirAssuntoConfig(QStringLiteral("Assinatura digital"));
+    esperarMenu();
+    const QColor fundo = QApplication::palette().color(QPalette::Window);
+    for (QAbstractButton *b : botoesDoMenu(janela)) {
+        if (b->icon().isNull())
+            continue;
+        // Algum ponto do ícone se destaca do fundo do menu (o ✍ da fonte de texto vinha preto)
+        const QImage imagem = b->icon().pixmap(b->iconSize()).toImage();
+        double melhor = 1;
+        for (int y = 0; y < imagem.height(); ++y)
+            for (int x = 0; x < imagem.width(); ++x) {
+                const QColor c = imagem.pixelColor(x, y);
+                if (c.alpha() > 200)
+                    melhor = qMax(melhor, Tema::contraste(c, fundo));
+            }
+        QVERIFY2(melhor >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(b->text()).arg(melhor)));
+    }
+}
+
+int main(int argc, char *argv[]) { return rodarNaTela<TstJanelaNaTela>(argc, argv, 1366, 740); }
+
+#include "tst_janelanatela.moc"
