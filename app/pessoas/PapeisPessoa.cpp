@@ -195,8 +195,10 @@ QHash<int, QString> PapeisPessoa::vinculos(const QList<int> &ids)
     QHash<int, Vinculos> dados;
     dados.reserve(ids.size());
 
-    // Uma consulta por tabela, agrupada por pessoa; a que falhar conta como nada (o item fica fora)
+    // Uma consulta por tabela, agrupada por pessoa, lida só para a frente; a que falhar conta como
+    // nada (o item fica fora)
     QSqlQuery q;
+    q.setForwardOnly(true);
     if (rodar(q,
               QStringLiteral("SELECT id_pessoa, COUNT(*) FROM imovel_proprietarios WHERE 1 = 1%1 GROUP BY id_pessoa")
                   .arg(soDestas(QStringLiteral("id_pessoa"), ids)),
@@ -253,6 +255,19 @@ QHash<int, QString> PapeisPessoa::vinculos(const QList<int> &ids)
         textos.insert(id, it == dados.cend() ? QString() : texto(*it));
     }
     return textos;
+}
+
+QList<bool> PapeisPessoa::doCadastro(int idPessoa)
+{
+    QList<bool> marcas;
+    for (const QString &chave : chavesDoCadastro()) {
+        QSqlQuery d;
+        d.setForwardOnly(true);
+        d.prepare(QStringLiteral("SELECT 1 FROM pessoas WHERE id = ? AND ") + condicaoDoFiltro(chave, false));
+        d.addBindValue(idPessoa);
+        marcas << (d.exec() && d.next());
+    }
+    return marcas;
 }
 
 QList<QPair<QString, QString>> PapeisPessoa::opcoesDoFiltro()

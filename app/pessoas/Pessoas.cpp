@@ -2,17 +2,26 @@
 #include "comum/digitos/OndrelDigitos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/Linha.h"
 #include "banco/Transacao.h"
 #include "comuns/Fmt.h"
 #include "pessoas/PapeisPessoa.h"
 #include "usuarios/Usuarios.h"
 
+#include <QCollator>
 #include <QDateTime>
-#include <QRegularExpression>
+#include <QHash>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -30,9 +39,145 @@ bool rodar(QSqlQuery &q, const QString &sql, const QVariantList &valores)
     return q.exec();
 }
 
+// As colunas de pessoas que a ficha grava, na ordem do comando
+Linha::Valores valoresDaPessoa(const Pessoas::Dados &d)
+{
+    const bool pj = d.tipoPessoa == QLatin1String("PJ");
+    // Empresa não tem nascimento, estado civil, profissão nem nacionalidade
+    const QString nascimento = pj || d.nascimento.isEmpty() ? QString() : Fmt::dataBrParaSql(d.nascimento);
+    return {
+        {QStringLiteral("tipo_pessoa"), texto(d.tipoPessoa)},
+        {QStringLiteral("nome"), texto(d.nome)},
+        {QStringLiteral("cpf_cnpj"), texto(d.cpfCnpj)},
+        {QStringLiteral("rg_ie"), texto(d.rgIe)},
+        {QStringLiteral("nascimento"), texto(nascimento)},
+        {QStringLiteral("estado_civil"), texto(pj ? QString() : d.estadoCivil)},
+        {QStringLiteral("profissao"), texto(pj ? QString() : d.profissao)},
+        {QStringLiteral("nacionalidade"), texto(pj ? QString() : d.nacionalidade)},
+        {QStringLiteral("cep"), texto(d.cep)},
+        {QStringLiteral("endereco"), texto(d.endereco)},
+        {QStringLiteral("nr"), texto(d.nr)},
+        {QStringLiteral("complemento"), texto(d.complemento)},
+        {QStringLiteral("bairro"), texto(d.bairro)},
+        {QStringLiteral("cidade"), texto(d.cidade)},
+        {QStringLiteral("uf"), texto(d.uf)},
+        {QStringLiteral("telefone"), texto(d.telefone)},
+        {QStringLiteral("celular"), texto(d.celular)},
+        {QStringLiteral("email"), texto(d.email)},
+        {QStringLiteral("avisar_email"), d.avisarEmail ? 1 : 0},
+        {QStringLiteral("avisar_whats"), d.avisarWhats ? 1 : 0},
+        {QStringLiteral("observacoes"), texto(d.observacoes)},
+    };
+}
+
 } // namespace
 
-bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravacao *resultado, QString *erro)
+bool Pessoas::ler(int id, Ficha *ficha, bool *ativa, QString *erro)
+{
+    const auto falhar = [erro](const QString &motivo) {
+        if (erro)
+            *erro = motivo;
+        return false;
+    };
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!rodar(q,
+               QStringLiteral("SELECT tipo_pessoa, nome, cpf_cnpj, rg_ie, nascimento, estado_civil, profissao, "
+                              "nacionalidade, cep, endereco, nr, complemento, bairro, cidade, uf, telefone, celular, "
+                              "email, avisar_email, avisar_whats, observacoes, ativo FROM pessoas WHERE id = ?"),
+               {id}))
+        return falhar(q.lastError().text());
+    if (!q.next())
+        return falhar(QStringLiteral("A pessoa não está mais no cadastro."));
+    Ficha f;
+    Dados &d = f.dados;
+    const auto t = [&q](int i) { return q.value(i).toString(); };
+    d.tipoPessoa = t(0) == QLatin1String("PJ") ? QStringLiteral("PJ") : QStringLiteral("PF");
+    d.nome = t(1);
+    d.cpfCnpj = t(2);
+    d.rgIe = t(3);
+    d.nascimento = Fmt::dataSqlBr(t(4));
+    d.estadoCivil = t(5);
+    d.profissao = t(6);
+    d.nacionalidade = t(7);
+    d.cep = t(8);
+    d.endereco = t(9);
+    d.nr = t(10);
+    d.complemento = t(11);
+    d.bairro = t(12);
+    d.cidade = t(13);
+    d.uf = t(14);
+    d.telefone = t(15);
+    d.celular = t(16);
+    d.email = t(17);
+    d.avisarEmail = q.value(18).toInt() == 1;
+    d.avisarWhats = q.value(19).toInt() == 1;
+    d.observacoes = t(20);
+    const bool estaAtiva = q.value(21).toInt() == 1;
+
+    // Dados para pagar
+    QSqlQuery pg;
+    pg.setForwardOnly(true);
+    if (!rodar(pg,
+               QStringLiteral("SELECT fornecedor, servico, pix_tipo, pix_chave, banco, agencia, conta, titular, "
+                              "titular_doc FROM pessoas_pagamento WHERE id_pessoa = ?"),
+               {id}))
+        return falhar(pg.lastError().text());
+    if (pg.next()) {
+        Pagamento &p = f.pagamento;
+        p.fornecedor = pg.value(0).toInt() == 1;
+        p.servico = pg.value(1).toString();
+        p.pixTipo = pg.value(2).toString();
+        p.pixChave = pg.value(3).toString();
+        p.banco = pg.value(4).toString();
+        p.agencia = pg.value(5).toString();
+        p.conta = pg.value(6).toString();
+        p.titular = pg.value(7).toString();
+        p.titularDoc = pg.value(8).toString();
+    }
+
+    // Papéis guardados: os manuais, os registros e os do cadastro marcados à mão
+    QSqlQuery pp;
+    pp.setForwardOnly(true);
+    if (!rodar(pp, QStringLiteral("SELECT papel, registro FROM pessoa_papeis WHERE id_pessoa = ?"), {id}))
+        return falhar(pp.lastError().text());
+    QSet<QString> guardados;
+    QSet<QString> chavesManuais;
+    for (const PapeisPessoa::Papel &p : PapeisPessoa::manuais())
+        chavesManuais.insert(p.chave);
+    while (pp.next()) {
+        const QString papel = pp.value(0).toString();
+        guardados.insert(papel);
+        if (chavesManuais.contains(papel))
+            f.papeis.manuais.insert(papel);
+        if (papel == QLatin1String("corretor"))
+            f.papeis.creci = pp.value(1).toString();
+        else if (papel == QLatin1String("advogado"))
+            f.papeis.oab = pp.value(1).toString();
+    }
+    f.papeis.cadastroAMao = guardados.contains(QStringLiteral("cadastro_manual"));
+    if (f.papeis.cadastroAMao)
+        for (const QString &chave : PapeisPessoa::chavesDoCadastro())
+            f.papeis.cadastro << guardados.contains(chave);
+
+    // Foto
+    QSqlQuery pf;
+    pf.setForwardOnly(true);
+    if (!rodar(pf, QStringLiteral("SELECT foto_b64, mostrar_no_site FROM pessoa_foto WHERE id_pessoa = ?"), {id}))
+        return falhar(pf.lastError().text());
+    if (pf.next()) {
+        f.foto.jpegBase64 = pf.value(0).toString();
+        f.foto.noSite = pf.value(1).toInt() == 1;
+    }
+
+    if (ficha)
+        *ficha = std::move(f);
+    if (ativa)
+        *ativa = estaAtiva;
+    return true;
+}
+
+bool Pessoas::gravar(int idAtual, const Ficha &ficha, Gravacao *resultado, QString *erro)
 {
     Gravacao local;
     Gravacao &r = resultado ? *resultado : local;
@@ -40,33 +185,6 @@ bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravaca
     if (!Usuarios::exigirNivel(QStringLiteral("pessoas"), 2, erro))
         return false;
 
-    QMap<QString, QString> pessoa;
-    QMap<QString, QString> pagamento;
-    QMap<QString, QString> papeis;
-    for (auto it = valores.cbegin(); it != valores.cend(); ++it) {
-        if (it.key().startsWith(QLatin1Char('#')))
-            pagamento.insert(it.key().mid(1), it.value());
-        else if (it.key().startsWith(QLatin1Char('@')))
-            papeis.insert(it.key().mid(1), it.value());
-        else
-            pessoa.insert(it.key(), it.value());
-    }
-
-    // Empresa não tem nascimento, estado civil, profissão nem nacionalidade
-    if (pessoa.value(QStringLiteral("tipo_pessoa")) == QLatin1String("PJ"))
-        for (const char *coluna : {"nascimento", "estado_civil", "profissao", "nacionalidade"})
-            pessoa.insert(QString::fromLatin1(coluna), QString());
-    const QString nascimento = pessoa.value(QStringLiteral("nascimento"));
-    if (!nascimento.isEmpty())
-        pessoa.insert(QStringLiteral("nascimento"), texto(Fmt::dataBrParaSql(nascimento)));
-
-    // A linha da pessoa: colunas na ordem das chaves
-    QStringList colunas;
-    QVariantList valoresPessoa;
-    for (auto it = pessoa.cbegin(); it != pessoa.cend(); ++it) {
-        colunas << it.key();
-        valoresPessoa << texto(it.value());
-    }
     // A pessoa, os dados para pagar, os papéis e a foto vão juntos ou nada vai
     Transacao transacao;
     auto falhar = [erro](const QString &motivo) {
@@ -77,33 +195,24 @@ bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravaca
     if (!transacao.ok())
         return falhar(transacao.erro());
 
-    QSqlQuery q;
-    int id = idAtual;
-    bool ok = false;
+    QString motivo;
+    qint64 id = idAtual;
     if (idAtual > 0) {
-        QStringList sets;
-        for (const QString &c : colunas)
-            sets << c + QStringLiteral(" = ?");
-        valoresPessoa << idAtual;
-        ok = rodar(q, QStringLiteral("UPDATE pessoas SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))),
-                   valoresPessoa);
+        if (!Linha::atualizar(QStringLiteral("pessoas"), valoresDaPessoa(ficha.dados), QStringLiteral("id"), idAtual,
+                              &motivo))
+            return falhar(motivo);
     } else {
-        id = int(DbLocal::novoId(QStringLiteral("pessoas")));
-        QStringList marcas;
-        for (int i = 0; i < colunas.size(); ++i)
-            marcas << QStringLiteral("?");
-        valoresPessoa.prepend(id);
-        valoresPessoa << agora();
-        ok = id > 0
-             && rodar(q,
-                      QStringLiteral("INSERT INTO pessoas (id, %1, criado_em) VALUES (?, %2, ?)")
-                          .arg(colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-                      valoresPessoa);
+        id = 0;
+        Linha::Valores v = valoresDaPessoa(ficha.dados);
+        v.append({QStringLiteral("criado_em"), agora()});
+        // Um id novo que não saiu (0 ou menos) é falha: inserir recusa e nada fica gravado
+        if (!Linha::inserir(QStringLiteral("pessoas"), v, &id, &motivo) || id <= 0)
+            return falhar(motivo);
     }
-    if (!ok)
-        return falhar(q.lastError().text());
 
+    QSqlQuery q;
     // Dados para pagar: toda gravação reescreve a linha, mesmo vazia
+    const Pagamento &pg = ficha.pagamento;
     if (!rodar(q,
                QStringLiteral("INSERT INTO pessoas_pagamento (id_pessoa, fornecedor, servico, pix_tipo, pix_chave, "
                               "banco, agencia, conta, titular, titular_doc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
@@ -112,66 +221,55 @@ bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravaca
                               "pix_chave = excluded.pix_chave, banco = excluded.banco, "
                               "agencia = excluded.agencia, conta = excluded.conta, "
                               "titular = excluded.titular, titular_doc = excluded.titular_doc"),
-               {id, pagamento.value(QStringLiteral("fornecedor")).toInt(),
-                texto(pagamento.value(QStringLiteral("servico"))), texto(pagamento.value(QStringLiteral("pix_tipo"))),
-                texto(pagamento.value(QStringLiteral("pix_chave"))), texto(pagamento.value(QStringLiteral("banco"))),
-                texto(pagamento.value(QStringLiteral("agencia"))), texto(pagamento.value(QStringLiteral("conta"))),
-                texto(pagamento.value(QStringLiteral("titular"))),
-                texto(pagamento.value(QStringLiteral("titular_doc")))}))
+               {id, pg.fornecedor ? 1 : 0, texto(pg.servico), texto(pg.pixTipo), texto(pg.pixChave), texto(pg.banco),
+                texto(pg.agencia), texto(pg.conta), texto(pg.titular), texto(pg.titularDoc)}))
         return falhar(q.lastError().text());
 
     // Papéis marcados à mão
-    bool papeisOk = true;
-    QString erroPapeis;
-    auto conferir = [&]() {
-        if (!papeisOk && erroPapeis.isEmpty())
-            erroPapeis = q.lastError().text();
-    };
+    const Papeis &papeis = ficha.papeis;
     for (const PapeisPessoa::Papel &p : PapeisPessoa::manuais()) {
-        if (papeis.value(p.chave) == QLatin1String("1")) {
+        bool ok = false;
+        if (papeis.manuais.contains(p.chave)) {
             QVariant registro;
             if (p.chave == QLatin1String("corretor"))
-                registro = texto(papeis.value(QStringLiteral("creci")));
+                registro = texto(papeis.creci);
             else if (p.chave == QLatin1String("advogado"))
-                registro = texto(papeis.value(QStringLiteral("oab")));
-            papeisOk &= rodar(q,
-                              QStringLiteral("INSERT INTO pessoa_papeis (id_pessoa, papel, registro) VALUES (?, ?, ?) "
-                                             "ON CONFLICT(id_pessoa, papel) DO UPDATE SET registro = excluded.registro"),
-                              {id, p.chave, registro});
+                registro = texto(papeis.oab);
+            ok = rodar(q,
+                       QStringLiteral("INSERT INTO pessoa_papeis (id_pessoa, papel, registro) VALUES (?, ?, ?) "
+                                      "ON CONFLICT(id_pessoa, papel) DO UPDATE SET registro = excluded.registro"),
+                       {id, p.chave, registro});
         } else {
-            papeisOk &= rodar(q, QStringLiteral("DELETE FROM pessoa_papeis WHERE id_pessoa = ? AND papel = ?"),
-                              {id, p.chave});
+            ok = rodar(q, QStringLiteral("DELETE FROM pessoa_papeis WHERE id_pessoa = ? AND papel = ?"), {id, p.chave});
         }
-        conferir();
+        if (!ok)
+            return falhar(q.lastError().text());
     }
 
     // Papéis do cadastro marcados à mão: o marcador e as chaves vão e voltam juntos
-    papeisOk &= rodar(q,
-                      QStringLiteral("DELETE FROM pessoa_papeis WHERE id_pessoa = ? AND papel IN ('cadastro_manual', "
-                                     "'proprietario', 'inquilino', 'fiador', 'condomino', 'sindico')"),
-                      {id});
-    conferir();
-    const QString cadastro = papeis.value(QStringLiteral("cadastro"));
-    if (cadastro.startsWith(QLatin1Char('M'))) {
+    if (!rodar(q,
+               QStringLiteral("DELETE FROM pessoa_papeis WHERE id_pessoa = ? AND papel IN ('cadastro_manual', "
+                              "'proprietario', 'inquilino', 'fiador', 'condomino', 'sindico')"),
+               {id}))
+        return falhar(q.lastError().text());
+    if (papeis.cadastroAMao) {
         QStringList marcados{QStringLiteral("cadastro_manual")};
         const QStringList &chaves = PapeisPessoa::chavesDoCadastro();
-        for (int i = 0; i < chaves.size() && i + 1 < cadastro.size(); ++i)
-            if (cadastro.at(i + 1) == QLatin1Char('1'))
+        for (int i = 0; i < chaves.size() && i < papeis.cadastro.size(); ++i)
+            if (papeis.cadastro.at(i))
                 marcados << chaves.at(i);
         for (const QString &papel : marcados)
-            papeisOk &= rodar(q,
-                              QStringLiteral("INSERT OR REPLACE INTO pessoa_papeis (id_pessoa, papel, registro) "
-                                             "VALUES (?, ?, '')"),
-                              {id, papel});
-        conferir();
+            if (!rodar(q,
+                       QStringLiteral("INSERT OR REPLACE INTO pessoa_papeis (id_pessoa, papel, registro) "
+                                      "VALUES (?, ?, '')"),
+                       {id, papel}))
+                return falhar(q.lastError().text());
     }
-    if (!papeisOk)
-        return falhar(erroPapeis);
 
     // A foto só fica para corretor com foto; consentimento e data mudam só quando algo mudou
     bool fotoOk = true;
-    const QString foto = papeis.value(QStringLiteral("foto"));
-    if (papeis.value(QStringLiteral("corretor")) == QLatin1String("1") && !foto.isEmpty())
+    const Foto &foto = ficha.foto;
+    if (papeis.manuais.contains(QStringLiteral("corretor")) && !foto.jpegBase64.isEmpty())
         fotoOk = rodar(q,
                        QStringLiteral("INSERT INTO pessoa_foto (id_pessoa, foto_b64, mostrar_no_site, alterado_em) "
                                       "VALUES (?, ?, ?, ?) ON CONFLICT(id_pessoa) DO UPDATE SET "
@@ -179,55 +277,309 @@ bool Pessoas::gravar(int idAtual, const QMap<QString, QString> &valores, Gravaca
                                       "alterado_em = excluded.alterado_em "
                                       "WHERE pessoa_foto.foto_b64 IS NOT excluded.foto_b64 "
                                       "OR pessoa_foto.mostrar_no_site IS NOT excluded.mostrar_no_site"),
-                       {id, foto, papeis.value(QStringLiteral("foto_no_site")).toInt(), agora()});
+                       {id, foto.jpegBase64, foto.noSite ? 1 : 0, agora()});
     else
         fotoOk = rodar(q, QStringLiteral("DELETE FROM pessoa_foto WHERE id_pessoa = ?"), {id});
     if (!fotoOk)
         return falhar(q.lastError().text());
     if (!transacao.confirmar())
         return falhar(transacao.erro());
-    r.id = id;
+    r.id = int(id);
     return true;
 }
 
-QSqlQuery Pessoas::consultaDaLista(const QString &colunas, const QString &filtroPapel, bool comInativas,
-                                   const QString &busca, bool buscaNaCidade)
-{
-    const QString texto = busca.trimmed();
-    const QString digitos = OndrelDigitos::soDigitos(texto);
+// ---------------------------------------------------------------- listas
 
+QByteArray Pessoas::chaveAlfabetica(const QString &nome)
+{
+    // A mesma conta de DbLocal::ordemAlfabetica: TRIM só tira espaços e LOWER do SQLite só
+    // conhece as letras ASCII; a primeira letra perde qualquer acento da tabela, o resto só os minúsculos
+    static const QHash<QChar, char> primeira = [] {
+        QHash<QChar, char> h;
+        const auto por = [&h](const char *letras, char base) {
+            for (const QChar c : QString::fromUtf8(letras))
+                h.insert(c, base);
+        };
+        por("áàâãÁÀÂÃ", 'a');
+        por("éèêÉÈÊ", 'e');
+        por("íÍ", 'i');
+        por("óòôõÓÒÔÕ", 'o');
+        por("úüÚÜ", 'u');
+        por("çÇ", 'c');
+        return h;
+    }();
+    static const QHash<QChar, QChar> resto = [] {
+        QHash<QChar, QChar> h;
+        const QString de = QString::fromUtf8("áâãéêíóôõúç");
+        const QString para = QStringLiteral("aaaeeiooouc");
+        for (int i = 0; i < de.size(); ++i)
+            h.insert(de.at(i), para.at(i));
+        return h;
+    }();
+    const auto minuscula = [](QChar c) {
+        return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
+    };
+
+    qsizetype ini = 0;
+    qsizetype fim = nome.size();
+    while (ini < fim && nome.at(ini) == QLatin1Char(' '))
+        ++ini;
+    while (fim > ini && nome.at(fim - 1) == QLatin1Char(' '))
+        --fim;
+    const QStringView e = QStringView(nome).mid(ini, fim - ini);
+    const qsizetype n1 = e.isEmpty() ? 0 : (e.size() > 1 && e.at(0).isHighSurrogate() ? 2 : 1);
+
+    QString chave;
+    chave.reserve(e.size() + 1);
+    if (n1 == 1 && primeira.contains(e.at(0)))
+        chave += QLatin1Char(primeira.value(e.at(0)));
+    else
+        for (qsizetype i = 0; i < n1; ++i)
+            chave += minuscula(e.at(i));
+    chave += QChar(0);
+    for (qsizetype i = n1; i < e.size(); ++i) {
+        const QChar c = minuscula(e.at(i));
+        chave += resto.value(c, c);
+    }
+    chave += QChar(0);
+    // Byte a byte em UTF-8, como o SQLite compara; o nome guardado desempata
+    return chave.toUtf8() + nome.toUtf8();
+}
+
+Pessoas::Condicao Pessoas::buscaDaLista(const QString &busca, bool naCidade)
+{
+    const QString t = busca.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QString digitos = OndrelDigitos::soDigitos(t);
+    const QString padrao = QLatin1Char('%') + t + QLatin1Char('%');
+    const QString padraoDigitos = digitos.isEmpty() ? QString(QChar(0x0001)) : QLatin1Char('%') + digitos + QLatin1Char('%');
+    Condicao c;
+    c.sql = QStringLiteral("(nome LIKE ? OR cpf_cnpj LIKE ? "
+                           "OR REPLACE(REPLACE(REPLACE(REPLACE(cpf_cnpj, '.', ''), '-', ''), '/', ''), ' ', '') LIKE ? "
+                           "OR REPLACE(REPLACE(REPLACE(REPLACE(celular, '(', ''), ')', ''), '-', ''), ' ', '') LIKE ? "
+                           "OR email LIKE ?%1)")
+                .arg(naCidade ? QStringLiteral(" OR cidade LIKE ?") : QString());
+    c.valores = {padrao, padrao, padraoDigitos, padraoDigitos, padrao};
+    if (naCidade)
+        c.valores << padrao;
+    return c;
+}
+
+Pessoas::Condicao Pessoas::buscaDoEscolhedor(const QString &busca)
+{
+    const QString t = busca.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QString digitos = OndrelDigitos::soDigitos(t);
+    const QString padraoDigitos = digitos.isEmpty() ? QString(QChar(0x0001)) : QLatin1Char('%') + digitos + QLatin1Char('%');
+    Condicao c;
+    c.sql = QStringLiteral("(nome LIKE ? "
+                           "OR REPLACE(REPLACE(REPLACE(cpf_cnpj, '.', ''), '-', ''), '/', '') LIKE ? "
+                           "OR REPLACE(REPLACE(REPLACE(REPLACE(celular, '(', ''), ')', ''), '-', ''), ' ', '') LIKE ?)");
+    c.valores = {QLatin1Char('%') + t + QLatin1Char('%'), padraoDigitos, padraoDigitos};
+    return c;
+}
+
+namespace {
+
+// A permutação que põe as chaves em ordem (empates pelo id, como a leitura da tabela pelo id)
+template <typename Item, typename Chave>
+QVector<Item> emOrdem(QVector<Item> itens, const std::vector<Chave> &chaves)
+{
+    std::vector<int> ordem(itens.size());
+    std::iota(ordem.begin(), ordem.end(), 0);
+    std::sort(ordem.begin(), ordem.end(), [&](int a, int b) {
+        if (chaves[a] != chaves[b])
+            return chaves[a] < chaves[b];
+        return itens[a].id < itens[b].id;
+    });
+    QVector<Item> r;
+    r.reserve(itens.size());
+    for (int i : ordem)
+        r.append(std::move(itens[i]));
+    return r;
+}
+
+} // namespace
+
+QVector<Pessoas::ItemDaLista> Pessoas::lista(const QString &filtroPapel, bool comInativas, const QString &busca,
+                                             bool buscaNaCidade)
+{
     QStringList condicoes;
     if (!comInativas)
         condicoes << QStringLiteral("ativo = 1");
     const QString filtro = PapeisPessoa::condicaoDoFiltro(filtroPapel, true);
     if (!filtro.isEmpty())
         condicoes << filtro;
-    if (!texto.isEmpty())
-        condicoes << QStringLiteral("(nome LIKE ? OR cpf_cnpj LIKE ? "
-                                    "OR REPLACE(REPLACE(REPLACE(REPLACE(cpf_cnpj, '.', ''), '-', ''), '/', ''), ' ', '') LIKE ? "
-                                    "OR REPLACE(REPLACE(REPLACE(REPLACE(celular, '(', ''), ')', ''), '-', ''), ' ', '') LIKE ? "
-                                    "OR email LIKE ?%1)")
-                         .arg(buscaNaCidade ? QStringLiteral(" OR cidade LIKE ?") : QString());
-    QString sql = QStringLiteral("SELECT %1 FROM pessoas").arg(colunas);
+    const Condicao b = buscaDaLista(busca, buscaNaCidade);
+    if (!b.sql.isEmpty())
+        condicoes << b.sql;
+    QString sql = QStringLiteral("SELECT id, nome, cpf_cnpj, celular, email, cidade, uf, ativo FROM pessoas");
     if (!condicoes.isEmpty())
         sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + DbLocal::ordemAlfabetica(QStringLiteral("nome"));
 
+    QVector<ItemDaLista> itens;
     QSqlQuery q;
     q.setForwardOnly(true);
-    q.prepare(sql);
-    if (!texto.isEmpty()) {
-        const QString padrao = QLatin1Char('%') + texto + QLatin1Char('%');
-        // Sem dígitos na busca, as colunas de dígitos não casam com nada
-        const QString padraoDigitos =
-            digitos.isEmpty() ? QString(QChar(0x0001)) : QLatin1Char('%') + digitos + QLatin1Char('%');
-        for (const QString &v : {padrao, padrao, padraoDigitos, padraoDigitos, padrao})
-            q.addBindValue(v);
-        if (buscaNaCidade)
-            q.addBindValue(padrao);
+    if (!q.prepare(sql))
+        return itens;
+    for (const QString &v : b.valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        return itens;
+    std::vector<QByteArray> chaves;
+    while (q.next()) {
+        ItemDaLista i;
+        i.id = q.value(0).toInt();
+        i.nome = q.value(1).toString();
+        i.cpfCnpj = q.value(2).toString();
+        i.celular = q.value(3).toString();
+        i.email = q.value(4).toString();
+        i.cidade = q.value(5).toString().trimmed();
+        const QString uf = q.value(6).toString().trimmed();
+        if (!uf.isEmpty())
+            i.cidade += QLatin1Char('/') + uf;
+        i.ativo = q.value(7).toInt() == 1;
+        chaves.push_back(chaveAlfabetica(i.nome));
+        itens.append(std::move(i));
     }
-    q.exec();
-    return q;
+    itens = emOrdem(std::move(itens), chaves);
+
+    QList<int> ids;
+    ids.reserve(itens.size());
+    for (const ItemDaLista &i : std::as_const(itens))
+        ids << i.id;
+    const QHash<int, QString> textos = PapeisPessoa::vinculos(ids);
+    for (ItemDaLista &i : itens)
+        i.vinculos = textos.value(i.id);
+    return itens;
+}
+
+void Pessoas::ordenarParaATela(QVector<ItemDaLista> &itens, int coluna, bool decrescente)
+{
+    const auto chaveDaColuna = [coluna](const ItemDaLista &r) {
+        switch (coluna) {
+        case 1:
+            return OndrelDigitos::soDigitos(r.cpfCnpj);
+        case 2:
+            return OndrelDigitos::soDigitos(r.celular);
+        case 3:
+            return r.email.trimmed();
+        case 4:
+            return r.cidade;
+        case 5:
+            return r.vinculos.trimmed();
+        default:
+            return r.nome.trimmed();
+        }
+    };
+    // Chaves do colador calculadas uma vez por linha, não a cada comparação
+    QCollator colador{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+    colador.setCaseSensitivity(Qt::CaseInsensitive);
+    colador.setNumericMode(true);
+    const qsizetype n = itens.size();
+    std::vector<QCollatorSortKey> chaves;
+    std::vector<bool> vazias;
+    chaves.reserve(n);
+    vazias.reserve(n);
+    for (const ItemDaLista &r : std::as_const(itens)) {
+        const QString k = chaveDaColuna(r);
+        vazias.push_back(k.isEmpty());
+        chaves.push_back(colador.sortKey(k));
+    }
+    // A chave do nome só é calculada para quem empata na coluna
+    std::vector<std::optional<QCollatorSortKey>> nomes(n);
+    const auto chaveDoNome = [&](int i) -> const QCollatorSortKey & {
+        if (!nomes[i])
+            nomes[i] = colador.sortKey(itens[i].nome);
+        return *nomes[i];
+    };
+    std::vector<int> ordem(n);
+    std::iota(ordem.begin(), ordem.end(), 0);
+    std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
+        if (vazias[a] != vazias[b])
+            return !vazias[a]; // quem não tem a chave vai para o fim, nos dois sentidos
+        int c = vazias[a] ? 0 : chaves[a].compare(chaves[b]);
+        if (c == 0)
+            c = chaveDoNome(a).compare(chaveDoNome(b));
+        return decrescente ? c > 0 : c < 0;
+    });
+    QVector<ItemDaLista> r;
+    r.reserve(n);
+    for (int i : ordem)
+        r.append(std::move(itens[i]));
+    itens = std::move(r);
+}
+
+QVector<Pessoas::ItemDoEscolhedor> Pessoas::paraEscolher(const QString &busca, int deixarDeFora,
+                                                         const QString &papelDesejado)
+{
+    QVector<ItemDoEscolhedor> itens;
+    // Quem tem o papel: um conjunto lido de uma vez, em vez de uma subconsulta por pessoa
+    QSet<int> comPapel;
+    if (!papelDesejado.isEmpty()) {
+        QSqlQuery p;
+        p.setForwardOnly(true);
+        if (!rodar(p, QStringLiteral("SELECT id_pessoa FROM pessoa_papeis WHERE papel = ?"), {papelDesejado}))
+            return itens;
+        while (p.next())
+            comPapel.insert(p.value(0).toInt());
+    }
+    const Condicao b = buscaDoEscolhedor(busca);
+    QString sql = QStringLiteral("SELECT id, nome, cpf_cnpj, celular FROM pessoas WHERE ativo = 1 AND id <> ?");
+    if (!b.sql.isEmpty())
+        sql += QStringLiteral(" AND ") + b.sql;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return itens;
+    q.addBindValue(deixarDeFora);
+    for (const QString &v : b.valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        return itens;
+    // Os do papel primeiro; dentro de cada grupo a ordem alfabética
+    std::vector<QByteArray> chaves;
+    while (q.next()) {
+        ItemDoEscolhedor i;
+        i.id = q.value(0).toInt();
+        i.nome = q.value(1).toString();
+        i.cpfCnpj = q.value(2).toString();
+        i.celular = q.value(3).toString();
+        i.temPapel = comPapel.contains(i.id);
+        chaves.push_back((i.temPapel ? QByteArrayLiteral("0") : QByteArrayLiteral("1")) + chaveAlfabetica(i.nome));
+        itens.append(std::move(i));
+    }
+    return emOrdem(std::move(itens), chaves);
+}
+
+QString Pessoas::nomeComDocumento(int idPessoa)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!rodar(q, QStringLiteral("SELECT nome, cpf_cnpj, tipo_pessoa FROM pessoas WHERE id = ?"), {idPessoa})
+        || !q.next())
+        return QString();
+    const QString nome = q.value(0).toString();
+    const QString doc = q.value(1).toString();
+    if (doc.isEmpty())
+        return nome;
+    return QStringLiteral("%1 (%2 %3)")
+        .arg(nome, q.value(2).toString() == QLatin1String("PJ") ? QStringLiteral("CNPJ") : QStringLiteral("CPF"), doc);
+}
+
+int Pessoas::contratoAtivoComoInquilina(int idPessoa)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!rodar(q,
+               QStringLiteral("SELECT c.id FROM contratos c JOIN contrato_pessoas cp ON cp.id_contrato = c.id "
+                              "WHERE c.situacao = 'ativo' AND cp.id_pessoa = ? AND cp.papel = 'locatario' LIMIT 1"),
+               {idPessoa})
+        || !q.next())
+        return 0;
+    return q.value(0).toInt();
 }
 
 QString Pessoas::nomeComOMesmoDocumento(const QString &documento, int idAtual)

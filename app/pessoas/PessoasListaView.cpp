@@ -2,7 +2,6 @@
 
 #include "pessoas/Pessoas.h"
 
-#include "banco/DbLocal.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
 #include "documentos/DocumentosTarvelo.h"
@@ -13,60 +12,24 @@
 #include "usuarios/PermissoesTela.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QVariant>
 
 #include <algorithm>
-#include <numeric>
-#include <optional>
-#include <vector>
 
 namespace {
 
 const QString chaveOrdemColuna = QStringLiteral("pessoas/ordem_coluna");
 const QString chaveOrdemDecrescente = QStringLiteral("pessoas/ordem_decrescente");
-
-struct Registro
-{
-    int id = 0;
-    bool ativo = true;
-    QString nome;
-    QString cpfCnpj;
-    QString celular;
-    QString email;
-    QString cidade;
-    QString vinculos;
-};
-
-QString chaveDeOrdem(const Registro &r, int coluna)
-{
-    switch (coluna) {
-    case 1:
-        return PessoasView::apenasDigitos(r.cpfCnpj);
-    case 2:
-        return PessoasView::apenasDigitos(r.celular);
-    case 3:
-        return r.email.trimmed();
-    case 4:
-        return r.cidade;
-    case 5:
-        return r.vinculos.trimmed();
-    default:
-        return r.nome.trimmed();
-    }
-}
 
 } // namespace
 
@@ -188,68 +151,14 @@ void PessoasListaView::ordenarPor(int coluna)
 void PessoasListaView::carregar()
 {
     const int lembrado = idSelecionado();
-    std::vector<Registro> registros;
-    QList<int> ids;
-    QSqlQuery q = Pessoas::consultaDaLista(QStringLiteral("id, nome, cpf_cnpj, celular, email, cidade, uf, ativo"),
-                                           filtroPapel->currentData().toString(), mostrarInativas->isChecked(),
-                                           busca->text(), true);
-    if (q.isActive())
-        while (q.next()) {
-            Registro r;
-            r.id = q.value(0).toInt();
-            r.nome = q.value(1).toString();
-            r.cpfCnpj = q.value(2).toString();
-            r.celular = q.value(3).toString();
-            r.email = q.value(4).toString();
-            r.cidade = q.value(5).toString().trimmed();
-            const QString u = q.value(6).toString().trimmed();
-            if (!u.isEmpty())
-                r.cidade += QLatin1Char('/') + u;
-            r.ativo = q.value(7).toInt() == 1;
-            ids << r.id;
-            registros.push_back(std::move(r));
-        }
-    const QHash<int, QString> textos = PapeisPessoa::vinculos(ids);
-    for (Registro &r : registros)
-        r.vinculos = textos.value(r.id);
-
-    // Ordem em memória: chaves do colador calculadas uma vez por linha, não a cada comparação
-    QCollator colador{QLocale(QLocale::Portuguese, QLocale::Brazil)};
-    colador.setCaseSensitivity(Qt::CaseInsensitive);
-    colador.setNumericMode(true);
-    std::vector<QCollatorSortKey> chaves;
-    std::vector<bool> vazias;
-    chaves.reserve(registros.size());
-    vazias.reserve(registros.size());
-    for (const Registro &r : registros) {
-        const QString k = chaveDeOrdem(r, ordemColuna);
-        vazias.push_back(k.isEmpty());
-        chaves.push_back(colador.sortKey(k));
-    }
-    // A chave do nome só é calculada para quem empata na coluna
-    std::vector<std::optional<QCollatorSortKey>> nomes(registros.size());
-    const auto chaveDoNome = [&](int i) -> const QCollatorSortKey & {
-        if (!nomes[i])
-            nomes[i] = colador.sortKey(registros[i].nome);
-        return *nomes[i];
-    };
-    std::vector<int> ordem(registros.size());
-    std::iota(ordem.begin(), ordem.end(), 0);
-    const bool desc = ordemDecrescente;
-    std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
-        if (vazias[a] != vazias[b])
-            return !vazias[a]; // quem não tem a chave vai para o fim, nos dois sentidos
-        int c = vazias[a] ? 0 : chaves[a].compare(chaves[b]);
-        if (c == 0)
-            c = chaveDoNome(a).compare(chaveDoNome(b));
-        return desc ? c > 0 : c < 0;
-    });
+    QVector<Pessoas::ItemDaLista> itens = Pessoas::lista(filtroPapel->currentData().toString(),
+                                                         mostrarInativas->isChecked(), busca->text(), true);
+    Pessoas::ordenarParaATela(itens, ordemColuna, ordemDecrescente);
 
     QVector<ModeloListaPessoas::Linha> linhas;
-    linhas.reserve(int(registros.size()));
+    linhas.reserve(itens.size());
     const QBrush cinza{QColor(QStringLiteral("#888888"))};
-    for (int i : ordem) {
-        const Registro &r = registros[i];
+    for (const Pessoas::ItemDaLista &r : std::as_const(itens)) {
         ModeloListaPessoas::Linha l;
         l.id = r.id;
         l.dado = r.ativo;

@@ -54,10 +54,11 @@ private:
         QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
         QCOMPARE(Usuarios::nivel(QStringLiteral("pessoas")), pessoas);
     }
-    static QMap<QString, QString> fichaMinima()
+    static Pessoas::Ficha fichaMinima()
     {
-        return {{"tipo_pessoa", "PF"}, {"nome", "Nova"}, {"avisar_email", "1"}, {"avisar_whats", "1"},
-                {"#fornecedor", "0"}, {"@cadastro", "1"}};
+        Pessoas::Ficha f;
+        f.dados.nome = "Nova";
+        return f;
     }
 
 private Q_SLOTS:
