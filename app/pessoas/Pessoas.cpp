@@ -5,13 +5,12 @@
 #include "banco/Linha.h"
 #include "banco/Transacao.h"
 #include "comuns/Fmt.h"
+#include "pessoas/LeituraDireta.h"
 #include "pessoas/PapeisPessoa.h"
 #include "usuarios/Usuarios.h"
 
-#include <QCollator>
 #include <QDateTime>
 #include <QHash>
-#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -20,7 +19,7 @@
 
 #include <algorithm>
 #include <numeric>
-#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -290,61 +289,99 @@ bool Pessoas::gravar(int idAtual, const Ficha &ficha, Gravacao *resultado, QStri
 
 // ---------------------------------------------------------------- listas
 
-QByteArray Pessoas::chaveAlfabetica(const QString &nome)
-{
-    // A mesma conta de DbLocal::ordemAlfabetica: TRIM só tira espaços e LOWER do SQLite só
-    // conhece as letras ASCII; a primeira letra perde qualquer acento da tabela, o resto só os minúsculos
-    static const QHash<QChar, char> primeira = [] {
-        QHash<QChar, char> h;
-        const auto por = [&h](const char *letras, char base) {
-            for (const QChar c : QString::fromUtf8(letras))
-                h.insert(c, base);
-        };
-        por("áàâãÁÀÂÃ", 'a');
-        por("éèêÉÈÊ", 'e');
-        por("íÍ", 'i');
-        por("óòôõÓÒÔÕ", 'o');
-        por("úüÚÜ", 'u');
-        por("çÇ", 'c');
-        return h;
-    }();
-    static const QHash<QChar, QChar> resto = [] {
-        QHash<QChar, QChar> h;
-        const QString de = QString::fromUtf8("áâãéêíóôõúç");
-        const QString para = QStringLiteral("aaaeeiooouc");
-        for (int i = 0; i < de.size(); ++i)
-            h.insert(de.at(i), para.at(i));
-        return h;
-    }();
-    const auto minuscula = [](QChar c) {
-        return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
-    };
+namespace {
 
+// A primeira letra na expressão alfabética do banco: qualquer acento da tabela sai (maiúscula também).
+// Todos são de dois bytes em UTF-8, 0xC3 e o segundo
+char semAcentoPrimeira(uchar segundo)
+{
+    switch (segundo) {
+    case 0xA1: case 0xA0: case 0xA2: case 0xA3: case 0x81: case 0x80: case 0x82: case 0x83: // áàâãÁÀÂÃ
+        return 'a';
+    case 0xA9: case 0xA8: case 0xAA: case 0x89: case 0x88: case 0x8A: // éèêÉÈÊ
+        return 'e';
+    case 0xAD: case 0x8D: // íÍ
+        return 'i';
+    case 0xB3: case 0xB2: case 0xB4: case 0xB5: case 0x93: case 0x92: case 0x94: case 0x95: // óòôõÓÒÔÕ
+        return 'o';
+    case 0xBA: case 0xBC: case 0x9A: case 0x9C: // úüÚÜ
+        return 'u';
+    case 0xA7: case 0x87: // çÇ
+        return 'c';
+    default:
+        return 0;
+    }
+}
+
+// O resto do nome: só estes minúsculos perdem o acento (áâãéêíóôõúç)
+char semAcentoResto(uchar segundo)
+{
+    switch (segundo) {
+    case 0xA1: case 0xA2: case 0xA3:
+        return 'a';
+    case 0xA9: case 0xAA:
+        return 'e';
+    case 0xAD:
+        return 'i';
+    case 0xB3: case 0xB4: case 0xB5:
+        return 'o';
+    case 0xBA:
+        return 'u';
+    case 0xA7:
+        return 'c';
+    default:
+        return 0;
+    }
+}
+
+// Quantos bytes tem o caractere UTF-8 que começa com b
+int tamanhoUtf8(uchar b) { return b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1; }
+
+} // namespace
+
+QByteArray Pessoas::chaveAlfabetica(QByteArrayView nome)
+{
+    // A mesma conta de DbLocal::ordemAlfabetica, sobre os bytes UTF-8 como o SQLite os compara: TRIM
+    // só tira espaços, LOWER só conhece as letras ASCII; a primeira letra perde qualquer acento da
+    // tabela, o resto só os minúsculos; o nome guardado desempata
+    const auto *d = reinterpret_cast<const uchar *>(nome.data());
     qsizetype ini = 0;
     qsizetype fim = nome.size();
-    while (ini < fim && nome.at(ini) == QLatin1Char(' '))
+    while (ini < fim && d[ini] == ' ')
         ++ini;
-    while (fim > ini && nome.at(fim - 1) == QLatin1Char(' '))
+    while (fim > ini && d[fim - 1] == ' ')
         --fim;
-    const QStringView e = QStringView(nome).mid(ini, fim - ini);
-    const qsizetype n1 = e.isEmpty() ? 0 : (e.size() > 1 && e.at(0).isHighSurrogate() ? 2 : 1);
-
-    QString chave;
-    chave.reserve(e.size() + 1);
-    if (n1 == 1 && primeira.contains(e.at(0)))
-        chave += QLatin1Char(primeira.value(e.at(0)));
-    else
-        for (qsizetype i = 0; i < n1; ++i)
-            chave += minuscula(e.at(i));
-    chave += QChar(0);
-    for (qsizetype i = n1; i < e.size(); ++i) {
-        const QChar c = minuscula(e.at(i));
-        chave += resto.value(c, c);
+    // Escrita direto no buffer: a chave nunca passa do nome aparado, dois zeros e o nome
+    QByteArray chave(fim - ini + 2 + nome.size(), Qt::Uninitialized);
+    char *o = chave.data();
+    bool primeira = true;
+    for (qsizetype i = ini; i < fim;) {
+        const int n = int(std::min<qsizetype>(tamanhoUtf8(d[i]), fim - i));
+        if (n == 1) {
+            *o++ = char(d[i] >= 'A' && d[i] <= 'Z' ? d[i] + 32 : d[i]);
+        } else if (const char base = n == 2 && d[i] == 0xC3
+                                         ? (primeira ? semAcentoPrimeira(d[i + 1]) : semAcentoResto(d[i + 1]))
+                                         : 0) {
+            *o++ = base;
+        } else {
+            for (int k = 0; k < n; ++k)
+                *o++ = char(d[i + k]);
+        }
+        i += n;
+        if (primeira)
+            *o++ = '\0';
+        primeira = false;
     }
-    chave += QChar(0);
-    // Byte a byte em UTF-8, como o SQLite compara; o nome guardado desempata
-    return chave.toUtf8() + nome.toUtf8();
+    if (primeira)
+        *o++ = '\0';
+    *o++ = '\0';
+    for (qsizetype k = 0; k < nome.size(); ++k)
+        *o++ = nome.data()[k];
+    chave.truncate(o - chave.constData());
+    return chave;
 }
+
+QByteArray Pessoas::chaveAlfabetica(const QString &nome) { return chaveAlfabetica(QByteArrayView(nome.toUtf8())); }
 
 Pessoas::Condicao Pessoas::buscaDaLista(const QString &busca, bool naCidade)
 {
@@ -381,30 +418,9 @@ Pessoas::Condicao Pessoas::buscaDoEscolhedor(const QString &busca)
     return c;
 }
 
-namespace {
-
-// A permutação que põe as chaves em ordem (empates pelo id, como a leitura da tabela pelo id)
-template <typename Item, typename Chave>
-QVector<Item> emOrdem(QVector<Item> itens, const std::vector<Chave> &chaves)
-{
-    std::vector<int> ordem(itens.size());
-    std::iota(ordem.begin(), ordem.end(), 0);
-    std::sort(ordem.begin(), ordem.end(), [&](int a, int b) {
-        if (chaves[a] != chaves[b])
-            return chaves[a] < chaves[b];
-        return itens[a].id < itens[b].id;
-    });
-    QVector<Item> r;
-    r.reserve(itens.size());
-    for (int i : ordem)
-        r.append(std::move(itens[i]));
-    return r;
-}
-
-} // namespace
 
 QVector<Pessoas::ItemDaLista> Pessoas::lista(const QString &filtroPapel, bool comInativas, const QString &busca,
-                                             bool buscaNaCidade)
+                                             bool buscaNaCidade, int coluna, bool decrescente)
 {
     QStringList condicoes;
     if (!comInativas)
@@ -420,31 +436,28 @@ QVector<Pessoas::ItemDaLista> Pessoas::lista(const QString &filtroPapel, bool co
         sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
 
     QVector<ItemDaLista> itens;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    LeituraDireta q(sql);
+    if (!q.ok())
         return itens;
-    for (const QString &v : b.valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        return itens;
-    std::vector<QByteArray> chaves;
-    while (q.next()) {
+    for (int i = 0; i < b.valores.size(); ++i)
+        q.ligar(i + 1, b.valores.at(i));
+    while (q.proxima()) {
         ItemDaLista i;
-        i.id = q.value(0).toInt();
-        i.nome = q.value(1).toString();
-        i.cpfCnpj = q.value(2).toString();
-        i.celular = q.value(3).toString();
-        i.email = q.value(4).toString();
-        i.cidade = q.value(5).toString().trimmed();
-        const QString uf = q.value(6).toString().trimmed();
+        i.id = q.inteiro(0);
+        i.nome = q.texto(1);
+        i.chaveAlfabetica = chaveAlfabetica(q.bytes(1));
+        i.cpfCnpj = q.texto(2);
+        i.celular = q.texto(3);
+        i.email = q.texto(4);
+        i.cidade = q.texto(5).trimmed();
+        const QString uf = q.texto(6).trimmed();
         if (!uf.isEmpty())
             i.cidade += QLatin1Char('/') + uf;
-        i.ativo = q.value(7).toInt() == 1;
-        chaves.push_back(chaveAlfabetica(i.nome));
+        i.ativo = q.inteiro(7) == 1;
         itens.append(std::move(i));
     }
-    itens = emOrdem(std::move(itens), chaves);
+    if (q.falhou())
+        return {};
 
     QList<int> ids;
     ids.reserve(itens.size());
@@ -453,7 +466,114 @@ QVector<Pessoas::ItemDaLista> Pessoas::lista(const QString &filtroPapel, bool co
     const QHash<int, QString> textos = PapeisPessoa::vinculos(ids);
     for (ItemDaLista &i : itens)
         i.vinculos = textos.value(i.id);
+
+    if (coluna >= 0)
+        ordenarParaATela(itens, coluna, decrescente);
+    else
+        std::sort(itens.begin(), itens.end(), [](const ItemDaLista &x, const ItemDaLista &y) {
+            return x.chaveAlfabetica != y.chaveAlfabetica ? x.chaveAlfabetica < y.chaveAlfabetica : x.id < y.id;
+        });
     return itens;
+}
+
+QByteArray Pessoas::chaveDeColacao(const QString &texto)
+{
+    // A ordem do português sem caixa (a de um colador pt-BR, força secundária, números como números):
+    // primeiro brancos, pontuação e símbolos, depois os números pelo valor, depois as letras sem acento;
+    // só no empate delas contam os acentos, letra a letra (sem acento antes).
+    static const QString pontuacao = QStringLiteral("_-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$");
+    static const QHash<ushort, uchar> acentos = {{0x0301, 1}, {0x0300, 2}, {0x0306, 3}, {0x0302, 4}, {0x030C, 5},
+                                                 {0x030A, 6}, {0x0308, 7}, {0x030B, 8}, {0x0303, 9}, {0x0307, 10},
+                                                 {0x0327, 11}, {0x0328, 12}, {0x0304, 13}};
+    // std::string: o acréscimo de um byte fica em linha (o de QByteArray é uma chamada a cada vez)
+    thread_local std::string primaria;
+    thread_local std::string secundaria;
+    primaria.clear();
+    secundaria.clear();
+    const auto letra = [&](QChar base, const QString &marcas) {
+        const QChar c = base.toCaseFolded();
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
+            primaria += '\x06';
+            primaria += char(c.toLatin1());
+        } else {
+            primaria += '\x07';
+            primaria += char(c.unicode() >> 8);
+            primaria += char(c.unicode() & 0xFF);
+        }
+        for (const QChar m : marcas) {
+            secundaria += '\x02';
+            const uchar r = acentos.value(m.unicode(), 0);
+            if (r) {
+                secundaria += char(r);
+            } else {
+                secundaria += char(0x40 + (m.unicode() >> 8));
+                secundaria += char(m.unicode() & 0xFF);
+            }
+        }
+        secundaria += '\x01';
+    };
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        const char16_t u = c.unicode();
+        // O caso comum primeiro: letra ASCII sem acento
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')) {
+            primaria += '\x06';
+            primaria += char(u | 0x20);
+            secundaria += '\x01';
+            continue;
+        }
+        if (u == ' ') {
+            primaria += '\x02';
+            continue;
+        }
+        if (c.isDigit() && u < 0x80) {
+            qsizetype fim = i;
+            while (fim < texto.size() && texto.at(fim).unicode() >= '0' && texto.at(fim).unicode() <= '9')
+                ++fim;
+            qsizetype ini = i;
+            while (ini < fim - 1 && texto.at(ini) == QLatin1Char('0'))
+                ++ini; // zeros à esquerda não contam
+            primaria += '\x05';
+            primaria += char(std::min<qsizetype>(fim - ini, 250));
+            for (qsizetype k = ini; k < fim; ++k)
+                primaria += char(texto.at(k).toLatin1());
+            i = fim - 1;
+        } else if (c.isSpace()) {
+            primaria += '\x02';
+        } else if (c.unicode() < 0x80 && c.isLetter()) {
+            letra(c, QString());
+        } else if (c.isLetter()) {
+            // A letra com acento vira a letra e as suas marcas
+            const QString d = c.decomposition();
+            if (!d.isEmpty() && c.decompositionTag() == QChar::Canonical && d.at(0).isLetter())
+                letra(d.at(0), d.mid(1));
+            else
+                letra(c, QString());
+        } else if (c.category() == QChar::Mark_NonSpacing) {
+            // Marca solta (texto já decomposto): vale para a letra anterior
+            if (!secundaria.empty() && secundaria.back() == '\x01') {
+                secundaria.pop_back();
+                secundaria += '\x02';
+                const uchar r = acentos.value(c.unicode(), 0);
+                secundaria += r ? char(r) : char(0x7F);
+                secundaria += '\x01';
+            }
+        } else {
+            const qsizetype p = pontuacao.indexOf(c);
+            if (p >= 0) {
+                primaria += '\x03';
+                primaria += char(p + 1);
+            } else {
+                primaria += '\x04';
+                primaria += char(c.unicode() >> 8);
+                primaria += char(c.unicode() & 0xFF);
+            }
+        }
+    }
+    primaria += '\x01';
+    primaria += '\x00';
+    primaria += secundaria;
+    return QByteArray(primaria.data(), qsizetype(primaria.size()));
 }
 
 void Pessoas::ordenarParaATela(QVector<ItemDaLista> &itens, int coluna, bool decrescente)
@@ -474,36 +594,41 @@ void Pessoas::ordenarParaATela(QVector<ItemDaLista> &itens, int coluna, bool dec
             return r.nome.trimmed();
         }
     };
-    // Chaves do colador calculadas uma vez por linha, não a cada comparação
-    QCollator colador{QLocale(QLocale::Portuguese, QLocale::Brazil)};
-    colador.setCaseSensitivity(Qt::CaseInsensitive);
-    colador.setNumericMode(true);
+    // As chaves são calculadas uma vez por linha, não a cada comparação; uma ordenação só
     const qsizetype n = itens.size();
-    std::vector<QCollatorSortKey> chaves;
-    std::vector<bool> vazias;
-    chaves.reserve(n);
-    vazias.reserve(n);
-    for (const ItemDaLista &r : std::as_const(itens)) {
-        const QString k = chaveDaColuna(r);
-        vazias.push_back(k.isEmpty());
-        chaves.push_back(colador.sortKey(k));
-    }
-    // A chave do nome só é calculada para quem empata na coluna
-    std::vector<std::optional<QCollatorSortKey>> nomes(n);
-    const auto chaveDoNome = [&](int i) -> const QCollatorSortKey & {
-        if (!nomes[i])
-            nomes[i] = colador.sortKey(itens[i].nome);
-        return *nomes[i];
+    struct Chaves
+    {
+        QByteArray coluna;
+        QByteArray nome;
+        bool vazia = false;
     };
+    std::vector<Chaves> chaves(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const ItemDaLista &r = itens.at(i);
+        const QString k = chaveDaColuna(r);
+        Chaves &c = chaves[i];
+        c.vazia = k.isEmpty();
+        c.coluna = chaveDeColacao(k);
+        c.nome = coluna == 0 && k.size() == r.nome.size() ? c.coluna : chaveDeColacao(r.nome);
+        if (r.chaveAlfabetica.isEmpty())
+            itens[i].chaveAlfabetica = chaveAlfabetica(r.nome);
+    }
     std::vector<int> ordem(n);
     std::iota(ordem.begin(), ordem.end(), 0);
-    std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
-        if (vazias[a] != vazias[b])
-            return !vazias[a]; // quem não tem a chave vai para o fim, nos dois sentidos
-        int c = vazias[a] ? 0 : chaves[a].compare(chaves[b]);
+    std::sort(ordem.begin(), ordem.end(), [&](int a, int b) {
+        const Chaves &x = chaves[a];
+        const Chaves &y = chaves[b];
+        if (x.vazia != y.vazia)
+            return !x.vazia; // quem não tem a chave vai para o fim, nos dois sentidos
+        int c = x.vazia ? 0 : x.coluna.compare(y.coluna);
         if (c == 0)
-            c = chaveDoNome(a).compare(chaveDoNome(b));
-        return decrescente ? c > 0 : c < 0;
+            c = x.nome.compare(y.nome);
+        if (c != 0)
+            return decrescente ? c > 0 : c < 0;
+        // O empate que sobra segue a ordem alfabética do banco, a mesma nos dois sentidos
+        const ItemDaLista &p = itens.at(a);
+        const ItemDaLista &q = itens.at(b);
+        return p.chaveAlfabetica != q.chaveAlfabetica ? p.chaveAlfabetica < q.chaveAlfabetica : p.id < q.id;
     });
     QVector<ItemDaLista> r;
     r.reserve(n);
@@ -530,28 +655,38 @@ QVector<Pessoas::ItemDoEscolhedor> Pessoas::paraEscolher(const QString &busca, i
     QString sql = QStringLiteral("SELECT id, nome, cpf_cnpj, celular FROM pessoas WHERE ativo = 1 AND id <> ?");
     if (!b.sql.isEmpty())
         sql += QStringLiteral(" AND ") + b.sql;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    LeituraDireta q(sql);
+    if (!q.ok())
         return itens;
-    q.addBindValue(deixarDeFora);
-    for (const QString &v : b.valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        return itens;
+    q.ligar(1, qint64(deixarDeFora));
+    for (int i = 0; i < b.valores.size(); ++i)
+        q.ligar(i + 2, b.valores.at(i));
     // Os do papel primeiro; dentro de cada grupo a ordem alfabética
     std::vector<QByteArray> chaves;
-    while (q.next()) {
+    while (q.proxima()) {
         ItemDoEscolhedor i;
-        i.id = q.value(0).toInt();
-        i.nome = q.value(1).toString();
-        i.cpfCnpj = q.value(2).toString();
-        i.celular = q.value(3).toString();
+        i.id = q.inteiro(0);
+        i.nome = q.texto(1);
+        i.cpfCnpj = q.texto(2);
+        i.celular = q.texto(3);
         i.temPapel = comPapel.contains(i.id);
-        chaves.push_back((i.temPapel ? QByteArrayLiteral("0") : QByteArrayLiteral("1")) + chaveAlfabetica(i.nome));
+        chaves.push_back(chaveAlfabetica(q.bytes(1)));
         itens.append(std::move(i));
     }
-    return emOrdem(std::move(itens), chaves);
+    if (q.falhou())
+        return {};
+    std::vector<int> ordem(itens.size());
+    std::iota(ordem.begin(), ordem.end(), 0);
+    std::sort(ordem.begin(), ordem.end(), [&](int x, int y) {
+        if (itens[x].temPapel != itens[y].temPapel)
+            return itens[x].temPapel;
+        return chaves[x] != chaves[y] ? chaves[x] < chaves[y] : itens[x].id < itens[y].id;
+    });
+    QVector<ItemDoEscolhedor> r;
+    r.reserve(itens.size());
+    for (int i : ordem)
+        r.append(std::move(itens[i]));
+    return r;
 }
 
 QString Pessoas::nomeComDocumento(int idPessoa)

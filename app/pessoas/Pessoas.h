@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -107,18 +108,26 @@ struct ItemDaLista
     QString email;
     QString cidade; // cidade aparada, seguida de "/" e a UF quando há UF
     QString vinculos;
+    QByteArray chaveAlfabetica; // chaveAlfabetica(nome), calculada uma vez na leitura
 };
 
-// As pessoas da tela Pessoas (buscaNaCidade true) e do painel da ficha (false), na ordem alfabética
-// de DbLocal::ordemAlfabetica do nome (empates pelo id), com o texto dos vínculos. O filtro de papel
-// respeita a marcação à mão; sem comInativas só as ativas. A busca segue buscaDaLista. Vazio quando
-// a consulta falhou.
-QVector<ItemDaLista> lista(const QString &filtroPapel, bool comInativas, const QString &busca, bool buscaNaCidade);
+// As pessoas da tela Pessoas (buscaNaCidade true) e do painel da ficha (false), com o texto dos
+// vínculos. O filtro de papel respeita a marcação à mão; sem comInativas só as ativas. A busca segue
+// buscaDaLista. Na ordem de ordenarParaATela pela coluna dada ou, com coluna -1, na ordem alfabética
+// de DbLocal::ordemAlfabetica do nome (empates pelo id). Vazio quando a consulta falhou.
+QVector<ItemDaLista> lista(const QString &filtroPapel, bool comInativas, const QString &busca, bool buscaNaCidade,
+                           int coluna = -1, bool decrescente = false);
 
 // A ordem da tela Pessoas por uma coluna (0 nome, 1 CPF/CNPJ, 2 celular, 3 e-mail, 4 cidade,
-// 5 vínculos): colador pt-BR sem caixa, números como números; chave vazia sempre no fim; empate
-// pelo nome guardado, no mesmo sentido; o que ainda empata segue a ordem que chegou.
+// 5 vínculos): a de chaveDeColacao; chave vazia sempre no fim; empate pelo nome guardado, no mesmo
+// sentido; o que ainda empata vai na ordem alfabética do banco (e pelo id), nos dois sentidos.
 void ordenarParaATela(QVector<ItemDaLista> &itens, int coluna, bool decrescente);
+
+// A chave, comparada byte a byte, da ordem de um colador pt-BR sem caixa com números como números:
+// acento e caixa não contam (o acento só desempata), números pelo valor, brancos e pontuação antes
+// dos números e estes antes das letras. Calculada uma vez por linha, sem o colador (caro demais
+// para dezenas de milhares de linhas a cada tecla).
+QByteArray chaveDeColacao(const QString &texto);
 
 // Uma pessoa do escolhedor
 struct ItemDoEscolhedor
@@ -153,6 +162,7 @@ Condicao buscaDoEscolhedor(const QString &busca);
 // primeira letra sem acento e minúscula, o resto minúsculo sem os acentos comuns, e o nome guardado.
 // Comparada byte a byte dá a mesma ordem que o ORDER BY daquela expressão.
 QByteArray chaveAlfabetica(const QString &nome);
+QByteArray chaveAlfabetica(QByteArrayView nomeUtf8);
 
 // "%1 (%2 %3)": o nome, "CPF" ou "CNPJ" e o documento guardado; só o nome sem documento; vazio sem a pessoa
 QString nomeComDocumento(int idPessoa);

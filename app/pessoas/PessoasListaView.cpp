@@ -151,9 +151,9 @@ void PessoasListaView::ordenarPor(int coluna)
 void PessoasListaView::carregar()
 {
     const int lembrado = idSelecionado();
-    QVector<Pessoas::ItemDaLista> itens = Pessoas::lista(filtroPapel->currentData().toString(),
-                                                         mostrarInativas->isChecked(), busca->text(), true);
-    Pessoas::ordenarParaATela(itens, ordemColuna, ordemDecrescente);
+    const QVector<Pessoas::ItemDaLista> itens =
+        Pessoas::lista(filtroPapel->currentData().toString(), mostrarInativas->isChecked(), busca->text(), true,
+                       ordemColuna, ordemDecrescente);
 
     QVector<ModeloListaPessoas::Linha> linhas;
     linhas.reserve(itens.size());

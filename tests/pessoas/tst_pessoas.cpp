@@ -2,6 +2,8 @@
 #include "banco/DbLocal.h"
 #include "suporte/BancoTeste.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -134,6 +136,31 @@ private Q_SLOTS:
         for (const Pessoas::ItemDoEscolhedor &i : Pessoas::paraEscolher(QString(), 0, QString()))
             doEscolhedor << i.id;
         QCOMPARE(doEscolhedor, doBanco);
+    }
+
+    // A chave da ordem da tela dá, par a par, a mesma ordem do colador pt-BR sem caixa e com números
+    void chaveDeColacaoComoOColador()
+    {
+        const QStringList textos = {"Ana", "ana", "Ána", "ÁNA", "Ãna", "Âna", "Àna", "Ana Maria", "Ana  Maria", "Anabela",
+                                    "Élida", "elida", "Eduardo", "èlida", "êlida", "ëlida", "zeca", "Zé", "ze", "Çésar",
+                                    "cesar", "César", "joão", "João", "joao", "JOÃO", "Joana", "Ítalo", "italo", "Ülla",
+                                    "Ñandu", "nandu", "Ômega", "omega", "Õmega", "", " ", "  Bruno", "bruno", "1 Ana",
+                                    "Ana 2", "Ana 10", "Ana 010", "Ana 9", "11210", "112", "119", "0", "007", "7",
+                                    "/SC", "Blumenau", "Joinville/SC", "Joinville", "Joinville-SC", "a@b.com.br",
+                                    "a.b@c.com", "ab@c.com", "a_b@c.com", "a-b@c.com", "(11) 9", "proprietária de 1 imóvel",
+                                    "proprietária de 2 imóveis", "inquilina", "fornecedora (Encanador)",
+                                    "corretora (CRECI SC 12345)", "O'Brien", "D'Ávila", "d'avila", "Davila", "Ávila", "Ana-Maria", "AnaMaria", "Maria José", "Maria Jose", "MARIA", "Mária", "ação", "acao", "açaí", "Ação 2", "Lúcia", "Lucia", "Lucía", "Luz"};
+        QCollator colador{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+        colador.setCaseSensitivity(Qt::CaseInsensitive);
+        colador.setNumericMode(true);
+        const auto sinal = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+        for (const QString &a : textos)
+            for (const QString &b : textos) {
+                const int esperado = sinal(colador.compare(a, b));
+                const int obtido = sinal(Pessoas::chaveDeColacao(a).compare(Pessoas::chaveDeColacao(b)));
+                if (esperado != obtido)
+                    QFAIL(qPrintable(QStringLiteral("\"%1\" x \"%2\": colador %3, chave %4").arg(a, b).arg(esperado).arg(obtido)));
+            }
     }
 
     void papeisEMarcacaoAMao()
