@@ -246,8 +246,13 @@ void PessoasListaView::abrirFicha(int id, bool liberar)
         ficha->abrirPessoa(id, liberar);
     ajustarAoConteudo(&dialogo, true);
     vigiarConteudo(&dialogo);
-    const QString titulo = ficha->tituloDaFicha();
-    dialogo.setWindowTitle(titulo.isEmpty() ? QStringLiteral("Pessoa") : titulo);
+    // O título segue a pessoa mostrada (a nova, depois de salva, passa a ter o nome)
+    const auto titular = [&dialogo](const QString &titulo) {
+        dialogo.setWindowTitle(titulo.isEmpty() ? QStringLiteral("Pessoa") : titulo);
+    };
+    titular(ficha->tituloDaFicha());
+    connect(ficha, &PessoasView::tituloMudou, &dialogo, titular);
+    connect(ficha, &PessoasView::pediuFechar, &dialogo, &QDialog::reject, Qt::QueuedConnection);
     dialogo.exec();
     if (algoMudou) {
         const int idFicha = ficha->idAtualDaFicha();

@@ -321,7 +321,7 @@ void PessoasView::novaPessoa()
     tabela->clearSelection();
     idAtual = 0;
     limparFicha();
-    cabecalho->setText(QStringLiteral("Nova pessoa"));
+    mostrarTitulo(QStringLiteral("Nova pessoa"));
     valoresIniciais = valoresDaFicha();
     editando = true;
     travar(false);
@@ -350,6 +350,9 @@ void PessoasView::cancelar()
         mostrarPessoa(idAtual);
     }
     atualizarBotoes();
+    // A ficha solta de uma pessoa nova não tem o que mostrar depois de cancelar
+    if (comoFicha && idAtual <= 0)
+        Q_EMIT pediuFechar();
 }
 
 // ---------------------------------------------------------------- uso pela tela Pessoas
@@ -387,6 +390,14 @@ void PessoasView::pedirExcluir(int id)
 }
 
 QString PessoasView::tituloDaFicha() const { return cabecalho->text(); }
+
+void PessoasView::mostrarTitulo(const QString &titulo)
+{
+    if (titulo == cabecalho->text())
+        return;
+    cabecalho->setText(titulo);
+    Q_EMIT tituloMudou(titulo);
+}
 
 // ---------------------------------------------------------------- gravação
 

@@ -63,6 +63,10 @@ public:
 
 Q_SIGNALS:
     void mudou();
+    // O título da ficha (tituloDaFicha) mudou: a janela que a hospeda segue a pessoa mostrada
+    void tituloMudou(const QString &titulo);
+    // Na ficha solta, "Cancelar" de uma pessoa nova: não há lista nem "Nova pessoa" ali, a janela fecha
+    void pediuFechar();
 
 protected:
     bool eventFilter(QObject *observado, QEvent *evento) override;
@@ -98,6 +102,7 @@ private:
     void darAcessoAoPortal();
     void emitirDocumento();
     bool ehPj() const;
+    void mostrarTitulo(const QString &titulo);
 
     // Estado da ficha
     int idAtual = 0;

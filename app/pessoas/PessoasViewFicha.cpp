@@ -60,7 +60,7 @@ void PessoasView::limparFicha()
     for (QLineEdit *e : {pixChave, banco, agencia, conta, titular, titularDoc})
         e->clear();
 
-    cabecalho->setText(QStringLiteral("Escolha uma pessoa na lista, ou clique em \"Nova pessoa\"."));
+    mostrarTitulo(QStringLiteral("Escolha uma pessoa na lista, ou clique em \"Nova pessoa\"."));
     subtitulo->clear();
     abas->setCurrentIndex(0);
     abas->setTabVisible(abaNota, false);
@@ -171,7 +171,7 @@ void PessoasView::mostrarPessoa(int id)
     }
     aplicarAutoPapeis();
 
-    cabecalho->setText(nome->text() + (ativa ? QString() : QStringLiteral("  (inativa)")));
+    mostrarTitulo(nome->text() + (ativa ? QString() : QStringLiteral("  (inativa)")));
     const QString v = vinculos(id);
     subtitulo->setText(v.isEmpty() ? QStringLiteral("Sem vínculos ainda (imóveis, contratos ou cotas).")
                                    : QStringLiteral("Vínculos: ") + v + QLatin1Char('.'));

@@ -259,6 +259,7 @@ private Q_SLOTS:
         pessoa(1, "Zilda");
         PessoasListaView *v = abrir();
         QString titulo;
+        QString tituloSalva;
         bool semListaNaFicha = false;
         Interacao::quandoModal<FichaDialog>([&](QWidget *w) {
             titulo = w->windowTitle();
@@ -266,13 +267,56 @@ private Q_SLOTS:
             auto *nome = w->findChild<QLineEdit *>(QStringLiteral("nome"));
             Interacao::digitar(nome, QStringLiteral("Ana Nova"));
             Interacao::clicar(bt(w, "Salvar"));
+            // Salva, a ficha mostra a pessoa: o título deixa de ser "Nova pessoa"
+            tituloSalva = w->windowTitle();
             Interacao::clicar(bt(w, "Fechar"));
         });
         Interacao::clicar(bt(v, "Nova pessoa"));
         QCOMPARE(titulo, QStringLiteral("Nova pessoa"));
+        QCOMPARE(tituloSalva, QStringLiteral("Ana Nova"));
         QVERIFY(semListaNaFicha);
         QCOMPARE(coluna(v, 0), QStringList({"Ana Nova", "Zilda"}));
         QCOMPARE(v->idSelecionado(), BancoTeste::valor("SELECT id FROM pessoas WHERE nome = 'Ana Nova'").toInt());
+    }
+
+    // "Cancelar" numa pessoa nova fecha a ficha: no diálogo não há lista nem "Nova pessoa" para seguir
+    void cancelarPessoaNovaFechaAFicha()
+    {
+        pessoa(1, "Zilda");
+        PessoasListaView *v = abrir();
+        bool fechou = false;
+        Interacao::quandoModal<FichaDialog>([&](QWidget *w) {
+            Interacao::digitar(w->findChild<QLineEdit *>(QStringLiteral("nome")), QStringLiteral("Desisto"));
+            Interacao::clicar(bt(w, "Cancelar"));
+            fechou = Interacao::esperar([w]() { return !w->isVisible(); }, 3000);
+            if (!fechou)
+                Interacao::clicar(bt(w, "Fechar"));
+        });
+        Interacao::clicar(bt(v, "Nova pessoa"));
+        QVERIFY(fechou);
+        QCOMPARE(coluna(v, 0), QStringList({"Zilda"}));
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas"), 1);
+    }
+
+    // O título da ficha segue a pessoa: a inativada ganha "  (inativa)" na mesma janela
+    void tituloSegueAFicha()
+    {
+        pessoa(1, "Ana");
+        PessoasListaView *v = abrir();
+        selecionarLinha(v, 0);
+        QString antes;
+        QString depois;
+        Interacao::quandoModal<FichaDialog>([&](QWidget *w) {
+            antes = w->windowTitle();
+            auto *nome = w->findChild<QLineEdit *>(QStringLiteral("nome"));
+            Interacao::substituir(nome, QStringLiteral("Ana Paula"));
+            Interacao::clicar(bt(w, "Salvar"));
+            depois = w->windowTitle();
+            Interacao::clicar(bt(w, "Fechar"));
+        });
+        Interacao::clicar(bt(v, "Alterar"));
+        QCOMPARE(antes, QStringLiteral("Ana"));
+        QCOMPARE(depois, QStringLiteral("Ana Paula"));
     }
 
     void exibirSemMudarNaoRecarrega()
