@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -25,11 +26,17 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
 const QString chaveOrdemColuna = QStringLiteral("pessoas/ordem_coluna");
 const QString chaveOrdemDecrescente = QStringLiteral("pessoas/ordem_decrescente");
+const QString chaveLargurasDoUsuario = QStringLiteral("pessoas/colunas_do_usuario");
+
+// Quantas linhas, as de texto mais longo, se medem por coluna para achar a largura do conteúdo
+constexpr int linhasMedidas = 12;
 
 } // namespace
 
@@ -82,6 +89,19 @@ PessoasListaView::PessoasListaView(QWidget *parent)
     ordemColuna = std::clamp(cfg.value(chaveOrdemColuna, 0).toInt(), 0, 5);
     ordemDecrescente = cfg.value(chaveOrdemDecrescente, false).toBool();
     cab->setSortIndicator(ordemColuna, ordemDecrescente ? Qt::DescendingOrder : Qt::AscendingOrder);
+    for (const QVariant &c : cfg.value(chaveLargurasDoUsuario).toList())
+        larguraDoUsuario << c.toInt();
+    // A largura que o usuário arrasta é dele; as outras seguem o conteúdo
+    cab->viewport()->installEventFilter(this);
+    connect(cab, &QHeaderView::sectionResized, this, [this](int secao) {
+        if (!arrastandoCabecalho || secao == 0 || larguraDoUsuario.contains(secao))
+            return;
+        larguraDoUsuario << secao;
+        QVariantList lista;
+        for (int c : std::as_const(larguraDoUsuario))
+            lista << c;
+        QSettings().setValue(chaveLargurasDoUsuario, lista);
+    });
     coluna->addWidget(tabela, 1);
 
     contagem = new QLabel(this);
@@ -174,12 +194,57 @@ void PessoasListaView::carregar()
         modelo->definirLinhas(std::move(linhas));
         ajustarColunas(tabela);
         tabela->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        darEspacoAoConteudo();
     }
     const int n = modelo->rowCount();
     contagem->setText(QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("pessoa") : QStringLiteral("pessoas")));
     if (lembrado > 0)
         selecionar(lembrado);
     atualizarBotoes();
+}
+
+void PessoasListaView::darEspacoAoConteudo()
+{
+    // Larguras medidas uma vez (na primeira carga, ou lembradas) cortariam o que veio depois: um CNPJ
+    // depois de um CPF, um e-mail mais longo, os vínculos que a pessoa ganhou. Cada coluna que o
+    // usuário não arrastou cresce até caber o seu texto mais largo; o nome estica no que sobra.
+    // Mede-se só as linhas de texto mais longo de cada coluna, não as milhares.
+    const int linhas = modelo->rowCount();
+    if (linhas == 0)
+        return;
+    QHeaderView *cab = tabela->horizontalHeader();
+    for (int c = 1; c < modelo->columnCount(); ++c) {
+        if (larguraDoUsuario.contains(c) || cab->isSectionHidden(c))
+            continue;
+        std::vector<std::pair<qsizetype, int>> maiores; // (tamanho do texto, linha)
+        maiores.reserve(linhasMedidas + 1);
+        for (int r = 0; r < linhas; ++r) {
+            const qsizetype n = modelo->linha(r).textos.value(c).size();
+            if (maiores.size() == linhasMedidas && n <= maiores.back().first)
+                continue;
+            maiores.emplace_back(n, r);
+            std::sort(maiores.begin(), maiores.end(), std::greater<>());
+            if (maiores.size() > linhasMedidas)
+                maiores.pop_back();
+        }
+        int largura = cab->sectionSizeHint(c);
+        for (const auto &[tamanho, r] : maiores)
+            largura = std::max(largura, tabela->sizeHintForIndex(modelo->index(r, c)).width()
+                                            + (tabela->showGrid() ? 1 : 0)); // a linha da grade, como a vista mede
+        if (cab->sectionSize(c) < largura)
+            cab->resizeSection(c, largura);
+    }
+}
+
+bool PessoasListaView::eventFilter(QObject *observado, QEvent *evento)
+{
+    if (observado == tabela->horizontalHeader()->viewport()) {
+        if (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::MouseButtonDblClick)
+            arrastandoCabecalho = true;
+        else if (evento->type() == QEvent::MouseButtonRelease)
+            arrastandoCabecalho = false;
+    }
+    return TelaBase::eventFilter(observado, evento);
 }
 
 int PessoasListaView::idSelecionado() const
