@@ -3,6 +3,7 @@
 #include "banco/DbLocal.h"
 #include "pessoas/EscolherPessoa.h"
 #include "pessoas/PapeisPessoa.h"
+#include "pessoas/Pessoas.h"
 #include "pessoas/PessoasListaView.h"
 #include "pessoas/PessoasView.h"
 
@@ -23,6 +24,9 @@
 #include <QTimer>
 #include <QVariant>
 
+#include "apoio/Medida.h"
+
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -129,35 +133,63 @@ bool montar(int total)
     return db.commit();
 }
 
-// Mede quanto o escolhedor leva para aparecer cheio e para refazer a lista a uma busca
-void medirEscolhedor(const QString &papel, const QString &busca)
+// As consultas dos vínculos de muitas pessoas (PapeisPessoa::vinculos acima de 500 pessoas: as tabelas inteiras)
+const QStringList consultasDosVinculos = {
+    QStringLiteral("SELECT id_pessoa, COUNT(*) FROM imovel_proprietarios WHERE 1 = 1 GROUP BY id_pessoa"),
+    QStringLiteral("SELECT cp.id_pessoa, cp.papel, COUNT(*) FROM contrato_pessoas cp JOIN contratos c ON c.id = "
+                   "cp.id_contrato WHERE c.situacao = 'ativo' AND cp.papel IN ('locatario', 'fiador') "
+                   "GROUP BY cp.id_pessoa, cp.papel"),
+    QStringLiteral("SELECT id_responsavel, COUNT(*) FROM cotas WHERE ativo = 1 GROUP BY id_responsavel"),
+    QStringLiteral("SELECT id_sindico, COUNT(*) FROM grupos WHERE ativo = 1 GROUP BY id_sindico"),
+    QStringLiteral("SELECT id_pessoa, servico FROM pessoas_pagamento WHERE fornecedor = 1"),
+    QStringLiteral("SELECT id_pessoa, papel, registro FROM pessoa_papeis WHERE 1 = 1"),
+};
+
+// O piso: as mesmas consultas lidas até o fim pelo sqlite3 puro
+qint64 piso(const QStringList &consultas)
 {
-    QElapsedTimer t;
-    t.start();
-    qint64 abrir = 0;
-    qint64 buscar = 0;
+    const Medida::Sqlite banco(DbLocal::caminhoDb());
+    return Medida::melhorUs([&] {
+        for (const QString &sql : consultas)
+            banco.ler(sql);
+    });
+}
+
+// Quanto o escolhedor leva para aparecer cheio e para refazer a lista a uma busca (o melhor de 5)
+void medirEscolhedor(const QString &papel, const QString &busca, const QStringList &pisoAbrir,
+                     const QStringList &pisoBusca)
+{
+    qint64 abrir = -1;
+    qint64 buscar = -1;
     int linhasAbertas = 0;
     int linhasBusca = 0;
-    QTimer::singleShot(0, qApp, [&]() {
-        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        abrir = t.elapsed();
-        auto *tabela = dlg->findChild<QTableView *>();
-        linhasAbertas = tabela->model()->rowCount();
-        auto *linha = dlg->findChild<QLineEdit *>();
-        QElapsedTimer b;
-        b.start();
-        linha->setText(busca);
-        buscar = b.elapsed();
-        linhasBusca = tabela->model()->rowCount();
-        dlg->reject();
-    });
-    EscolherPessoa::escolher(nullptr, QStringLiteral("Escolher"), 0, papel);
-    linha(QStringLiteral("escolhedor%1: abrir com a lista cheia")
-              .arg(papel.isEmpty() ? QString() : QStringLiteral(" (\"%1\" primeiro)").arg(papel)),
-          abrir, QStringLiteral("%1 linhas").arg(linhasAbertas));
-    linha(QStringLiteral("escolhedor: busca \"%1\"").arg(busca), buscar, QStringLiteral("%1 linhas").arg(linhasBusca));
+    for (int vez = 0; vez < 5; ++vez) {
+        QElapsedTimer t;
+        t.start();
+        QTimer::singleShot(0, qApp, [&]() {
+            auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            const qint64 a = t.nsecsElapsed() / 1000;
+            abrir = abrir < 0 ? a : std::min(abrir, a);
+            auto *tabela = dlg->findChild<QTableView *>();
+            linhasAbertas = tabela->model()->rowCount();
+            auto *linha = dlg->findChild<QLineEdit *>();
+            QElapsedTimer b;
+            b.start();
+            linha->setText(busca);
+            const qint64 us = b.nsecsElapsed() / 1000;
+            buscar = buscar < 0 ? us : std::min(buscar, us);
+            linhasBusca = tabela->model()->rowCount();
+            dlg->reject();
+        });
+        EscolherPessoa::escolher(nullptr, QStringLiteral("Escolher"), 0, papel);
+    }
+    const QString qual = papel.isEmpty() ? QString() : QStringLiteral(" (%1 primeiro)").arg(papel);
+    Medida::comparar(QStringLiteral("escolhedor%1: abrir, %2 linhas").arg(qual).arg(linhasAbertas), abrir,
+                     piso(pisoAbrir), 2);
+    Medida::comparar(QStringLiteral("escolhedor: busca \"%1\", %2 linhas").arg(busca).arg(linhasBusca), buscar,
+                     piso(pisoBusca), 2);
 }
 
 } // namespace
@@ -184,19 +216,23 @@ int main(int argc, char *argv[])
     while (q.next())
         ids << q.value(0).toInt();
 
-    medir(QStringLiteral("vínculos de %1 pessoas, em lote").arg(ids.size()), [&] {
-        return QStringLiteral("%1 textos").arg(PapeisPessoa::vinculos(ids).size());
-    });
-    const QList<int> amostra = ids.mid(0, 1000);
-    const qint64 umaPorUma = medir(QStringLiteral("vínculos de %1 pessoas, uma a uma").arg(amostra.size()), [&] {
-        int n = 0;
-        for (int id : amostra)
-            n += PapeisPessoa::vinculos(id).isEmpty() ? 0 : 1;
-        return QStringLiteral("%1 com vínculo").arg(n);
-    });
-    linha(QStringLiteral("  (uma a uma, estimado para %1)").arg(ids.size()),
-          amostra.isEmpty() ? 0 : umaPorUma * ids.size() / amostra.size());
-
+    {
+        QVector<Pessoas::ItemDaLista> itens;
+        Medida::figura(QStringLiteral("Pessoas::lista (as linhas e os vínculos)"),
+                       Medida::melhorUs([&] { itens = Pessoas::lista(QString(), false, QString(), true); }));
+        Medida::figura(QStringLiteral("chaveAlfabetica"), Medida::melhorUs([&] {
+                           qsizetype n = 0;
+                           for (const Pessoas::ItemDaLista &i : std::as_const(itens))
+                               n += Pessoas::chaveAlfabetica(i.nome).size();
+                       }));
+        Medida::figura(QStringLiteral("Pessoas::paraEscolher"),
+                       Medida::melhorUs([&] { Pessoas::paraEscolher(QString(), 0, QString()); }));
+        Medida::figura(QStringLiteral("PapeisPessoa::vinculos"),
+                       Medida::melhorUs([&] { PapeisPessoa::vinculos(ids); }));
+        Medida::figura(QStringLiteral("Pessoas::ordenarParaATela (nome)"), Medida::melhorUs([&] {
+                           Pessoas::ordenarParaATela(itens, 0, false);
+                       }));
+    }
     {
         PessoasListaView *tela = nullptr;
         medir(QStringLiteral("PessoasListaView: montar e carregar"), [&] {
@@ -206,10 +242,11 @@ int main(int argc, char *argv[])
         tela->resize(1200, 760);
         tela->show();
         QApplication::processEvents();
-        medir(QStringLiteral("PessoasListaView: recarregar"), [&] {
-            tela->carregar();
-            return QString();
-        });
+        QStringList consultas{QStringLiteral("SELECT id, nome, cpf_cnpj, celular, email, cidade, uf, ativo FROM pessoas "
+                                             "WHERE ativo = 1")};
+        consultas << consultasDosVinculos;
+        Medida::comparar(QStringLiteral("PessoasListaView: recarregar (%1 pessoas)").arg(ids.size()),
+                         Medida::melhorUs([&] { tela->carregar(); }), piso(consultas), 2);
         const auto porColuna = [&](int c, const char *nome) {
             medir(QStringLiteral("PessoasListaView: ordenar por %1").arg(QString::fromUtf8(nome)), [&] {
                 tela->ordenarPor(c);
@@ -221,6 +258,7 @@ int main(int argc, char *argv[])
         porColuna(5, "Vínculos");
         porColuna(0, "Nome");
         porColuna(0, "Nome (decrescente)");
+        porColuna(0, "Nome");
         auto *busca = tela->findChild<QLineEdit *>();
         for (const QString &texto : {QStringLiteral("Silva"), QStringLiteral("47 91"), QStringLiteral("Joinville")})
             medir(QStringLiteral("PessoasListaView: busca \"%1\"").arg(texto), [&] {
@@ -254,7 +292,17 @@ int main(int argc, char *argv[])
         return QString();
     });
 
-    medirEscolhedor(QString(), QStringLiteral("Souza"));
-    medirEscolhedor(QStringLiteral("corretor"), QStringLiteral("123"));
+    const QString todas = QStringLiteral("SELECT id, nome, cpf_cnpj, celular FROM pessoas WHERE ativo = 1 AND id <> 0");
+    const auto comBusca = [&](const QString &nome, const QString &digitos) {
+        return todas
+               + QStringLiteral(" AND (nome LIKE '%%1%' OR REPLACE(REPLACE(REPLACE(cpf_cnpj, '.', ''), '-', ''), '/', '') "
+                                "LIKE '%2' OR REPLACE(REPLACE(REPLACE(REPLACE(celular, '(', ''), ')', ''), '-', ''), ' ', "
+                                "'') LIKE '%2')")
+                     .arg(nome, digitos);
+    };
+    const QString papeis = QStringLiteral("SELECT id_pessoa FROM pessoa_papeis WHERE papel = 'corretor'");
+    medirEscolhedor(QString(), QStringLiteral("Souza"), {todas}, {comBusca(QStringLiteral("Souza"), QChar(0x0001))});
+    medirEscolhedor(QStringLiteral("corretor"), QStringLiteral("123"), {papeis, todas},
+                    {papeis, comBusca(QStringLiteral("123"), QStringLiteral("%123%"))});
     return 0;
 }

@@ -73,7 +73,7 @@ EnderecoWidget::EnderecoWidget(bool comComplemento, QWidget *parent)
         m_uf->setCursorPosition(pos);
         m_uf->blockSignals(antes);
     });
-    connect(m_buscar, &QPushButton::clicked, this, &EnderecoWidget::buscarCep);
+    connect(m_buscar, &QPushButton::clicked, this, [this]() { buscarCep(); });
     for (QLineEdit *campo : {m_cep, m_endereco, m_nr, m_complemento, m_bairro, m_cidade, m_uf})
         connect(campo, &QLineEdit::textChanged, this, &EnderecoWidget::mudou);
 }
@@ -136,33 +136,36 @@ QWidget *EnderecoWidget::campoInvalido(QString *erro) const
 
 void EnderecoWidget::buscarCep()
 {
-    const QString digitos = OndrelDigitos::soDigitos(m_cep->text());
-    if (digitos.size() != 8) {
-        QMessageBox::information(this, QStringLiteral("CEP"), QStringLiteral("Digite o CEP completo (8 números)."));
-        m_cep->setFocus();
-        return;
-    }
-    m_buscar->setEnabled(false);
-    m_buscar->setText(QStringLiteral("Buscando..."));
-    QPointer<EnderecoWidget> eu(this);
-    CepLookup::buscar(m_rede, m_cep->text(), [eu](const QJsonObject &resposta) {
-        if (eu)
-            eu->aoTerminarBusca(resposta);
-    });
+    buscarCep(this, m_rede, {m_cep, m_buscar, m_endereco, m_nr, m_bairro, m_cidade, m_uf},
+              [this]() { return !m_somenteLeitura; });
 }
 
-void EnderecoWidget::aoTerminarBusca(const QJsonObject &resposta)
+void EnderecoWidget::buscarCep(QWidget *dono, QNetworkAccessManager *rede, const CamposDoCep &campos,
+                               const std::function<bool()> &liberado)
 {
-    m_buscar->setText(textoBuscar);
-    m_buscar->setEnabled(!m_somenteLeitura);
-    if (resposta.isEmpty() || resposta.contains(QStringLiteral("erro"))) {
-        QMessageBox::information(this, QStringLiteral("CEP"),
-                                 QStringLiteral("CEP não encontrado. Preencha o endereço à mão."));
+    if (OndrelDigitos::soDigitos(campos.cep->text()).size() != 8) {
+        QMessageBox::information(dono, QStringLiteral("CEP"), QStringLiteral("Digite o CEP completo (8 números)."));
+        campos.cep->setFocus();
         return;
     }
-    m_endereco->setText(resposta.value(QStringLiteral("logradouro")).toString());
-    m_bairro->setText(resposta.value(QStringLiteral("bairro")).toString());
-    m_cidade->setText(resposta.value(QStringLiteral("localidade")).toString());
-    m_uf->setText(resposta.value(QStringLiteral("uf")).toString());
-    m_nr->setFocus();
+    campos.buscar->setEnabled(false);
+    campos.buscar->setText(QStringLiteral("Buscando..."));
+    // Os campos são filhos de `dono`: vivos enquanto ele vive
+    QPointer<QWidget> guarda(dono);
+    CepLookup::buscar(rede, campos.cep->text(), [guarda, campos, liberado](const QJsonObject &resposta) {
+        if (!guarda)
+            return;
+        campos.buscar->setText(textoBuscar);
+        campos.buscar->setEnabled(liberado ? liberado() : true);
+        if (resposta.isEmpty() || resposta.contains(QStringLiteral("erro"))) {
+            QMessageBox::information(guarda, QStringLiteral("CEP"),
+                                     QStringLiteral("CEP não encontrado. Preencha o endereço à mão."));
+            return;
+        }
+        campos.endereco->setText(resposta.value(QStringLiteral("logradouro")).toString());
+        campos.bairro->setText(resposta.value(QStringLiteral("bairro")).toString());
+        campos.cidade->setText(resposta.value(QStringLiteral("localidade")).toString());
+        campos.uf->setText(resposta.value(QStringLiteral("uf")).toString());
+        campos.nr->setFocus();
+    });
 }

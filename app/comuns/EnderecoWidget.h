@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QJsonObject;
 class QLineEdit;
 class QNetworkAccessManager;
@@ -27,6 +29,24 @@ public:
     QWidget *campoInvalido(QString *erro) const;
     void buscarCep();
 
+    // Os campos que a busca do CEP lê e preenche: os deste bloco, ou os de uma ficha que arruma
+    // o endereço do seu jeito (a de pessoa) e usa a mesma busca
+    struct CamposDoCep
+    {
+        QLineEdit *cep = nullptr;
+        QPushButton *buscar = nullptr;
+        QLineEdit *endereco = nullptr;
+        QLineEdit *nr = nullptr;
+        QLineEdit *bairro = nullptr;
+        QLineEdit *cidade = nullptr;
+        QLineEdit *uf = nullptr;
+    };
+    // A busca do CEP: pede os 8 números, mostra "Buscando..." no botão, preenche rua, bairro, cidade
+    // e UF ou avisa que não achou (as caixas sobre `dono`). Ao fim o botão volta habilitado quando
+    // `liberado` diz. Nada acontece na volta se `dono` já não existe.
+    static void buscarCep(QWidget *dono, QNetworkAccessManager *rede, const CamposDoCep &campos,
+                          const std::function<bool()> &liberado);
+
     QLineEdit *campoCep() const { return m_cep; }
     QPushButton *botaoBuscar() const { return m_buscar; }
     QLineEdit *campoEndereco() const { return m_endereco; }
@@ -40,8 +60,6 @@ Q_SIGNALS:
     void mudou();
 
 private:
-    void aoTerminarBusca(const QJsonObject &resposta);
-
     QNetworkAccessManager *m_rede;
     QLineEdit *m_cep;
     QPushButton *m_buscar;

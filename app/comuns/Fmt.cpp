@@ -431,6 +431,23 @@ bool validDataDdmm(const QString &texto, QString *mensagem)
 
 // --- Máscaras ---
 
+QString mascaraCnpj(const QString &texto)
+{
+    const QString limpo = caracteresCnpj(texto).left(14);
+    QString r;
+    r.reserve(18);
+    for (int i = 0; i < limpo.size(); ++i) {
+        if (i == 2 || i == 5)
+            r += QLatin1Char('.');
+        else if (i == 8)
+            r += QLatin1Char('/');
+        else if (i == 12)
+            r += QLatin1Char('-');
+        r += limpo.at(i);
+    }
+    return r;
+}
+
 void formatCpf(QLineEdit *campo) { mascarar(campo, 11, QStringLiteral("###.###.###-##")); }
 
 void formatCep(QLineEdit *campo) { mascarar(campo, 8, QStringLiteral("##.###-###")); }

@@ -1,9 +1,8 @@
 #include "pessoas/EscolherPessoa.h"
-#include "comum/digitos/OndrelDigitos.h"
 
-#include "banco/DbLocal.h"
 #include "comuns/MemoriaColunas.h"
 #include "pessoas/ModeloListaPessoas.h"
+#include "pessoas/Pessoas.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -12,72 +11,26 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QVariant>
 
-#include <algorithm>
-
 namespace {
-
-using OndrelDigitos::soDigitos;
 
 QVector<ModeloListaPessoas::Linha> buscar(const QString &texto, int deixarDeFora, const QString &papel)
 {
     QVector<ModeloListaPessoas::Linha> linhas;
-    const QString busca = texto.trimmed();
-    const QString digitos = soDigitos(busca);
-
-    // Quem tem o papel: um conjunto lido de uma vez, em vez de uma subconsulta por pessoa
-    QSet<int> comPapel;
-    if (!papel.isEmpty()) {
-        QSqlQuery p;
-        p.prepare(QStringLiteral("SELECT id_pessoa FROM pessoa_papeis WHERE papel = ?"));
-        p.addBindValue(papel);
-        if (!p.exec())
-            return linhas;
-        while (p.next())
-            comPapel.insert(p.value(0).toInt());
-    }
-
-    QString sql = QStringLiteral("SELECT p.id, p.nome, p.cpf_cnpj, p.celular FROM pessoas p WHERE p.ativo = 1 AND p.id <> ?");
-    if (!busca.isEmpty())
-        sql += QStringLiteral(
-            " AND (p.nome LIKE ? "
-            "OR REPLACE(REPLACE(REPLACE(p.cpf_cnpj, '.', ''), '-', ''), '/', '') LIKE ? "
-            "OR REPLACE(REPLACE(REPLACE(REPLACE(p.celular, '(', ''), ')', ''), '-', ''), ' ', '') LIKE ?)");
-    sql += QStringLiteral(" ORDER BY ") + DbLocal::ordemAlfabetica(QStringLiteral("p.nome"));
-
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    q.addBindValue(deixarDeFora);
-    if (!busca.isEmpty()) {
-        // Sem dígito na busca, documento e celular recebem um padrão que nada casa
-        const QString padraoDigitos = digitos.isEmpty() ? QString(QChar(0x0001)) : QLatin1Char('%') + digitos + QLatin1Char('%');
-        q.addBindValue(QLatin1Char('%') + busca + QLatin1Char('%'));
-        q.addBindValue(padraoDigitos);
-        q.addBindValue(padraoDigitos);
-    }
-    if (!q.exec())
-        return linhas;
-    while (q.next()) {
+    const QVector<Pessoas::ItemDoEscolhedor> itens = Pessoas::paraEscolher(texto, deixarDeFora, papel);
+    linhas.reserve(itens.size());
+    for (const Pessoas::ItemDoEscolhedor &i : itens) {
         ModeloListaPessoas::Linha l;
-        const int id = q.value(0).toInt();
-        l.id = id;
-        QString nome = q.value(1).toString();
-        if (comPapel.contains(id)) {
-            nome += QStringLiteral("  (") + papel + QLatin1Char(')');
-            l.negrito = true;
-        }
-        l.textos = QStringList{nome, q.value(2).toString(), q.value(3).toString()};
+        l.id = i.id;
+        // Quem tem o papel desejado: em negrito, com a chave do papel depois do nome
+        l.negrito = i.temPapel;
+        l.textos = QStringList{i.temPapel ? i.nome + QStringLiteral("  (") + papel + QLatin1Char(')') : i.nome,
+                               i.cpfCnpj, i.celular};
         linhas.append(std::move(l));
     }
-    // Os do papel primeiro; dentro de cada grupo segue a ordem alfabética da consulta
-    if (!comPapel.isEmpty())
-        std::stable_partition(linhas.begin(), linhas.end(), [](const ModeloListaPessoas::Linha &l) { return l.negrito; });
     return linhas;
 }
 
@@ -149,17 +102,4 @@ int EscolherPessoa::escolher(QWidget *dono, const QString &titulo, int deixarDeF
     return modelo->linha(selecionadas.first().row()).id.toInt();
 }
 
-QString EscolherPessoa::nomeComDocumento(int idPessoa)
-{
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT nome, cpf_cnpj, tipo_pessoa FROM pessoas WHERE id = ?"));
-    q.addBindValue(idPessoa);
-    if (!q.exec() || !q.next())
-        return QString();
-    const QString nome = q.value(0).toString();
-    const QString doc = q.value(1).toString();
-    if (doc.isEmpty())
-        return nome;
-    return QStringLiteral("%1 (%2 %3)")
-        .arg(nome, q.value(2).toString() == QLatin1String("PJ") ? QStringLiteral("CNPJ") : QStringLiteral("CPF"), doc);
-}
+QString EscolherPessoa::nomeComDocumento(int idPessoa) { return Pessoas::nomeComDocumento(idPessoa); }

@@ -1,4 +1,7 @@
 #include "pessoas/PapeisPessoa.h"
+#include "banco/LeituraDireta.h"
+
+#include <memory>
 
 #include <QMap>
 #include <QSqlError>
@@ -48,14 +51,16 @@ QString soDestas(const QString &coluna, const QList<int> &ids)
     return QStringLiteral(" AND %1 IN (%2)").arg(coluna, marcas.join(QStringLiteral(", ")));
 }
 
-bool rodar(QSqlQuery &q, const QString &sql, const QList<int> &ids)
+// A consulta lida direto do SQLite (listas grandes), com os ids ligados quando vão no IN
+std::unique_ptr<LeituraDireta> ler(const QString &sql, const QList<int> &ids)
 {
-    if (!q.prepare(sql))
-        return false;
+    auto q = std::make_unique<LeituraDireta>(sql);
+    if (!q->ok())
+        return nullptr;
     if (ids.size() <= limiteDaLista)
-        for (int id : ids)
-            q.addBindValue(id);
-    return q.exec();
+        for (int i = 0; i < ids.size(); ++i)
+            q->ligar(i + 1, qint64(ids.at(i)));
+    return q;
 }
 
 QString texto(const Vinculos &v)
@@ -195,57 +200,51 @@ QHash<int, QString> PapeisPessoa::vinculos(const QList<int> &ids)
     QHash<int, Vinculos> dados;
     dados.reserve(ids.size());
 
-    // Uma consulta por tabela, agrupada por pessoa; a que falhar conta como nada (o item fica fora)
-    QSqlQuery q;
-    if (rodar(q,
-              QStringLiteral("SELECT id_pessoa, COUNT(*) FROM imovel_proprietarios WHERE 1 = 1%1 GROUP BY id_pessoa")
-                  .arg(soDestas(QStringLiteral("id_pessoa"), ids)),
-              ids))
-        while (q.next())
-            dados[q.value(0).toInt()].imoveis = q.value(1).toInt();
+    // Uma consulta por tabela, agrupada por pessoa, lida direto do SQLite; a que falhar conta como
+    // nada (o item fica fora)
+    if (auto q = ler(QStringLiteral("SELECT id_pessoa, COUNT(*) FROM imovel_proprietarios WHERE 1 = 1%1 GROUP BY id_pessoa")
+                         .arg(soDestas(QStringLiteral("id_pessoa"), ids)),
+                     ids))
+        while (q->proxima())
+            dados[q->inteiro(0)].imoveis = q->inteiro(1);
 
-    if (rodar(q,
-              QStringLiteral("SELECT cp.id_pessoa, cp.papel, COUNT(*) FROM contrato_pessoas cp "
-                             "JOIN contratos c ON c.id = cp.id_contrato "
-                             "WHERE c.situacao = 'ativo' AND cp.papel IN ('locatario', 'fiador')%1 "
-                             "GROUP BY cp.id_pessoa, cp.papel")
-                  .arg(soDestas(QStringLiteral("cp.id_pessoa"), ids)),
-              ids))
-        while (q.next()) {
-            Vinculos &v = dados[q.value(0).toInt()];
-            (q.value(1).toString() == QLatin1String("locatario") ? v.inquilina : v.fiadora) = q.value(2).toInt();
+    if (auto q = ler(QStringLiteral("SELECT cp.id_pessoa, cp.papel, COUNT(*) FROM contrato_pessoas cp "
+                                    "JOIN contratos c ON c.id = cp.id_contrato "
+                                    "WHERE c.situacao = 'ativo' AND cp.papel IN ('locatario', 'fiador')%1 "
+                                    "GROUP BY cp.id_pessoa, cp.papel")
+                         .arg(soDestas(QStringLiteral("cp.id_pessoa"), ids)),
+                     ids))
+        while (q->proxima()) {
+            Vinculos &v = dados[q->inteiro(0)];
+            (q->texto(1) == QLatin1String("locatario") ? v.inquilina : v.fiadora) = q->inteiro(2);
         }
 
-    if (rodar(q,
-              QStringLiteral("SELECT id_responsavel, COUNT(*) FROM cotas WHERE ativo = 1%1 GROUP BY id_responsavel")
-                  .arg(soDestas(QStringLiteral("id_responsavel"), ids)),
-              ids))
-        while (q.next())
-            dados[q.value(0).toInt()].cotas = q.value(1).toInt();
+    if (auto q = ler(QStringLiteral("SELECT id_responsavel, COUNT(*) FROM cotas WHERE ativo = 1%1 GROUP BY id_responsavel")
+                         .arg(soDestas(QStringLiteral("id_responsavel"), ids)),
+                     ids))
+        while (q->proxima())
+            dados[q->inteiro(0)].cotas = q->inteiro(1);
 
-    if (rodar(q,
-              QStringLiteral("SELECT id_sindico, COUNT(*) FROM grupos WHERE ativo = 1%1 GROUP BY id_sindico")
-                  .arg(soDestas(QStringLiteral("id_sindico"), ids)),
-              ids))
-        while (q.next())
-            dados[q.value(0).toInt()].sindica = q.value(1).toInt();
+    if (auto q = ler(QStringLiteral("SELECT id_sindico, COUNT(*) FROM grupos WHERE ativo = 1%1 GROUP BY id_sindico")
+                         .arg(soDestas(QStringLiteral("id_sindico"), ids)),
+                     ids))
+        while (q->proxima())
+            dados[q->inteiro(0)].sindica = q->inteiro(1);
 
-    if (rodar(q,
-              QStringLiteral("SELECT id_pessoa, servico FROM pessoas_pagamento WHERE fornecedor = 1%1")
-                  .arg(soDestas(QStringLiteral("id_pessoa"), ids)),
-              ids))
-        while (q.next()) {
-            Vinculos &v = dados[q.value(0).toInt()];
+    if (auto q = ler(QStringLiteral("SELECT id_pessoa, servico FROM pessoas_pagamento WHERE fornecedor = 1%1")
+                         .arg(soDestas(QStringLiteral("id_pessoa"), ids)),
+                     ids))
+        while (q->proxima()) {
+            Vinculos &v = dados[q->inteiro(0)];
             v.fornecedora = true;
-            v.servico = q.value(1).toString();
+            v.servico = q->texto(1);
         }
 
-    if (rodar(q,
-              QStringLiteral("SELECT id_pessoa, papel, registro FROM pessoa_papeis WHERE 1 = 1%1")
-                  .arg(soDestas(QStringLiteral("id_pessoa"), ids)),
-              ids))
-        while (q.next())
-            dados[q.value(0).toInt()].papeis.insert(q.value(1).toString(), q.value(2).toString().trimmed());
+    if (auto q = ler(QStringLiteral("SELECT id_pessoa, papel, registro FROM pessoa_papeis WHERE 1 = 1%1")
+                         .arg(soDestas(QStringLiteral("id_pessoa"), ids)),
+                     ids))
+        while (q->proxima())
+            dados[q->inteiro(0)].papeis.insert(q->texto(1), q->texto(2).trimmed());
 
     textos.reserve(ids.size());
     for (int id : ids) {
@@ -253,6 +252,19 @@ QHash<int, QString> PapeisPessoa::vinculos(const QList<int> &ids)
         textos.insert(id, it == dados.cend() ? QString() : texto(*it));
     }
     return textos;
+}
+
+QList<bool> PapeisPessoa::doCadastro(int idPessoa)
+{
+    QList<bool> marcas;
+    for (const QString &chave : chavesDoCadastro()) {
+        QSqlQuery d;
+        d.setForwardOnly(true);
+        d.prepare(QStringLiteral("SELECT 1 FROM pessoas WHERE id = ? AND ") + condicaoDoFiltro(chave, false));
+        d.addBindValue(idPessoa);
+        marcas << (d.exec() && d.next());
+    }
+    return marcas;
 }
 
 QList<QPair<QString, QString>> PapeisPessoa::opcoesDoFiltro()

@@ -33,6 +33,9 @@ public:
     // O mesmo texto para muitas pessoas de uma vez, com poucas consultas (as listas grandes)
     static QHash<int, QString> vinculos(const QList<int> &ids);
 
+    // O que o banco diz dos papéis do cadastro da pessoa, uma marca por chave de chavesDoCadastro()
+    static QList<bool> doCadastro(int idPessoa);
+
     // (legenda, chave) do filtro por papel das listas
     static QList<QPair<QString, QString>> opcoesDoFiltro();
     // Condição SQL sobre a tabela pessoas (sem apelido); vazio = sem condição

@@ -2,7 +2,6 @@
 
 #include "pessoas/Pessoas.h"
 
-#include "banco/DbLocal.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
 #include "documentos/DocumentosTarvelo.h"
@@ -13,60 +12,31 @@
 #include "usuarios/PermissoesTela.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QVariant>
 
 #include <algorithm>
-#include <numeric>
-#include <optional>
+#include <functional>
 #include <vector>
 
 namespace {
 
 const QString chaveOrdemColuna = QStringLiteral("pessoas/ordem_coluna");
 const QString chaveOrdemDecrescente = QStringLiteral("pessoas/ordem_decrescente");
+const QString chaveLargurasDoUsuario = QStringLiteral("pessoas/colunas_do_usuario");
 
-struct Registro
-{
-    int id = 0;
-    bool ativo = true;
-    QString nome;
-    QString cpfCnpj;
-    QString celular;
-    QString email;
-    QString cidade;
-    QString vinculos;
-};
-
-QString chaveDeOrdem(const Registro &r, int coluna)
-{
-    switch (coluna) {
-    case 1:
-        return PessoasView::apenasDigitos(r.cpfCnpj);
-    case 2:
-        return PessoasView::apenasDigitos(r.celular);
-    case 3:
-        return r.email.trimmed();
-    case 4:
-        return r.cidade;
-    case 5:
-        return r.vinculos.trimmed();
-    default:
-        return r.nome.trimmed();
-    }
-}
+// Quantas linhas, as de texto mais longo, se medem por coluna para achar a largura do conteúdo
+constexpr int linhasMedidas = 12;
 
 } // namespace
 
@@ -119,6 +89,19 @@ PessoasListaView::PessoasListaView(QWidget *parent)
     ordemColuna = std::clamp(cfg.value(chaveOrdemColuna, 0).toInt(), 0, 5);
     ordemDecrescente = cfg.value(chaveOrdemDecrescente, false).toBool();
     cab->setSortIndicator(ordemColuna, ordemDecrescente ? Qt::DescendingOrder : Qt::AscendingOrder);
+    for (const QVariant &c : cfg.value(chaveLargurasDoUsuario).toList())
+        larguraDoUsuario << c.toInt();
+    // A largura que o usuário arrasta é dele; as outras seguem o conteúdo
+    cab->viewport()->installEventFilter(this);
+    connect(cab, &QHeaderView::sectionResized, this, [this](int secao) {
+        if (!arrastandoCabecalho || secao == 0 || larguraDoUsuario.contains(secao))
+            return;
+        larguraDoUsuario << secao;
+        QVariantList lista;
+        for (int c : std::as_const(larguraDoUsuario))
+            lista << c;
+        QSettings().setValue(chaveLargurasDoUsuario, lista);
+    });
     coluna->addWidget(tabela, 1);
 
     contagem = new QLabel(this);
@@ -188,68 +171,14 @@ void PessoasListaView::ordenarPor(int coluna)
 void PessoasListaView::carregar()
 {
     const int lembrado = idSelecionado();
-    std::vector<Registro> registros;
-    QList<int> ids;
-    QSqlQuery q = Pessoas::consultaDaLista(QStringLiteral("id, nome, cpf_cnpj, celular, email, cidade, uf, ativo"),
-                                           filtroPapel->currentData().toString(), mostrarInativas->isChecked(),
-                                           busca->text(), true);
-    if (q.isActive())
-        while (q.next()) {
-            Registro r;
-            r.id = q.value(0).toInt();
-            r.nome = q.value(1).toString();
-            r.cpfCnpj = q.value(2).toString();
-            r.celular = q.value(3).toString();
-            r.email = q.value(4).toString();
-            r.cidade = q.value(5).toString().trimmed();
-            const QString u = q.value(6).toString().trimmed();
-            if (!u.isEmpty())
-                r.cidade += QLatin1Char('/') + u;
-            r.ativo = q.value(7).toInt() == 1;
-            ids << r.id;
-            registros.push_back(std::move(r));
-        }
-    const QHash<int, QString> textos = PapeisPessoa::vinculos(ids);
-    for (Registro &r : registros)
-        r.vinculos = textos.value(r.id);
-
-    // Ordem em memória: chaves do colador calculadas uma vez por linha, não a cada comparação
-    QCollator colador{QLocale(QLocale::Portuguese, QLocale::Brazil)};
-    colador.setCaseSensitivity(Qt::CaseInsensitive);
-    colador.setNumericMode(true);
-    std::vector<QCollatorSortKey> chaves;
-    std::vector<bool> vazias;
-    chaves.reserve(registros.size());
-    vazias.reserve(registros.size());
-    for (const Registro &r : registros) {
-        const QString k = chaveDeOrdem(r, ordemColuna);
-        vazias.push_back(k.isEmpty());
-        chaves.push_back(colador.sortKey(k));
-    }
-    // A chave do nome só é calculada para quem empata na coluna
-    std::vector<std::optional<QCollatorSortKey>> nomes(registros.size());
-    const auto chaveDoNome = [&](int i) -> const QCollatorSortKey & {
-        if (!nomes[i])
-            nomes[i] = colador.sortKey(registros[i].nome);
-        return *nomes[i];
-    };
-    std::vector<int> ordem(registros.size());
-    std::iota(ordem.begin(), ordem.end(), 0);
-    const bool desc = ordemDecrescente;
-    std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
-        if (vazias[a] != vazias[b])
-            return !vazias[a]; // quem não tem a chave vai para o fim, nos dois sentidos
-        int c = vazias[a] ? 0 : chaves[a].compare(chaves[b]);
-        if (c == 0)
-            c = chaveDoNome(a).compare(chaveDoNome(b));
-        return desc ? c > 0 : c < 0;
-    });
+    const QVector<Pessoas::ItemDaLista> itens =
+        Pessoas::lista(filtroPapel->currentData().toString(), mostrarInativas->isChecked(), busca->text(), true,
+                       ordemColuna, ordemDecrescente);
 
     QVector<ModeloListaPessoas::Linha> linhas;
-    linhas.reserve(int(registros.size()));
+    linhas.reserve(itens.size());
     const QBrush cinza{QColor(QStringLiteral("#888888"))};
-    for (int i : ordem) {
-        const Registro &r = registros[i];
+    for (const Pessoas::ItemDaLista &r : std::as_const(itens)) {
         ModeloListaPessoas::Linha l;
         l.id = r.id;
         l.dado = r.ativo;
@@ -265,12 +194,57 @@ void PessoasListaView::carregar()
         modelo->definirLinhas(std::move(linhas));
         ajustarColunas(tabela);
         tabela->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        darEspacoAoConteudo();
     }
     const int n = modelo->rowCount();
     contagem->setText(QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("pessoa") : QStringLiteral("pessoas")));
     if (lembrado > 0)
         selecionar(lembrado);
     atualizarBotoes();
+}
+
+void PessoasListaView::darEspacoAoConteudo()
+{
+    // Larguras medidas uma vez (na primeira carga, ou lembradas) cortariam o que veio depois: um CNPJ
+    // depois de um CPF, um e-mail mais longo, os vínculos que a pessoa ganhou. Cada coluna que o
+    // usuário não arrastou cresce até caber o seu texto mais largo; o nome estica no que sobra.
+    // Mede-se só as linhas de texto mais longo de cada coluna, não as milhares.
+    const int linhas = modelo->rowCount();
+    if (linhas == 0)
+        return;
+    QHeaderView *cab = tabela->horizontalHeader();
+    for (int c = 1; c < modelo->columnCount(); ++c) {
+        if (larguraDoUsuario.contains(c) || cab->isSectionHidden(c))
+            continue;
+        std::vector<std::pair<qsizetype, int>> maiores; // (tamanho do texto, linha)
+        maiores.reserve(linhasMedidas + 1);
+        for (int r = 0; r < linhas; ++r) {
+            const qsizetype n = modelo->linha(r).textos.value(c).size();
+            if (maiores.size() == linhasMedidas && n <= maiores.back().first)
+                continue;
+            maiores.emplace_back(n, r);
+            std::sort(maiores.begin(), maiores.end(), std::greater<>());
+            if (maiores.size() > linhasMedidas)
+                maiores.pop_back();
+        }
+        int largura = cab->sectionSizeHint(c);
+        for (const auto &[tamanho, r] : maiores)
+            largura = std::max(largura, tabela->sizeHintForIndex(modelo->index(r, c)).width()
+                                            + (tabela->showGrid() ? 1 : 0)); // a linha da grade, como a vista mede
+        if (cab->sectionSize(c) < largura)
+            cab->resizeSection(c, largura);
+    }
+}
+
+bool PessoasListaView::eventFilter(QObject *observado, QEvent *evento)
+{
+    if (observado == tabela->horizontalHeader()->viewport()) {
+        if (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::MouseButtonDblClick)
+            arrastandoCabecalho = true;
+        else if (evento->type() == QEvent::MouseButtonRelease)
+            arrastandoCabecalho = false;
+    }
+    return TelaBase::eventFilter(observado, evento);
 }
 
 int PessoasListaView::idSelecionado() const
@@ -337,8 +311,13 @@ void PessoasListaView::abrirFicha(int id, bool liberar)
         ficha->abrirPessoa(id, liberar);
     ajustarAoConteudo(&dialogo, true);
     vigiarConteudo(&dialogo);
-    const QString titulo = ficha->tituloDaFicha();
-    dialogo.setWindowTitle(titulo.isEmpty() ? QStringLiteral("Pessoa") : titulo);
+    // O título segue a pessoa mostrada (a nova, depois de salva, passa a ter o nome)
+    const auto titular = [&dialogo](const QString &titulo) {
+        dialogo.setWindowTitle(titulo.isEmpty() ? QStringLiteral("Pessoa") : titulo);
+    };
+    titular(ficha->tituloDaFicha());
+    connect(ficha, &PessoasView::tituloMudou, &dialogo, titular);
+    connect(ficha, &PessoasView::pediuFechar, &dialogo, &QDialog::reject, Qt::QueuedConnection);
     dialogo.exec();
     if (algoMudou) {
         const int idFicha = ficha->idAtualDaFicha();

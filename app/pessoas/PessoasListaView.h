@@ -2,6 +2,8 @@
 
 #include "comuns/TelaBase.h"
 
+#include <QList>
+
 class ModeloListaPessoas;
 class QCheckBox;
 class QComboBox;
@@ -26,7 +28,11 @@ public:
     void selecionar(int id);
     void abrirFicha(int id, bool liberar);
 
+protected:
+    bool eventFilter(QObject *observado, QEvent *evento) override;
+
 private:
+    void darEspacoAoConteudo();
     void exibir();
     void emitirDocumento();
     void inativar();
@@ -34,6 +40,9 @@ private:
 
     int ordemColuna = 0;
     bool ordemDecrescente = false;
+    // As colunas cuja largura o usuário escolheu arrastando o cabeçalho (lembradas): essas ficam
+    bool arrastandoCabecalho = false;
+    QList<int> larguraDoUsuario;
 
     QLineEdit *busca = nullptr;
     QCheckBox *mostrarInativas = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comuns/TelaBase.h"
+#include "pessoas/Pessoas.h"
 
 #include <QList>
 #include <QMap>
@@ -25,7 +26,9 @@ class QVBoxLayout;
 
 // A ficha de uma pessoa ou empresa: lista à esquerda (busca, filtro por papel) e a ficha com as
 // abas Dados, Papéis, Dados para pagar, Nota fiscal, Portal e Crédito. A tela Pessoas a usa como
-// ficha solta num FichaDialog (usarComoFicha) ou escondida, para inativar e excluir.
+// ficha solta num FichaDialog (usarComoFicha) ou escondida, para inativar e excluir. A tela fica em
+// PessoasView.cpp, as abas em PessoasViewAbas.cpp e a ficha lida e colhida em PessoasViewFicha.cpp;
+// o que vai ao banco passa pelo modelo (Pessoas, PapeisPessoa).
 class PessoasView : public TelaBase
 {
     Q_OBJECT
@@ -45,7 +48,8 @@ public:
     int idAtualDaFicha() const { return idAtual; }
 
     void mostrarPessoa(int id);
-    QMap<QString, QString> valoresDaFicha() const;
+    // A ficha como está nos campos, no registro que o modelo grava
+    Pessoas::Ficha valoresDaFicha() const;
     bool fichaMudou() const;
     bool salvar();
     void carregarLista(int id);
@@ -56,11 +60,13 @@ public:
 
     // Recorta no quadrado do meio, diminui para 400 × 400 e codifica em JPEG (base64); vazio com o erro
     static QString fotoDoArquivo(const QString &arquivo, QString *erro = nullptr);
-    static QString formatarCnpj(const QString &texto);
-    static QString apenasDigitos(const QString &texto);
 
 Q_SIGNALS:
     void mudou();
+    // O título da ficha (tituloDaFicha) mudou: a janela que a hospeda segue a pessoa mostrada
+    void tituloMudou(const QString &titulo);
+    // Na ficha solta, "Cancelar" de uma pessoa nova: não há lista nem "Nova pessoa" ali, a janela fecha
+    void pediuFechar();
 
 protected:
     bool eventFilter(QObject *observado, QEvent *evento) override;
@@ -96,13 +102,14 @@ private:
     void darAcessoAoPortal();
     void emitirDocumento();
     bool ehPj() const;
+    void mostrarTitulo(const QString &titulo);
 
     // Estado da ficha
     int idAtual = 0;
     bool editando = false;
     bool ativa = true;
     bool comoFicha = false;
-    QMap<QString, QString> valoresIniciais;
+    Pessoas::Ficha valoresIniciais;
     QString fotoB64;
     QList<bool> papeisAutomaticos;
     QList<QWidget *> camposSoPf;

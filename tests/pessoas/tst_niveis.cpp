@@ -54,10 +54,11 @@ private:
         QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
         QCOMPARE(Usuarios::nivel(QStringLiteral("pessoas")), pessoas);
     }
-    static QMap<QString, QString> fichaMinima()
+    static Pessoas::Ficha fichaMinima()
     {
-        return {{"tipo_pessoa", "PF"}, {"nome", "Nova"}, {"avisar_email", "1"}, {"avisar_whats", "1"},
-                {"#fornecedor", "0"}, {"@cadastro", "1"}};
+        Pessoas::Ficha f;
+        f.dados.nome = "Nova";
+        return f;
     }
 
 private Q_SLOTS:
@@ -104,6 +105,60 @@ private Q_SLOTS:
         QCOMPARE(Pessoas::excluir(1, &erro), nivel >= 3);
         QCOMPARE(erro, nivel >= 3 ? QString() : naoExclui);
         QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas WHERE id = 1"), nivel >= 3 ? 0 : 1);
+    }
+
+    // Cada operação do modelo que grava confere o nível ela mesma: sem acesso e "Só ver" são recusados
+    // com a frase pronta e nada muda; quem tem tudo grava
+    void cadaEscritaConfereONivel_data()
+    {
+        QTest::addColumn<QString>("operacao");
+        QTest::addColumn<int>("nivel");
+        QTest::addColumn<QString>("recusa"); // vazio = grava
+        const QString semAcessoAltera = naoAltera;
+        for (const char *op : {"gravar nova", "gravar existente", "inativar", "reativar", "excluir"}) {
+            const QString o = QString::fromLatin1(op);
+            const bool apaga = o == "inativar" || o == "excluir";
+            const QString recusa = apaga ? naoExclui : semAcessoAltera;
+            QTest::newRow(qPrintable(o + " — sem acesso")) << o << 0 << recusa;
+            QTest::newRow(qPrintable(o + " — só ver")) << o << 1 << recusa;
+            QTest::newRow(qPrintable(o + " — tudo")) << o << 3 << QString();
+        }
+    }
+    void cadaEscritaConfereONivel()
+    {
+        QFETCH(QString, operacao);
+        QFETCH(int, nivel);
+        QFETCH(QString, recusa);
+        entrarCom(nivel);
+        const auto foto = [] {
+            return BancoTeste::contar("SELECT COUNT(*) FROM pessoas") * 1000
+                   + BancoTeste::contar("SELECT COUNT(*) FROM pessoas WHERE ativo = 1") * 100
+                   + BancoTeste::contar("SELECT COUNT(*) FROM pessoas WHERE nome = 'Ana Maria'") * 10
+                   + BancoTeste::contar("SELECT COUNT(*) FROM pessoas_pagamento");
+        };
+        const int antes = foto();
+        QString erro;
+        bool ok = false;
+        Pessoas::Gravacao g;
+        if (operacao == "gravar nova") {
+            ok = Pessoas::gravar(0, fichaMinima(), &g, &erro);
+        } else if (operacao == "gravar existente") {
+            Pessoas::Ficha f = fichaMinima();
+            f.dados.nome = "Ana Maria";
+            ok = Pessoas::gravar(1, f, &g, &erro);
+        } else if (operacao == "inativar") {
+            ok = Pessoas::definirAtiva(1, false, &erro);
+        } else if (operacao == "reativar") {
+            ok = Pessoas::definirAtiva(2, true, &erro);
+        } else {
+            ok = Pessoas::excluir(1, &erro);
+        }
+        QCOMPARE(ok, recusa.isEmpty());
+        QCOMPARE(erro, recusa);
+        if (recusa.isEmpty())
+            QVERIFY(foto() != antes);
+        else
+            QCOMPARE(foto(), antes);
     }
 
     // Na ficha: quem só vê não grava, mesmo chamando Salvar; a recusa aparece e nada é gravado

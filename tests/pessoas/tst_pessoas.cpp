@@ -1,6 +1,9 @@
 #include "pessoas/Pessoas.h"
+#include "banco/DbLocal.h"
 #include "suporte/BancoTeste.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -15,30 +18,12 @@ class TstPessoas : public QObject
 private:
     std::unique_ptr<BancoTeste> banco;
 
-    // Um mapa como a ficha dá: 21 colunas, 9 de pagar e 10 de papéis e foto
-    static QMap<QString, QString> ficha()
+    // Uma ficha como a tela dá para uma pessoa nova com só o nome
+    static Pessoas::Ficha ficha()
     {
-        QMap<QString, QString> v;
-        for (const char *c : {"bairro", "celular", "cep", "cidade", "complemento", "cpf_cnpj", "email", "endereco",
-                              "estado_civil", "nascimento", "nome", "nr", "observacoes", "profissao", "rg_ie", "telefone",
-                              "uf"})
-            v.insert(QString::fromLatin1(c), QString());
-        v["tipo_pessoa"] = "PF";
-        v["nacionalidade"] = "brasileira";
-        v["avisar_email"] = "1";
-        v["avisar_whats"] = "1";
-        v["nome"] = "Fulana de Tal";
-        for (const char *c : {"#servico", "#pix_tipo", "#pix_chave", "#banco", "#agencia", "#conta", "#titular",
-                              "#titular_doc"})
-            v.insert(QString::fromLatin1(c), QString());
-        v["#fornecedor"] = "0";
-        for (const char *c : {"@socio", "@corretor", "@funcionario", "@advogado", "@vistoriador", "@foto_no_site"})
-            v.insert(QString::fromLatin1(c), "0");
-        v["@creci"] = QString();
-        v["@oab"] = QString();
-        v["@foto"] = QString();
-        v["@cadastro"] = "1";
-        return v;
+        Pessoas::Ficha f;
+        f.dados.nome = "Fulana de Tal";
+        return f;
     }
     static QStringList papeis(int id)
     {
@@ -62,11 +47,11 @@ private Q_SLOTS:
 
     void gravaPessoaNovaEAlteraDepois()
     {
-        QMap<QString, QString> v = ficha();
-        v["nascimento"] = "05/03/1980";
-        v["uf"] = "SC";
-        v["#pix_tipo"] = "email";
-        v["#pix_chave"] = "a@b.com.br";
+        Pessoas::Ficha v = ficha();
+        v.dados.nascimento = "05/03/1980";
+        v.dados.uf = "SC";
+        v.pagamento.pixTipo = "email";
+        v.pagamento.pixChave = "a@b.com.br";
         Pessoas::Gravacao g;
         QString erro;
         QVERIFY2(Pessoas::gravar(0, v, &g, &erro), qPrintable(erro));
@@ -81,9 +66,9 @@ private Q_SLOTS:
                  1);
 
         // Empresa: nascimento, estado civil, profissão e nacionalidade saem vazios
-        v["tipo_pessoa"] = "PJ";
-        v["estado_civil"] = "casado(a)";
-        v["profissao"] = "x";
+        v.dados.tipoPessoa = "PJ";
+        v.dados.estadoCivil = "casado(a)";
+        v.dados.profissao = "x";
         QVERIFY(Pessoas::gravar(g.id, v, &g, &erro));
         QSqlQuery q;
         q.prepare("SELECT * FROM pessoas WHERE id = ?");
@@ -95,47 +80,130 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas"), 1);
     }
 
+    // O que se grava volta igual na leitura: a ficha da tela é comparada com a lida para acender "Salvar"
+    void fichaGravadaVoltaIgual()
+    {
+        Pessoas::Ficha v = ficha();
+        Pessoas::Dados &d = v.dados;
+        d.cpfCnpj = "529.982.247-25";
+        d.nascimento = "05/03/1980";
+        d.estadoCivil = "casado(a)";
+        d.cidade = "Joinville";
+        d.uf = "SC";
+        d.celular = "(47) 99999-0000";
+        d.avisarEmail = false;
+        d.observacoes = "linha 1\nlinha 2";
+        v.pagamento = {true, "Encanador", "email", "a@b.com.br", "Banco do Brasil, 001", "1234", "5678-9", "Outra", ""};
+        v.papeis.manuais = {"corretor", "vistoriador"};
+        v.papeis.creci = "SC 12345";
+        v.papeis.cadastroAMao = true;
+        v.papeis.cadastro = {true, false, false, true, false};
+        v.foto = {"QUJD", true};
+        Pessoas::Gravacao g;
+        QString erro;
+        QVERIFY2(Pessoas::gravar(0, v, &g, &erro), qPrintable(erro));
+        Pessoas::Ficha lida;
+        bool ativa = false;
+        QVERIFY(Pessoas::ler(g.id, &lida, &ativa));
+        QVERIFY(ativa);
+        QVERIFY(lida == v);
+        // Sem a pessoa: falso com o motivo, e nada muda no que foi passado
+        QVERIFY(!Pessoas::ler(g.id + 1, &lida, nullptr, &erro));
+        QCOMPARE(erro, QStringLiteral("A pessoa não está mais no cadastro."));
+        QVERIFY(lida == v);
+    }
+
+    // A ordem das listas, calculada aqui, é a mesma do ORDER BY da expressão alfabética do banco,
+    // com os empates pelo id
+    void ordemAlfabeticaIgualADoBanco()
+    {
+        const QStringList nomes = {"ana", "Ana", "ÁNA", "Ána", "  Bruno", "bruno", "Álvaro", "alvaro", "Élida", "elida",
+                                   "ÉLIDA", "JOÃO", "João", "joao", "Joáo", "Çésar", "cesar", "Ülla", "ulla", "Zé",
+                                   "ze", "Ômega", "omega", "Ìtalo", "italo", "", " ", "1 Ana", "_x", "Ñandu", "nandu",
+                                   "Àgata", "agata", "ágata", "Ana", "ana"};
+        for (int i = 0; i < nomes.size(); ++i)
+            BancoTeste::exec("INSERT INTO pessoas (id, nome) VALUES (?, ?)", {100 - i, nomes.at(i)});
+        QList<int> doBanco;
+        QSqlQuery q(QStringLiteral("SELECT id FROM pessoas ORDER BY ") + DbLocal::ordemAlfabetica("nome")
+                    + QStringLiteral(", id"));
+        while (q.next())
+            doBanco << q.value(0).toInt();
+        QList<int> daqui;
+        for (const Pessoas::ItemDaLista &i : Pessoas::lista(QString(), true, QString(), true))
+            daqui << i.id;
+        QCOMPARE(daqui, doBanco);
+        QList<int> doEscolhedor;
+        for (const Pessoas::ItemDoEscolhedor &i : Pessoas::paraEscolher(QString(), 0, QString()))
+            doEscolhedor << i.id;
+        QCOMPARE(doEscolhedor, doBanco);
+    }
+
+    // A chave da ordem da tela dá, par a par, a mesma ordem do colador pt-BR sem caixa e com números
+    void chaveDeColacaoComoOColador()
+    {
+        const QStringList textos = {"Ana", "ana", "Ána", "ÁNA", "Ãna", "Âna", "Àna", "Ana Maria", "Ana  Maria", "Anabela",
+                                    "Élida", "elida", "Eduardo", "èlida", "êlida", "ëlida", "zeca", "Zé", "ze", "Çésar",
+                                    "cesar", "César", "joão", "João", "joao", "JOÃO", "Joana", "Ítalo", "italo", "Ülla",
+                                    "Ñandu", "nandu", "Ômega", "omega", "Õmega", "", " ", "  Bruno", "bruno", "1 Ana",
+                                    "Ana 2", "Ana 10", "Ana 010", "Ana 9", "11210", "112", "119", "0", "007", "7",
+                                    "/SC", "Blumenau", "Joinville/SC", "Joinville", "Joinville-SC", "a@b.com.br",
+                                    "a.b@c.com", "ab@c.com", "a_b@c.com", "a-b@c.com", "(11) 9", "proprietária de 1 imóvel",
+                                    "proprietária de 2 imóveis", "inquilina", "fornecedora (Encanador)",
+                                    "corretora (CRECI SC 12345)", "O'Brien", "D'Ávila", "d'avila", "Davila", "Ávila", "Ana-Maria", "AnaMaria", "Maria José", "Maria Jose", "MARIA", "Mária", "ação", "acao", "açaí", "Ação 2", "Lúcia", "Lucia", "Lucía", "Luz"};
+        QCollator colador{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+        colador.setCaseSensitivity(Qt::CaseInsensitive);
+        colador.setNumericMode(true);
+        const auto sinal = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+        for (const QString &a : textos)
+            for (const QString &b : textos) {
+                const int esperado = sinal(colador.compare(a, b));
+                const int obtido = sinal(Pessoas::chaveDeColacao(a).compare(Pessoas::chaveDeColacao(b)));
+                if (esperado != obtido)
+                    QFAIL(qPrintable(QStringLiteral("\"%1\" x \"%2\": colador %3, chave %4").arg(a, b).arg(esperado).arg(obtido)));
+            }
+    }
+
     void papeisEMarcacaoAMao()
     {
-        QMap<QString, QString> v = ficha();
-        v["@corretor"] = "1";
-        v["@creci"] = "SC 12345";
-        v["@advogado"] = "1";
-        v["@oab"] = "12345-F";
-        v["@socio"] = "1";
-        v["@cadastro"] = "M01000";
+        Pessoas::Ficha v = ficha();
+        v.papeis.manuais = {"corretor", "advogado", "socio"};
+        v.papeis.creci = "SC 12345";
+        v.papeis.oab = "12345-F";
+        v.papeis.cadastroAMao = true;
+        v.papeis.cadastro = {false, true, false, false, false};
         Pessoas::Gravacao g;
         QVERIFY(Pessoas::gravar(0, v, &g));
         QCOMPARE(papeis(g.id), QStringList({"advogado=12345-F", "cadastro_manual=", "corretor=SC 12345", "inquilino=",
                                             "socio=<nulo>"}));
         // Só o marcador: nenhum papel do cadastro
-        v["@cadastro"] = "M00000";
-        v["@advogado"] = "0";
+        v.papeis.cadastro = {false, false, false, false, false};
+        v.papeis.manuais.remove("advogado");
         QVERIFY(Pessoas::gravar(g.id, v, &g));
         QCOMPARE(papeis(g.id), QStringList({"cadastro_manual=", "corretor=SC 12345", "socio=<nulo>"}));
         // De volta ao automático: marcador e papéis do cadastro saem juntos
-        v["@cadastro"] = "1";
+        v.papeis.cadastroAMao = false;
+        v.papeis.cadastro.clear();
         QVERIFY(Pessoas::gravar(g.id, v, &g));
         QCOMPARE(papeis(g.id), QStringList({"corretor=SC 12345", "socio=<nulo>"}));
     }
 
     void fotoSoDeCorretorEDataSoQuandoMuda()
     {
-        QMap<QString, QString> v = ficha();
-        v["@corretor"] = "1";
-        v["@foto"] = "QUJD";
-        v["@foto_no_site"] = "1";
+        Pessoas::Ficha v = ficha();
+        v.papeis.manuais = {"corretor"};
+        v.foto.jpegBase64 = "QUJD";
+        v.foto.noSite = true;
         Pessoas::Gravacao g;
         QVERIFY(Pessoas::gravar(0, v, &g));
         BancoTeste::exec("UPDATE pessoa_foto SET alterado_em = '2000-01-01 00:00:00'");
         QVERIFY(Pessoas::gravar(g.id, v, &g));
         QCOMPARE(BancoTeste::valor("SELECT alterado_em FROM pessoa_foto").toString(), "2000-01-01 00:00:00");
-        v["@foto_no_site"] = "0";
+        v.foto.noSite = false;
         QVERIFY(Pessoas::gravar(g.id, v, &g));
         QVERIFY(BancoTeste::valor("SELECT alterado_em FROM pessoa_foto").toString() != "2000-01-01 00:00:00");
         QCOMPARE(BancoTeste::contar("SELECT mostrar_no_site FROM pessoa_foto"), 0);
         // Deixou de ser corretor: a foto sai, mesmo guardada na ficha
-        v["@corretor"] = "0";
+        v.papeis.manuais.clear();
         QVERIFY(Pessoas::gravar(g.id, v, &g));
         QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoa_foto"), 0);
     }
@@ -155,9 +223,9 @@ private Q_SLOTS:
         QFETCH(QString, motivo);
         BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, '%2'); END")
                              .arg(tabela, motivo));
-        QMap<QString, QString> v = ficha();
-        v["@corretor"] = "1";
-        v["@foto"] = "QUJD";
+        Pessoas::Ficha v = ficha();
+        v.papeis.manuais = {"corretor"};
+        v.foto.jpegBase64 = "QUJD";
         Pessoas::Gravacao g;
         QString erro;
         QVERIFY(!Pessoas::gravar(0, v, &g, &erro));

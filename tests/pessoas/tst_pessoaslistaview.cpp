@@ -173,6 +173,50 @@ private Q_SLOTS:
         QCOMPARE(coluna(v, 0), QStringList({"Bia", "Caio", "Ana"}));
     }
 
+    // Cada coluna tem espaço para o seu texto, também o que chegou depois da primeira carga (que mediu
+    // as larguras): o nome estica no que sobra; a largura que o usuário arrastou fica
+    void colunasCabemOConteudo()
+    {
+        pessoa(1, "Ana", "cpf_cnpj = '529.982.247-25', celular = '(47) 99999-0000', email = 'a@b.com'");
+        PessoasListaView *v = abrir();
+        v->resize(1600, 900);
+        QApplication::processEvents();
+        pessoa(2, "Imobiliária Exemplo Ltda", "tipo_pessoa = 'PJ', cpf_cnpj = '11.222.333/0001-81', "
+                                              "email = 'financeiro.contasapagar@imobiliariaexemplo.com.br', "
+                                              "cidade = 'Florianópolis', uf = 'SC'");
+        BancoTeste::exec("INSERT INTO imoveis (id, identificacao) VALUES (1, 'Apto 1'), (2, 'Apto 2')");
+        BancoTeste::exec("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa) VALUES (1, 2), (2, 2)");
+        BancoTeste::exec("INSERT INTO pessoas_pagamento (id_pessoa, fornecedor, servico) VALUES (2, 1, 'Administradora de condomínio')");
+        v->carregar();
+        QApplication::processEvents();
+        // A largura que o texto de cada coluna pede (a medida da própria vista)
+        QAbstractItemView *t = tabela(v);
+        QHeaderView *h = tabela(v)->horizontalHeader();
+        QVERIFY(coluna(v, 5).at(1).startsWith("proprietária de 2 imóveis"));
+        for (int c = 1; c < 6; ++c)
+            QVERIFY2(h->sectionSize(c) >= t->sizeHintForColumn(c),
+                     qPrintable(QStringLiteral("coluna %1: %2 < %3").arg(c).arg(h->sectionSize(c)).arg(t->sizeHintForColumn(c))));
+        QVERIFY(h->sectionSize(0) >= t->sizeHintForColumn(0));
+        QVERIFY(h->length() <= t->viewport()->width());
+
+        // O usuário estreita o e-mail arrastando a borda: a largura dele fica nas próximas cargas
+        const int antes = h->sectionSize(3);
+        const QPoint borda(h->sectionViewportPosition(3) + antes - 1, h->height() / 2);
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, borda);
+        QTest::mouseMove(h->viewport(), borda - QPoint(80, 0));
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, borda - QPoint(80, 0));
+        QApplication::processEvents();
+        const int escolhida = h->sectionSize(3);
+        QVERIFY2(escolhida < antes, qPrintable(QStringLiteral("%1 -> %2").arg(antes).arg(escolhida)));
+        v->carregar();
+        QCOMPARE(h->sectionSize(3), escolhida);
+        tela.reset();
+        v = abrir();
+        v->resize(1600, 900);
+        QApplication::processEvents();
+        QCOMPARE(tabela(v)->horizontalHeader()->sectionSize(3), escolhida);
+    }
+
     void acentosECaixaNaOrdem()
     {
         pessoa(1, "élida");
@@ -259,6 +303,7 @@ private Q_SLOTS:
         pessoa(1, "Zilda");
         PessoasListaView *v = abrir();
         QString titulo;
+        QString tituloSalva;
         bool semListaNaFicha = false;
         Interacao::quandoModal<FichaDialog>([&](QWidget *w) {
             titulo = w->windowTitle();
@@ -266,13 +311,56 @@ private Q_SLOTS:
             auto *nome = w->findChild<QLineEdit *>(QStringLiteral("nome"));
             Interacao::digitar(nome, QStringLiteral("Ana Nova"));
             Interacao::clicar(bt(w, "Salvar"));
+            // Salva, a ficha mostra a pessoa: o título deixa de ser "Nova pessoa"
+            tituloSalva = w->windowTitle();
             Interacao::clicar(bt(w, "Fechar"));
         });
         Interacao::clicar(bt(v, "Nova pessoa"));
         QCOMPARE(titulo, QStringLiteral("Nova pessoa"));
+        QCOMPARE(tituloSalva, QStringLiteral("Ana Nova"));
         QVERIFY(semListaNaFicha);
         QCOMPARE(coluna(v, 0), QStringList({"Ana Nova", "Zilda"}));
         QCOMPARE(v->idSelecionado(), BancoTeste::valor("SELECT id FROM pessoas WHERE nome = 'Ana Nova'").toInt());
+    }
+
+    // "Cancelar" numa pessoa nova fecha a ficha: no diálogo não há lista nem "Nova pessoa" para seguir
+    void cancelarPessoaNovaFechaAFicha()
+    {
+        pessoa(1, "Zilda");
+        PessoasListaView *v = abrir();
+        bool fechou = false;
+        Interacao::quandoModal<FichaDialog>([&](QWidget *w) {
+            Interacao::digitar(w->findChild<QLineEdit *>(QStringLiteral("nome")), QStringLiteral("Desisto"));
+            Interacao::clicar(bt(w, "Cancelar"));
+            fechou = Interacao::esperar([w]() { return !w->isVisible(); }, 3000);
+            if (!fechou)
+                Interacao::clicar(bt(w, "Fechar"));
+        });
+        Interacao::clicar(bt(v, "Nova pessoa"));
+        QVERIFY(fechou);
+        QCOMPARE(coluna(v, 0), QStringList({"Zilda"}));
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas"), 1);
+    }
+
+    // O título da ficha segue a pessoa: a inativada ganha "  (inativa)" na mesma janela
+    void tituloSegueAFicha()
+    {
+        pessoa(1, "Ana");
+        PessoasListaView *v = abrir();
+        selecionarLinha(v, 0);
+        QString antes;
+        QString depois;
+        Interacao::quandoModal<FichaDialog>([&](QWidget *w) {
+            antes = w->windowTitle();
+            auto *nome = w->findChild<QLineEdit *>(QStringLiteral("nome"));
+            Interacao::substituir(nome, QStringLiteral("Ana Paula"));
+            Interacao::clicar(bt(w, "Salvar"));
+            depois = w->windowTitle();
+            Interacao::clicar(bt(w, "Fechar"));
+        });
+        Interacao::clicar(bt(v, "Alterar"));
+        QCOMPARE(antes, QStringLiteral("Ana"));
+        QCOMPARE(depois, QStringLiteral("Ana Paula"));
     }
 
     void exibirSemMudarNaoRecarrega()
