@@ -3,6 +3,7 @@
 #include "banco/DbLocal.h"
 #include "banco/Linha.h"
 #include "banco/Transacao.h"
+#include "imoveis/LeitorDeLinhas.h"
 #include "comuns/Dinheiro.h"
 #include "usuarios/Usuarios.h"
 
@@ -332,12 +333,11 @@ namespace {
 // e o texto inteiro como desempate (o mesmo que o ORDER BY dava, sem a cadeia de REPLACE no SQLite).
 struct ChaveAlfabetica
 {
-    QString primeira, resto, texto;
+    QString dobrada; // a primeira letra (uma só) seguida do resto: a ordem das duas chaves do ORDER BY
+    QString texto;
     bool operator<(const ChaveAlfabetica &o) const
     {
-        if (const int c = primeira.compare(o.primeira); c != 0)
-            return c < 0;
-        if (const int c = resto.compare(o.resto); c != 0)
+        if (const int c = dobrada.compare(o.dobrada); c != 0)
             return c < 0;
         return texto < o.texto;
     }
@@ -351,6 +351,8 @@ QChar semAcento(QChar c, bool maiusculas)
     // O resto só tira os acentos minúsculos que o ORDER BY tirava (á â ã é ê í ó ô õ ú ç)
     static const QString doResto = QStringLiteral("áâãéêíóôõúç");
     static const QString paraResto = QStringLiteral("aaaeeiooouc");
+    if (c.unicode() < 0xC0)
+        return c;
     if (maiusculas) {
         int i = de.indexOf(c);
         if (i >= 0)
@@ -380,10 +382,11 @@ ChaveAlfabetica chaveAlfabetica(const QString &original)
         return k;
     const QChar c0 = original.at(ini);
     const QChar s0 = semAcento(c0, true);
-    k.primeira = s0 != c0 ? QString(s0) : QString(minusculaAscii(c0));
-    k.resto.reserve(fim - ini - 1);
+    k.dobrada.resize(fim - ini);
+    QChar *saida = k.dobrada.data();
+    saida[0] = s0 != c0 ? s0 : minusculaAscii(c0);
     for (int i = ini + 1; i < fim; ++i)
-        k.resto += semAcento(minusculaAscii(original.at(i)), false);
+        saida[i - ini] = semAcento(minusculaAscii(original.at(i)), false);
     return k;
 }
 
@@ -438,11 +441,18 @@ QStringList nomesDe(const char *sql, const char *filtro, int id)
 QHash<int, QStringList> nomesDeTodos(const char *sql)
 {
     QHash<int, QStringList> mapa;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (q.exec(QString::fromLatin1(sql).arg(QString())))
-        while (q.next())
-            mapa[q.value(0).toInt()] << q.value(1).toString();
+    LeitorDeLinhas q(QString::fromLatin1(sql).arg(QString()));
+    // As linhas vêm em ordem de unidade: cada lista é achada uma vez
+    int ultimo = 0;
+    QStringList *lista = nullptr;
+    while (q.proxima()) {
+        const int id = int(q.inteiro(0));
+        if (!lista || id != ultimo) {
+            lista = &mapa[id];
+            ultimo = id;
+        }
+        *lista << q.texto(1);
+    }
     return mapa;
 }
 
@@ -481,35 +491,40 @@ QHash<int, QStringList> Imoveis::inquilinosDeTodos() { return nomesDeTodos(sqlIn
 
 QHash<int, QStringList> Imoveis::donosDeTodos() { return nomesDeTodos(sqlDonos); }
 
-QList<Imoveis::Rotulo> Imoveis::rotulos(bool soAtivos)
+QList<Imoveis::Rotulo> Imoveis::rotulos(bool soAtivos, bool emOrdem)
 {
     QList<Rotulo> lista;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT i.id, i.id_grupo, i.tipo, i.identificacao, i.endereco, i.nr, i.complemento, i.bairro, "
-                               "i.cidade, i.uf, i.matricula, i.ativo, COALESCE(g.nome, ''), COALESCE(g.endereco, ''), "
-                               "COALESCE(g.nr, ''), COALESCE(g.bairro, ''), COALESCE(g.cidade, ''), COALESCE(g.uf, ''), "
-                               "COALESCE(g.complemento, '') FROM imoveis i LEFT JOIN grupos g ON g.id = i.id_grupo %1")
-                    .arg(soAtivos ? QStringLiteral("WHERE i.ativo = 1") : QString())))
+    LeitorDeLinhas q(QStringLiteral("SELECT i.id, i.id_grupo, i.tipo, i.identificacao, i.endereco, i.nr, i.complemento, i.bairro, "
+                                    "i.cidade, i.uf, i.matricula, i.ativo, COALESCE(g.nome, ''), COALESCE(g.endereco, ''), "
+                                    "COALESCE(g.nr, ''), COALESCE(g.bairro, ''), COALESCE(g.cidade, ''), COALESCE(g.uf, ''), "
+                                    "COALESCE(g.complemento, '') FROM imoveis i LEFT JOIN grupos g ON g.id = i.id_grupo %1")
+                         .arg(soAtivos ? QStringLiteral("WHERE i.ativo = 1") : QString()));
+    if (!q.ok())
         return lista;
     const QHash<int, QStringList> inquilinos = inquilinosDeTodos();
     const QHash<int, QStringList> donos = donosDeTodos();
-    while (q.next()) {
-        auto v = [&q](int i) { return q.value(i).toString(); };
+    while (q.proxima()) {
         Rotulo r;
-        r.id = q.value(0).toInt();
-        r.idGrupo = q.value(1).toInt();
-        r.tipo = v(2);
-        r.identificacao = v(3);
-        r.endereco = v(4);
-        r.matricula = v(10);
-        r.ativo = q.value(11).toInt() == 1;
-        r.descricao = comporDescricao(r.identificacao, r.tipo, v(12), r.endereco, v(5));
-        r.enderecoCompleto = enderecoDasColunas(v(4), v(5), v(6), v(7), v(8), v(9), v(13), v(14), v(15), v(16), v(17), v(18));
-        r.situacao = textoDaSituacao(inquilinos.value(r.id));
-        r.donos = donos.value(r.id);
-        lista << r;
+        r.id = int(q.inteiro(0));
+        r.idGrupo = int(q.inteiro(1));
+        r.tipo = q.texto(2);
+        r.identificacao = q.texto(3);
+        r.endereco = q.texto(4);
+        const QString nr = q.texto(5);
+        r.matricula = q.texto(10);
+        r.ativo = q.inteiro(11) == 1;
+        r.descricao = comporDescricao(r.identificacao, r.tipo, q.texto(12), r.endereco, nr);
+        r.enderecoCompleto = enderecoDasColunas(r.endereco, nr, q.texto(6), q.texto(7), q.texto(8), q.texto(9), q.texto(13),
+                                                q.texto(14), q.texto(15), q.texto(16), q.texto(17), q.texto(18));
+        const auto inq = inquilinos.constFind(r.id);
+        r.situacao = textoDaSituacao(inq == inquilinos.cend() ? QStringList() : inq.value());
+        const auto d = donos.constFind(r.id);
+        if (d != donos.cend())
+            r.donos = d.value();
+        lista << std::move(r);
     }
+    if (!emOrdem)
+        return lista;
     return emOrdemAlfabetica(lista, [](const Rotulo &r) { return r.identificacao; });
 }
 
@@ -678,26 +693,20 @@ bool Imoveis::carregarGrupo(int id, Grupo *g)
 QList<Imoveis::ItemDeGrupo> Imoveis::grupos(bool soAtivos, int incluir)
 {
     QList<ItemDeGrupo> lista;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT id, tipo, nome, endereco, nr, bairro, cidade, uf, ativo FROM grupos %1")
-                  .arg(soAtivos ? QStringLiteral("WHERE ativo = 1 OR id = ?") : QString()));
-    if (soAtivos)
-        q.addBindValue(incluir);
-    if (!q.exec())
-        return lista;
-    while (q.next()) {
+    LeitorDeLinhas q(QStringLiteral("SELECT id, tipo, nome, endereco, nr, bairro, cidade, uf, ativo FROM grupos %1")
+                         .arg(soAtivos ? QStringLiteral("WHERE ativo = 1 OR id = %1").arg(incluir) : QString()));
+    while (q.proxima()) {
         ItemDeGrupo g;
-        g.id = q.value(0).toInt();
-        g.tipo = q.value(1).toString();
-        g.nome = q.value(2).toString();
-        g.endereco = q.value(3).toString();
-        g.nr = q.value(4).toString();
-        g.bairro = q.value(5).toString();
-        g.cidade = q.value(6).toString();
-        g.uf = q.value(7).toString();
-        g.ativo = q.value(8).toInt() == 1;
-        lista << g;
+        g.id = int(q.inteiro(0));
+        g.tipo = q.texto(1);
+        g.nome = q.texto(2);
+        g.endereco = q.texto(3);
+        g.nr = q.texto(4);
+        g.bairro = q.texto(5);
+        g.cidade = q.texto(6);
+        g.uf = q.texto(7);
+        g.ativo = q.inteiro(8) == 1;
+        lista << std::move(g);
     }
     return emOrdemAlfabetica(lista, [](const ItemDeGrupo &g) { return g.nome; });
 }

@@ -126,8 +126,9 @@ public:
         QString situacao;
         QStringList donos; // nomes, maior parte primeiro
     };
-    // Em ordem alfabética da identificação (sem acento e sem caixa)
-    static QList<Rotulo> rotulos(bool soAtivos);
+    // Em ordem alfabética da identificação (sem acento e sem caixa); sem `emOrdem`, na ordem do banco
+    // (para quem ordena de novo pela sua regra)
+    static QList<Rotulo> rotulos(bool soAtivos, bool emOrdem = true);
     // Quem aluga, por unidade (contratos ativos), e os donos por unidade (maior parte primeiro)
     static QHash<int, QStringList> inquilinosDeTodos();
     static QHash<int, QStringList> donosDeTodos();

@@ -11,10 +11,15 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
-// Tela "Imóveis": unidades agrupadas sob prédio, condomínio ou loteamento.
+class ImoveisListaModelo;
+
+// Tela "Imóveis": unidades agrupadas sob prédio, condomínio ou loteamento. As linhas vêm do modelo
+// Imoveis em poucas consultas, são ordenadas uma vez (chaves do agrupador feitas uma vez por linha) e
+// a tabela as lê por um QAbstractTableModel, sem um item por célula.
 class ImoveisListaView : public TelaBase
 {
     Q_OBJECT
@@ -70,8 +75,8 @@ private:
         bool loteamento = false;
     };
 
-    void cliqueNaCelula(int linha, int coluna);
-    void duploClique(int linha, int coluna);
+    void cliqueNaCelula(const QModelIndex &indice);
+    void duploClique(const QModelIndex &indice);
     bool naSetinha(int linha) const;
     void inativar();
     void apagar();
@@ -86,7 +91,8 @@ private:
 
     QLineEdit *m_busca = nullptr;
     QCheckBox *m_inativos = nullptr;
-    QTableWidget *m_tabela = nullptr;
+    QTableView *m_tabela = nullptr;
+    ImoveisListaModelo *m_modelo = nullptr;
     QLabel *m_contagem = nullptr;
     QPushButton *m_novoImovel = nullptr;
     QPushButton *m_novoGrupo = nullptr;
