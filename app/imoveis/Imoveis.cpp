@@ -298,18 +298,29 @@ QString Imoveis::comporDescricao(const QString &identificacao, const QString &ti
 QString Imoveis::comporEndereco(const QString &rua, const QString &nr, const QString &complemento, const QString &bairro,
                                 const QString &cidade, const QString &uf)
 {
-    QString primeiro = rua;
-    for (const QString &parte : {nr, complemento})
-        if (!parte.isEmpty())
-            primeiro += (primeiro.isEmpty() ? QString() : QStringLiteral(", ")) + parte;
-    QStringList segmentos;
-    if (!primeiro.isEmpty())
-        segmentos << primeiro;
-    if (!bairro.isEmpty())
-        segmentos << bairro;
-    if (!cidade.isEmpty())
-        segmentos << (uf.isEmpty() ? cidade : cidade + QLatin1Char('/') + uf);
-    return segmentos.join(QStringLiteral(" - "));
+    // Montado direto num texto só (as listas chamam uma vez por unidade)
+    QString t;
+    t.reserve(rua.size() + nr.size() + complemento.size() + bairro.size() + cidade.size() + uf.size() + 12);
+    t += rua;
+    for (const QString *parte : {&nr, &complemento})
+        if (!parte->isEmpty()) {
+            if (!t.isEmpty())
+                t += QLatin1String(", ");
+            t += *parte;
+        }
+    if (!bairro.isEmpty()) {
+        if (!t.isEmpty())
+            t += QLatin1String(" - ");
+        t += bairro;
+    }
+    if (!cidade.isEmpty()) {
+        if (!t.isEmpty())
+            t += QLatin1String(" - ");
+        t += cidade;
+        if (!uf.isEmpty())
+            t += QLatin1Char('/') + uf;
+    }
+    return t;
 }
 
 QString Imoveis::textoDaSituacao(const QStringList &inquilinos)
@@ -391,7 +402,7 @@ ChaveAlfabetica chaveAlfabetica(const QString &original)
 }
 
 template <typename T, typename F>
-QList<T> emOrdemAlfabetica(const QList<T> &lista, F texto)
+QList<T> emOrdemAlfabetica(QList<T> lista, F texto)
 {
     std::vector<std::pair<ChaveAlfabetica, int>> chaves;
     chaves.reserve(lista.size());
@@ -401,7 +412,7 @@ QList<T> emOrdemAlfabetica(const QList<T> &lista, F texto)
     QList<T> ordenada;
     ordenada.reserve(lista.size());
     for (const auto &par : chaves)
-        ordenada << lista.at(par.second);
+        ordenada << std::move(lista[par.second]);
     return ordenada;
 }
 
@@ -412,11 +423,9 @@ QString enderecoDasColunas(const QString &rua, const QString &nr, const QString 
 {
     if (!rua.isEmpty())
         return Imoveis::comporEndereco(rua, nr, complUnidade, bairro, cidade, uf);
-    QStringList complementos;
-    for (const QString &c : {gCompl.trimmed(), complUnidade.trimmed()})
-        if (!c.isEmpty())
-            complementos << c;
-    return Imoveis::comporEndereco(gRua, gNr, complementos.join(QStringLiteral(", ")), gBairro, gCidade, gUf);
+    const QString c1 = gCompl.trimmed(), c2 = complUnidade.trimmed();
+    const QString complementos = c1.isEmpty() ? c2 : c2.isEmpty() ? c1 : c1 + QStringLiteral(", ") + c2;
+    return Imoveis::comporEndereco(gRua, gNr, complementos, gBairro, gCidade, gUf);
 }
 
 const char *const sqlInquilinos = "SELECT c.id_imovel, p.nome FROM contratos c "
@@ -437,6 +446,32 @@ QStringList nomesDe(const char *sql, const char *filtro, int id)
             nomes << q.value(1).toString();
     return nomes;
 }
+
+// Os nomes de todas as unidades em ordem de unidade, para andar junto com outra leitura na mesma ordem
+class NomesEmOrdem
+{
+public:
+    explicit NomesEmOrdem(const char *sql)
+    {
+        LeitorDeLinhas q(QString::fromLatin1(sql).arg(QString()));
+        while (q.proxima())
+            m_linhas.emplace_back(int(q.inteiro(0)), q.texto(1));
+    }
+    // Os nomes da unidade `id`; os ids pedidos vêm em ordem crescente
+    QStringList de(int id)
+    {
+        QStringList nomes;
+        while (m_pos < m_linhas.size() && m_linhas[m_pos].first < id)
+            ++m_pos;
+        while (m_pos < m_linhas.size() && m_linhas[m_pos].first == id)
+            nomes << std::move(m_linhas[m_pos++].second);
+        return nomes;
+    }
+
+private:
+    std::vector<std::pair<int, QString>> m_linhas;
+    size_t m_pos = 0;
+};
 
 QHash<int, QStringList> nomesDeTodos(const char *sql)
 {
@@ -491,18 +526,29 @@ QHash<int, QStringList> Imoveis::inquilinosDeTodos() { return nomesDeTodos(sqlIn
 
 QHash<int, QStringList> Imoveis::donosDeTodos() { return nomesDeTodos(sqlDonos); }
 
-QList<Imoveis::Rotulo> Imoveis::rotulos(bool soAtivos, bool emOrdem)
+QList<Imoveis::Rotulo> Imoveis::rotulos(bool soAtivos, bool paraLista)
 {
     QList<Rotulo> lista;
     LeitorDeLinhas q(QStringLiteral("SELECT i.id, i.id_grupo, i.tipo, i.identificacao, i.endereco, i.nr, i.complemento, i.bairro, "
                                     "i.cidade, i.uf, i.matricula, i.ativo, COALESCE(g.nome, ''), COALESCE(g.endereco, ''), "
                                     "COALESCE(g.nr, ''), COALESCE(g.bairro, ''), COALESCE(g.cidade, ''), COALESCE(g.uf, ''), "
-                                    "COALESCE(g.complemento, '') FROM imoveis i LEFT JOIN grupos g ON g.id = i.id_grupo %1")
+                                    "COALESCE(g.complemento, '') FROM imoveis i LEFT JOIN grupos g ON g.id = i.id_grupo %1 "
+                                    "ORDER BY i.id")
                          .arg(soAtivos ? QStringLiteral("WHERE i.ativo = 1") : QString()));
     if (!q.ok())
         return lista;
-    const QHash<int, QStringList> inquilinos = inquilinosDeTodos();
-    const QHash<int, QStringList> donos = donosDeTodos();
+    // As três leituras em ordem de unidade (a principal pelo rowid, sem ordenar): os nomes andam junto
+    NomesEmOrdem inquilinos(sqlInquilinos);
+    NomesEmOrdem donos(sqlDonos);
+    // As colunas do grupo se repetem em cada unidade dele: convertidas uma vez por grupo
+    struct DoGrupo
+    {
+        QString nome, rua, nr, bairro, cidade, uf, complemento;
+    };
+    QHash<int, DoGrupo> grupos;
+    // A Rotulo é grande: sem reserva, cada crescimento da lista move todas (o tamanho da última leitura)
+    static qsizetype ultimaLeitura = 0;
+    lista.reserve(ultimaLeitura + 16);
     while (q.proxima()) {
         Rotulo r;
         r.id = int(q.inteiro(0));
@@ -510,22 +556,29 @@ QList<Imoveis::Rotulo> Imoveis::rotulos(bool soAtivos, bool emOrdem)
         r.tipo = q.texto(2);
         r.identificacao = q.texto(3);
         r.endereco = q.texto(4);
-        const QString nr = q.texto(5);
         r.matricula = q.texto(10);
         r.ativo = q.inteiro(11) == 1;
-        r.descricao = comporDescricao(r.identificacao, r.tipo, q.texto(12), r.endereco, nr);
-        r.enderecoCompleto = enderecoDasColunas(r.endereco, nr, q.texto(6), q.texto(7), q.texto(8), q.texto(9), q.texto(13),
-                                                q.texto(14), q.texto(15), q.texto(16), q.texto(17), q.texto(18));
-        const auto inq = inquilinos.constFind(r.id);
-        r.situacao = textoDaSituacao(inq == inquilinos.cend() ? QStringList() : inq.value());
-        const auto d = donos.constFind(r.id);
-        if (d != donos.cend())
-            r.donos = d.value();
+        auto g = grupos.find(r.idGrupo);
+        if (g == grupos.end())
+            g = grupos.insert(r.idGrupo, DoGrupo{q.texto(12), q.texto(13), q.texto(14), q.texto(15), q.texto(16), q.texto(17),
+                                                 q.texto(18)});
+        const QString nr = q.texto(5);
+        if (!paraLista)
+            r.descricao = comporDescricao(r.identificacao, r.tipo, g->nome, r.endereco, nr);
+        // Sem rua própria, o endereço é o do grupo com os complementos: o resto da unidade nem é lido
+        r.enderecoCompleto = r.endereco.isEmpty()
+                                 ? enderecoDasColunas(r.endereco, nr, q.texto(6), QString(), QString(), QString(), g->rua, g->nr,
+                                                      g->bairro, g->cidade, g->uf, g->complemento)
+                                 : enderecoDasColunas(r.endereco, nr, q.texto(6), q.texto(7), q.texto(8), q.texto(9), g->rua,
+                                                      g->nr, g->bairro, g->cidade, g->uf, g->complemento);
+        r.situacao = textoDaSituacao(inquilinos.de(r.id));
+        r.donos = donos.de(r.id);
         lista << std::move(r);
     }
-    if (!emOrdem)
+    ultimaLeitura = lista.size();
+    if (paraLista)
         return lista;
-    return emOrdemAlfabetica(lista, [](const Rotulo &r) { return r.identificacao; });
+    return emOrdemAlfabetica(std::move(lista), [](const Rotulo &r) { return r.identificacao; });
 }
 
 // --- Conferências de exclusão ---
@@ -708,7 +761,7 @@ QList<Imoveis::ItemDeGrupo> Imoveis::grupos(bool soAtivos, int incluir)
         g.ativo = q.inteiro(8) == 1;
         lista << std::move(g);
     }
-    return emOrdemAlfabetica(lista, [](const ItemDeGrupo &g) { return g.nome; });
+    return emOrdemAlfabetica(std::move(lista), [](const ItemDeGrupo &g) { return g.nome; });
 }
 
 QString Imoveis::tipoDoGrupo(int idGrupo)

@@ -126,9 +126,9 @@ public:
         QString situacao;
         QStringList donos; // nomes, maior parte primeiro
     };
-    // Em ordem alfabética da identificação (sem acento e sem caixa); sem `emOrdem`, na ordem do banco
-    // (para quem ordena de novo pela sua regra)
-    static QList<Rotulo> rotulos(bool soAtivos, bool emOrdem = true);
+    // Em ordem alfabética da identificação (sem acento e sem caixa). A lista "Imóveis" pede `paraLista`:
+    // na ordem do banco (ela ordena pela sua regra) e sem a descrição, que ela não mostra.
+    static QList<Rotulo> rotulos(bool soAtivos, bool paraLista = false);
     // Quem aluga, por unidade (contratos ativos), e os donos por unidade (maior parte primeiro)
     static QHash<int, QStringList> inquilinosDeTodos();
     static QHash<int, QStringList> donosDeTodos();

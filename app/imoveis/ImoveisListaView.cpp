@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -279,19 +280,25 @@ void ImoveisListaView::carregar()
     const QString busca = m_busca->text().trimmed();
     auto contem = [&busca](const QString &t) { return t.contains(busca, Qt::CaseInsensitive); };
 
-    // Todas as unidades de uma vez (rótulos em poucas consultas), separadas por grupo
-    const QList<Imoveis::Rotulo> rotulos = Imoveis::rotulos(!todos, false);
-    QHash<int, int> indiceDaUnidade;
-    indiceDaUnidade.reserve(rotulos.size());
+    // Todas as unidades de uma vez (rótulos em poucas consultas), separadas por grupo pela posição na
+    // leitura; só os lotes precisam ser achados pelo id (a lista deles vem dos loteamentos)
+    const QList<Imoveis::ItemDeGrupo> grupos = Imoveis::grupos(!todos);
+    QSet<int> loteamentos;
+    for (const Imoveis::ItemDeGrupo &g : grupos)
+        if (g.tipo == QLatin1String("loteamento"))
+            loteamentos.insert(g.id);
+    const QList<Imoveis::Rotulo> rotulos = Imoveis::rotulos(!todos, true);
+    QHash<int, int> indiceDoLote;
     QHash<int, QList<int>> porGrupo;
     QList<int> avulsas;
     for (int i = 0; i < rotulos.size(); ++i) {
         const Imoveis::Rotulo &r = rotulos.at(i);
-        indiceDaUnidade.insert(r.id, i);
         if (r.idGrupo == 0)
-            avulsas << r.id;
+            avulsas << i;
+        else if (loteamentos.contains(r.idGrupo))
+            indiceDoLote.insert(r.id, i);
         else
-            porGrupo[r.idGrupo] << r.id;
+            porGrupo[r.idGrupo] << i;
     }
 
     QHash<int, QString> situacaoDoLote;
@@ -303,14 +310,16 @@ void ImoveisListaView::carregar()
     const QString separador = QStringLiteral(", ");
 
     // Monta a linha de uma unidade; falso quando a busca a deixa de fora
-    auto linhaDaUnidade = [&](int id, int idGrupo, const QString &nomeGrupo, bool grupoAtivo, bool buscaAtendida, Linha *l) {
-        const auto it = indiceDaUnidade.constFind(id);
-        if (it == indiceDaUnidade.cend())
+    auto linhaDaUnidade = [&](int indice, int idGrupo, const QString &nomeGrupo, bool grupoAtivo, bool buscaAtendida, Linha *l) {
+        if (indice < 0)
             return false;
-        const Imoveis::Rotulo &r = rotulos.at(it.value());
-        l->nome = r.identificacao.isEmpty() ? Imoveis::nomeDoTipo(r.tipo) : r.identificacao;
+        const Imoveis::Rotulo &r = rotulos.at(indice);
+        const int id = r.id;
+        l->tipo = Imoveis::nomeDoTipo(r.tipo);
+        l->nome = r.identificacao.isEmpty() ? l->tipo : r.identificacao;
         l->endereco = r.enderecoCompleto;
-        l->proprietarios = r.donos.join(separador);
+        // Um dono só (o comum): o mesmo texto, sem montar outro
+        l->proprietarios = r.donos.size() == 1 ? r.donos.first() : r.donos.join(separador);
         if (!buscaAtendida && !busca.isEmpty() && !contem(l->nome) && !contem(l->endereco) && !contem(r.matricula)
             && !contem(l->proprietarios) && !contem(nomeGrupo))
             return false;
@@ -318,7 +327,6 @@ void ImoveisListaView::carregar()
         l->id = id;
         l->idGrupo = idGrupo;
         l->ativo = r.ativo && grupoAtivo;
-        l->tipo = Imoveis::nomeDoTipo(r.tipo);
         l->nomeDoGrupo = nomeGrupo;
         const auto lote = situacaoDoLote.constFind(id);
         l->lote = lote != situacaoDoLote.cend();
@@ -345,22 +353,21 @@ void ImoveisListaView::carregar()
     };
     QList<Entrada> entradas;
     const QHash<int, QList<Loteamentos::Lote>> lotesPorGrupo = Loteamentos::lotesDeTodos();
-    for (const Imoveis::ItemDeGrupo &g : Imoveis::grupos(!todos)) {
+    for (const Imoveis::ItemDeGrupo &g : grupos) {
         const int id = g.id;
         const bool ativo = g.ativo;
         const QString &nome = g.nome;
         const bool loteamento = g.tipo == QLatin1String("loteamento");
-        QList<int> ids;
+        QList<int> ids; // posições em `rotulos` (-1: lote que não está entre as unidades lidas)
         int disponiveis = 0;
         if (!loteamento) {
             ids = porGrupo.value(id);
-            std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) {
-                return rotulos.at(indiceDaUnidade.value(a)).identificacao < rotulos.at(indiceDaUnidade.value(b)).identificacao;
-            });
+            std::stable_sort(ids.begin(), ids.end(),
+                             [&](int a, int b) { return rotulos.at(a).identificacao < rotulos.at(b).identificacao; });
         } else {
             for (const Loteamentos::Lote &lote : lotesPorGrupo.value(id)) {
                 posicaoDoLote.insert(lote.id, int(ids.size()));
-                ids << lote.id;
+                ids << indiceDoLote.value(lote.id, -1);
                 const QString codigo = lote.situacao();
                 situacaoDoLote.insert(lote.id, codigo);
                 if (codigo == QLatin1String("disponivel"))
@@ -409,9 +416,9 @@ void ImoveisListaView::carregar()
         const bool casa = busca.isEmpty() || contem(nome) || contem(e.grupo.endereco);
         if (e.grupo.aberto) {
             e.unidades.reserve(ids.size());
-            for (int idUnidade : std::as_const(ids)) {
+            for (int indice : std::as_const(ids)) {
                 Linha l;
-                if (linhaDaUnidade(idUnidade, id, nome, ativo, casa, &l))
+                if (linhaDaUnidade(indice, id, nome, ativo, casa, &l))
                     e.unidades << std::move(l);
             }
         }
@@ -419,9 +426,9 @@ void ImoveisListaView::carregar()
             entradas << std::move(e);
     }
     QList<Linha> soltas;
-    for (int id : std::as_const(avulsas)) {
+    for (int indice : std::as_const(avulsas)) {
         Linha l;
-        if (linhaDaUnidade(id, 0, QString(), true, false, &l))
+        if (linhaDaUnidade(indice, 0, QString(), true, false, &l))
             soltas << std::move(l);
     }
 
