@@ -5,6 +5,7 @@
 #include "usuarios/Usuarios.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +60,7 @@ private slots:
     {
         QSettings().clear();
     }
+    void cleanup() { Usuarios::sair(); }
 
     void agrupaEConta()
     {
@@ -103,9 +105,16 @@ private slots:
         QCOMPARE(cor(tabela, lote + 3, 5), QColor(QStringLiteral("#d64545")));
         QCOMPARE(contagem->text(), QStringLiteral("8 imóveis · 3 prédios/condomínios"));
 
-        // Fechar todos: só as linhas dos grupos e as avulsas
-        lista.abrirFecharTodos(false);
+        // "Fechar todos": só as linhas dos grupos e as avulsas; pela regra da lista, as unidades de um
+        // grupo fechado não entram na contagem (ela conta as linhas escritas)
+        clicar(botao(&lista, QStringLiteral("▸ Fechar todos")));
+        QCOMPARE(coluna(tabela, 0), (QStringList{QStringLiteral("▸ Condomínio Solar"), QStringLiteral("▸ Edifício Aurora"),
+                                                 QStringLiteral("▸ Loteamento Palmeiras"), QStringLiteral("Barracão 2"),
+                                                 QStringLiteral("Casa")}));
         QCOMPARE(contagem->text(), QStringLiteral("2 imóveis · 3 prédios/condomínios"));
+        clicar(botao(&lista, QStringLiteral("▾ Abrir todos")));
+        QCOMPARE(contagem->text(), QStringLiteral("8 imóveis · 3 prédios/condomínios"));
+        clicar(botao(&lista, QStringLiteral("▸ Fechar todos")));
         QCOMPARE(QSettings().value(QStringLiteral("imoveis/grupos_fechados")).toString(), QStringLiteral("1,2,3"));
         QCOMPARE(QSettings().value(QStringLiteral("imoveis/grupos_abertos")).toString(), QString());
     }
@@ -143,6 +152,35 @@ private slots:
         QCOMPARE(QSettings().value(QStringLiteral("imoveis/ordem_decrescente")).toBool(), false);
     }
 
+    // O título do diálogo da ficha acompanha o registro mostrado
+    void tituloDaFichaSegueORegistro()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        ImoveisListaView lista;
+        lista.selecionar(true, 2);
+        QString depoisDeCadastrar;
+        quandoModal(QStringLiteral("Condomínio Solar"), [&](QWidget *dlg) {
+            clicar(botao(dlg, QStringLiteral("Cadastrar uma unidade neste condomínio")));
+            depoisDeCadastrar = dlg->windowTitle();
+            static_cast<QDialog *>(dlg)->reject();
+        });
+        clicar(botao(&lista, QStringLiteral("Exibir")));
+        QCOMPARE(depoisDeCadastrar, QStringLiteral("Novo imóvel"));
+
+        QString depoisDeSalvar;
+        quandoModal(QStringLiteral("Novo prédio / condomínio / loteamento"), [&](QWidget *dlg) {
+            digitar(dlg->findChild<QLineEdit *>(QStringLiteral("nomeGrupo")), QStringLiteral("Residencial Aurora"));
+            clicar(botao(dlg, QStringLiteral("Salvar")));
+            depoisDeSalvar = dlg->windowTitle();
+            static_cast<QDialog *>(dlg)->reject();
+        });
+        clicar(botao(&lista, QStringLiteral("Novo prédio / condomínio / loteamento")));
+        QCOMPARE(depoisDeSalvar, QStringLiteral("Residencial Aurora"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM grupos WHERE nome = 'Residencial Aurora'")), 1);
+    }
+
     void usuarioQueSoVe()
     {
         BancoTeste b;
@@ -164,7 +202,6 @@ private slots:
                 visiveis << p->text();
         visiveis.sort();
         QCOMPARE(visiveis, (QStringList{QStringLiteral("Exibir"), QStringLiteral("▸ Fechar todos"), QStringLiteral("▾ Abrir todos")}));
-        Usuarios::sair();
     }
 
     void lembradosEBotoes()

@@ -45,6 +45,7 @@ private:
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void cleanup() { Usuarios::sair(); }
 
     void partesQueNaoSomam100SaoRecusadas()
     {
@@ -376,7 +377,6 @@ private slots:
         QVERIFY(!Imoveis::definirAtivo(false, 1, false, &erro));
         QVERIFY(!Imoveis::salvarCaracteristicas(Imoveis::listaDeCaracteristicas(), &erro));
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT identificacao || ativo FROM imoveis WHERE id = 1")).toString(), QStringLiteral("Sala 11"));
-        Usuarios::sair();
     }
 
     void mudancasNaoSalvasPerguntam()
