@@ -48,11 +48,28 @@ const QStringList consultasDaLista = consultasDosRotulos
 
 qint64 piso(const Medida::Sqlite &db, const QStringList &consultas)
 {
-    return Medida::melhorUs([&] {
-        for (const QString &sql : consultas)
-            if (db.ler(sql) < 0)
-                qFatal("consulta do piso não roda: %s", qPrintable(sql));
-    });
+    return Medida::melhorUs(
+        [&] {
+            for (const QString &sql : consultas)
+                if (db.ler(sql) < 0)
+                    qFatal("consulta do piso não roda: %s", qPrintable(sql));
+        },
+        1);
+}
+
+// O programa e o piso medidos alternados, o melhor de cada em `vezes`: numa máquina com carga, a
+// carga cai igual sobre os dois
+QPair<qint64, qint64> lado(const std::function<void()> &programa, const Medida::Sqlite &db, const QStringList &consultas,
+                           int vezes = 9)
+{
+    qint64 p = -1, f = -1;
+    for (int i = 0; i < vezes; ++i) {
+        const qint64 uf = piso(db, consultas);
+        const qint64 up = Medida::melhorUs(programa, 1);
+        f = f < 0 ? uf : std::min(f, uf);
+        p = p < 0 ? up : std::min(p, up);
+    }
+    return {p, f};
 }
 
 int linhasDe(QWidget *tela) { return tela->findChild<QTableView *>()->model()->rowCount(); }
@@ -164,28 +181,28 @@ int main(int argc, char *argv[])
                        t.nsecsElapsed() / 1000);
     }
     const Medida::Sqlite sqlite(DbLocal::caminhoDb());
-    const qint64 pisoLista = piso(sqlite, consultasDaLista);
-    const qint64 pisoRotulos = piso(sqlite, consultasDosRotulos);
 
-    Medida::comparar(QStringLiteral("rótulos de todas (Imoveis::rotulos)"),
-                     Medida::melhorUs([] { Imoveis::rotulos(true); }), pisoRotulos);
+    auto [rotulos, pisoRotulos] = lado([] { Imoveis::rotulos(true); }, sqlite, consultasDosRotulos);
+    Medida::comparar(QStringLiteral("rótulos de todas (Imoveis::rotulos)"), rotulos, pisoRotulos);
 
     // A lista "Imóveis": abrir e mostrar (loteamentos fechados; as larguras das colunas ficam lembradas
     // desde a primeira vez, como na tela de verdade) e recarregar com tudo aberto
     int linhas = 0;
-    const qint64 abrir = Medida::melhorUs([&] {
-        ImoveisListaView lista;
-        lista.resize(1200, 700);
-        lista.show();
-        linhas = linhasDe(&lista);
-    });
-    Medida::comparar(QStringLiteral("lista \"Imóveis\": abrir (%1 linhas)").arg(linhas), abrir, pisoLista, 2.0);
+    auto [abrir, pisoAbrir] = lado(
+        [&] {
+            ImoveisListaView lista;
+            lista.resize(1200, 700);
+            lista.show();
+            linhas = linhasDe(&lista);
+        },
+        sqlite, consultasDaLista);
+    Medida::comparar(QStringLiteral("lista \"Imóveis\": abrir (%1 linhas)").arg(linhas), abrir, pisoAbrir, 2.0);
     ImoveisListaView lista;
     lista.resize(1200, 700);
     lista.show();
     lista.abrirFecharTodos(true);
-    const qint64 recarga = Medida::melhorUs([&] { lista.carregar(); });
-    Medida::comparar(QStringLiteral("lista: recarga com tudo aberto (%1 linhas)").arg(linhasDe(&lista)), recarga, pisoLista, 2.0);
+    auto [recarga, pisoRecarga] = lado([&] { lista.carregar(); }, sqlite, consultasDaLista);
+    Medida::comparar(QStringLiteral("lista: recarga com tudo aberto (%1 linhas)").arg(linhasDe(&lista)), recarga, pisoRecarga, 2.0);
     Medida::figura(QStringLiteral("lista: uma tecla da busca (\"Pessoa 77\")"), Medida::melhorUs([&] {
                        lista.findChild<QLineEdit *>()->setText(QStringLiteral("Pessoa 77"));
                        lista.findChild<QLineEdit *>()->clear();
@@ -196,14 +213,16 @@ int main(int argc, char *argv[])
                    }, 3));
 
     // O escolhedor: abrir com todas as ativas (fecha assim que aparece)
-    const qint64 escolhedor = Medida::melhorUs([] {
-        QTimer::singleShot(0, [] {
-            if (QWidget *m = QApplication::activeModalWidget())
-                m->close();
-        });
-        Imoveis::escolher(nullptr, QStringLiteral("Escolher o imóvel"));
-    });
-    Medida::comparar(QStringLiteral("escolhedor de imóvel: abrir"), escolhedor, pisoRotulos, 2.0);
+    auto [escolhedor, pisoEscolhedor] = lado(
+        [] {
+            QTimer::singleShot(0, [] {
+                if (QWidget *m = QApplication::activeModalWidget())
+                    m->close();
+            });
+            Imoveis::escolher(nullptr, QStringLiteral("Escolher o imóvel"));
+        },
+        sqlite, consultasDosRotulos);
+    Medida::comparar(QStringLiteral("escolhedor de imóvel: abrir"), escolhedor, pisoEscolhedor, 2.0);
     qint64 tecla = 0;
     QTimer::singleShot(0, [&tecla] {
         if (QWidget *m = QApplication::activeModalWidget()) {

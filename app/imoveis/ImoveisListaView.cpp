@@ -27,7 +27,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -164,8 +163,10 @@ private:
 };
 
 ImoveisListaView::ImoveisListaView(QWidget *parent)
-    : TelaBase(parent)
+    : TelaBase(parent), m_agrupador(QLocale(QLocale::Portuguese, QLocale::Brazil))
 {
+    m_agrupador.setCaseSensitivity(Qt::CaseInsensitive);
+    m_agrupador.setNumericMode(true);
     connect(&SyncRede::instancia(), &SyncRede::dadosRecebidos, this, &ImoveisListaView::carregar);
 
     auto *lay = new QVBoxLayout(this);
@@ -433,9 +434,6 @@ void ImoveisListaView::carregar()
     }
 
     // Ordem: a coluna escolhida com o agrupador do português (sem caixa, números pelo valor)
-    QCollator agrupador{QLocale(QLocale::Portuguese, QLocale::Brazil)};
-    agrupador.setCaseSensitivity(Qt::CaseInsensitive);
-    agrupador.setNumericMode(true);
     const int c = ordemColuna;
     const bool crescente = ordemDecrescente == Qt::AscendingOrder;
     auto chave = [c](const Linha &l) -> QString {
@@ -454,15 +452,27 @@ void ImoveisListaView::carregar()
             return l.nome.trimmed();
         }
     };
-    // As chaves do agrupador são feitas uma vez por linha (comparar textos a cada passo custava caro);
-    // a do nome, só para desempate, só quando é outra que a da coluna
+    if (m_chaves.size() > 200000) {
+        m_chaves.clear();
+        m_indiceDaChave.clear();
+    }
+    auto chaveDoAgrupador = [this](const QString &texto) {
+        const auto it = m_indiceDaChave.constFind(texto);
+        if (it != m_indiceDaChave.cend())
+            return it.value();
+        m_chaves.push_back(m_agrupador.sortKey(texto));
+        const int i = int(m_chaves.size()) - 1;
+        m_indiceDaChave.insert(texto, i);
+        return i;
+    };
+    // As chaves do agrupador são feitas uma vez por texto (comparar textos a cada passo custava caro)
     struct Chave
     {
         int indice;
         bool vazia;
         int lote;
-        QCollatorSortKey texto;
-        std::optional<QCollatorSortKey> nome;
+        int texto; // posição em m_chaves
+        int nome;
     };
     auto ordenar = [&](auto &lista, auto linhaDe) {
         std::vector<Chave> chaves;
@@ -470,25 +480,24 @@ void ImoveisListaView::carregar()
         for (int i = 0; i < lista.size(); ++i) {
             const Linha &l = linhaDe(lista.at(i));
             const QString k = chave(l);
-            Chave ch{i, k.isEmpty(), l.ordemDoLote, agrupador.sortKey(k), std::nullopt};
-            if (k != l.nome)
-                ch.nome = agrupador.sortKey(l.nome);
-            chaves.push_back(std::move(ch));
+            const int ik = chaveDoAgrupador(k);
+            chaves.push_back(Chave{i, k.isEmpty(), l.ordemDoLote, ik, k == l.nome ? ik : chaveDoAgrupador(l.nome)});
         }
+        const std::vector<QCollatorSortKey> &ch = m_chaves;
         std::stable_sort(chaves.begin(), chaves.end(), [&](const Chave &a, const Chave &b) {
             if (c == 0 && a.lote >= 0 && b.lote >= 0)
                 return crescente ? a.lote < b.lote : a.lote > b.lote;
             if (a.vazia != b.vazia)
                 return !a.vazia;
-            int r = a.texto.compare(b.texto);
-            if (r == 0)
-                r = (a.nome ? *a.nome : a.texto).compare(b.nome ? *b.nome : b.texto);
+            int r = a.texto == b.texto ? 0 : ch[a.texto].compare(ch[b.texto]);
+            if (r == 0 && a.nome != b.nome)
+                r = ch[a.nome].compare(ch[b.nome]);
             return crescente ? r < 0 : r > 0;
         });
         std::remove_reference_t<decltype(lista)> ordenada;
         ordenada.reserve(lista.size());
-        for (const Chave &ch : chaves)
-            ordenada << std::move(lista[ch.indice]);
+        for (const Chave &k : chaves)
+            ordenada << std::move(lista[k.indice]);
         lista = std::move(ordenada);
     };
     ordenar(entradas, [](const Entrada &e) -> const Linha & { return e.grupo; });

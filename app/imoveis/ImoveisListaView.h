@@ -2,11 +2,15 @@
 
 #include "comuns/TelaBase.h"
 
+#include <QCollator>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QSet>
 #include <QString>
+
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -88,6 +92,10 @@ private:
     int ordemColuna = 0;
     Qt::SortOrder ordemDecrescente = Qt::AscendingOrder;
     QPoint m_ultimoClique;
+    // O agrupador do português e as chaves dele já feitas, por texto: uma recarga só faz as dos textos novos
+    QCollator m_agrupador;
+    QHash<QString, int> m_indiceDaChave;
+    std::vector<QCollatorSortKey> m_chaves;
 
     QLineEdit *m_busca = nullptr;
     QCheckBox *m_inativos = nullptr;
