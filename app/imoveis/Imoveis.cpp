@@ -553,7 +553,7 @@ QList<Imoveis::Rotulo> Imoveis::rotulos(bool soAtivos, bool paraLista)
         Rotulo r;
         r.id = int(q.inteiro(0));
         r.idGrupo = int(q.inteiro(1));
-        r.tipo = q.texto(2);
+        r.tipo = q.textoRepetido(2);
         r.identificacao = q.texto(3);
         r.endereco = q.texto(4);
         r.matricula = q.texto(10);

@@ -311,7 +311,8 @@ void ImoveisListaView::carregar()
     const QString separador = QStringLiteral(", ");
 
     // Monta a linha de uma unidade; falso quando a busca a deixa de fora
-    auto linhaDaUnidade = [&](int indice, int idGrupo, const QString &nomeGrupo, bool grupoAtivo, bool buscaAtendida, Linha *l) {
+    auto linhaDaUnidade = [&](int indice, int idGrupo, const QString &nomeGrupo, bool grupoAtivo, bool buscaAtendida, bool emLoteamento,
+                              Linha *l) {
         if (indice < 0)
             return false;
         const Imoveis::Rotulo &r = rotulos.at(indice);
@@ -329,9 +330,10 @@ void ImoveisListaView::carregar()
         l->idGrupo = idGrupo;
         l->ativo = r.ativo && grupoAtivo;
         l->nomeDoGrupo = nomeGrupo;
-        const auto lote = situacaoDoLote.constFind(id);
+        // Só as unidades de um loteamento podem ser lotes: as outras nem procuram
+        const auto lote = emLoteamento ? situacaoDoLote.constFind(id) : situacaoDoLote.cend();
         l->lote = lote != situacaoDoLote.cend();
-        l->ordemDoLote = posicaoDoLote.value(id, -1);
+        l->ordemDoLote = emLoteamento ? posicaoDoLote.value(id, -1) : -1;
         if (!r.ativo) {
             l->situacao = inativo;
             l->cor = cinza;
@@ -419,7 +421,7 @@ void ImoveisListaView::carregar()
             e.unidades.reserve(ids.size());
             for (int indice : std::as_const(ids)) {
                 Linha l;
-                if (linhaDaUnidade(indice, id, nome, ativo, casa, &l))
+                if (linhaDaUnidade(indice, id, nome, ativo, casa, loteamento, &l))
                     e.unidades << std::move(l);
             }
         }
@@ -429,7 +431,7 @@ void ImoveisListaView::carregar()
     QList<Linha> soltas;
     for (int indice : std::as_const(avulsas)) {
         Linha l;
-        if (linhaDaUnidade(indice, 0, QString(), true, false, &l))
+        if (linhaDaUnidade(indice, 0, QString(), true, false, false, &l))
             soltas << std::move(l);
     }
 

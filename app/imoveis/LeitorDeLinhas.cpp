@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace {
 
 sqlite3 *conexaoSqlite()
@@ -82,6 +84,23 @@ QString LeitorDeLinhas::texto(int coluna) const
     if (!t)
         return QString();
     return QString::fromUtf8(t, sqlite3_column_bytes(m_st, coluna));
+}
+
+QString LeitorDeLinhas::textoRepetido(int coluna)
+{
+    if (!m_st)
+        return texto(coluna);
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, coluna));
+    if (!t)
+        return QString();
+    const int n = sqlite3_column_bytes(m_st, coluna);
+    for (const auto &par : m_repetidos)
+        if (par.first.size() == n && memcmp(par.first.constData(), t, size_t(n)) == 0)
+            return par.second;
+    QString s = QString::fromUtf8(t, n);
+    if (m_repetidos.size() < 64)
+        m_repetidos.emplace_back(QByteArray(t, n), s);
+    return s;
 }
 
 bool LeitorDeLinhas::nulo(int coluna) const

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QSqlQuery;
 struct sqlite3_stmt;
@@ -25,10 +28,13 @@ public:
     qint64 inteiro(int coluna) const;
     double numero(int coluna) const;
     QString texto(int coluna) const;
+    // Para colunas de poucos valores (o tipo): o mesmo texto compartilhado a cada repetição
+    QString textoRepetido(int coluna);
     bool nulo(int coluna) const;
 
 private:
     bool m_ok = false;
     sqlite3_stmt *m_st = nullptr;
     std::unique_ptr<QSqlQuery> m_q;
+    std::vector<std::pair<QByteArray, QString>> m_repetidos;
 };
