@@ -1,5 +1,7 @@
-// Medição da lista "Imóveis", da árvore da tela dos imóveis e do escolhedor de imóvel.
+// Medição da lista "Imóveis", da tela dos imóveis e do escolhedor de imóvel, cada número ao lado do seu
+// piso: as mesmas consultas lidas até o fim pelo sqlite3 puro.
 // Uso: build/bench/bench_imoveis [unidades] [grupos] [pessoas]   (padrão 10000, 400, 12000)
+#include "apoio/Medida.h"
 #include "banco/DbLocal.h"
 #include "imoveis/Imoveis.h"
 #include "imoveis/ImoveisListaView.h"
@@ -10,7 +12,8 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QAbstractItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -19,16 +22,57 @@
 #include <functional>
 
 namespace {
-QTextStream saida(stdout);
 
-void medir(const QString &nome, const std::function<QString()> &f)
+// As consultas que a lista e o escolhedor fazem (Imoveis::rotulos, inquilinos, donos, grupos e lotes)
+const QStringList consultasDosRotulos = {
+    QStringLiteral("SELECT i.id, i.id_grupo, i.tipo, i.identificacao, i.endereco, i.nr, i.complemento, i.bairro, "
+                   "i.cidade, i.uf, i.matricula, i.ativo, COALESCE(g.nome, ''), COALESCE(g.endereco, ''), "
+                   "COALESCE(g.nr, ''), COALESCE(g.bairro, ''), COALESCE(g.cidade, ''), COALESCE(g.uf, ''), "
+                   "COALESCE(g.complemento, '') FROM imoveis i LEFT JOIN grupos g ON g.id = i.id_grupo WHERE i.ativo = 1 ORDER BY i.id"),
+    QStringLiteral("SELECT c.id_imovel, p.nome FROM contratos c "
+                   "JOIN contrato_pessoas cp ON cp.id_contrato = c.id AND cp.papel = 'locatario' "
+                   "JOIN pessoas p ON p.id = cp.id_pessoa WHERE c.situacao = 'ativo'  "
+                   "ORDER BY c.id_imovel, p.nome"),
+    QStringLiteral("SELECT ip.id_imovel, p.nome FROM imovel_proprietarios ip "
+                   "JOIN pessoas p ON p.id = ip.id_pessoa  ORDER BY ip.id_imovel, ip.percentual DESC, p.nome")};
+const QStringList consultasDaLista = consultasDosRotulos
+                                     + QStringList{
+                                         QStringLiteral("SELECT id, tipo, nome, endereco, nr, bairro, cidade, uf, ativo FROM grupos "
+                                                        "WHERE ativo = 1 OR id = 0"),
+                                         QStringLiteral("SELECT i.id, i.id_grupo, l.quadra, COALESCE(l.lote, i.identificacao), "
+                                                        "i.area_terreno_m2, i.frente_m, l.fundos_m, l.declividade_pct, i.caracteristicas, "
+                                                        "l.valor, l.situacao, l.reservado_ate, l.id_interessado, l.observacoes, l.mapa_x, "
+                                                        "l.mapa_y, l.id_imovel FROM imoveis i LEFT JOIN lote_dados l ON l.id_imovel = i.id "
+                                                        "WHERE i.id_grupo IN (SELECT id FROM grupos WHERE tipo = 'loteamento') AND "
+                                                        "i.ativo = 1 ORDER BY i.id_grupo, i.id")};
+
+qint64 piso(const Medida::Sqlite &db, const QStringList &consultas)
 {
-    QElapsedTimer t;
-    t.start();
-    const QString obs = f();
-    saida << nome.leftJustified(62, QLatin1Char('.')) << ' ' << QString::number(t.elapsed()).rightJustified(7) << " ms"
-          << (obs.isEmpty() ? QString() : QStringLiteral("  (") + obs + QLatin1Char(')')) << Qt::endl;
+    return Medida::melhorUs(
+        [&] {
+            for (const QString &sql : consultas)
+                if (db.ler(sql) < 0)
+                    qFatal("consulta do piso não roda: %s", qPrintable(sql));
+        },
+        1);
 }
+
+// O programa e o piso medidos alternados, o melhor de cada em `vezes`: numa máquina com carga, a
+// carga cai igual sobre os dois
+QPair<qint64, qint64> lado(const std::function<void()> &programa, const Medida::Sqlite &db, const QStringList &consultas,
+                           int vezes = 9)
+{
+    qint64 p = -1, f = -1;
+    for (int i = 0; i < vezes; ++i) {
+        const qint64 uf = piso(db, consultas);
+        const qint64 up = Medida::melhorUs(programa, 1);
+        f = f < 0 ? uf : std::min(f, uf);
+        p = p < 0 ? up : std::min(p, up);
+    }
+    return {p, f};
+}
+
+int linhasDe(QWidget *tela) { return tela->findChild<QTableView *>()->model()->rowCount(); }
 
 bool montar(int unidades, int grupos, int pessoas)
 {
@@ -123,78 +167,82 @@ int main(int argc, char *argv[])
     DbLocal::usarPastaDeDados(pasta.path());
     QString erro;
     if (!DbLocal::inicializar(&erro)) {
-        saida << "não abriu: " << erro << Qt::endl;
+        Medida::saida() << "não abriu: " << erro << Qt::endl;
         return 1;
     }
-    medir(QStringLiteral("montar %1 unidades, %2 grupos, %3 pessoas").arg(unidades).arg(grupos).arg(pessoas),
-          [&] { return montar(unidades, grupos, pessoas) ? QString() : QStringLiteral("FALHOU"); });
-
-    medir(QStringLiteral("rótulos de todas as unidades (Imoveis::rotulos)"),
-          [] { return QStringLiteral("%1 unidades").arg(Imoveis::rotulos(false).size()); });
-    medir(QStringLiteral("os mesmos rótulos uma consulta por unidade (como antes)"), [unidades] {
-        int n = 0;
-        for (int i = 1; i <= unidades; ++i) {
-            n += Imoveis::descricao(i).size() + Imoveis::enderecoCompleto(i).size() + Imoveis::situacao(i).size()
-                 + Imoveis::proprietarios(i).size();
-        }
-        return QStringLiteral("%1 caracteres").arg(n);
-    });
-
-    ImoveisListaView *lista = nullptr;
-    medir(QStringLiteral("abrir a lista \"Imóveis\" (loteamentos fechados)"), [&] {
-        lista = new ImoveisListaView;
-        return QStringLiteral("%1 linhas").arg(lista->findChild<QTableWidget *>()->rowCount());
-    });
-    medir(QStringLiteral("lista: abrir todos"), [&] {
-        lista->abrirFecharTodos(true);
-        return QStringLiteral("%1 linhas").arg(lista->findChild<QTableWidget *>()->rowCount());
-    });
-    medir(QStringLiteral("lista: recarga com tudo aberto"), [&] {
-        lista->carregar();
-        return QString();
-    });
-    medir(QStringLiteral("lista: uma tecla da busca (\"Pessoa 77\")"), [&] {
-        lista->findChild<QLineEdit *>()->setText(QStringLiteral("Pessoa 77"));
-        return QStringLiteral("%1 linhas").arg(lista->findChild<QTableWidget *>()->rowCount());
-    });
-    medir(QStringLiteral("lista: ordenar por proprietário"), [&] {
-        lista->findChild<QLineEdit *>()->clear();
-        lista->ordenarPor(4);
-        return QString();
-    });
-    delete lista;
-
-    ImoveisView *tela = nullptr;
-    medir(QStringLiteral("abrir a tela dos imóveis (árvore)"), [&] {
-        tela = new ImoveisView;
-        return QStringLiteral("%1 nós no topo").arg(tela->findChild<QTreeWidget *>()->topLevelItemCount());
-    });
-    medir(QStringLiteral("árvore: uma tecla da busca (\"Rua 3\")"), [&] {
-        tela->findChild<QLineEdit *>(QStringLiteral("buscaArvore"))->setText(QStringLiteral("Rua 3"));
-        return QStringLiteral("%1 nós no topo").arg(tela->findChild<QTreeWidget *>()->topLevelItemCount());
-    });
-    medir(QStringLiteral("ficha de uma unidade dentro da árvore"), [&] {
-        tela->abrirImovel(unidades / 2, false);
-        return QString();
-    });
-    delete tela;
-
-    qint64 tecla = -1;
-    medir(QStringLiteral("escolhedor de imóvel: abrir com todas as ativas"), [&] {
-        QTimer::singleShot(0, [&tecla] {
-            if (QWidget *m = QApplication::activeModalWidget()) {
-                QElapsedTimer t;
-                t.start();
-                m->findChild<QLineEdit *>()->setText(QStringLiteral("Apto 77"));
-                tecla = t.elapsed();
-                m->close();
-            }
-        });
+    {
         QElapsedTimer t;
         t.start();
-        Imoveis::escolher(nullptr, QStringLiteral("Escolher o imóvel"));
-        return QStringLiteral("sem a busca: %1 ms").arg(t.elapsed() - tecla);
+        if (!montar(unidades, grupos, pessoas)) {
+            Medida::saida() << "a montagem falhou" << Qt::endl;
+            return 1;
+        }
+        Medida::figura(QStringLiteral("montar %1 unidades, %2 grupos, %3 pessoas").arg(unidades).arg(grupos).arg(pessoas),
+                       t.nsecsElapsed() / 1000);
+    }
+    const Medida::Sqlite sqlite(DbLocal::caminhoDb());
+
+    auto [rotulos, pisoRotulos] = lado([] { Imoveis::rotulos(true); }, sqlite, consultasDosRotulos);
+    Medida::comparar(QStringLiteral("rótulos de todas (Imoveis::rotulos)"), rotulos, pisoRotulos);
+
+    // A lista "Imóveis": abrir e mostrar (loteamentos fechados; as larguras das colunas ficam lembradas
+    // desde a primeira vez, como na tela de verdade) e recarregar com tudo aberto
+    int linhas = 0;
+    auto [abrir, pisoAbrir] = lado(
+        [&] {
+            ImoveisListaView lista;
+            lista.resize(1200, 700);
+            lista.show();
+            linhas = linhasDe(&lista);
+        },
+        sqlite, consultasDaLista);
+    Medida::comparar(QStringLiteral("lista \"Imóveis\": abrir (%1 linhas)").arg(linhas), abrir, pisoAbrir, 2.0);
+    ImoveisListaView lista;
+    lista.resize(1200, 700);
+    lista.show();
+    lista.abrirFecharTodos(true);
+    auto [recarga, pisoRecarga] = lado([&] { lista.carregar(); }, sqlite, consultasDaLista);
+    Medida::comparar(QStringLiteral("lista: recarga com tudo aberto (%1 linhas)").arg(linhasDe(&lista)), recarga, pisoRecarga, 2.0);
+    Medida::figura(QStringLiteral("lista: uma tecla da busca (\"Pessoa 77\")"), Medida::melhorUs([&] {
+                       lista.findChild<QLineEdit *>()->setText(QStringLiteral("Pessoa 77"));
+                       lista.findChild<QLineEdit *>()->clear();
+                   }, 3),
+                   QStringLiteral("(digitar e apagar: duas recargas)"));
+    Medida::figura(QStringLiteral("lista: ordenar por proprietário"), Medida::melhorUs([&] {
+                       lista.ordenarPor(4);
+                   }, 3));
+
+    // O escolhedor: abrir com todas as ativas (fecha assim que aparece)
+    auto [escolhedor, pisoEscolhedor] = lado(
+        [] {
+            QTimer::singleShot(0, [] {
+                if (QWidget *m = QApplication::activeModalWidget())
+                    m->close();
+            });
+            Imoveis::escolher(nullptr, QStringLiteral("Escolher o imóvel"));
+        },
+        sqlite, consultasDosRotulos);
+    Medida::comparar(QStringLiteral("escolhedor de imóvel: abrir"), escolhedor, pisoEscolhedor, 2.0);
+    qint64 tecla = 0;
+    QTimer::singleShot(0, [&tecla] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            tecla = Medida::melhorUs([m] {
+                m->findChild<QLineEdit *>()->setText(QStringLiteral("Apto 77"));
+                m->findChild<QLineEdit *>()->clear();
+            }, 3);
+            m->close();
+        }
     });
-    medir(QStringLiteral("escolhedor: uma tecla da busca (\"Apto 77\")"), [&] { return QStringLiteral("%1 ms medidos dentro").arg(tecla); });
+    Imoveis::escolher(nullptr, QStringLiteral("Escolher o imóvel"));
+    Medida::figura(QStringLiteral("escolhedor: uma tecla da busca (\"Apto 77\")"), tecla, QStringLiteral("(digitar e apagar)"));
+
+    // A tela dos imóveis escondida (ficha dentro de um diálogo) não monta a árvore; aparecendo, monta
+    Medida::figura(QStringLiteral("tela dos imóveis escondida (ficha)"), Medida::melhorUs([] { ImoveisView tela; }));
+    Medida::figura(QStringLiteral("tela dos imóveis mostrada (árvore)"), Medida::melhorUs([] {
+                       ImoveisView tela;
+                       tela.show();
+                   }, 3));
+    ImoveisView tela;
+    Medida::figura(QStringLiteral("ficha de uma unidade"), Medida::melhorUs([&] { tela.abrirImovel(unidades / 2, false); }));
     return 0;
 }

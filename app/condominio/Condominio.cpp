@@ -1,5 +1,8 @@
 #include "condominio/Condominio.h"
 
+#include "usuarios/Usuarios.h"
+
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
@@ -26,8 +29,10 @@ Condominio::Config Condominio::config(int idGrupo)
     return c;
 }
 
-bool Condominio::salvarConfig(int idGrupo, const Config &config)
+bool Condominio::salvarConfig(int idGrupo, const Config &config, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, erro))
+        return false;
     auto texto = [](double v) { return QString::number(v, 'f', 2); };
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO condominio_config (id_grupo, modo, divisao, fundo_reserva_pct, multa_pct, "
@@ -39,5 +44,10 @@ bool Condominio::salvarConfig(int idGrupo, const Config &config)
     q.addBindValue(texto(percentual(config.multa_pct)));
     q.addBindValue(texto(percentual(config.juros_mes_pct)));
     q.addBindValue(texto(std::max(0.0, config.cota_padrao)));
-    return q.exec();
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
+    return true;
 }

@@ -14,9 +14,12 @@ public:
         double multa_pct = 2;
         double juros_mes_pct = 1;
         double cota_padrao = 0;
+
+        bool operator==(const Config &) const = default;
     };
 
     // A regra guardada do grupo, ou a padrão quando não há (ou a leitura falha)
     static Config config(int idGrupo);
-    static bool salvarConfig(int idGrupo, const Config &config);
+    // Confere o nível do usuário em "imoveis" (alterar); falso com o erro do banco em *erro
+    static bool salvarConfig(int idGrupo, const Config &config, QString *erro = nullptr);
 };

@@ -1,16 +1,19 @@
 #include "imoveis/Imoveis.h"
 
 #include "banco/DbLocal.h"
+#include "banco/Linha.h"
 #include "banco/Transacao.h"
+#include "banco/LeituraDireta.h"
 #include "comuns/Dinheiro.h"
 #include "usuarios/Usuarios.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 // --- Vocabulários ---
 
@@ -157,12 +160,6 @@ void semearCaracteristicas()
 
 QString nomeDeCaracteristica(const QString &nome) { return nome.simplified().left(40); }
 
-bool ehColuna(const QString &chave)
-{
-    static const QRegularExpression re(QStringLiteral("^[a-z_][a-z0-9_]*$"));
-    return re.match(chave).hasMatch();
-}
-
 } // namespace
 
 Imoveis::Pares Imoveis::caracteristicas(bool todas)
@@ -301,18 +298,29 @@ QString Imoveis::comporDescricao(const QString &identificacao, const QString &ti
 QString Imoveis::comporEndereco(const QString &rua, const QString &nr, const QString &complemento, const QString &bairro,
                                 const QString &cidade, const QString &uf)
 {
-    QString primeiro = rua;
-    for (const QString &parte : {nr, complemento})
-        if (!parte.isEmpty())
-            primeiro += (primeiro.isEmpty() ? QString() : QStringLiteral(", ")) + parte;
-    QStringList segmentos;
-    if (!primeiro.isEmpty())
-        segmentos << primeiro;
-    if (!bairro.isEmpty())
-        segmentos << bairro;
-    if (!cidade.isEmpty())
-        segmentos << (uf.isEmpty() ? cidade : cidade + QLatin1Char('/') + uf);
-    return segmentos.join(QStringLiteral(" - "));
+    // Montado direto num texto só (as listas chamam uma vez por unidade)
+    QString t;
+    t.reserve(rua.size() + nr.size() + complemento.size() + bairro.size() + cidade.size() + uf.size() + 12);
+    t += rua;
+    for (const QString *parte : {&nr, &complemento})
+        if (!parte->isEmpty()) {
+            if (!t.isEmpty())
+                t += QLatin1String(", ");
+            t += *parte;
+        }
+    if (!bairro.isEmpty()) {
+        if (!t.isEmpty())
+            t += QLatin1String(" - ");
+        t += bairro;
+    }
+    if (!cidade.isEmpty()) {
+        if (!t.isEmpty())
+            t += QLatin1String(" - ");
+        t += cidade;
+        if (!uf.isEmpty())
+            t += QLatin1Char('/') + uf;
+    }
+    return t;
 }
 
 QString Imoveis::textoDaSituacao(const QStringList &inquilinos)
@@ -331,6 +339,83 @@ QString Imoveis::textoDosProprietarios(const QStringList &nomes)
 
 namespace {
 
+// A ordem de DbLocal::ordemAlfabetica feita em C++, com a chave montada uma vez por linha: a primeira
+// letra sem acento e minúscula, o resto com as letras ASCII minúsculas e os acentos minúsculos tirados,
+// e o texto inteiro como desempate (o mesmo que o ORDER BY dava, sem a cadeia de REPLACE no SQLite).
+struct ChaveAlfabetica
+{
+    QString dobrada; // a primeira letra (uma só) seguida do resto: a ordem das duas chaves do ORDER BY
+    QString texto;
+    bool operator<(const ChaveAlfabetica &o) const
+    {
+        if (const int c = dobrada.compare(o.dobrada); c != 0)
+            return c < 0;
+        return texto < o.texto;
+    }
+};
+
+QChar semAcento(QChar c, bool maiusculas)
+{
+    static const QString de = QStringLiteral("áàâãéèêíóòôõúüç");
+    static const QString para = QStringLiteral("aaaaeeeioooouuc");
+    static const QString deMaiusculas = QStringLiteral("ÁÀÂÃÉÈÊÍÓÒÔÕÚÜÇ");
+    // O resto só tira os acentos minúsculos que o ORDER BY tirava (á â ã é ê í ó ô õ ú ç)
+    static const QString doResto = QStringLiteral("áâãéêíóôõúç");
+    static const QString paraResto = QStringLiteral("aaaeeiooouc");
+    if (c.unicode() < 0xC0)
+        return c;
+    if (maiusculas) {
+        int i = de.indexOf(c);
+        if (i >= 0)
+            return para.at(i);
+        i = deMaiusculas.indexOf(c);
+        if (i >= 0)
+            return para.at(i);
+        return c;
+    }
+    const int i = doResto.indexOf(c);
+    return i >= 0 ? paraResto.at(i) : c;
+}
+
+QChar minusculaAscii(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c; }
+
+ChaveAlfabetica chaveAlfabetica(const QString &original)
+{
+    // TRIM do SQLite: só os espaços das pontas
+    int ini = 0, fim = int(original.size());
+    while (ini < fim && original.at(ini) == QLatin1Char(' '))
+        ++ini;
+    while (fim > ini && original.at(fim - 1) == QLatin1Char(' '))
+        --fim;
+    ChaveAlfabetica k;
+    k.texto = original;
+    if (ini == fim)
+        return k;
+    const QChar c0 = original.at(ini);
+    const QChar s0 = semAcento(c0, true);
+    k.dobrada.resize(fim - ini);
+    QChar *saida = k.dobrada.data();
+    saida[0] = s0 != c0 ? s0 : minusculaAscii(c0);
+    for (int i = ini + 1; i < fim; ++i)
+        saida[i - ini] = semAcento(minusculaAscii(original.at(i)), false);
+    return k;
+}
+
+template <typename T, typename F>
+QList<T> emOrdemAlfabetica(QList<T> lista, F texto)
+{
+    std::vector<std::pair<ChaveAlfabetica, int>> chaves;
+    chaves.reserve(lista.size());
+    for (int i = 0; i < lista.size(); ++i)
+        chaves.emplace_back(chaveAlfabetica(texto(lista.at(i))), i);
+    std::stable_sort(chaves.begin(), chaves.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<T> ordenada;
+    ordenada.reserve(lista.size());
+    for (const auto &par : chaves)
+        ordenada << std::move(lista[par.second]);
+    return ordenada;
+}
+
 // Endereço da unidade, ou o do grupo com os dois complementos quando a unidade não tem rua.
 QString enderecoDasColunas(const QString &rua, const QString &nr, const QString &complUnidade, const QString &bairro,
                            const QString &cidade, const QString &uf, const QString &gRua, const QString &gNr,
@@ -338,11 +423,9 @@ QString enderecoDasColunas(const QString &rua, const QString &nr, const QString 
 {
     if (!rua.isEmpty())
         return Imoveis::comporEndereco(rua, nr, complUnidade, bairro, cidade, uf);
-    QStringList complementos;
-    for (const QString &c : {gCompl.trimmed(), complUnidade.trimmed()})
-        if (!c.isEmpty())
-            complementos << c;
-    return Imoveis::comporEndereco(gRua, gNr, complementos.join(QStringLiteral(", ")), gBairro, gCidade, gUf);
+    const QString c1 = gCompl.trimmed(), c2 = complUnidade.trimmed();
+    const QString complementos = c1.isEmpty() ? c2 : c2.isEmpty() ? c1 : c1 + QStringLiteral(", ") + c2;
+    return Imoveis::comporEndereco(gRua, gNr, complementos, gBairro, gCidade, gUf);
 }
 
 const char *const sqlInquilinos = "SELECT c.id_imovel, p.nome FROM contratos c "
@@ -364,14 +447,47 @@ QStringList nomesDe(const char *sql, const char *filtro, int id)
     return nomes;
 }
 
+// Os nomes de todas as unidades em ordem de unidade, para andar junto com outra leitura na mesma ordem
+class NomesEmOrdem
+{
+public:
+    explicit NomesEmOrdem(const char *sql)
+    {
+        LeituraDireta q(QString::fromLatin1(sql).arg(QString()));
+        while (q.proxima())
+            m_linhas.emplace_back(int(q.inteiro(0)), q.texto(1));
+    }
+    // Os nomes da unidade `id`; os ids pedidos vêm em ordem crescente
+    QStringList de(int id)
+    {
+        QStringList nomes;
+        while (m_pos < m_linhas.size() && m_linhas[m_pos].first < id)
+            ++m_pos;
+        while (m_pos < m_linhas.size() && m_linhas[m_pos].first == id)
+            nomes << std::move(m_linhas[m_pos++].second);
+        return nomes;
+    }
+
+private:
+    std::vector<std::pair<int, QString>> m_linhas;
+    size_t m_pos = 0;
+};
+
 QHash<int, QStringList> nomesDeTodos(const char *sql)
 {
     QHash<int, QStringList> mapa;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (q.exec(QString::fromLatin1(sql).arg(QString())))
-        while (q.next())
-            mapa[q.value(0).toInt()] << q.value(1).toString();
+    LeituraDireta q(QString::fromLatin1(sql).arg(QString()));
+    // As linhas vêm em ordem de unidade: cada lista é achada uma vez
+    int ultimo = 0;
+    QStringList *lista = nullptr;
+    while (q.proxima()) {
+        const int id = int(q.inteiro(0));
+        if (!lista || id != ultimo) {
+            lista = &mapa[id];
+            ultimo = id;
+        }
+        *lista << q.texto(1);
+    }
     return mapa;
 }
 
@@ -410,37 +526,59 @@ QHash<int, QStringList> Imoveis::inquilinosDeTodos() { return nomesDeTodos(sqlIn
 
 QHash<int, QStringList> Imoveis::donosDeTodos() { return nomesDeTodos(sqlDonos); }
 
-QList<Imoveis::Rotulo> Imoveis::rotulos(bool soAtivos)
+QList<Imoveis::Rotulo> Imoveis::rotulos(bool soAtivos, bool paraLista)
 {
     QList<Rotulo> lista;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT i.id, i.id_grupo, i.tipo, i.identificacao, i.endereco, i.nr, i.complemento, i.bairro, "
-                               "i.cidade, i.uf, i.matricula, i.ativo, COALESCE(g.nome, ''), COALESCE(g.endereco, ''), "
-                               "COALESCE(g.nr, ''), COALESCE(g.bairro, ''), COALESCE(g.cidade, ''), COALESCE(g.uf, ''), "
-                               "COALESCE(g.complemento, '') FROM imoveis i LEFT JOIN grupos g ON g.id = i.id_grupo %1 ORDER BY ")
-                    .arg(soAtivos ? QStringLiteral("WHERE i.ativo = 1") : QString())
-                + DbLocal::ordemAlfabetica(QStringLiteral("i.identificacao"))))
+    LeituraDireta q(QStringLiteral("SELECT i.id, i.id_grupo, i.tipo, i.identificacao, i.endereco, i.nr, i.complemento, i.bairro, "
+                                    "i.cidade, i.uf, i.matricula, i.ativo, COALESCE(g.nome, ''), COALESCE(g.endereco, ''), "
+                                    "COALESCE(g.nr, ''), COALESCE(g.bairro, ''), COALESCE(g.cidade, ''), COALESCE(g.uf, ''), "
+                                    "COALESCE(g.complemento, '') FROM imoveis i LEFT JOIN grupos g ON g.id = i.id_grupo %1 "
+                                    "ORDER BY i.id")
+                         .arg(soAtivos ? QStringLiteral("WHERE i.ativo = 1") : QString()));
+    if (!q.ok())
         return lista;
-    const QHash<int, QStringList> inquilinos = inquilinosDeTodos();
-    const QHash<int, QStringList> donos = donosDeTodos();
-    while (q.next()) {
-        auto v = [&q](int i) { return q.value(i).toString(); };
+    // As três leituras em ordem de unidade (a principal pelo rowid, sem ordenar): os nomes andam junto
+    NomesEmOrdem inquilinos(sqlInquilinos);
+    NomesEmOrdem donos(sqlDonos);
+    // As colunas do grupo se repetem em cada unidade dele: convertidas uma vez por grupo
+    struct DoGrupo
+    {
+        QString nome, rua, nr, bairro, cidade, uf, complemento;
+    };
+    QHash<int, DoGrupo> grupos;
+    // A Rotulo é grande: sem reserva, cada crescimento da lista move todas (o tamanho da última leitura)
+    static qsizetype ultimaLeitura = 0;
+    lista.reserve(ultimaLeitura + 16);
+    while (q.proxima()) {
         Rotulo r;
-        r.id = q.value(0).toInt();
-        r.idGrupo = q.value(1).toInt();
-        r.tipo = v(2);
-        r.identificacao = v(3);
-        r.endereco = v(4);
-        r.matricula = v(10);
-        r.ativo = q.value(11).toInt() == 1;
-        r.descricao = comporDescricao(r.identificacao, r.tipo, v(12), r.endereco, v(5));
-        r.enderecoCompleto = enderecoDasColunas(v(4), v(5), v(6), v(7), v(8), v(9), v(13), v(14), v(15), v(16), v(17), v(18));
-        r.situacao = textoDaSituacao(inquilinos.value(r.id));
-        r.donos = donos.value(r.id);
-        lista << r;
+        r.id = int(q.inteiro(0));
+        r.idGrupo = int(q.inteiro(1));
+        r.tipo = q.textoRepetido(2);
+        r.identificacao = q.texto(3);
+        r.endereco = q.texto(4);
+        r.matricula = q.texto(10);
+        r.ativo = q.inteiro(11) == 1;
+        auto g = grupos.find(r.idGrupo);
+        if (g == grupos.end())
+            g = grupos.insert(r.idGrupo, DoGrupo{q.texto(12), q.texto(13), q.texto(14), q.texto(15), q.texto(16), q.texto(17),
+                                                 q.texto(18)});
+        const QString nr = q.texto(5);
+        if (!paraLista)
+            r.descricao = comporDescricao(r.identificacao, r.tipo, g->nome, r.endereco, nr);
+        // Sem rua própria, o endereço é o do grupo com os complementos: o resto da unidade nem é lido
+        r.enderecoCompleto = r.endereco.isEmpty()
+                                 ? enderecoDasColunas(r.endereco, nr, q.texto(6), QString(), QString(), QString(), g->rua, g->nr,
+                                                      g->bairro, g->cidade, g->uf, g->complemento)
+                                 : enderecoDasColunas(r.endereco, nr, q.texto(6), q.texto(7), q.texto(8), q.texto(9), g->rua,
+                                                      g->nr, g->bairro, g->cidade, g->uf, g->complemento);
+        r.situacao = textoDaSituacao(inquilinos.de(r.id));
+        r.donos = donos.de(r.id);
+        lista << std::move(r);
     }
-    return lista;
+    ultimaLeitura = lista.size();
+    if (paraLista)
+        return lista;
+    return emOrdemAlfabetica(std::move(lista), [](const Rotulo &r) { return r.identificacao; });
 }
 
 // --- Conferências de exclusão ---
@@ -499,66 +637,224 @@ QString Imoveis::motivoParaNaoExcluirGrupo(int idGrupo)
     return primeiroMotivo(lista, idGrupo);
 }
 
-// --- Gravação ---
+// --- Leitura das fichas ---
 
 namespace {
 
-// UPDATE ou INSERT (com id novo) da linha com as colunas do mapa, na ordem das chaves.
-bool gravarLinha(const QString &tabela, int *id, const QMap<QString, QString> &colunas, QString *erro)
-{
-    QStringList nomes;
-    for (auto it = colunas.cbegin(); it != colunas.cend(); ++it) {
-        if (!ehColuna(it.key())) {
-            if (erro)
-                *erro = QStringLiteral("Não foi possível gravar:\ncoluna inválida (%1)").arg(it.key());
-            return false;
-        }
-        nomes << it.key();
-    }
-    QSqlQuery q;
-    qint64 novo = 0;
-    if (*id != 0) {
-        QStringList sets;
-        for (const QString &n : nomes)
-            sets << n + QStringLiteral(" = ?");
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(tabela, sets.join(QStringLiteral(", "))));
-    } else {
-        novo = DbLocal::novoId(tabela);
-        q.prepare(QStringLiteral("INSERT INTO %1 (id, %2) VALUES (?, %3)")
-                      .arg(tabela, nomes.join(QStringLiteral(", ")), QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-        q.addBindValue(novo);
-    }
-    // Texto vazio, nunca NULL: as colunas têm padrão '' e são lidas como texto
-    for (auto it = colunas.cbegin(); it != colunas.cend(); ++it)
-        q.addBindValue(it.value().isNull() ? QStringLiteral("") : it.value());
-    if (*id != 0)
-        q.addBindValue(*id);
-    if (!q.exec()) {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível gravar:\n") + q.lastError().text();
-        return false;
-    }
-    if (*id == 0)
-        *id = int(novo > 0 ? novo : q.lastInsertId().toLongLong());
-    return true;
-}
+QString dec(double v, int casas) { return QString::number(v, 'f', casas); }
+// Texto vazio, nunca NULL: as colunas têm padrão '' e são lidas como texto
+QString texto(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
+
+QString erroDe(const QSqlQuery &q) { return q.lastError().text(); }
 
 } // namespace
 
-bool Imoveis::gravarImovel(int *id, const QMap<QString, QString> &colunas, const QList<QPair<int, double>> &donos,
-                           QString *erro)
+bool Imoveis::carregarUnidade(int id, Unidade *u)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT id_grupo, tipo, identificacao, cep, endereco, nr, complemento, bairro, cidade, uf, area_m2, "
+                             "quartos, suites, banheiros, salas, vagas, mobiliado, area_total_m2, area_terreno_m2, frente_m, "
+                             "situacao_obra, obra_pct, entrega, aceita, caracteristicas, latitude, longitude, id_captador, "
+                             "exclusividade_ate, comissao_venda_pct, matricula, inscricao_iptu, fracao_ideal, observacoes, ativo "
+                             "FROM imoveis WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return false;
+    auto t = [&q](int i) { return q.value(i).toString(); };
+    auto n = [&q](int i) { return q.value(i).toDouble(); };
+    Unidade r;
+    r.idGrupo = q.value(0).toInt();
+    r.tipo = t(1);
+    r.identificacao = t(2);
+    r.cep = t(3);
+    r.endereco = t(4);
+    r.nr = t(5);
+    r.complemento = t(6);
+    r.bairro = t(7);
+    r.cidade = t(8);
+    r.uf = t(9);
+    r.area = n(10);
+    r.quartos = int(n(11));
+    r.suites = int(n(12));
+    r.banheiros = int(n(13));
+    r.salas = int(n(14));
+    r.vagas = int(n(15));
+    r.mobiliado = n(16) != 0;
+    r.areaTotal = n(17);
+    r.areaTerreno = n(18);
+    r.frente = n(19);
+    r.situacaoObra = t(20);
+    r.obraPct = int(n(21));
+    r.entrega = t(22);
+    r.aceita = t(23).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    r.caracteristicas = t(24).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const double lat = n(25), lon = n(26);
+    r.mapa = lat != 0 || lon != 0 ? dec(lat, 7) + QStringLiteral(", ") + dec(lon, 7) : QString();
+    r.idCaptador = q.value(27).toInt();
+    r.exclusividadeAte = QDate::fromString(t(28), QStringLiteral("yyyy-MM-dd"));
+    r.comissaoVenda = n(29);
+    r.matricula = t(30);
+    r.inscricaoIptu = t(31);
+    r.fracaoIdeal = n(32);
+    r.observacoes = t(33);
+    r.ativo = q.value(34).toInt() == 1;
+
+    QSqlQuery qd;
+    qd.prepare(QStringLiteral("SELECT ip.id_pessoa, ip.percentual FROM imovel_proprietarios ip JOIN pessoas p ON p.id = ip.id_pessoa "
+                              "WHERE ip.id_imovel = ? ORDER BY p.nome"));
+    qd.addBindValue(id);
+    if (qd.exec())
+        while (qd.next())
+            r.proprietarios << qMakePair(qd.value(0).toInt(), qd.value(1).toDouble());
+    *u = r;
+    return true;
+}
+
+bool Imoveis::carregarGrupo(int id, Grupo *g)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT tipo, nome, cnpj, id_sindico, cep, endereco, nr, complemento, bairro, cidade, uf, dia_vencimento, "
+                             "observacoes, ativo FROM grupos WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return false;
+    auto t = [&q](int i) { return q.value(i).toString(); };
+    Grupo r;
+    r.tipo = t(0);
+    r.nome = t(1);
+    r.cnpj = t(2);
+    r.idSindico = q.value(3).toInt();
+    r.cep = t(4);
+    r.endereco = t(5);
+    r.nr = t(6);
+    r.complemento = t(7);
+    r.bairro = t(8);
+    r.cidade = t(9);
+    r.uf = t(10);
+    r.diaVencimento = std::clamp(q.value(11).toInt(), 1, 28);
+    r.observacoes = t(12);
+    r.ativo = q.value(13).toInt() == 1;
+    r.cobranca = Condominio::config(id);
+    QSqlQuery qm;
+    qm.prepare(QStringLiteral("SELECT matricula FROM loteamento_planta WHERE id_grupo = ?"));
+    qm.addBindValue(id);
+    r.matricula = qm.exec() && qm.next() ? qm.value(0).toString() : QString();
+    *g = r;
+    return true;
+}
+
+QList<Imoveis::ItemDeGrupo> Imoveis::grupos(bool soAtivos, int incluir)
+{
+    QList<ItemDeGrupo> lista;
+    LeituraDireta q(QStringLiteral("SELECT id, tipo, nome, endereco, nr, bairro, cidade, uf, ativo FROM grupos %1")
+                         .arg(soAtivos ? QStringLiteral("WHERE ativo = 1 OR id = %1").arg(incluir) : QString()));
+    while (q.proxima()) {
+        ItemDeGrupo g;
+        g.id = int(q.inteiro(0));
+        g.tipo = q.texto(1);
+        g.nome = q.texto(2);
+        g.endereco = q.texto(3);
+        g.nr = q.texto(4);
+        g.bairro = q.texto(5);
+        g.cidade = q.texto(6);
+        g.uf = q.texto(7);
+        g.ativo = q.inteiro(8) == 1;
+        lista << std::move(g);
+    }
+    return emOrdemAlfabetica(std::move(lista), [](const ItemDeGrupo &g) { return g.nome; });
+}
+
+QString Imoveis::tipoDoGrupo(int idGrupo)
+{
+    if (idGrupo <= 0)
+        return QString();
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT tipo FROM grupos WHERE id = ?"));
+    q.addBindValue(idGrupo);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+int Imoveis::grupoDaUnidade(int idImovel)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT id_grupo FROM imoveis WHERE id = ?"));
+    q.addBindValue(idImovel);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+int Imoveis::unidadesAtivasNoGrupo(int idGrupo)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM imoveis WHERE id_grupo = ? AND ativo = 1"));
+    q.addBindValue(idGrupo);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+// --- Gravação ---
+
+bool Imoveis::gravarImovel(int *id, const Unidade &u, QString *erro)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, erro))
         return false;
+    const QString mapa = u.mapa.trimmed();
+    double lat = 0, lon = 0;
+    if (!mapa.isEmpty() && !lerCoordenadas(mapa, &lat, &lon)) {
+        if (erro)
+            *erro = QStringLiteral("A posição no mapa precisa estar no formato \"-27.217210, -52.031083\" (latitude, longitude), "
+                                   "como o Google Maps copia. Ou deixe em branco.");
+        return false;
+    }
+    const bool emObra = u.situacaoObra == QLatin1String("em_obra");
+    const Linha::Valores valores = {
+        {QStringLiteral("tipo"), texto(u.tipo)},
+        {QStringLiteral("identificacao"), texto(u.identificacao)},
+        {QStringLiteral("id_grupo"), u.idGrupo},
+        {QStringLiteral("cep"), texto(u.cep)},
+        {QStringLiteral("endereco"), texto(u.endereco)},
+        {QStringLiteral("nr"), texto(u.nr)},
+        {QStringLiteral("complemento"), texto(u.complemento)},
+        {QStringLiteral("bairro"), texto(u.bairro)},
+        {QStringLiteral("cidade"), texto(u.cidade)},
+        {QStringLiteral("uf"), texto(u.uf)},
+        {QStringLiteral("area_m2"), dec(u.area, 2)},
+        {QStringLiteral("quartos"), u.quartos},
+        {QStringLiteral("suites"), u.suites},
+        {QStringLiteral("banheiros"), u.banheiros},
+        {QStringLiteral("vagas"), u.vagas},
+        {QStringLiteral("mobiliado"), u.mobiliado ? 1 : 0},
+        {QStringLiteral("salas"), u.salas},
+        {QStringLiteral("area_total_m2"), dec(u.areaTotal, 2)},
+        {QStringLiteral("area_terreno_m2"), dec(u.areaTerreno, 2)},
+        {QStringLiteral("frente_m"), dec(u.frente, 2)},
+        {QStringLiteral("situacao_obra"), texto(u.situacaoObra)},
+        {QStringLiteral("obra_pct"), emObra ? u.obraPct : 0},
+        {QStringLiteral("entrega"), emObra ? texto(u.entrega) : QStringLiteral("")},
+        {QStringLiteral("aceita"), u.aceita.join(QLatin1Char(','))},
+        {QStringLiteral("caracteristicas"), u.caracteristicas.join(QLatin1Char(','))},
+        {QStringLiteral("latitude"), dec(lat, 7)},
+        {QStringLiteral("longitude"), dec(lon, 7)},
+        {QStringLiteral("id_captador"), u.idCaptador},
+        {QStringLiteral("exclusividade_ate"),
+         u.exclusividadeAte.isValid() ? u.exclusividadeAte.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("")},
+        {QStringLiteral("comissao_venda_pct"), dec(u.comissaoVenda, 2)},
+        {QStringLiteral("matricula"), texto(u.matricula)},
+        {QStringLiteral("inscricao_iptu"), texto(u.inscricaoIptu)},
+        {QStringLiteral("fracao_ideal"), dec(u.fracaoIdeal, 4)},
+        {QStringLiteral("observacoes"), texto(u.observacoes)},
+    };
     Transacao t;
     if (!t.ok()) {
         if (erro)
             *erro = QStringLiteral("Não foi possível gravar:\n") + t.erro();
         return false;
     }
-    int idGravado = *id;
-    if (!gravarLinha(QStringLiteral("imoveis"), &idGravado, colunas, erro))
+    qint64 idGravado = *id > 0 ? *id : 0;
+    QString erroLinha;
+    if (!Linha::gravar(QStringLiteral("imoveis"), &idGravado, valores, &erroLinha)) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar:\n") + erroLinha;
         return false;
+    }
 
     const QString erroDonos = QStringLiteral("Não foi possível gravar os proprietários.");
     QSqlQuery apaga;
@@ -571,7 +867,7 @@ bool Imoveis::gravarImovel(int *id, const QMap<QString, QString> &colunas, const
     }
     QSqlQuery ins;
     ins.prepare(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (?, ?, ?)"));
-    for (const auto &d : donos) {
+    for (const auto &d : u.proprietarios) {
         ins.addBindValue(idGravado);
         ins.addBindValue(d.first);
         ins.addBindValue(d.second);
@@ -588,7 +884,7 @@ bool Imoveis::gravarImovel(int *id, const QMap<QString, QString> &colunas, const
     anuncio.addBindValue(idGravado);
     if (!anuncio.exec()) {
         if (erro)
-            *erro = QStringLiteral("Não foi possível gravar:\n") + anuncio.lastError().text();
+            *erro = QStringLiteral("Não foi possível gravar:\n") + erroDe(anuncio);
         return false;
     }
     if (!t.confirmar()) {
@@ -596,25 +892,79 @@ bool Imoveis::gravarImovel(int *id, const QMap<QString, QString> &colunas, const
             *erro = erroDonos;
         return false;
     }
-    *id = idGravado;
+    *id = int(idGravado);
     return true;
 }
 
-bool Imoveis::gravarGrupo(int *id, const QMap<QString, QString> &colunas, QString *erro)
+bool Imoveis::gravarGrupo(int *id, const Grupo &g, QString *erro)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, erro))
         return false;
-    return gravarLinha(QStringLiteral("grupos"), id, colunas, erro);
+    const bool condominio = g.tipo == QLatin1String("condominio");
+    const bool loteamento = g.tipo == QLatin1String("loteamento");
+    const Linha::Valores valores = {
+        {QStringLiteral("tipo"), texto(g.tipo)},
+        {QStringLiteral("nome"), texto(g.nome)},
+        {QStringLiteral("cnpj"), condominio || loteamento ? texto(g.cnpj) : QStringLiteral("")},
+        {QStringLiteral("id_sindico"), condominio ? g.idSindico : 0},
+        {QStringLiteral("cep"), texto(g.cep)},
+        {QStringLiteral("endereco"), texto(g.endereco)},
+        {QStringLiteral("nr"), texto(g.nr)},
+        {QStringLiteral("complemento"), texto(g.complemento)},
+        {QStringLiteral("bairro"), texto(g.bairro)},
+        {QStringLiteral("cidade"), texto(g.cidade)},
+        {QStringLiteral("uf"), texto(g.uf)},
+        {QStringLiteral("dia_vencimento"), g.diaVencimento},
+        {QStringLiteral("observacoes"), texto(g.observacoes)},
+    };
+    // O grupo, a regra de cobrança do condomínio e a matrícula do loteamento vão juntos ou nada vai
+    Transacao t;
+    if (!t.ok()) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar:\n") + t.erro();
+        return false;
+    }
+    qint64 idGravado = *id > 0 ? *id : 0;
+    QString erroPasso;
+    if (!Linha::gravar(QStringLiteral("grupos"), &idGravado, valores, &erroPasso)) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar:\n") + erroPasso;
+        return false;
+    }
+    if (condominio && !Condominio::salvarConfig(int(idGravado), g.cobranca, &erroPasso)) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar a cobrança das cotas. Nada foi gravado.\n") + erroPasso;
+        return false;
+    }
+    if (loteamento && !gravarMatriculaDoLoteamento(int(idGravado), g.matricula, &erroPasso)) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar a matrícula do loteamento (nada foi gravado).\n") + erroPasso;
+        return false;
+    }
+    if (!t.confirmar()) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar:\n") + t.erro();
+        return false;
+    }
+    *id = int(idGravado);
+    return true;
 }
 
-bool Imoveis::gravarMatriculaDoLoteamento(int idGrupo, const QString &matricula)
+bool Imoveis::gravarMatriculaDoLoteamento(int idGrupo, const QString &matricula, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO loteamento_planta (id_grupo, matricula) VALUES (?, ?) "
                              "ON CONFLICT(id_grupo) DO UPDATE SET matricula = excluded.matricula"));
     q.addBindValue(idGrupo);
-    q.addBindValue(matricula.isNull() ? QStringLiteral("") : matricula);
-    return q.exec();
+    q.addBindValue(texto(matricula));
+    if (!q.exec()) {
+        if (erro)
+            *erro = erroDe(q);
+        return false;
+    }
+    return true;
 }
 
 bool Imoveis::definirAtivo(bool grupo, int id, bool ativo, QString *erro)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "condominio/Condominio.h"
+
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -12,11 +15,72 @@ class QWidget;
 
 // Imóveis: vocabulários fixos, catálogo de características, os rótulos que o sistema inteiro usa
 // (descrição, endereço completo, situação, proprietários), o escolhedor e as conferências de exclusão.
-// A gravação da unidade e do grupo também passa por aqui, numa transação com tudo conferido.
+// A leitura e a gravação da unidade e do grupo também passam por aqui, em registros tipados,
+// numa transação com tudo conferido.
 class Imoveis
 {
 public:
     using Pares = QList<QPair<QString, QString>>;
+    // Id da pessoa e a sua parte (%)
+    using Proprietarios = QList<QPair<int, double>>;
+
+    // A ficha de uma unidade, como a tela a mostra e o banco a guarda
+    struct Unidade
+    {
+        int idGrupo = 0;
+        QString tipo = QStringLiteral("sala");
+        QString identificacao;
+        // Endereço próprio; vazio (rua) quando usa o do grupo, com o complemento da unidade
+        QString cep, endereco, nr, complemento, bairro, cidade, uf;
+        double area = 0;
+        int quartos = 0, suites = 0, banheiros = 0, salas = 0, vagas = 0;
+        bool mobiliado = false;
+        double areaTotal = 0, areaTerreno = 0, frente = 0;
+        QString situacaoObra; // '', 'pronto', 'novo', 'em_obra'
+        int obraPct = 0;
+        QString entrega; // "yyyy-MM" ou vazio
+        QStringList aceita;
+        QStringList caracteristicas;
+        QString mapa; // "latitude, longitude" como se digita; vazio = sem posição
+        int idCaptador = 0;
+        QDate exclusividadeAte; // inválida = sem exclusividade
+        double comissaoVenda = 0;
+        QString matricula;
+        QString inscricaoIptu;
+        double fracaoIdeal = 0;
+        QString observacoes;
+        bool ativo = true;
+        Proprietarios proprietarios;
+
+        bool operator==(const Unidade &) const = default;
+    };
+
+    // A ficha de um prédio, condomínio ou loteamento
+    struct Grupo
+    {
+        QString tipo = QStringLiteral("predio"); // 'predio', 'condominio', 'loteamento'
+        QString nome;
+        QString cnpj;
+        int idSindico = 0;
+        QString cep, endereco, nr, complemento, bairro, cidade, uf;
+        int diaVencimento = 10;
+        QString observacoes;
+        bool ativo = true;
+        Condominio::Config cobranca; // gravada só no condomínio
+        QString matricula;           // do loteamento (gravada só nele)
+
+        bool operator==(const Grupo &) const = default;
+    };
+
+    // Um grupo nas listas (árvore, lista "Imóveis", escolha do grupo da unidade)
+    struct ItemDeGrupo
+    {
+        int id = 0;
+        QString tipo;
+        QString nome;
+        QString endereco, nr, bairro, cidade, uf;
+        bool ativo = true;
+    };
 
     // --- Vocabulários ---
     static Pares tipos();
@@ -62,8 +126,9 @@ public:
         QString situacao;
         QStringList donos; // nomes, maior parte primeiro
     };
-    // Em ordem alfabética da identificação (sem acento e sem caixa)
-    static QList<Rotulo> rotulos(bool soAtivos);
+    // Em ordem alfabética da identificação (sem acento e sem caixa). A lista "Imóveis" pede `paraLista`:
+    // na ordem do banco (ela ordena pela sua regra) e sem a descrição, que ela não mostra.
+    static QList<Rotulo> rotulos(bool soAtivos, bool paraLista = false);
     // Quem aluga, por unidade (contratos ativos), e os donos por unidade (maior parte primeiro)
     static QHash<int, QStringList> inquilinosDeTodos();
     static QHash<int, QStringList> donosDeTodos();
@@ -81,15 +146,24 @@ public:
     static QString motivoParaNaoExcluir(int idImovel);
     static QString motivoParaNaoExcluirGrupo(int idGrupo);
 
+    // --- Leitura das fichas ---
+    static bool carregarUnidade(int id, Unidade *unidade);
+    static bool carregarGrupo(int id, Grupo *grupo);
+    // Os grupos em ordem alfabética (sem acento e sem caixa); o `incluir` entra mesmo inativo
+    static QList<ItemDeGrupo> grupos(bool soAtivos, int incluir = 0);
+    // O tipo guardado do grupo ('' quando não existe)
+    static QString tipoDoGrupo(int idGrupo);
+    static int grupoDaUnidade(int idImovel);
+    static int unidadesAtivasNoGrupo(int idGrupo);
+
     // --- Gravação ---
     // Cada uma confere o nível do usuário em "imoveis" (alterar; inativar e excluir pedem o 3)
     // Unidade, proprietários e a marca de alteração do anúncio numa transação. id 0 insere (o id novo volta em id). Erro da unidade:
     // "Não foi possível gravar:\n" + o erro do banco; dos proprietários: a frase própria.
-    static bool gravarImovel(int *id, const QMap<QString, QString> &colunas, const QList<QPair<int, double>> &donos,
-                             QString *erro = nullptr);
-    // Só a linha de grupos (id 0 insere)
-    static bool gravarGrupo(int *id, const QMap<QString, QString> &colunas, QString *erro = nullptr);
-    static bool gravarMatriculaDoLoteamento(int idGrupo, const QString &matricula);
+    static bool gravarImovel(int *id, const Unidade &unidade, QString *erro = nullptr);
+    // O grupo, a regra do condomínio e a matrícula do loteamento juntos, ou nada (id 0 insere)
+    static bool gravarGrupo(int *id, const Grupo &grupo, QString *erro = nullptr);
+    static bool gravarMatriculaDoLoteamento(int idGrupo, const QString &matricula, QString *erro = nullptr);
     // Ativa ou inativa; exclui com as linhas ligadas. Uma transação, cada comando conferido.
     static bool definirAtivo(bool grupo, int id, bool ativo, QString *erro = nullptr);
     static bool excluir(bool grupo, int id, QString *erro = nullptr);

@@ -4,6 +4,7 @@
 
 #include "comuns/MemoriaColunas.h"
 
+#include <QAbstractTableModel>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -14,8 +15,71 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+// As unidades do escolhedor, lidas uma vez; a busca só refaz a lista dos índices que passam.
+class UnidadesParaEscolher : public QAbstractTableModel
+{
+public:
+    UnidadesParaEscolher(QList<Imoveis::Rotulo> unidades, QObject *pai)
+        : QAbstractTableModel(pai), m_unidades(std::move(unidades))
+    {
+        filtrar(QString());
+    }
+
+    void filtrar(const QString &texto)
+    {
+        beginResetModel();
+        m_visiveis.clear();
+        m_visiveis.reserve(m_unidades.size());
+        for (int i = 0; i < m_unidades.size(); ++i) {
+            const Imoveis::Rotulo &r = m_unidades.at(i);
+            if (texto.isEmpty() || r.descricao.contains(texto, Qt::CaseInsensitive)
+                || r.enderecoCompleto.contains(texto, Qt::CaseInsensitive))
+                m_visiveis.push_back(i);
+        }
+        endResetModel();
+    }
+
+    int idNaLinha(int linha) const
+    {
+        return linha >= 0 && linha < int(m_visiveis.size()) ? m_unidades.at(m_visiveis[linha]).id : 0;
+    }
+
+    int rowCount(const QModelIndex &pai = QModelIndex()) const override { return pai.isValid() ? 0 : int(m_visiveis.size()); }
+    int columnCount(const QModelIndex &pai = QModelIndex()) const override { return pai.isValid() ? 0 : 3; }
+
+    QVariant data(const QModelIndex &indice, int papel) const override
+    {
+        if (!indice.isValid() || indice.row() >= int(m_visiveis.size()))
+            return QVariant();
+        const Imoveis::Rotulo &r = m_unidades.at(m_visiveis[indice.row()]);
+        if (papel == Qt::DisplayRole)
+            return indice.column() == 0 ? r.descricao : indice.column() == 1 ? r.enderecoCompleto : r.situacao;
+        if (papel == Qt::UserRole && indice.column() == 0)
+            return r.id;
+        return QVariant();
+    }
+
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override
+    {
+        static const QStringList legendas = {QStringLiteral("Imóvel"), QStringLiteral("Endereço"), QStringLiteral("Situação")};
+        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < legendas.size())
+            return legendas.at(secao);
+        return QAbstractTableModel::headerData(secao, orientacao, papel);
+    }
+
+private:
+    QList<Imoveis::Rotulo> m_unidades;
+    std::vector<int> m_visiveis;
+};
+
+} // namespace
 
 int Imoveis::escolher(QWidget *dono, const QString &titulo)
 {
@@ -33,8 +97,7 @@ int Imoveis::escolher(QWidget *dono, const QString &titulo)
     busca->setPlaceholderText(QStringLiteral("Buscar..."));
     busca->setClearButtonEnabled(true);
     lay->addWidget(busca);
-    auto *tabela = new QTableWidget(0, 3, &dlg);
-    tabela->setHorizontalHeaderLabels({QStringLiteral("Imóvel"), QStringLiteral("Endereço"), QStringLiteral("Situação")});
+    auto *tabela = new QTableView(&dlg);
     tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabela->setSelectionMode(QAbstractItemView::SingleSelection);
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -51,32 +114,17 @@ int Imoveis::escolher(QWidget *dono, const QString &titulo)
     lay->addLayout(botoes);
 
     // Os textos de todas as unidades ativas, lidos uma vez em poucas consultas; cada tecla filtra na memória.
-    const QList<Rotulo> unidades = rotulos(true);
+    auto *modelo = new UnidadesParaEscolher(rotulos(true), tabela);
+    tabela->setModel(modelo);
     auto preencher = [&]() {
-        const QString texto = busca->text().trimmed();
-        tabela->setUpdatesEnabled(false);
-        tabela->setRowCount(0);
-        int linha = 0;
-        for (const Rotulo &r : unidades) {
-            if (!texto.isEmpty() && !r.descricao.contains(texto, Qt::CaseInsensitive)
-                && !r.enderecoCompleto.contains(texto, Qt::CaseInsensitive))
-                continue;
-            tabela->insertRow(linha);
-            auto *item = new QTableWidgetItem(r.descricao);
-            item->setData(Qt::UserRole, r.id);
-            tabela->setItem(linha, 0, item);
-            tabela->setItem(linha, 1, new QTableWidgetItem(r.enderecoCompleto));
-            tabela->setItem(linha, 2, new QTableWidgetItem(r.situacao));
-            ++linha;
-        }
-        tabela->setUpdatesEnabled(true);
+        modelo->filtrar(busca->text().trimmed());
         ajustarColunas(tabela);
         escolherBtn->setEnabled(false);
     };
     QObject::connect(busca, &QLineEdit::textChanged, &dlg, preencher);
-    QObject::connect(tabela, &QTableWidget::itemSelectionChanged, &dlg,
-                     [&]() { escolherBtn->setEnabled(!tabela->selectedItems().isEmpty()); });
-    QObject::connect(tabela, &QTableWidget::cellDoubleClicked, &dlg, [&](int, int) { dlg.accept(); });
+    QObject::connect(tabela->selectionModel(), &QItemSelectionModel::selectionChanged, &dlg,
+                     [&]() { escolherBtn->setEnabled(tabela->selectionModel()->hasSelection()); });
+    QObject::connect(tabela, &QTableView::doubleClicked, &dlg, [&](const QModelIndex &) { dlg.accept(); });
     QObject::connect(escolherBtn, &QPushButton::clicked, &dlg, &QDialog::accept);
     QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
     preencher();
@@ -86,8 +134,7 @@ int Imoveis::escolher(QWidget *dono, const QString &titulo)
     const auto selecionadas = tabela->selectionModel()->selectedRows();
     if (selecionadas.isEmpty())
         return 0;
-    QTableWidgetItem *item = tabela->item(selecionadas.first().row(), 0);
-    return item ? item->data(Qt::UserRole).toInt() : 0;
+    return modelo->idNaLinha(selecionadas.first().row());
 }
 
 bool Imoveis::editarCaracteristicas(QWidget *pai)

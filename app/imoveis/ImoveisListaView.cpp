@@ -1,6 +1,5 @@
 #include "imoveis/ImoveisListaView.h"
 
-#include "banco/DbLocal.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
 #include "imoveis/Imoveis.h"
@@ -10,6 +9,7 @@
 #include "rede/SyncRede.h"
 #include "usuarios/PermissoesTela.h"
 
+#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QCollator>
 #include <QEvent>
@@ -20,13 +20,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
-#include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QVariant>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -56,9 +57,116 @@ QString juntarIds(const QSet<int> &ids)
 
 } // namespace
 
-ImoveisListaView::ImoveisListaView(QWidget *parent)
-    : TelaBase(parent)
+// As linhas já montadas e ordenadas; os textos de cada célula saem delas na hora de pintar.
+class ImoveisListaModelo : public QAbstractTableModel
 {
+public:
+    using Linha = ImoveisListaView::Linha;
+
+    explicit ImoveisListaModelo(QObject *pai)
+        : QAbstractTableModel(pai)
+    {
+    }
+
+    void definir(QList<Linha> linhas, const QFont &negrito)
+    {
+        beginResetModel();
+        m_linhas = std::move(linhas);
+        m_negrito = negrito;
+        endResetModel();
+    }
+    const QList<Linha> &linhas() const { return m_linhas; }
+
+    int rowCount(const QModelIndex &pai = QModelIndex()) const override { return pai.isValid() ? 0 : int(m_linhas.size()); }
+    int columnCount(const QModelIndex &pai = QModelIndex()) const override { return pai.isValid() ? 0 : 6; }
+
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override
+    {
+        static const QStringList legendas = {QStringLiteral("Imóvel"),   QStringLiteral("Tipo"),
+                                             QStringLiteral("Prédio / condomínio"), QStringLiteral("Endereço"),
+                                             QStringLiteral("Proprietário(s)"), QStringLiteral("Situação")};
+        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < legendas.size())
+            return legendas.at(secao);
+        return QAbstractTableModel::headerData(secao, orientacao, papel);
+    }
+
+    QVariant data(const QModelIndex &indice, int papel) const override
+    {
+        if (!indice.isValid() || indice.row() >= m_linhas.size())
+            return QVariant();
+        const Linha &l = m_linhas.at(indice.row());
+        const int col = indice.column();
+        switch (papel) {
+        case Qt::DisplayRole:
+            return texto(l, col);
+        case Qt::FontRole:
+            if (l.grupo && col < 2)
+                return m_negrito;
+            return QVariant();
+        case Qt::ForegroundRole:
+            if (col == 5 && l.cor.isValid())
+                return QBrush(l.cor);
+            return QVariant();
+        case Qt::ToolTipRole:
+            if (col == 0 && l.grupo) {
+                QString dica = l.aberto ? QStringLiteral("Clique na setinha para fechar (esconder os imóveis)")
+                                        : QStringLiteral("Clique na setinha para abrir (mostrar os imóveis)");
+                if (l.lote)
+                    dica += QStringLiteral("\nNa ficha do loteamento: \"Planta e lotes...\" e \"Importar lotes...\"");
+                return dica;
+            }
+            return QVariant();
+        default:
+            break;
+        }
+        if (col != 0)
+            return QVariant();
+        switch (papel - Qt::UserRole) {
+        case 0:
+            return l.grupo;
+        case 1:
+            return l.id;
+        case 2:
+            return l.idGrupo;
+        case 3:
+            return l.ativo;
+        case 4:
+            return l.lote;
+        default:
+            return QVariant();
+        }
+    }
+
+private:
+    static QString texto(const Linha &l, int col)
+    {
+        switch (col) {
+        case 0:
+            if (l.grupo)
+                return (l.aberto ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + l.nome;
+            return l.idGrupo > 0 ? QStringLiteral("      ") + l.nome : l.nome;
+        case 1:
+            return l.tipo;
+        case 2:
+            return l.grupo ? QString() : l.nomeDoGrupo;
+        case 3:
+            return l.endereco;
+        case 4:
+            return l.grupo ? QString() : l.proprietarios;
+        default:
+            return l.situacao;
+        }
+    }
+
+    QList<Linha> m_linhas;
+    QFont m_negrito;
+};
+
+ImoveisListaView::ImoveisListaView(QWidget *parent)
+    : TelaBase(parent), m_agrupador(QLocale(QLocale::Portuguese, QLocale::Brazil))
+{
+    m_agrupador.setCaseSensitivity(Qt::CaseInsensitive);
+    m_agrupador.setNumericMode(true);
     connect(&SyncRede::instancia(), &SyncRede::dadosRecebidos, this, &ImoveisListaView::carregar);
 
     auto *lay = new QVBoxLayout(this);
@@ -91,10 +199,10 @@ ImoveisListaView::ImoveisListaView(QWidget *parent)
     abertos = lerIds(kAbertos);
     fechados = lerIds(kFechados);
 
-    m_tabela = new QTableWidget(0, 6, this);
+    m_tabela = new QTableView(this);
     m_tabela->setObjectName(QStringLiteral("tabelaImoveis"));
-    m_tabela->setHorizontalHeaderLabels({QStringLiteral("Imóvel"), QStringLiteral("Tipo"), QStringLiteral("Prédio / condomínio"),
-                                         QStringLiteral("Endereço"), QStringLiteral("Proprietário(s)"), QStringLiteral("Situação")});
+    m_modelo = new ImoveisListaModelo(m_tabela);
+    m_tabela->setModel(m_modelo);
     m_tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tabela->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -136,9 +244,9 @@ ImoveisListaView::ImoveisListaView(QWidget *parent)
 
     connect(m_busca, &QLineEdit::textChanged, this, &ImoveisListaView::carregar);
     connect(m_inativos, &QCheckBox::toggled, this, &ImoveisListaView::carregar);
-    connect(m_tabela, &QTableWidget::itemSelectionChanged, this, &ImoveisListaView::atualizarBotoes);
-    connect(m_tabela, &QTableWidget::cellClicked, this, &ImoveisListaView::cliqueNaCelula);
-    connect(m_tabela, &QTableWidget::cellDoubleClicked, this, &ImoveisListaView::duploClique);
+    connect(m_tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ImoveisListaView::atualizarBotoes);
+    connect(m_tabela, &QTableView::clicked, this, &ImoveisListaView::cliqueNaCelula);
+    connect(m_tabela, &QTableView::doubleClicked, this, &ImoveisListaView::duploClique);
     connect(m_novoImovel, &QPushButton::clicked, this, [this]() { abrirFicha(false, 0, true, selecionado().idGrupo); });
     connect(m_novoGrupo, &QPushButton::clicked, this, [this]() { abrirFicha(true, 0, true, 0); });
     connect(m_exibir, &QPushButton::clicked, this, [this]() {
@@ -173,30 +281,47 @@ void ImoveisListaView::carregar()
     const QString busca = m_busca->text().trimmed();
     auto contem = [&busca](const QString &t) { return t.contains(busca, Qt::CaseInsensitive); };
 
-    // Todas as unidades de uma vez (rótulos em poucas consultas), separadas por grupo
-    QHash<int, Imoveis::Rotulo> unidades;
+    // Todas as unidades de uma vez (rótulos em poucas consultas), separadas por grupo pela posição na
+    // leitura; só os lotes precisam ser achados pelo id (a lista deles vem dos loteamentos)
+    const QList<Imoveis::ItemDeGrupo> grupos = Imoveis::grupos(!todos);
+    QSet<int> loteamentos;
+    for (const Imoveis::ItemDeGrupo &g : grupos)
+        if (g.tipo == QLatin1String("loteamento"))
+            loteamentos.insert(g.id);
+    const QList<Imoveis::Rotulo> rotulos = Imoveis::rotulos(!todos, true);
+    QHash<int, int> indiceDoLote;
     QHash<int, QList<int>> porGrupo;
     QList<int> avulsas;
-    for (const Imoveis::Rotulo &r : Imoveis::rotulos(!todos)) {
-        unidades.insert(r.id, r);
+    for (int i = 0; i < rotulos.size(); ++i) {
+        const Imoveis::Rotulo &r = rotulos.at(i);
         if (r.idGrupo == 0)
-            avulsas << r.id;
+            avulsas << i;
+        else if (loteamentos.contains(r.idGrupo))
+            indiceDoLote.insert(r.id, i);
         else
-            porGrupo[r.idGrupo] << r.id;
+            porGrupo[r.idGrupo] << i;
     }
 
     QHash<int, QString> situacaoDoLote;
     QHash<int, int> posicaoDoLote;
+    const QString disponivel = QStringLiteral("Disponível");
+    const QString inativo = QStringLiteral("inativo");
+    const QColor cinza(QStringLiteral("#888888"));
+    const QColor verde(QStringLiteral("#2f9e44"));
+    const QString separador = QStringLiteral(", ");
 
     // Monta a linha de uma unidade; falso quando a busca a deixa de fora
-    auto linhaDaUnidade = [&](int id, int idGrupo, const QString &nomeGrupo, bool grupoAtivo, bool buscaAtendida, Linha *l) {
-        const auto it = unidades.constFind(id);
-        if (it == unidades.cend())
+    auto linhaDaUnidade = [&](int indice, int idGrupo, const QString &nomeGrupo, bool grupoAtivo, bool buscaAtendida, bool emLoteamento,
+                              Linha *l) {
+        if (indice < 0)
             return false;
-        const Imoveis::Rotulo &r = it.value();
-        l->nome = r.identificacao.isEmpty() ? Imoveis::nomeDoTipo(r.tipo) : r.identificacao;
+        const Imoveis::Rotulo &r = rotulos.at(indice);
+        const int id = r.id;
+        l->tipo = Imoveis::nomeDoTipo(r.tipo);
+        l->nome = r.identificacao.isEmpty() ? l->tipo : r.identificacao;
         l->endereco = r.enderecoCompleto;
-        l->proprietarios = r.donos.join(QStringLiteral(", "));
+        // Um dono só (o comum): o mesmo texto, sem montar outro
+        l->proprietarios = r.donos.size() == 1 ? r.donos.first() : r.donos.join(separador);
         if (!buscaAtendida && !busca.isEmpty() && !contem(l->nome) && !contem(l->endereco) && !contem(r.matricula)
             && !contem(l->proprietarios) && !contem(nomeGrupo))
             return false;
@@ -204,21 +329,22 @@ void ImoveisListaView::carregar()
         l->id = id;
         l->idGrupo = idGrupo;
         l->ativo = r.ativo && grupoAtivo;
-        l->tipo = Imoveis::nomeDoTipo(r.tipo);
         l->nomeDoGrupo = nomeGrupo;
-        l->lote = situacaoDoLote.contains(id);
-        l->ordemDoLote = posicaoDoLote.value(id, -1);
+        // Só as unidades de um loteamento podem ser lotes: as outras nem procuram
+        const auto lote = emLoteamento ? situacaoDoLote.constFind(id) : situacaoDoLote.cend();
+        l->lote = lote != situacaoDoLote.cend();
+        l->ordemDoLote = emLoteamento ? posicaoDoLote.value(id, -1) : -1;
         if (!r.ativo) {
-            l->situacao = QStringLiteral("inativo");
-            l->cor = QColor(QStringLiteral("#888888"));
+            l->situacao = inativo;
+            l->cor = cinza;
         } else if (l->lote) {
-            const Loteamentos::Situacao s = Loteamentos::situacao(situacaoDoLote.value(id));
+            const Loteamentos::Situacao s = Loteamentos::situacao(lote.value());
             l->situacao = s.nome;
             l->cor = s.cor;
         } else {
             l->situacao = r.situacao;
-            if (r.situacao == QStringLiteral("Disponível"))
-                l->cor = QColor(QStringLiteral("#2f9e44"));
+            if (r.situacao == disponivel)
+                l->cor = verde;
         }
         return true;
     };
@@ -229,95 +355,87 @@ void ImoveisListaView::carregar()
         QList<Linha> unidades;
     };
     QList<Entrada> entradas;
-    QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT id, tipo, nome, endereco, nr, bairro, cidade, uf, ativo FROM grupos %1 ORDER BY ")
-                   .arg(todos ? QString() : QStringLiteral("WHERE ativo = 1"))
-               + DbLocal::ordemAlfabetica(QStringLiteral("nome")))) {
-        while (q.next()) {
-            const int id = q.value(0).toInt();
-            const bool ativo = q.value(8).toInt() == 1;
-            const QString nome = q.value(2).toString();
-            const QString tipo = q.value(1).toString();
-            const bool loteamento = tipo == QLatin1String("loteamento");
-            QList<int> ids;
-            int disponiveis = 0;
-            if (!loteamento) {
-                ids = porGrupo.value(id);
-                std::stable_sort(ids.begin(), ids.end(), [&unidades](int a, int b) {
-                    return unidades.value(a).identificacao < unidades.value(b).identificacao;
-                });
-            } else {
-                for (const Loteamentos::Lote &lote : Loteamentos::lotes(id)) {
-                    posicaoDoLote.insert(lote.id, int(ids.size()));
-                    ids << lote.id;
-                    const QString codigo = lote.situacao();
-                    situacaoDoLote.insert(lote.id, codigo);
-                    if (codigo == QLatin1String("disponivel"))
-                        ++disponiveis;
-                }
+    const QHash<int, QList<Loteamentos::Lote>> lotesPorGrupo = Loteamentos::lotesDeTodos();
+    for (const Imoveis::ItemDeGrupo &g : grupos) {
+        const int id = g.id;
+        const bool ativo = g.ativo;
+        const QString &nome = g.nome;
+        const bool loteamento = g.tipo == QLatin1String("loteamento");
+        QList<int> ids; // posições em `rotulos` (-1: lote que não está entre as unidades lidas)
+        int disponiveis = 0;
+        if (!loteamento) {
+            ids = porGrupo.value(id);
+            std::stable_sort(ids.begin(), ids.end(),
+                             [&](int a, int b) { return rotulos.at(a).identificacao < rotulos.at(b).identificacao; });
+        } else {
+            for (const Loteamentos::Lote &lote : lotesPorGrupo.value(id)) {
+                posicaoDoLote.insert(lote.id, int(ids.size()));
+                ids << indiceDoLote.value(lote.id, -1);
+                const QString codigo = lote.situacao();
+                situacaoDoLote.insert(lote.id, codigo);
+                if (codigo == QLatin1String("disponivel"))
+                    ++disponiveis;
             }
-            QString rua = q.value(3).toString().trimmed();
-            const QString nr = q.value(4).toString().trimmed();
-            if (!rua.isEmpty() && !nr.isEmpty())
-                rua += QStringLiteral(", ") + nr;
-            QString cidade = q.value(6).toString().trimmed();
-            if (!q.value(7).toString().trimmed().isEmpty())
-                cidade += QLatin1Char('/') + q.value(7).toString().trimmed();
-            QStringList partes;
-            for (const QString &p : {rua, q.value(5).toString().trimmed(), cidade})
-                if (!p.isEmpty())
-                    partes << p;
-            gruposCarregados << GrupoCarregado{id, loteamento};
-
-            Entrada e;
-            e.grupo.grupo = true;
-            e.grupo.id = id;
-            e.grupo.idGrupo = id;
-            e.grupo.ativo = ativo;
-            e.grupo.lote = loteamento;
-            e.grupo.nome = nome;
-            e.grupo.endereco = partes.join(QStringLiteral(" - "));
-            e.grupo.tipo = tipo == QLatin1String("condominio") ? QStringLiteral("Condomínio")
-                           : loteamento                        ? QStringLiteral("Loteamento")
-                                                               : QStringLiteral("Prédio");
-            e.grupo.aberto = !busca.isEmpty() || aberto(id, loteamento);
-            if (!ativo) {
-                e.grupo.situacao = QStringLiteral("inativo");
-                e.grupo.cor = QColor(QStringLiteral("#888888"));
-            } else if (loteamento) {
-                const int n = int(ids.size());
-                e.grupo.situacao = QStringLiteral("%1 %2 · %3 %4")
-                                       .arg(n)
-                                       .arg(n == 1 ? QStringLiteral("lote") : QStringLiteral("lotes"))
-                                       .arg(disponiveis)
-                                       .arg(disponiveis == 1 ? QStringLiteral("disponível") : QStringLiteral("disponíveis"));
-            } else {
-                e.grupo.situacao = QStringLiteral("%1 %2").arg(ids.size()).arg(ids.size() == 1 ? QStringLiteral("unidade")
-                                                                                              : QStringLiteral("unidades"));
-            }
-            const bool casa = busca.isEmpty() || contem(nome) || contem(e.grupo.endereco);
-            if (e.grupo.aberto) {
-                for (int idUnidade : ids) {
-                    Linha l;
-                    if (linhaDaUnidade(idUnidade, id, nome, ativo, casa, &l))
-                        e.unidades << l;
-                }
-            }
-            if (casa || !e.unidades.isEmpty())
-                entradas << e;
         }
+        QString rua = g.endereco.trimmed();
+        const QString nr = g.nr.trimmed();
+        if (!rua.isEmpty() && !nr.isEmpty())
+            rua += QStringLiteral(", ") + nr;
+        QString cidade = g.cidade.trimmed();
+        if (!g.uf.trimmed().isEmpty())
+            cidade += QLatin1Char('/') + g.uf.trimmed();
+        QStringList partes;
+        for (const QString &p : {rua, g.bairro.trimmed(), cidade})
+            if (!p.isEmpty())
+                partes << p;
+        gruposCarregados << GrupoCarregado{id, loteamento};
+
+        Entrada e;
+        e.grupo.grupo = true;
+        e.grupo.id = id;
+        e.grupo.idGrupo = id;
+        e.grupo.ativo = ativo;
+        e.grupo.lote = loteamento;
+        e.grupo.nome = nome;
+        e.grupo.endereco = partes.join(QStringLiteral(" - "));
+        e.grupo.tipo = g.tipo == QLatin1String("condominio") ? QStringLiteral("Condomínio")
+                       : loteamento                          ? QStringLiteral("Loteamento")
+                                                             : QStringLiteral("Prédio");
+        e.grupo.aberto = !busca.isEmpty() || aberto(id, loteamento);
+        if (!ativo) {
+            e.grupo.situacao = inativo;
+            e.grupo.cor = cinza;
+        } else if (loteamento) {
+            const int n = int(ids.size());
+            e.grupo.situacao = QStringLiteral("%1 %2 · %3 %4")
+                                   .arg(n)
+                                   .arg(n == 1 ? QStringLiteral("lote") : QStringLiteral("lotes"))
+                                   .arg(disponiveis)
+                                   .arg(disponiveis == 1 ? QStringLiteral("disponível") : QStringLiteral("disponíveis"));
+        } else {
+            e.grupo.situacao = QStringLiteral("%1 %2").arg(ids.size()).arg(ids.size() == 1 ? QStringLiteral("unidade")
+                                                                                          : QStringLiteral("unidades"));
+        }
+        const bool casa = busca.isEmpty() || contem(nome) || contem(e.grupo.endereco);
+        if (e.grupo.aberto) {
+            e.unidades.reserve(ids.size());
+            for (int indice : std::as_const(ids)) {
+                Linha l;
+                if (linhaDaUnidade(indice, id, nome, ativo, casa, loteamento, &l))
+                    e.unidades << std::move(l);
+            }
+        }
+        if (casa || !e.unidades.isEmpty())
+            entradas << std::move(e);
     }
     QList<Linha> soltas;
-    for (int id : avulsas) {
+    for (int indice : std::as_const(avulsas)) {
         Linha l;
-        if (linhaDaUnidade(id, 0, QString(), true, false, &l))
-            soltas << l;
+        if (linhaDaUnidade(indice, 0, QString(), true, false, false, &l))
+            soltas << std::move(l);
     }
 
     // Ordem: a coluna escolhida com o agrupador do português (sem caixa, números pelo valor)
-    QCollator agrupador{QLocale(QLocale::Portuguese, QLocale::Brazil)};
-    agrupador.setCaseSensitivity(Qt::CaseInsensitive);
-    agrupador.setNumericMode(true);
     const int c = ordemColuna;
     const bool crescente = ordemDecrescente == Qt::AscendingOrder;
     auto chave = [c](const Linha &l) -> QString {
@@ -336,114 +454,77 @@ void ImoveisListaView::carregar()
             return l.nome.trimmed();
         }
     };
-    // As chaves do agrupador são feitas uma vez por linha (comparar textos a cada passo custava caro)
+    if (m_chaves.size() > 200000) {
+        m_chaves.clear();
+        m_indiceDaChave.clear();
+    }
+    auto chaveDoAgrupador = [this](const QString &texto) {
+        const auto it = m_indiceDaChave.constFind(texto);
+        if (it != m_indiceDaChave.cend())
+            return it.value();
+        m_chaves.push_back(m_agrupador.sortKey(texto));
+        const int i = int(m_chaves.size()) - 1;
+        m_indiceDaChave.insert(texto, i);
+        return i;
+    };
+    // As chaves do agrupador são feitas uma vez por texto (comparar textos a cada passo custava caro)
     struct Chave
     {
         int indice;
         bool vazia;
         int lote;
-        QCollatorSortKey texto;
-        QCollatorSortKey nome;
+        int texto; // posição em m_chaves
+        int nome;
     };
-    auto ordem = [&](const QList<const Linha *> &linhas) {
+    auto ordenar = [&](auto &lista, auto linhaDe) {
         std::vector<Chave> chaves;
-        chaves.reserve(linhas.size());
-        for (int i = 0; i < linhas.size(); ++i) {
-            const QString k = chave(*linhas.at(i));
-            chaves.push_back(Chave{i, k.isEmpty(), linhas.at(i)->ordemDoLote, agrupador.sortKey(k), agrupador.sortKey(linhas.at(i)->nome)});
+        chaves.reserve(lista.size());
+        for (int i = 0; i < lista.size(); ++i) {
+            const Linha &l = linhaDe(lista.at(i));
+            const QString k = chave(l);
+            const int ik = chaveDoAgrupador(k);
+            chaves.push_back(Chave{i, k.isEmpty(), l.ordemDoLote, ik, k == l.nome ? ik : chaveDoAgrupador(l.nome)});
         }
+        const std::vector<QCollatorSortKey> &ch = m_chaves;
         std::stable_sort(chaves.begin(), chaves.end(), [&](const Chave &a, const Chave &b) {
             if (c == 0 && a.lote >= 0 && b.lote >= 0)
                 return crescente ? a.lote < b.lote : a.lote > b.lote;
             if (a.vazia != b.vazia)
                 return !a.vazia;
-            int r = a.texto.compare(b.texto);
-            if (r == 0)
-                r = a.nome.compare(b.nome);
+            int r = a.texto == b.texto ? 0 : ch[a.texto].compare(ch[b.texto]);
+            if (r == 0 && a.nome != b.nome)
+                r = ch[a.nome].compare(ch[b.nome]);
             return crescente ? r < 0 : r > 0;
         });
-        QList<int> indices;
-        indices.reserve(chaves.size());
-        for (const Chave &ch : chaves)
-            indices << ch.indice;
-        return indices;
-    };
-    auto ordenarLinhas = [&](QList<Linha> &lista) {
-        QList<const Linha *> ptrs;
-        for (const Linha &l : lista)
-            ptrs << &l;
-        QList<Linha> ordenada;
+        std::remove_reference_t<decltype(lista)> ordenada;
         ordenada.reserve(lista.size());
-        for (int i : ordem(ptrs))
-            ordenada << lista.at(i);
-        lista = ordenada;
+        for (const Chave &k : chaves)
+            ordenada << std::move(lista[k.indice]);
+        lista = std::move(ordenada);
     };
-    {
-        QList<const Linha *> ptrs;
-        for (const Entrada &e : std::as_const(entradas))
-            ptrs << &e.grupo;
-        QList<Entrada> ordenada;
-        ordenada.reserve(entradas.size());
-        for (int i : ordem(ptrs))
-            ordenada << entradas.at(i);
-        entradas = ordenada;
-    }
+    ordenar(entradas, [](const Entrada &e) -> const Linha & { return e.grupo; });
     for (Entrada &e : entradas)
-        ordenarLinhas(e.unidades);
-    ordenarLinhas(soltas);
+        ordenar(e.unidades, [](const Linha &l) -> const Linha & { return l; });
+    ordenar(soltas, [](const Linha &l) -> const Linha & { return l; });
 
-    QList<const Linha *> todasAsLinhas;
-    for (const Entrada &e : entradas) {
-        todasAsLinhas << &e.grupo;
-        for (const Linha &l : e.unidades)
-            todasAsLinhas << &l;
+    QList<Linha> todasAsLinhas;
+    int nUnidades = int(soltas.size()), nGrupos = int(entradas.size());
+    for (const Entrada &e : std::as_const(entradas))
+        nUnidades += int(e.unidades.size());
+    todasAsLinhas.reserve(nUnidades + nGrupos);
+    for (Entrada &e : entradas) {
+        todasAsLinhas << std::move(e.grupo);
+        for (Linha &l : e.unidades)
+            todasAsLinhas << std::move(l);
     }
-    for (const Linha &l : soltas)
-        todasAsLinhas << &l;
+    for (Linha &l : soltas)
+        todasAsLinhas << std::move(l);
 
-    m_tabela->blockSignals(true);
-    m_tabela->setUpdatesEnabled(false);
-    m_tabela->clearContents();
-    m_tabela->setRowCount(int(todasAsLinhas.size()));
-    int nUnidades = 0, nGrupos = 0;
     QFont negrito = m_tabela->font();
     negrito.setWeight(QFont::Bold);
-    for (int i = 0; i < todasAsLinhas.size(); ++i) {
-        const Linha &l = *todasAsLinhas.at(i);
-        QStringList textos;
-        if (l.grupo) {
-            ++nGrupos;
-            textos = {(l.aberto ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + l.nome, l.tipo, QString(), l.endereco, QString(), l.situacao};
-        } else {
-            ++nUnidades;
-            textos = {(l.idGrupo > 0 ? QStringLiteral("      ") : QString()) + l.nome, l.tipo, l.nomeDoGrupo, l.endereco,
-                      l.proprietarios, l.situacao};
-        }
-        for (int col = 0; col < 6; ++col) {
-            auto *item = new QTableWidgetItem(textos.at(col));
-            if (l.grupo && col < 2)
-                item->setFont(negrito);
-            if (col == 5 && l.cor.isValid())
-                item->setForeground(l.cor);
-            if (col == 0) {
-                item->setData(Qt::UserRole, l.grupo);
-                item->setData(Qt::UserRole + 1, l.id);
-                item->setData(Qt::UserRole + 2, l.idGrupo);
-                item->setData(Qt::UserRole + 3, l.ativo);
-                item->setData(Qt::UserRole + 4, l.lote);
-                if (l.grupo) {
-                    QString dica = l.aberto ? QStringLiteral("Clique na setinha para fechar (esconder os imóveis)")
-                                            : QStringLiteral("Clique na setinha para abrir (mostrar os imóveis)");
-                    if (l.lote)
-                        dica += QStringLiteral("\nNa ficha do loteamento: \"Planta e lotes...\" e \"Importar lotes...\"");
-                    item->setToolTip(dica);
-                }
-            }
-            m_tabela->setItem(i, col, item);
-        }
-    }
+    m_tabela->setUpdatesEnabled(false);
+    m_modelo->definir(std::move(todasAsLinhas), negrito);
     m_tabela->setUpdatesEnabled(true);
-    m_tabela->blockSignals(false);
     ajustarColunas(m_tabela);
     m_tabela->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     m_contagem->setText(QStringLiteral("%1 %2 · %3 %4")
@@ -549,22 +630,22 @@ void ImoveisListaView::abrirFecharTodos(bool abrir)
 
 ImoveisListaView::Selecao ImoveisListaView::selecionado() const
 {
-    const int linha = m_tabela->currentRow();
-    const QTableWidgetItem *item = linha >= 0 ? m_tabela->item(linha, 0) : nullptr;
-    if (!item)
+    const QModelIndex atual = m_tabela->currentIndex();
+    if (!atual.isValid() || atual.row() >= m_modelo->rowCount())
         return Selecao();
-    return Selecao{item->data(Qt::UserRole).toBool(), item->data(Qt::UserRole + 1).toInt(), item->data(Qt::UserRole + 2).toInt(),
-                   item->data(Qt::UserRole + 3).toBool()};
+    const Linha &l = m_modelo->linhas().at(atual.row());
+    return Selecao{l.grupo, l.id, l.idGrupo, l.ativo};
 }
 
 void ImoveisListaView::selecionar(bool grupo, int id)
 {
-    for (int r = 0; r < m_tabela->rowCount(); ++r) {
-        const QTableWidgetItem *item = m_tabela->item(r, 0);
-        if (item && item->data(Qt::UserRole).toBool() == grupo && item->data(Qt::UserRole + 1).toInt() == id) {
+    const QList<Linha> &linhas = m_modelo->linhas();
+    for (int r = 0; r < linhas.size(); ++r) {
+        if (linhas.at(r).grupo == grupo && linhas.at(r).id == id) {
+            const QModelIndex indice = m_modelo->index(r, 0);
             m_tabela->selectRow(r);
-            m_tabela->setCurrentCell(r, 0);
-            m_tabela->scrollToItem(item);
+            m_tabela->setCurrentIndex(indice);
+            m_tabela->scrollTo(indice);
             return;
         }
     }
@@ -572,22 +653,23 @@ void ImoveisListaView::selecionar(bool grupo, int id)
 
 bool ImoveisListaView::naSetinha(int linha) const
 {
-    const QRect r = m_tabela->visualRect(m_tabela->model()->index(linha, 0));
+    const QRect r = m_tabela->visualRect(m_modelo->index(linha, 0));
     return m_ultimoClique.x() >= r.left() && m_ultimoClique.x() <= r.left() + kSetinha;
 }
 
-void ImoveisListaView::cliqueNaCelula(int linha, int coluna)
+void ImoveisListaView::cliqueNaCelula(const QModelIndex &indice)
 {
-    const QTableWidgetItem *item = m_tabela->item(linha, 0);
-    if (coluna != 0 || !item || !item->data(Qt::UserRole).toBool() || !naSetinha(linha))
+    if (!indice.isValid() || indice.column() != 0 || indice.row() >= m_modelo->rowCount())
         return;
-    const int id = item->data(Qt::UserRole + 1).toInt();
-    abrirFechar(id, !aberto(id, item->data(Qt::UserRole + 4).toBool()));
+    const Linha &l = m_modelo->linhas().at(indice.row());
+    if (!l.grupo || !naSetinha(indice.row()))
+        return;
+    abrirFechar(l.id, !aberto(l.id, l.lote));
 }
 
-void ImoveisListaView::duploClique(int linha, int coluna)
+void ImoveisListaView::duploClique(const QModelIndex &indice)
 {
-    if (coluna == 0 && naSetinha(linha))
+    if (indice.isValid() && indice.column() == 0 && naSetinha(indice.row()))
         return;
     m_exibir->click();
 }
@@ -620,13 +702,7 @@ void ImoveisListaView::apagar()
 void ImoveisListaView::abrirFicha(bool grupo, int id, bool paraAlterar, int idGrupo)
 {
     if (!grupo) {
-        int grupoDaUnidade = idGrupo;
-        if (id > 0) {
-            QSqlQuery q;
-            q.prepare(QStringLiteral("SELECT id_grupo FROM imoveis WHERE id = ?"));
-            q.addBindValue(id);
-            grupoDaUnidade = q.exec() && q.next() ? q.value(0).toInt() : 0;
-        }
+        const int grupoDaUnidade = id > 0 ? Imoveis::grupoDaUnidade(id) : idGrupo;
         if (LoteamentosTela::ehLoteamento(grupoDaUnidade)) {
             if (LoteamentosTela::abrirLote(this, id, grupoDaUnidade, paraAlterar))
                 carregar();
@@ -651,8 +727,11 @@ void ImoveisListaView::abrirFicha(bool grupo, int id, bool paraAlterar, int idGr
     } else {
         ficha->abrirImovel(id, paraAlterar);
     }
-    const QString titulo = ficha->tituloDaFicha();
-    dlg.setWindowTitle(titulo.isEmpty() ? QStringLiteral("Imóvel") : titulo);
+    // O título do diálogo acompanha o registro mostrado (a unidade cadastrada de dentro do condomínio,
+    // o grupo novo depois de salvo)
+    auto titular = [&dlg](const QString &titulo) { dlg.setWindowTitle(titulo.isEmpty() ? QStringLiteral("Imóvel") : titulo); };
+    titular(ficha->tituloDaFicha());
+    connect(ficha, &ImoveisView::tituloMudou, &dlg, titular);
     ajustarAoConteudo(&dlg, true);
     vigiarConteudo(&dlg);
     dlg.exec();

@@ -2,19 +2,28 @@
 
 #include "comuns/TelaBase.h"
 
+#include <QCollator>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QSet>
 #include <QString>
 
+#include <vector>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
-// Tela "Imóveis": unidades agrupadas sob prédio, condomínio ou loteamento.
+class ImoveisListaModelo;
+
+// Tela "Imóveis": unidades agrupadas sob prédio, condomínio ou loteamento. As linhas vêm do modelo
+// Imoveis em poucas consultas, são ordenadas uma vez (chaves do agrupador feitas uma vez por linha) e
+// a tabela as lê por um QAbstractTableModel, sem um item por célula.
 class ImoveisListaView : public TelaBase
 {
     Q_OBJECT
@@ -70,8 +79,8 @@ private:
         bool loteamento = false;
     };
 
-    void cliqueNaCelula(int linha, int coluna);
-    void duploClique(int linha, int coluna);
+    void cliqueNaCelula(const QModelIndex &indice);
+    void duploClique(const QModelIndex &indice);
     bool naSetinha(int linha) const;
     void inativar();
     void apagar();
@@ -83,10 +92,15 @@ private:
     int ordemColuna = 0;
     Qt::SortOrder ordemDecrescente = Qt::AscendingOrder;
     QPoint m_ultimoClique;
+    // O agrupador do português e as chaves dele já feitas, por texto: uma recarga só faz as dos textos novos
+    QCollator m_agrupador;
+    QHash<QString, int> m_indiceDaChave;
+    std::vector<QCollatorSortKey> m_chaves;
 
     QLineEdit *m_busca = nullptr;
     QCheckBox *m_inativos = nullptr;
-    QTableWidget *m_tabela = nullptr;
+    QTableView *m_tabela = nullptr;
+    ImoveisListaModelo *m_modelo = nullptr;
     QLabel *m_contagem = nullptr;
     QPushButton *m_novoImovel = nullptr;
     QPushButton *m_novoGrupo = nullptr;

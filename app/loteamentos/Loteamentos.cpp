@@ -1,5 +1,7 @@
 #include "loteamentos/Loteamentos.h"
 
+#include "banco/LeituraDireta.h"
+
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
@@ -35,44 +37,45 @@ Loteamentos::Situacao Loteamentos::situacao(const QString &chave)
     return situacoes().first();
 }
 
-QList<Loteamentos::Lote> Loteamentos::lotes(int idGrupo)
-{
-    QList<Lote> lista;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT i.id, i.id_grupo, l.quadra, COALESCE(l.lote, i.identificacao), i.area_terreno_m2, i.frente_m, "
+namespace {
+
+const char *const sqlLotes = "SELECT i.id, i.id_grupo, l.quadra, COALESCE(l.lote, i.identificacao), i.area_terreno_m2, i.frente_m, "
                              "l.fundos_m, l.declividade_pct, i.caracteristicas, l.valor, l.situacao, l.reservado_ate, "
                              "l.id_interessado, l.observacoes, l.mapa_x, l.mapa_y, l.id_imovel "
-                             "FROM imoveis i LEFT JOIN lote_dados l ON l.id_imovel = i.id WHERE i.id_grupo = ? AND i.ativo = 1"));
-    q.addBindValue(idGrupo);
-    if (!q.exec())
-        return lista;
-    while (q.next()) {
-        Lote l;
-        l.id = q.value(0).toInt();
-        l.idGrupo = q.value(1).toInt();
-        l.quadra = q.value(2).toString();
-        l.lote = q.value(3).toString();
-        l.area = q.value(4).toDouble();
-        l.frente = q.value(5).toDouble();
-        l.fundos = q.value(6).toDouble();
-        if (!q.value(7).isNull())
-            l.declividade = q.value(7).toDouble();
-        l.caracteristicas = q.value(8).toString();
-        l.valor = q.value(9).toDouble();
-        if (!q.value(10).toString().isEmpty())
-            l.situacaoManual = q.value(10).toString();
-        l.reservadoAte = QDate::fromString(q.value(11).toString(), QStringLiteral("yyyy-MM-dd"));
-        l.idInteressado = q.value(12).toInt();
-        l.observacoes = q.value(13).toString();
-        if (!q.value(14).isNull())
-            l.mapaX = q.value(14).toDouble();
-        if (!q.value(15).isNull())
-            l.mapaY = q.value(15).toDouble();
-        lista << l;
-    }
-    // Ordem do loteamento: quadra (texto mais curto antes; mesmo tamanho, letra a letra), depois o lote
-    // (como número quando os dois são inteiros)
-    std::stable_sort(lista.begin(), lista.end(), [](const Lote &a, const Lote &b) {
+                             "FROM imoveis i LEFT JOIN lote_dados l ON l.id_imovel = i.id WHERE %1 AND i.ativo = 1";
+
+Loteamentos::Lote loteDa(const LeituraDireta &q)
+{
+    Loteamentos::Lote l;
+    l.id = int(q.inteiro(0));
+    l.idGrupo = int(q.inteiro(1));
+    l.quadra = q.texto(2);
+    l.lote = q.texto(3);
+    l.area = q.numero(4);
+    l.frente = q.numero(5);
+    l.fundos = q.numero(6);
+    if (!q.nulo(7))
+        l.declividade = q.numero(7);
+    l.caracteristicas = q.texto(8);
+    l.valor = q.numero(9);
+    const QString situacao = q.texto(10);
+    if (!situacao.isEmpty())
+        l.situacaoManual = situacao;
+    l.reservadoAte = QDate::fromString(q.texto(11), QStringLiteral("yyyy-MM-dd"));
+    l.idInteressado = int(q.inteiro(12));
+    l.observacoes = q.texto(13);
+    if (!q.nulo(14))
+        l.mapaX = q.numero(14);
+    if (!q.nulo(15))
+        l.mapaY = q.numero(15);
+    return l;
+}
+
+// Ordem do loteamento: quadra (texto mais curto antes; mesmo tamanho, letra a letra), depois o lote
+// (como número quando os dois são inteiros)
+void ordenarLotes(QList<Loteamentos::Lote> &lista)
+{
+    std::stable_sort(lista.begin(), lista.end(), [](const Loteamentos::Lote &a, const Loteamentos::Lote &b) {
         if (a.quadra.size() != b.quadra.size())
             return a.quadra.size() < b.quadra.size();
         if (a.quadra != b.quadra)
@@ -84,7 +87,42 @@ QList<Loteamentos::Lote> Loteamentos::lotes(int idGrupo)
             return na < nb;
         return a.lote < b.lote;
     });
+}
+
+} // namespace
+
+bool Loteamentos::ehLoteamento(int idGrupo)
+{
+    if (idGrupo <= 0)
+        return false;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT tipo FROM grupos WHERE id = ?"));
+    q.addBindValue(idGrupo);
+    return q.exec() && q.next() && q.value(0).toString() == QLatin1String("loteamento");
+}
+
+QList<Loteamentos::Lote> Loteamentos::lotes(int idGrupo)
+{
+    QList<Lote> lista;
+    LeituraDireta q(QString::fromLatin1(sqlLotes).arg(QStringLiteral("i.id_grupo = ?")), {idGrupo});
+    while (q.proxima())
+        lista << loteDa(q);
+    ordenarLotes(lista);
     return lista;
+}
+
+QHash<int, QList<Loteamentos::Lote>> Loteamentos::lotesDeTodos()
+{
+    QHash<int, QList<Lote>> porGrupo;
+    LeituraDireta q(QString::fromLatin1(sqlLotes).arg(QStringLiteral("i.id_grupo IN (SELECT id FROM grupos WHERE tipo = 'loteamento')"))
+                     + QStringLiteral(" ORDER BY i.id_grupo, i.id"));
+    while (q.proxima()) {
+        Lote l = loteDa(q);
+        porGrupo[l.idGrupo] << l;
+    }
+    for (auto it = porGrupo.begin(); it != porGrupo.end(); ++it)
+        ordenarLotes(it.value());
+    return porGrupo;
 }
 
 Loteamentos::Loteamento Loteamentos::carregarLoteamento(int idGrupo)

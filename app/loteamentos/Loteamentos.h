@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -59,7 +60,10 @@ public:
 
     static const QList<Situacao> &situacoes();
     static Situacao situacao(const QString &chave);
+    static bool ehLoteamento(int idGrupo);
     static QList<Lote> lotes(int idGrupo);
+    // Os lotes ativos de todos os loteamentos numa consulta, cada lista na ordem do loteamento
+    static QHash<int, QList<Lote>> lotesDeTodos();
     static Loteamento carregarLoteamento(int idGrupo);
     static Desenho desenho(int idGrupo);
     static QList<int> lotesSemVenda(int idGrupo);

@@ -8,9 +8,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
-#include <QVariant>
 
 // Ponto de extensão: a planta, a ficha do lote, as importações e a limpeza chegam com os loteamentos.
 namespace {
@@ -20,15 +18,7 @@ void indisponivel(QWidget *pai)
 }
 } // namespace
 
-bool LoteamentosTela::ehLoteamento(int idGrupo)
-{
-    if (idGrupo <= 0)
-        return false;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT tipo FROM grupos WHERE id = ?"));
-    q.addBindValue(idGrupo);
-    return q.exec() && q.next() && q.value(0).toString() == QLatin1String("loteamento");
-}
+bool LoteamentosTela::ehLoteamento(int idGrupo) { return Loteamentos::ehLoteamento(idGrupo); }
 
 bool LoteamentosTela::abrirLote(QWidget *pai, int idImovel, int, bool)
 {

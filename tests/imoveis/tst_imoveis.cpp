@@ -290,14 +290,19 @@ private slots:
         BancoTeste::exec(QStringLiteral("INSERT INTO anuncios (id_imovel, situacao, alterado_em) VALUES (9, 'publicado', '2000-01-01 00:00:00')"));
         int id = 9;
         QString erro;
-        QVERIFY2(Imoveis::gravarImovel(&id, {{QStringLiteral("identificacao"), QStringLiteral("Casa 1A")}}, {{5, 100.0}}, &erro),
-                 qPrintable(erro));
+        Imoveis::Unidade u;
+        QVERIFY(Imoveis::carregarUnidade(id, &u));
+        u.identificacao = QStringLiteral("Casa 1A");
+        u.proprietarios = {{5, 100.0}};
+        QVERIFY2(Imoveis::gravarImovel(&id, u, &erro), qPrintable(erro));
         QVERIFY(BancoTeste::valor(QStringLiteral("SELECT alterado_em FROM anuncios WHERE id_imovel = 9")).toString()
                 > QStringLiteral("2020"));
 
         // O anúncio que não grava desfaz a unidade e os proprietários
         BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON anuncios BEGIN SELECT RAISE(ABORT, 'travado'); END"));
-        QVERIFY(!Imoveis::gravarImovel(&id, {{QStringLiteral("identificacao"), QStringLiteral("Casa 1B")}}, {}, &erro));
+        u.identificacao = QStringLiteral("Casa 1B");
+        u.proprietarios.clear();
+        QVERIFY(!Imoveis::gravarImovel(&id, u, &erro));
         QVERIFY(erro.contains(QStringLiteral("travado")));
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT identificacao FROM imoveis WHERE id = 9")).toString(), QStringLiteral("Casa 1A"));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM imovel_proprietarios WHERE id_imovel = 9")), 1);

@@ -5,12 +5,13 @@
 #include "usuarios/Usuarios.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace Interacao;
@@ -43,19 +44,23 @@ private:
         BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, situacao) VALUES (1, 12, 'ativo')"));
         BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas VALUES (1, 51, 'locatario')"));
     }
-    static QStringList coluna(QTableWidget *t, int c)
+    static QStringList coluna(QTableView *t, int c)
     {
         QStringList textos;
-        for (int r = 0; r < t->rowCount(); ++r)
-            textos << t->item(r, c)->text();
+        for (int r = 0; r < t->model()->rowCount(); ++r)
+            textos << texto(t, r, c);
         return textos;
     }
+    static QString texto(QTableView *t, int r, int c) { return t->model()->index(r, c).data().toString(); }
+    static QColor cor(QTableView *t, int r, int c) { return t->model()->index(r, c).data(Qt::ForegroundRole).value<QBrush>().color(); }
+    static bool negrito(QTableView *t, int r, int c) { return t->model()->index(r, c).data(Qt::FontRole).value<QFont>().bold(); }
 
 private slots:
     void init()
     {
         QSettings().clear();
     }
+    void cleanup() { Usuarios::sair(); }
 
     void agrupaEConta()
     {
@@ -63,7 +68,7 @@ private slots:
         QVERIFY(b.ok());
         montar();
         ImoveisListaView lista;
-        auto *tabela = lista.findChild<QTableWidget *>(QStringLiteral("tabelaImoveis"));
+        auto *tabela = lista.findChild<QTableView *>(QStringLiteral("tabelaImoveis"));
         auto *contagem = lista.findChild<QLabel *>(QStringLiteral("contagem"));
         QCOMPARE(coluna(tabela, 0), (QStringList{QStringLiteral("▾ Condomínio Solar"), QStringLiteral("      Casa 1"),
                                                  QStringLiteral("▾ Edifício Aurora"), QStringLiteral("      apto 9"),
@@ -73,15 +78,17 @@ private slots:
                                                  QStringLiteral("2 unidades"), QStringLiteral("Disponível"), QStringLiteral("Disponível"),
                                                  QStringLiteral("3 lotes · 1 disponível"), QStringLiteral("Disponível"),
                                                  QStringLiteral("Disponível")}));
-        QCOMPARE(tabela->item(0, 1)->text(), QStringLiteral("Condomínio"));
-        QCOMPARE(tabela->item(0, 3)->text(), QStringLiteral("Rua B - Jardim América - Lages"));
-        QCOMPARE(tabela->item(2, 3)->text(), QStringLiteral("Rua A, 10 - Centro - Curitiba/PR"));
-        QCOMPARE(tabela->item(3, 2)->text(), QStringLiteral("Edifício Aurora"));
-        QCOMPARE(tabela->item(3, 3)->text(), QStringLiteral("Rua A, 10 - Centro - Curitiba/PR"));
-        QCOMPARE(tabela->item(3, 4)->text(), QStringLiteral("Maria Souza, João Lima"));
-        QCOMPARE(tabela->item(7, 1)->text(), QStringLiteral("Casa"));
-        QCOMPARE(tabela->item(3, 5)->foreground().color(), QColor(QStringLiteral("#2f9e44")));
-        QVERIFY(tabela->item(0, 0)->font().bold());
+        QCOMPARE(texto(tabela, 0, 1), QStringLiteral("Condomínio"));
+        QCOMPARE(texto(tabela, 0, 3), QStringLiteral("Rua B - Jardim América - Lages"));
+        QCOMPARE(texto(tabela, 2, 3), QStringLiteral("Rua A, 10 - Centro - Curitiba/PR"));
+        QCOMPARE(texto(tabela, 3, 2), QStringLiteral("Edifício Aurora"));
+        QCOMPARE(texto(tabela, 3, 3), QStringLiteral("Rua A, 10 - Centro - Curitiba/PR"));
+        QCOMPARE(texto(tabela, 3, 4), QStringLiteral("Maria Souza, João Lima"));
+        QCOMPARE(texto(tabela, 7, 1), QStringLiteral("Casa"));
+        QCOMPARE(cor(tabela, 3, 5), QColor(QStringLiteral("#2f9e44")));
+        QVERIFY(negrito(tabela, 0, 0));
+        QVERIFY(negrito(tabela, 0, 1));
+        QVERIFY(!negrito(tabela, 1, 0));
         QCOMPARE(contagem->text(), QStringLiteral("5 imóveis · 3 prédios/condomínios"));
 
         // Abrir o loteamento: os lotes na ordem do loteamento, com a cor da situação
@@ -94,13 +101,20 @@ private slots:
         const int lote = coluna(tabela, 0).indexOf(QStringLiteral("▾ Loteamento Palmeiras"));
         QCOMPARE(coluna(tabela, 0).mid(lote + 1, 3),
                  (QStringList{QStringLiteral("      Lote 1"), QStringLiteral("      Lote 2"), QStringLiteral("      Lote 10")}));
-        QCOMPARE(tabela->item(lote + 2, 5)->text(), QStringLiteral("Reservado"));
-        QCOMPARE(tabela->item(lote + 3, 5)->foreground().color(), QColor(QStringLiteral("#d64545")));
+        QCOMPARE(texto(tabela, lote + 2, 5), QStringLiteral("Reservado"));
+        QCOMPARE(cor(tabela, lote + 3, 5), QColor(QStringLiteral("#d64545")));
         QCOMPARE(contagem->text(), QStringLiteral("8 imóveis · 3 prédios/condomínios"));
 
-        // Fechar todos: só as linhas dos grupos e as avulsas
-        lista.abrirFecharTodos(false);
+        // "Fechar todos": só as linhas dos grupos e as avulsas; pela regra da lista, as unidades de um
+        // grupo fechado não entram na contagem (ela conta as linhas escritas)
+        clicar(botao(&lista, QStringLiteral("▸ Fechar todos")));
+        QCOMPARE(coluna(tabela, 0), (QStringList{QStringLiteral("▸ Condomínio Solar"), QStringLiteral("▸ Edifício Aurora"),
+                                                 QStringLiteral("▸ Loteamento Palmeiras"), QStringLiteral("Barracão 2"),
+                                                 QStringLiteral("Casa")}));
         QCOMPARE(contagem->text(), QStringLiteral("2 imóveis · 3 prédios/condomínios"));
+        clicar(botao(&lista, QStringLiteral("▾ Abrir todos")));
+        QCOMPARE(contagem->text(), QStringLiteral("8 imóveis · 3 prédios/condomínios"));
+        clicar(botao(&lista, QStringLiteral("▸ Fechar todos")));
         QCOMPARE(QSettings().value(QStringLiteral("imoveis/grupos_fechados")).toString(), QStringLiteral("1,2,3"));
         QCOMPARE(QSettings().value(QStringLiteral("imoveis/grupos_abertos")).toString(), QString());
     }
@@ -111,7 +125,7 @@ private slots:
         QVERIFY(b.ok());
         montar();
         ImoveisListaView lista;
-        auto *tabela = lista.findChild<QTableWidget *>(QStringLiteral("tabelaImoveis"));
+        auto *tabela = lista.findChild<QTableView *>(QStringLiteral("tabelaImoveis"));
         auto *contagem = lista.findChild<QLabel *>(QStringLiteral("contagem"));
         auto *busca = lista.findChild<QLineEdit *>();
         digitar(busca, QStringLiteral("maria"));
@@ -122,7 +136,7 @@ private slots:
         substituir(busca, QStringLiteral("casa"));
         QVERIFY(coluna(tabela, 0).contains(QStringLiteral("Casa")));
         substituir(busca, QStringLiteral("nada disso"));
-        QCOMPARE(tabela->rowCount(), 0);
+        QCOMPARE(tabela->model()->rowCount(), 0);
         QCOMPARE(contagem->text(), QStringLiteral("0 imóveis · 0 prédios/condomínios"));
         substituir(busca, QString());
 
@@ -136,6 +150,35 @@ private slots:
         lista.ordenarPor(0);
         QCOMPARE(QSettings().value(QStringLiteral("imoveis/ordem_coluna")).toInt(), 0);
         QCOMPARE(QSettings().value(QStringLiteral("imoveis/ordem_decrescente")).toBool(), false);
+    }
+
+    // O título do diálogo da ficha acompanha o registro mostrado
+    void tituloDaFichaSegueORegistro()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        ImoveisListaView lista;
+        lista.selecionar(true, 2);
+        QString depoisDeCadastrar;
+        quandoModal(QStringLiteral("Condomínio Solar"), [&](QWidget *dlg) {
+            clicar(botao(dlg, QStringLiteral("Cadastrar uma unidade neste condomínio")));
+            depoisDeCadastrar = dlg->windowTitle();
+            static_cast<QDialog *>(dlg)->reject();
+        });
+        clicar(botao(&lista, QStringLiteral("Exibir")));
+        QCOMPARE(depoisDeCadastrar, QStringLiteral("Novo imóvel"));
+
+        QString depoisDeSalvar;
+        quandoModal(QStringLiteral("Novo prédio / condomínio / loteamento"), [&](QWidget *dlg) {
+            digitar(dlg->findChild<QLineEdit *>(QStringLiteral("nomeGrupo")), QStringLiteral("Residencial Aurora"));
+            clicar(botao(dlg, QStringLiteral("Salvar")));
+            depoisDeSalvar = dlg->windowTitle();
+            static_cast<QDialog *>(dlg)->reject();
+        });
+        clicar(botao(&lista, QStringLiteral("Novo prédio / condomínio / loteamento")));
+        QCOMPARE(depoisDeSalvar, QStringLiteral("Residencial Aurora"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM grupos WHERE nome = 'Residencial Aurora'")), 1);
     }
 
     void usuarioQueSoVe()
@@ -159,7 +202,6 @@ private slots:
                 visiveis << p->text();
         visiveis.sort();
         QCOMPARE(visiveis, (QStringList{QStringLiteral("Exibir"), QStringLiteral("▸ Fechar todos"), QStringLiteral("▾ Abrir todos")}));
-        Usuarios::sair();
     }
 
     void lembradosEBotoes()
@@ -170,7 +212,7 @@ private slots:
         QSettings().setValue(QStringLiteral("imoveis/ordem_coluna"), 9);
         QSettings().setValue(QStringLiteral("imoveis/grupos_abertos"), QStringLiteral("3,,x"));
         ImoveisListaView lista;
-        auto *tabela = lista.findChild<QTableWidget *>(QStringLiteral("tabelaImoveis"));
+        auto *tabela = lista.findChild<QTableView *>(QStringLiteral("tabelaImoveis"));
         QVERIFY(coluna(tabela, 0).contains(QStringLiteral("▾ Loteamento Palmeiras")));
         QVERIFY(lista.aberto(0, true)); // o pedaço "x" vira 0
         auto *excluir = botao(&lista, QStringLiteral("Excluir"));
@@ -193,7 +235,7 @@ private slots:
         clicar(lista.findChild<QCheckBox *>());
         lista.selecionar(false, 31);
         QCOMPARE(botao(&lista, QStringLiteral("Reativar"))->toolTip(), QStringLiteral("Volta a mostrar na lista"));
-        QCOMPARE(tabela->item(tabela->currentRow(), 5)->text(), QStringLiteral("inativo"));
+        QCOMPARE(texto(tabela, tabela->currentIndex().row(), 5), QStringLiteral("inativo"));
     }
 };
 

@@ -45,6 +45,7 @@ private:
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void cleanup() { Usuarios::sair(); }
 
     void partesQueNaoSomam100SaoRecusadas()
     {
@@ -215,7 +216,7 @@ private slots:
         QCOMPARE(campo<QLineEdit>(&outra, "cotaPadrao")->text(), QStringLiteral("R$ 12,35"));
         QVERIFY(campo<QLabel>(&outra, "resumoCobranca")->text().contains(QStringLiteral("O <b>fundo de reserva</b> (10%) sai separado")));
         QVERIFY(!campo<QComboBox>(&outra, "comoCobrar")->isEnabled());
-        QCOMPARE(outra.valoresDaFicha().value(QStringLiteral("@cota_padrao")), QStringLiteral("12.35"));
+        QCOMPARE(outra.grupoDaFicha().cobranca.cota_padrao, 12.35);
     }
 
     void grupoERegraVaoJuntos_data()
@@ -224,9 +225,9 @@ private slots:
         QTest::addColumn<QString>("tabela");
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("regra do condomínio") << "condominio" << "condominio_config"
-                                            << "Não foi possível gravar a cobrança das cotas. Nada foi gravado.";
+                                            << "Não foi possível gravar a cobrança das cotas. Nada foi gravado.\ndisco cheio";
         QTest::newRow("matrícula do loteamento") << "loteamento" << "loteamento_planta"
-                                                << "Não foi possível gravar a matrícula do loteamento (nada foi gravado).";
+                                                << "Não foi possível gravar a matrícula do loteamento (nada foi gravado).\ndisco cheio";
     }
 
     void grupoERegraVaoJuntos()
@@ -246,7 +247,7 @@ private slots:
         responderCaixa(QStringLiteral("OK"), &lida);
         clicar(botao(&v, QStringLiteral("Salvar")));
         QVERIFY(lida.apareceu);
-        QCOMPARE(lida.texto, mensagem);
+        QVERIFY2(lida.texto.startsWith(mensagem), qPrintable(lida.texto));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM grupos")), 0);
     }
 
@@ -259,7 +260,8 @@ private slots:
         escolherDado(campo<QComboBox>(&v, "tipoGrupo"), QStringLiteral("loteamento"));
         digitar(campo<QLineEdit>(&v, "nomeGrupo"), QStringLiteral("Jardim das Palmeiras"));
         digitar(campo<QLineEdit>(&v, "matriculaLoteamento"), QStringLiteral("12.345"));
-        QVERIFY(!v.valoresDaFicha().contains(QStringLiteral("@modo")));
+        QVERIFY(v.grupoDaFicha().cobranca == Condominio::Config());
+        QCOMPARE(v.grupoDaFicha().matricula, QStringLiteral("12.345"));
         clicar(botao(&v, QStringLiteral("Salvar")));
         const int id = v.idDaFicha();
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT matricula FROM loteamento_planta WHERE id_grupo = ?"), {id}).toString(),
@@ -368,12 +370,13 @@ private slots:
         QCOMPARE(lida.texto, QStringLiteral("O seu usuário não pode excluir em Imóveis. Fale com o administrador do tarvelo."));
         int id = 1;
         QString erro;
-        QVERIFY(!Imoveis::gravarImovel(&id, {{QStringLiteral("identificacao"), QStringLiteral("X")}}, {}, &erro));
+        Imoveis::Unidade x;
+        x.identificacao = QStringLiteral("X");
+        QVERIFY(!Imoveis::gravarImovel(&id, x, &erro));
         QVERIFY(!Imoveis::excluir(false, 1, &erro));
         QVERIFY(!Imoveis::definirAtivo(false, 1, false, &erro));
         QVERIFY(!Imoveis::salvarCaracteristicas(Imoveis::listaDeCaracteristicas(), &erro));
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT identificacao || ativo FROM imoveis WHERE id = 1")).toString(), QStringLiteral("Sala 11"));
-        Usuarios::sair();
     }
 
     void mudancasNaoSalvasPerguntam()
@@ -390,7 +393,8 @@ private slots:
         QVERIFY(!salvar->isEnabled()); // espaços no fim não são mudança
         digitar(campo<QLineEdit>(&v, "mapa"), QStringLiteral("perto da praça"));
         QVERIFY(salvar->isEnabled());
-        QCOMPARE(v.valoresDaFicha().value(QStringLiteral("latitude")), QStringLiteral("?perto da praça"));
+        QCOMPARE(v.unidadeDaFicha().mapa, QStringLiteral("perto da praça"));
+        QVERIFY(v.fichaMudou());
         CaixaLida lida;
         responderCaixa(QStringLiteral("Cancelar"), &lida);
         QVERIFY(!v.podeSair());
