@@ -1,6 +1,7 @@
 #include "imoveis/FichaGrupo.h"
 
 #include "comuns/CampoValor.h"
+#include "imoveis/CamposDaFicha.h"
 #include "comuns/EnderecoWidget.h"
 #include "comuns/Fmt.h"
 #include "loteamentos/Loteamentos.h"
@@ -30,26 +31,8 @@
 
 #include <algorithm>
 
-namespace {
-
-QDoubleSpinBox *novoDecimal(QWidget *pai, double maximo, int casas, const QString &sufixo, int larguraMax)
-{
-    auto *s = new QDoubleSpinBox(pai);
-    s->setRange(0, maximo);
-    s->setDecimals(casas);
-    s->setSuffix(sufixo);
-    if (larguraMax > 0)
-        s->setMaximumWidth(larguraMax);
-    return s;
-}
-
-void selecionarPorDado(QComboBox *combo, const QVariant &dado)
-{
-    const int i = combo->findData(dado);
-    combo->setCurrentIndex(i >= 0 ? i : 0);
-}
-
-} // namespace
+using CamposDaFicha::novoDecimal;
+using CamposDaFicha::selecionarPorDado;
 
 FichaGrupo::FichaGrupo(QWidget *parent)
     : QWidget(parent)

@@ -3,6 +3,7 @@
 #include "banco/CfgApp.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/EnderecoWidget.h"
+#include "imoveis/CamposDaFicha.h"
 #include "pessoas/EscolherPessoa.h"
 
 #include <QCheckBox>
@@ -33,24 +34,10 @@ constexpr int kTipoDoGrupo = Qt::UserRole + 1;
 
 QString dec(double v, int casas) { return QString::number(v, 'f', casas); }
 
-QDoubleSpinBox *novoDecimal(QWidget *pai, double maximo, int casas, const QString &sufixo, int larguraMax)
-{
-    auto *s = new QDoubleSpinBox(pai);
-    s->setRange(0, maximo);
-    s->setDecimals(casas);
-    s->setSuffix(sufixo);
-    if (larguraMax > 0)
-        s->setMaximumWidth(larguraMax);
-    return s;
-}
-
-void selecionarPorDado(QComboBox *combo, const QVariant &dado)
-{
-    const int i = combo->findData(dado);
-    combo->setCurrentIndex(i >= 0 ? i : 0);
-}
-
 } // namespace
+
+using CamposDaFicha::novoDecimal;
+using CamposDaFicha::selecionarPorDado;
 
 FichaUnidade::FichaUnidade(QWidget *parent)
     : QWidget(parent)
