@@ -1,6 +1,7 @@
 #include "banco/DbLocal.h"
 
 #include "banco/Esquema.h"
+#include "banco/LeituraDireta.h"
 #include "banco/Linha.h"
 #include "banco/Migracoes.h"
 #include "banco/SyncLocal.h"
@@ -19,6 +20,8 @@
 #include <QVariant>
 
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -162,6 +165,9 @@ bool arquivoInteiro(const QString &caminho, QString *motivo)
 // WAL, sem esquema), para um banco recusado ficar exatamente como estava. Lê a versão e, para
 // um banco antigo, faz ali mesmo a cópia de segurança (antes de qualquer mudança). Os -wal e
 // -shm que só esta leitura criou são apagados.
+// O PRAGMA user_version não lê o esquema (centenas de gatilhos a interpretar): o banco da versão
+// atual tem o esquema lido uma vez só, pela conexão que grava (em inicializar); o de outra versão
+// tem o esquema conferido aqui mesmo, antes da cópia.
 enum class Previa { Ok, NaoEBanco, Recusado };
 Previa lerSemMexer(const QString &caminho, int *versao, QString *erro)
 {
@@ -181,13 +187,13 @@ Previa lerSemMexer(const QString &caminho, int *versao, QString *erro)
             resultado = Previa::NaoEBanco;
             if (erro)
                 *erro = db.lastError().text();
-        } else if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()
-                   || !q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+        } else if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()
+                   || ((v = q.value(0).toInt()) != DbLocal::versaoAtual
+                       && (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()))) {
             resultado = Previa::NaoEBanco;
             if (erro)
                 *erro = q.lastError().text();
         } else {
-            v = q.value(0).toInt();
             q.finish();
             *versao = v;
             if (v > DbLocal::versaoAtual) {
@@ -208,6 +214,13 @@ Previa lerSemMexer(const QString &caminho, int *versao, QString *erro)
     for (const QString &f : criados)
         QFile::remove(f);
     return resultado;
+}
+
+QString danificado(const QString &caminho, const QString &detalhe)
+{
+    return QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2). Ele não foi "
+                          "alterado; restaure um backup ou fale com o suporte.")
+        .arg(QDir::toNativeSeparators(caminho), detalhe);
 }
 
 } // namespace
@@ -365,9 +378,7 @@ bool DbLocal::inicializar(QString *erro)
     QString motivo;
     if (!arquivoInteiro(caminho, &motivo)) {
         if (erro)
-            *erro = QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2). Ele não foi "
-                                   "alterado; restaure um backup ou fale com o suporte.")
-                        .arg(QDir::toNativeSeparators(caminho), motivo);
+            *erro = danificado(caminho, motivo);
         return false;
     }
 
@@ -379,9 +390,7 @@ bool DbLocal::inicializar(QString *erro)
         switch (lerSemMexer(caminho, &v, &detalhe)) {
         case Previa::NaoEBanco:
             if (erro)
-                *erro = QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2). Ele não "
-                                       "foi alterado; restaure um backup ou fale com o suporte.")
-                            .arg(QDir::toNativeSeparators(caminho), detalhe);
+                *erro = danificado(caminho, detalhe);
             return false;
         case Previa::Recusado:
             if (erro)
@@ -391,6 +400,12 @@ bool DbLocal::inicializar(QString *erro)
             break;
         }
     }
+
+    // Os -wal e -shm que esta conexão criar, para um banco recusado ficar sem eles
+    QStringList criados;
+    for (const char *sufixo : {"-wal", "-shm"})
+        if (!QFileInfo::exists(caminho + QLatin1String(sufixo)))
+            criados << caminho + QLatin1String(sufixo);
 
     QSqlDatabase db = QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection))
                           ? QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)
@@ -402,6 +417,25 @@ bool DbLocal::inicializar(QString *erro)
                                    "usuário pode gravar nela.")
                         .arg(QDir::toNativeSeparators(caminho), db.lastError().text());
         return false;
+    }
+
+    // O esquema do banco que já existia é lido aqui, uma vez, antes de qualquer mudança (a leitura
+    // prévia só olhou a versão). O que não se lê é recusado como lá: a conexão fecha sem gravar
+    // nada (nem o checkpoint de quem fecha por último) e sem deixar -wal ou -shm que ela criou.
+    if (existia) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()) {
+            const QString detalhe = q.lastError().text();
+            q = QSqlQuery();
+            if (sqlite3 *h = LeituraDireta::conexao(db))
+                sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int *>(nullptr));
+            db.close();
+            for (const QString &f : criados)
+                QFile::remove(f);
+            if (erro)
+                *erro = danificado(caminho, detalhe);
+            return false;
+        }
     }
 
     // Ajustes só desta conexão; o WAL, que muda o arquivo, vem depois do esquema e dos passos

@@ -1,5 +1,6 @@
 #include "banco/Esquema.h"
 
+#include "banco/Desenho.h"
 #include "banco/Migracoes.h"
 #include "banco/Transacao.h"
 
@@ -1068,17 +1069,14 @@ bool criarEsquema(QSqlDatabase &db, QString *erro)
 {
     // Tudo numa transação só: uma falha no meio não deixa tabela criada por esta passada.
     Transacao transacao(db);
-    QSqlQuery existe(db);
-    existe.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name = ?"));
+    // As tabelas que já existem, numa leitura só do sqlite_master; se a leitura falhar, segue
+    // como se nenhuma existisse (o IF NOT EXISTS protege).
+    const Desenho::Objetos existentes = Desenho::lerObjetos(db);
     QSqlQuery q(db);
 
     for (const EntradaEsquema &entrada : listaDoEsquema()) {
-        existe.bindValue(0, entrada.tabela);
-        // Tabela que já existe fica como está, com seus índices e linhas; se a consulta
-        // falhar, segue como se não existisse (o IF NOT EXISTS protege).
-        const bool jaExiste = existe.exec() && existe.next();
-        existe.finish();
-        if (jaExiste)
+        // Tabela que já existe fica como está, com seus índices e linhas
+        if (existentes.tabelas.contains(entrada.tabela))
             continue;
 
         if (!q.exec(entrada.criar)) {

@@ -1,5 +1,6 @@
 #include "banco/Gatilhos.h"
 
+#include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
 
 #include <QHash>
@@ -18,22 +19,26 @@ bool sincronizar(QSqlDatabase &db, const QStringList &prefixos, const Lista &ped
         return false;
     };
 
+    // Os gatilhos que o banco tem, lidos direto do SQLite: são centenas de textos longos
     QHash<QString, QString> existentes;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    const QString ler = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'");
-    if (!q.exec(ler))
-        return falhar(q, ler);
-    while (q.next()) {
-        const QString nome = q.value(0).toString();
-        for (const QString &p : prefixos) {
-            if (nome.startsWith(p)) {
-                existentes.insert(nome, q.value(1).toString());
-                break;
+    {
+        const QString ler = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'");
+        LeituraDireta l(db, ler);
+        while (l.proxima()) {
+            const QString nome = l.texto(0);
+            for (const QString &p : prefixos) {
+                if (nome.startsWith(p)) {
+                    existentes.insert(nome, QString::fromUtf8(l.bytes(1)));
+                    break;
+                }
             }
         }
+        if (l.falhou()) {
+            if (erro)
+                *erro = l.erro() + QLatin1Char('\n') + ler;
+            return false;
+        }
     }
-    q.finish();
 
     QStringList comandos;
     QSet<QString> pedidosPorNome;
@@ -52,6 +57,7 @@ bool sincronizar(QSqlDatabase &db, const QStringList &prefixos, const Lista &ped
     if (comandos.isEmpty())
         return true;
 
+    QSqlQuery q(db);
     Transacao tr(db);
     if (!tr.ok()) {
         if (erro)

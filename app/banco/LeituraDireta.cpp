@@ -8,12 +8,9 @@
 
 #include <cstring>
 
-namespace {
-
-// O sqlite3 por trás da conexão padrão do Qt (o driver QSQLITE o expõe como "sqlite3*")
-sqlite3 *conexao()
+sqlite3 *LeituraDireta::conexao(const QSqlDatabase &db)
 {
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    // O driver QSQLITE expõe o seu sqlite3 como "sqlite3*"
     if (!db.isOpen() || !db.driver())
         return nullptr;
     const QVariant h = db.driver()->handle();
@@ -22,11 +19,18 @@ sqlite3 *conexao()
     return *static_cast<sqlite3 *const *>(h.constData());
 }
 
-} // namespace
-
 LeituraDireta::LeituraDireta(const QString &sql, std::initializer_list<qint64> valores)
 {
-    sqlite3 *db = conexao();
+    preparar(conexao(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)), sql, valores);
+}
+
+LeituraDireta::LeituraDireta(const QSqlDatabase &db, const QString &sql, std::initializer_list<qint64> valores)
+{
+    preparar(conexao(db), sql, valores);
+}
+
+void LeituraDireta::preparar(sqlite3 *db, const QString &sql, std::initializer_list<qint64> valores)
+{
     if (!db) {
         m_erro = QStringLiteral("o banco de dados não está aberto");
         return;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+class QSqlDatabase;
+struct sqlite3;
 struct sqlite3_stmt;
 
 // Uma consulta lida só para a frente direto no SQLite da conexão padrão, para as listas de dezenas
@@ -18,9 +20,14 @@ class LeituraDireta
 public:
     // Prepara a consulta e liga os inteiros dados aos parâmetros posicionais 1, 2, ...
     explicit LeituraDireta(const QString &sql, std::initializer_list<qint64> valores = {});
+    // O mesmo numa conexão dada (a abertura lê o desenho do banco antes de tudo)
+    LeituraDireta(const QSqlDatabase &db, const QString &sql, std::initializer_list<qint64> valores = {});
     ~LeituraDireta();
     LeituraDireta(const LeituraDireta &) = delete;
     LeituraDireta &operator=(const LeituraDireta &) = delete;
+
+    // O sqlite3 por trás de uma conexão aberta do Qt; nulo se fechada ou de outro driver
+    static sqlite3 *conexao(const QSqlDatabase &db);
 
     // Falso quando não houve como preparar (sem conexão aberta, SQL inválido)
     bool ok() const { return m_consulta != nullptr; }
@@ -43,6 +50,7 @@ public:
     bool nulo(int coluna) const;
 
 private:
+    void preparar(sqlite3 *db, const QString &sql, std::initializer_list<qint64> valores);
     void anotarErro();
 
     sqlite3_stmt *m_consulta = nullptr;

@@ -1,6 +1,7 @@
 #include "banco/Migracoes.h"
 
 #include "banco/DbLocal.h"
+#include "banco/Desenho.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -180,11 +181,13 @@ const QList<Migracao> &migracoes()
 
 bool garantirColuna(QSqlDatabase &db, const QString &tabela, const QString &coluna, const QString &definicao, QString *erro)
 {
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(tabela)))
-        while (q.next())
-            if (q.value(1).toString() == coluna)
+    // Se a leitura das colunas falhar, o ALTER diz o porquê
+    QHash<QString, QList<Desenho::Coluna>> colunas;
+    if (Desenho::lerColunas(db, {tabela}, &colunas))
+        for (const Desenho::Coluna &c : colunas.value(tabela))
+            if (c.nome == coluna)
                 return true;
+    QSqlQuery q(db);
     if (!q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tabela, coluna, definicao))) {
         if (erro)
             *erro = q.lastError().text();

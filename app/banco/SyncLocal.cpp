@@ -1,5 +1,6 @@
 #include "banco/SyncLocal.h"
 
+#include "banco/Desenho.h"
 #include "banco/Gatilhos.h"
 
 #include <QSqlError>
@@ -80,28 +81,55 @@ const QStringList &SyncLocal::colunasDoMeuCadastro()
 bool SyncLocal::preparar(QSqlDatabase &db, QString *erro)
 {
     QSqlQuery q(db);
-    const QStringList criar = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS sync_ids (tabela VARCHAR(40) PRIMARY KEY, proximo INTEGER NOT NULL)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS sync_estado (chave VARCHAR(40) PRIMARY KEY, valor TEXT DEFAULT '')"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS sync_mudancas (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                       "tabela VARCHAR(40) NOT NULL, chave TEXT NOT NULL, operacao CHAR(1) NOT NULL, "
-                       "colunas TEXT DEFAULT '', mudaram TEXT DEFAULT '', criada_em DATETIME DEFAULT '', "
-                       "lote_id VARCHAR(36) DEFAULT '', base_seq INTEGER DEFAULT 0)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS sync_mudancas_lote ON sync_mudancas (lote_id)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS sync_mudancas_chave ON sync_mudancas (tabela, chave)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS sync_lotes_enviados (lote_id VARCHAR(36) PRIMARY KEY, "
-                       "seq INTEGER DEFAULT 0, criado_em DATETIME DEFAULT '')"),
-        QStringLiteral("INSERT OR IGNORE INTO sync_estado (chave, valor) VALUES ('captura', '0')"),
-        QStringLiteral("INSERT OR IGNORE INTO sync_estado (chave, valor) VALUES ('computador', '0')")};
-    for (const QString &sql : criar)
-        if (!passo(q, sql, erro))
+    // O que já existe sai de uma leitura só do sqlite_master; se ela falhar, tudo é criado
+    // com IF NOT EXISTS, como se faltasse
+    const Desenho::Objetos existentes = Desenho::lerObjetos(db);
+    struct Criacao
+    {
+        bool indice;
+        const char *nome;
+        QString sql;
+    };
+    const Criacao criar[] = {
+        {false, "sync_ids",
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_ids (tabela VARCHAR(40) PRIMARY KEY, proximo INTEGER NOT NULL)")},
+        {false, "sync_estado",
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_estado (chave VARCHAR(40) PRIMARY KEY, valor TEXT DEFAULT '')")},
+        {false, "sync_mudancas",
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_mudancas (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                        "tabela VARCHAR(40) NOT NULL, chave TEXT NOT NULL, operacao CHAR(1) NOT NULL, "
+                        "colunas TEXT DEFAULT '', mudaram TEXT DEFAULT '', criada_em DATETIME DEFAULT '', "
+                        "lote_id VARCHAR(36) DEFAULT '', base_seq INTEGER DEFAULT 0)")},
+        {true, "sync_mudancas_lote",
+         QStringLiteral("CREATE INDEX IF NOT EXISTS sync_mudancas_lote ON sync_mudancas (lote_id)")},
+        {true, "sync_mudancas_chave",
+         QStringLiteral("CREATE INDEX IF NOT EXISTS sync_mudancas_chave ON sync_mudancas (tabela, chave)")},
+        {false, "sync_lotes_enviados",
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_lotes_enviados (lote_id VARCHAR(36) PRIMARY KEY, "
+                        "seq INTEGER DEFAULT 0, criado_em DATETIME DEFAULT '')")},
+    };
+    for (const Criacao &c : criar)
+        if (!(c.indice ? existentes.indices : existentes.tabelas).contains(QLatin1String(c.nome)) && !passo(q, c.sql, erro))
             return false;
+    if (!passo(q, QStringLiteral("INSERT OR IGNORE INTO sync_estado (chave, valor) VALUES ('captura', '0'), ('computador', '0')"),
+               erro))
+        return false;
+
+    // As colunas de todas as tabelas capturadas (e da fila), lidas direto do SQLite
+    // (sem elas os gatilhos sairiam todos: a falha para a abertura)
+    QHash<QString, QList<Desenho::Coluna>> colunas;
+    QString detalhe;
+    if (!Desenho::lerColunas(db, QStringList(tabelasSincronizadas()) << QStringLiteral("sync_mudancas"), &colunas,
+                             &detalhe)) {
+        if (erro)
+            *erro = QStringLiteral("Erro ao ler as colunas das tabelas: %1").arg(detalhe);
+        return false;
+    }
 
     bool temBaseSeq = false;
-    if (q.exec(QStringLiteral("PRAGMA table_info(sync_mudancas)")))
-        while (q.next())
-            if (q.value(1).toString() == QLatin1String("base_seq"))
-                temBaseSeq = true;
+    for (const Desenho::Coluna &c : colunas.value(QStringLiteral("sync_mudancas")))
+        if (c.nome == QLatin1String("base_seq"))
+            temBaseSeq = true;
     if (!temBaseSeq && !passo(q, QStringLiteral("ALTER TABLE sync_mudancas ADD COLUMN base_seq INTEGER DEFAULT 0"), erro))
         return false;
 
@@ -112,14 +140,11 @@ bool SyncLocal::preparar(QSqlDatabase &db, QString *erro)
 
     for (const QString &t : tabelasSincronizadas()) {
         QList<ColunaTabela> cols;
-        if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(t))) {
-            while (q.next()) {
-                ColunaTabela c{q.value(1).toString(), q.value(5).toInt() > 0,
-                               q.value(2).toString().toUpper().contains(QLatin1String("BLOB"))};
-                if (t == QLatin1String("meu_cadastro") && !c.chave && !doMeuCadastro.contains(c.nome))
-                    continue;
-                cols << c;
-            }
+        for (const Desenho::Coluna &d : colunas.value(t)) {
+            ColunaTabela c{d.nome, d.chave, d.tipo.toUpper().contains(QLatin1String("BLOB"))};
+            if (t == QLatin1String("meu_cadastro") && !c.chave && !doMeuCadastro.contains(c.nome))
+                continue;
+            cols << c;
         }
         if (cols.isEmpty())
             continue;

@@ -1,5 +1,6 @@
 #include "usuarios/Atividades.h"
 
+#include "banco/Desenho.h"
 #include "banco/Gatilhos.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
@@ -206,13 +207,35 @@ bool Atividades::preparar(QSqlDatabase &db, QString *erro)
     const QStringList &restauraveis = tabelasRestauraveis();
     Gatilhos::Lista gatilhos;
 
+    // As colunas das tabelas auditadas e das que vão junto, lidas direto do SQLite (sem elas os
+    // gatilhos sairiam todos: a falha para a abertura)
+    QStringList nomes;
+    for (const auto &auditada : tabelasAuditadas()) {
+        nomes << auditada.first;
+        for (const Dependente &d : dependentesDe(auditada.first))
+            nomes << QLatin1String(d.tabela);
+    }
+    QHash<QString, QList<Desenho::Coluna>> colunas;
+    QString detalhe;
+    if (!Desenho::lerColunas(db, nomes, &colunas, &detalhe)) {
+        if (erro)
+            *erro = QStringLiteral("atividades: ") + detalhe;
+        return false;
+    }
+    const auto colunasLidas = [&colunas](const QString &tabela) {
+        QList<Coluna> cols;
+        for (const Desenho::Coluna &c : colunas.value(tabela))
+            cols << Coluna{c.nome, c.tipo.toUpper()};
+        return cols;
+    };
+
     for (const auto &auditada : tabelasAuditadas()) {
         const QString &t = auditada.first;
         QString rotulo;
         QStringList dados;
         QStringList mudancas;
         bool temId = false;
-        for (const Coluna &c : colunasDe(db, t)) {
+        for (const Coluna &c : colunasLidas(t)) {
             if (c.nome == QLatin1String("id"))
                 temId = true;
             if (rotulo.isEmpty() && nomesDeRotulo().contains(c.nome))
@@ -237,7 +260,7 @@ bool Atividades::preparar(QSqlDatabase &db, QString *erro)
             for (const Dependente &d : dependentesDe(t)) {
                 const QString dep = QLatin1String(d.tabela);
                 QStringList campos;
-                for (const Coluna &c : colunasDe(db, dep))
+                for (const Coluna &c : colunasLidas(dep))
                     if (!c.tipo.contains(QLatin1String("BLOB")))
                         campos << QStringLiteral("'%1', %1").arg(c.nome);
                 if (campos.isEmpty())
@@ -264,7 +287,6 @@ bool Atividades::preparar(QSqlDatabase &db, QString *erro)
                                  .arg(t, condicao, x, inicio, rotuloNovo)});
         }
     }
-    QString detalhe;
     if (!Gatilhos::sincronizar(db, {QStringLiteral("atividade_")}, gatilhos, &detalhe)) {
         if (erro)
             *erro = QStringLiteral("atividades: ") + detalhe;

@@ -433,6 +433,17 @@ void TstDbLocal::recusadoFicaComoEstava_data()
     QTest::newRow("esquema que não se cria")
         << QStringList{"CREATE TABLE apoio (x INTEGER)", "CREATE INDEX cfg_app ON apoio(x)", "PRAGMA user_version = 19"}
         << false << QStringLiteral("Erro ao criar tabela cfg_app: ");
+    // Da versão atual, o esquema só é lido pela conexão que grava: mesmo assim nada muda nem fica ao lado
+    const QString danificado = QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (");
+    const QStringList esquemaQuebrado = {"CREATE TABLE notas (x TEXT)", "INSERT INTO notas VALUES ('a')",
+                                         "PRAGMA writable_schema = ON",
+                                         "UPDATE sqlite_master SET sql = 'CREATE TABLE notas (x' WHERE name = 'notas'"};
+    QTest::newRow("versão atual com o esquema ilegível")
+        << (QStringList(esquemaQuebrado) << "PRAGMA user_version = 19") << false << danificado;
+    QTest::newRow("versão atual com o esquema ilegível, em WAL")
+        << (QStringList{"PRAGMA journal_mode = WAL"} << esquemaQuebrado << "PRAGMA user_version = 19") << false << danificado;
+    QTest::newRow("versão antiga com o esquema ilegível")
+        << (QStringList(esquemaQuebrado) << "PRAGMA user_version = 17") << false << danificado;
 }
 
 void TstDbLocal::recusadoFicaComoEstava()
@@ -457,6 +468,8 @@ void TstDbLocal::recusadoFicaComoEstava()
 
     QString erro;
     QVERIFY(!b.reabrir(&erro));
+    if (inicioDoErro.contains(QLatin1String("%1")))
+        inicioDoErro = inicioDoErro.arg(QDir::toNativeSeparators(banco));
     QVERIFY2(erro.startsWith(inicioDoErro), qPrintable(erro));
     b.fechar();
     // Igual byte a byte, nada ao lado, nenhuma cópia nem tabela nova

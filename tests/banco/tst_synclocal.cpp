@@ -63,6 +63,7 @@ private slots:
     void tabelaAusenteEIgnorada();
     void colunaNovaPassaASerCapturada();
     void reaberturaSoMexeNoQueMudou();
+    void filaAntigaGanhaOQueFalta();
     void listas();
 
 private:
@@ -313,6 +314,36 @@ void TstSyncLocal::reaberturaSoMexeNoQueMudou()
     QVERIFY(textoDe("atividade_sobra_i").isEmpty());
     QVERIFY(!textoDe("de_fora").isEmpty());
     QVERIFY(!textoDe("atividade_imoveis_u").isEmpty());
+}
+
+void TstSyncLocal::filaAntigaGanhaOQueFalta()
+{
+    // A fila de um banco antigo: sem base_seq, sem os índices, sem a linha do computador; e uma
+    // mudança já na fila, que não pode se perder
+    for (const char *sql : {"DROP TABLE sync_mudancas",
+                            "CREATE TABLE sync_mudancas (id INTEGER PRIMARY KEY AUTOINCREMENT, tabela VARCHAR(40) NOT NULL, "
+                            "chave TEXT NOT NULL, operacao CHAR(1) NOT NULL, colunas TEXT DEFAULT '', mudaram TEXT DEFAULT '', "
+                            "criada_em DATETIME DEFAULT '', lote_id VARCHAR(36) DEFAULT '')",
+                            "INSERT INTO sync_mudancas (tabela, chave, operacao) VALUES ('pessoas', '{\"id\":9}', 'd')",
+                            "DROP TABLE sync_lotes_enviados", "DELETE FROM sync_estado WHERE chave = 'computador'"})
+        BancoTeste::exec(QLatin1String(sql));
+    QString erro;
+    QVERIFY2(m_banco->reabrir(&erro), qPrintable(erro));
+
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('sync_mudancas') WHERE name = 'base_seq'")), 1);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                                               "('sync_mudancas_lote', 'sync_mudancas_chave')")),
+             2);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_lotes_enviados")), 0);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT valor FROM sync_estado WHERE chave = 'computador'")).toString(),
+             QStringLiteral("0"));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE base_seq = 0 AND operacao = 'd'")), 1);
+
+    // A captura segue gravando com a coluna nova
+    BancoTeste::exec(QStringLiteral("INSERT INTO sync_estado (chave, valor) VALUES ('ultima_seq', '5')"));
+    SyncLocal::ligarCaptura(true);
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (1, 'Ana')"));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE base_seq = 5 AND operacao = 'i'")), 1);
 }
 
 void TstSyncLocal::listas()
