@@ -216,6 +216,32 @@ Previa lerSemMexer(const QString &caminho, int *versao, QString *erro)
     return resultado;
 }
 
+// Um diário de reversão deixado por uma gravação interrompida (queda de energia no meio de uma
+// atualização, num banco ainda sem WAL) só se desfaz numa conexão que grava: a leitura só de leitura
+// nem consegue ler o arquivo. Desfazê-lo é o que o próprio SQLite faz ao abrir, e o banco volta à sua
+// última gravação completa; nada além disso muda. Verdadeiro quando havia diário e ele se foi.
+bool desfazerGravacaoInterrompida(const QString &caminho)
+{
+    const QString diario = caminho + QStringLiteral("-journal");
+    const QFileInfo info(diario);
+    if (!info.exists() || info.size() == 0)
+        return false;
+    const QString nomeConexao = QStringLiteral("diario_interrompido");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeConexao);
+        db.setDatabaseName(caminho);
+        if (db.open()) {
+            // A primeira leitura acha o diário e desfaz a gravação pela metade
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("PRAGMA user_version"));
+            q = QSqlQuery();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(nomeConexao);
+    return !QFileInfo::exists(diario);
+}
+
 QString danificado(const QString &caminho, const QString &detalhe)
 {
     return QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2). Ele não foi "
@@ -387,7 +413,12 @@ bool DbLocal::inicializar(QString *erro)
     int v = 0;
     if (existia) {
         QString detalhe;
-        switch (lerSemMexer(caminho, &v, &detalhe)) {
+        Previa previa = lerSemMexer(caminho, &v, &detalhe);
+        if (previa == Previa::NaoEBanco && desfazerGravacaoInterrompida(caminho)) {
+            detalhe.clear();
+            previa = lerSemMexer(caminho, &v, &detalhe);
+        }
+        switch (previa) {
         case Previa::NaoEBanco:
             if (erro)
                 *erro = danificado(caminho, detalhe);

@@ -129,6 +129,7 @@ private slots:
     void bancoMaisNovoRecusadoSemMexer();
     void recusadoFicaComoEstava_data();
     void recusadoFicaComoEstava();
+    void gravacaoInterrompidaSeDesfaz();
     void versao4CriaContasDeRecebimento();
     void versao19ClassificaDescontos();
     void passoQueFalhaDesfazSoEle();
@@ -476,6 +477,46 @@ void TstDbLocal::recusadoFicaComoEstava()
     QCOMPARE(vizinhos(), QStringList());
     QVERIFY(conteudo(banco) == antes);
     QVERIFY(copiasDeAtualizacao(b.pasta()).isEmpty());
+}
+
+// Uma atualização cortada no meio num banco ainda sem WAL deixa o -journal: a partida desfaz a gravação
+// pela metade (como o SQLite faz) e segue, em vez de dizer que o banco está danificado
+void TstDbLocal::gravacaoInterrompidaSeDesfaz()
+{
+    BancoTeste b(false);
+    const QString banco = DbLocal::caminhoDb();
+    const QString rascunho = b.pasta() + QStringLiteral("/rascunho.db");
+    montarArquivo(rascunho, {QStringLiteral("CREATE TABLE pessoas (id INTEGER PRIMARY KEY, nome VARCHAR)"),
+                             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                            "INSERT INTO pessoas (id, nome) SELECT i, 'Pessoa ' || i FROM n"),
+                             QStringLiteral("PRAGMA user_version = 17")});
+    {
+        // Com um cache mínimo a gravação transborda para o arquivo antes do fim; o par copiado nesse
+        // instante é o que sobra de uma queda de energia
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("meio"));
+        db.setDatabaseName(rascunho);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size = 1")));
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE pessoas SET nome = 'estragado ' || id")));
+        QVERIFY(QFileInfo(rascunho + QStringLiteral("-journal")).size() > 0);
+        QFile::remove(banco);
+        QVERIFY(QFile::copy(rascunho, banco));
+        QVERIFY(QFile::copy(rascunho + QStringLiteral("-journal"), banco + QStringLiteral("-journal")));
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("meio"));
+
+    QString erro;
+    QVERIFY2(b.reabrir(&erro), qPrintable(erro));
+    QCOMPARE(DbLocal::versaoBanco(), 19);
+    QVERIFY(!QFileInfo::exists(banco + QStringLiteral("-journal")));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM pessoas WHERE nome LIKE 'estragado%'")).toInt(), 0);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM pessoas WHERE id = 2999")).toString(),
+             QStringLiteral("Pessoa 2999"));
 }
 
 void TstDbLocal::versao4CriaContasDeRecebimento()
