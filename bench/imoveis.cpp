@@ -23,7 +23,7 @@
 
 namespace {
 
-// As consultas que a lista e o escolhedor fazem (Imoveis::rotulos, inquilinos, donos, grupos e lotes)
+// As consultas que os rótulos, a lista e o escolhedor fazem (unidades, inquilinos, donos; grupos e lotes)
 const QStringList consultasDosRotulos = {
     QStringLiteral("SELECT i.id, i.id_grupo, i.tipo, i.identificacao, i.endereco, i.nr, i.complemento, i.bairro, "
                    "i.cidade, i.uf, i.matricula, i.ativo, COALESCE(g.nome, ''), COALESCE(g.endereco, ''), "
@@ -40,11 +40,11 @@ const QStringList consultasDaLista = consultasDosRotulos
                                          QStringLiteral("SELECT id, tipo, nome, endereco, nr, bairro, cidade, uf, ativo FROM grupos "
                                                         "WHERE ativo = 1 OR id = 0"),
                                          QStringLiteral("SELECT i.id, i.id_grupo, l.quadra, COALESCE(l.lote, i.identificacao), "
-                                                        "i.area_terreno_m2, i.frente_m, l.fundos_m, l.declividade_pct, i.caracteristicas, "
-                                                        "l.valor, l.situacao, l.reservado_ate, l.id_interessado, l.observacoes, l.mapa_x, "
-                                                        "l.mapa_y, l.id_imovel FROM imoveis i LEFT JOIN lote_dados l ON l.id_imovel = i.id "
-                                                        "WHERE i.id_grupo IN (SELECT id FROM grupos WHERE tipo = 'loteamento') AND "
-                                                        "i.ativo = 1 ORDER BY i.id_grupo, i.id")};
+                                                        "l.situacao, l.reservado_ate FROM imoveis i LEFT JOIN lote_dados l ON "
+                                                        "l.id_imovel = i.id WHERE i.id_grupo IN (SELECT id FROM grupos WHERE tipo = "
+                                                        "'loteamento') AND i.ativo = 1 ORDER BY i.id_grupo, i.id")};
+// O escolhedor mostra descrição, endereço e situação: não lê os donos
+const QStringList consultasDoEscolhedor = consultasDosRotulos.mid(0, 2);
 
 qint64 piso(const Medida::Sqlite &db, const QStringList &consultas)
 {
@@ -221,7 +221,7 @@ int main(int argc, char *argv[])
             });
             Imoveis::escolher(nullptr, QStringLiteral("Escolher o imóvel"));
         },
-        sqlite, consultasDosRotulos);
+        sqlite, consultasDoEscolhedor);
     Medida::comparar(QStringLiteral("escolhedor de imóvel: abrir"), escolhedor, pisoEscolhedor, 2.0);
     qint64 tecla = 0;
     QTimer::singleShot(0, [&tecla] {

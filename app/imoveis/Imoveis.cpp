@@ -13,6 +13,9 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 // --- Vocabulários ---
@@ -283,43 +286,100 @@ bool Imoveis::salvarCaracteristicas(const QList<Caracteristica> &lista, QString 
 
 // --- Rótulos ---
 
+namespace {
+
+// Os textos compostos direto no destino (as listas compõem milhares seguidos no mesmo bloco): as
+// partes juntadas de uma vez, com um só aumento do destino
+class Juntar
+{
+public:
+    Juntar &operator<<(QStringView parte)
+    {
+        if (!parte.isEmpty() && m_quantas < kMaximo) {
+            m_partes[m_quantas++] = parte;
+            m_tamanho += parte.size();
+        }
+        return *this;
+    }
+    bool vazio() const { return m_tamanho == 0; }
+    void em(QString &destino) const
+    {
+        const qsizetype antes = destino.size();
+        destino.resize(antes + m_tamanho);
+        char16_t *d = reinterpret_cast<char16_t *>(destino.data()) + antes;
+        for (int i = 0; i < m_quantas; ++i) {
+            std::memcpy(d, m_partes[i].utf16(), size_t(m_partes[i].size()) * sizeof(char16_t));
+            d += m_partes[i].size();
+        }
+    }
+
+private:
+    static constexpr int kMaximo = 20;
+    QStringView m_partes[kMaximo];
+    int m_quantas = 0;
+    qsizetype m_tamanho = 0;
+};
+
+// A identificação (ou o nome do tipo), e o grupo ou a rua com o número
+void comporDescricaoEm(QString &t, QStringView identificacao, QStringView nomeDoTipo, QStringView nomeGrupo,
+                       QStringView endereco, QStringView nr)
+{
+    Juntar j;
+    j << (identificacao.isEmpty() ? nomeDoTipo : identificacao);
+    if (!nomeGrupo.isEmpty())
+        j << u" - " << nomeGrupo;
+    else if (!endereco.isEmpty() || !nr.isEmpty()) {
+        j << u" - " << endereco;
+        if (!nr.isEmpty())
+            j << u", " << nr;
+    }
+    j.em(t);
+}
+
+// A rua, o que vem depois dela separado por vírgula (número, complementos; até três), e bairro e
+// cidade/UF por " - "
+void comporEnderecoEm(QString &t, QStringView rua, std::initializer_list<QStringView> depoisDaRua, QStringView bairro,
+                      QStringView cidade, QStringView uf)
+{
+    Juntar j;
+    j << rua;
+    for (const QStringView parte : depoisDaRua)
+        if (!parte.isEmpty()) {
+            if (!j.vazio())
+                j << u", ";
+            j << parte;
+        }
+    if (!bairro.isEmpty()) {
+        if (!j.vazio())
+            j << u" - ";
+        j << bairro;
+    }
+    if (!cidade.isEmpty()) {
+        if (!j.vazio())
+            j << u" - ";
+        j << cidade;
+        if (!uf.isEmpty())
+            j << u"/" << uf;
+    }
+    j.em(t);
+}
+
+} // namespace
+
 QString Imoveis::comporDescricao(const QString &identificacao, const QString &tipo, const QString &nomeGrupo,
                                  const QString &endereco, const QString &nr)
 {
-    const QString cabeca = identificacao.isEmpty() ? nomeDoTipo(tipo) : identificacao;
-    if (!nomeGrupo.isEmpty())
-        return cabeca + QStringLiteral(" - ") + nomeGrupo;
-    QString cauda = endereco;
-    if (!nr.isEmpty())
-        cauda += QStringLiteral(", ") + nr;
-    return cauda.isEmpty() ? cabeca : cabeca + QStringLiteral(" - ") + cauda;
+    QString t;
+    comporDescricaoEm(t, identificacao, identificacao.isEmpty() ? nomeDoTipo(tipo) : QString(), nomeGrupo, endereco, nr);
+    return t;
 }
 
 QString Imoveis::comporEndereco(const QString &rua, const QString &nr, const QString &complemento, const QString &bairro,
                                 const QString &cidade, const QString &uf)
 {
-    // Montado direto num texto só (as listas chamam uma vez por unidade)
     QString t;
     t.reserve(rua.size() + nr.size() + complemento.size() + bairro.size() + cidade.size() + uf.size() + 12);
-    t += rua;
-    for (const QString *parte : {&nr, &complemento})
-        if (!parte->isEmpty()) {
-            if (!t.isEmpty())
-                t += QLatin1String(", ");
-            t += *parte;
-        }
-    if (!bairro.isEmpty()) {
-        if (!t.isEmpty())
-            t += QLatin1String(" - ");
-        t += bairro;
-    }
-    if (!cidade.isEmpty()) {
-        if (!t.isEmpty())
-            t += QLatin1String(" - ");
-        t += cidade;
-        if (!uf.isEmpty())
-            t += QLatin1Char('/') + uf;
-    }
+    comporEnderecoEm(t, rua, {nr, complemento}, bairro, cidade, uf);
     return t;
 }
 
@@ -342,17 +402,6 @@ namespace {
 // A ordem de DbLocal::ordemAlfabetica feita em C++, com a chave montada uma vez por linha: a primeira
 // letra sem acento e minúscula, o resto com as letras ASCII minúsculas e os acentos minúsculos tirados,
 // e o texto inteiro como desempate (o mesmo que o ORDER BY dava, sem a cadeia de REPLACE no SQLite).
-struct ChaveAlfabetica
-{
-    QString dobrada; // a primeira letra (uma só) seguida do resto: a ordem das duas chaves do ORDER BY
-    QString texto;
-    bool operator<(const ChaveAlfabetica &o) const
-    {
-        if (const int c = dobrada.compare(o.dobrada); c != 0)
-            return c < 0;
-        return texto < o.texto;
-    }
-};
 
 QChar semAcento(QChar c, bool maiusculas)
 {
@@ -365,54 +414,80 @@ QChar semAcento(QChar c, bool maiusculas)
     if (c.unicode() < 0xC0)
         return c;
     if (maiusculas) {
-        int i = de.indexOf(c);
+        int i = int(de.indexOf(c));
         if (i >= 0)
             return para.at(i);
-        i = deMaiusculas.indexOf(c);
+        i = int(deMaiusculas.indexOf(c));
         if (i >= 0)
             return para.at(i);
         return c;
     }
-    const int i = doResto.indexOf(c);
+    const int i = int(doResto.indexOf(c));
     return i >= 0 ? paraResto.at(i) : c;
 }
 
 QChar minusculaAscii(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c; }
 
-ChaveAlfabetica chaveAlfabetica(const QString &original)
+// A chave dobrada do texto acrescentada a `saida` (nada para um texto vazio ou só de espaços)
+void dobrarEm(QStringView original, QString &saida)
 {
     // TRIM do SQLite: só os espaços das pontas
-    int ini = 0, fim = int(original.size());
+    qsizetype ini = 0, fim = original.size();
     while (ini < fim && original.at(ini) == QLatin1Char(' '))
         ++ini;
     while (fim > ini && original.at(fim - 1) == QLatin1Char(' '))
         --fim;
-    ChaveAlfabetica k;
-    k.texto = original;
     if (ini == fim)
-        return k;
+        return;
+    const qsizetype antes = saida.size();
+    saida.resize(antes + fim - ini);
+    char16_t *d = reinterpret_cast<char16_t *>(saida.data()) + antes;
     const QChar c0 = original.at(ini);
     const QChar s0 = semAcento(c0, true);
-    k.dobrada.resize(fim - ini);
-    QChar *saida = k.dobrada.data();
-    saida[0] = s0 != c0 ? s0 : minusculaAscii(c0);
-    for (int i = ini + 1; i < fim; ++i)
-        saida[i - ini] = semAcento(minusculaAscii(original.at(i)), false);
-    return k;
+    *d++ = (s0 != c0 ? s0 : minusculaAscii(c0)).unicode();
+    for (qsizetype i = ini + 1; i < fim; ++i)
+        *d++ = semAcento(minusculaAscii(original.at(i)), false).unicode();
+}
+
+// A ordem do QString::compare (unidade UTF-16 por unidade, o mais curto antes), sem a chamada a cada par
+int compararTextos(QStringView a, QStringView b)
+{
+    return std::u16string_view(a.utf16(), size_t(a.size())).compare(std::u16string_view(b.utf16(), size_t(b.size())));
+}
+
+// As posições 0..n-1 na ordem alfabética dos textos dados (estável: o empate fica na ordem de antes)
+template <typename F>
+std::vector<int> ordemAlfabetica(int n, F texto)
+{
+    QString dobradas;
+    std::vector<std::pair<qsizetype, qsizetype>> trechos;
+    trechos.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const qsizetype inicio = dobradas.size();
+        dobrarEm(texto(i), dobradas);
+        trechos.emplace_back(inicio, dobradas.size() - inicio);
+    }
+    const QStringView d(dobradas);
+    std::vector<int> ordem(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i)
+        ordem[size_t(i)] = i;
+    std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
+        const auto &ta = trechos[size_t(a)], &tb = trechos[size_t(b)];
+        if (const int c = compararTextos(d.mid(ta.first, ta.second), d.mid(tb.first, tb.second)); c != 0)
+            return c < 0;
+        return compararTextos(texto(a), texto(b)) < 0;
+    });
+    return ordem;
 }
 
 template <typename T, typename F>
 QList<T> emOrdemAlfabetica(QList<T> lista, F texto)
 {
-    std::vector<std::pair<ChaveAlfabetica, int>> chaves;
-    chaves.reserve(lista.size());
-    for (int i = 0; i < lista.size(); ++i)
-        chaves.emplace_back(chaveAlfabetica(texto(lista.at(i))), i);
-    std::stable_sort(chaves.begin(), chaves.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    const std::vector<int> ordem = ordemAlfabetica(int(lista.size()), [&](int i) { return QStringView(texto(lista.at(i))); });
     QList<T> ordenada;
     ordenada.reserve(lista.size());
-    for (const auto &par : chaves)
-        ordenada << std::move(lista[par.second]);
+    for (const int i : ordem)
+        ordenada << std::move(lista[i]);
     return ordenada;
 }
 
@@ -421,11 +496,13 @@ QString enderecoDasColunas(const QString &rua, const QString &nr, const QString 
                            const QString &cidade, const QString &uf, const QString &gRua, const QString &gNr,
                            const QString &gBairro, const QString &gCidade, const QString &gUf, const QString &gCompl)
 {
+    QString t;
     if (!rua.isEmpty())
-        return Imoveis::comporEndereco(rua, nr, complUnidade, bairro, cidade, uf);
-    const QString c1 = gCompl.trimmed(), c2 = complUnidade.trimmed();
-    const QString complementos = c1.isEmpty() ? c2 : c2.isEmpty() ? c1 : c1 + QStringLiteral(", ") + c2;
-    return Imoveis::comporEndereco(gRua, gNr, complementos, gBairro, gCidade, gUf);
+        comporEnderecoEm(t, rua, {nr, complUnidade}, bairro, cidade, uf);
+    else
+        comporEnderecoEm(t, gRua, {gNr, QStringView(gCompl).trimmed(), QStringView(complUnidade).trimmed()}, gBairro, gCidade,
+                         gUf);
+    return t;
 }
 
 const char *const sqlInquilinos = "SELECT c.id_imovel, p.nome FROM contratos c "
@@ -447,32 +524,6 @@ QStringList nomesDe(const char *sql, const char *filtro, int id)
     return nomes;
 }
 
-// Os nomes de todas as unidades em ordem de unidade, para andar junto com outra leitura na mesma ordem
-class NomesEmOrdem
-{
-public:
-    explicit NomesEmOrdem(const char *sql)
-    {
-        LeituraDireta q(QString::fromLatin1(sql).arg(QString()));
-        while (q.proxima())
-            m_linhas.emplace_back(int(q.inteiro(0)), q.texto(1));
-    }
-    // Os nomes da unidade `id`; os ids pedidos vêm em ordem crescente
-    QStringList de(int id)
-    {
-        QStringList nomes;
-        while (m_pos < m_linhas.size() && m_linhas[m_pos].first < id)
-            ++m_pos;
-        while (m_pos < m_linhas.size() && m_linhas[m_pos].first == id)
-            nomes << std::move(m_linhas[m_pos++].second);
-        return nomes;
-    }
-
-private:
-    std::vector<std::pair<int, QString>> m_linhas;
-    size_t m_pos = 0;
-};
-
 QHash<int, QStringList> nomesDeTodos(const char *sql)
 {
     QHash<int, QStringList> mapa;
@@ -489,6 +540,90 @@ QHash<int, QStringList> nomesDeTodos(const char *sql)
         *lista << q.texto(1);
     }
     return mapa;
+}
+
+using Trecho = Imoveis::TabelaDeRotulos::Trecho;
+
+// Acrescenta ao texto os bytes UTF-8 de uma célula: o ASCII e as letras de dois bytes (os acentos do
+// português) convertidos direto, o resto pelo QString::fromUtf8
+void acrescentarUtf8(QString &destino, QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype tamanho = 0;
+    for (qsizetype i = 0; i < n; ++tamanho) {
+        if (p[i] < 0x80) {
+            ++i;
+        } else if (p[i] >= 0xC2 && p[i] <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+        } else {
+            destino.append(QString::fromUtf8(bytes));
+            return;
+        }
+    }
+    if (tamanho == 0)
+        return;
+    const qsizetype antes = destino.size();
+    destino.resize(antes + tamanho);
+    char16_t *d = reinterpret_cast<char16_t *>(destino.data()) + antes;
+    for (qsizetype i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            *d++ = p[i++];
+        } else {
+            *d++ = char16_t(((p[i] & 0x1F) << 6) | (p[i + 1] & 0x3F));
+            i += 2;
+        }
+    }
+}
+
+Trecho acrescentar(QString &destino, QStringView texto)
+{
+    const Trecho t{qint32(destino.size()), qint32(texto.size())};
+    destino.append(texto);
+    return t;
+}
+
+// Os nomes de cada unidade (a consulta vem em ordem de unidade) compostos uma vez no bloco de textos
+struct NomesDaUnidade
+{
+    int id = 0;
+    Trecho texto;
+    int primeiro = 0;
+    int quantos = 0;
+};
+
+std::vector<NomesDaUnidade> lerNomes(const char *sql, QString &textos, const QString &abertura, QLatin1String separador,
+                                     std::vector<Trecho> *nomes)
+{
+    std::vector<NomesDaUnidade> lista;
+    LeituraDireta q(QString::fromLatin1(sql).arg(QString()));
+    while (q.proxima()) {
+        const int id = int(q.inteiro(0));
+        if (lista.empty() || lista.back().id != id) {
+            if (!lista.empty())
+                lista.back().texto.tamanho = qint32(textos.size()) - lista.back().texto.inicio;
+            lista.push_back(NomesDaUnidade{id, Trecho{qint32(textos.size()), 0}, nomes ? int(nomes->size()) : 0, 0});
+            textos.append(abertura);
+        } else {
+            textos.append(separador);
+        }
+        const qsizetype inicio = textos.size();
+        acrescentarUtf8(textos, q.bytes(1));
+        if (nomes)
+            nomes->push_back(Trecho{qint32(inicio), qint32(textos.size() - inicio)});
+        ++lista.back().quantos;
+    }
+    if (!lista.empty())
+        lista.back().texto.tamanho = qint32(textos.size()) - lista.back().texto.inicio;
+    return lista;
+}
+
+// Os nomes da unidade `id` andando junto com a leitura principal (os ids pedidos vêm em ordem crescente)
+const NomesDaUnidade *nomesDe(const std::vector<NomesDaUnidade> &lista, size_t *pos, int id)
+{
+    while (*pos < lista.size() && lista[*pos].id < id)
+        ++*pos;
+    return *pos < lista.size() && lista[*pos].id == id ? &lista[*pos] : nullptr;
 }
 
 } // namespace
@@ -526,9 +661,21 @@ QHash<int, QStringList> Imoveis::inquilinosDeTodos() { return nomesDeTodos(sqlIn
 
 QHash<int, QStringList> Imoveis::donosDeTodos() { return nomesDeTodos(sqlDonos); }
 
-QList<Imoveis::Rotulo> Imoveis::rotulos(bool soAtivos, bool paraLista)
+int Imoveis::TabelaDeRotulos::posicaoDe(int id) const
 {
-    QList<Rotulo> lista;
+    const auto it = std::lower_bound(m_unidades.begin(), m_unidades.end(), id,
+                                     [](const Unidade &u, int valor) { return u.id < valor; });
+    return it != m_unidades.end() && it->id == id ? int(it - m_unidades.begin()) : -1;
+}
+
+std::vector<int> Imoveis::TabelaDeRotulos::emOrdemAlfabetica() const
+{
+    return ordemAlfabetica(int(m_unidades.size()), [this](int i) { return texto(m_unidades[size_t(i)].identificacao); });
+}
+
+Imoveis::TabelaDeRotulos Imoveis::tabelaDeRotulos(bool soAtivos, Para para)
+{
+    TabelaDeRotulos tabela;
     LeituraDireta q(QStringLiteral("SELECT i.id, i.id_grupo, i.tipo, i.identificacao, i.endereco, i.nr, i.complemento, i.bairro, "
                                     "i.cidade, i.uf, i.matricula, i.ativo, COALESCE(g.nome, ''), COALESCE(g.endereco, ''), "
                                     "COALESCE(g.nr, ''), COALESCE(g.bairro, ''), COALESCE(g.cidade, ''), COALESCE(g.uf, ''), "
@@ -536,49 +683,130 @@ QList<Imoveis::Rotulo> Imoveis::rotulos(bool soAtivos, bool paraLista)
                                     "ORDER BY i.id")
                          .arg(soAtivos ? QStringLiteral("WHERE i.ativo = 1") : QString()));
     if (!q.ok())
-        return lista;
+        return tabela;
+    // Os tamanhos da última leitura: o bloco e a lista crescem poucas vezes
+    static qsizetype ultimoBloco = 0;
+    static size_t ultimasUnidades = 0;
+    QString &textos = tabela.m_textos;
+    textos.reserve(ultimoBloco + 4096);
+    tabela.m_unidades.reserve(ultimasUnidades + 16);
+
+    const Trecho disponivel = acrescentar(textos, u"Disponível");
     // As três leituras em ordem de unidade (a principal pelo rowid, sem ordenar): os nomes andam junto
-    NomesEmOrdem inquilinos(sqlInquilinos);
-    NomesEmOrdem donos(sqlDonos);
+    const std::vector<NomesDaUnidade> inquilinos = lerNomes(sqlInquilinos, textos, QStringLiteral("Alugado para "),
+                                                            QLatin1String(" e "), nullptr);
+    const bool comDonos = para != Para::Escolhedor, comDescricao = para != Para::Lista, comRua = para == Para::Tudo;
+    std::vector<NomesDaUnidade> donos;
+    if (comDonos) {
+        tabela.m_nomesDosDonos.reserve(ultimasUnidades + ultimasUnidades / 4 + 16);
+        donos = lerNomes(sqlDonos, textos, QString(), QLatin1String(", "), &tabela.m_nomesDosDonos);
+    }
+
     // As colunas do grupo se repetem em cada unidade dele: convertidas uma vez por grupo
     struct DoGrupo
     {
-        QString nome, rua, nr, bairro, cidade, uf, complemento;
+        QString nome, rua, nr, bairro, cidade, uf, complemento; // o complemento já sem os espaços das pontas
     };
     QHash<int, DoGrupo> grupos;
-    // A Rotulo é grande: sem reserva, cada crescimento da lista move todas (o tamanho da última leitura)
-    static qsizetype ultimaLeitura = 0;
-    lista.reserve(ultimaLeitura + 16);
+    // Os códigos de tipo já vistos (poucos): o nome de cada um procurado uma vez
+    std::vector<QByteArray> tipos;
+    // Os campos da linha em UTF-16, refeitos a cada linha no mesmo espaço
+    QString campos;
+    enum { Identificacao, Endereco, Nr, Complemento, Bairro, Cidade, Uf, Matricula, Campos };
+    qsizetype inicio[Campos + 1] = {};
+    static constexpr int colunas[Campos] = {3, 4, 5, 6, 7, 8, 9, 10};
+    size_t posInquilino = 0, posDono = 0;
     while (q.proxima()) {
-        Rotulo r;
-        r.id = int(q.inteiro(0));
-        r.idGrupo = int(q.inteiro(1));
-        r.tipo = q.textoRepetido(2);
-        r.identificacao = q.texto(3);
-        r.endereco = q.texto(4);
-        r.matricula = q.texto(10);
-        r.ativo = q.inteiro(11) == 1;
-        auto g = grupos.find(r.idGrupo);
+        TabelaDeRotulos::Unidade u;
+        u.id = int(q.inteiro(0));
+        u.idGrupo = int(q.inteiro(1));
+        u.ativo = q.inteiro(11) == 1;
+        const QByteArrayView tipo = q.bytes(2);
+        const auto t = std::find_if(tipos.begin(), tipos.end(), [&](const QByteArray &b) { return QByteArrayView(b) == tipo; });
+        u.tipo = int(t - tipos.begin());
+        if (t == tipos.end()) {
+            tipos.emplace_back(tipo.data(), tipo.size());
+            tabela.m_codigosDosTipos << q.texto(2);
+            tabela.m_nomesDosTipos << nomeDoTipo(tabela.m_codigosDosTipos.last());
+        }
+        auto g = grupos.find(u.idGrupo);
         if (g == grupos.end())
-            g = grupos.insert(r.idGrupo, DoGrupo{q.texto(12), q.texto(13), q.texto(14), q.texto(15), q.texto(16), q.texto(17),
-                                                 q.texto(18)});
-        const QString nr = q.texto(5);
-        if (!paraLista)
-            r.descricao = comporDescricao(r.identificacao, r.tipo, g->nome, r.endereco, nr);
-        // Sem rua própria, o endereço é o do grupo com os complementos: o resto da unidade nem é lido
-        r.enderecoCompleto = r.endereco.isEmpty()
-                                 ? enderecoDasColunas(r.endereco, nr, q.texto(6), QString(), QString(), QString(), g->rua, g->nr,
-                                                      g->bairro, g->cidade, g->uf, g->complemento)
-                                 : enderecoDasColunas(r.endereco, nr, q.texto(6), q.texto(7), q.texto(8), q.texto(9), g->rua,
-                                                      g->nr, g->bairro, g->cidade, g->uf, g->complemento);
-        r.situacao = textoDaSituacao(inquilinos.de(r.id));
-        r.donos = donos.de(r.id);
+            g = grupos.insert(u.idGrupo, DoGrupo{q.texto(12), q.texto(13), q.texto(14), q.texto(15), q.texto(16), q.texto(17),
+                                                 q.texto(18).trimmed()});
+
+        // Sem rua própria, o endereço é o do grupo com os complementos: bairro, cidade e UF da unidade nem são lidos
+        const bool ruaPropria = !q.bytes(4).isEmpty();
+        campos.resize(0);
+        for (int c = 0; c < Campos; ++c) {
+            inicio[c] = campos.size();
+            if ((ruaPropria || (c != Bairro && c != Cidade && c != Uf)) && (comDonos || c != Matricula))
+                acrescentarUtf8(campos, q.bytes(colunas[c]));
+        }
+        inicio[Campos] = campos.size();
+        auto campo = [&](int c) { return QStringView(campos).mid(inicio[c], inicio[c + 1] - inicio[c]); };
+
+        u.identificacao = acrescentar(textos, campo(Identificacao));
+        if (comRua)
+            u.endereco = acrescentar(textos, campo(Endereco));
+        if (comDonos)
+            u.matricula = acrescentar(textos, campo(Matricula));
+        if (comDescricao) {
+            u.descricao.inicio = qint32(textos.size());
+            comporDescricaoEm(textos, campo(Identificacao), tabela.m_nomesDosTipos.at(u.tipo), g->nome, campo(Endereco),
+                              campo(Nr));
+            u.descricao.tamanho = qint32(textos.size()) - u.descricao.inicio;
+        }
+        u.enderecoCompleto.inicio = qint32(textos.size());
+        if (ruaPropria)
+            comporEnderecoEm(textos, campo(Endereco), {campo(Nr), campo(Complemento)}, campo(Bairro), campo(Cidade), campo(Uf));
+        else
+            comporEnderecoEm(textos, g->rua, {g->nr, g->complemento, campo(Complemento).trimmed()}, g->bairro, g->cidade, g->uf);
+        u.enderecoCompleto.tamanho = qint32(textos.size()) - u.enderecoCompleto.inicio;
+
+        if (const NomesDaUnidade *i = nomesDe(inquilinos, &posInquilino, u.id)) {
+            u.situacao = i->texto;
+            u.alugado = true;
+        } else {
+            u.situacao = disponivel;
+        }
+        if (const NomesDaUnidade *d = comDonos ? nomesDe(donos, &posDono, u.id) : nullptr) {
+            u.donos = d->texto;
+            u.primeiroDono = d->primeiro;
+            u.quantosDonos = d->quantos;
+        }
+        tabela.m_unidades.push_back(u);
+    }
+    ultimoBloco = textos.size();
+    ultimasUnidades = tabela.m_unidades.size();
+    return tabela;
+}
+
+QList<Imoveis::Rotulo> Imoveis::rotulos(bool soAtivos)
+{
+    const TabelaDeRotulos tabela = tabelaDeRotulos(soAtivos, Para::Tudo);
+    const std::vector<TabelaDeRotulos::Unidade> &unidades = tabela.unidades();
+    const QString disponivel = textoDaSituacao({});
+    QList<Rotulo> lista;
+    lista.reserve(qsizetype(unidades.size()));
+    for (const int i : tabela.emOrdemAlfabetica()) {
+        const TabelaDeRotulos::Unidade &u = unidades[size_t(i)];
+        Rotulo r;
+        r.id = u.id;
+        r.idGrupo = u.idGrupo;
+        r.tipo = tabela.codigoDoTipo(u);
+        r.identificacao = tabela.texto(u.identificacao).toString();
+        r.endereco = tabela.texto(u.endereco).toString();
+        r.matricula = tabela.texto(u.matricula).toString();
+        r.ativo = u.ativo;
+        r.descricao = tabela.texto(u.descricao).toString();
+        r.enderecoCompleto = tabela.texto(u.enderecoCompleto).toString();
+        r.situacao = u.alugado ? tabela.texto(u.situacao).toString() : disponivel;
+        r.donos.reserve(u.quantosDonos);
+        for (int d = u.primeiroDono; d < u.primeiroDono + u.quantosDonos; ++d)
+            r.donos << tabela.texto(tabela.nomesDosDonos()[size_t(d)]).toString();
         lista << std::move(r);
     }
-    ultimaLeitura = lista.size();
-    if (paraLista)
-        return lista;
-    return emOrdemAlfabetica(std::move(lista), [](const Rotulo &r) { return r.identificacao; });
+    return lista;
 }
 
 // --- Conferências de exclusão ---
@@ -761,7 +989,7 @@ QList<Imoveis::ItemDeGrupo> Imoveis::grupos(bool soAtivos, int incluir)
         g.ativo = q.inteiro(8) == 1;
         lista << std::move(g);
     }
-    return emOrdemAlfabetica(std::move(lista), [](const ItemDeGrupo &g) { return g.nome; });
+    return emOrdemAlfabetica(std::move(lista), [](const ItemDeGrupo &g) -> const QString & { return g.nome; });
 }
 
 QString Imoveis::tipoDoGrupo(int idGrupo)

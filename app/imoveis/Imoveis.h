@@ -10,6 +10,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 class QWidget;
 
@@ -126,9 +129,66 @@ public:
         QString situacao;
         QStringList donos; // nomes, maior parte primeiro
     };
-    // Em ordem alfabética da identificação (sem acento e sem caixa). A lista "Imóveis" pede `paraLista`:
-    // na ordem do banco (ela ordena pela sua regra) e sem a descrição, que ela não mostra.
-    static QList<Rotulo> rotulos(bool soAtivos, bool paraLista = false);
+    // Em ordem alfabética da identificação (sem acento e sem caixa)
+    static QList<Rotulo> rotulos(bool soAtivos);
+
+    // Os mesmos rótulos numa tabela compacta, para as listas de milhares de linhas (a lista "Imóveis" e o
+    // escolhedor): os textos ficam lado a lado num bloco só e cada unidade guarda onde estão os seus, sem
+    // um texto alocado por célula; a tela faz o texto da célula na hora de pintar. Na ordem do id.
+    class TabelaDeRotulos
+    {
+    public:
+        struct Trecho
+        {
+            qint32 inicio = 0;
+            qint32 tamanho = 0;
+        };
+        struct Unidade
+        {
+            int id = 0;
+            int idGrupo = 0;
+            bool ativo = true;
+            bool alugado = false; // a situação é "Alugado para ...", não "Disponível"
+            int tipo = 0;         // posição em codigosDosTipos()
+            Trecho identificacao;
+            Trecho endereco;  // a rua guardada na unidade (só em Tudo)
+            Trecho matricula; // (não no escolhedor)
+            Trecho descricao; // (não na lista)
+            Trecho enderecoCompleto;
+            Trecho situacao;
+            Trecho donos;     // os nomes juntos por ", ", maior parte primeiro (não no escolhedor)
+            int primeiroDono = 0; // em nomesDosDonos()
+            int quantosDonos = 0;
+        };
+
+        const std::vector<Unidade> &unidades() const { return m_unidades; }
+        QStringView texto(Trecho t) const { return QStringView(m_textos).mid(t.inicio, t.tamanho); }
+        // O código guardado do tipo e o nome dele (nomeDoTipo)
+        const QString &codigoDoTipo(const Unidade &u) const { return m_codigosDosTipos.at(u.tipo); }
+        const QString &nomeDoTipo(const Unidade &u) const { return m_nomesDosTipos.at(u.tipo); }
+        // A identificação, ou o nome do tipo quando ela é vazia
+        QStringView nome(const Unidade &u) const
+        {
+            return u.identificacao.tamanho > 0 ? texto(u.identificacao) : QStringView(nomeDoTipo(u));
+        }
+        const std::vector<Trecho> &nomesDosDonos() const { return m_nomesDosDonos; }
+        // A posição da unidade de id dado, ou -1
+        int posicaoDe(int id) const;
+        // As posições em ordem alfabética da identificação (a de rotulos())
+        std::vector<int> emOrdemAlfabetica() const;
+
+    private:
+        friend class Imoveis;
+        QString m_textos;
+        std::vector<Unidade> m_unidades;
+        std::vector<Trecho> m_nomesDosDonos;
+        QStringList m_codigosDosTipos;
+        QStringList m_nomesDosTipos;
+    };
+    // Só o que cada tela mostra: a lista "Imóveis" fica sem a descrição e sem a rua guardada; o escolhedor,
+    // sem os donos (nem lê a consulta deles), sem a rua guardada e sem a matrícula
+    enum class Para { Lista, Escolhedor, Tudo };
+    static TabelaDeRotulos tabelaDeRotulos(bool soAtivos, Para para);
     // Quem aluga, por unidade (contratos ativos), e os donos por unidade (maior parte primeiro)
     static QHash<int, QStringList> inquilinosDeTodos();
     static QHash<int, QStringList> donosDeTodos();

@@ -22,12 +22,13 @@
 
 namespace {
 
-// As unidades do escolhedor, lidas uma vez; a busca só refaz a lista dos índices que passam.
+// As unidades do escolhedor, lidas uma vez numa tabela de rótulos, em ordem alfabética; a busca só refaz
+// a lista das posições que passam, e o texto da célula é feito na hora de pintar.
 class UnidadesParaEscolher : public QAbstractTableModel
 {
 public:
-    UnidadesParaEscolher(QList<Imoveis::Rotulo> unidades, QObject *pai)
-        : QAbstractTableModel(pai), m_unidades(std::move(unidades))
+    UnidadesParaEscolher(Imoveis::TabelaDeRotulos unidades, QObject *pai)
+        : QAbstractTableModel(pai), m_unidades(std::move(unidades)), m_ordem(m_unidades.emOrdemAlfabetica())
     {
         filtrar(QString());
     }
@@ -35,21 +36,21 @@ public:
     void filtrar(const QString &texto)
     {
         beginResetModel();
-        m_visiveis.clear();
-        m_visiveis.reserve(m_unidades.size());
-        for (int i = 0; i < m_unidades.size(); ++i) {
-            const Imoveis::Rotulo &r = m_unidades.at(i);
-            if (texto.isEmpty() || r.descricao.contains(texto, Qt::CaseInsensitive)
-                || r.enderecoCompleto.contains(texto, Qt::CaseInsensitive))
-                m_visiveis.push_back(i);
+        if (texto.isEmpty()) {
+            m_visiveis = m_ordem;
+        } else {
+            m_visiveis.clear();
+            for (const int i : m_ordem) {
+                const Imoveis::TabelaDeRotulos::Unidade &u = m_unidades.unidades()[size_t(i)];
+                if (m_unidades.texto(u.descricao).contains(texto, Qt::CaseInsensitive)
+                    || m_unidades.texto(u.enderecoCompleto).contains(texto, Qt::CaseInsensitive))
+                    m_visiveis.push_back(i);
+            }
         }
         endResetModel();
     }
 
-    int idNaLinha(int linha) const
-    {
-        return linha >= 0 && linha < int(m_visiveis.size()) ? m_unidades.at(m_visiveis[linha]).id : 0;
-    }
+    int idNaLinha(int linha) const { return linha >= 0 && linha < int(m_visiveis.size()) ? unidade(linha).id : 0; }
 
     int rowCount(const QModelIndex &pai = QModelIndex()) const override { return pai.isValid() ? 0 : int(m_visiveis.size()); }
     int columnCount(const QModelIndex &pai = QModelIndex()) const override { return pai.isValid() ? 0 : 3; }
@@ -58,11 +59,12 @@ public:
     {
         if (!indice.isValid() || indice.row() >= int(m_visiveis.size()))
             return QVariant();
-        const Imoveis::Rotulo &r = m_unidades.at(m_visiveis[indice.row()]);
+        const Imoveis::TabelaDeRotulos::Unidade &u = unidade(indice.row());
         if (papel == Qt::DisplayRole)
-            return indice.column() == 0 ? r.descricao : indice.column() == 1 ? r.enderecoCompleto : r.situacao;
+            return m_unidades.texto(indice.column() == 0 ? u.descricao : indice.column() == 1 ? u.enderecoCompleto : u.situacao)
+                .toString();
         if (papel == Qt::UserRole && indice.column() == 0)
-            return r.id;
+            return u.id;
         return QVariant();
     }
 
@@ -75,7 +77,13 @@ public:
     }
 
 private:
-    QList<Imoveis::Rotulo> m_unidades;
+    const Imoveis::TabelaDeRotulos::Unidade &unidade(int linha) const
+    {
+        return m_unidades.unidades()[size_t(m_visiveis[size_t(linha)])];
+    }
+
+    Imoveis::TabelaDeRotulos m_unidades;
+    std::vector<int> m_ordem;
     std::vector<int> m_visiveis;
 };
 
@@ -114,7 +122,7 @@ int Imoveis::escolher(QWidget *dono, const QString &titulo)
     lay->addLayout(botoes);
 
     // Os textos de todas as unidades ativas, lidos uma vez em poucas consultas; cada tecla filtra na memória.
-    auto *modelo = new UnidadesParaEscolher(rotulos(true), tabela);
+    auto *modelo = new UnidadesParaEscolher(tabelaDeRotulos(true, Para::Escolhedor), tabela);
     tabela->setModel(modelo);
     auto preencher = [&]() {
         modelo->filtrar(busca->text().trimmed());

@@ -11,7 +11,6 @@
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
-#include <QCollator>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
@@ -55,9 +54,85 @@ QString juntarIds(const QSet<int> &ids)
     return partes.join(QLatin1Char(','));
 }
 
+// Um grupo como a lista o mostra: os textos da linha dele e o nome que as unidades dele mostram
+struct GrupoNaLista
+{
+    QString nome;
+    QString tipo;
+    QString endereco;
+    QString situacao;
+    bool ativo = true;
+};
+
+const QColor &cinza()
+{
+    static const QColor c(QStringLiteral("#888888"));
+    return c;
+}
+
+const QColor &verde()
+{
+    static const QColor c(QStringLiteral("#2f9e44"));
+    return c;
+}
+
+const QString &inativo()
+{
+    static const QString t = QStringLiteral("inativo");
+    return t;
+}
+
+// Os rótulos e os grupos lidos, e os textos de cada linha sobre eles: os mesmos para pintar, buscar e ordenar
+struct TextosDaLista
+{
+    using Linha = ImoveisListaView::Linha;
+    using Unidade = Imoveis::TabelaDeRotulos::Unidade;
+
+    Imoveis::TabelaDeRotulos rotulos;
+    std::vector<GrupoNaLista> grupos;
+
+    const Unidade &unidade(const Linha &l) const { return rotulos.unidades()[size_t(l.unidade)]; }
+    QStringView nome(const Linha &l) const { return l.grupo ? QStringView(grupos[size_t(l.doGrupo)].nome) : rotulos.nome(unidade(l)); }
+    QStringView nomeDoGrupo(const Linha &l) const
+    {
+        return !l.grupo && l.doGrupo >= 0 ? QStringView(grupos[size_t(l.doGrupo)].nome) : QStringView();
+    }
+    QStringView tipo(const Linha &l) const
+    {
+        return l.grupo ? QStringView(grupos[size_t(l.doGrupo)].tipo) : QStringView(rotulos.nomeDoTipo(unidade(l)));
+    }
+    QStringView endereco(const Linha &l) const
+    {
+        return l.grupo ? QStringView(grupos[size_t(l.doGrupo)].endereco) : rotulos.texto(unidade(l).enderecoCompleto);
+    }
+    QStringView proprietarios(const Linha &l) const { return l.grupo ? QStringView() : rotulos.texto(unidade(l).donos); }
+    QStringView situacao(const Linha &l) const
+    {
+        if (l.grupo)
+            return grupos[size_t(l.doGrupo)].situacao;
+        const Unidade &u = unidade(l);
+        if (!u.ativo)
+            return inativo();
+        if (l.lote)
+            return Loteamentos::situacoes().at(std::max(0, l.situacaoDoLote)).nome;
+        return rotulos.texto(u.situacao);
+    }
+    QColor cor(const Linha &l) const
+    {
+        if (l.grupo)
+            return grupos[size_t(l.doGrupo)].ativo ? QColor() : cinza();
+        const Unidade &u = unidade(l);
+        if (!u.ativo)
+            return cinza();
+        if (l.lote)
+            return Loteamentos::situacoes().at(std::max(0, l.situacaoDoLote)).cor;
+        return u.alugado ? QColor() : verde();
+    }
+};
+
 } // namespace
 
-// As linhas já montadas e ordenadas; os textos de cada célula saem delas na hora de pintar.
+// As linhas já montadas e ordenadas, sobre os rótulos lidos; o texto de cada célula é feito na hora de pintar.
 class ImoveisListaModelo : public QAbstractTableModel
 {
 public:
@@ -68,14 +143,15 @@ public:
     {
     }
 
-    void definir(QList<Linha> linhas, const QFont &negrito)
+    void definir(TextosDaLista textos, std::vector<Linha> linhas, const QFont &negrito)
     {
         beginResetModel();
+        m_t = std::move(textos);
         m_linhas = std::move(linhas);
         m_negrito = negrito;
         endResetModel();
     }
-    const QList<Linha> &linhas() const { return m_linhas; }
+    const std::vector<Linha> &linhas() const { return m_linhas; }
 
     int rowCount(const QModelIndex &pai = QModelIndex()) const override { return pai.isValid() ? 0 : int(m_linhas.size()); }
     int columnCount(const QModelIndex &pai = QModelIndex()) const override { return pai.isValid() ? 0 : 6; }
@@ -92,9 +168,9 @@ public:
 
     QVariant data(const QModelIndex &indice, int papel) const override
     {
-        if (!indice.isValid() || indice.row() >= m_linhas.size())
+        if (!indice.isValid() || indice.row() >= int(m_linhas.size()))
             return QVariant();
-        const Linha &l = m_linhas.at(indice.row());
+        const Linha &l = m_linhas[size_t(indice.row())];
         const int col = indice.column();
         switch (papel) {
         case Qt::DisplayRole:
@@ -104,8 +180,11 @@ public:
                 return m_negrito;
             return QVariant();
         case Qt::ForegroundRole:
-            if (col == 5 && l.cor.isValid())
-                return QBrush(l.cor);
+            if (col == 5) {
+                const QColor c = m_t.cor(l);
+                if (c.isValid())
+                    return QBrush(c);
+            }
             return QVariant();
         case Qt::ToolTipRole:
             if (col == 0 && l.grupo) {
@@ -138,35 +217,41 @@ public:
     }
 
 private:
-    static QString texto(const Linha &l, int col)
+    QString texto(const Linha &l, int col) const
     {
         switch (col) {
-        case 0:
+        case 0: {
+            QString t;
+            const QStringView nome = m_t.nome(l);
+            t.reserve(nome.size() + 6);
             if (l.grupo)
-                return (l.aberto ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + l.nome;
-            return l.idGrupo > 0 ? QStringLiteral("      ") + l.nome : l.nome;
+                t.append(l.aberto ? QStringLiteral("▾ ") : QStringLiteral("▸ "));
+            else if (l.idGrupo > 0)
+                t.append(QLatin1String("      "));
+            t.append(nome);
+            return t;
+        }
         case 1:
-            return l.tipo;
+            return l.grupo ? m_t.grupos[size_t(l.doGrupo)].tipo : m_t.rotulos.nomeDoTipo(m_t.unidade(l));
         case 2:
-            return l.grupo ? QString() : l.nomeDoGrupo;
+            return m_t.nomeDoGrupo(l).toString();
         case 3:
-            return l.endereco;
+            return m_t.endereco(l).toString();
         case 4:
-            return l.grupo ? QString() : l.proprietarios;
+            return m_t.proprietarios(l).toString();
         default:
-            return l.situacao;
+            return m_t.situacao(l).toString();
         }
     }
 
-    QList<Linha> m_linhas;
+    TextosDaLista m_t;
+    std::vector<Linha> m_linhas;
     QFont m_negrito;
 };
 
 ImoveisListaView::ImoveisListaView(QWidget *parent)
-    : TelaBase(parent), m_agrupador(QLocale(QLocale::Portuguese, QLocale::Brazil))
+    : TelaBase(parent)
 {
-    m_agrupador.setCaseSensitivity(Qt::CaseInsensitive);
-    m_agrupador.setNumericMode(true);
     connect(&SyncRede::instancia(), &SyncRede::dadosRecebidos, this, &ImoveisListaView::carregar);
 
     auto *lay = new QVBoxLayout(this);
@@ -279,104 +364,119 @@ void ImoveisListaView::carregar()
     const Selecao antes = selecionado();
     const bool todos = m_inativos->isChecked();
     const QString busca = m_busca->text().trimmed();
-    auto contem = [&busca](const QString &t) { return t.contains(busca, Qt::CaseInsensitive); };
+    auto contem = [&busca](QStringView t) { return t.contains(busca, Qt::CaseInsensitive); };
 
-    // Todas as unidades de uma vez (rótulos em poucas consultas), separadas por grupo pela posição na
-    // leitura; só os lotes precisam ser achados pelo id (a lista deles vem dos loteamentos)
+    // Todas as unidades de uma vez (rótulos em poucas consultas, num bloco só), separadas por grupo pela
+    // posição na leitura; só os lotes são achados pelo id (a lista deles vem dos loteamentos)
     const QList<Imoveis::ItemDeGrupo> grupos = Imoveis::grupos(!todos);
-    QSet<int> loteamentos;
-    for (const Imoveis::ItemDeGrupo &g : grupos)
-        if (g.tipo == QLatin1String("loteamento"))
-            loteamentos.insert(g.id);
-    const QList<Imoveis::Rotulo> rotulos = Imoveis::rotulos(!todos, true);
-    QHash<int, int> indiceDoLote;
-    QHash<int, QList<int>> porGrupo;
-    QList<int> avulsas;
-    for (int i = 0; i < rotulos.size(); ++i) {
-        const Imoveis::Rotulo &r = rotulos.at(i);
-        if (r.idGrupo == 0)
-            avulsas << i;
-        else if (loteamentos.contains(r.idGrupo))
-            indiceDoLote.insert(r.id, i);
-        else
-            porGrupo[r.idGrupo] << i;
+    TextosDaLista t;
+    t.rotulos = Imoveis::tabelaDeRotulos(!todos, Imoveis::Para::Lista);
+    const std::vector<Loteamentos::LoteNaLista> lotes = Loteamentos::lotesNaLista();
+    const std::vector<Imoveis::TabelaDeRotulos::Unidade> &unidades = t.rotulos.unidades();
+    const int quantosGrupos = int(grupos.size());
+
+    QHash<int, int> posicaoDoGrupo;
+    posicaoDoGrupo.reserve(quantosGrupos);
+    std::vector<char> ehLoteamento(static_cast<size_t>(quantosGrupos), 0);
+    for (int i = 0; i < quantosGrupos; ++i) {
+        posicaoDoGrupo.insert(grupos.at(i).id, i);
+        ehLoteamento[size_t(i)] = grupos.at(i).tipo == QLatin1String("loteamento");
     }
+    // As unidades dos prédios e condomínios juntas por grupo, em ordem de id (contadas e depois postas)
+    std::vector<int> inicioDoGrupo(size_t(quantosGrupos) + 1, 0);
+    std::vector<int> grupoDa(unidades.size(), -1);
+    std::vector<int> avulsas;
+    for (size_t i = 0; i < unidades.size(); ++i) {
+        const int idGrupo = unidades[i].idGrupo;
+        if (idGrupo == 0) {
+            avulsas.push_back(int(i));
+            continue;
+        }
+        const auto g = posicaoDoGrupo.constFind(idGrupo);
+        if (g != posicaoDoGrupo.cend() && !ehLoteamento[size_t(g.value())]) {
+            grupoDa[i] = g.value();
+            ++inicioDoGrupo[size_t(g.value()) + 1];
+        }
+    }
+    for (size_t g = 0; g < size_t(quantosGrupos); ++g)
+        inicioDoGrupo[g + 1] += inicioDoGrupo[g];
+    std::vector<int> porGrupo(size_t(inicioDoGrupo.back()));
+    {
+        std::vector<int> proxima(inicioDoGrupo.begin(), inicioDoGrupo.end() - 1);
+        for (size_t i = 0; i < unidades.size(); ++i)
+            if (grupoDa[i] >= 0)
+                porGrupo[size_t(proxima[size_t(grupoDa[i])]++)] = int(i);
+    }
+    // Os lotes de cada loteamento: a faixa deles na lista (que vem junta por loteamento)
+    QHash<int, std::pair<int, int>> faixaDosLotes;
+    for (int i = 0; i < int(lotes.size()); ++i) {
+        auto f = faixaDosLotes.find(lotes[size_t(i)].idGrupo);
+        if (f == faixaDosLotes.end())
+            faixaDosLotes.insert(lotes[size_t(i)].idGrupo, {i, i + 1});
+        else
+            f->second = i + 1;
+    }
+    int situacaoDisponivel = -1;
+    for (int i = 0; i < Loteamentos::situacoes().size(); ++i)
+        if (Loteamentos::situacoes().at(i).chave == QLatin1String("disponivel"))
+            situacaoDisponivel = i;
 
-    QHash<int, QString> situacaoDoLote;
-    QHash<int, int> posicaoDoLote;
-    const QString disponivel = QStringLiteral("Disponível");
-    const QString inativo = QStringLiteral("inativo");
-    const QColor cinza(QStringLiteral("#888888"));
-    const QColor verde(QStringLiteral("#2f9e44"));
-    const QString separador = QStringLiteral(", ");
-
-    // Monta a linha de uma unidade; falso quando a busca a deixa de fora
-    auto linhaDaUnidade = [&](int indice, int idGrupo, const QString &nomeGrupo, bool grupoAtivo, bool buscaAtendida, bool emLoteamento,
+    // A linha de uma unidade (na posição `indice` dos rótulos); falso quando a busca a deixa de fora.
+    // `lote` é a posição em `lotes` (-1 fora de loteamento) e `ordem` a dele no loteamento.
+    auto linhaDaUnidade = [&](int indice, int idGrupo, int doGrupo, bool grupoAtivo, bool buscaAtendida, int lote, int ordem,
                               Linha *l) {
         if (indice < 0)
             return false;
-        const Imoveis::Rotulo &r = rotulos.at(indice);
-        const int id = r.id;
-        l->tipo = Imoveis::nomeDoTipo(r.tipo);
-        l->nome = r.identificacao.isEmpty() ? l->tipo : r.identificacao;
-        l->endereco = r.enderecoCompleto;
-        // Um dono só (o comum): o mesmo texto, sem montar outro
-        l->proprietarios = r.donos.size() == 1 ? r.donos.first() : r.donos.join(separador);
-        if (!buscaAtendida && !busca.isEmpty() && !contem(l->nome) && !contem(l->endereco) && !contem(r.matricula)
-            && !contem(l->proprietarios) && !contem(nomeGrupo))
+        const Imoveis::TabelaDeRotulos::Unidade &u = unidades[size_t(indice)];
+        if (!buscaAtendida && !busca.isEmpty() && !contem(t.rotulos.nome(u)) && !contem(t.rotulos.texto(u.enderecoCompleto))
+            && !contem(t.rotulos.texto(u.matricula)) && !contem(t.rotulos.texto(u.donos))
+            && !contem(doGrupo >= 0 ? QStringView(grupos.at(doGrupo).nome) : QStringView()))
             return false;
         l->grupo = false;
-        l->id = id;
+        l->id = u.id;
         l->idGrupo = idGrupo;
-        l->ativo = r.ativo && grupoAtivo;
-        l->nomeDoGrupo = nomeGrupo;
-        // Só as unidades de um loteamento podem ser lotes: as outras nem procuram
-        const auto lote = emLoteamento ? situacaoDoLote.constFind(id) : situacaoDoLote.cend();
-        l->lote = lote != situacaoDoLote.cend();
-        l->ordemDoLote = emLoteamento ? posicaoDoLote.value(id, -1) : -1;
-        if (!r.ativo) {
-            l->situacao = inativo;
-            l->cor = cinza;
-        } else if (l->lote) {
-            const Loteamentos::Situacao s = Loteamentos::situacao(lote.value());
-            l->situacao = s.nome;
-            l->cor = s.cor;
-        } else {
-            l->situacao = r.situacao;
-            if (r.situacao == disponivel)
-                l->cor = verde;
-        }
+        l->ativo = u.ativo && grupoAtivo;
+        l->unidade = indice;
+        l->doGrupo = doGrupo;
+        l->lote = lote >= 0;
+        l->ordemDoLote = lote >= 0 ? ordem : -1;
+        l->situacaoDoLote = lote >= 0 ? lotes[size_t(lote)].situacao : -1;
         return true;
     };
 
+    // Cada grupo com as suas linhas de unidade (juntas em `deUnidade`, numa faixa por grupo)
     struct Entrada
     {
         Linha grupo;
-        QList<Linha> unidades;
+        int primeira = 0;
+        int quantas = 0;
     };
-    QList<Entrada> entradas;
-    const QHash<int, QList<Loteamentos::Lote>> lotesPorGrupo = Loteamentos::lotesDeTodos();
-    for (const Imoveis::ItemDeGrupo &g : grupos) {
-        const int id = g.id;
-        const bool ativo = g.ativo;
-        const QString &nome = g.nome;
-        const bool loteamento = g.tipo == QLatin1String("loteamento");
-        QList<int> ids; // posições em `rotulos` (-1: lote que não está entre as unidades lidas)
-        int disponiveis = 0;
+    std::vector<Entrada> entradas;
+    std::vector<Linha> deUnidade;
+    deUnidade.reserve(unidades.size());
+    t.grupos.reserve(size_t(quantosGrupos));
+    std::vector<int> ids; // posições nos rótulos (-1: lote que não está entre as unidades lidas)
+    for (int gi = 0; gi < quantosGrupos; ++gi) {
+        const Imoveis::ItemDeGrupo &g = grupos.at(gi);
+        const bool loteamento = ehLoteamento[size_t(gi)];
+        ids.clear();
+        int disponiveis = 0, primeiroLote = 0;
         if (!loteamento) {
-            ids = porGrupo.value(id);
-            std::stable_sort(ids.begin(), ids.end(),
-                             [&](int a, int b) { return rotulos.at(a).identificacao < rotulos.at(b).identificacao; });
-        } else {
-            for (const Loteamentos::Lote &lote : lotesPorGrupo.value(id)) {
-                posicaoDoLote.insert(lote.id, int(ids.size()));
-                ids << indiceDoLote.value(lote.id, -1);
-                const QString codigo = lote.situacao();
-                situacaoDoLote.insert(lote.id, codigo);
-                if (codigo == QLatin1String("disponivel"))
+            ids.assign(porGrupo.begin() + inicioDoGrupo[size_t(gi)], porGrupo.begin() + inicioDoGrupo[size_t(gi) + 1]);
+            std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) {
+                return t.rotulos.texto(unidades[size_t(a)].identificacao).compare(t.rotulos.texto(unidades[size_t(b)].identificacao)) < 0;
+            });
+        } else if (const auto f = faixaDosLotes.constFind(g.id); f != faixaDosLotes.cend()) {
+            primeiroLote = f->first;
+            for (int k = f->first; k < f->second; ++k) {
+                ids.push_back(t.rotulos.posicaoDe(lotes[size_t(k)].id));
+                if (lotes[size_t(k)].situacao == situacaoDisponivel)
                     ++disponiveis;
             }
         }
+        GrupoNaLista gl;
+        gl.nome = g.nome;
+        gl.ativo = g.ativo;
         QString rua = g.endereco.trimmed();
         const QString nr = g.nr.trimmed();
         if (!rua.isEmpty() && !nr.isEmpty())
@@ -388,142 +488,147 @@ void ImoveisListaView::carregar()
         for (const QString &p : {rua, g.bairro.trimmed(), cidade})
             if (!p.isEmpty())
                 partes << p;
-        gruposCarregados << GrupoCarregado{id, loteamento};
+        gl.endereco = partes.join(QStringLiteral(" - "));
+        gl.tipo = g.tipo == QLatin1String("condominio") ? QStringLiteral("Condomínio")
+                  : loteamento                          ? QStringLiteral("Loteamento")
+                                                        : QStringLiteral("Prédio");
+        const int n = int(ids.size());
+        if (!g.ativo)
+            gl.situacao = inativo();
+        else if (loteamento)
+            gl.situacao = QStringLiteral("%1 %2 · %3 %4")
+                              .arg(n)
+                              .arg(n == 1 ? QStringLiteral("lote") : QStringLiteral("lotes"))
+                              .arg(disponiveis)
+                              .arg(disponiveis == 1 ? QStringLiteral("disponível") : QStringLiteral("disponíveis"));
+        else
+            gl.situacao = QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("unidade") : QStringLiteral("unidades"));
+        gruposCarregados << GrupoCarregado{g.id, loteamento};
 
         Entrada e;
         e.grupo.grupo = true;
-        e.grupo.id = id;
-        e.grupo.idGrupo = id;
-        e.grupo.ativo = ativo;
+        e.grupo.id = g.id;
+        e.grupo.idGrupo = g.id;
+        e.grupo.ativo = g.ativo;
         e.grupo.lote = loteamento;
-        e.grupo.nome = nome;
-        e.grupo.endereco = partes.join(QStringLiteral(" - "));
-        e.grupo.tipo = g.tipo == QLatin1String("condominio") ? QStringLiteral("Condomínio")
-                       : loteamento                          ? QStringLiteral("Loteamento")
-                                                             : QStringLiteral("Prédio");
-        e.grupo.aberto = !busca.isEmpty() || aberto(id, loteamento);
-        if (!ativo) {
-            e.grupo.situacao = inativo;
-            e.grupo.cor = cinza;
-        } else if (loteamento) {
-            const int n = int(ids.size());
-            e.grupo.situacao = QStringLiteral("%1 %2 · %3 %4")
-                                   .arg(n)
-                                   .arg(n == 1 ? QStringLiteral("lote") : QStringLiteral("lotes"))
-                                   .arg(disponiveis)
-                                   .arg(disponiveis == 1 ? QStringLiteral("disponível") : QStringLiteral("disponíveis"));
-        } else {
-            e.grupo.situacao = QStringLiteral("%1 %2").arg(ids.size()).arg(ids.size() == 1 ? QStringLiteral("unidade")
-                                                                                          : QStringLiteral("unidades"));
-        }
-        const bool casa = busca.isEmpty() || contem(nome) || contem(e.grupo.endereco);
-        if (e.grupo.aberto) {
-            e.unidades.reserve(ids.size());
-            for (int indice : std::as_const(ids)) {
+        e.grupo.doGrupo = gi;
+        e.grupo.aberto = !busca.isEmpty() || aberto(g.id, loteamento);
+        const bool casa = busca.isEmpty() || contem(g.nome) || contem(gl.endereco);
+        e.primeira = int(deUnidade.size());
+        if (e.grupo.aberto)
+            for (int k = 0; k < n; ++k) {
                 Linha l;
-                if (linhaDaUnidade(indice, id, nome, ativo, casa, loteamento, &l))
-                    e.unidades << std::move(l);
+                if (linhaDaUnidade(ids[size_t(k)], g.id, gi, g.ativo, casa, loteamento ? primeiroLote + k : -1, k, &l))
+                    deUnidade.push_back(l);
             }
-        }
-        if (casa || !e.unidades.isEmpty())
-            entradas << std::move(e);
+        e.quantas = int(deUnidade.size()) - e.primeira;
+        if (casa || e.quantas > 0)
+            entradas.push_back(e);
+        else
+            deUnidade.resize(size_t(e.primeira));
+        t.grupos.push_back(std::move(gl));
     }
-    QList<Linha> soltas;
-    for (int indice : std::as_const(avulsas)) {
+    std::vector<Linha> soltas;
+    soltas.reserve(avulsas.size());
+    for (const int indice : avulsas) {
         Linha l;
-        if (linhaDaUnidade(indice, 0, QString(), true, false, false, &l))
-            soltas << std::move(l);
+        if (linhaDaUnidade(indice, 0, -1, true, false, -1, 0, &l))
+            soltas.push_back(l);
     }
 
-    // Ordem: a coluna escolhida com o agrupador do português (sem caixa, números pelo valor)
+    // Ordem: a coluna escolhida com o agrupador do português (sem caixa, números pelo valor); o empate
+    // vai pelo nome e depois fica na ordem de antes. Os textos e as chaves saem de uma vez por leva.
     const int c = ordemColuna;
     const bool crescente = ordemDecrescente == Qt::AscendingOrder;
-    auto chave = [c](const Linha &l) -> QString {
+    auto textoDaChave = [&](const Linha &l) -> QStringView {
         switch (c) {
         case 1:
-            return l.tipo;
+            return t.tipo(l);
         case 2:
-            return l.nomeDoGrupo.trimmed();
+            return t.nomeDoGrupo(l).trimmed();
         case 3:
-            return l.endereco.trimmed();
+            return t.endereco(l).trimmed();
         case 4:
-            return l.proprietarios.trimmed();
+            return t.proprietarios(l).trimmed();
         case 5:
-            return l.situacao;
+            return t.situacao(l);
         default:
-            return l.nome.trimmed();
+            return t.nome(l).trimmed();
         }
     };
-    if (m_chaves.size() > 200000) {
-        m_chaves.clear();
-        m_indiceDaChave.clear();
-    }
-    auto chaveDoAgrupador = [this](const QString &texto) {
-        const auto it = m_indiceDaChave.constFind(texto);
-        if (it != m_indiceDaChave.cend())
-            return it.value();
-        m_chaves.push_back(m_agrupador.sortKey(texto));
-        const int i = int(m_chaves.size()) - 1;
-        m_indiceDaChave.insert(texto, i);
-        return i;
-    };
-    // As chaves do agrupador são feitas uma vez por texto (comparar textos a cada passo custava caro)
     struct Chave
     {
         int indice;
         bool vazia;
         int lote;
-        int texto; // posição em m_chaves
-        int nome;
     };
-    auto ordenar = [&](auto &lista, auto linhaDe) {
-        std::vector<Chave> chaves;
-        chaves.reserve(lista.size());
-        for (int i = 0; i < lista.size(); ++i) {
-            const Linha &l = linhaDe(lista.at(i));
-            const QString k = chave(l);
-            const int ik = chaveDoAgrupador(k);
-            chaves.push_back(Chave{i, k.isEmpty(), l.ordemDoLote, ik, k == l.nome ? ik : chaveDoAgrupador(l.nome)});
+    std::vector<QStringView> textos;
+    std::vector<Chave> chaves;
+    Agrupador::Chaves doAgrupador;
+    // A ordem das `n` linhas dadas por `linhaDe(i)`: a posição de cada uma
+    auto ordem = [&](int n, auto linhaDe) {
+        chaves.clear();
+        for (int i = 0; i < n; ++i)
+            chaves.push_back(Chave{i, false, linhaDe(i).ordemDoLote});
+        // Os lotes de um loteamento na coluna 0 vão pela ordem dele: nenhum texto a comparar
+        const bool soLotes = c == 0 && std::all_of(chaves.begin(), chaves.end(), [](const Chave &k) { return k.lote >= 0; });
+        if (n > 1 && !soLotes) {
+            textos.clear();
+            for (int i = 0; i < n; ++i) {
+                textos.push_back(textoDaChave(linhaDe(i)));
+                chaves[size_t(i)].vazia = textos.back().isEmpty();
+            }
+            for (int i = 0; i < n; ++i)
+                textos.push_back(t.nome(linhaDe(i)));
+            m_agrupador.montar(textos, &doAgrupador);
         }
-        const std::vector<QCollatorSortKey> &ch = m_chaves;
-        std::stable_sort(chaves.begin(), chaves.end(), [&](const Chave &a, const Chave &b) {
-            if (c == 0 && a.lote >= 0 && b.lote >= 0)
-                return crescente ? a.lote < b.lote : a.lote > b.lote;
-            if (a.vazia != b.vazia)
-                return !a.vazia;
-            int r = a.texto == b.texto ? 0 : ch[a.texto].compare(ch[b.texto]);
-            if (r == 0 && a.nome != b.nome)
-                r = ch[a.nome].compare(ch[b.nome]);
-            return crescente ? r < 0 : r > 0;
-        });
-        std::remove_reference_t<decltype(lista)> ordenada;
-        ordenada.reserve(lista.size());
+        if (n > 1)
+            std::stable_sort(chaves.begin(), chaves.end(), [&](const Chave &a, const Chave &b) {
+                if (c == 0 && a.lote >= 0 && b.lote >= 0)
+                    return crescente ? a.lote < b.lote : a.lote > b.lote;
+                if (a.vazia != b.vazia)
+                    return !a.vazia;
+                int r = doAgrupador.comparar(a.indice, b.indice);
+                if (r == 0)
+                    r = doAgrupador.comparar(n + a.indice, n + b.indice);
+                return crescente ? r < 0 : r > 0;
+            });
+        std::vector<int> posicoes;
+        posicoes.reserve(size_t(n));
         for (const Chave &k : chaves)
-            ordenada << std::move(lista[k.indice]);
-        lista = std::move(ordenada);
+            posicoes.push_back(k.indice);
+        return posicoes;
     };
-    ordenar(entradas, [](const Entrada &e) -> const Linha & { return e.grupo; });
-    for (Entrada &e : entradas)
-        ordenar(e.unidades, [](const Linha &l) -> const Linha & { return l; });
-    ordenar(soltas, [](const Linha &l) -> const Linha & { return l; });
+    auto ordenarLinhas = [&](Linha *linhas, int n) {
+        if (n < 2)
+            return;
+        const std::vector<int> posicoes = ordem(n, [&](int i) -> const Linha & { return linhas[i]; });
+        const std::vector<Linha> copia(linhas, linhas + n);
+        for (int i = 0; i < n; ++i)
+            linhas[i] = copia[size_t(posicoes[size_t(i)])];
+    };
+    const std::vector<int> ordemDosGrupos = ordem(int(entradas.size()), [&](int i) -> const Linha & { return entradas[size_t(i)].grupo; });
+    for (const Entrada &e : entradas)
+        ordenarLinhas(deUnidade.data() + e.primeira, e.quantas);
+    ordenarLinhas(soltas.data(), int(soltas.size()));
 
-    QList<Linha> todasAsLinhas;
-    int nUnidades = int(soltas.size()), nGrupos = int(entradas.size());
-    for (const Entrada &e : std::as_const(entradas))
-        nUnidades += int(e.unidades.size());
-    todasAsLinhas.reserve(nUnidades + nGrupos);
-    for (Entrada &e : entradas) {
-        todasAsLinhas << std::move(e.grupo);
-        for (Linha &l : e.unidades)
-            todasAsLinhas << std::move(l);
+    std::vector<Linha> todasAsLinhas;
+    const int nGrupos = int(entradas.size());
+    int nUnidades = int(soltas.size());
+    for (const Entrada &e : entradas)
+        nUnidades += e.quantas;
+    todasAsLinhas.reserve(size_t(nUnidades + nGrupos));
+    for (const int i : ordemDosGrupos) {
+        const Entrada &e = entradas[size_t(i)];
+        todasAsLinhas.push_back(e.grupo);
+        todasAsLinhas.insert(todasAsLinhas.end(), deUnidade.begin() + e.primeira, deUnidade.begin() + e.primeira + e.quantas);
     }
-    for (Linha &l : soltas)
-        todasAsLinhas << std::move(l);
+    todasAsLinhas.insert(todasAsLinhas.end(), soltas.begin(), soltas.end());
 
     QFont negrito = m_tabela->font();
     negrito.setWeight(QFont::Bold);
     m_tabela->setUpdatesEnabled(false);
-    m_modelo->definir(std::move(todasAsLinhas), negrito);
+    m_modelo->definir(std::move(t), std::move(todasAsLinhas), negrito);
     m_tabela->setUpdatesEnabled(true);
     ajustarColunas(m_tabela);
     m_tabela->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
@@ -633,15 +738,15 @@ ImoveisListaView::Selecao ImoveisListaView::selecionado() const
     const QModelIndex atual = m_tabela->currentIndex();
     if (!atual.isValid() || atual.row() >= m_modelo->rowCount())
         return Selecao();
-    const Linha &l = m_modelo->linhas().at(atual.row());
+    const Linha &l = m_modelo->linhas()[size_t(atual.row())];
     return Selecao{l.grupo, l.id, l.idGrupo, l.ativo};
 }
 
 void ImoveisListaView::selecionar(bool grupo, int id)
 {
-    const QList<Linha> &linhas = m_modelo->linhas();
-    for (int r = 0; r < linhas.size(); ++r) {
-        if (linhas.at(r).grupo == grupo && linhas.at(r).id == id) {
+    const std::vector<Linha> &linhas = m_modelo->linhas();
+    for (int r = 0; r < int(linhas.size()); ++r) {
+        if (linhas[size_t(r)].grupo == grupo && linhas[size_t(r)].id == id) {
             const QModelIndex indice = m_modelo->index(r, 0);
             m_tabela->selectRow(r);
             m_tabela->setCurrentIndex(indice);
@@ -661,7 +766,7 @@ void ImoveisListaView::cliqueNaCelula(const QModelIndex &indice)
 {
     if (!indice.isValid() || indice.column() != 0 || indice.row() >= m_modelo->rowCount())
         return;
-    const Linha &l = m_modelo->linhas().at(indice.row());
+    const Linha &l = m_modelo->linhas()[size_t(indice.row())];
     if (!l.grupo || !naSetinha(indice.row()))
         return;
     abrirFechar(l.id, !aberto(l.id, l.lote));

@@ -1,10 +1,8 @@
 #pragma once
 
+#include "comuns/Agrupador.h"
 #include "comuns/TelaBase.h"
 
-#include <QCollator>
-#include <QColor>
-#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QSet>
@@ -22,8 +20,9 @@ class QTableView;
 class ImoveisListaModelo;
 
 // Tela "Imóveis": unidades agrupadas sob prédio, condomínio ou loteamento. As linhas vêm do modelo
-// Imoveis em poucas consultas, são ordenadas uma vez (chaves do agrupador feitas uma vez por linha) e
-// a tabela as lê por um QAbstractTableModel, sem um item por célula.
+// Imoveis em poucas consultas (a tabela compacta dos rótulos), são ordenadas uma vez (chaves do
+// agrupador feitas uma vez por linha) e a tabela as lê por um QAbstractTableModel, sem um item nem um
+// texto guardado por célula: o texto sai dos rótulos na hora de pintar.
 class ImoveisListaView : public TelaBase
 {
     Q_OBJECT
@@ -38,6 +37,8 @@ public:
         bool ativo = true;
     };
 
+    // Uma linha da tabela: o grupo ou a unidade, com o que a seleção, a ordem e a pintura precisam. Os
+    // textos não ficam aqui: saem dos rótulos (ou do grupo) na hora de pintar.
     struct Linha
     {
         bool grupo = false;
@@ -47,13 +48,9 @@ public:
         bool lote = false;
         bool aberto = false;
         int ordemDoLote = -1;
-        QString nome;
-        QString tipo;
-        QString nomeDoGrupo;
-        QString endereco;
-        QString proprietarios;
-        QString situacao;
-        QColor cor;
+        int unidade = -1;        // posição nos rótulos
+        int doGrupo = -1;        // posição do grupo: o da linha, ou o da unidade dentro dele
+        int situacaoDoLote = -1; // posição em Loteamentos::situacoes()
     };
 
     void carregar();
@@ -92,10 +89,8 @@ private:
     int ordemColuna = 0;
     Qt::SortOrder ordemDecrescente = Qt::AscendingOrder;
     QPoint m_ultimoClique;
-    // O agrupador do português e as chaves dele já feitas, por texto: uma recarga só faz as dos textos novos
-    QCollator m_agrupador;
-    QHash<QString, int> m_indiceDaChave;
-    std::vector<QCollatorSortKey> m_chaves;
+    // A ordem do português das colunas (sem caixa, números pelo valor)
+    Agrupador m_agrupador;
 
     QLineEdit *m_busca = nullptr;
     QCheckBox *m_inativos = nullptr;

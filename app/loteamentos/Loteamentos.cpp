@@ -111,18 +111,72 @@ QList<Loteamentos::Lote> Loteamentos::lotes(int idGrupo)
     return lista;
 }
 
-QHash<int, QList<Loteamentos::Lote>> Loteamentos::lotesDeTodos()
+std::vector<Loteamentos::LoteNaLista> Loteamentos::lotesNaLista()
 {
-    QHash<int, QList<Lote>> porGrupo;
-    LeituraDireta q(QString::fromLatin1(sqlLotes).arg(QStringLiteral("i.id_grupo IN (SELECT id FROM grupos WHERE tipo = 'loteamento')"))
-                     + QStringLiteral(" ORDER BY i.id_grupo, i.id"));
+    std::vector<LoteNaLista> lotes;
+    // Só as colunas que a lista usa (a quadra e o lote para a ordem, a situação e a reserva)
+    LeituraDireta q(QStringLiteral("SELECT i.id, i.id_grupo, l.quadra, COALESCE(l.lote, i.identificacao), l.situacao, l.reservado_ate "
+                                   "FROM imoveis i LEFT JOIN lote_dados l ON l.id_imovel = i.id WHERE i.id_grupo IN "
+                                   "(SELECT id FROM grupos WHERE tipo = 'loteamento') AND i.ativo = 1 ORDER BY i.id_grupo, i.id"));
+    // A quadra e o lote de cada um (só para a ordem), lado a lado num texto só
+    struct Chave
+    {
+        qsizetype quadra, tamanhoQuadra, lote, tamanhoLote;
+        bool numero;
+        qlonglong valor;
+    };
+    QString textos;
+    std::vector<Chave> chaves;
+    const QList<Situacao> &lista = situacoes();
+    const QDate hoje = QDate::currentDate();
     while (q.proxima()) {
-        Lote l = loteDa(q);
-        porGrupo[l.idGrupo] << l;
+        LoteNaLista l;
+        l.id = int(q.inteiro(0));
+        l.idGrupo = int(q.inteiro(1));
+        // Como em Lote::situacao(): sem código é disponível; a reserva vencida volta a disponível
+        QString codigo = q.bytes(4).isEmpty() ? QStringLiteral("disponivel") : q.texto(4);
+        if (codigo == QLatin1String("reservado")) {
+            const QDate ate = QDate::fromString(q.texto(5), QStringLiteral("yyyy-MM-dd"));
+            if (ate.isValid() && ate < hoje)
+                codigo = QStringLiteral("disponivel");
+        }
+        l.situacao = -1;
+        for (int i = 0; i < lista.size(); ++i)
+            if (lista.at(i).chave == codigo)
+                l.situacao = i;
+        Chave k{textos.size(), 0, 0, 0, false, 0};
+        textos += q.texto(2);
+        k.tamanhoQuadra = textos.size() - k.quadra;
+        k.lote = textos.size();
+        textos += q.texto(3);
+        k.tamanhoLote = textos.size() - k.lote;
+        k.valor = QStringView(textos).mid(k.lote, k.tamanhoLote).toLongLong(&k.numero);
+        lotes.push_back(l);
+        chaves.push_back(k);
     }
-    for (auto it = porGrupo.begin(); it != porGrupo.end(); ++it)
-        ordenarLotes(it.value());
-    return porGrupo;
+    // A ordem de ordenarLotes dentro de cada loteamento
+    const QStringView t(textos);
+    std::vector<int> ordem(lotes.size());
+    for (size_t i = 0; i < ordem.size(); ++i)
+        ordem[i] = int(i);
+    std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
+        if (lotes[size_t(a)].idGrupo != lotes[size_t(b)].idGrupo)
+            return lotes[size_t(a)].idGrupo < lotes[size_t(b)].idGrupo;
+        const Chave &ka = chaves[size_t(a)], &kb = chaves[size_t(b)];
+        if (ka.tamanhoQuadra != kb.tamanhoQuadra)
+            return ka.tamanhoQuadra < kb.tamanhoQuadra;
+        const QStringView qa = t.mid(ka.quadra, ka.tamanhoQuadra), qb = t.mid(kb.quadra, kb.tamanhoQuadra);
+        if (qa != qb)
+            return qa.compare(qb) < 0;
+        if (ka.numero && kb.numero)
+            return ka.valor < kb.valor;
+        return t.mid(ka.lote, ka.tamanhoLote).compare(t.mid(kb.lote, kb.tamanhoLote)) < 0;
+    });
+    std::vector<LoteNaLista> ordenados;
+    ordenados.reserve(lotes.size());
+    for (const int i : ordem)
+        ordenados.push_back(lotes[size_t(i)]);
+    return ordenados;
 }
 
 Loteamentos::Loteamento Loteamentos::carregarLoteamento(int idGrupo)

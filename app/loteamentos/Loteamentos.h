@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 // Loteamentos: os lotes de cada loteamento, as situações, a planta e o desenho.
 class Loteamentos
 {
@@ -62,8 +64,16 @@ public:
     static Situacao situacao(const QString &chave);
     static bool ehLoteamento(int idGrupo);
     static QList<Lote> lotes(int idGrupo);
-    // Os lotes ativos de todos os loteamentos numa consulta, cada lista na ordem do loteamento
-    static QHash<int, QList<Lote>> lotesDeTodos();
+    // Os lotes ativos de todos os loteamentos numa consulta, só com o que a lista de imóveis mostra: a
+    // situação de hoje (posição em situacoes(); -1 para um código que não está lá). Juntos por
+    // loteamento (em ordem de id do loteamento) e, dentro de cada um, na ordem do loteamento.
+    struct LoteNaLista
+    {
+        int id = 0;
+        int idGrupo = 0;
+        int situacao = 0;
+    };
+    static std::vector<LoteNaLista> lotesNaLista();
     static Loteamento carregarLoteamento(int idGrupo);
     static Desenho desenho(int idGrupo);
     static QList<int> lotesSemVenda(int idGrupo);

@@ -1,7 +1,12 @@
 #include "imoveis/Imoveis.h"
 #include "suporte/BancoTeste.h"
+#include "suporte/Interacao.h"
 
+#include <QAbstractItemModel>
+#include <QDialog>
+#include <QLineEdit>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 
 // O modelo dos imóveis: vocabulários, características, rótulos e conferências de exclusão.
@@ -183,6 +188,159 @@ private slots:
             QCOMPARE(r.enderecoCompleto, Imoveis::enderecoCompleto(r.id));
             QCOMPARE(r.situacao, Imoveis::situacao(r.id));
             QCOMPARE(Imoveis::textoDosProprietarios(r.donos), Imoveis::proprietarios(r.id));
+        }
+    }
+
+    // A tabela compacta das listas dá os mesmos textos dos rótulos, e a ordem alfabética deles
+    void tabelaDeRotulos()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, endereco, nr, complemento, bairro, cidade, uf) VALUES "
+                                        "(5, 'predio', 'Edifício Ébano', 'Rua Ângelo', '10', ' bloco B ', '', 'Joaçaba', 'SC')"));
+        const QStringList idents = {QStringLiteral("b 2"),    QStringLiteral("Ébano"),   QStringLiteral("apto 3"),
+                                    QStringLiteral("Apto 10"), QStringLiteral("  Zeta"), QString(),
+                                    QStringLiteral("Loja €1"), QStringLiteral("ação")};
+        for (int i = 0; i < idents.size(); ++i)
+            imovel(i + 1, idents.at(i), i % 2 ? 5 : 0, i % 3 ? QString() : QStringLiteral("Rua São João"), QStringLiteral(" fundos "));
+        BancoTeste::exec(QStringLiteral("UPDATE imoveis SET matricula = 'M-' || id, tipo = CASE id WHEN 2 THEN 'xyz' ELSE tipo END"));
+        BancoTeste::exec(QStringLiteral("UPDATE imoveis SET ativo = 0 WHERE id = 7"));
+        const int ana = pessoa(QStringLiteral("Ana")), joao = pessoa(QStringLiteral("João")), ze = pessoa(QStringLiteral("Zé €"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios VALUES (2, ?, 30), (2, ?, 70), (3, ?, 100), (7, ?, 100)"),
+                         {ana, joao, ze, ana});
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, situacao) VALUES (1, 4, 'ativo'), (2, 3, 'ativo')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas VALUES (1, ?, 'locatario'), (1, ?, 'locatario'), (2, ?, 'locatario')"),
+                         {ze, ana, joao});
+
+        // Sem acento e sem caixa na primeira letra, o resto minúsculo; espaços das pontas não contam
+        QStringList ordem;
+        for (const Imoveis::Rotulo &r : Imoveis::rotulos(false))
+            ordem << r.identificacao;
+        QCOMPARE(ordem, (QStringList{QString(), QStringLiteral("ação"), QStringLiteral("Apto 10"), QStringLiteral("apto 3"),
+                                     QStringLiteral("b 2"), QStringLiteral("Ébano"), QStringLiteral("Loja €1"), QStringLiteral("  Zeta")}));
+        QCOMPARE(Imoveis::rotulos(true).size(), 7);
+
+        const Imoveis::TabelaDeRotulos tabela = Imoveis::tabelaDeRotulos(false, Imoveis::Para::Tudo);
+        QCOMPARE(int(tabela.unidades().size()), 8);
+        for (const Imoveis::Rotulo &r : Imoveis::rotulos(false)) {
+            const int pos = tabela.posicaoDe(r.id);
+            QVERIFY(pos >= 0);
+            const Imoveis::TabelaDeRotulos::Unidade &u = tabela.unidades()[size_t(pos)];
+            QCOMPARE(u.id, r.id);
+            QCOMPARE(u.idGrupo, r.idGrupo);
+            QCOMPARE(u.ativo, r.ativo);
+            QCOMPARE(tabela.codigoDoTipo(u), r.tipo);
+            QCOMPARE(tabela.nomeDoTipo(u), Imoveis::nomeDoTipo(r.tipo));
+            QCOMPARE(tabela.nome(u), r.identificacao.isEmpty() ? Imoveis::nomeDoTipo(r.tipo) : r.identificacao);
+            QCOMPARE(tabela.texto(u.identificacao), r.identificacao);
+            QCOMPARE(tabela.texto(u.endereco), r.endereco);
+            QCOMPARE(tabela.texto(u.matricula), QStringLiteral("M-%1").arg(r.id));
+            QCOMPARE(tabela.texto(u.descricao), Imoveis::descricao(r.id));
+            QCOMPARE(tabela.texto(u.enderecoCompleto), Imoveis::enderecoCompleto(r.id));
+            QCOMPARE(tabela.texto(u.situacao), Imoveis::situacao(r.id));
+            QCOMPARE(u.alugado, Imoveis::situacao(r.id) != QStringLiteral("Disponível"));
+            QCOMPARE(tabela.texto(u.donos), r.donos.join(QStringLiteral(", ")));
+            QStringList donos;
+            for (int d = u.primeiroDono; d < u.primeiroDono + u.quantosDonos; ++d)
+                donos << tabela.texto(tabela.nomesDosDonos()[size_t(d)]).toString();
+            QCOMPARE(donos, r.donos);
+            QCOMPARE(Imoveis::textoDosProprietarios(r.donos), Imoveis::proprietarios(r.id));
+        }
+        QCOMPARE(tabela.texto(tabela.unidades()[size_t(tabela.posicaoDe(2))].donos), QStringLiteral("João, Ana"));
+        QCOMPARE(tabela.texto(tabela.unidades()[size_t(tabela.posicaoDe(4))].situacao), QStringLiteral("Alugado para Ana e Zé €"));
+        QCOMPARE(tabela.texto(tabela.unidades()[size_t(tabela.posicaoDe(2))].enderecoCompleto),
+                 QStringLiteral("Rua Ângelo, 10, bloco B, fundos - Joaçaba/SC"));
+        QCOMPARE(tabela.posicaoDe(99), -1);
+        // Cada tela com o que ela mostra (os mesmos textos), só as ativas com soAtivos
+        const Imoveis::TabelaDeRotulos lista = Imoveis::tabelaDeRotulos(true, Imoveis::Para::Lista);
+        const Imoveis::TabelaDeRotulos escolhedor = Imoveis::tabelaDeRotulos(true, Imoveis::Para::Escolhedor);
+        QCOMPARE(int(lista.unidades().size()), 7);
+        QCOMPARE(int(escolhedor.unidades().size()), 7);
+        for (size_t i = 0; i < lista.unidades().size(); ++i) {
+            const Imoveis::TabelaDeRotulos::Unidade &l = lista.unidades()[i], &e = escolhedor.unidades()[i],
+                                                   &t = tabela.unidades()[size_t(tabela.posicaoDe(l.id))];
+            QVERIFY(l.id != 7);
+            QCOMPARE(e.id, l.id);
+            QVERIFY(lista.texto(l.descricao).isEmpty());
+            QCOMPARE(lista.texto(l.matricula), tabela.texto(t.matricula));
+            QCOMPARE(lista.texto(l.donos), tabela.texto(t.donos));
+            QCOMPARE(lista.texto(l.enderecoCompleto), tabela.texto(t.enderecoCompleto));
+            QCOMPARE(escolhedor.texto(e.descricao), tabela.texto(t.descricao));
+            QCOMPARE(escolhedor.texto(e.enderecoCompleto), tabela.texto(t.enderecoCompleto));
+            QCOMPARE(escolhedor.texto(e.situacao), tabela.texto(t.situacao));
+            QCOMPARE(escolhedor.nome(e), tabela.nome(t));
+            QCOMPARE(e.quantosDonos, 0);
+        }
+        QCOMPARE(escolhedor.emOrdemAlfabetica().size(), size_t(7));
+    }
+
+    // O escolhedor: as ativas em ordem alfabética, a busca na descrição e no endereço (não na matrícula)
+    void escolhedor_data()
+    {
+        QTest::addColumn<QString>("busca");
+        QTest::addColumn<QStringList>("descricoes");
+        QTest::addColumn<int>("escolhido");
+        // Pela identificação: a vazia (o nome do tipo na descrição) primeiro
+        QTest::newRow("tudo") << QString()
+                              << QStringList{QStringLiteral("Casa - Rua das Flores, 120"), QStringLiteral("Apto 10 - Edifício Aurora"),
+                                             QStringLiteral("apto 9 - Edifício Aurora"), QStringLiteral("Édna - Rua Sete, 120")}
+                              << 12;
+        QTest::newRow("sem caixa") << QStringLiteral("APTO")
+                                   << QStringList{QStringLiteral("Apto 10 - Edifício Aurora"), QStringLiteral("apto 9 - Edifício Aurora")}
+                                   << 11;
+        QTest::newRow("pelo endereço do grupo") << QStringLiteral("bloco b")
+                                                << QStringList{QStringLiteral("Apto 10 - Edifício Aurora"),
+                                                               QStringLiteral("apto 9 - Edifício Aurora")}
+                                                << 11;
+        QTest::newRow("acento") << QStringLiteral("édna") << QStringList{QStringLiteral("Édna - Rua Sete, 120")} << 13;
+        QTest::newRow("matrícula não") << QStringLiteral("MAT-") << QStringList{} << 0;
+    }
+    void escolhedor()
+    {
+        QFETCH(QString, busca);
+        QFETCH(QStringList, descricoes);
+        QFETCH(int, escolhido);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, endereco, nr, complemento, bairro, cidade, uf) VALUES "
+                                        "(5, 'predio', 'Edifício Aurora', 'Rua A', '10', 'bloco B', 'Centro', 'Curitiba', 'PR')"));
+        imovel(10, QStringLiteral("apto 9"), 5);
+        imovel(11, QStringLiteral("Apto 10"), 5);
+        imovel(12, QString(), 0, QStringLiteral("Rua das Flores"));
+        imovel(13, QStringLiteral("Édna"), 0, QStringLiteral("Rua Sete"));
+        imovel(14, QStringLiteral("Apto 1 inativo"), 5);
+        BancoTeste::exec(QStringLiteral("UPDATE imoveis SET matricula = 'MAT-' || id"));
+        BancoTeste::exec(QStringLiteral("UPDATE imoveis SET ativo = 0 WHERE id = 14"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, situacao) VALUES (1, 12, 'ativo')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas VALUES (1, ?, 'locatario')"), {pessoa(QStringLiteral("Rui"))});
+
+        QStringList lidas, enderecos, situacoes;
+        Interacao::quandoModal<QDialog>([&](QDialog *dlg) {
+            auto *tabela = dlg->findChild<QTableView *>();
+            if (!busca.isEmpty())
+                dlg->findChild<QLineEdit *>()->setText(busca);
+            QAbstractItemModel *m = tabela->model();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                lidas << m->index(r, 0).data().toString();
+                enderecos << m->index(r, 1).data().toString();
+                situacoes << m->index(r, 2).data().toString();
+            }
+            if (m->rowCount() > 0) {
+                tabela->selectRow(0);
+                Interacao::clicar(Interacao::botao(dlg, QStringLiteral("Escolher")));
+            } else {
+                dlg->reject();
+            }
+        });
+        QCOMPARE(Imoveis::escolher(nullptr, QStringLiteral("Escolher o imóvel")), escolhido);
+        QCOMPARE(lidas, descricoes);
+        if (busca.isEmpty()) {
+            QCOMPARE(enderecos, (QStringList{QStringLiteral("Rua das Flores, 120 - Centro - Joaçaba/SC"),
+                                             QStringLiteral("Rua A, 10, bloco B - Centro - Curitiba/PR"),
+                                             QStringLiteral("Rua A, 10, bloco B - Centro - Curitiba/PR"),
+                                             QStringLiteral("Rua Sete, 120 - Centro - Joaçaba/SC")}));
+            QCOMPARE(situacoes, (QStringList{QStringLiteral("Alugado para Rui"), QStringLiteral("Disponível"),
+                                             QStringLiteral("Disponível"), QStringLiteral("Disponível")}));
         }
     }
 

@@ -204,6 +204,73 @@ private slots:
         QCOMPARE(visiveis, (QStringList{QStringLiteral("Exibir"), QStringLiteral("▸ Fechar todos"), QStringLiteral("▾ Abrir todos")}));
     }
 
+    // A ordem de cada coluna pelo agrupador do português: números pelo valor, sem caixa, acento só no
+    // empate; o vazio vai para o fim nas duas ordens e o empate vai pelo nome; os lotes, pela ordem do
+    // loteamento (invertida na decrescente)
+    void ordemDasColunas_data()
+    {
+        QTest::addColumn<int>("ordem");
+        QTest::addColumn<bool>("decrescente");
+        QTest::addColumn<QStringList>("avulsas");
+        QTest::addColumn<QStringList>("lotes");
+        const QStringList lotes = {QStringLiteral("      Lote 1"), QStringLiteral("      Lote 2"), QStringLiteral("      Lote 10")};
+        const QStringList invertidos = {QStringLiteral("      Lote 10"), QStringLiteral("      Lote 2"), QStringLiteral("      Lote 1")};
+        QTest::newRow("imóvel") << 0 << false
+                                << QStringList{QStringLiteral("Barracão 2"), QStringLiteral("Casa"), QStringLiteral("Édna"),
+                                               QStringLiteral("sala 9"), QStringLiteral("Sala 10"), QStringLiteral("Zeca")}
+                                << lotes;
+        QTest::newRow("imóvel decrescente") << 0 << true
+                                            << QStringList{QStringLiteral("Zeca"), QStringLiteral("Sala 10"), QStringLiteral("sala 9"),
+                                                           QStringLiteral("Édna"), QStringLiteral("Casa"), QStringLiteral("Barracão 2")}
+                                            << invertidos;
+        QTest::newRow("endereço") << 3 << false
+                                  << QStringList{QStringLiteral("Barracão 2"), QStringLiteral("Casa"), QStringLiteral("Édna"),
+                                                 QStringLiteral("sala 9"), QStringLiteral("Sala 10"), QStringLiteral("Zeca")}
+                                  << lotes;
+        QTest::newRow("endereço decrescente") << 3 << true
+                                              << QStringList{QStringLiteral("Casa"), QStringLiteral("Barracão 2"), QStringLiteral("Zeca"),
+                                                             QStringLiteral("Sala 10"), QStringLiteral("sala 9"), QStringLiteral("Édna")}
+                                              << invertidos;
+        QTest::newRow("tipo") << 1 << false
+                              << QStringList{QStringLiteral("Barracão 2"), QStringLiteral("Casa"), QStringLiteral("Édna"),
+                                             QStringLiteral("Zeca"), QStringLiteral("sala 9"), QStringLiteral("Sala 10")}
+                              << lotes;
+        // Fora da coluna do imóvel, os lotes também vão pelo texto: Vendido, Reservado, Disponível
+        QTest::newRow("situação decrescente") << 5 << true
+                                              << QStringList{QStringLiteral("sala 9"), QStringLiteral("Édna"), QStringLiteral("Casa"),
+                                                             QStringLiteral("Barracão 2"), QStringLiteral("Zeca"), QStringLiteral("Sala 10")}
+                                              << QStringList{QStringLiteral("      Lote 10"), QStringLiteral("      Lote 2"),
+                                                             QStringLiteral("      Lote 1")};
+    }
+    void ordemDasColunas()
+    {
+        QFETCH(int, ordem);
+        QFETCH(bool, decrescente);
+        QFETCH(QStringList, avulsas);
+        QFETCH(QStringList, lotes);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao) VALUES "
+                                        "(40, 0, 'sala', 'Sala 10'), (41, 0, 'sala', 'sala 9'), (42, 0, 'loja', 'Édna'), "
+                                        "(43, 0, 'loja', 'Zeca')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, situacao) VALUES (2, 40, 'ativo'), (3, 43, 'ativo')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas VALUES (2, 51, 'locatario'), (3, 50, 'locatario')"));
+        ImoveisListaView lista;
+        lista.abrirFechar(3, true);
+        auto *tabela = lista.findChild<QTableView *>(QStringLiteral("tabelaImoveis"));
+        // Clicar de novo na mesma coluna inverte a ordem
+        lista.ordenarPor(ordem);
+        if (QSettings().value(QStringLiteral("imoveis/ordem_decrescente")).toBool() != decrescente)
+            lista.ordenarPor(ordem);
+        QCOMPARE(QSettings().value(QStringLiteral("imoveis/ordem_decrescente")).toBool(), decrescente);
+        const QStringList linhas = coluna(tabela, 0);
+        QCOMPARE(linhas.mid(linhas.size() - avulsas.size()), avulsas);
+        const int loteamento = int(linhas.indexOf(QStringLiteral("▾ Loteamento Palmeiras")));
+        QVERIFY(loteamento >= 0);
+        QCOMPARE(linhas.mid(loteamento + 1, 3), lotes);
+    }
+
     void lembradosEBotoes()
     {
         BancoTeste b;
