@@ -40,6 +40,26 @@ Imoveis::Pares Imoveis::tipos()
             {QStringLiteral("outro"), QStringLiteral("Outro")}};
 }
 
+bool Imoveis::unidadeCasaNaBuscaDaLista(const QString &busca, const TextosDaUnidadeNaLista &t)
+{
+    if (busca.isEmpty())
+        return true;
+    for (const QStringView texto : {t.nome, t.endereco, t.matricula, t.proprietarios, t.grupo})
+        if (texto.contains(busca, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool Imoveis::grupoCasaNaBuscaDaLista(const QString &busca, QStringView nome, QStringView endereco)
+{
+    return busca.isEmpty() || nome.contains(busca, Qt::CaseInsensitive) || endereco.contains(busca, Qt::CaseInsensitive);
+}
+
+bool Imoveis::casaNaBuscaDoEscolhedor(const QString &busca, QStringView descricao, QStringView endereco)
+{
+    return busca.isEmpty() || descricao.contains(busca, Qt::CaseInsensitive) || endereco.contains(busca, Qt::CaseInsensitive);
+}
+
 QString Imoveis::nomeDoTipo(const QString &tipo)
 {
     static const Pares lista = tipos();
@@ -524,24 +544,6 @@ QStringList nomesDe(const char *sql, const char *filtro, int id)
     return nomes;
 }
 
-QHash<int, QStringList> nomesDeTodos(const char *sql)
-{
-    QHash<int, QStringList> mapa;
-    LeituraDireta q(QString::fromLatin1(sql).arg(QString()));
-    // As linhas vêm em ordem de unidade: cada lista é achada uma vez
-    int ultimo = 0;
-    QStringList *lista = nullptr;
-    while (q.proxima()) {
-        const int id = int(q.inteiro(0));
-        if (!lista || id != ultimo) {
-            lista = &mapa[id];
-            ultimo = id;
-        }
-        *lista << q.texto(1);
-    }
-    return mapa;
-}
-
 using Trecho = Imoveis::TabelaDeRotulos::Trecho;
 
 // Acrescenta ao texto os bytes UTF-8 de uma célula: o ASCII e as letras de dois bytes (os acentos do
@@ -656,10 +658,6 @@ QString Imoveis::enderecoCompleto(int idImovel)
 QString Imoveis::situacao(int idImovel) { return textoDaSituacao(nomesDe(sqlInquilinos, "AND c.id_imovel = ?", idImovel)); }
 
 QString Imoveis::proprietarios(int idImovel) { return textoDosProprietarios(nomesDe(sqlDonos, "WHERE ip.id_imovel = ?", idImovel)); }
-
-QHash<int, QStringList> Imoveis::inquilinosDeTodos() { return nomesDeTodos(sqlInquilinos); }
-
-QHash<int, QStringList> Imoveis::donosDeTodos() { return nomesDeTodos(sqlDonos); }
 
 int Imoveis::TabelaDeRotulos::posicaoDe(int id) const
 {

@@ -88,6 +88,18 @@ public:
     // --- Vocabulários ---
     static Pares tipos();
     static QString nomeDoTipo(const QString &tipo);
+
+    // As duas regras de busca de unidades, lado a lado, cada uma como a sua tela a descreve (parte do
+    // texto, sem diferença de maiúsculas). Na lista "Imóveis" uma unidade casa pelo nome, endereço,
+    // matrícula, proprietários ou pelo nome do seu prédio/condomínio, e um grupo que casa pelo nome ou
+    // endereço traz todas as suas unidades; no escolhedor de imóvel, só a descrição e o endereço contam.
+    struct TextosDaUnidadeNaLista
+    {
+        QStringView nome, endereco, matricula, proprietarios, grupo;
+    };
+    static bool unidadeCasaNaBuscaDaLista(const QString &busca, const TextosDaUnidadeNaLista &t);
+    static bool grupoCasaNaBuscaDaLista(const QString &busca, QStringView nome, QStringView endereco);
+    static bool casaNaBuscaDoEscolhedor(const QString &busca, QStringView descricao, QStringView endereco);
     static QString tipoBase(const QString &tipo);
     static bool tipoComercial(const QString &tipo);
     static Pares formasAceitas();
@@ -189,9 +201,6 @@ public:
     // sem os donos (nem lê a consulta deles), sem a rua guardada e sem a matrícula
     enum class Para { Lista, Escolhedor, Tudo };
     static TabelaDeRotulos tabelaDeRotulos(bool soAtivos, Para para);
-    // Quem aluga, por unidade (contratos ativos), e os donos por unidade (maior parte primeiro)
-    static QHash<int, QStringList> inquilinosDeTodos();
-    static QHash<int, QStringList> donosDeTodos();
 
     // Composição dos textos, comum à consulta de uma unidade e à de todas
     static QString comporDescricao(const QString &identificacao, const QString &tipo, const QString &nomeGrupo,

@@ -42,8 +42,7 @@ public:
             m_visiveis.clear();
             for (const int i : m_ordem) {
                 const Imoveis::TabelaDeRotulos::Unidade &u = m_unidades.unidades()[size_t(i)];
-                if (m_unidades.texto(u.descricao).contains(texto, Qt::CaseInsensitive)
-                    || m_unidades.texto(u.enderecoCompleto).contains(texto, Qt::CaseInsensitive))
+                if (Imoveis::casaNaBuscaDoEscolhedor(texto, m_unidades.texto(u.descricao), m_unidades.texto(u.enderecoCompleto)))
                     m_visiveis.push_back(i);
             }
         }

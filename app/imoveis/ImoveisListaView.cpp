@@ -364,7 +364,6 @@ void ImoveisListaView::carregar()
     const Selecao antes = selecionado();
     const bool todos = m_inativos->isChecked();
     const QString busca = m_busca->text().trimmed();
-    auto contem = [&busca](QStringView t) { return t.contains(busca, Qt::CaseInsensitive); };
 
     // Todas as unidades de uma vez (rótulos em poucas consultas, num bloco só), separadas por grupo pela
     // posição na leitura; só os lotes são achados pelo id (a lista deles vem dos loteamentos)
@@ -428,9 +427,10 @@ void ImoveisListaView::carregar()
         if (indice < 0)
             return false;
         const Imoveis::TabelaDeRotulos::Unidade &u = unidades[size_t(indice)];
-        if (!buscaAtendida && !busca.isEmpty() && !contem(t.rotulos.nome(u)) && !contem(t.rotulos.texto(u.enderecoCompleto))
-            && !contem(t.rotulos.texto(u.matricula)) && !contem(t.rotulos.texto(u.donos))
-            && !contem(doGrupo >= 0 ? QStringView(grupos.at(doGrupo).nome) : QStringView()))
+        if (!buscaAtendida
+            && !Imoveis::unidadeCasaNaBuscaDaLista(
+                busca, {t.rotulos.nome(u), t.rotulos.texto(u.enderecoCompleto), t.rotulos.texto(u.matricula),
+                        t.rotulos.texto(u.donos), doGrupo >= 0 ? QStringView(grupos.at(doGrupo).nome) : QStringView()}))
             return false;
         l->grupo = false;
         l->id = u.id;
@@ -513,7 +513,7 @@ void ImoveisListaView::carregar()
         e.grupo.lote = loteamento;
         e.grupo.doGrupo = gi;
         e.grupo.aberto = !busca.isEmpty() || aberto(g.id, loteamento);
-        const bool casa = busca.isEmpty() || contem(g.nome) || contem(gl.endereco);
+        const bool casa = Imoveis::grupoCasaNaBuscaDaLista(busca, g.nome, gl.endereco);
         e.primeira = int(deUnidade.size());
         if (e.grupo.aberto)
             for (int k = 0; k < n; ++k) {
