@@ -91,11 +91,8 @@ QString LeituraDireta::texto(int coluna) const
     const int n = sqlite3_column_bytes(m_consulta, coluna);
     if (n == 0)
         return QStringLiteral("");
-    // O texto só ASCII (quase tudo: documentos, telefones, e-mails) vai pelo caminho curto do Latin-1
-    for (int i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return QString::fromUtf8(p, n);
-    return QString::fromLatin1(p, n);
+    // O decodificador do Qt já passa o trecho ASCII de bloco em bloco: conferir antes byte a byte custava mais
+    return QString::fromUtf8(p, n);
 }
 
 QString LeituraDireta::textoRepetido(int coluna)

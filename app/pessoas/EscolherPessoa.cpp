@@ -15,23 +15,39 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
-QVector<ModeloListaPessoas::Linha> buscar(const QString &texto, int deixarDeFora, const QString &papel)
+// As linhas do escolhedor sobre a lista lida: quem tem o papel desejado em negrito, com a chave do
+// papel depois do nome; os textos montados só quando a tabela os pede
+class LinhasDoEscolhedor final : public ModeloListaPessoas::Linhas
 {
-    QVector<ModeloListaPessoas::Linha> linhas;
-    const QVector<Pessoas::ItemDoEscolhedor> itens = Pessoas::paraEscolher(texto, deixarDeFora, papel);
-    linhas.reserve(itens.size());
-    for (const Pessoas::ItemDoEscolhedor &i : itens) {
-        ModeloListaPessoas::Linha l;
-        l.id = i.id;
-        // Quem tem o papel desejado: em negrito, com a chave do papel depois do nome
-        l.negrito = i.temPapel;
-        l.textos = QStringList{i.temPapel ? i.nome + QStringLiteral("  (") + papel + QLatin1Char(')') : i.nome,
-                               i.cpfCnpj, i.celular};
-        linhas.append(std::move(l));
+public:
+    LinhasDoEscolhedor(Pessoas::ListaDoEscolhedor lista, const QString &papel)
+        : m_lista(std::move(lista)), m_depoisDoNome(QStringLiteral("  (") + papel + QLatin1Char(')'))
+    {
     }
-    return linhas;
+
+    int quantas() const override { return m_lista.tamanho(); }
+    int id(int linha) const override { return m_lista.id(linha); }
+    QString texto(int linha, int coluna) const override
+    {
+        if (coluna == 0 && m_lista.temPapel(linha))
+            return m_lista.texto(linha, 0) + m_depoisDoNome;
+        return m_lista.texto(linha, coluna);
+    }
+    bool negrito(int linha) const override { return m_lista.temPapel(linha); }
+
+private:
+    Pessoas::ListaDoEscolhedor m_lista;
+    QString m_depoisDoNome;
+};
+
+std::unique_ptr<ModeloListaPessoas::Linhas> buscar(const QString &texto, int deixarDeFora, const QString &papel)
+{
+    return std::make_unique<LinhasDoEscolhedor>(Pessoas::listarParaEscolher(texto, deixarDeFora, papel), papel);
 }
 
 } // namespace
@@ -99,7 +115,7 @@ int EscolherPessoa::escolher(QWidget *dono, const QString &titulo, int deixarDeF
     const QModelIndexList selecionadas = tabela->selectionModel()->selectedRows();
     if (selecionadas.isEmpty())
         return 0;
-    return modelo->linha(selecionadas.first().row()).id.toInt();
+    return modelo->idDaLinha(selecionadas.first().row());
 }
 
 QString EscolherPessoa::nomeComDocumento(int idPessoa) { return Pessoas::nomeComDocumento(idPessoa); }

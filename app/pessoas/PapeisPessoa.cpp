@@ -1,7 +1,10 @@
 #include "pessoas/PapeisPessoa.h"
 #include "banco/LeituraDireta.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <QMap>
 #include <QSqlError>
@@ -197,16 +200,45 @@ QHash<int, QString> PapeisPessoa::vinculos(const QList<int> &ids)
     QHash<int, QString> textos;
     if (ids.isEmpty())
         return textos;
-    QHash<int, Vinculos> dados;
-    dados.reserve(ids.size());
+    const QStringList naOrdem = vinculosNaOrdem(ids);
+    textos.reserve(ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        textos.insert(ids.at(i), naOrdem.at(i));
+    return textos;
+}
+
+QStringList PapeisPessoa::vinculosNaOrdem(const QList<int> &ids)
+{
+    QStringList textos(ids.size());
+    if (ids.isEmpty())
+        return textos;
+
+    // Cada linha lida acha as suas pessoas pela posição, numa busca binária sobre os ids em ordem
+    // (as listas já vêm em ordem de id), em vez de um QHash por pessoa
+    std::vector<std::pair<qint64, int>> posicoes(size_t(ids.size()));
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        posicoes[size_t(i)] = {ids.at(i), int(i)};
+    if (!std::is_sorted(posicoes.begin(), posicoes.end()))
+        std::sort(posicoes.begin(), posicoes.end());
+    std::vector<Vinculos> dados(size_t(ids.size()));
+    std::vector<char> achada(size_t(ids.size()), 0);
+    const auto emCada = [&](qint64 id, const auto &fazer) {
+        auto it = std::lower_bound(posicoes.begin(), posicoes.end(), std::pair<qint64, int>(id, -1));
+        for (; it != posicoes.end() && it->first == id; ++it) {
+            achada[size_t(it->second)] = 1;
+            fazer(dados[size_t(it->second)]);
+        }
+    };
 
     // Uma consulta por tabela, agrupada por pessoa, lida direto do SQLite; a que falhar conta como
     // nada (o item fica fora)
     if (auto q = ler(QStringLiteral("SELECT id_pessoa, COUNT(*) FROM imovel_proprietarios WHERE 1 = 1%1 GROUP BY id_pessoa")
                          .arg(soDestas(QStringLiteral("id_pessoa"), ids)),
                      ids))
-        while (q->proxima())
-            dados[q->inteiro(0)].imoveis = q->inteiro(1);
+        while (q->proxima()) {
+            const int n = int(q->inteiro(1));
+            emCada(q->inteiro(0), [n](Vinculos &v) { v.imoveis = n; });
+        }
 
     if (auto q = ler(QStringLiteral("SELECT cp.id_pessoa, cp.papel, COUNT(*) FROM contrato_pessoas cp "
                                     "JOIN contratos c ON c.id = cp.id_contrato "
@@ -215,41 +247,69 @@ QHash<int, QString> PapeisPessoa::vinculos(const QList<int> &ids)
                          .arg(soDestas(QStringLiteral("cp.id_pessoa"), ids)),
                      ids))
         while (q->proxima()) {
-            Vinculos &v = dados[q->inteiro(0)];
-            (q->texto(1) == QLatin1String("locatario") ? v.inquilina : v.fiadora) = q->inteiro(2);
+            const bool inquilina = q->bytes(1) == QByteArrayView("locatario");
+            const int n = int(q->inteiro(2));
+            emCada(q->inteiro(0), [inquilina, n](Vinculos &v) { (inquilina ? v.inquilina : v.fiadora) = n; });
         }
 
     if (auto q = ler(QStringLiteral("SELECT id_responsavel, COUNT(*) FROM cotas WHERE ativo = 1%1 GROUP BY id_responsavel")
                          .arg(soDestas(QStringLiteral("id_responsavel"), ids)),
                      ids))
-        while (q->proxima())
-            dados[q->inteiro(0)].cotas = q->inteiro(1);
+        while (q->proxima()) {
+            const int n = int(q->inteiro(1));
+            emCada(q->inteiro(0), [n](Vinculos &v) { v.cotas = n; });
+        }
 
     if (auto q = ler(QStringLiteral("SELECT id_sindico, COUNT(*) FROM grupos WHERE ativo = 1%1 GROUP BY id_sindico")
                          .arg(soDestas(QStringLiteral("id_sindico"), ids)),
                      ids))
-        while (q->proxima())
-            dados[q->inteiro(0)].sindica = q->inteiro(1);
+        while (q->proxima()) {
+            const int n = int(q->inteiro(1));
+            emCada(q->inteiro(0), [n](Vinculos &v) { v.sindica = n; });
+        }
 
     if (auto q = ler(QStringLiteral("SELECT id_pessoa, servico FROM pessoas_pagamento WHERE fornecedor = 1%1")
                          .arg(soDestas(QStringLiteral("id_pessoa"), ids)),
                      ids))
         while (q->proxima()) {
-            Vinculos &v = dados[q->inteiro(0)];
-            v.fornecedora = true;
-            v.servico = q->texto(1);
+            const QString servico = q->texto(1);
+            emCada(q->inteiro(0), [&servico](Vinculos &v) {
+                v.fornecedora = true;
+                v.servico = servico;
+            });
         }
 
     if (auto q = ler(QStringLiteral("SELECT id_pessoa, papel, registro FROM pessoa_papeis WHERE 1 = 1%1")
                          .arg(soDestas(QStringLiteral("id_pessoa"), ids)),
                      ids))
-        while (q->proxima())
-            dados[q->inteiro(0)].papeis.insert(q->texto(1), q->texto(2).trimmed());
+        while (q->proxima()) {
+            const QString papel = q->texto(1);
+            const QString registro = q->texto(2).trimmed();
+            emCada(q->inteiro(0), [&papel, &registro](Vinculos &v) { v.papeis.insert(papel, registro); });
+        }
 
-    textos.reserve(ids.size());
-    for (int id : ids) {
-        const auto it = dados.constFind(id);
-        textos.insert(id, it == dados.cend() ? QString() : texto(*it));
+    // Quem só tem contagens (quase todos) tem um dos poucos textos possíveis: montado uma vez e
+    // compartilhado pelas pessoas iguais
+    QHash<quint64, QString> montados;
+    for (size_t p = 0; p < dados.size(); ++p) {
+        if (!achada[p])
+            continue;
+        const Vinculos &v = dados[p];
+        const int contagens[] = {v.imoveis, v.inquilina, v.fiadora, v.cotas, v.sindica};
+        quint64 chave = 0;
+        bool cabe = v.papeis.isEmpty() && !v.fornecedora;
+        for (const int c : contagens) {
+            cabe = cabe && c >= 0 && c < 4096;
+            chave = (chave << 12) | quint64(c & 0xFFF);
+        }
+        if (!cabe) {
+            textos[qsizetype(p)] = texto(v);
+            continue;
+        }
+        auto it = montados.constFind(chave);
+        if (it == montados.cend())
+            it = montados.insert(chave, texto(v));
+        textos[qsizetype(p)] = *it;
     }
     return textos;
 }

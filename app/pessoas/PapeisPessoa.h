@@ -32,6 +32,8 @@ public:
     static QString vinculos(int idPessoa);
     // O mesmo texto para muitas pessoas de uma vez, com poucas consultas (as listas grandes)
     static QHash<int, QString> vinculos(const QList<int> &ids);
+    // O mesmo, um texto por id na ordem dada (as listas grandes, que guardam as linhas por posição)
+    static QStringList vinculosNaOrdem(const QList<int> &ids);
 
     // O que o banco diz dos papéis do cadastro da pessoa, uma marca por chave de chavesDoCadastro()
     static QList<bool> doCadastro(int idPessoa);

@@ -5,7 +5,12 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVector>
+
+#include "banco/BlocoDeTextos.h"
+
+#include <vector>
 
 // O cadastro de pessoas: a ficha lida e gravada (a linha de pessoas, os dados para pagar, os papéis
 // e a foto), as linhas das listas e do escolhedor, a inativação e a exclusão. Cada operação que
@@ -111,10 +116,47 @@ struct ItemDaLista
     QByteArray chaveAlfabetica; // chaveAlfabetica(nome), calculada uma vez na leitura
 };
 
+struct LeituraDasListas;
+
+// As pessoas de listar(), como lidas e já na ordem pedida. Os textos ficam como vieram do banco
+// (UTF-8, num bloco só) e viram QString só quando pedidos: a tela pede só as linhas que desenha, em
+// vez de montar seis textos por pessoa a cada carga.
+class Lista
+{
+public:
+    int tamanho() const { return int(m_linhas.size()); }
+    int id(int linha) const { return m_linhas[size_t(linha)].id; }
+    bool ativo(int linha) const { return m_linhas[size_t(linha)].ativo; }
+    // O texto de ItemDaLista na coluna de ordenarParaATela (0 nome, 1 CPF/CNPJ, 2 celular, 3 e-mail,
+    // 4 cidade com a UF, 5 vínculos)
+    QString texto(int linha, int coluna) const;
+    // Quantos QChar tem texto(linha, coluna), sem montá-lo
+    qsizetype tamanhoDoTexto(int linha, int coluna) const;
+    // A linha da pessoa; -1 quando ela não está na lista
+    int linhaDoId(int id) const;
+    ItemDaLista item(int linha) const;
+
+private:
+    friend struct LeituraDasListas;
+    static constexpr int textosPorPessoa = 5; // nome, documento, celular, e-mail, cidade
+    struct Linha
+    {
+        int id = 0;
+        int lida = 0; // a posição da pessoa na leitura (os textos e os vínculos)
+        bool ativo = true;
+    };
+    BlocoDeTextos m_textos;
+    QStringList m_vinculos; // na ordem da leitura; os textos iguais compartilhados
+    std::vector<Linha> m_linhas; // na ordem da tela
+};
+
 // As pessoas da tela Pessoas (buscaNaCidade true) e do painel da ficha (false), com o texto dos
 // vínculos. O filtro de papel respeita a marcação à mão; sem comInativas só as ativas. A busca segue
 // buscaDaLista. Na ordem de ordenarParaATela pela coluna dada ou, com coluna -1, na ordem alfabética
 // de DbLocal::ordemAlfabetica do nome (empates pelo id). Vazio quando a consulta falhou.
+Lista listar(const QString &filtroPapel, bool comInativas, const QString &busca, bool buscaNaCidade, int coluna = -1,
+             bool decrescente = false);
+// O mesmo, cada pessoa com os seus textos já montados
 QVector<ItemDaLista> lista(const QString &filtroPapel, bool comInativas, const QString &busca, bool buscaNaCidade,
                            int coluna = -1, bool decrescente = false);
 
@@ -139,8 +181,34 @@ struct ItemDoEscolhedor
     bool temPapel = false; // tem o papel desejado
 };
 
+// As pessoas de listarParaEscolher(), como lidas e já na ordem (os textos como em Lista)
+class ListaDoEscolhedor
+{
+public:
+    int tamanho() const { return int(m_linhas.size()); }
+    int id(int linha) const { return m_linhas[size_t(linha)].id; }
+    bool temPapel(int linha) const { return m_linhas[size_t(linha)].temPapel; }
+    // 0 nome, 1 CPF/CNPJ, 2 celular
+    QString texto(int linha, int coluna) const;
+    ItemDoEscolhedor item(int linha) const;
+
+private:
+    friend struct LeituraDasListas;
+    static constexpr int textosPorPessoa = 3;
+    struct Linha
+    {
+        int id = 0;
+        int lida = 0;
+        bool temPapel = false;
+    };
+    BlocoDeTextos m_textos;
+    std::vector<Linha> m_linhas; // na ordem da tela
+};
+
 // As pessoas ativas do escolhedor (menos deixarDeFora), as do papel desejado primeiro e, em cada grupo,
 // na ordem alfabética do nome. A busca segue buscaDoEscolhedor. Vazio quando a consulta falhou.
+ListaDoEscolhedor listarParaEscolher(const QString &busca, int deixarDeFora, const QString &papelDesejado);
+// O mesmo, cada pessoa com os seus textos já montados
 QVector<ItemDoEscolhedor> paraEscolher(const QString &busca, int deixarDeFora, const QString &papelDesejado);
 
 // As duas regras de busca, lado a lado, cada uma como a sua tela a descreve; ambas sobre os textos

@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,6 +39,41 @@ const QString chaveLargurasDoUsuario = QStringLiteral("pessoas/colunas_do_usuari
 
 // Quantas linhas, as de texto mais longo, se medem por coluna para achar a largura do conteúdo
 constexpr int linhasMedidas = 12;
+
+// As linhas da tela sobre a lista lida, com os textos montados só quando a tabela os pede: a
+// inativa com " (inativa)" depois do nome, e em cinza
+class LinhasDaTela final : public ModeloListaPessoas::Linhas
+{
+public:
+    explicit LinhasDaTela(Pessoas::Lista lista) : m_lista(std::move(lista)) {}
+
+    int quantas() const override { return m_lista.tamanho(); }
+    int id(int linha) const override { return m_lista.id(linha); }
+    QString texto(int linha, int coluna) const override
+    {
+        if (coluna == 0 && !m_lista.ativo(linha))
+            return m_lista.texto(linha, 0) + sufixoDaInativa();
+        return m_lista.texto(linha, coluna);
+    }
+    qsizetype tamanhoDoTexto(int linha, int coluna) const override
+    {
+        return m_lista.tamanhoDoTexto(linha, coluna)
+               + (coluna == 0 && !m_lista.ativo(linha) ? sufixoDaInativa().size() : 0);
+    }
+    QVariant dado(int linha) const override { return m_lista.ativo(linha); }
+    QBrush cor(int linha) const override { return m_lista.ativo(linha) ? QBrush() : m_cinza; }
+    int linhaDoId(int id) const override { return m_lista.linhaDoId(id); }
+
+private:
+    static const QString &sufixoDaInativa()
+    {
+        static const QString sufixo = QStringLiteral(" (inativa)");
+        return sufixo;
+    }
+
+    Pessoas::Lista m_lista;
+    const QBrush m_cinza{QColor(QStringLiteral("#888888"))};
+};
 
 } // namespace
 
@@ -171,24 +208,9 @@ void PessoasListaView::ordenarPor(int coluna)
 void PessoasListaView::carregar()
 {
     const int lembrado = idSelecionado();
-    const QVector<Pessoas::ItemDaLista> itens =
-        Pessoas::lista(filtroPapel->currentData().toString(), mostrarInativas->isChecked(), busca->text(), true,
-                       ordemColuna, ordemDecrescente);
-
-    QVector<ModeloListaPessoas::Linha> linhas;
-    linhas.reserve(itens.size());
-    const QBrush cinza{QColor(QStringLiteral("#888888"))};
-    for (const Pessoas::ItemDaLista &r : std::as_const(itens)) {
-        ModeloListaPessoas::Linha l;
-        l.id = r.id;
-        l.dado = r.ativo;
-        l.textos = QStringList{r.ativo ? r.nome : r.nome + QStringLiteral(" (inativa)"), r.cpfCnpj, r.celular, r.email,
-                               r.cidade, r.vinculos};
-        if (!r.ativo)
-            l.cor = cinza;
-        linhas.append(std::move(l));
-    }
-
+    auto linhas = std::make_unique<LinhasDaTela>(Pessoas::listar(filtroPapel->currentData().toString(),
+                                                                 mostrarInativas->isChecked(), busca->text(), true,
+                                                                 ordemColuna, ordemDecrescente));
     {
         const QSignalBlocker bloqueio(tabela);
         modelo->definirLinhas(std::move(linhas));
@@ -219,7 +241,7 @@ void PessoasListaView::darEspacoAoConteudo()
         std::vector<std::pair<qsizetype, int>> maiores; // (tamanho do texto, linha)
         maiores.reserve(linhasMedidas + 1);
         for (int r = 0; r < linhas; ++r) {
-            const qsizetype n = modelo->linha(r).textos.value(c).size();
+            const qsizetype n = modelo->tamanhoDoTexto(r, c);
             if (maiores.size() == linhasMedidas && n <= maiores.back().first)
                 continue;
             maiores.emplace_back(n, r);

@@ -1,5 +1,6 @@
 #include "pessoas/Pessoas.h"
 #include "banco/DbLocal.h"
+#include "pessoas/PapeisPessoa.h"
 #include "suporte/BancoTeste.h"
 
 #include <QCollator>
@@ -8,6 +9,7 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // A gravação de uma pessoa (linha, dados para pagar, papéis, foto), a inativação e a exclusão.
@@ -35,6 +37,82 @@ private:
         while (q.next())
             l << q.value(0).toString();
         return l;
+    }
+
+    // Pessoas de textos variados: acentos, brancos nas pontas (também os que não são ASCII), nomes
+    // longos de começo igual, números, símbolos, marcas soltas, vazios e nulos, inativas e papéis
+    static void povoarTextosVariados()
+    {
+        const QVariant nulo;
+        struct P
+        {
+            QString nome;
+            QVariant cpf, celular, email, cidade, uf;
+            int ativo;
+        };
+        const QList<P> pessoas = {
+            {"Ana", "529.982.247-25", "(47) 9 1234-5678", "ana@x.com", "Joinville", "SC", 1},
+            {"ana", "", "", " ana@y.com ", " Blumenau ", " sc ", 1},
+            {"Ána", nulo, nulo, nulo, nulo, nulo, 1},
+            {"  Bruno", "11.222.333/0001-81", "47 3333-0000", "", "", "SC", 1},
+            {"Bruno  ", "abc", "+55 (47) 99999", "b@x.com", "Chapecó", "", 0},
+            {QString(QChar(0x00A0)) + "Carla", "000.000.001-91", nulo, "c@x.com", QString(QChar(0x00A0)) + "Itajaí", "SC", 1},
+            {"Carla" + QString(QChar(0x3000)), "1", "1", "C@x.com", "São\tJosé", QString(QChar(0x2003)) + "SC", 1},
+            {"Ítalo", "", "", "", "Florianópolis", "SC", 1},
+            {"italo", "9", "90", "", "florianopolis", "sc", 1},
+            {"João 10", "", "", "", nulo, "SC", 1},
+            {"João 9", "", "", "", "", "", 1},
+            {"João 010", "", "", "", "", "", 1},
+            {"Zé", "", "", "zé@x.com", "Blumenau", "SC", 1},
+            {"", "", "", "", "", "", 1},
+            {"   ", "", "", "", "", "", 1},
+            {"\tTabulação", "", "", "", "", "", 1},
+            {"Çésar", "", "", "", "", "", 1},
+            {"Ελένη Παπαδοπούλου", "", "", "", "Αθήνα", "", 1},
+            {"a" + QString(QChar(0x0301)) + "na", "", "", "", "", "", 1},
+            {"O'Brien", "", "", "", "", "", 1},
+            {QString::fromUtf8("\xF0\x9F\x98\x80 Sorriso"), "", "", "", "", "", 1},
+            {"Maria José da Silva Pereira dos Santos", "", "", "", "", "", 1},
+            {"Maria José da Silva Pereira dos Anjos", "", "", "", "", "", 1},
+            {"MARIA JOSE DA SILVA PEREIRA", "", "", "", "", "", 1},
+            {"maria jose da silva pereira", "", "", "", "", "", 0},
+            {"Zacarias Albuquerque de Oliveira Neto", "", "", "", "", "", 1},
+            {"Ana", "529.982.247-25", "", "", "Joinville", "SC", 1},
+            // Iguais nos dezesseis primeiros bytes das chaves, ou mais
+            {"Abcdefghijklmnopb", "", "", "", "", "", 1},
+            {"Abcdefghijklmnopa", "", "", "", "", "", 1},
+            {"Abcdefghijklmnopqrstuvwxyz1", "", "", "", "", "", 1},
+            {"Abcdefghijklmnopqrstuvwxyz0", "", "", "", "", "", 1},
+        };
+        int id = 100;
+        for (const P &p : pessoas)
+            BancoTeste::exec("INSERT INTO pessoas (id, nome, cpf_cnpj, celular, email, cidade, uf, ativo) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                             {id--, p.nome, p.cpf, p.celular, p.email, p.cidade, p.uf, p.ativo});
+        BancoTeste::exec("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa) VALUES (1, 100), (2, 100), (3, 97)");
+        BancoTeste::exec("INSERT INTO pessoa_papeis (id_pessoa, papel, registro) VALUES (99, 'corretor', ' SC 1 '), "
+                         "(96, 'corretor', ''), (80, 'advogado', '1-F'), (75, 'corretor', NULL)");
+        BancoTeste::exec("INSERT INTO pessoas_pagamento (id_pessoa, fornecedor, servico) VALUES (98, 1, 'Pintura')");
+    }
+
+    // A chave da coluna como a regra da tela a descreve, sobre os textos montados
+    static QString chaveDaColuna(const Pessoas::ItemDaLista &i, int coluna)
+    {
+        const auto digitos = [](const QString &t) {
+            QString d;
+            for (const QChar c : t)
+                if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                    d += c;
+            return d;
+        };
+        switch (coluna) {
+        case 1: return digitos(i.cpfCnpj);
+        case 2: return digitos(i.celular);
+        case 3: return i.email.trimmed();
+        case 4: return i.cidade;
+        case 5: return i.vinculos.trimmed();
+        default: return i.nome.trimmed();
+        }
     }
 
 private Q_SLOTS:
@@ -120,7 +198,12 @@ private Q_SLOTS:
         const QStringList nomes = {"ana", "Ana", "ÁNA", "Ána", "  Bruno", "bruno", "Álvaro", "alvaro", "Élida", "elida",
                                    "ÉLIDA", "JOÃO", "João", "joao", "Joáo", "Çésar", "cesar", "Ülla", "ulla", "Zé",
                                    "ze", "Ômega", "omega", "Ìtalo", "italo", "", " ", "1 Ana", "_x", "Ñandu", "nandu",
-                                   "Àgata", "agata", "ágata", "Ana", "ana"};
+                                   "Àgata", "agata", "ágata", "Ana", "ana", "Maria José da Silva Pereira",
+                                   "MARIA JOSE DA SILVA PEREIRA", "maria jose da silva pereira", "Zacarias Albuquerque Neto",
+                                   "ZACARIAS ALBUQUERQUE NETO", "Ana Beatriz Ávila Costa", "  Espaços  no fim   ",
+                                   "Élida [ABCDEFGHIJ] @{}", "joão ÉLIDA ÀGATA", "Zacarias ALBUQUERQUE Xavier",
+                                   "Zacarias albuquerque Antunes", "ANTONIO CARLOS Z", "antonio carlos a",
+                                   "Beatriz de CARVALHO MENDES Zanetti", "Beatriz de carvalho mendes Abreu"};
         for (int i = 0; i < nomes.size(); ++i)
             BancoTeste::exec("INSERT INTO pessoas (id, nome) VALUES (?, ?)", {100 - i, nomes.at(i)});
         QList<int> doBanco;
@@ -136,6 +219,140 @@ private Q_SLOTS:
         for (const Pessoas::ItemDoEscolhedor &i : Pessoas::paraEscolher(QString(), 0, QString()))
             doEscolhedor << i.id;
         QCOMPARE(doEscolhedor, doBanco);
+    }
+
+    // A ordem da tela por coluna, calculada sobre os bytes lidos, é a da regra aplicada aos textos
+    // montados com as chaves uma a uma (chaveDeColacao e, no empate, chaveAlfabetica e o id)
+    void ordemDaTelaComoAsChaves_data()
+    {
+        QTest::addColumn<int>("coluna");
+        QTest::addColumn<bool>("decrescente");
+        for (int c = 0; c <= 5; ++c)
+            for (const bool d : {false, true})
+                QTest::addRow("coluna %d %s", c, d ? "decrescente" : "crescente") << c << d;
+    }
+    void ordemDaTelaComoAsChaves()
+    {
+        QFETCH(int, coluna);
+        QFETCH(bool, decrescente);
+        povoarTextosVariados();
+        QVector<Pessoas::ItemDaLista> itens = Pessoas::lista(QString(), true, QString(), true);
+        QVERIFY(itens.size() > 20);
+        std::sort(itens.begin(), itens.end(), [&](const Pessoas::ItemDaLista &x, const Pessoas::ItemDaLista &y) {
+            const QString kx = chaveDaColuna(x, coluna);
+            const QString ky = chaveDaColuna(y, coluna);
+            if (kx.isEmpty() != ky.isEmpty())
+                return !kx.isEmpty();
+            int c = kx.isEmpty() ? 0 : Pessoas::chaveDeColacao(kx).compare(Pessoas::chaveDeColacao(ky));
+            if (c == 0)
+                c = Pessoas::chaveDeColacao(x.nome).compare(Pessoas::chaveDeColacao(y.nome));
+            if (c != 0)
+                return decrescente ? c > 0 : c < 0;
+            const QByteArray ax = Pessoas::chaveAlfabetica(x.nome);
+            const QByteArray ay = Pessoas::chaveAlfabetica(y.nome);
+            return ax != ay ? ax < ay : x.id < y.id;
+        });
+        QList<int> esperado;
+        for (const Pessoas::ItemDaLista &i : std::as_const(itens))
+            esperado << i.id;
+        QList<int> obtido;
+        for (const Pessoas::ItemDaLista &i : Pessoas::lista(QString(), true, QString(), true, coluna, decrescente))
+            obtido << i.id;
+        QCOMPARE(obtido, esperado);
+        // A ordenação dos itens já montados dá a mesma
+        QVector<Pessoas::ItemDaLista> montados = Pessoas::lista(QString(), true, QString(), true);
+        Pessoas::ordenarParaATela(montados, coluna, decrescente);
+        QList<int> reordenado;
+        for (const Pessoas::ItemDaLista &i : std::as_const(montados))
+            reordenado << i.id;
+        QCOMPARE(reordenado, esperado);
+    }
+
+    // Os textos da lista guardada como lida são os do banco: a cidade aparada e com a UF aparada
+    // depois da barra, os vínculos de cada pessoa, o nulo como nulo; o tamanho de cada um sem montá-lo
+    void textosDaListaComoOsDoBanco()
+    {
+        povoarTextosVariados();
+        const Pessoas::Lista lista = Pessoas::listar(QString(), true, QString(), true, 4, true);
+        QCOMPARE(lista.tamanho(), 31);
+        QSqlQuery q;
+        q.prepare("SELECT nome, cpf_cnpj, celular, email, cidade, uf, ativo FROM pessoas WHERE id = ?");
+        for (int linha = 0; linha < lista.tamanho(); ++linha) {
+            const Pessoas::ItemDaLista i = lista.item(linha);
+            QCOMPARE(i.id, lista.id(linha));
+            q.addBindValue(i.id);
+            QVERIFY(q.exec() && q.next());
+            QCOMPARE(i.nome, q.value(0).toString());
+            QCOMPARE(i.cpfCnpj.isNull(), q.value(1).isNull());
+            QCOMPARE(i.cpfCnpj, q.value(1).toString());
+            QCOMPARE(i.celular, q.value(2).toString());
+            QCOMPARE(i.email, q.value(3).toString());
+            const QString uf = q.value(5).toString().trimmed();
+            QCOMPARE(i.cidade, q.value(4).toString().trimmed() + (uf.isEmpty() ? QString() : "/" + uf));
+            QCOMPARE(i.ativo, q.value(6).toInt() == 1);
+            QCOMPARE(i.vinculos, PapeisPessoa::vinculos(i.id));
+            QCOMPARE(i.chaveAlfabetica, Pessoas::chaveAlfabetica(i.nome));
+            const QStringList textos = {i.nome, i.cpfCnpj, i.celular, i.email, i.cidade, i.vinculos};
+            for (int c = 0; c < textos.size(); ++c) {
+                QCOMPARE(lista.texto(linha, c), textos.at(c));
+                QCOMPARE(lista.tamanhoDoTexto(linha, c), textos.at(c).size());
+            }
+            QCOMPARE(lista.linhaDoId(i.id), linha);
+        }
+        QCOMPARE(lista.linhaDoId(1), -1);
+    }
+
+    // O escolhedor: só as ativas, menos a deixada de fora; as do papel antes e cada grupo na ordem
+    // alfabética do banco (empates pelo id)
+    void ordemDoEscolhedorComoAsChaves_data()
+    {
+        QTest::addColumn<QString>("papel");
+        QTest::addColumn<int>("deixarDeFora");
+        QTest::newRow("sem papel") << QString() << 0;
+        QTest::newRow("corretor") << QStringLiteral("corretor") << 0;
+        QTest::newRow("corretor, um de fora") << QStringLiteral("corretor") << 99;
+        QTest::newRow("papel de ninguém") << QStringLiteral("vistoriador") << 100;
+    }
+    void ordemDoEscolhedorComoAsChaves()
+    {
+        QFETCH(QString, papel);
+        QFETCH(int, deixarDeFora);
+        povoarTextosVariados();
+        QSet<int> comPapel;
+        QSqlQuery p;
+        p.prepare("SELECT id_pessoa FROM pessoa_papeis WHERE papel = ?");
+        p.addBindValue(papel);
+        QVERIFY(p.exec());
+        while (p.next())
+            comPapel << p.value(0).toInt();
+        QVector<Pessoas::ItemDaLista> ativas;
+        for (const Pessoas::ItemDaLista &i : Pessoas::lista(QString(), false, QString(), true))
+            if (i.id != deixarDeFora)
+                ativas << i;
+        std::sort(ativas.begin(), ativas.end(), [&](const Pessoas::ItemDaLista &x, const Pessoas::ItemDaLista &y) {
+            if (comPapel.contains(x.id) != comPapel.contains(y.id))
+                return comPapel.contains(x.id);
+            const QByteArray ax = Pessoas::chaveAlfabetica(x.nome);
+            const QByteArray ay = Pessoas::chaveAlfabetica(y.nome);
+            return ax != ay ? ax < ay : x.id < y.id;
+        });
+        const QVector<Pessoas::ItemDoEscolhedor> escolhedor = Pessoas::paraEscolher(QString(), deixarDeFora, papel);
+        QCOMPARE(escolhedor.size(), ativas.size());
+        const Pessoas::ListaDoEscolhedor lista = Pessoas::listarParaEscolher(QString(), deixarDeFora, papel);
+        QCOMPARE(lista.tamanho(), ativas.size());
+        for (int i = 0; i < ativas.size(); ++i) {
+            const Pessoas::ItemDoEscolhedor &e = escolhedor.at(i);
+            QCOMPARE(e.id, ativas.at(i).id);
+            QCOMPARE(e.nome, ativas.at(i).nome);
+            QCOMPARE(e.cpfCnpj, ativas.at(i).cpfCnpj);
+            QCOMPARE(e.celular, ativas.at(i).celular);
+            QCOMPARE(e.temPapel, comPapel.contains(e.id));
+            QCOMPARE(lista.id(i), e.id);
+            QCOMPARE(lista.temPapel(i), e.temPapel);
+            QCOMPARE(lista.texto(i, 0), e.nome);
+            QCOMPARE(lista.texto(i, 1), e.cpfCnpj);
+            QCOMPARE(lista.texto(i, 2), e.celular);
+        }
     }
 
     // A chave da ordem da tela dá, par a par, a mesma ordem do colador pt-BR sem caixa e com números
