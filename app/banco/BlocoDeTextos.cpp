@@ -86,41 +86,12 @@ qsizetype BlocoDeTextos::tamanho(int i) const
         return texto(i).size(); // a marca de ordem no começo, que o QString tira
     qsizetype chars = 0;
     for (qsizetype k = 0; k < n;) {
-        const uchar c = d[k];
-        if (c < 0x80) {
-            ++chars;
-            ++k;
-            continue;
-        }
-        int seguintes = 0;
-        uchar menor = 0x80;
-        uchar maior = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            seguintes = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            seguintes = 2;
-            if (c == 0xE0)
-                menor = 0xA0;
-            else if (c == 0xED)
-                maior = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            seguintes = 3;
-            if (c == 0xF0)
-                menor = 0x90;
-            else if (c == 0xF4)
-                maior = 0x8F;
-        } else {
+        char32_t codigo = 0;
+        const int passo = caractereUtf8(d, n, k, &codigo);
+        if (passo == 0)
             return texto(i).size();
-        }
-        if (k + seguintes >= n)
-            return texto(i).size();
-        if (d[k + 1] < menor || d[k + 1] > maior)
-            return texto(i).size();
-        for (int s = 2; s <= seguintes; ++s)
-            if ((d[k + s] & 0xC0) != 0x80)
-                return texto(i).size();
-        chars += seguintes == 3 ? 2 : 1;
-        k += 1 + seguintes;
+        chars += passo == 4 ? 2 : 1;
+        k += passo;
     }
     return chars;
 }

@@ -3,6 +3,7 @@
 #include "pessoas/Pessoas.h"
 #include "comum/digitos/OndrelDigitos.h"
 
+#include "banco/BlocoDeTextos.h"
 #include "banco/LeituraDireta.h"
 #include "pessoas/PapeisPessoa.h"
 
@@ -409,17 +410,8 @@ bool brancoAscii(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 // O caractere que começa em d (UTF-8); o que não decodifica vira o caractere de troca
 char32_t caractereUtf8(const uchar *d, qsizetype n)
 {
-    const uchar c = d[0];
-    const int tamanho = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (tamanho == 1 || tamanho > n)
-        return 0xFFFD;
-    char32_t v = c & (0x7F >> tamanho);
-    for (int k = 1; k < tamanho; ++k) {
-        if ((d[k] & 0xC0) != 0x80)
-            return 0xFFFD;
-        v = (v << 6) | (d[k] & 0x3F);
-    }
-    return v;
+    char32_t v = 0;
+    return BlocoDeTextos::caractereUtf8(d, n, 0, &v) > 0 ? v : char32_t(0xFFFD);
 }
 
 // Se o texto começa ou termina num branco que não é ASCII (que o QString::trimmed também tira)
@@ -450,37 +442,9 @@ bool decodificarUtf8(QByteArrayView b, std::u16string &saida)
     saida.resize(size_t(n));
     size_t escritos = 0;
     for (qsizetype k = 0; k < n;) {
-        const uchar c = d[k];
-        if (c < 0x80) {
-            saida[escritos++] = c;
-            ++k;
-            continue;
-        }
-        int seguintes = 0;
-        uchar menor = 0x80;
-        uchar maior = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            seguintes = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            seguintes = 2;
-            menor = c == 0xE0 ? 0xA0 : 0x80;
-            maior = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            seguintes = 3;
-            menor = c == 0xF0 ? 0x90 : 0x80;
-            maior = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (k + seguintes >= n || d[k + 1] < menor || d[k + 1] > maior)
-            return false;
-        char32_t v = c & (0x7F >> (seguintes + 1));
-        for (int s = 1; s <= seguintes; ++s) {
-            if ((d[k + s] & 0xC0) != 0x80)
-                return false;
-            v = (v << 6) | (d[k + s] & 0x3F);
-        }
-        if (QChar::isNonCharacter(v))
+        char32_t v = 0;
+        const int passo = BlocoDeTextos::caractereUtf8(d, n, k, &v);
+        if (passo == 0 || QChar::isNonCharacter(v))
             return false;
         if (QChar::requiresSurrogates(v)) {
             saida[escritos++] = QChar::highSurrogate(v);
@@ -488,7 +452,7 @@ bool decodificarUtf8(QByteArrayView b, std::u16string &saida)
         } else {
             saida[escritos++] = char16_t(v);
         }
-        k += 1 + seguintes;
+        k += passo;
     }
     saida.resize(escritos);
     return true;
