@@ -7,6 +7,7 @@
 #include "documentos/DocumentosTarvelo.h"
 #include "janela/FiltrosAplicacao.h"
 #include "janela/MainWindow.h"
+#include "comuns/EstiloDasAbas.h"
 #include "comuns/Versao.h"
 #include "comum/nfse/OndrelNfse.h"
 #include "recebimentos/RecebimentosTarvelo.h"
@@ -36,7 +37,7 @@ namespace Partida {
 void configurarAplicacao(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("Tarvelo"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new EstiloDasAbas(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/images/app_icon.png")));
     app.installEventFilter(new RodaDoMouse(&app));
     app.installEventFilter(new TextoCortado(&app));
