@@ -223,3 +223,24 @@ bool MeuCadastro::salvar(Ficha &ficha, const Ficha &carregada, const QList<Grava
     }
     return true;
 }
+
+QString MeuCadastro::tokenDoBanco()
+{
+    QSqlQuery q;
+    if (q.exec(QStringLiteral("SELECT token_api FROM meu_cadastro ORDER BY id LIMIT 1")) && q.next())
+        return q.value(0).toString();
+    return QString();
+}
+
+bool MeuCadastro::gravarTokenDoBanco(const QString &token, QString *erro)
+{
+    QSqlQuery q;
+    if (q.prepare(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = (SELECT MIN(id) FROM meu_cadastro)"))) {
+        q.addBindValue(token);
+        if (q.exec())
+            return true;
+    }
+    if (erro)
+        *erro = q.lastError().text();
+    return false;
+}

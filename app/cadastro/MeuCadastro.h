@@ -84,6 +84,9 @@ public:
     static bool gravar(Dados &dados, QString *erro = nullptr);
     // Põe um token novo na linha do cadastro, de onde o cofre do token o recolhe.
     static bool gravarToken(qint64 id, const QString &token, QString *erro = nullptr);
+    // O token guardado na primeira linha do cadastro (onde não há cofre) e a sua troca ali
+    static QString tokenDoBanco();
+    static bool gravarTokenDoBanco(const QString &token, QString *erro = nullptr);
 
     // As posições do menu, na ordem da tela; a guardada vale só quando é uma delas
     static const QStringList &posicoesDoMenu();

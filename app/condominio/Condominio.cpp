@@ -51,3 +51,9 @@ bool Condominio::salvarConfig(int idGrupo, const Config &config, QString *erro)
     }
     return true;
 }
+
+bool Condominio::haCondominioAtivo()
+{
+    QSqlQuery q;
+    return q.exec(QStringLiteral("SELECT 1 FROM grupos WHERE tipo = 'condominio' AND ativo = 1 LIMIT 1")) && q.next();
+}

@@ -22,4 +22,6 @@ public:
     static Config config(int idGrupo);
     // Confere o nível do usuário em "imoveis" (alterar); falso com o erro do banco em *erro
     static bool salvarConfig(int idGrupo, const Config &config, QString *erro = nullptr);
+    // Se há algum condomínio ativo (o menu só mostra "Condomínio" quando há)
+    static bool haCondominioAtivo();
 };

@@ -5,6 +5,7 @@
 #include "cadastro/MeuCadastro.h"
 #include "cadastro/MeuCadastroView.h"
 #include "comuns/Tema.h"
+#include "condominio/Condominio.h"
 #include "usuarios/Usuarios.h"
 
 #include <QButtonGroup>
@@ -18,7 +19,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QWheelEvent>
 #include <QTimer>
@@ -451,9 +451,7 @@ void MainWindow::aplicarVisibilidadeDoMenu()
 
 void MainWindow::atualizarMenuCondominio()
 {
-    QSqlQuery q;
-    m_temCondominio =
-        q.exec(QStringLiteral("SELECT 1 FROM grupos WHERE tipo = 'condominio' AND ativo = 1 LIMIT 1")) && q.next();
+    m_temCondominio = Condominio::haCondominioAtivo();
     aplicarVisibilidadeDoMenu();
 }
 

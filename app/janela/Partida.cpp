@@ -3,6 +3,7 @@
 #include "backup/BackupNuvem.h"
 #include "backup/RecuperacaoDialog.h"
 #include "banco/DbLocal.h"
+#include "cadastro/MeuCadastro.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "janela/FiltrosAplicacao.h"
@@ -23,8 +24,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStyleFactory>
 #include <QSysInfo>
 #include <QTranslator>
@@ -82,27 +81,6 @@ LoginDialog::Acoes acoesDoLogin()
     return a;
 }
 
-QString lerTokenDoBanco()
-{
-    QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT token_api FROM meu_cadastro ORDER BY id LIMIT 1")) && q.next())
-        return q.value(0).toString();
-    return QString();
-}
-
-bool gravarTokenNoBanco(const QString &token, QString *erro)
-{
-    QSqlQuery q;
-    if (q.prepare(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = (SELECT MIN(id) FROM meu_cadastro)"))) {
-        q.addBindValue(token);
-        if (q.exec())
-            return true;
-    }
-    if (erro)
-        *erro = q.lastError().text();
-    return false;
-}
-
 QString versaoParaNfse(const QString &versao) { return versao.left(20).trimmed(); }
 
 int executar(int argc, char *argv[])
@@ -136,7 +114,8 @@ int rodar(QApplication &app)
         return 1;
     }
 
-    TokenNoCofre::configurar(QStringLiteral("tarvelo"), DbLocal::pastaDeDados(), lerTokenDoBanco, gravarTokenNoBanco);
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), DbLocal::pastaDeDados(), MeuCadastro::tokenDoBanco,
+                            MeuCadastro::gravarTokenDoBanco);
     RecebimentosTarvelo::configurar();
     DocumentosTarvelo::configurar();
 

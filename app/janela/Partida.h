@@ -26,9 +26,6 @@ QString carregarTraducao(QApplication &app, QTranslator &tradutor, const QString
                          const QString &pastaDoQt);
 // O que o login da primeira vez oferece: a recuperação do backup e a entrada na rede
 LoginDialog::Acoes acoesDoLogin();
-// Leitor e gravador do token na linha do cadastro da imobiliária (quando não há cofre)
-QString lerTokenDoBanco();
-bool gravarTokenNoBanco(const QString &token, QString *erro = nullptr);
 // O texto de versão dado ao cliente da NFS-e: no máximo 20 caracteres, sem espaços nas pontas
 QString versaoParaNfse(const QString &versao);
 

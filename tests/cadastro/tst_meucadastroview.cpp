@@ -1,3 +1,4 @@
+#include "cadastro/MeuCadastro.h"
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 
@@ -12,7 +13,6 @@
 #include "comum/usuarios/OndrelUsuarios.h"
 #include "usuarios/Usuarios.h"
 #include "comuns/EnderecoWidget.h"
-#include "janela/Partida.h"
 #include "comuns/TelaIndisponivel.h"
 
 #include <QComboBox>
@@ -123,8 +123,8 @@ void TstMeuCadastroView::init()
 {
     m_banco = std::make_unique<BancoTeste>();
     QVERIFY(m_banco->ok());
-    TokenNoCofre::configurar(QStringLiteral("tarvelo-teste"), m_banco->pasta(), Partida::lerTokenDoBanco,
-                             Partida::gravarTokenNoBanco);
+    TokenNoCofre::configurar(QStringLiteral("tarvelo-teste"), m_banco->pasta(), MeuCadastro::tokenDoBanco,
+                             MeuCadastro::gravarTokenDoBanco);
     qunsetenv("TARVELO_REDE_TESTE");
 }
 

@@ -1,3 +1,4 @@
+#include "cadastro/MeuCadastro.h"
 #include "BancoTeste.h"
 #include "CapturaDeLog.h"
 #include "FakeWebApi.h"
@@ -5,7 +6,6 @@
 #include "api/ApiHttp.h"
 #include "comum/cofre/Cofre.h"
 #include "comum/cofre/TokenNoCofre.h"
-#include "janela/Partida.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -186,8 +186,8 @@ void TstCofre::tokenDoBancoVaiParaOCofre()
     BancoTeste banco;
     QVERIFY2(banco.ok(), qPrintable(banco.erro()));
     BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, token_api) VALUES (1, ?)"), {QStringLiteral("  tok-novo-77 ")});
-    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
-                             Partida::gravarTokenNoBanco);
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), MeuCadastro::tokenDoBanco,
+                             MeuCadastro::gravarTokenDoBanco);
     const QString conta = TokenNoCofre::conta();
     Cofre::apagar(QStringLiteral("tarvelo"), conta);
 
@@ -209,8 +209,8 @@ void TstCofre::tokenDoBancoVaiParaOCofre()
 
     // outra pasta de dados é outra conta: o token de uma não vale para a outra
     QTemporaryDir outra;
-    TokenNoCofre::configurar(QStringLiteral("tarvelo"), outra.path(), Partida::lerTokenDoBanco,
-                             Partida::gravarTokenNoBanco);
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), outra.path(), MeuCadastro::tokenDoBanco,
+                             MeuCadastro::gravarTokenDoBanco);
     QVERIFY(TokenNoCofre::conta() != conta);
     QCOMPARE(TokenNoCofre::ler(), QString());
     QCOMPARE(ApiHttp::tokenApi(), QString());
@@ -226,8 +226,8 @@ void TstCofre::bancoQueNaoApagaOToken()
     QVERIFY2(banco.ok(), qPrintable(banco.erro()));
     BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, token_api) VALUES (1, 'tok-preso-5')"));
     BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON meu_cadastro BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
-    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
-                             Partida::gravarTokenNoBanco);
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), MeuCadastro::tokenDoBanco,
+                             MeuCadastro::gravarTokenDoBanco);
     const QString conta = TokenNoCofre::conta();
     Cofre::apagar(QStringLiteral("tarvelo"), conta);
 
@@ -254,8 +254,8 @@ void TstCofre::tokenSoNoCofre()
     BancoTeste banco;
     QVERIFY2(banco.ok(), qPrintable(banco.erro()));
     BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id) VALUES (1)"));
-    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
-                             Partida::gravarTokenNoBanco);
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), MeuCadastro::tokenDoBanco,
+                             MeuCadastro::gravarTokenDoBanco);
     QVERIFY(Cofre::gravar(QStringLiteral("tarvelo"), TokenNoCofre::conta(), QStringLiteral(" tok-cofre \n")));
 
     FakeWebApi api;
@@ -277,8 +277,8 @@ void TstCofre::gerenciadorSomeEnquantoOCofreResponde()
     // a conclusão recebe 0, {} e "cancelado", e nada é enviado.
     BancoTeste banco;
     QVERIFY2(banco.ok(), qPrintable(banco.erro()));
-    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
-                             Partida::gravarTokenNoBanco);
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), MeuCadastro::tokenDoBanco,
+                             MeuCadastro::gravarTokenDoBanco);
     QVERIFY(Cofre::gravar(QStringLiteral("tarvelo"), TokenNoCofre::conta(), QStringLiteral("tok-x")));
     TokenNoCofre::esquecer();
 

@@ -1,10 +1,10 @@
+#include "cadastro/MeuCadastro.h"
 #include "BancoTeste.h"
 #include "CapturaDeLog.h"
 
 #include "api/ApiHttp.h"
 #include "comum/cofre/Cofre.h"
 #include "comum/cofre/TokenNoCofre.h"
-#include "janela/Partida.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -92,8 +92,8 @@ void TstTokenNoCofre::tokenFicaNoBanco()
     BancoTeste banco;
     QVERIFY2(banco.ok(), qPrintable(banco.erro()));
     BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, token_api) VALUES (1, ' tok-banco-1\n')"));
-    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
-                             Partida::gravarTokenNoBanco);
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), MeuCadastro::tokenDoBanco,
+                             MeuCadastro::gravarTokenDoBanco);
 
     QCOMPARE(TokenNoCofre::ler(), QStringLiteral("tok-banco-1"));
     QCOMPARE(ApiHttp::tokenApi(), QStringLiteral("tok-banco-1"));
@@ -144,8 +144,8 @@ void TstTokenNoCofre::semTokenNenhum()
 {
     BancoTeste banco;
     QVERIFY2(banco.ok(), qPrintable(banco.erro()));
-    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), Partida::lerTokenDoBanco,
-                             Partida::gravarTokenNoBanco);
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), MeuCadastro::tokenDoBanco,
+                             MeuCadastro::gravarTokenDoBanco);
     // sem linha no cadastro
     QCOMPARE(TokenNoCofre::ler(), QString());
     // linha com espaços só: vazio também

@@ -1,3 +1,4 @@
+#include "cadastro/MeuCadastro.h"
 #include "AcessoTeste.h"
 #include "BancoTeste.h"
 #include "Interacao.h"
@@ -114,15 +115,15 @@ void TstPartida::tokenNoBanco()
 {
     BancoTeste b;
     QVERIFY(b.ok());
-    QCOMPARE(Partida::lerTokenDoBanco(), QString());
-    Partida::gravarTokenNoBanco(QStringLiteral("sem linha"));
+    QCOMPARE(MeuCadastro::tokenDoBanco(), QString());
+    MeuCadastro::gravarTokenDoBanco(QStringLiteral("sem linha"));
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM meu_cadastro")), 0);
     BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (7, 'segunda')"));
     BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (3, 'primeira')"));
-    Partida::gravarTokenNoBanco(QStringLiteral("tok-123"));
+    MeuCadastro::gravarTokenDoBanco(QStringLiteral("tok-123"));
     QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 3")).toString(), QStringLiteral("tok-123"));
     QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 7")).toString(), QString());
-    QCOMPARE(Partida::lerTokenDoBanco(), QStringLiteral("tok-123"));
+    QCOMPARE(MeuCadastro::tokenDoBanco(), QStringLiteral("tok-123"));
 }
 
 void TstPartida::versaoDaNfse()
