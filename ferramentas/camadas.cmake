@@ -2,8 +2,8 @@
 #
 # Cada #include "..." de app/ e comum/ é lido; falha (com arquivo e linha) quando:
 #  - comum/ inclui algo fora de comum/ (os módulos compartilhados não conhecem o produto);
-#  - uma camada de baixo inclui uma de cima: comum < banco < comuns e api < usuarios < os
-#    subsistemas < janela (< main.cpp);
+#  - uma camada de baixo inclui uma de cima: comum < banco < comuns < usuarios < os subsistemas
+#    (entre eles o cliente da API do fabricante, api/) < janela (< main.cpp);
 #  - as pastas de app/ formam um ciclo de inclusões (um subsistema que usa outro que usa o primeiro).
 # O que vem de baixo e precisa de algo de cima recebe uma função, nunca inclui.
 cmake_minimum_required(VERSION 3.25)
@@ -25,7 +25,7 @@ function(camada_de pasta saida)
     set(n 0)
   elseif(pasta STREQUAL "banco")
     set(n 1)
-  elseif(pasta STREQUAL "comuns" OR pasta STREQUAL "api")
+  elseif(pasta STREQUAL "comuns")
     set(n 2)
   elseif(pasta STREQUAL "usuarios")
     set(n 3)
@@ -43,7 +43,7 @@ function(nome_da_camada n saida)
   list(GET _nomes ${n} nome)
   set(${saida} "${nome}" PARENT_SCOPE)
 endfunction()
-set(_nomes "comum" "banco" "comuns/api" "usuarios" "subsistemas" "janela" "main.cpp")
+set(_nomes "comum" "banco" "comuns" "usuarios" "subsistemas" "janela" "main.cpp")
 
 # Lê as linhas de inclusão de um arquivo: lista de "linha|caminho"
 function(inclusoes arquivo saida)

@@ -163,3 +163,10 @@ void requisitarSemToken(QNetworkAccessManager *rede, const QByteArray &verbo, co
 }
 
 } // namespace ApiHttp
+
+void ApiHttp::postar(QNetworkAccessManager *rede, const QString &caminho, const QJsonObject &corpo,
+                     std::function<void(int status, const QJsonObject &resposta)> fim)
+{
+    requisitar(rede, QByteArrayLiteral("POST"), caminho, &corpo,
+               [fim = std::move(fim)](int status, const QJsonObject &resposta, const QString &) { fim(status, resposta); });
+}

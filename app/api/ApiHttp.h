@@ -41,4 +41,9 @@ void requisitarBruto(QNetworkAccessManager *rede, const QByteArray &verbo, const
 void requisitarSemToken(QNetworkAccessManager *rede, const QByteArray &verbo, const QString &caminho,
                         const QByteArray &corpo, const Cabecalhos &cabecalhos, RespostaBruta fim);
 
+// POST de um JSON para quem só quer o status e a resposta (o módulo de acesso, que recebe esta
+// função na partida, já que o login fica numa camada abaixo da API)
+void postar(QNetworkAccessManager *rede, const QString &caminho, const QJsonObject &corpo,
+            std::function<void(int status, const QJsonObject &resposta)> fim);
+
 } // namespace ApiHttp

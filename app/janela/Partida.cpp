@@ -16,6 +16,7 @@
 #include "rede/SyncArquivos.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Atividades.h"
+#include "api/ApiHttp.h"
 #include "usuarios/AuthSistema.h"
 
 #include <QApplication>
@@ -125,7 +126,7 @@ int rodar(QApplication &app)
                                      + QStringLiteral("\n\nPara entrar, use o login e a senha do tarvelo que eram usados "
                                                       "quando o backup foi feito."));
 
-    AuthSistema::configurarModuloAcesso();
+    AuthSistema::configurarModuloAcesso(ApiHttp::postar);
 
     OndrelNfse::Programa programa;
     programa.nome = QStringLiteral("tarvelo");

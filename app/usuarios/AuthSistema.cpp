@@ -1,7 +1,6 @@
 #include "usuarios/AuthSistema.h"
 
 #include "comum/acesso/OndrelAcesso.h"
-#include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
 #include "banco/Transacao.h"
 #include "usuarios/Atividades.h"
@@ -177,7 +176,7 @@ bool AuthSistema::salvarBloqueioMinutos(int minutos, QString *erro)
     return true;
 }
 
-void AuthSistema::configurarModuloAcesso()
+void AuthSistema::configurarModuloAcesso(ChamadaDaApi chamarApi)
 {
     OndrelAcesso::Produto p;
     p.nome = QStringLiteral("tarvelo");
@@ -186,11 +185,7 @@ void AuthSistema::configurarModuloAcesso()
     p.loginAtual = &AuthSistema::loginAtual;
     p.verificarCredenciais = &AuthSistema::verificarCredenciais;
     p.definirCredenciais = &AuthSistema::redefinirPorCodigo;
-    p.chamarApi = [](QNetworkAccessManager *rede, const QString &caminho, const QJsonObject &corpo,
-                     OndrelAcesso::Produto::Fim fim) {
-        ApiHttp::requisitar(rede, QByteArrayLiteral("POST"), caminho, &corpo,
-                            [fim](int status, const QJsonObject &resposta, const QString &) { fim(status, resposta); });
-    };
+    p.chamarApi = std::move(chamarApi);
     p.bloqueioMinutos = &AuthSistema::bloqueioMinutos;
     OndrelAcesso::configurar(p);
 }

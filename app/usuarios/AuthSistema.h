@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comum/acesso/OndrelAcesso.h"
+
 #include <QString>
 
 // A fachada do login: com usuários, trabalha sobre a tabela usuarios; antes do primeiro, sobre o
@@ -17,5 +19,7 @@ public:
     static int bloqueioMinutos();
     // Falso (com o erro do driver) quando não gravou; o bloqueio só muda quando gravou
     static bool salvarBloqueioMinutos(int minutos, QString *erro = nullptr);
-    static void configurarModuloAcesso();
+    // O módulo de acesso fala com a API do fabricante pela função dada (ApiHttp::postar na partida)
+    using ChamadaDaApi = decltype(OndrelAcesso::Produto::chamarApi);
+    static void configurarModuloAcesso(ChamadaDaApi chamarApi);
 };

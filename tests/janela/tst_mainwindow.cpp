@@ -13,6 +13,7 @@
 #include "recebimentos/RecebimentosSync.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Atividades.h"
+#include "api/ApiHttp.h"
 #include "usuarios/AuthSistema.h"
 #include "usuarios/Usuarios.h"
 
@@ -1015,7 +1016,7 @@ void TstMainWindow::fecharRegistraSaidaEFazCopiaDoDia()
 
 void TstMainWindow::bloqueioImpedeFechar()
 {
-    AuthSistema::configurarModuloAcesso();
+    AuthSistema::configurarModuloAcesso(ApiHttp::postar);
     entrarComo(QStringLiteral("eva"), niveis(3, {}));
     auto janela = novaJanela();
     auto *atalho = janela->findChild<QShortcut *>();
@@ -1046,7 +1047,7 @@ void TstMainWindow::bloqueioImpedeFechar()
 
 void TstMainWindow::fecharPeloBloqueioNaoPerguntaATela()
 {
-    AuthSistema::configurarModuloAcesso();
+    AuthSistema::configurarModuloAcesso(ApiHttp::postar);
     entrarComo(QStringLiteral("fabi"), niveis(3, {}));
     auto janela = novaJanela();
     janela->abrirTela(QStringLiteral("Pessoas"));

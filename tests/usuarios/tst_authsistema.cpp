@@ -3,6 +3,7 @@
 #include "comum/acesso/OndrelAcesso.h"
 #include "banco/CfgApp.h"
 #include "usuarios/Atividades.h"
+#include "api/ApiHttp.h"
 #include "usuarios/AuthSistema.h"
 #include "comum/usuarios/OndrelUsuarios.h"
 #include "usuarios/Usuarios.h"
@@ -212,7 +213,7 @@ void TstAuthSistema::bloqueioMinutos()
 
 void TstAuthSistema::salvarBloqueioMinutos()
 {
-    AuthSistema::configurarModuloAcesso();
+    AuthSistema::configurarModuloAcesso(ApiHttp::postar);
     AuthSistema::salvarBloqueioMinutos(0);
     QCOMPARE(CfgApp::valor(QStringLiteral("bloqueio_minutos")), QStringLiteral("1"));
     AuthSistema::salvarBloqueioMinutos(999);
@@ -227,7 +228,7 @@ void TstAuthSistema::salvarBloqueioMinutos()
 
 void TstAuthSistema::salvarBloqueioQueFalha()
 {
-    AuthSistema::configurarModuloAcesso();
+    AuthSistema::configurarModuloAcesso(ApiHttp::postar);
     QVERIFY(AuthSistema::salvarBloqueioMinutos(7));
     BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON cfg_app BEGIN SELECT RAISE(ABORT, 'travado'); END"));
     QString erro;
@@ -239,7 +240,7 @@ void TstAuthSistema::salvarBloqueioQueFalha()
 
 void TstAuthSistema::moduloDeAcessoConfigurado()
 {
-    AuthSistema::configurarModuloAcesso();
+    AuthSistema::configurarModuloAcesso(ApiHttp::postar);
     const OndrelAcesso::Produto &p = OndrelAcesso::produto();
     QCOMPARE(p.nome, QStringLiteral("tarvelo"));
     QVERIFY(p.suporte.startsWith(QStringLiteral("Fale com o suporte: ")));

@@ -3,6 +3,7 @@
 #include "Interacao.h"
 
 #include "usuarios/Atividades.h"
+#include "api/ApiHttp.h"
 #include "usuarios/AuthSistema.h"
 #include "usuarios/LoginDialog.h"
 #include "usuarios/PermissoesTela.h"
@@ -36,7 +37,7 @@ private slots:
         m_banco = std::make_unique<BancoTeste>();
         QVERIFY(m_banco->ok());
         QSettings().clear();
-        AuthSistema::configurarModuloAcesso();
+        AuthSistema::configurarModuloAcesso(ApiHttp::postar);
     }
     void cleanup()
     {

@@ -3,6 +3,7 @@
 #include "Interacao.h"
 
 #include "janela/Partida.h"
+#include "api/ApiHttp.h"
 #include "usuarios/AuthSistema.h"
 #include "usuarios/LoginDialog.h"
 #include "usuarios/Usuarios.h"
@@ -57,7 +58,7 @@ private slots:
         qunsetenv("TARVELO_REDE_TESTE");
         m_banco = std::make_unique<BancoTeste>();
         QVERIFY(m_banco->ok());
-        AuthSistema::configurarModuloAcesso();
+        AuthSistema::configurarModuloAcesso(ApiHttp::postar);
     }
     void cleanup()
     {

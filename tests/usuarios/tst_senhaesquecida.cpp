@@ -7,6 +7,7 @@
 #include "comum/acesso/SenhaDesktopDialog.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "usuarios/Atividades.h"
+#include "api/ApiHttp.h"
 #include "usuarios/AuthSistema.h"
 #include "usuarios/LoginDialog.h"
 #include "usuarios/Usuarios.h"
@@ -82,7 +83,7 @@ private slots:
         m_api->rota("POST", kSolicitar, 200, QJsonObject{{QStringLiteral("email_mascarado"), QStringLiteral("a***@<imob>.com")}});
         m_api->rota("POST", kConfirmar, 200, QJsonObject{{QStringLiteral("autorizacao"), QStringLiteral("aut-1")}});
         m_api->rota("POST", kConcluir, 200, QJsonObject{{QStringLiteral("ok"), true}});
-        AuthSistema::configurarModuloAcesso();
+        AuthSistema::configurarModuloAcesso(ApiHttp::postar);
         QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("adm-velha")));
         Usuarios::Usuario ana;
         ana.login = QStringLiteral("ana");
