@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 
 namespace CamposDaFicha {
 
@@ -14,6 +15,13 @@ QDoubleSpinBox *novoDecimal(QWidget *pai, double maximo, int casas, const QStrin
     if (larguraMax > 0)
         s->setMaximumWidth(larguraMax);
     return s;
+}
+
+QFormLayout *novoForm()
+{
+    auto *f = new QFormLayout;
+    f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return f;
 }
 
 void selecionarPorDado(QComboBox *combo, const QVariant &dado)

@@ -32,6 +32,7 @@
 #include <algorithm>
 
 using CamposDaFicha::novoDecimal;
+using CamposDaFicha::novoForm;
 using CamposDaFicha::selecionarPorDado;
 
 FichaGrupo::FichaGrupo(QWidget *parent)
@@ -44,11 +45,6 @@ FichaGrupo::FichaGrupo(QWidget *parent)
     m_abasGrupo = new QTabWidget(pagina);
     m_abasGrupo->setObjectName(QStringLiteral("abasGrupo"));
     layPagina->addWidget(m_abasGrupo);
-    auto novoForm = []() {
-        auto *f = new QFormLayout;
-        f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        return f;
-    };
 
     // Dados
     auto *dados = new QWidget(m_abasGrupo);

@@ -37,6 +37,7 @@ QString dec(double v, int casas) { return QString::number(v, 'f', casas); }
 } // namespace
 
 using CamposDaFicha::novoDecimal;
+using CamposDaFicha::novoForm;
 using CamposDaFicha::selecionarPorDado;
 
 FichaUnidade::FichaUnidade(QWidget *parent)
@@ -46,11 +47,6 @@ FichaUnidade::FichaUnidade(QWidget *parent)
     setObjectName(QStringLiteral("fichaImovel"));
     auto *lay = new QVBoxLayout(ficha);
     lay->setContentsMargins(0, 0, 0, 0);
-    auto novoForm = []() {
-        auto *f = new QFormLayout;
-        f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        return f;
-    };
     auto *form = novoForm();
     lay->addLayout(form);
 
