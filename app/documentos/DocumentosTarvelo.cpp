@@ -8,7 +8,14 @@
 void DocumentosTarvelo::configurar() {}
 
 // Ponto de extensão: a emissão de documentos chega com o subsistema de documentos.
-void DocumentosTarvelo::emitir(QWidget *pai, const QString &, int, const QString &rotulo)
+void DocumentosTarvelo::emitir(QWidget *pai, const QString &, int, const QString &titulo)
 {
-    QMessageBox::information(pai, QStringLiteral("Emitir documento — ") + rotulo, TelaIndisponivel::texto());
+    QMessageBox::information(pai, QStringLiteral("Emitir documento — ") + titulo, TelaIndisponivel::texto());
+}
+
+QString DocumentosTarvelo::tituloDoContrato(int idContrato) { return QStringLiteral("Contrato %1").arg(idContrato); }
+
+QString DocumentosTarvelo::tituloDoLancamento(int idLancamento)
+{
+    return QStringLiteral("Lançamento %1").arg(idLancamento);
 }

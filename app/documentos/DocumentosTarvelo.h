@@ -4,9 +4,15 @@
 
 class QWidget;
 
-// Configura o motor de documentos para o tarvelo (contextos, campos e modelos padrão).
+// O tarvelo no motor de documentos: contextos, campos, valores, modelos padrão, títulos e a emissão.
 namespace DocumentosTarvelo {
+// Configura o motor na partida, garante a tabela de modelos e atualiza os modelos padrão
 void configurar();
-// Emite um documento de um modelo do contexto para o registro (diálogo modal "Emitir documento — " + rótulo)
-void emitir(QWidget *pai, const QString &contexto, int idRegistro, const QString &rotulo);
+// Emite um documento de um modelo do contexto para o registro (diálogo modal "Emitir documento — " + título);
+// cada PDF feito fica em documentos_emitidos
+void emitir(QWidget *pai, const QString &contexto, int idRegistro, const QString &titulo);
+// "Apto 101 - Ana" (imóvel e primeiro locatário); "Contrato 2-15" quando não há o contrato
+QString tituloDoContrato(int idContrato);
+// "Ana - 03-2025" (pagador e mês); "Lançamento 15" quando não há o lançamento
+QString tituloDoLancamento(int idLancamento);
 }

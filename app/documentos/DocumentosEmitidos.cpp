@@ -1,0 +1,87 @@
+#include "documentos/DocumentosEmitidos.h"
+
+#include "banco/DbLocal.h"
+#include "comum/documentos/ModelosDocumento.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+qint64 DocumentosEmitidos::gravar(const QString &contexto, qint64 idRegistro, const QString &nomeArquivo,
+                                  const QByteArray &conteudo, QString *erro)
+{
+    const QString nome = ModelosDocumento::nomeSeguro(nomeArquivo);
+    if (nome.isEmpty() || conteudo.isEmpty()) {
+        if (erro)
+            *erro = nome.isEmpty() ? QStringLiteral("O documento não tem nome de arquivo.")
+                                   : QStringLiteral("O documento está vazio.");
+        return 0;
+    }
+    QString erroId;
+    const qint64 id = DbLocal::novoId(QStringLiteral("documentos_emitidos"), &erroId);
+    if (id <= 0) {
+        if (erro)
+            *erro = erroId;
+        return 0;
+    }
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO documentos_emitidos (id, contexto, id_registro, nome_arquivo, tamanho, conteudo, "
+                             "criado_em) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(contexto);
+    q.addBindValue(idRegistro);
+    q.addBindValue(nome);
+    q.addBindValue(qint64(conteudo.size()));
+    q.addBindValue(conteudo);
+    q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (!q.exec() || q.numRowsAffected() != 1) {
+        if (erro)
+            *erro = q.lastError().text();
+        return 0;
+    }
+    return id;
+}
+
+QList<DocumentosEmitidos::Linha> DocumentosEmitidos::listar(const QString &contexto)
+{
+    QList<Linha> linhas;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT id, criado_em, nome_arquivo, contexto FROM documentos_emitidos "
+                             "WHERE ? = '' OR contexto = ? ORDER BY id DESC"));
+    q.addBindValue(contexto);
+    q.addBindValue(contexto);
+    if (!q.exec())
+        return linhas;
+    while (q.next())
+        linhas.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return linhas;
+}
+
+bool DocumentosEmitidos::ler(qint64 id, QString *nomeArquivo, QByteArray *conteudo)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT nome_arquivo, conteudo FROM documentos_emitidos WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return false;
+    if (nomeArquivo)
+        *nomeArquivo = q.value(0).toString();
+    if (conteudo)
+        *conteudo = q.value(1).toByteArray();
+    return true;
+}
+
+bool DocumentosEmitidos::excluir(qint64 id, QString *erro)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM documentos_emitidos WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
+    return true;
+}

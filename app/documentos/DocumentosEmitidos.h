@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Os arquivos que o sistema emite, guardados no banco (documentos_emitidos), cada um preso ao
+// registro de que é (contexto + id). Todo gravador passa por aqui.
+namespace DocumentosEmitidos {
+
+// Uma linha da lista, sem os bytes
+struct Linha
+{
+    qint64 id = 0;
+    QString criadoEm;
+    QString nomeArquivo;
+    QString contexto;
+};
+
+// Grava um arquivo (id de DbLocal::novoId, nome tornado seguro, tamanho, bytes, hora local).
+// Devolve o id da linha nova; 0 quando não gravou, com a razão do banco em *erro.
+qint64 gravar(const QString &contexto, qint64 idRegistro, const QString &nomeArquivo, const QByteArray &conteudo,
+              QString *erro = nullptr);
+// As linhas do contexto (todas com contexto vazio), do id maior para o menor; vazia se a consulta falhar
+QList<Linha> listar(const QString &contexto);
+// Nome e bytes de uma linha; falso quando não há a linha. Bytes vazios = ainda não chegaram aqui.
+bool ler(qint64 id, QString *nomeArquivo, QByteArray *conteudo);
+bool excluir(qint64 id, QString *erro = nullptr);
+
+} // namespace DocumentosEmitidos

@@ -1,0 +1,4 @@
+#include "lancamentos/Cobrancas.h"
+
+// Ponto de extensão: as formas de pagamento chegam com as cobranças.
+QString Cobrancas::nomeDaForma(const QString &forma) { return forma; }
