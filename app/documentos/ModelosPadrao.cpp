@@ -36,10 +36,13 @@ QString justificado(const QString &texto)
     return QStringLiteral("<p align=\"justify\">") + texto + QStringLiteral("</p>\n");
 }
 
-// Declarações e avisos: primeira linha recuada
+// Declarações e avisos: primeira linha recuada 1,25 cm. O texto rico do Qt só lê o recuo em px
+// (o "cm" ele descarta), então vai também em px, 1,25 cm a 96 pontos por polegada; o editor,
+// ao gravar, escreve só o px.
 QString recuado(const QString &texto)
 {
-    return QStringLiteral("<p align=\"justify\" style=\"text-indent:1.25cm;\">") + texto + QStringLiteral("</p>\n");
+    return QStringLiteral("<p align=\"justify\" style=\"text-indent:1.25cm; text-indent:47px;\">") + texto
+           + QStringLiteral("</p>\n");
 }
 
 // "<b>LOCADOR(A):</b> {locador_qualificacao}." (a qualificação vem sem ponto final)

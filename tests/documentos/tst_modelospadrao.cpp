@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
 
 // Os modelos que vêm com o programa: as três levas numa tabela vazia, a subida de versão que só
@@ -286,28 +288,29 @@ void TstModelosPadrao::titulosEDesenho_data()
     QTest::addColumn<QString>("titulo");
     QTest::addColumn<int>("pontos");
     QTest::addColumn<QString>("assinaturas");
+    QTest::addColumn<bool>("recuo");
 
     const QString locacao = QStringLiteral("LOCATÁRIO(A)");
-    QTest::newRow("residencial") << "Contrato de locação residencial" << "CONTRATO DE LOCAÇÃO RESIDENCIAL" << 15 << locacao;
+    QTest::newRow("residencial") << "Contrato de locação residencial" << "CONTRATO DE LOCAÇÃO RESIDENCIAL" << 15 << locacao << false;
     QTest::newRow("comercial") << "Contrato de locação comercial" << "CONTRATO DE LOCAÇÃO NÃO RESIDENCIAL (COMERCIAL)" << 15
-                               << locacao;
-    QTest::newRow("recibo") << "Recibo de pagamento" << "RECIBO" << 16 << "{recebedor_documento}";
-    QTest::newRow("quitação") << "Declaração de quitação" << "DECLARAÇÃO DE QUITAÇÃO" << 16 << "{eu_documento}";
-    QTest::newRow("notificação") << "Notificação de débito" << "NOTIFICAÇÃO DE DÉBITO" << 16 << "{eu_telefone} · {eu_email}";
-    QTest::newRow("vistoria") << "Termo de vistoria" << "TERMO DE VISTORIA DO IMÓVEL" << 15 << locacao;
-    QTest::newRow("distrato") << "Distrato (fim do contrato)" << "DISTRATO DE CONTRATO DE LOCAÇÃO" << 15 << locacao;
+                               << locacao << false;
+    QTest::newRow("recibo") << "Recibo de pagamento" << "RECIBO" << 16 << "{recebedor_documento}" << false;
+    QTest::newRow("quitação") << "Declaração de quitação" << "DECLARAÇÃO DE QUITAÇÃO" << 16 << "{eu_documento}" << true;
+    QTest::newRow("notificação") << "Notificação de débito" << "NOTIFICAÇÃO DE DÉBITO" << 16 << "{eu_telefone} · {eu_email}" << true;
+    QTest::newRow("vistoria") << "Termo de vistoria" << "TERMO DE VISTORIA DO IMÓVEL" << 15 << locacao << false;
+    QTest::newRow("distrato") << "Distrato (fim do contrato)" << "DISTRATO DE CONTRATO DE LOCAÇÃO" << 15 << locacao << true;
     QTest::newRow("reajuste") << "Comunicado de reajuste do aluguel" << "COMUNICADO DE REAJUSTE DO ALUGUEL" << 15
-                              << "{eu_telefone} · {eu_email}";
-    QTest::newRow("residência") << "Declaração de residência" << "DECLARAÇÃO DE RESIDÊNCIA" << 16 << "{eu_documento}";
+                              << "{eu_telefone} · {eu_email}" << true;
+    QTest::newRow("residência") << "Declaração de residência" << "DECLARAÇÃO DE RESIDÊNCIA" << 16 << "{eu_documento}" << true;
     QTest::newRow("edital") << "Edital de convocação de assembleia"
                             << "EDITAL DE CONVOCAÇÃO<br>ASSEMBLEIA GERAL [preencher: ORDINÁRIA / EXTRAORDINÁRIA]" << 15
-                            << "Síndico(a)";
-    QTest::newRow("comunicado") << "Comunicado aos condôminos" << "COMUNICADO AOS CONDÔMINOS" << 15 << "Síndico(a)";
-    QTest::newRow("autorização") << "Autorização de venda" << "AUTORIZAÇÃO DE VENDA" << 15 << "AUTORIZADA";
-    QTest::newRow("proposta") << "Proposta de compra" << "PROPOSTA DE COMPRA DE IMÓVEL" << 15 << "DE ACORDO (PROPRIETÁRIO)";
-    QTest::newRow("sinal") << "Recibo de sinal (arras)" << "RECIBO DE SINAL (ARRAS)" << 15 << "VENDEDOR(A)";
+                            << "Síndico(a)" << true;
+    QTest::newRow("comunicado") << "Comunicado aos condôminos" << "COMUNICADO AOS CONDÔMINOS" << 15 << "Síndico(a)" << true;
+    QTest::newRow("autorização") << "Autorização de venda" << "AUTORIZAÇÃO DE VENDA" << 15 << "AUTORIZADA" << false;
+    QTest::newRow("proposta") << "Proposta de compra" << "PROPOSTA DE COMPRA DE IMÓVEL" << 15 << "DE ACORDO (PROPRIETÁRIO)" << false;
+    QTest::newRow("sinal") << "Recibo de sinal (arras)" << "RECIBO DE SINAL (ARRAS)" << 15 << "VENDEDOR(A)" << true;
     QTest::newRow("promessa") << "Promessa de compra e venda" << "INSTRUMENTO PARTICULAR DE PROMESSA DE COMPRA E VENDA"
-                              << 15 << "INTERMEDIADORA · CRECI {eu_creci}";
+                              << 15 << "INTERMEDIADORA · CRECI {eu_creci}" << false;
 }
 
 void TstModelosPadrao::titulosEDesenho()
@@ -316,6 +319,7 @@ void TstModelosPadrao::titulosEDesenho()
     QFETCH(QString, titulo);
     QFETCH(int, pontos);
     QFETCH(QString, assinaturas);
+    QFETCH(bool, recuo);
 
     QString html;
     for (const ModelosPadrao::ModeloPadrao &m : todos())
@@ -336,6 +340,14 @@ void TstModelosPadrao::titulosEDesenho()
     // Nenhuma marca fora do formato do preenchimento (chaves com maiúsculas, acentos ou espaços)
     static const QRegularExpression chaveTorta(QStringLiteral("\\{[^{}]*[^a-z_{}][^{}]*\\}"));
     QVERIFY2(!chaveTorta.match(html).hasMatch(), qPrintable(chaveTorta.match(html).captured()));
+
+    // Declarações e avisos recuam a primeira linha, e o recuo chega ao texto rico que o editor e o PDF usam
+    QTextDocument documento;
+    documento.setHtml(html);
+    bool recuou = false;
+    for (QTextBlock b = documento.begin(); b.isValid(); b = b.next())
+        recuou = recuou || b.blockFormat().textIndent() > 40;
+    QCOMPARE(recuou, recuo);
 }
 
 void TstModelosPadrao::marcasSaoDoCatalogoDoContexto_data()
