@@ -5,7 +5,12 @@
 #include "banco/DbLocal.h"
 #include "cadastro/MeuCadastro.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "crm/Vendas.h"
 #include "documentos/DocumentosTarvelo.h"
+#include "documentos/ValoresDocumento.h"
+#include "imoveis/Imoveis.h"
+#include "lancamentos/Cobrancas.h"
+#include "lancamentos/Lancamentos.h"
 #include "janela/FiltrosAplicacao.h"
 #include "janela/MainWindow.h"
 #include "comuns/EstiloDasAbas.h"
@@ -118,6 +123,9 @@ int rodar(QApplication &app)
     TokenNoCofre::configurar(QStringLiteral("tarvelo"), DbLocal::pastaDeDados(), MeuCadastro::tokenDoBanco,
                             MeuCadastro::gravarTokenDoBanco);
     RecebimentosTarvelo::configurar();
+    // Os valores dos documentos leem imóveis, lançamentos e vendas pelas funções que recebem aqui
+    ValoresDocumento::definirVizinhos({Imoveis::descricao, Imoveis::enderecoCompleto, Lancamentos::nomeDoTipo,
+                                       Lancamentos::competenciaBr, Cobrancas::nomeDaForma, Vendas::nomeDaForma});
     DocumentosTarvelo::configurar();
 
     if (restaurou)
