@@ -1,15 +1,30 @@
 #include "comum/documentos/ModelosDocumento.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QUrl>
 #include <QVariant>
 #include <QtDebug>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 ModelosDocumento::Produto &produtoAtual()
@@ -120,8 +135,11 @@ QString ModelosDocumento::nomeSeguro(const QString &texto)
 
 QString ModelosDocumento::dataBr(const QString &data)
 {
+    // Só a forma exata: "2026-1-5" ou " 2026-01-05" não passam, mesmo que o leitor de datas as aceite
     const QDate d = QDate::fromString(data, QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    if (!d.isValid() || d.toString(QStringLiteral("yyyy-MM-dd")) != data)
+        return QString();
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 QString ModelosDocumento::dataExtenso(const QDate &data)
@@ -134,15 +152,18 @@ QString ModelosDocumento::dataExtenso(const QDate &data)
 
 QString ModelosDocumento::valorBr(qint64 centavos)
 {
-    const QString reais = QString::number(centavos / 100);
+    // Negativo (não previsto pelos que chamam) sai com o sinal na frente: "-0,05", não "0,-5"
+    const quint64 c = centavos < 0 ? 0 - quint64(centavos) : quint64(centavos);
+    const QString reais = QString::number(c / 100);
     QString agrupado;
     for (qsizetype i = 0; i < reais.size(); ++i) {
         const qsizetype restantes = reais.size() - i;
-        if (i > 0 && restantes % 3 == 0 && reais.at(i - 1).isDigit())
+        if (i > 0 && restantes % 3 == 0)
             agrupado += QLatin1Char('.');
         agrupado += reais.at(i);
     }
-    return agrupado + QLatin1Char(',') + QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
+    return (centavos < 0 ? QStringLiteral("-") : QString()) + agrupado + QLatin1Char(',')
+           + QStringLiteral("%1").arg(c % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString ModelosDocumento::juntar(const QList<QString> &partes, const QString &separador)
@@ -187,27 +208,50 @@ QString grupoPorExtenso(int n)
 
 QString ModelosDocumento::valorPorExtenso(qint64 centavos)
 {
-    const qint64 c = centavos < 0 ? -centavos : centavos;
-    const qint64 reais = c / 100;
+    // O valor absoluto, sem estourar no menor qint64
+    const quint64 c = centavos < 0 ? 0 - quint64(centavos) : quint64(centavos);
+    const quint64 reais = c / 100;
     const int cent = int(c % 100);
     QString textoReais;
     if (reais >= 1) {
-        const int milhoes = int(reais / 1000000);
-        const int milhares = int((reais / 1000) % 1000);
-        const int unidades = int(reais % 1000);
-        QStringList grupos;
-        if (milhoes)
-            grupos.append(grupoPorExtenso(milhoes) + (milhoes == 1 ? QStringLiteral(" milhão") : QStringLiteral(" milhões")));
-        if (milhares)
-            grupos.append(milhares == 1 ? QStringLiteral("mil") : grupoPorExtenso(milhares) + QStringLiteral(" mil"));
+        // Grupos de três dígitos, do maior ao menor; acima dos milhões seguem bilhões, trilhões e
+        // quatrilhões, para que nenhum grupo passe de 999
+        struct Escala
+        {
+            const char *um;
+            const char *varios;
+        };
+        static const Escala kEscalas[] = {{"", ""},
+                                          {"mil", "mil"},
+                                          {"milhão", "milhões"},
+                                          {"bilhão", "bilhões"},
+                                          {"trilhão", "trilhões"},
+                                          {"quatrilhão", "quatrilhões"},
+                                          {"quintilhão", "quintilhões"}};
+        int grupos[7] = {};
+        quint64 resto = reais;
+        for (int i = 0; i < 7 && resto > 0; ++i, resto /= 1000)
+            grupos[i] = int(resto % 1000);
+        QStringList textos;
+        for (int i = 6; i >= 1; --i) {
+            const int n = grupos[i];
+            if (!n)
+                continue;
+            if (i == 1)
+                textos.append(n == 1 ? QStringLiteral("mil") : grupoPorExtenso(n) + QStringLiteral(" mil"));
+            else
+                textos.append(grupoPorExtenso(n) + QLatin1Char(' ')
+                              + QString::fromUtf8(n == 1 ? kEscalas[i].um : kEscalas[i].varios));
+        }
+        const int unidades = grupos[0];
         if (unidades)
-            grupos.append(grupoPorExtenso(unidades));
+            textos.append(grupoPorExtenso(unidades));
         // " e " antes do último só quando ele é menor que cem ou uma centena redonda
         const bool eAntesDoUltimo = unidades > 0 && (unidades < 100 || unidades % 100 == 0);
-        for (qsizetype i = 0; i < grupos.size(); ++i) {
+        for (qsizetype i = 0; i < textos.size(); ++i) {
             if (i > 0)
-                textoReais += (eAntesDoUltimo && i == grupos.size() - 1) ? QStringLiteral(" e ") : QStringLiteral(" ");
-            textoReais += grupos.at(i);
+                textoReais += (eAntesDoUltimo && i == textos.size() - 1) ? QStringLiteral(" e ") : QStringLiteral(" ");
+            textoReais += textos.at(i);
         }
         if (reais == 1)
             textoReais += QStringLiteral(" real");
@@ -224,11 +268,177 @@ QString ModelosDocumento::valorPorExtenso(qint64 centavos)
     return juntar({textoReais, textoCentavos}, QStringLiteral(" e "));
 }
 
-// Ponto de extensão: o PDF, a abertura e as figuras embutidas chegam com o motor inteiro.
-QByteArray ModelosDocumento::gerarPdf(const QString &) { return QByteArray(); }
-void ModelosDocumento::prepararImagens(QTextDocument *) {}
-bool ModelosDocumento::abrirPdf(const QString &, const QByteArray &, QString *) { return false; }
-QString ModelosDocumento::tipoDosBytes(const QByteArray &) { return QString(); }
+QByteArray ModelosDocumento::gerarPdf(const QString &html)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return QByteArray();
+    {
+        QPdfWriter escritor(&buffer);
+        escritor.setPageSize(QPageSize(QPageSize::A4));
+        escritor.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+        escritor.setTitle(QStringLiteral("Documento - ") + produtoAtual().nome);
+        escritor.setCreator(produtoAtual().nome);
+
+        QTextDocument documento;
+        QFont fonte;
+        fonte.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        fonte.setPointSize(12);
+        documento.setDefaultFont(fonte);
+        // Diagramado na resolução do próprio PDF e com a página já do tamanho da área útil: assim o
+        // print não põe as suas margens de 2 cm nem o número da página, e ficam as nossas 20 mm.
+        documento.documentLayout()->setPaintDevice(&escritor);
+        documento.setPageSize(escritor.pageLayout().paintRectPixels(escritor.resolution()).size());
+        documento.setHtml(html);
+        prepararImagens(&documento);
+        documento.print(&escritor);
+    }
+    buffer.close();
+    return bytes;
+}
+
+void ModelosDocumento::prepararImagens(QTextDocument *documento)
+{
+    if (!documento)
+        return;
+    bool acrescentou = false;
+    for (QTextBlock bloco = documento->begin(); bloco.isValid(); bloco = bloco.next()) {
+        for (QTextBlock::iterator it = bloco.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragmento = it.fragment();
+            if (!fragmento.isValid() || !fragmento.charFormat().isImageFormat())
+                continue;
+            const QString nome = fragmento.charFormat().toImageFormat().name();
+            if (!nome.startsWith(QLatin1String("data:image/")))
+                continue;
+            const QUrl url(nome);
+            if (documento->resource(QTextDocument::ImageResource, url).isValid())
+                continue;
+            const qsizetype virgula = nome.indexOf(QLatin1Char(','));
+            if (virgula < 0)
+                continue;
+            const QImage imagem = QImage::fromData(QByteArray::fromBase64(nome.mid(virgula + 1).toLatin1()));
+            if (imagem.isNull())
+                continue;
+            documento->addResource(QTextDocument::ImageResource, url, imagem);
+            acrescentou = true;
+        }
+    }
+    if (acrescentou)
+        documento->markContentsDirty(0, documento->characterCount());
+}
+
+QString ModelosDocumento::tipoDosBytes(const QByteArray &bytes)
+{
+    if (bytes.startsWith("%PDF-"))
+        return QStringLiteral("pdf");
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral("jpg");
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return QStringLiteral("png");
+    return QString();
+}
+
+namespace {
+// Nome de arquivo ou de pasta sem os caracteres proibidos e sem pontos nem brancos na frente:
+// ".." e ".bashrc" não saem da pasta nem se escondem nela
+QString nomeDeArquivo(const QString &texto)
+{
+    QString nome = ModelosDocumento::nomeSeguro(texto);
+    qsizetype inicio = 0;
+    while (inicio < nome.size() && (nome.at(inicio) == QLatin1Char('.') || nome.at(inicio).isSpace()))
+        ++inicio;
+    nome = nome.mid(inicio);
+    while (!nome.isEmpty() && (nome.endsWith(QLatin1Char('.')) || nome.back().isSpace()))
+        nome.chop(1);
+    return nome;
+}
+
+// O nome sempre com a extensão do tipo achado nos bytes: uma extensão outra (".desktop", ".sh")
+// é trocada, e sem extensão ela é posta; assim o desktop nunca executa o que foi guardado
+QString comExtensao(const QString &nome, const QString &tipo)
+{
+    const QStringList aceitas = tipo == QLatin1String("jpg") ? QStringList{QStringLiteral("jpg"), QStringLiteral("jpeg")}
+                                                             : QStringList{tipo};
+    QString base = nome;
+    const qsizetype ponto = nome.lastIndexOf(QLatin1Char('.'));
+    if (ponto > 0) {
+        const QString sufixo = nome.mid(ponto + 1);
+        if (aceitas.contains(sufixo.toLower()))
+            return nome;
+        // Parece extensão (letras e dígitos, ao menos uma letra): sai; senão ("12.2026", "1.2 João") fica no nome
+        static const QRegularExpression extensao(QStringLiteral("^(?=.*[A-Za-z])[A-Za-z0-9]{1,12}$"));
+        if (extensao.match(sufixo).hasMatch())
+            base = nome.left(ponto);
+    }
+    // Nomes longos demais o sistema de arquivos recusa: corta-se a base, nunca a extensão
+    while (base.toUtf8().size() + tipo.size() + 1 > 240) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate())
+            base.chop(1);
+    }
+    return base.trimmed() + QLatin1Char('.') + tipo;
+}
+} // namespace
+
+bool ModelosDocumento::abrirPdf(const QString &nomeArquivo, const QByteArray &bytes, QString *erro)
+{
+    auto falha = [erro](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+    if (bytes.isEmpty())
+        return falha(QStringLiteral("O arquivo está vazio; não há o que abrir."));
+    const QString tipo = tipoDosBytes(bytes);
+    if (tipo.isEmpty())
+        return falha(QStringLiteral("O arquivo guardado não é um PDF nem uma imagem; por segurança não foi aberto."));
+    const QString nome = nomeDeArquivo(nomeArquivo);
+    if (nome.isEmpty())
+        return falha(QStringLiteral("O nome do arquivo não tem nenhum caractere que sirva para gravá-lo: \"%1\".")
+                         .arg(nomeArquivo));
+    const QString arquivo = comExtensao(nome, tipo);
+
+    QString subpasta = nomeDeArquivo(produtoAtual().nome);
+    if (subpasta.isEmpty())
+        subpasta = QStringLiteral("documentos");
+    const QString temporaria = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+    const QString pasta = temporaria + QLatin1Char('/') + subpasta;
+    const bool novaPasta = !QFileInfo::exists(pasta);
+    QDir().mkpath(pasta);
+    const QFileInfo infoPasta(pasta);
+    // A pasta temporária costuma ser de todos: a nossa subpasta não pode ser atalho nem de outro usuário
+    if (infoPasta.exists()) {
+        bool deOutro = infoPasta.isSymLink() || !infoPasta.isDir();
+#ifdef Q_OS_UNIX
+        deOutro = deOutro || infoPasta.ownerId() != uint(::getuid());
+#endif
+        if (deOutro)
+            return falha(QStringLiteral("A pasta temporária %1 não é uma pasta deste usuário; o arquivo não foi gravado.")
+                             .arg(QDir::toNativeSeparators(pasta)));
+        if (novaPasta) // os documentos têm dados pessoais: só o dono lê a pasta
+            QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QString caminho = QDir::cleanPath(pasta + QLatin1Char('/') + arquivo);
+    if (!caminho.startsWith(pasta + QLatin1Char('/')) || caminho.mid(pasta.size() + 1).contains(QLatin1Char('/')))
+        return falha(QStringLiteral("O nome do arquivo sairia da pasta temporária: \"%1\".").arg(nomeArquivo));
+
+    // Um atalho deixado com o mesmo nome sai antes: grava-se o arquivo, nunca o destino do atalho
+    if (QFileInfo(caminho).isSymLink())
+        QFile::remove(caminho);
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return falha(f.errorString());
+    if (f.write(bytes) != bytes.size()) {
+        const QString texto = f.errorString();
+        f.close();
+        return falha(texto);
+    }
+    f.close();
+    if (f.error() != QFileDevice::NoError)
+        return falha(f.errorString());
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
+}
 
 const ModelosDocumento::Produto &ModelosDocumento::produto() { return produtoAtual(); }
 
@@ -289,21 +499,89 @@ QString ModelosDocumento::imagemEmbutida(const QImage &imagem)
            + QString::fromLatin1(bytes.toBase64());
 }
 
-// O recorte da borda em branco chega com o motor de documentos; aqui só o limite de tamanho.
+namespace {
+// O retângulo do conteúdo: pixel com alfa de 16 para cima e algum de vermelho, verde e azul abaixo
+// de 246; transparente e quase branco são fundo. Nulo quando a figura é só fundo.
+QRect areaDoConteudo(const QImage &imagem)
+{
+    int esquerda = imagem.width(), direita = -1, topo = -1, base = -1;
+    for (int y = 0; y < imagem.height(); ++y) {
+        const QRgb *linha = reinterpret_cast<const QRgb *>(imagem.constScanLine(y));
+        int primeiro = -1, ultimo = -1;
+        for (int x = 0; x < imagem.width(); ++x) {
+            const QRgb p = linha[x];
+            if (qAlpha(p) >= 16 && (qRed(p) < 246 || qGreen(p) < 246 || qBlue(p) < 246)) {
+                if (primeiro < 0)
+                    primeiro = x;
+                ultimo = x;
+            }
+        }
+        if (primeiro < 0)
+            continue;
+        if (topo < 0)
+            topo = y;
+        base = y;
+        esquerda = qMin(esquerda, primeiro);
+        direita = qMax(direita, ultimo);
+    }
+    if (topo < 0)
+        return QRect();
+    return QRect(QPoint(esquerda, topo), QPoint(direita, base));
+}
+} // namespace
+
 QImage ModelosDocumento::prepararLogotipo(const QString &arquivo, QString *erro)
 {
-    QImageReader leitor(arquivo);
-    leitor.setAutoTransform(true);
-    QImage imagem = leitor.read();
+    // Figura enorme (20.000 pixels de largura) é lida já reduzida a caber em 4000 x 4000: JPEG e PNG
+    // colorido decodificam assim sem ocupar a figura inteira na memória
+    const QSize teto(4000, 4000);
+    QSize tamanho;
+    auto ler = [&](QString *motivo) {
+        QImageReader leitor(arquivo);
+        leitor.setAutoTransform(true);
+        tamanho = leitor.size();
+        if (tamanho.isValid() && (tamanho.width() > teto.width() || tamanho.height() > teto.height()))
+            leitor.setScaledSize(tamanho.scaled(teto, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        const QImage lida = leitor.read();
+        if (lida.isNull())
+            *motivo = leitor.errorString();
+        return lida;
+    };
+    QString motivo;
+    QImage imagem = ler(&motivo);
+    // PNG em cinza ou de paleta o leitor decodifica inteiro antes de reduzir e recusa se passar do
+    // seu limite de memória: tenta-se de novo com um limite maior, mas ainda limitado (um byte por pixel)
+    const int limiteMb = QImageReader::allocationLimit();
+    const qint64 pixels = tamanho.isValid() ? qint64(tamanho.width()) * tamanho.height() : 0;
+    constexpr int kLimiteMaiorMb = 512;
+    const bool passaDoLimite = limiteMb > 0 && pixels * 4 > qint64(limiteMb) * 1024 * 1024;
+    if (imagem.isNull() && passaDoLimite && limiteMb < kLimiteMaiorMb && pixels <= qint64(kLimiteMaiorMb) * 1024 * 1024) {
+        QImageReader::setAllocationLimit(kLimiteMaiorMb);
+        imagem = ler(&motivo);
+        QImageReader::setAllocationLimit(limiteMb);
+    }
     if (imagem.isNull()) {
+        if (passaDoLimite)
+            motivo = QStringLiteral("A figura tem %1 x %2 pixels, grande demais para ser lida. Reduza-a num editor "
+                                    "de imagens e tente de novo.")
+                         .arg(tamanho.width())
+                         .arg(tamanho.height());
         if (erro)
-            *erro = QStringLiteral("Não foi possível abrir esta imagem:\n") + leitor.errorString();
+            *erro = QStringLiteral("Não foi possível abrir esta imagem:\n") + motivo;
         return QImage();
     }
     const bool temAlfa = imagem.hasAlphaChannel();
     imagem = imagem.convertToFormat(QImage::Format_ARGB32);
+
+    const QRect conteudo = areaDoConteudo(imagem);
+    if (conteudo.isValid()) {
+        const int margem = qMax(2, qMin(imagem.width(), imagem.height()) / 100);
+        imagem = imagem.copy(conteudo.adjusted(-margem, -margem, margem, margem).intersected(imagem.rect()));
+    }
+    // Uma figura fina (4000 x 1) não pode virar 800 x 0, que é imagem nula
     if (imagem.width() > 800 || imagem.height() > 400)
-        imagem = imagem.scaled(800, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        imagem = imagem.scaled(imagem.size().scaled(800, 400, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
+                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!temAlfa)
         imagem = imagem.convertToFormat(QImage::Format_RGB32);
     return imagem;
