@@ -59,7 +59,7 @@ void ModelosDocumento::inserirModelo(const QString &nome, const QString &context
     q.addBindValue(idNovo(QStringLiteral("documento_modelos")));
     q.addBindValue(nome);
     q.addBindValue(contexto);
-    q.addBindValue(html);
+    q.addBindValue(html.isNull() ? QString(QLatin1String("")) : html); // NULL não entra: a coluna é NOT NULL
     q.addBindValue(agora);
     q.addBindValue(agora);
     if (!q.exec())
