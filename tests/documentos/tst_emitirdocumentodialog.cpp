@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -426,6 +427,43 @@ private slots:
         QCOMPARE(conteudo(destino), guarda.chamadas.at(0).pdf);
         QCOMPARE(situacao(d.get()), QStringLiteral("✅ Cópia salva em: ") + destino);
         QCOMPARE(guarda.chamadas.size(), 1);
+    }
+
+    // Uma cópia que não coube toda no disco é dita, não dada por salva
+    void copiaQueNaoCabe()
+    {
+        EXIGIR_PDF();
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("sem /dev/full");
+        BancoTeste banco;
+        QVERIFY(banco.ok());
+        modelos();
+        GuardaFalsa guarda;
+        auto d = abrir(QStringLiteral("pessoa"), QStringLiteral("Ana"), &guarda);
+        clicar(bt(d.get(), "Gerar PDF"));
+        const QString antes = situacao(d.get());
+
+        CaixaLida falha;
+        quandoModal<QFileDialog>([&falha](QFileDialog *fd) {
+            // O arquivo já existe: confirma a troca e espera a caixa da falha
+            quandoModal<QMessageBox>([&falha](QMessageBox *troca) {
+                responderCaixa(QStringLiteral("OK"), &falha);
+                for (QAbstractButton *b : troca->buttons())
+                    if (troca->buttonRole(b) == QMessageBox::YesRole) {
+                        b->click();
+                        return;
+                    }
+                troca->reject();
+            });
+            fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("/dev/full"));
+            static_cast<QDialog *>(fd)->accept();
+        });
+        clicar(bt(d.get(), "Salvar cópia..."));
+        QVERIFY(falha.apareceu);
+        QCOMPARE(falha.titulo, QStringLiteral("Documento"));
+        QVERIFY2(falha.texto.startsWith(QStringLiteral("Não foi possível salvar o arquivo:\n")), qPrintable(falha.texto));
+        QVERIFY2(falha.texto.size() > QStringLiteral("Não foi possível salvar o arquivo:\n").size(), qPrintable(falha.texto));
+        QCOMPARE(situacao(d.get()), antes);
     }
 
     // Cancelar o diálogo de salvar não muda nada, nem a linha de situação
