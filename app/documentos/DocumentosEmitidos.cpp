@@ -22,7 +22,7 @@ qint64 DocumentosEmitidos::gravar(const QString &contexto, qint64 idRegistro, co
     const qint64 id = DbLocal::novoId(QStringLiteral("documentos_emitidos"), &erroId);
     if (id <= 0) {
         if (erro)
-            *erro = erroId;
+            *erro = erroId.isEmpty() ? QStringLiteral("Não foi possível reservar o número do documento.") : erroId;
         return 0;
     }
     QSqlQuery q;
@@ -36,8 +36,12 @@ qint64 DocumentosEmitidos::gravar(const QString &contexto, qint64 idRegistro, co
     q.addBindValue(conteudo);
     q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!q.exec() || q.numRowsAffected() != 1) {
-        if (erro)
+        // Um gatilho que descarta a linha não dá erro nenhum: ainda assim nada foi guardado
+        if (erro) {
             *erro = q.lastError().text();
+            if (erro->trimmed().isEmpty())
+                *erro = QStringLiteral("O banco não gravou o documento.");
+        }
         return 0;
     }
     return id;

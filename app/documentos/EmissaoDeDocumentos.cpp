@@ -1,11 +1,15 @@
 #include "documentos/DocumentosTarvelo.h"
 
-#include "comuns/TelaIndisponivel.h"
+#include "comum/documentos/EmitirDocumentoDialog.h"
+#include "documentos/DocumentosEmitidos.h"
 
-#include <QMessageBox>
-
-// Ponto de extensão: a emissão de documentos chega com o diálogo de emissão.
-void DocumentosTarvelo::emitir(QWidget *pai, const QString &, int, const QString &titulo)
+// Cada PDF feito no diálogo vira uma linha de documentos_emitidos presa ao registro
+void DocumentosTarvelo::emitir(QWidget *pai, const QString &contexto, int idRegistro, const QString &titulo)
 {
-    QMessageBox::information(pai, QStringLiteral("Emitir documento — ") + titulo, TelaIndisponivel::texto());
+    EmitirDocumentoDialog::Guardar guardar = [contexto, idRegistro](const QString &nomeArquivo, const QByteArray &pdf,
+                                                                    QString *erro) {
+        return DocumentosEmitidos::gravar(contexto, idRegistro, nomeArquivo, pdf, erro) > 0;
+    };
+    EmitirDocumentoDialog dialogo(contexto, idRegistro, titulo, std::move(guardar), QStringLiteral("em Documentos"), pai);
+    dialogo.exec();
 }

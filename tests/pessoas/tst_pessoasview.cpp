@@ -818,10 +818,13 @@ private Q_SLOTS:
         PessoasView *v = abrir();
         v->abrirPessoa(7, false);
         QVERIFY(bt(v, "Dar acesso ao portal...")->isEnabled());
-        CaixaLida lida;
-        Interacao::responderCaixa("OK", &lida);
+        QString emissao;
+        Interacao::quandoModal(QStringLiteral("Emitir documento — Rui Dono"), [&](QWidget *w) {
+            emissao = w->windowTitle();
+            static_cast<QDialog *>(w)->reject();
+        });
         Interacao::clicar(bt(v, "Documento..."));
-        QCOMPARE(lida.titulo, QStringLiteral("Emitir documento — Rui Dono"));
+        QCOMPARE(emissao, QStringLiteral("Emitir documento — Rui Dono"));
         CaixaLida portal;
         Interacao::responderCaixa("OK", &portal);
         Interacao::clicar(bt(v, "Dar acesso ao portal..."));
