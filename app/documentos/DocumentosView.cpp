@@ -179,8 +179,8 @@ void DocumentosView::abrir()
     QString erro;
     if (ModelosDocumento::abrirPdf(nome, bytes, &erro))
         return;
-    if (erro.isEmpty() && bytes.isEmpty())
-        erro = kNaoEstaAqui;
+    if (erro.isEmpty())
+        erro = bytes.isEmpty() ? kNaoEstaAqui : QStringLiteral("O arquivo não se deixou abrir neste computador.");
     QMessageBox::warning(this, kTitulo, QStringLiteral("Não foi possível abrir o PDF:\n") + erro);
 }
 
