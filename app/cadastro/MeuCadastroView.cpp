@@ -13,6 +13,7 @@
 #include "comuns/MemoriaColunas.h"
 #include "comuns/Tema.h"
 #include "comum/documentos/ModelosDocumento.h"
+#include "comum/documentos/ModelosDocumentoDialog.h"
 #include "comuns/TelaIndisponivel.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
@@ -404,7 +405,23 @@ void MeuCadastroView::montarAparencia(QVBoxLayout *pagina)
 
 void MeuCadastroView::montarModelosDeDocumentos(QVBoxLayout *pagina)
 {
-    indisponivel(pagina, QStringLiteral("Modelos de documentos"));
+    auto *grupo = new QGroupBox(QStringLiteral("Modelos de documentos"), pagina->parentWidget());
+    auto *lay = new QVBoxLayout(grupo);
+    auto *explica = new QLabel(QStringLiteral("Os textos dos contratos, recibos e declarações, com os campos que se "
+                                              "preenchem sozinhos e a logomarca da imobiliária."),
+                               grupo);
+    explica->setWordWrap(true);
+    lay->addWidget(explica);
+    auto *linha = new QHBoxLayout;
+    auto *abrir = new QPushButton(QStringLiteral("Modelos de documentos..."), grupo);
+    linha->addWidget(abrir);
+    linha->addStretch();
+    lay->addLayout(linha);
+    pagina->addWidget(grupo);
+    connect(abrir, &QPushButton::clicked, this, [this]() {
+        ModelosDocumentoDialog dialogo(this);
+        dialogo.exec();
+    });
 }
 
 void MeuCadastroView::montarConsultaDeCredito(QVBoxLayout *pagina)

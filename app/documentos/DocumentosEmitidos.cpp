@@ -1,6 +1,7 @@
 #include "documentos/DocumentosEmitidos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/LeituraDireta.h"
 #include "comum/documentos/ModelosDocumento.h"
 
 #include <QDateTime>
@@ -61,6 +62,48 @@ QList<DocumentosEmitidos::Linha> DocumentosEmitidos::listar(const QString &conte
     while (q.next())
         linhas.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
     return linhas;
+}
+
+QList<DocumentosEmitidos::LinhaDaTela> DocumentosEmitidos::listarParaATela(const QString &contexto)
+{
+    // O último pedido de cada documento, como Assinatura::situacaoDoDocumento o acha: o maior id entre
+    // os pedidos em que ele é o enviado ou a cópia assinada. conteudo fica de fora: são megabytes.
+    LeituraDireta q(QStringLiteral(
+        "SELECT d.id, d.criado_em, d.nome_arquivo, d.contexto, a.id, a.situacao, a.assinados, a.total, a.teste "
+        "FROM documentos_emitidos d "
+        "LEFT JOIN (SELECT doc, MAX(id) AS ultimo FROM ("
+        "SELECT id_documento AS doc, id FROM assinaturas "
+        "UNION ALL SELECT id_documento_assinado, id FROM assinaturas WHERE id_documento_assinado <> 0"
+        ") GROUP BY doc) u ON u.doc = d.id "
+        "LEFT JOIN assinaturas a ON a.id = u.ultimo "
+        "WHERE ? = '' OR d.contexto = ? ORDER BY d.id DESC"));
+    q.ligar(1, contexto);
+    q.ligar(2, contexto);
+    QList<LinhaDaTela> linhas;
+    while (q.proxima()) {
+        LinhaDaTela l;
+        l.id = q.inteiro(0);
+        l.criadoEm = q.texto(1);
+        l.nomeArquivo = q.texto(2);
+        l.contexto = q.textoRepetido(3);
+        if (!q.nulo(4)) {
+            l.idAssinatura = q.inteiro(4);
+            l.situacao = q.textoRepetido(5);
+            l.assinados = int(q.inteiro(6));
+            l.total = int(q.inteiro(7));
+            l.teste = q.inteiro(8) != 0;
+        }
+        linhas.append(std::move(l));
+    }
+    if (q.falhou())
+        return {};
+    return linhas;
+}
+
+bool DocumentosEmitidos::haAssinaturaAguardando()
+{
+    QSqlQuery q;
+    return q.exec(QStringLiteral("SELECT 1 FROM assinaturas WHERE situacao = 'aguardando' LIMIT 1")) && q.next();
 }
 
 bool DocumentosEmitidos::ler(qint64 id, QString *nomeArquivo, QByteArray *conteudo)

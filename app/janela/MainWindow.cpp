@@ -23,6 +23,7 @@
 #include "lancamentos/LancamentosView.h"
 #include "nfse/Nfse.h"
 #include "nfse/NfseView.h"
+#include "pessoas/EscolherPessoa.h"
 #include "pessoas/PessoasListaView.h"
 #include "usuarios/Atividades.h"
 #include "usuarios/PermissoesTela.h"
@@ -185,8 +186,13 @@ QWidget *MainWindow::criarTela(const QString &nome)
     }
     if (nome == kCondominio)
         return new CondominioView(pai);
-    if (nome == QStringLiteral("Documentos"))
+    if (nome == QStringLiteral("Documentos")) {
+        // A tela de documentos não inclui pessoas/ (que já emite documentos por ela): a escolha vem daqui
+        DocumentosView::usarEscolhaDePessoa(
+            {[](QWidget *dono, const QString &titulo) { return EscolherPessoa::escolher(dono, titulo, 0, QString()); },
+             &EscolherPessoa::nomeComDocumento});
         return new DocumentosView(pai);
+    }
     if (nome == QStringLiteral("Nota fiscal"))
         return new NfseView(pai);
     return telaProvisoria(nome);

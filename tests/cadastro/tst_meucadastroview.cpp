@@ -17,7 +17,9 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDialog>
 #include <QDir>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +104,7 @@ private slots:
     void cadaAssuntoMostraSuaPagina();
     void legendaDesconhecidaNaoMudaNada();
     void listaSeEscondeParaOMenu();
+    void modelosDeDocumentosAbreOEditor();
 
     void salvaERecarregaTodosOsCampos();
     void corrigeALinhaDeMenorId();
@@ -161,7 +164,8 @@ void TstMeuCadastroView::cadaAssuntoMostraSuaPagina()
     QCOMPARE(paginas->count(), MeuCadastroView::assuntos().size());
 
     const QStringList proprias = {QStringLiteral("Imobiliária"), QStringLiteral("Usuários"), QStringLiteral("Segurança"),
-                                  QStringLiteral("Aparência"), QStringLiteral("Sistema")};
+                                  QStringLiteral("Aparência"), QStringLiteral("Modelos de documentos"),
+                                  QStringLiteral("Sistema")};
     QSet<QWidget *> vistas;
     for (const auto &assunto : MeuCadastroView::assuntos()) {
         tela.mostrarAssunto(assunto.second);
@@ -185,6 +189,31 @@ void TstMeuCadastroView::cadaAssuntoMostraSuaPagina()
     const QLabel *pasta = tela.findChild<QLabel *>(QStringLiteral("pastaEVersao"));
     QVERIFY(pasta->text().contains(QDir::toNativeSeparators(DbLocal::pastaDeDados())));
     QVERIFY(pasta->text().contains(QStringLiteral("Versão do banco de dados: %1").arg(DbLocal::versaoAtual)));
+}
+
+// O assunto dos modelos explica e abre o editor dos modelos, modal sobre a tela
+void TstMeuCadastroView::modelosDeDocumentosAbreOEditor()
+{
+    MeuCadastroView tela;
+    tela.show();
+    tela.mostrarAssunto(QStringLiteral("Modelos de documentos"));
+    QWidget *pagina = tela.findChild<QStackedWidget *>()->currentWidget();
+    auto *grupo = pagina->findChild<QGroupBox *>();
+    QVERIFY(grupo);
+    QCOMPARE(grupo->title(), QStringLiteral("Modelos de documentos"));
+    QVERIFY(!grupo->findChild<QLabel *>()->text().isEmpty());
+    QAbstractButton *abrir = botao(pagina, QStringLiteral("Modelos de documentos..."));
+    QVERIFY(abrir);
+    bool modal = false;
+    QWidget *pai = nullptr;
+    Interacao::quandoModal(QStringLiteral("Modelos de documentos"), [&](QWidget *w) {
+        modal = w->isModal();
+        pai = w->parentWidget();
+        static_cast<QDialog *>(w)->reject();
+    });
+    clicar(abrir);
+    QVERIFY(modal);
+    QCOMPARE(pai, &tela);
 }
 
 void TstMeuCadastroView::legendaDesconhecidaNaoMudaNada()
