@@ -2,8 +2,9 @@
 #
 # Cada #include "..." de app/ e comum/ é lido; falha (com arquivo e linha) quando:
 #  - comum/ inclui algo fora de comum/ (os módulos compartilhados não conhecem o produto);
-#  - uma camada de baixo inclui uma de cima: comum < banco < comuns < usuarios < os subsistemas
-#    (entre eles o cliente da API do fabricante, api/) < janela (< main.cpp);
+#  - uma camada de baixo inclui uma de cima: comum < banco < comuns < usuarios < documentos < os
+#    subsistemas (entre eles o cliente da API do fabricante, api/) < janela (< main.cpp). Os documentos
+#    ficam embaixo dos subsistemas porque todos emitem e guardam documentos por eles;
 #  - as pastas de app/ formam um ciclo de inclusões (um subsistema que usa outro que usa o primeiro).
 # O que vem de baixo e precisa de algo de cima recebe uma função, nunca inclui.
 cmake_minimum_required(VERSION 3.25)
@@ -19,7 +20,7 @@ macro(falha texto)
   math(EXPR total "${total} + 1")
 endmacro()
 
-# Camada de cada pasta de app/; as que não estão aqui são subsistemas (4)
+# Camada de cada pasta de app/; as que não estão aqui são subsistemas (5)
 function(camada_de pasta saida)
   if(pasta STREQUAL "comum")
     set(n 0)
@@ -29,12 +30,14 @@ function(camada_de pasta saida)
     set(n 2)
   elseif(pasta STREQUAL "usuarios")
     set(n 3)
-  elseif(pasta STREQUAL "janela")
-    set(n 5)
-  elseif(pasta STREQUAL "main.cpp")
-    set(n 6)
-  else()
+  elseif(pasta STREQUAL "documentos")
     set(n 4)
+  elseif(pasta STREQUAL "janela")
+    set(n 6)
+  elseif(pasta STREQUAL "main.cpp")
+    set(n 7)
+  else()
+    set(n 5)
   endif()
   set(${saida} ${n} PARENT_SCOPE)
 endfunction()
@@ -43,7 +46,7 @@ function(nome_da_camada n saida)
   list(GET _nomes ${n} nome)
   set(${saida} "${nome}" PARENT_SCOPE)
 endfunction()
-set(_nomes "comum" "banco" "comuns" "usuarios" "subsistemas" "janela" "main.cpp")
+set(_nomes "comum" "banco" "comuns" "usuarios" "documentos" "subsistemas" "janela" "main.cpp")
 
 # Lê as linhas de inclusão de um arquivo: lista de "linha|caminho"
 function(inclusoes arquivo saida)

@@ -1,10 +1,10 @@
 #include "documentos/DocumentosView.h"
 
-#include "assinatura/Assinatura.h"
+#include "documentos/ValoresDocumento.h"
+
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/documentos/ModelosDocumentoDialog.h"
 #include "comuns/MemoriaColunas.h"
-#include "crm/Vendas.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "documentos/ModeloDocumentosEmitidos.h"
@@ -36,15 +36,17 @@ const QString kConferir = QStringLiteral("Conferir assinaturas");
 const QString kNaoEstaAqui =
     QStringLiteral("O PDF deste documento ainda não está neste computador (talvez ainda venha pela rede).");
 
-DocumentosView::EscolhaDePessoa &escolhaDePessoa()
+DocumentosView::Vizinhos &vizinhosGuardados()
 {
-    static DocumentosView::EscolhaDePessoa escolha;
-    return escolha;
+    static DocumentosView::Vizinhos vizinhos;
+    return vizinhos;
 }
 
 } // namespace
 
-void DocumentosView::usarEscolhaDePessoa(const EscolhaDePessoa &escolha) { escolhaDePessoa() = escolha; }
+void DocumentosView::definirVizinhos(const Vizinhos &vizinhos) { vizinhosGuardados() = vizinhos; }
+
+const DocumentosView::Vizinhos &DocumentosView::vizinhos() { return vizinhosGuardados(); }
 
 DocumentosView::DocumentosView(QWidget *parent)
     : TelaBase(parent)
@@ -240,21 +242,28 @@ void DocumentosView::abrirModelos()
     dialogo.exec();
 }
 
-void DocumentosView::configurarAssinatura() { Assinatura::configurar(this); }
+void DocumentosView::configurarAssinatura()
+{
+    if (vizinhos().configurarAssinatura)
+        vizinhos().configurarAssinatura(this);
+}
 
 void DocumentosView::enviarParaAssinar()
 {
     const qint64 id = idSelecionado();
     if (id <= 0)
         return;
-    if (Assinatura::situacaoDoDocumento(id).situacao == QLatin1String("aguardando")
+    const Vizinhos &v = vizinhos();
+    if (!v.enviarParaAssinar)
+        return;
+    if (v.situacaoDaAssinatura && v.situacaoDaAssinatura(id) == QLatin1String("aguardando")
         && QMessageBox::question(this, QStringLiteral("Enviar para assinar"),
                                  QStringLiteral("Este documento já foi enviado e ainda aguarda assinatura. Enviar de "
                                                 "novo (um documento novo na Autentique)?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return;
-    if (Assinatura::enviarDialogo(this, id))
+    if (v.enviarParaAssinar(this, id))
         carregar();
 }
 
@@ -262,21 +271,20 @@ void DocumentosView::conferirAssinaturas()
 {
     btConferir->setEnabled(false);
     btConferir->setText(QStringLiteral("Conferindo..."));
-    auto *cliente = new Assinatura::Cliente(this);
     // A tela pode sair antes da resposta: a conclusão só mexe nela enquanto ela existe
     const QPointer<DocumentosView> tela(this);
-    cliente->conferirPendentes(
-        [tela, cliente](int, const QString &texto) {
-            cliente->deleteLater();
-            if (!tela)
-                return;
-            tela->btConferir->setText(kConferir);
-            tela->carregar();
-            QMessageBox::information(tela, QStringLiteral("Assinaturas"),
-                                     texto.isEmpty() ? QStringLiteral("Ninguém mais assinou desde a última conferência.")
-                                                     : texto);
-        },
-        0);
+    const auto concluir = [tela](const QString &texto) {
+        if (!tela)
+            return;
+        tela->btConferir->setText(kConferir);
+        tela->carregar();
+        QMessageBox::information(tela, QStringLiteral("Assinaturas"),
+                                 texto.isEmpty() ? QStringLiteral("Ninguém mais assinou desde a última conferência.") : texto);
+    };
+    if (vizinhos().conferirAssinaturas)
+        vizinhos().conferirAssinaturas(this, concluir);
+    else
+        concluir(QString());
 }
 
 // --- Emitir um documento ---
@@ -356,10 +364,10 @@ void DocumentosView::emitirLancamento()
 
 void DocumentosView::emitirPessoa()
 {
-    const EscolhaDePessoa &escolha = escolhaDePessoa();
-    if (!escolha.escolher)
+    const Vizinhos &escolha = vizinhos();
+    if (!escolha.escolherPessoa)
         return;
-    const int id = escolha.escolher(this, QStringLiteral("Documento para uma pessoa"));
+    const int id = escolha.escolherPessoa(this, QStringLiteral("Documento para uma pessoa"));
     if (id <= 0)
         return;
     // O nome sem o CPF ou o CNPJ entre parênteses
@@ -408,6 +416,6 @@ void DocumentosView::emitirVenda()
                                     {QStringLiteral("Venda"), QStringLiteral("Etapa")}, linhas);
     if (id <= 0)
         return;
-    DocumentosTarvelo::emitir(this, QStringLiteral("venda"), id, Vendas::titulo(id));
+    DocumentosTarvelo::emitir(this, QStringLiteral("venda"), id, ValoresDocumento::tituloDaVenda(id));
     carregar();
 }

@@ -21,16 +21,27 @@ class DocumentosView : public TelaBase
 public:
     explicit DocumentosView(QWidget *parent = nullptr);
 
-    // A escolha de uma pessoa vem de quem monta a tela (a janela principal): o cadastro de pessoas
-    // já emite os seus documentos por esta pasta, e as pastas não se incluem em roda.
-    struct EscolhaDePessoa
+    // O que a tela pede às pessoas e à assinatura eletrônica vem de quem a monta (a janela principal):
+    // esses subsistemas emitem e guardam documentos por esta pasta, que fica embaixo deles.
+    struct Vizinhos
     {
         // (pai, título da janela) -> id da pessoa, 0 quando nada foi escolhido
-        std::function<int(QWidget *pai, const QString &titulo)> escolher;
+        std::function<int(QWidget *pai, const QString &titulo)> escolherPessoa;
         // "Ana Souza (CPF 123...)"
         std::function<QString(int idPessoa)> nomeComDocumento;
+        // O texto de uma linha da coluna "Assinatura" ("✅ Assinado", "⏳ Aguardando 1 de 2" ...)
+        std::function<QString(const QString &situacao, int assinados, int total, bool teste)> textoDaAssinatura;
+        // A situação do último pedido de assinatura do documento ('aguardando' ...; vazio sem pedido)
+        std::function<QString(qint64 idDocumento)> situacaoDaAssinatura;
+        // Manda para assinar; verdadeiro quando um pedido foi enviado
+        std::function<bool(QWidget *pai, qint64 idDocumento)> enviarParaAssinar;
+        std::function<void(QWidget *pai)> configurarAssinatura;
+        // Confere todos os pedidos que aguardam; a conclusão vem uma vez com o texto do resultado.
+        // O cliente que conversa com o serviço é filho do dono.
+        std::function<void(QObject *dono, std::function<void(const QString &texto)> concluir)> conferirAssinaturas;
     };
-    static void usarEscolhaDePessoa(const EscolhaDePessoa &escolha);
+    static void definirVizinhos(const Vizinhos &vizinhos);
+    static const Vizinhos &vizinhos();
 
     // O escolhedor de um registro numa lista; o id escolhido, ou 0 quando nada foi escolhido
     static int escolherRegistro(QWidget *pai, const QString &titulo, const QString &pergunta,

@@ -1,6 +1,6 @@
 #include "documentos/ModeloDocumentosEmitidos.h"
 
-#include "assinatura/Assinatura.h"
+#include "documentos/DocumentosView.h"
 #include "comum/documentos/ModelosDocumento.h"
 
 #include <QBrush>
@@ -84,15 +84,6 @@ QVariant ModeloDocumentosEmitidos::data(const QModelIndex &indice, int papel) co
     if (!indice.isValid() || indice.row() >= m_linhas.size())
         return {};
     const DocumentosEmitidos::LinhaDaTela &l = m_linhas.at(indice.row());
-    const auto situacao = [&l]() {
-        Assinatura::Situacao s;
-        s.id = l.idAssinatura;
-        s.situacao = l.situacao;
-        s.assinados = l.assinados;
-        s.total = l.total;
-        s.teste = l.teste;
-        return s;
-    };
     switch (papel) {
     case Qt::DisplayRole:
         switch (indice.column()) {
@@ -103,7 +94,10 @@ QVariant ModeloDocumentosEmitidos::data(const QModelIndex &indice, int papel) co
         case 2:
             return nomeDoContexto(l.contexto);
         case 3:
-            return situacao().texto();
+        {
+            const auto &texto = DocumentosView::vizinhos().textoDaAssinatura;
+            return texto ? texto(l.situacao, l.assinados, l.total, l.teste) : QString();
+        }
         }
         break;
     case Qt::UserRole:

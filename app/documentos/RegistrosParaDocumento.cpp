@@ -1,9 +1,9 @@
 #include "documentos/RegistrosParaDocumento.h"
 
+#include "documentos/ValoresDocumento.h"
+
 #include "comum/documentos/ModelosDocumento.h"
-#include "crm/Vendas.h"
 #include "documentos/DocumentosTarvelo.h"
-#include "lancamentos/Lancamentos.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -39,9 +39,9 @@ QList<Registro> lancamentosPagos()
     while (q.next()) {
         QString oque = q.value(2).toString().trimmed();
         if (oque.isEmpty())
-            oque = Lancamentos::nomeDoTipo(q.value(3).toString());
+            oque = ValoresDocumento::nomeDoTipo(q.value(3).toString());
         r.append({q.value(0).toInt(),
-                  {q.value(1).toString(), oque, Lancamentos::competenciaBr(q.value(4).toString()),
+                  {q.value(1).toString(), oque, ValoresDocumento::competenciaBr(q.value(4).toString()),
                    QStringLiteral("R$ ") + local.toString(q.value(5).toDouble(), 'f', 2),
                    ModelosDocumento::dataBr(q.value(6).toString())}});
     }
@@ -69,7 +69,7 @@ QList<Registro> vendas()
         return r;
     while (q.next()) {
         const int id = q.value(0).toInt();
-        r.append({id, {Vendas::titulo(id), Vendas::nomeDaEtapa(q.value(1).toString())}});
+        r.append({id, {ValoresDocumento::tituloDaVenda(id), ValoresDocumento::etapaDaVenda(q.value(1).toString())}});
     }
     return r;
 }

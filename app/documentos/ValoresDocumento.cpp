@@ -344,6 +344,14 @@ QString ValoresDocumento::nomeDoTipo(const QString &tipo) { return aplicar(vizin
 
 QString ValoresDocumento::competenciaBr(const QString &mes) { return aplicar(vizinhos().competenciaBr, mes); }
 
+QString ValoresDocumento::tituloDaVenda(qint64 idVenda)
+{
+    const auto &f = vizinhos().tituloDaVenda;
+    return f ? f(idVenda) : QStringLiteral("Venda nº %1").arg(idVenda);
+}
+
+QString ValoresDocumento::etapaDaVenda(const QString &etapa) { return aplicar(vizinhos().etapaDaVenda, etapa); }
+
 QMap<QString, QString> ValoresDocumento::valoresDoRegistro(const QString &contexto, int idRegistro)
 {
     const QDate hoje = QDate::currentDate();

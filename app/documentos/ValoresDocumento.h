@@ -21,6 +21,8 @@ struct Vizinhos
     std::function<QString(const QString &mes)> competenciaBr;      // Lancamentos::competenciaBr
     std::function<QString(const QString &forma)> formaDaCobranca;  // Cobrancas::nomeDaForma
     std::function<QString(const QString &forma)> formaDaVenda;     // Vendas::nomeDaForma
+    std::function<QString(qint64 idVenda)> tituloDaVenda;           // Vendas::titulo
+    std::function<QString(const QString &etapa)> etapaDaVenda;      // Vendas::nomeDaEtapa
 };
 void definirVizinhos(const Vizinhos &vizinhos);
 const Vizinhos &vizinhos();
@@ -34,5 +36,8 @@ QString descricaoDoImovel(int idImovel);
 QString enderecoDoImovel(int idImovel);
 QString nomeDoTipo(const QString &tipo);
 QString competenciaBr(const QString &mes);
+// "Venda nº 15" sem a função
+QString tituloDaVenda(qint64 idVenda);
+QString etapaDaVenda(const QString &etapa);
 
 } // namespace ValoresDocumento

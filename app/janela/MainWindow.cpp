@@ -1,4 +1,5 @@
 #include "janela/MainWindow.h"
+#include "janela/VizinhosDosDocumentos.h"
 
 #include "anuncios/AnunciosView.h"
 #include "backup/BackupNuvem.h"
@@ -187,10 +188,9 @@ QWidget *MainWindow::criarTela(const QString &nome)
     if (nome == kCondominio)
         return new CondominioView(pai);
     if (nome == QStringLiteral("Documentos")) {
-        // A tela de documentos não inclui pessoas/ (que já emite documentos por ela): a escolha vem daqui
-        DocumentosView::usarEscolhaDePessoa(
-            {[](QWidget *dono, const QString &titulo) { return EscolherPessoa::escolher(dono, titulo, 0, QString()); },
-             &EscolherPessoa::nomeComDocumento});
+        // Os documentos ficam embaixo das pessoas e da assinatura, que emitem por eles: o que a tela
+        // lhes pede vem daqui
+        DocumentosView::definirVizinhos(VizinhosDosDocumentos::daTela());
         return new DocumentosView(pai);
     }
     if (nome == QStringLiteral("Nota fiscal"))

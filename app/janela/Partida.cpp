@@ -5,14 +5,10 @@
 #include "banco/DbLocal.h"
 #include "cadastro/MeuCadastro.h"
 #include "comum/cofre/TokenNoCofre.h"
-#include "crm/Vendas.h"
 #include "documentos/DocumentosTarvelo.h"
-#include "documentos/ValoresDocumento.h"
-#include "imoveis/Imoveis.h"
-#include "lancamentos/Cobrancas.h"
-#include "lancamentos/Lancamentos.h"
 #include "janela/FiltrosAplicacao.h"
 #include "janela/MainWindow.h"
+#include "janela/VizinhosDosDocumentos.h"
 #include "comuns/EstiloDasAbas.h"
 #include "comuns/Versao.h"
 #include "comum/nfse/OndrelNfse.h"
@@ -124,8 +120,7 @@ int rodar(QApplication &app)
                             MeuCadastro::gravarTokenDoBanco);
     RecebimentosTarvelo::configurar();
     // Os valores dos documentos leem imóveis, lançamentos e vendas pelas funções que recebem aqui
-    ValoresDocumento::definirVizinhos({Imoveis::descricao, Imoveis::enderecoCompleto, Lancamentos::nomeDoTipo,
-                                       Lancamentos::competenciaBr, Cobrancas::nomeDaForma, Vendas::nomeDaForma});
+    ValoresDocumento::definirVizinhos(VizinhosDosDocumentos::dosValores());
     DocumentosTarvelo::configurar();
 
     if (restaurou)

@@ -13,7 +13,8 @@ foreach(esperada
     "app/imoveis/Imoveis.h:3: imoveis (subsistemas) inclui \"janela/MainWindow.h\" (janela), de uma camada de cima"
     "ciclo entre pastas de app/: imoveis -> pessoas -> imoveis"
     "app/pessoas/Pessoas.h:3: pessoas inclui imoveis"
-    "5 problema(s) de camadas")
+    "app/documentos/Documentos.h:3: documentos (documentos) inclui \"pessoas/Pessoas.h\" (subsistemas), de uma camada de cima"
+    "6 problema(s) de camadas")
   string(FIND "${saida}" "${esperada}" onde)
   if(onde EQUAL -1)
     message(FATAL_ERROR "faltou na saída: ${esperada}\n\nsaída:\n${saida}")

@@ -5,6 +5,7 @@
 #include "crm/Vendas.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "documentos/ValoresDocumento.h"
+#include "janela/VizinhosDosDocumentos.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Cobrancas.h"
 #include "lancamentos/Lancamentos.h"
@@ -29,8 +30,7 @@ class TstContratoEmPdf : public QObject
 private slots:
     void initTestCase()
     {
-        ValoresDocumento::definirVizinhos({Imoveis::descricao, Imoveis::enderecoCompleto, Lancamentos::nomeDoTipo,
-                                           Lancamentos::competenciaBr, Cobrancas::nomeDaForma, Vendas::nomeDaForma});
+        ValoresDocumento::definirVizinhos(VizinhosDosDocumentos::dosValores());
     }
     void cleanupTestCase() { ValoresDocumento::definirVizinhos({}); }
     void cleanup() { ModelosDocumento::configurar(ModelosDocumento::Produto{}); }

@@ -3,6 +3,8 @@
 #include "crm/Vendas.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "documentos/DocumentosView.h"
+#include "documentos/ValoresDocumento.h"
+#include "janela/VizinhosDosDocumentos.h"
 #include "lancamentos/Lancamentos.h"
 #include "pessoas/EscolherPessoa.h"
 #include "suporte/BancoTeste.h"
@@ -254,9 +256,8 @@ private Q_SLOTS:
         };
         ModelosDocumento::configurar(p);
         // Como a janela principal faz ao abrir a tela
-        DocumentosView::usarEscolhaDePessoa(
-            {[](QWidget *pai, const QString &titulo) { return EscolherPessoa::escolher(pai, titulo, 0, QString()); },
-             &EscolherPessoa::nomeComDocumento});
+        DocumentosView::definirVizinhos(VizinhosDosDocumentos::daTela());
+        ValoresDocumento::definirVizinhos(VizinhosDosDocumentos::dosValores());
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &visualizador, "abrir");
     }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }

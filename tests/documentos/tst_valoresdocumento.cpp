@@ -4,6 +4,7 @@
 #include "crm/Vendas.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "documentos/ValoresDocumento.h"
+#include "janela/VizinhosDosDocumentos.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Cobrancas.h"
 #include "lancamentos/Lancamentos.h"
@@ -22,8 +23,7 @@ private slots:
     void initTestCase()
     {
         // Como a partida entrega
-        ValoresDocumento::definirVizinhos({Imoveis::descricao, Imoveis::enderecoCompleto, Lancamentos::nomeDoTipo,
-                                           Lancamentos::competenciaBr, Cobrancas::nomeDaForma, Vendas::nomeDaForma});
+        ValoresDocumento::definirVizinhos(VizinhosDosDocumentos::dosValores());
     }
     void cleanupTestCase() { ValoresDocumento::definirVizinhos({}); }
     void init()
