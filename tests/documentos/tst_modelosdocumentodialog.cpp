@@ -184,6 +184,8 @@ private slots:
     void excluirPerguntaEMostraOPrimeiro();
     void contextoDesconhecidoMostraOPrimeiro();
     void camposPorGrupo();
+    void formatacao();
+    void modeloApagadoNoutroComputador();
     void produtoVazio();
 
     void cabecalhoDuasVezesFicaUm();
@@ -473,6 +475,69 @@ void TstModelosDocumentoDialog::camposPorGrupo()
     QApplication::processEvents();
     QCOMPARE(t.campo->menu()->actions().size(), 1);
     QCOMPARE(t.campo->menu()->actions().at(0)->text(), QStringLiteral("Pessoa"));
+}
+
+void TstModelosDocumentoDialog::formatacao()
+{
+    BancoTeste banco;
+    QVERIFY(banco.ok());
+    inserir(QStringLiteral("Alfa"), QStringLiteral("contrato"), QStringLiteral("<p>Texto</p>"));
+    Tela t;
+    t.editar();
+    QTextCursor c = t.editor->textCursor();
+    c.select(QTextCursor::Document);
+    t.editor->setTextCursor(c);
+    clicar(t.bt(QStringLiteral("N")));
+    QCOMPARE(t.editor->fontWeight(), int(QFont::Bold));
+    QVERIFY(t.salvarLigado());
+    clicar(t.bt(QStringLiteral("N")));
+    QCOMPARE(t.editor->fontWeight(), int(QFont::Normal));
+    clicar(t.bt(QStringLiteral("I")));
+    QVERIFY(t.editor->fontItalic());
+    clicar(t.bt(QStringLiteral("S")));
+    QVERIFY(t.editor->fontUnderline());
+    clicar(t.bt(QStringLiteral("≡")));
+    QCOMPARE(t.editor->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    clicar(t.bt(QStringLiteral("☰")));
+    QCOMPARE(t.editor->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+    QCOMPARE(t.tamanho->currentText(), QStringLiteral("12"));
+    t.tamanho->setCurrentIndex(t.tamanho->findData(18));
+    Q_EMIT t.tamanho->activated(t.tamanho->currentIndex());
+    QCOMPARE(t.editor->fontPointSize(), 18.0);
+
+    clicar(t.bt(QStringLiteral("Salvar")));
+    const QString html = BancoTeste::valor(QStringLiteral("SELECT html FROM documento_modelos")).toString();
+    QVERIFY(html.contains(QStringLiteral("font-size:18pt")));
+    QVERIFY(html.contains(QStringLiteral("font-style:italic")));
+    QVERIFY(html.contains(QStringLiteral("align=\"justify\"")));
+}
+
+void TstModelosDocumentoDialog::modeloApagadoNoutroComputador()
+{
+    BancoTeste banco;
+    QVERIFY(banco.ok());
+    const int alfa = inserir(QStringLiteral("Alfa"), QStringLiteral("contrato"), QStringLiteral("<p>um</p>"));
+    const int beta = inserir(QStringLiteral("Beta"), QStringLiteral("contrato"), QStringLiteral("<p>dois</p>"));
+    Tela t;
+    t.editar();
+    digitar(t.editor, QStringLiteral("x"));
+    BancoTeste::exec(QStringLiteral("DELETE FROM documento_modelos WHERE id = ?"), {alfa});
+    // Gravar num modelo que sumiu não passa por sucesso
+    CaixaLida lida;
+    responderCaixa(QStringLiteral("OK"), &lida);
+    clicar(t.bt(QStringLiteral("Salvar")));
+    QCOMPARE(lida.titulo, QStringLiteral("Modelo"));
+    QCOMPARE(lida.texto, QStringLiteral("Erro ao salvar o modelo:\nO modelo não existe mais."));
+    QVERIFY(!t.editor->isReadOnly());
+
+    responderCaixa(QStringLiteral("Discard"));
+    BancoTeste::exec(QStringLiteral("DELETE FROM documento_modelos WHERE id = ?"), {beta});
+    t.clicarItem(1);
+    // O que já não existe aparece como nenhum modelo
+    QCOMPARE(t.nome->text(), QString());
+    QVERIFY(!t.editor->isEnabled());
+    QVERIFY(!t.bt(QStringLiteral("Editar"))->isEnabled());
+    QVERIFY(!t.salvarLigado());
 }
 
 void TstModelosDocumentoDialog::produtoVazio()
