@@ -170,22 +170,5 @@ int main(int argc, char *argv[])
                    piso({QStringLiteral("SELECT id, criado_em, nome_arquivo, contexto, conteudo FROM documentos_emitidos "
                                         "ORDER BY id DESC")}));
 
-    // criado_em vem depois de conteudo na linha: para chegar a ele o SQLite percorre as páginas de
-    // transbordo do PDF, e a lista custa quase o mesmo que ler os bytes. Um índice com as colunas da
-    // lista (que o esquema não tem) tira essa leitura: a medida fica aqui para quem decidir.
-    QSqlQuery indice;
-    if (indice.exec(QStringLiteral("CREATE INDEX documentos_emitidos_lista ON documentos_emitidos(id, contexto, "
-                                   "criado_em, nome_arquivo)"))) {
-        qint64 comIndice = -1;
-        for (int vez = 0; vez < 5; ++vez) {
-            QElapsedTimer relogio;
-            relogio.start();
-            auto tela = std::make_unique<DocumentosView>();
-            const qint64 us = relogio.nsecsElapsed() / 1000;
-            comIndice = comIndice < 0 ? us : std::min(comIndice, us);
-        }
-        Medida::comparar(QStringLiteral("(com um índice da lista) abrir"), comIndice,
-                         piso({consultaDaLista(QString()), kAguardando}), 2);
-    }
     return 0;
 }

@@ -1024,6 +1024,9 @@ QList<EntradaEsquema> montarLista()
                         "criado_em DATETIME DEFAULT '')"),
          {
              QStringLiteral("CREATE INDEX IF NOT EXISTS documentos_emitidos_registro ON documentos_emitidos(contexto, id_registro)"),
+             // A lista da tela sem passar pelos bytes: criado_em vem depois de conteudo na linha, e sem este
+             // índice o SQLite percorre as páginas de cada PDF para chegar à data
+             QStringLiteral("CREATE INDEX IF NOT EXISTS documentos_emitidos_lista ON documentos_emitidos(id, contexto, criado_em, nome_arquivo)"),
          }},
         // 62. cfg_app
         {QStringLiteral("cfg_app"),

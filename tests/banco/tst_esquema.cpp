@@ -211,7 +211,9 @@ const QList<Indice> &indicesEsperados()
         {"receb_cob_numero", "recebimento_cobrancas", "cobranca_id", false, false},
         {"receb_cob_status", "recebimento_cobrancas", "status", false, false},
         {"receb_pag_situacao", "recebimento_pagamentos", "situacao,pago_em", false, false},
-        {"documentos_emitidos_registro", "documentos_emitidos", "contexto,id_registro", false, false}
+        {"documentos_emitidos_registro", "documentos_emitidos", "contexto,id_registro", false, false},
+        // A lista da tela de documentos, sem ler os bytes
+        {"documentos_emitidos_lista", "documentos_emitidos", "id,contexto,criado_em,nome_arquivo", false, false}
         
     };
     return lista;
@@ -507,14 +509,14 @@ void TstEsquema::indicesDaLista()
 {
     BancoTeste banco;
     QVERIFY(banco.ok());
-    QCOMPARE(indicesEsperados().size(), 54);
+    QCOMPARE(indicesEsperados().size(), 55);
 
     int naLista = 0;
     for (const EntradaEsquema &e : listaDoEsquema())
         for (const QString &sql : e.seguintes)
             if (sql.contains(QLatin1String("INDEX IF NOT EXISTS")))
                 ++naLista;
-    QCOMPARE(naLista, 54);
+    QCOMPARE(naLista, 55);
 
     for (const Indice &i : indicesEsperados()) {
         const QString nome = QLatin1String(i.nome);
@@ -755,7 +757,7 @@ void TstEsquema::tabelaExistenteNaoGanhaIndice()
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("pessoas_nome")));
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("pessoas_cpf_cnpj")));
     QVERIFY(existe(QStringLiteral("index"), QStringLiteral("imoveis_grupo")));
-    QCOMPARE(indicesDaListaNoBanco(), 52);
+    QCOMPARE(indicesDaListaNoBanco(), 53);
     QCOMPARE(tabelasDaListaNoBanco(), 65);
 }
 
