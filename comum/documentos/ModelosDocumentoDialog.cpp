@@ -15,6 +15,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
+#include <QFontMetrics>
+#include <QIcon>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -45,6 +50,31 @@ QToolButton *botaoDeFormato(const QString &texto, const QString &dica, QWidget *
     b->setToolTip(dica);
     b->setMinimumWidth(28);
     return b;
+}
+
+// As setas ⯇ e ⯈ faltam em muitas fontes (saem como um quadrado): sem o caractere na fonte do botão,
+// ele ganha o triângulo desenhado, na cor do texto; o texto fica para quem o procura.
+void desenharSetaSeFaltar(QToolButton *b, bool paraEsquerda)
+{
+    const QList<uint> letra = b->text().toUcs4();
+    if (letra.isEmpty() || QFontMetrics(b->font()).inFontUcs4(letra.first()))
+        return;
+    QIcon icone;
+    for (const QIcon::Mode modo : {QIcon::Normal, QIcon::Disabled}) {
+        QPixmap figura(16, 16);
+        figura.fill(Qt::transparent);
+        QPainter p(&figura);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(b->palette().color(modo == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText));
+        const QPolygonF triangulo = paraEsquerda ? QPolygonF({QPointF(4, 8), QPointF(12, 3), QPointF(12, 13)})
+                                                 : QPolygonF({QPointF(12, 8), QPointF(4, 3), QPointF(4, 13)});
+        p.drawPolygon(triangulo);
+        p.end();
+        icone.addPixmap(figura, modo);
+    }
+    b->setIcon(icone);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 struct Tamanho
@@ -134,6 +164,8 @@ void ModelosDocumentoDialog::montarJanela()
     auto *centro = botaoDeFormato(QStringLiteral("≡"), QStringLiteral("Centralizar"), this);
     auto *direitaAl = botaoDeFormato(QStringLiteral("⯈"), QStringLiteral("Alinhar à direita"), this);
     auto *justificar = botaoDeFormato(QStringLiteral("☰"), QStringLiteral("Justificar"), this);
+    desenharSetaSeFaltar(esquerdaAl, true);
+    desenharSetaSeFaltar(direitaAl, false);
     for (QToolButton *b : {esquerdaAl, centro, direitaAl, justificar})
         barra->addWidget(b);
     barra->addSpacing(12);
