@@ -70,3 +70,9 @@ QString Lancamentos::competenciaBr(const QString &competencia)
     const QDate d = QDate::fromString(competencia + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     return d.isValid() ? d.toString(QStringLiteral("MM/yyyy")) : competencia;
 }
+
+// Ponto de extensão: as cobranças mensais dos contratos chegam com os contratos.
+bool Lancamentos::tipoFicaComProprietario(const QString &) { return true; }
+QString Lancamentos::descreverParcelas(const Encargo &) { return QStringLiteral("enquanto durar o contrato"); }
+QList<Lancamentos::Encargo> Lancamentos::encargosDoContrato(qint64) { return {}; }
+bool Lancamentos::salvarEncargos(qint64, const QList<Encargo> &, QString *) { return true; }
