@@ -190,6 +190,12 @@ QList<Lancamentos::Encargo> Lancamentos::encargosDoContrato(qint64 idContrato)
 
 bool Lancamentos::salvarEncargos(qint64 idContrato, const QList<Encargo> &encargos, QString *erro)
 {
+    // Cobranças sem contrato ficariam soltas na tabela, sem ninguém para cobrar
+    if (idContrato <= 0) {
+        if (erro)
+            *erro = QStringLiteral("O contrato ainda não foi gravado.");
+        return false;
+    }
     QSet<qint64> mantidas;
     for (const Encargo &e : encargos)
         if (e.id > 0)

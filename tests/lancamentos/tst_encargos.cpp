@@ -128,6 +128,12 @@ void TstEncargos::salvarListaVaziaApagaTudo()
     QVERIFY(Lancamentos::salvarEncargos(7, {}));
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contrato_encargos WHERE id_contrato = 7")), 0);
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contrato_encargos WHERE id_contrato = 8")), 1);
+
+    // Sem número de contrato nada é gravado
+    QString erro;
+    QVERIFY(!Lancamentos::salvarEncargos(0, {encargo(0, QStringLiteral("extra"), QString(), 10, QString(), 0, true)}, &erro));
+    QCOMPARE(erro, QStringLiteral("O contrato ainda não foi gravado."));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contrato_encargos")), 1);
 }
 
 void TstEncargos::falhaParaEDesfazComAChamadora_data()
