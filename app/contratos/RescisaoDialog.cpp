@@ -299,7 +299,7 @@ void DialogoDaRescisao::atualizarResumo()
         const QTableWidgetItem *texto = m_tabela->item(r, 0);
         item.descricao = texto ? texto->text().trimmed() : QString();
         const auto *tipo = qobject_cast<QComboBox *>(m_tabela->cellWidget(r, 1));
-        item.credito = tipo && tipo->currentText() == QLatin1String("Crédito");
+        item.credito = tipo && tipo->currentIndex() == 1; // "Crédito"
         const auto *valor = qobject_cast<CampoValor *>(m_tabela->cellWidget(r, 2));
         item.valor = valor ? valor->centavos() / 100.0 : 0;
         m_acerto.itens.append(item);
