@@ -1,4 +1,432 @@
 #include "contratos/Rescisao.h"
 
-// Ponto de extensão: o acerto chega com o encerramento.
-bool Rescisao::executar(QWidget *, int) { return false; }
+#include "banco/DbLocal.h"
+#include "banco/SyncLocal.h"
+#include "banco/Transacao.h"
+#include "comum/documentos/ModelosDocumento.h"
+#include "comuns/Dinheiro.h"
+#include "documentos/DocumentosEmitidos.h"
+#include "lancamentos/Lancamentos.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+const QString kFormatoData = QStringLiteral("yyyy-MM-dd");
+
+QDate lerData(const QVariant &v) { return QDate::fromString(v.toString().trimmed(), kFormatoData); }
+
+QString mesDaSaida(const Rescisao::Acerto &a) { return a.dataSaida.toString(QStringLiteral("yyyy-MM")); }
+
+double arredondar(double v) { return Dinheiro::arredondar(v); }
+
+// O aluguel do mês da saída: todos os lançamentos de aluguel do mês que não foram cancelados
+void lerAluguelDoMes(Rescisao::Acerto &a)
+{
+    a.idAluguelDoMes = 0;
+    a.aluguelPago = false;
+    a.valorPago = 0;
+    a.aluguelEmAberto.clear();
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT id, situacao, valor, valor_pago FROM lancamentos WHERE id_contrato = ? "
+                             "AND competencia = ? AND tipo = 'aluguel' AND situacao <> 'cancelado' ORDER BY id"));
+    q.addBindValue(a.idContrato);
+    q.addBindValue(mesDaSaida(a));
+    if (!q.exec())
+        return;
+    bool algum = false;
+    bool algumPago = false;
+    double pago = 0;
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        if (!algum)
+            a.idAluguelDoMes = id;
+        algum = true;
+        if (q.value(1).toString() == QLatin1String("pago")) {
+            algumPago = true;
+            // Só a parte de aluguel do que entrou: a multa e os juros de atraso dentro de valor_pago
+            // não voltam ao inquilino. Recebido a menos (desconto na baixa) conta o que entrou.
+            const double valor = q.value(2).toDouble();
+            const double recebido = q.value(3).toDouble();
+            pago += recebido > Rescisao::kFolga ? qMin(valor, recebido) : valor;
+        } else {
+            a.aluguelEmAberto.append(id);
+        }
+    }
+    a.aluguelPago = algum && a.aluguelEmAberto.isEmpty();
+    a.valorPago = algumPago ? arredondar(pago) : 0;
+}
+
+// Uma linha da confirmação ou do termo para o aluguel que ainda falta do mês da saída
+QString descricaoDoAluguelLancado(const Rescisao::Acerto &a)
+{
+    if (a.valorPago > Rescisao::kFolga)
+        return QStringLiteral("Aluguel %1 (proporcional: %2 dias, menos o já pago, rescisão)")
+            .arg(Lancamentos::competenciaBr(mesDaSaida(a)))
+            .arg(a.diasUsados);
+    return QStringLiteral("Aluguel %1 (proporcional: %2 dias, rescisão)")
+        .arg(Lancamentos::competenciaBr(mesDaSaida(a)))
+        .arg(a.diasUsados);
+}
+
+} // namespace
+
+namespace Rescisao {
+
+// ---------------------------------------------------------------------------------------------
+// Totais
+
+double Acerto::aluguelAPagar() const
+{
+    if (aluguelPago)
+        return 0;
+    const double falta = arredondar(aluguelProporcional - valorPago);
+    return falta > 0 ? falta : 0;
+}
+
+double Acerto::aluguelADevolver() const
+{
+    return valorPago > aluguelProporcional ? arredondar(valorPago - aluguelProporcional) : 0;
+}
+
+double Acerto::totalDebitos() const
+{
+    double soma = totalEmAberto + valorMulta + aluguelAPagar();
+    for (const ItemAcerto &i : itens)
+        if (!i.credito)
+            soma += i.valor;
+    return arredondar(soma);
+}
+
+double Acerto::totalCreditos() const
+{
+    double soma = aluguelADevolver();
+    for (const ItemAcerto &i : itens)
+        if (i.credito)
+            soma += i.valor;
+    return arredondar(soma);
+}
+
+double Acerto::saldo() const
+{
+    const double s = arredondar(totalDebitos() - totalCreditos());
+    return (s > kFolga || s < -kFolga) ? s : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// O cálculo
+
+void calcular(Acerto &a)
+{
+    QSqlQuery c;
+    c.prepare(QStringLiteral("SELECT valor_aluguel, inicio, fim, prazo_meses FROM contratos WHERE id = ?"));
+    c.addBindValue(a.idContrato);
+    if (!c.exec() || !c.next() || !a.dataSaida.isValid())
+        return;
+    a.valorAluguel = c.value(0).toDouble();
+    const QDate inicio = lerData(c.value(1));
+    const QDate fim = lerData(c.value(2));
+    const int prazoMeses = c.value(3).toInt();
+
+    // O aluguel do mês da saída pelos dias usados
+    const QDate primeiroDoMes(a.dataSaida.year(), a.dataSaida.month(), 1);
+    a.diasDoMes = a.dataSaida.daysInMonth();
+    a.diasUsados = a.dataSaida.day();
+    if (inicio.isValid() && inicio > primeiroDoMes) // começou dentro do mês da saída
+        a.diasUsados = a.dataSaida < inicio ? 0 : int(inicio.daysTo(a.dataSaida)) + 1;
+    a.aluguelProporcional = arredondar(a.diasUsados * a.valorAluguel / a.diasDoMes);
+
+    lerAluguelDoMes(a);
+
+    // O prazo e a multa proporcional ao que falta dele
+    QDate fimDoPrazo = fim;
+    if (!fimDoPrazo.isValid() && inicio.isValid() && prazoMeses >= 1)
+        fimDoPrazo = inicio.addMonths(prazoMeses).addDays(-1);
+    if (!fimDoPrazo.isValid()) {
+        a.fimDoPrazo = QDate();
+        a.diasDoPrazo = 0;
+        a.diasQueFaltam = 0;
+        a.valorMulta = 0;
+    } else {
+        a.fimDoPrazo = fimDoPrazo;
+        a.diasDoPrazo = inicio.isValid() ? int(inicio.daysTo(fimDoPrazo)) + 1 : 0;
+        const qint64 d = a.dataSaida.daysTo(fimDoPrazo);
+        a.diasQueFaltam = d >= 1 ? int(d) : 0;
+        if (a.dispensarMulta || d < 1 || a.diasDoPrazo == 0)
+            a.valorMulta = 0;
+        else
+            a.valorMulta = arredondar(a.diasQueFaltam * (a.valorAluguel * a.multaAlugueis) / a.diasDoPrazo);
+    }
+
+    // As cobranças em aberto: até o mês da saída são débitos, depois dele são canceladas
+    a.emAberto.clear();
+    a.totalEmAberto = 0;
+    a.idsACancelar.clear();
+    QStringList cancelar;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT id, competencia, tipo, descricao, valor, vencimento FROM lancamentos "
+                             "WHERE id_contrato = ? AND situacao = 'aberto' ORDER BY competencia, id"));
+    q.addBindValue(a.idContrato);
+    const QString mes = mesDaSaida(a);
+    double total = 0;
+    if (q.exec()) {
+        while (q.next()) {
+            const qint64 id = q.value(0).toLongLong();
+            // O aluguel do mês da saída se acerta pelos dias usados, não aqui
+            if (a.aluguelEmAberto.contains(id))
+                continue;
+            const QString competencia = q.value(1).toString();
+            QString descricao = q.value(3).toString();
+            if (descricao.isEmpty())
+                descricao = Lancamentos::nomeDoTipo(q.value(2).toString()) + QLatin1Char(' ')
+                            + Lancamentos::competenciaBr(competencia);
+            if (competencia > mes) {
+                a.idsACancelar.append(id);
+                cancelar.append(descricao);
+                continue;
+            }
+            const QDate venc = lerData(q.value(5));
+            if (venc.isValid())
+                descricao += QStringLiteral(" · vencimento ") + dataCurta(venc);
+            const double valor = q.value(4).toDouble();
+            a.emAberto.append({descricao, valor, false});
+            total += valor;
+        }
+    }
+    a.totalEmAberto = arredondar(total);
+    a.aCancelar = cancelar.join(QStringLiteral(", "));
+}
+
+Acerto acertoInicial(int idContrato, const QList<Vistorias::Reparo> &reparos)
+{
+    Acerto a(idContrato);
+    QString garantia;
+    double valorGarantia = 0;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT garantia_tipo, garantia_valor FROM contratos WHERE id = ?"));
+    q.addBindValue(idContrato);
+    if (q.exec() && q.next()) {
+        garantia = q.value(0).toString();
+        valorGarantia = q.value(1).toDouble();
+    }
+    for (const Vistorias::Reparo &r : reparos)
+        a.itens.append({r.texto, r.valor, false});
+    if (garantia == QLatin1String("caucao"))
+        a.itens.append({QStringLiteral("Devolução da caução"), valorGarantia, true});
+    return a;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Apoio
+
+QString dataCurta(const QDate &data) { return data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+QString valorEmReais(double valor)
+{
+    return QStringLiteral("R$ ") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(valor, 'f', 2);
+}
+
+int imovelDoContrato(int idContrato)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT id_imovel FROM contratos WHERE id = ?"));
+    q.addBindValue(idContrato);
+    if (!q.exec() || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+QStringList rotulosDePessoas(const QString &consulta, qint64 id)
+{
+    QStringList rotulos;
+    QSqlQuery q;
+    q.prepare(consulta);
+    q.addBindValue(id);
+    if (!q.exec())
+        return rotulos;
+    while (q.next()) {
+        const QString nome = q.value(0).toString();
+        const QString documento = q.value(1).toString();
+        rotulos.append(documento.isEmpty() ? nome : nome + QStringLiteral(" (") + documento + QLatin1Char(')'));
+    }
+    return rotulos;
+}
+
+QStringList locatariosDoContrato(int idContrato)
+{
+    return rotulosDePessoas(QStringLiteral("SELECT p.nome, p.cpf_cnpj FROM contrato_pessoas cp JOIN pessoas p "
+                                           "ON p.id = cp.id_pessoa WHERE cp.id_contrato = ? "
+                                           "AND cp.papel = 'locatario' ORDER BY cp.rowid"),
+                            idContrato);
+}
+
+QString nomeSemDocumento(const QString &rotulo)
+{
+    const int corte = rotulo.indexOf(QStringLiteral(" ("));
+    return corte >= 0 ? rotulo.left(corte) : rotulo;
+}
+
+QString nomeDoTermo(const Acerto &a)
+{
+    const QStringList locatarios = locatariosDoContrato(a.idContrato);
+    const QString nome = locatarios.isEmpty() ? QStringLiteral("locatario") : nomeSemDocumento(locatarios.first());
+    return ModelosDocumento::nomeSeguro(QStringLiteral("Rescisao contrato %1 - %2.pdf")
+                                            .arg(SyncLocal::numeroVisivel(a.idContrato), nome));
+}
+
+QString conferirItens(const Acerto &a)
+{
+    for (const ItemAcerto &i : a.itens)
+        if (i.valor > kFolga && i.descricao.trimmed().isEmpty())
+            return QStringLiteral("Escreva a descrição de cada débito ou crédito.");
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gravações
+
+bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ?"));
+    q.addBindValue(data.toString(kFormatoData));
+    q.addBindValue(idContrato);
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
+    if (q.numRowsAffected() != 1) {
+        if (erro)
+            *erro = QStringLiteral("O contrato não foi encontrado.");
+        return false;
+    }
+    return true;
+}
+
+bool gravarAcerto(const Acerto &a, QString *erro)
+{
+    auto falhar = [erro](const QString &texto) {
+        if (erro)
+            *erro = texto.trimmed().isEmpty() ? QStringLiteral("O banco não gravou o acerto.") : texto;
+        return false;
+    };
+
+    Transacao t;
+    if (!t.ok())
+        return falhar(t.erro());
+
+    const int imovel = imovelDoContrato(a.idContrato);
+    qint64 pagador = 0;
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT id_pessoa FROM contrato_pessoas WHERE id_contrato = ? AND papel = 'locatario' "
+                                 "ORDER BY rowid LIMIT 1"));
+        q.addBindValue(a.idContrato);
+        if (!q.exec())
+            return falhar(q.lastError().text());
+        if (q.next())
+            pagador = q.value(0).toLongLong();
+    }
+    const QString mes = mesDaSaida(a);
+    const QString criadoEm = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString vencimento = a.vencimento.toString(kFormatoData);
+
+    // Um comando que tem de mexer numa linha: sem linha é falha também (outro computador mudou?)
+    auto rodar = [&](QSqlQuery &q, bool exigirLinha) {
+        if (!q.exec())
+            return falhar(q.lastError().text());
+        if (exigirLinha && q.numRowsAffected() < 1)
+            return falhar(QStringLiteral("O contrato ou a cobrança não foi encontrado."));
+        return true;
+    };
+    auto cancelar = [&](qint64 id) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'cancelado' WHERE id = ? AND situacao = 'aberto'"));
+        q.addBindValue(id);
+        return rodar(q, false);
+    };
+    auto lancarItem = [&](const QString &tipo, const QString &descricao, double valor) {
+        QString erroId;
+        const qint64 id = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
+        if (id <= 0)
+            return falhar(erroId.isEmpty() ? QStringLiteral("Não foi possível reservar o número do lançamento.") : erroId);
+        QSqlQuery q;
+        q.prepare(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, "
+                                 "tipo, descricao, valor, vencimento, situacao, criado_em) "
+                                 "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 'aberto', ?)"));
+        q.addBindValue(id);
+        q.addBindValue(mes);
+        q.addBindValue(pagador);
+        q.addBindValue(imovel);
+        q.addBindValue(a.idContrato);
+        q.addBindValue(tipo);
+        q.addBindValue(descricao);
+        q.addBindValue(QString::number(arredondar(valor), 'f', 2));
+        q.addBindValue(vencimento);
+        q.addBindValue(criadoEm);
+        return rodar(q, true);
+    };
+
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ?"));
+        q.addBindValue(a.dataSaida.toString(kFormatoData));
+        q.addBindValue(a.idContrato);
+        if (!rodar(q, true))
+            return false;
+    }
+
+    // O aluguel do mês da saída: o que ainda está em aberto passa a ser o que falta do proporcional
+    // (o primeiro lançamento fica com o valor, os outros são cancelados); o já pago não muda
+    const double falta = a.aluguelAPagar();
+    if (!a.aluguelEmAberto.isEmpty()) {
+        int desde = 0;
+        if (falta > kFolga) {
+            QSqlQuery q;
+            q.prepare(QStringLiteral("UPDATE lancamentos SET valor = ?, descricao = ?, vencimento = ? WHERE id = ?"));
+            q.addBindValue(QString::number(falta, 'f', 2));
+            q.addBindValue(descricaoDoAluguelLancado(a));
+            q.addBindValue(vencimento);
+            q.addBindValue(a.aluguelEmAberto.first());
+            if (!rodar(q, true))
+                return false;
+            desde = 1;
+        }
+        for (int i = desde; i < a.aluguelEmAberto.size(); ++i)
+            if (!cancelar(a.aluguelEmAberto.at(i)))
+                return false;
+    } else if (a.idAluguelDoMes == 0 && falta > kFolga && pagador > 0) {
+        if (!lancarItem(QStringLiteral("aluguel"), descricaoDoAluguelLancado(a), falta))
+            return false;
+    }
+
+    if (pagador > 0) {
+        if (a.valorMulta > kFolga
+            && !lancarItem(QStringLiteral("multa"), QStringLiteral("Multa rescisória (devolução antes do prazo)"),
+                           a.valorMulta))
+            return false;
+        for (const ItemAcerto &i : a.itens)
+            if (!i.credito && i.valor > kFolga && !lancarItem(QStringLiteral("extra"), i.descricao, i.valor))
+                return false;
+    }
+
+    for (const qint64 id : a.idsACancelar)
+        if (!cancelar(id))
+            return false;
+
+    if (!t.confirmar())
+        return falhar(t.erro());
+    return true;
+}
+
+qint64 guardarTermo(const Acerto &a, const QByteArray &pdf, QString *erro)
+{
+    return DocumentosEmitidos::gravar(QStringLiteral("contrato"), a.idContrato, nomeDoTermo(a), pdf, erro);
+}
+
+} // namespace Rescisao

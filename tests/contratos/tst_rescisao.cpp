@@ -1,0 +1,805 @@
+#include "suporte/BancoTeste.h"
+#include "suporte/Interacao.h"
+
+#include "banco/SyncLocal.h"
+#include "comum/documentos/ModelosDocumento.h"
+#include "contratos/Rescisao.h"
+#include "imoveis/Imoveis.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFile>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace Interacao;
+
+namespace {
+
+constexpr int kContrato = 7;
+constexpr int kImovel = 3;
+
+// O visualizador de mentira: guarda o que pediram para abrir, nunca abre nada
+class Visualizador : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> abertos;
+public Q_SLOTS:
+    void abrir(const QUrl &url) { abertos.append(url); }
+};
+
+struct Contrato
+{
+    QString inicio = QStringLiteral("2020-01-01");
+    QString fim;
+    int prazo = 0;
+    double aluguel = 1000;
+    QString garantia;
+    double garantiaValor = 0;
+};
+
+// Um contrato com imóvel, dois donos e dois locatários (Bruno entrou primeiro na lista)
+void montar(const Contrato &c, bool comLocatarios = true)
+{
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, cpf_cnpj) VALUES (11, 'Ana Souza', '111.222.333-44'), "
+                                    "(12, 'Bruno Lima', ''), (21, 'Carla Dona', '999'), (22, 'Davi Dono', '')"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao, endereco, nr, cidade, uf) "
+                                    "VALUES (?, 'apartamento', 'Apto 101', 'Rua das Flores', '10', 'Campinas', 'SP')"),
+                     {kImovel});
+    BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES "
+                                    "(?, 22, 40), (?, 21, 60)"),
+                     {kImovel, kImovel});
+    BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, inicio, fim, prazo_meses, valor_aluguel, "
+                                    "garantia_tipo, garantia_valor) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {kContrato, kImovel, c.inicio, c.fim, c.prazo, c.aluguel, c.garantia, c.garantiaValor});
+    if (comLocatarios)
+        BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES "
+                                        "(?, 12, 'locatario'), (?, 11, 'locatario'), (?, 21, 'fiador')"),
+                         {kContrato, kContrato, kContrato});
+}
+
+// "id|competencia|tipo|descricao|valor|vencimento|situacao|valor_pago"
+void lancar(const QStringList &linhas)
+{
+    for (const QString &l : linhas) {
+        const QStringList c = l.split(QLatin1Char('|'));
+        QVERIFY2(c.size() == 8, qPrintable(l));
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, "
+                                        "descricao, valor, vencimento, situacao, valor_pago) "
+                                        "VALUES (?, ?, 12, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {c[0].toLongLong(), c[1], kImovel, kContrato, c[2], c[3], c[4].toDouble(), c[5], c[6],
+                          c[7].toDouble()});
+    }
+}
+
+// Os lançamentos do contrato, por id: "tipo|situacao|valor|descricao|vencimento|competencia"
+QStringList lancamentos()
+{
+    QStringList linhas;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT tipo, situacao, valor, descricao, vencimento, competencia FROM lancamentos "
+                             "WHERE id_contrato = ? ORDER BY id"));
+    q.addBindValue(kContrato);
+    if (!q.exec())
+        return {QStringLiteral("(a consulta falhou)")};
+    while (q.next())
+        linhas << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                      .arg(q.value(0).toString(), q.value(1).toString(), QString::number(q.value(2).toDouble(), 'f', 2),
+                           q.value(3).toString(), q.value(4).toString(), q.value(5).toString());
+    return linhas;
+}
+
+QString situacaoDoContrato()
+{
+    return BancoTeste::valor(QStringLiteral("SELECT situacao || '|' || encerrado_em FROM contratos WHERE id = ?"), {kContrato})
+        .toString();
+}
+
+Rescisao::Acerto acertoEm(const QDate &saida, bool dispensar = true)
+{
+    Rescisao::Acerto a(kContrato);
+    a.dataSaida = saida;
+    a.vencimento = saida.addDays(5);
+    a.dispensarMulta = dispensar;
+    Rescisao::calcular(a);
+    return a;
+}
+
+const QDate kDez(2024, 6, 10);
+
+} // namespace
+
+class TstRescisao : public QObject
+{
+    Q_OBJECT
+
+    Visualizador visualizador;
+    std::unique_ptr<BancoTeste> banco;
+
+    // Responde as caixas que vierem, uma depois da outra, com os botões dados
+    static void responderEmSequencia(QStringList botoes, QList<CaixaLida> *lidas)
+    {
+        if (botoes.isEmpty())
+            return;
+        quandoModal<QMessageBox>([botoes, lidas](QMessageBox *caixa) mutable {
+            lidas->append({caixa->windowTitle(), caixa->text(), true});
+            const QString texto = botoes.takeFirst();
+            responderEmSequencia(botoes, lidas);
+            for (QAbstractButton *b : caixa->buttons())
+                if (b->text().remove(QLatin1Char('&')) == texto) {
+                    b->click();
+                    return;
+                }
+            QFAIL(qPrintable(QStringLiteral("sem o botão %1 em: %2").arg(texto, caixa->text())));
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &visualizador, "abrir"); }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    void init()
+    {
+        banco = std::make_unique<BancoTeste>();
+        QVERIFY2(banco->ok(), qPrintable(banco->erro()));
+        visualizador.abertos.clear();
+    }
+    void cleanup() { banco.reset(); }
+
+    // O aluguel do mês da saída pelos dias usados
+    void aluguelProporcional_data()
+    {
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QDate>("saida");
+        QTest::addColumn<double>("aluguel");
+        QTest::addColumn<int>("diasUsados");
+        QTest::addColumn<int>("diasDoMes");
+        QTest::addColumn<double>("proporcional");
+        QTest::newRow("começou bem antes") << "2020-01-01" << kDez << 1000.0 << 10 << 30 << 333.33;
+        QTest::newRow("começou no mês da saída") << "2024-03-20" << QDate(2024, 3, 25) << 1000.0 << 6 << 31 << 193.55;
+        QTest::newRow("saída antes do início") << "2024-03-20" << QDate(2024, 3, 15) << 1000.0 << 0 << 31 << 0.0;
+        QTest::newRow("último dia de fevereiro") << "2020-01-01" << QDate(2024, 2, 29) << 1500.0 << 29 << 29 << 1500.0;
+        QTest::newRow("empate vai para cima") << "2020-01-01" << QDate(2024, 6, 1) << 0.15 << 1 << 30 << 0.01;
+    }
+    void aluguelProporcional()
+    {
+        QFETCH(QString, inicio);
+        QFETCH(QDate, saida);
+        QFETCH(double, aluguel);
+        Contrato c;
+        c.inicio = inicio;
+        c.aluguel = aluguel;
+        montar(c);
+        const Rescisao::Acerto a = acertoEm(saida);
+        QCOMPARE(a.valorAluguel, aluguel);
+        QTEST(a.diasUsados, "diasUsados");
+        QTEST(a.diasDoMes, "diasDoMes");
+        QTEST(a.aluguelProporcional, "proporcional");
+        QCOMPARE(a.idAluguelDoMes, qint64(0));
+        QCOMPARE(a.totalDebitos(), a.aluguelProporcional);
+    }
+
+    // A multa proporcional ao que falta do prazo: dias que faltam × (aluguel × multa) / dias do prazo
+    void multa_data()
+    {
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QString>("fim");
+        QTest::addColumn<int>("prazo");
+        QTest::addColumn<QDate>("saida");
+        QTest::addColumn<double>("alugueis");
+        QTest::addColumn<bool>("dispensar");
+        QTest::addColumn<QDate>("fimDoPrazo");
+        QTest::addColumn<int>("diasDoPrazo");
+        QTest::addColumn<int>("diasQueFaltam");
+        QTest::addColumn<double>("valorMulta");
+        const QDate fimDe30 (2025, 7, 14);
+        QTest::newRow("399 de 912 dias, 3 aluguéis")
+            << "2023-01-15" << "" << 30 << kDez << 3.0 << false << fimDe30 << 912 << 399 << 1312.50;
+        QTest::newRow("dispensada, prazo ainda contado")
+            << "2023-01-15" << "" << 30 << kDez << 3.0 << true << fimDe30 << 912 << 399 << 0.0;
+        QTest::newRow("2,5 aluguéis") << "2023-01-15" << "" << 30 << kDez << 2.5 << false << fimDe30 << 912 << 399 << 1093.75;
+        QTest::newRow("saída no último dia") << "2023-01-15" << "" << 30 << fimDe30 << 3.0 << false << fimDe30 << 912 << 0 << 0.0;
+        QTest::newRow("saída depois do prazo")
+            << "2023-01-15" << "" << 30 << QDate(2025, 9, 1) << 3.0 << false << fimDe30 << 912 << 0 << 0.0;
+        QTest::newRow("fim escrito no contrato")
+            << "2024-01-01" << "2024-12-31" << 12 << QDate(2024, 7, 1) << 2.0 << false << QDate(2024, 12, 31) << 366 << 183
+            << 1000.0;
+        QTest::newRow("sem prazo") << "2023-01-15" << "" << 0 << kDez << 3.0 << false << QDate() << 0 << 0 << 0.0;
+        QTest::newRow("fim no mês mais curto")
+            << "2023-08-31" << "" << 6 << QDate(2024, 2, 1) << 3.0 << false << QDate(2024, 2, 28) << 182 << 27 << 445.05;
+    }
+    void multa()
+    {
+        QFETCH(QString, inicio);
+        QFETCH(QString, fim);
+        QFETCH(int, prazo);
+        QFETCH(QDate, saida);
+        QFETCH(double, alugueis);
+        QFETCH(bool, dispensar);
+        Contrato c;
+        c.inicio = inicio;
+        c.fim = fim;
+        c.prazo = prazo;
+        montar(c);
+        Rescisao::Acerto a(kContrato);
+        a.dataSaida = saida;
+        a.multaAlugueis = alugueis;
+        a.dispensarMulta = dispensar;
+        Rescisao::calcular(a);
+        QTEST(a.fimDoPrazo, "fimDoPrazo");
+        QTEST(a.diasDoPrazo, "diasDoPrazo");
+        QTEST(a.diasQueFaltam, "diasQueFaltam");
+        QTEST(a.valorMulta, "valorMulta");
+    }
+
+    // Sem contrato ou com data inválida, o acerto fica como estava
+    void semContratoNadaMuda()
+    {
+        Rescisao::Acerto a(99);
+        a.aluguelProporcional = 12.34;
+        Rescisao::calcular(a);
+        QCOMPARE(a.aluguelProporcional, 12.34);
+        QCOMPARE(a.diasDoMes, 0);
+        montar(Contrato{});
+        Rescisao::Acerto b(kContrato);
+        b.dataSaida = QDate();
+        Rescisao::calcular(b);
+        QCOMPARE(b.diasDoMes, 0);
+        QCOMPARE(b.valorAluguel, 0.0);
+    }
+
+    // As cobranças em aberto: até o mês da saída são débitos; depois dele, só canceladas
+    void cobrancasEmAberto()
+    {
+        montar(Contrato{});
+        lancar({"1|2024-05|condominio||350|2024-05-10|aberto|0", "2|2024-04|extra|Conserto do portão|120.5||aberto|0",
+                "3|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|aberto|0", "4|2024-07|aluguel||1000|2024-07-10|aberto|0",
+                "5|2024-08|iptu|IPTU 08/2024|80|2024-08-10|aberto|0", "6|2024-05|agua|Água|90|2024-05-10|pago|90",
+                "7|2024-05|luz|Luz|70|2024-05-10|cancelado|0"});
+        const Rescisao::Acerto a = acertoEm(kDez);
+        QStringList descricoes;
+        for (const Rescisao::ItemAcerto &i : a.emAberto) {
+            QVERIFY(!i.credito);
+            descricoes << i.descricao + QStringLiteral(" = ") + QString::number(i.valor, 'f', 2);
+        }
+        QCOMPARE(descricoes, QStringList({"Conserto do portão = 120.50", "Condomínio 05/2024 · vencimento 10/05/2024 = 350.00"}));
+        QCOMPARE(a.totalEmAberto, 470.5);
+        QCOMPARE(a.idsACancelar, QList<qint64>({4, 5}));
+        QCOMPARE(a.aCancelar, QStringLiteral("Aluguel 07/2024, IPTU 08/2024"));
+        QCOMPARE(a.idAluguelDoMes, qint64(3));
+        // O aluguel de junho entra pelos dias usados, não como cobrança em aberto
+        QCOMPARE(a.totalDebitos(), 470.5 + 333.33);
+    }
+
+    // O aluguel do mês da saída: todos os lançamentos de aluguel do mês que não foram cancelados
+    // contam juntos, e do que foi pago só a parte de aluguel (sem a multa e os juros de atraso)
+    void aluguelDoMes_data()
+    {
+        QTest::addColumn<QStringList>("fixos");
+        QTest::addColumn<QDate>("saida");
+        QTest::addColumn<qint64>("idDoMes");
+        QTest::addColumn<bool>("pago");
+        QTest::addColumn<double>("valorPago");
+        QTest::addColumn<double>("aPagar");
+        QTest::addColumn<double>("aDevolver");
+        QTest::addColumn<double>("debitos");
+        QTest::addColumn<double>("creditos");
+        QTest::newRow("não lançado") << QStringList() << kDez << qint64(0) << false << 0.0 << 333.33 << 0.0 << 333.33 << 0.0;
+        QTest::newRow("lançado e em aberto") << QStringList{"4|2024-06|aluguel||1000|2024-06-10|aberto|0"} << kDez << qint64(4)
+                                             << false << 0.0 << 333.33 << 0.0 << 333.33 << 0.0;
+        QTest::newRow("pago sem valor pago") << QStringList{"4|2024-06|aluguel||1000|2024-06-10|pago|0"} << kDez << qint64(4)
+                                             << true << 1000.0 << 0.0 << 666.67 << 0.0 << 666.67;
+        QTest::newRow("pago com multa de atraso: a multa não volta")
+            << QStringList{"4|2024-06|aluguel||1000|2024-06-10|pago|1120"} << kDez << qint64(4) << true << 1000.0 << 0.0
+            << 666.67 << 0.0 << 666.67;
+        QTest::newRow("pago com desconto conta o que entrou")
+            << QStringList{"4|2024-06|aluguel||1000|2024-06-10|pago|900"} << kDez << qint64(4) << true << 900.0 << 0.0
+            << 566.67 << 0.0 << 566.67;
+        QTest::newRow("um cancelado é ignorado")
+            << QStringList{"4|2024-06|aluguel||1000|2024-06-10|cancelado|0", "5|2024-06|aluguel||1000|2024-06-10|aberto|0"}
+            << kDez << qint64(5) << false << 0.0 << 333.33 << 0.0 << 333.33 << 0.0;
+        // Metade paga com atraso (600 de aluguel + 60 de multa e juros), metade em aberto
+        const QStringList emParte{"4|2024-06|aluguel|Aluguel 06/2024 (1ª parte)|600|2024-06-05|pago|660",
+                                  "5|2024-06|aluguel|Aluguel 06/2024 (2ª parte)|400|2024-06-10|aberto|0"};
+        QTest::newRow("pago em parte, saída no dia 10: devolve o que passou, sem a multa")
+            << emParte << kDez << qint64(4) << false << 600.0 << 0.0 << 266.67 << 0.0 << 266.67;
+        QTest::newRow("pago em parte, saída no dia 24: paga só o que falta")
+            << emParte << QDate(2024, 6, 24) << qint64(4) << false << 600.0 << 200.0 << 0.0 << 200.0 << 0.0;
+        QTest::newRow("o aberto antes do pago")
+            << QStringList{"4|2024-06|aluguel||400|2024-06-10|aberto|0", "5|2024-06|aluguel||600|2024-06-05|pago|660"}
+            << QDate(2024, 6, 24) << qint64(4) << false << 600.0 << 200.0 << 0.0 << 200.0 << 0.0;
+        QTest::newRow("dois em aberto") << QStringList{"4|2024-06|aluguel||600|2024-06-05|aberto|0",
+                                                       "5|2024-06|aluguel||400|2024-06-10|aberto|0"}
+                                        << kDez << qint64(4) << false << 0.0 << 333.33 << 0.0 << 333.33 << 0.0;
+    }
+    void aluguelDoMes()
+    {
+        QFETCH(QStringList, fixos);
+        QFETCH(QDate, saida);
+        montar(Contrato{});
+        lancar(fixos);
+        const Rescisao::Acerto a = acertoEm(saida);
+        QTEST(a.idAluguelDoMes, "idDoMes");
+        QTEST(a.aluguelPago, "pago");
+        QTEST(a.valorPago, "valorPago");
+        QTEST(a.aluguelAPagar(), "aPagar");
+        QTEST(a.aluguelADevolver(), "aDevolver");
+        QTEST(a.totalDebitos(), "debitos");
+        QTEST(a.totalCreditos(), "creditos");
+        // Nenhum aluguel do mês da saída vira cobrança em aberto: seria cobrado duas vezes
+        QVERIFY(a.emAberto.isEmpty());
+        QCOMPARE(a.totalEmAberto, 0.0);
+    }
+
+    // O acerto novo: reparos como débitos, a caução como crédito
+    void acertoInicial_data()
+    {
+        QTest::addColumn<QString>("garantia");
+        QTest::addColumn<QStringList>("itens");
+        QTest::newRow("caução") << "caucao"
+                                << QStringList{"Reparo: pintura|450.00|D", "Reparo: torneira|80.50|D",
+                                               "Devolução da caução|2000.00|C"};
+        QTest::newRow("fiador") << "fiador" << QStringList{"Reparo: pintura|450.00|D", "Reparo: torneira|80.50|D"};
+    }
+    void acertoInicial()
+    {
+        QFETCH(QString, garantia);
+        Contrato c;
+        c.garantia = garantia;
+        c.garantiaValor = 2000;
+        montar(c);
+        const Rescisao::Acerto a =
+            Rescisao::acertoInicial(kContrato, {{QStringLiteral("Reparo: pintura"), 450}, {QStringLiteral("Reparo: torneira"), 80.5}});
+        QStringList itens;
+        for (const Rescisao::ItemAcerto &i : a.itens)
+            itens << QStringLiteral("%1|%2|%3").arg(i.descricao, QString::number(i.valor, 'f', 2), i.credito ? "C" : "D");
+        QTEST(itens, "itens");
+        QCOMPARE(a.idContrato, kContrato);
+        QCOMPARE(a.dataSaida, QDate::currentDate());
+        QCOMPARE(a.vencimento, QDate::currentDate().addDays(5));
+        QCOMPARE(a.multaAlugueis, 3.0);
+        QVERIFY(!a.dispensarMulta);
+        QVERIFY(!a.fimDoPrazo.isValid());
+    }
+
+    // O saldo com a folga de 0,004: o sentido e os textos do resumo, da pergunta e do termo
+    void saldo_data()
+    {
+        QTest::addColumn<double>("debito");
+        QTest::addColumn<double>("credito");
+        QTest::addColumn<double>("saldo");
+        QTest::addColumn<QString>("resumo");
+        QTest::addColumn<QString>("pergunta");
+        QTest::addColumn<QString>("termo");
+        QTest::newRow("a pagar") << 1500.5 << 300.0 << 1200.5 << "<b>Saldo a pagar pelo inquilino: R$ 1.200,50</b>"
+                                 << "Saldo a pagar pelo inquilino: R$ 1.200,50"
+                                 << "A pagar pelo(a) locatário(a): R$ 1.200,50</b>, até 15/06/2024.";
+        QTest::newRow("a devolver") << 450.0 << 2000.0 << -1550.0 << "<b>Saldo a devolver ao inquilino: R$ 1.550,00</b>"
+                                    << "Saldo a devolver ao inquilino: R$ 1.550,00"
+                                    << "A devolver ao(à) locatário(a): R$ 1.550,00</b>.";
+        QTest::newRow("zero") << 100.0 << 100.0 << 0.0 << "<b>Sem saldo.</b>" << "Sem saldo."
+                              << "Sem saldo: as contas estão acertadas.</b>";
+        QTest::newRow("0,003 a mais de débito") << 100.003 << 100.0 << 0.0 << "<b>Sem saldo.</b>" << "Sem saldo."
+                                                << "Sem saldo: as contas estão acertadas.</b>";
+        QTest::newRow("0,003 a mais de crédito") << 100.0 << 100.003 << 0.0 << "<b>Sem saldo.</b>" << "Sem saldo."
+                                                 << "Sem saldo: as contas estão acertadas.</b>";
+        QTest::newRow("um centavo") << 100.01 << 100.0 << 0.01 << "<b>Saldo a pagar pelo inquilino: R$ 0,01</b>"
+                                    << "Saldo a pagar pelo inquilino: R$ 0,01" << "A pagar pelo(a) locatário(a): R$ 0,01</b>";
+    }
+    void saldo()
+    {
+        QFETCH(double, debito);
+        QFETCH(double, credito);
+        QFETCH(QString, resumo);
+        QFETCH(QString, pergunta);
+        QFETCH(QString, termo);
+        montar(Contrato{});
+        Rescisao::Acerto a(kContrato);
+        a.dataSaida = kDez;
+        a.vencimento = QDate(2024, 6, 15);
+        a.aluguelPago = true; // só os itens contam
+        a.itens = {{QStringLiteral("Pintura"), debito, false}, {QStringLiteral("Caução"), credito, true}};
+        QTEST(a.saldo(), "saldo");
+        const QString r = Rescisao::resumoHtml(a);
+        QVERIFY2(r.endsWith(resumo), qPrintable(r));
+        QVERIFY2(Rescisao::confirmacao(a).endsWith(QStringLiteral("\n\n") + pergunta), qPrintable(Rescisao::confirmacao(a)));
+        const QString t = Rescisao::termoHtml(a);
+        QVERIFY2(t.contains(QStringLiteral("<h3>Saldo</h3><p><b>") + termo), qPrintable(t));
+    }
+
+    // O que a gravação lança, muda e cancela, com o contrato encerrado, tudo numa transação
+    void gravarAcerto_data()
+    {
+        QTest::addColumn<QStringList>("fixos");
+        QTest::addColumn<QDate>("saida");
+        QTest::addColumn<double>("proporcional"); // < 0: o calculado
+        QTest::addColumn<bool>("comMulta");
+        QTest::addColumn<bool>("comLocatarios");
+        QTest::addColumn<QStringList>("esperado");
+        const QStringList depois{"1|2024-07|aluguel|Aluguel 07/2024|1000|2024-07-10|aberto|0",
+                                 "2|2024-08|aluguel|Aluguel 08/2024|1000|2024-08-10|aberto|0",
+                                 "3|2024-08|condominio|Condomínio 08/2024|300|2024-08-10|pago|300"};
+        const QStringList depoisCancelados{"aluguel|cancelado|1000.00|Aluguel 07/2024|2024-07-10|2024-07",
+                                           "aluguel|cancelado|1000.00|Aluguel 08/2024|2024-08-10|2024-08",
+                                           "condominio|pago|300.00|Condomínio 08/2024|2024-08-10|2024-08"};
+        const QString multa = "multa|aberto|1312.50|Multa rescisória (devolução antes do prazo)|2024-06-15|2024-06";
+        const QString pintura = "extra|aberto|450.00|Pintura & massa <sala>|2024-06-15|2024-06";
+        QTest::newRow("aluguel não lançado, multa, débito; o que vence depois cancelado")
+            << depois << kDez << -1.0 << true << true
+            << depoisCancelados
+                   + QStringList{"aluguel|aberto|333.33|Aluguel 06/2024 (proporcional: 10 dias, rescisão)|2024-06-15|2024-06",
+                                 multa, pintura};
+        QTest::newRow("aluguel lançado e em aberto passa ao proporcional")
+            << QStringList{"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|aberto|0"} << kDez << -1.0 << false << true
+            << QStringList{"aluguel|aberto|333.33|Aluguel 06/2024 (proporcional: 10 dias, rescisão)|2024-06-15|2024-06",
+                           pintura};
+        QTest::newRow("proporcional zerado no diálogo cancela o aluguel")
+            << QStringList{"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|aberto|0"} << kDez << 0.0 << false << true
+            << QStringList{"aluguel|cancelado|1000.00|Aluguel 06/2024|2024-06-10|2024-06", pintura};
+        QTest::newRow("aluguel pago fica como está")
+            << QStringList{"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|pago|1000"} << kDez << -1.0 << false << true
+            << QStringList{"aluguel|pago|1000.00|Aluguel 06/2024|2024-06-10|2024-06", pintura};
+        const QStringList emParte{"4|2024-06|aluguel|Aluguel 06/2024 (1ª parte)|600|2024-06-05|pago|660",
+                                  "5|2024-06|aluguel|Aluguel 06/2024 (2ª parte)|400|2024-06-10|aberto|0"};
+        QTest::newRow("pago em parte, saída no dia 10: o aberto é cancelado")
+            << emParte << kDez << -1.0 << false << true
+            << QStringList{"aluguel|pago|600.00|Aluguel 06/2024 (1ª parte)|2024-06-05|2024-06",
+                           "aluguel|cancelado|400.00|Aluguel 06/2024 (2ª parte)|2024-06-10|2024-06", pintura};
+        QTest::newRow("pago em parte, saída no dia 24: o aberto fica com o que falta")
+            << emParte << QDate(2024, 6, 24) << -1.0 << false << true
+            << QStringList{"aluguel|pago|600.00|Aluguel 06/2024 (1ª parte)|2024-06-05|2024-06",
+                           "aluguel|aberto|200.00|Aluguel 06/2024 (proporcional: 24 dias, menos o já pago, rescisão)|"
+                           "2024-06-29|2024-06",
+                           "extra|aberto|450.00|Pintura & massa <sala>|2024-06-29|2024-06"};
+        QTest::newRow("dois em aberto: o primeiro fica com o proporcional, o outro é cancelado")
+            << QStringList{"4|2024-06|aluguel|A|600|2024-06-05|aberto|0", "5|2024-06|aluguel|B|400|2024-06-10|aberto|0"}
+            << kDez << -1.0 << false << true
+            << QStringList{"aluguel|aberto|333.33|Aluguel 06/2024 (proporcional: 10 dias, rescisão)|2024-06-15|2024-06",
+                           "aluguel|cancelado|400.00|B|2024-06-10|2024-06", pintura};
+        QTest::newRow("sem locatário: encerra, ajusta e cancela, mas não lança")
+            << depois + QStringList{"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|aberto|0"} << kDez << -1.0 << true
+            << false
+            << depoisCancelados
+                   + QStringList{"aluguel|aberto|333.33|Aluguel 06/2024 (proporcional: 10 dias, rescisão)|2024-06-15|2024-06"};
+    }
+    void gravarAcerto()
+    {
+        QFETCH(QStringList, fixos);
+        QFETCH(QDate, saida);
+        QFETCH(double, proporcional);
+        QFETCH(bool, comMulta);
+        QFETCH(bool, comLocatarios);
+        Contrato c;
+        c.inicio = QStringLiteral("2023-01-15");
+        c.prazo = 30;
+        montar(c, comLocatarios);
+        lancar(fixos);
+        Rescisao::Acerto a = acertoEm(saida, !comMulta);
+        if (proporcional >= 0)
+            a.aluguelProporcional = proporcional;
+        a.itens = {{QStringLiteral("Pintura & massa <sala>"), 450, false},
+                   {QStringLiteral("Devolução da caução"), 2000, true},
+                   {QStringLiteral("Linha sem valor"), 0.003, false}};
+        const QString antes = QDateTime::currentDateTime().addSecs(-1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        const QString depois = QDateTime::currentDateTime().addSecs(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QTEST(lancamentos(), "esperado");
+        QCOMPARE(situacaoDoContrato(), QStringLiteral("encerrado|") + saida.toString(Qt::ISODate));
+        // Os lançados: do primeiro locatário, do imóvel, sem cota, id da faixa deste computador, hora única
+        QSqlQuery q;
+        QStringList fixados{QStringLiteral("0")};
+        for (const QString &l : fixos)
+            fixados << l.section(QLatin1Char('|'), 0, 0);
+        QVERIFY(q.exec(QStringLiteral("SELECT id, id_pessoa, id_imovel, id_cota, criado_em FROM lancamentos WHERE id NOT IN (%1)")
+                           .arg(fixados.join(QLatin1Char(',')))));
+        const qint64 n = SyncLocal::computador();
+        QSet<QString> horas;
+        while (q.next()) {
+            QVERIFY(q.value(0).toLongLong() >= (n > 0 ? n * 10000000LL : 1));
+            QCOMPARE(q.value(1).toInt(), 12);
+            QCOMPARE(q.value(2).toInt(), kImovel);
+            QCOMPARE(q.value(3).toInt(), 0);
+            const QString criado = q.value(4).toString();
+            QVERIFY2(criado >= antes && criado <= depois, qPrintable(criado));
+            horas.insert(criado);
+        }
+        QVERIFY(horas.size() <= 1);
+        // Os créditos nunca viram lançamento
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE descricao LIKE '%caução%'")), 0);
+    }
+
+    // Qualquer comando que falha desfaz tudo: o contrato segue aberto e nada foi lançado nem cancelado
+    void gravarAcertoDesfazTudo_data()
+    {
+        QTest::addColumn<QString>("gatilho");
+        QTest::addColumn<QString>("razao");
+        QTest::newRow("a multa") << "CREATE TRIGGER falha BEFORE INSERT ON lancamentos WHEN NEW.tipo = 'multa' "
+                                    "BEGIN SELECT RAISE(ABORT, 'multa recusada'); END"
+                                 << "multa recusada";
+        QTest::newRow("um débito") << "CREATE TRIGGER falha BEFORE INSERT ON lancamentos WHEN NEW.tipo = 'extra' "
+                                      "BEGIN SELECT RAISE(ABORT, 'extra recusado'); END"
+                                   << "extra recusado";
+        QTest::newRow("um cancelamento") << "CREATE TRIGGER falha BEFORE UPDATE ON lancamentos WHEN NEW.situacao = "
+                                            "'cancelado' BEGIN SELECT RAISE(ABORT, 'não cancela'); END"
+                                         << "não cancela";
+        QTest::newRow("o contrato") << "CREATE TRIGGER falha BEFORE UPDATE ON contratos "
+                                       "BEGIN SELECT RAISE(ABORT, 'contrato travado'); END"
+                                    << "contrato travado";
+        QTest::newRow("o aluguel do mês") << "CREATE TRIGGER falha BEFORE UPDATE OF valor ON lancamentos "
+                                             "BEGIN SELECT RAISE(ABORT, 'aluguel travado'); END"
+                                          << "aluguel travado";
+    }
+    void gravarAcertoDesfazTudo()
+    {
+        QFETCH(QString, gatilho);
+        QFETCH(QString, razao);
+        Contrato c;
+        c.inicio = QStringLiteral("2023-01-15");
+        c.prazo = 30;
+        montar(c);
+        lancar({"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|aberto|0",
+                "5|2024-07|aluguel|Aluguel 07/2024|1000|2024-07-10|aberto|0"});
+        Rescisao::Acerto a = acertoEm(kDez, false);
+        a.itens = {{QStringLiteral("Pintura"), 450, false}};
+        const QStringList antes = lancamentos();
+        BancoTeste::exec(gatilho);
+        QString erro;
+        QVERIFY(!Rescisao::gravarAcerto(a, &erro));
+        QVERIFY2(erro.contains(razao), qPrintable(erro));
+        QCOMPARE(lancamentos(), antes);
+        QCOMPARE(situacaoDoContrato(), QStringLiteral("ativo|"));
+        // E a transação não ficou aberta: a gravação seguinte funciona
+        BancoTeste::exec(QStringLiteral("DROP TRIGGER falha"));
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        QCOMPARE(situacaoDoContrato(), QStringLiteral("encerrado|2024-06-10"));
+    }
+
+    // "Só encerrar" muda só o contrato
+    void encerrarSemAcerto()
+    {
+        montar(Contrato{});
+        lancar({"4|2024-07|aluguel|Aluguel 07/2024|1000|2024-07-10|aberto|0"});
+        const QStringList antes = lancamentos();
+        QString erro;
+        QVERIFY2(Rescisao::encerrarSemAcerto(kContrato, kDez, &erro), qPrintable(erro));
+        QCOMPARE(situacaoDoContrato(), QStringLiteral("encerrado|2024-06-10"));
+        QCOMPARE(lancamentos(), antes);
+        QVERIFY(!Rescisao::encerrarSemAcerto(99, kDez, &erro));
+        QVERIFY(!erro.isEmpty());
+    }
+
+    // Os textos do termo, na ordem, com os valores do acerto
+    void termo()
+    {
+        Contrato c;
+        c.inicio = QStringLiteral("2023-01-15");
+        c.prazo = 30;
+        montar(c);
+        BancoTeste::exec(QStringLiteral("INSERT OR REPLACE INTO meu_cadastro (id, nome, cpf_cnpj, cidade) VALUES "
+                                        "(1, 'Imobiliária Sol', '12.345.678/0001-90', 'Campinas')"));
+        lancar({"1|2024-05|condominio||350|2024-05-10|aberto|0", "2|2024-05|extra|Taxa zero|0||aberto|0"});
+        Rescisao::Acerto a = acertoEm(kDez, false);
+        a.vencimento = QDate(2024, 6, 15);
+        a.itens = {{QStringLiteral("Reparo: pintura"), 450, false}, {QStringLiteral("Devolução da caução"), 2000, true},
+                   {QStringLiteral("Nada"), 0, false}};
+        const QString h = Rescisao::termoHtml(a);
+        const QString endereco = Imoveis::enderecoCompleto(kImovel);
+        QVERIFY(!endereco.isEmpty());
+        const QStringList partes{
+            "<style>body { font-size: 10.5pt; }",
+            "<table width='100%'><tr><td><h2>Termo de rescisão e acerto de contas</h2><span class='cinza'>Contrato de "
+            "locação nº 7, iniciado em 15/01/2023</span></td></tr></table>",
+            "<p><b>Locador(a):</b> Carla Dona (999); Davi Dono<br>",
+            "<b>Administradora:</b> Imobiliária Sol (12.345.678/0001-90)<br>",
+            "<b>Locatário(a):</b> Bruno Lima; Ana Souza (111.222.333-44)<br><b>Imóvel:</b> "
+                + ModelosDocumento::escaparHtml(Imoveis::descricao(kImovel)) + " · " + ModelosDocumento::escaparHtml(endereco),
+            "<br><b>Entrega das chaves:</b> 10/06/2024</p>",
+            "<h3>Débitos do(a) locatário(a)</h3>",
+            "<tr><td>Condomínio 05/2024 · vencimento 10/05/2024 (em aberto)</td><td class='v'>R$ 350,00</td></tr>"
+            "<tr><td>Taxa zero (em aberto)</td><td class='v'>R$ 0,00</td></tr>",
+            "<tr><td>Aluguel de 06/2024, proporcional: 10 de 30 dias</td><td class='v'>R$ 333,33</td></tr>",
+            "<tr><td>Multa por devolução antes do prazo (Lei 8.245/91, art. 4º): 3 aluguéis, proporcional a 399 de 912 "
+            "dias que faltavam (prazo até 14/07/2025)</td><td class='v'>R$ 1.312,50</td></tr>",
+            "<tr><td>Reparo: pintura</td><td class='v'>R$ 450,00</td></tr>",
+            "<tr class='total'><td>Total dos débitos</td><td class='v'>R$ 2.445,83</td></tr></table>",
+            "<h3>Créditos do(a) locatário(a)</h3>",
+            "<tr><td>Devolução da caução</td><td class='v'>R$ 2.000,00</td></tr>",
+            "<tr class='total'><td>Total dos créditos</td><td class='v'>R$ 2.000,00</td></tr></table>",
+            "<h3>Saldo</h3><p><b>A pagar pelo(a) locatário(a): R$ 445,83</b>, até 15/06/2024.</p>",
+            "<p align='justify'>O(A) LOCATÁRIO(A) devolve o imóvel e as chaves nesta data",
+            "<p><br></p><p align='right'>Campinas, 10 de junho de 2024.</p>",
+            "<td width='50%' align='center'>______________________________<br>Locador(a) / Administradora</td>",
+            "<td align='center'>______________________________<br>Testemunha</td></tr></table>"};
+        int desde = 0;
+        for (const QString &p : partes) {
+            const int i = h.indexOf(p, desde);
+            QVERIFY2(i >= 0, qPrintable(QStringLiteral("falta, na ordem: %1\n\nem: %2").arg(p, h)));
+            desde = i + p.size();
+        }
+        QVERIFY(!h.contains(QStringLiteral(">Nada<")));
+        QVERIFY(!h.contains(QStringLiteral("<html")));
+    }
+
+    // O termo do aluguel já pago e do que falta quando foi pago em parte
+    void termoDoAluguel_data()
+    {
+        QTest::addColumn<QStringList>("fixos");
+        QTest::addColumn<QDate>("saida");
+        QTest::addColumn<QString>("debito");
+        QTest::addColumn<QString>("credito");
+        QTest::newRow("pago inteiro") << QStringList{"4|2024-06|aluguel||1500|2024-06-10|pago|1500"} << kDez << ""
+                                      << "<tr><td>Aluguel de 06/2024 já pago: 20 dias não usados</td><td class='v'>"
+                                         "R$ 1.000,00</td></tr>";
+        const QStringList emParte{"4|2024-06|aluguel||900|2024-06-05|pago|990", "5|2024-06|aluguel||600|2024-06-10|aberto|0"};
+        QTest::newRow("pago em parte, sobra crédito")
+            << emParte << kDez << "" << "<tr><td>Aluguel de 06/2024 já pago: 20 dias não usados</td><td class='v'>R$ 400,00</td></tr>";
+        QTest::newRow("pago em parte, falta pagar")
+            << emParte << QDate(2024, 6, 24) << "<tr><td>Aluguel de 06/2024, proporcional: 24 de 30 dias (R$ 1.200,00), "
+                                                "menos R$ 900,00 já pago</td><td class='v'>R$ 300,00</td></tr>"
+            << "";
+    }
+    void termoDoAluguel()
+    {
+        QFETCH(QStringList, fixos);
+        QFETCH(QDate, saida);
+        QFETCH(QString, debito);
+        QFETCH(QString, credito);
+        Contrato c;
+        c.aluguel = 1500;
+        montar(c);
+        lancar(fixos);
+        const QString h = Rescisao::termoHtml(acertoEm(saida));
+        if (debito.isEmpty())
+            QVERIFY2(!h.contains(QStringLiteral("proporcional:")), qPrintable(h));
+        else
+            QVERIFY2(h.contains(debito), qPrintable(h));
+        if (credito.isEmpty())
+            QVERIFY2(!h.contains(QStringLiteral("Créditos do(a)")), qPrintable(h));
+        else
+            QVERIFY2(h.contains(QStringLiteral("<h3>Créditos do(a) locatário(a)</h3>")) && h.contains(credito), qPrintable(h));
+    }
+
+    // Nomes, endereços e linhas digitadas com < e & vão escapados; sem cadastro nem donos, sem as linhas deles
+    void termoEscapa()
+    {
+        montar(Contrato{}, false);
+        BancoTeste::exec(QStringLiteral("DELETE FROM imovel_proprietarios"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, cpf_cnpj) VALUES (30, 'Eva <b>& Cia', '1\"2')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (?, 30, 'locatario')"),
+                         {kContrato});
+        BancoTeste::exec(QStringLiteral("UPDATE imoveis SET identificacao = 'Sala <1> & 2', endereco = 'Rua A & B <x>'"));
+        BancoTeste::exec(QStringLiteral("INSERT OR REPLACE INTO meu_cadastro (id, nome, cpf_cnpj, cidade) VALUES (1, 'Sol & Lua', '', '')"));
+        Rescisao::Acerto a = acertoEm(kDez);
+        a.itens = {{QStringLiteral("Pintura <sala> & cozinha"), 100, false}, {QStringLiteral("Volta </td>"), 10, true}};
+        const QString h = Rescisao::termoHtml(a);
+        for (const char *bruto : {"<b>& Cia", "Sala <1>", "Rua A & B", "<sala>", "Volta </td>"})
+            QVERIFY2(!h.contains(QString::fromUtf8(bruto)), bruto);
+        for (const char *escapado : {"<b>Locatário(a):</b> Eva &lt;b&gt;&amp; Cia (1&quot;2)<br>", "Sala &lt;1&gt; &amp; 2",
+                                        "Rua A &amp; B &lt;x&gt;", "<tr><td>Pintura &lt;sala&gt; &amp; cozinha</td>",
+                                        "<tr><td>Volta &lt;/td&gt;</td>", "<b>Administradora:</b> Sol &amp; Lua<br>"})
+            QVERIFY2(h.contains(QString::fromUtf8(escapado)), qPrintable(QString::fromUtf8(escapado) + "\n\n" + h));
+        QVERIFY(!h.contains(QStringLiteral("Locador(a):</b>")));
+        // A cidade vazia deixa só a data
+        QVERIFY(h.contains(QStringLiteral("<p align='right'>10 de junho de 2024.</p>")));
+        // Sem início válido não há "iniciado em"
+        BancoTeste::exec(QStringLiteral("UPDATE contratos SET inicio = ''"));
+        QVERIFY(!Rescisao::termoHtml(a).contains(QStringLiteral("iniciado em")));
+    }
+
+    // O termo guardado em Documentos sob o contrato, com o nome do primeiro locatário
+    void guardarTermo()
+    {
+        montar(Contrato{});
+        const Rescisao::Acerto a = acertoEm(kDez);
+        QCOMPARE(Rescisao::nomeDoTermo(a), QStringLiteral("Rescisao contrato 7 - Bruno Lima.pdf"));
+        const QByteArray pdf("%PDF-1.4\n% termo\n%%EOF\n");
+        QString erro;
+        const qint64 id = Rescisao::guardarTermo(a, pdf, &erro);
+        QVERIFY2(id > 0, qPrintable(erro));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT contexto || '|' || id_registro || '|' || nome_arquivo || '|' || "
+                                                  "tamanho FROM documentos_emitidos WHERE id = ?"),
+                                   {id})
+                     .toString(),
+                 QStringLiteral("contrato|7|Rescisao contrato 7 - Bruno Lima.pdf|%1").arg(pdf.size()));
+        BancoTeste::exec(QStringLiteral("DELETE FROM contrato_pessoas"));
+        QCOMPARE(Rescisao::nomeDoTermo(a), QStringLiteral("Rescisao contrato 7 - locatario.pdf"));
+    }
+
+    // Depois do acerto gravado: o termo que não entrou em Documentos é dito, com a razão, e pode ser
+    // tentado de novo; nunca se diz que foi guardado quando não foi
+    void emitirTermo_data()
+    {
+        QTest::addColumn<QStringList>("respostas"); // às perguntas de tentar de novo
+        QTest::addColumn<bool>("voltaAGravar");     // o banco volta a aceitar antes da última resposta
+        QTest::addColumn<bool>("abreMal");          // a pasta temporária não aceita o arquivo
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<QString>("ultimaCaixa");
+        QTest::newRow("guardado e aberto") << QStringList() << false << false << 1 << "";
+        QTest::newRow("falha, tenta de novo e guarda") << QStringList{"Yes"} << true << false << 1 << "";
+        QTest::newRow("falha duas vezes e desiste") << QStringList{"Yes", "No"} << false << false << 0 << "";
+        QTest::newRow("guardado, mas não abriu") << QStringList() << false << true << 1
+                                                 << "O termo foi guardado em Documentos, mas não abriu:\n";
+        QTest::newRow("nem guardado nem aberto") << QStringList{"No"} << false << true << 0
+                                                 << "O termo não foi guardado em Documentos e também não abriu:\n";
+    }
+    void emitirTermo()
+    {
+        QFETCH(QStringList, respostas);
+        QFETCH(bool, voltaAGravar);
+        QFETCH(bool, abreMal);
+        QFETCH(int, linhas);
+        QFETCH(QString, ultimaCaixa);
+        if (ModelosDocumento::gerarPdf(QStringLiteral("<p>x</p>")).isEmpty())
+            QSKIP("o motor não fez PDF neste ambiente");
+        montar(Contrato{});
+        const Rescisao::Acerto a = acertoEm(kDez);
+        if (!respostas.isEmpty())
+            BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON documentos_emitidos "
+                                            "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+        QTemporaryDir dir;
+        const QByteArray tmpAntes = qgetenv("TMPDIR");
+        if (abreMal) {
+            // A pasta temporária é um arquivo: o PDF não tem onde ser gravado para abrir
+            QFile arquivo(dir.filePath(QStringLiteral("nao-e-pasta")));
+            QVERIFY(arquivo.open(QIODevice::WriteOnly));
+            arquivo.close();
+            qputenv("TMPDIR", arquivo.fileName().toLocal8Bit());
+        }
+        QList<CaixaLida> lidas;
+        QStringList botoes = respostas;
+        if (!ultimaCaixa.isEmpty())
+            botoes << QStringLiteral("OK");
+        if (voltaAGravar) {
+            // Na última pergunta o banco já aceita de novo
+            quandoModal<QMessageBox>([&lidas](QMessageBox *caixa) {
+                lidas.append({caixa->windowTitle(), caixa->text(), true});
+                BancoTeste::exec(QStringLiteral("DROP TRIGGER falha"));
+                caixa->button(QMessageBox::Yes)->click();
+            });
+        } else {
+            responderEmSequencia(botoes, &lidas);
+        }
+        const bool guardado = Rescisao::emitirTermo(nullptr, a);
+        if (abreMal) {
+            if (tmpAntes.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmpAntes);
+        }
+        QCOMPARE(guardado, linhas == 1);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos WHERE contexto = 'contrato' "
+                                                   "AND id_registro = 7")),
+                 linhas);
+        QCOMPARE(lidas.size(), respostas.size() + (ultimaCaixa.isEmpty() ? 0 : 1));
+        for (int i = 0; i < respostas.size(); ++i) {
+            QCOMPARE(lidas.at(i).titulo, QStringLiteral("Rescisão"));
+            QVERIFY2(lidas.at(i).texto.startsWith(QStringLiteral("O acerto foi gravado, mas o termo não foi guardado em "
+                                                                 "Documentos:\ndisco cheio")),
+                     qPrintable(lidas.at(i).texto));
+            QVERIFY(lidas.at(i).texto.contains(QStringLiteral("Tentar guardar de novo?")));
+        }
+        if (!ultimaCaixa.isEmpty()) {
+            QVERIFY2(lidas.last().texto.startsWith(ultimaCaixa), qPrintable(lidas.last().texto));
+            QVERIFY(visualizador.abertos.isEmpty());
+        } else {
+            // O termo abre, guardado ou não, sem nenhuma mensagem de "guardado"
+            QCOMPARE(visualizador.abertos.size(), 1);
+            QVERIFY(visualizador.abertos.first().toLocalFile().endsWith(QStringLiteral("Rescisao contrato 7 - Bruno Lima.pdf")));
+            for (const CaixaLida &l : lidas)
+                QVERIFY(!l.texto.contains(QStringLiteral("foi guardado em Documentos, mas")));
+        }
+        if (linhas == 1) {
+            const QByteArray pdf = BancoTeste::valor(QStringLiteral("SELECT conteudo FROM documentos_emitidos")).toByteArray();
+            QVERIFY(pdf.startsWith("%PDF"));
+        }
+    }
+};
+
+QTEST_MAIN(TstRescisao)
+#include "tst_rescisao.moc"
