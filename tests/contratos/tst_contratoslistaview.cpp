@@ -6,6 +6,9 @@
 #include "rede/SyncRede.h"
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
+#include "comum/usuarios/OndrelUsuarios.h"
+#include "usuarios/PermissoesTela.h"
+#include "usuarios/Usuarios.h"
 #include "vistorias/VistoriasDialog.h"
 
 #include <QAbstractItemModel>
@@ -141,6 +144,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        Usuarios::sair();
         tela.reset();
         banco.reset();
     }
@@ -215,8 +219,12 @@ private Q_SLOTS:
         QFETCH(QStringList, crescente);
         carteira();
         ContratosListaView *v = abrir();
+        selecionarId(v, 3);
         clicarCabecalho(v, secao);
         QCOMPARE(coluna(v, secao), crescente);
+        // A linha escolhida acompanha a reordenação
+        QCOMPARE(v->idSelecionado(), 3);
+        QCOMPARE(tabela(v)->currentIndex().row(), linhaDoId(v, 3));
         clicarCabecalho(v, secao);
         std::reverse(crescente.begin(), crescente.end());
         QCOMPARE(coluna(v, secao), crescente);
@@ -249,6 +257,28 @@ private Q_SLOTS:
         Interacao::digitar(v->findChild<QLineEdit *>(), texto);
         QCOMPARE(coluna(v, 0), numeros);
         QCOMPARE(contagem(v), QStringLiteral("%1 %2").arg(numeros.size()).arg(numeros.size() == 1 ? "contrato" : "contratos"));
+    }
+
+    // Sem os locatários, a lista sai sem os nomes; sem os contratos, vazia
+    void consultaQueFalha_data()
+    {
+        QTest::addColumn<QString>("tabelaApagada");
+        QTest::addColumn<QString>("contagem");
+        QTest::addColumn<QStringList>("locatarios");
+        QTest::newRow("locatários") << "contrato_pessoas" << "3 contratos" << QStringList({"", "", ""});
+        QTest::newRow("contratos") << "contratos" << "0 contratos" << QStringList();
+    }
+    void consultaQueFalha()
+    {
+        QFETCH(QString, tabelaApagada);
+        QFETCH(QString, contagem);
+        QFETCH(QStringList, locatarios);
+        carteira();
+        ContratosListaView *v = abrir();
+        BancoTeste::exec("DROP TABLE " + tabelaApagada);
+        v->carregar();
+        QCOMPARE(this->contagem(v), contagem);
+        QCOMPARE(coluna(v, 2), locatarios);
     }
 
     // Os encerrados só com a caixa marcada: todas as células em cinza, "encerrado"
@@ -462,6 +492,43 @@ private Q_SLOTS:
         });
         Interacao::clicar(bt(v, "Reajustes..."));
         QVERIFY(coluna(v, 3).contains("R$ 990,00"));
+    }
+
+    // A regra dos botões da janela principal: nível 1 só vê, 2 muda, 3 também exclui
+    void niveisEscondemBotoes_data()
+    {
+        QTest::addColumn<int>("nivel");
+        QTest::addColumn<QStringList>("visiveis");
+        QTest::newRow("1") << 1 << QStringList({"Exibir"});
+        QTest::newRow("2") << 2
+                           << QStringList({"Novo contrato", "Exibir", "Alterar", "Documento...", "Vistoria...",
+                                           "Reabrir", "Reajustes..."});
+        QTest::newRow("3") << 3
+                           << QStringList({"Novo contrato", "Exibir", "Alterar", "Excluir", "Documento...", "Vistoria...",
+                                           "Reabrir", "Reajustes..."});
+    }
+    void niveisEscondemBotoes()
+    {
+        QFETCH(int, nivel);
+        QFETCH(QStringList, visiveis);
+        const QString hash = OndrelUsuarios::hashDaSenha(QStringLiteral("s"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                        "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
+                         {hash, OndrelUsuarios::jsonDePermissoes({{QStringLiteral("contratos"), nivel}})});
+        QString erro;
+        QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
+        carteira();
+        ContratosListaView *v = abrir();
+        PermissoesTela::aplicar(v, QStringLiteral("contratos"));
+        QApplication::processEvents();
+        // Com um contrato encerrado escolhido: "Reabrir" segue a mesma regra
+        Interacao::clicar(v->findChild<QCheckBox *>());
+        selecionarId(v, 4);
+        QStringList vistos;
+        for (QPushButton *b : v->findChildren<QPushButton *>())
+            if (b->isVisible())
+                vistos << b->text();
+        QCOMPARE(vistos, visiveis);
     }
 
     // Encerrar pela ficha escondida: a lista relida e o contrato continua escolhido
