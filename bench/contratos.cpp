@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 
 #include "apoio/Medida.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -160,14 +162,19 @@ int main(int argc, char *argv[])
                      pisoAtivos);
 
     auto *busca = tela->findChild<QLineEdit *>(QStringLiteral("busca"));
-    for (const QString &texto : {QStringLiteral("silva"), QStringLiteral("Condomínio 7"), QStringLiteral("2345"),
+    for (const QString &texto : {QStringLiteral("Condomínio 7"), QStringLiteral("silva"), QStringLiteral("2345"),
                                  QStringLiteral("Apto 1")}) {
-        const qint64 us = Medida::melhorUs([&] {
+        // Só a busca conta: a volta à lista inteira fica fora do tempo
+        qint64 us = -1;
+        for (int vez = 0; vez < 5; ++vez) {
             busca->clear();
+            QElapsedTimer t;
+            t.start();
             busca->setText(texto);
-        });
-        // Limpar também recarrega: o piso são as consultas duas vezes
-        Medida::comparar(QStringLiteral("busca \"%1\" (%2)").arg(texto, contagem(tela.get())), us, 2 * pisoAtivos);
+            const qint64 agora = t.nsecsElapsed() / 1000;
+            us = us < 0 ? agora : std::min(us, agora);
+        }
+        Medida::comparar(QStringLiteral("busca \"%1\" (%2)").arg(texto, contagem(tela.get())), us, pisoAtivos);
     }
     busca->clear();
 
