@@ -128,6 +128,7 @@ ReajustesDialog::ReajustesDialog(QWidget *parent)
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabela->setSelectionMode(QAbstractItemView::NoSelection);
     tabela->verticalHeader()->hide();
+    tabela->setWordWrap(false);
     tabela->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     layout->addWidget(tabela, 1);
 
@@ -206,9 +207,10 @@ void ReajustesDialog::carregar()
         tabela->setItem(i, 6, celula(QString(), true));
     }
     tabela->setUpdatesEnabled(true);
+    // Os percentuais e os aluguéis novos antes das larguras: ajustadas às células vazias, quebrariam a linha
+    recalcular();
     ajustarColunas(tabela);
     tabela->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    recalcular();
 }
 
 void ReajustesDialog::recalcular()
