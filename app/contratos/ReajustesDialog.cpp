@@ -1,8 +1,355 @@
 #include "contratos/ReajustesDialog.h"
 
-// Ponto de extensão: a tela chega com os reajustes.
+#include "comuns/MemoriaColunas.h"
+#include "condominio/BotaoSeta.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStringList>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QStringList kIndices = {QStringLiteral("IGP-M"), QStringLiteral("IPCA"), QStringLiteral("INPC"),
+                              QStringLiteral("IVAR")};
+const QStringList kDoBancoCentral = {QStringLiteral("IGP-M"), QStringLiteral("IPCA"), QStringLiteral("INPC")};
+
+QString percentualBr(double p) { return QLocale().toString(p, 'f', 4); }
+
+QString emVermelho(const QStringList &linhas)
+{
+    QStringList escapadas;
+    for (const QString &l : linhas)
+        escapadas << l.toHtmlEscaped();
+    return QStringLiteral("<span style='color:#d64545'>") + escapadas.join(QStringLiteral("<br>"))
+           + QStringLiteral("</span>");
+}
+
+QTableWidgetItem *celula(const QString &texto, bool direita = false)
+{
+    auto *it = new QTableWidgetItem(texto);
+    it->setFlags(Qt::ItemIsEnabled);
+    if (direita)
+        it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return it;
+}
+
+} // namespace
+
+QString ReajustesDialog::textoEmReais(double valor) { return QStringLiteral("R$ ") + QLocale().toString(valor, 'f', 2); }
+
+QString ReajustesDialog::textoDoMes(const QDate &data)
+{
+    static const QStringList nomes = {
+        QStringLiteral("janeiro"), QStringLiteral("fevereiro"), QStringLiteral("março"),    QStringLiteral("abril"),
+        QStringLiteral("maio"),    QStringLiteral("junho"),     QStringLiteral("julho"),    QStringLiteral("agosto"),
+        QStringLiteral("setembro"), QStringLiteral("outubro"),  QStringLiteral("novembro"), QStringLiteral("dezembro")};
+    if (!data.isValid())
+        return QString();
+    return QStringLiteral("%1 de %2").arg(nomes.at(data.month() - 1)).arg(data.year());
+}
+
 ReajustesDialog::ReajustesDialog(QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Reajustes"));
+    setWindowTitle(QStringLiteral("Reajustes do mês"));
+    resize(980, 560);
+    const QDate hoje = QDate::currentDate();
+    mes = QDate(hoje.year(), hoje.month(), 1);
+    rede = new QNetworkAccessManager(this);
+
+    auto *layout = new QVBoxLayout(this);
+
+    auto *intro = new QLabel(
+        QStringLiteral("Os contratos que fazem <b>aniversário</b> no mês (12 meses ou mais, sem reajuste nos últimos 10 "
+                       "meses). Informe o percentual de cada índice (ou <b>Buscar no Banco Central</b>: o acumulado dos 12 "
+                       "meses publicados até o mês anterior), confira o novo aluguel e clique em <b>Aplicar</b>. O novo "
+                       "valor vale a partir do próximo <b>Gerar o mês</b>."),
+        this);
+    intro->setTextFormat(Qt::RichText);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    auto *linhaMes = new QHBoxLayout;
+    linhaMes->addWidget(new QLabel(QStringLiteral("Mês do reajuste:"), this));
+    auto *anterior = new BotaoSeta(this, BotaoSeta::Esquerda);
+    anterior->setObjectName(QStringLiteral("mesAnterior"));
+    anterior->setFixedWidth(34);
+    linhaMes->addWidget(anterior);
+    rotuloMes = new QLabel(this);
+    rotuloMes->setObjectName(QStringLiteral("rotuloMes"));
+    rotuloMes->setAlignment(Qt::AlignCenter);
+    rotuloMes->setMinimumWidth(150);
+    rotuloMes->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    linhaMes->addWidget(rotuloMes);
+    auto *seguinte = new BotaoSeta(this, BotaoSeta::Direita);
+    seguinte->setObjectName(QStringLiteral("mesSeguinte"));
+    seguinte->setFixedWidth(34);
+    linhaMes->addWidget(seguinte);
+    linhaMes->addStretch();
+    layout->addLayout(linhaMes);
+
+    auto *linhaIndices = new QHBoxLayout;
+    for (const QString &codigo : kIndices) {
+        linhaIndices->addWidget(new QLabel(codigo + QLatin1Char(':'), this));
+        auto *campo = new QDoubleSpinBox(this);
+        campo->setObjectName(QStringLiteral("percentual_") + codigo);
+        campo->setRange(-50, 100);
+        campo->setDecimals(4);
+        campo->setSuffix(QStringLiteral(" %"));
+        campo->setValue(0);
+        campo->setToolTip(QStringLiteral("A variação acumulada do %1 nos últimos 12 meses").arg(codigo));
+        camposIndice.insert(codigo, campo);
+        linhaIndices->addWidget(campo);
+        linhaIndices->addSpacing(8);
+    }
+    linhaIndices->addStretch();
+    botaoBuscar = new QPushButton(QStringLiteral("Buscar no Banco Central"), this);
+    botaoBuscar->setToolTip(
+        QStringLiteral("Busca o IGP-M, o IPCA e o INPC na API pública do Banco Central (o IVAR não está lá)"));
+    linhaIndices->addWidget(botaoBuscar);
+    layout->addLayout(linhaIndices);
+
+    tabela = new QTableWidget(0, 7, this);
+    tabela->setHorizontalHeaderLabels({QString(), QStringLiteral("Imóvel"), QStringLiteral("Locatário(s)"),
+                                       QStringLiteral("Índice"), QStringLiteral("Aluguel atual"),
+                                       QStringLiteral("Reajuste"), QStringLiteral("Novo aluguel")});
+    tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabela->setSelectionMode(QAbstractItemView::NoSelection);
+    tabela->verticalHeader()->hide();
+    tabela->setWordWrap(false);
+    tabela->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    layout->addWidget(tabela, 1);
+
+    rotuloSituacao = new QLabel(this);
+    rotuloSituacao->setObjectName(QStringLiteral("rotuloSituacao"));
+    rotuloSituacao->setTextFormat(Qt::RichText);
+    rotuloSituacao->setWordWrap(true);
+    layout->addWidget(rotuloSituacao);
+
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botaoAplicar = new QPushButton(QStringLiteral("Aplicar os marcados"), this);
+    botoes->addWidget(botaoAplicar);
+    auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
+    botoes->addWidget(fechar);
+    layout->addLayout(botoes);
+
+    auto mudarMes = [this](int meses) {
+        mes = mes.addMonths(meses);
+        periodos.clear();
+        carregar();
+    };
+    connect(anterior, &QPushButton::clicked, this, [mudarMes]() { mudarMes(-1); });
+    connect(seguinte, &QPushButton::clicked, this, [mudarMes]() { mudarMes(1); });
+    for (auto it = camposIndice.cbegin(); it != camposIndice.cend(); ++it) {
+        const QString codigo = it.key();
+        connect(it.value(), &QDoubleSpinBox::valueChanged, this, [this, codigo]() {
+            periodos.remove(codigo);
+            recalcular();
+        });
+    }
+    connect(botaoBuscar, &QPushButton::clicked, this, &ReajustesDialog::buscarNoBancoCentral);
+    connect(botaoAplicar, &QPushButton::clicked, this, &ReajustesDialog::aplicar);
+    connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
+
+    carregar();
+}
+
+ReajustesDialog::~ReajustesDialog()
+{
+    // Antes de o gerenciador (filho) sumir: uma resposta pendente só desconta
+    vivo.reset();
+}
+
+double ReajustesDialog::percentualDe(const QString &indice) const
+{
+    const QDoubleSpinBox *campo = camposIndice.value(indice);
+    return campo ? campo->value() : 0;
+}
+
+bool ReajustesDialog::marcada(int linha) const
+{
+    const auto *caixa = qobject_cast<const QCheckBox *>(tabela->cellWidget(linha, 0));
+    return caixa && caixa->isChecked();
+}
+
+void ReajustesDialog::carregar()
+{
+    rotuloMes->setText(textoDoMes(mes));
+    itens = Reajustes::doMes(mes);
+
+    tabela->setUpdatesEnabled(false);
+    tabela->setRowCount(0);
+    tabela->setRowCount(int(itens.size()));
+    for (int i = 0; i < itens.size(); ++i) {
+        const Reajustes::Item &it = itens.at(i);
+        auto *caixa = new QCheckBox;
+        caixa->setChecked(true);
+        tabela->setCellWidget(i, 0, caixa);
+        connect(caixa, &QCheckBox::toggled, this, &ReajustesDialog::recalcular);
+        tabela->setItem(i, 1, celula(it.imovel));
+        tabela->setItem(i, 2, celula(it.locatarios));
+        tabela->setItem(i, 3, celula(it.indice));
+        tabela->setItem(i, 4, celula(textoEmReais(it.valorAtual), true));
+        tabela->setItem(i, 5, celula(QString(), true));
+        tabela->setItem(i, 6, celula(QString(), true));
+    }
+    tabela->setUpdatesEnabled(true);
+    // Os percentuais e os aluguéis novos antes das larguras: ajustadas às células vazias, quebrariam a linha
+    recalcular();
+    ajustarColunas(tabela);
+    tabela->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+}
+
+void ReajustesDialog::recalcular()
+{
+    QFont negrito = tabela->font();
+    negrito.setWeight(QFont::Bold);
+    int marcadas = 0;
+    bool falta = false;
+    for (int i = 0; i < itens.size(); ++i) {
+        const Reajustes::Item &it = itens.at(i);
+        const double p = percentualDe(it.indice);
+        QTableWidgetItem *reajuste = tabela->item(i, 5);
+        QTableWidgetItem *novo = tabela->item(i, 6);
+        if (reajuste)
+            reajuste->setText(percentualBr(p) + QStringLiteral(" %"));
+        if (novo) {
+            novo->setText(textoEmReais(Reajustes::novoValor(it.valorAtual, p)));
+            novo->setFont(negrito);
+        }
+        if (marcada(i)) {
+            ++marcadas;
+            if (std::fabs(p) < 0.00005)
+                falta = true;
+        }
+    }
+
+    QString texto;
+    if (!itens.isEmpty()) {
+        if (falta)
+            texto = QStringLiteral("<span style='color:#b08900'>Falta o percentual de algum índice marcado (está em 0).</span>");
+    } else {
+        texto = QStringLiteral("Nenhum contrato faz aniversário em %1 (ou já foi reajustado).").arg(textoDoMes(mes));
+    }
+    if (!periodos.isEmpty()) {
+        if (!texto.isEmpty())
+            texto += QStringLiteral("<br>");
+        QStringList partes;
+        for (auto it = periodos.cbegin(); it != periodos.cend(); ++it)
+            partes << it.key() + QStringLiteral(": ") + it.value();
+        texto += QStringLiteral("Do Banco Central (acumulado de ") + partes.join(QStringLiteral(" · ")) + QStringLiteral(").");
+    }
+    rotuloSituacao->setText(texto);
+
+    botaoAplicar->setEnabled(marcadas > 0);
+    botaoAplicar->setText(marcadas == 1 ? QStringLiteral("Aplicar o marcado")
+                                        : QStringLiteral("Aplicar os %1 marcados").arg(marcadas));
+}
+
+void ReajustesDialog::buscarNoBancoCentral()
+{
+    botaoBuscar->setEnabled(false);
+    rotuloSituacao->setText(QStringLiteral("⏳ Buscando no Banco Central..."));
+
+    auto pendentes = std::make_shared<int>(0);
+    auto erros = std::make_shared<QStringList>();
+    const std::weak_ptr<int> guarda = vivo;
+    for (const QString &codigo : kDoBancoCentral) {
+        ++*pendentes;
+        Reajustes::buscarIndice(rede, codigo, mes,
+                                [this, guarda, codigo, pendentes, erros](bool ok, double percentual,
+                                                                         const QString &periodo, const QString &erro) {
+                                    const bool aqui = !guarda.expired();
+                                    if (aqui) {
+                                        if (ok) {
+                                            QDoubleSpinBox *campo = camposIndice.value(codigo);
+                                            if (campo) {
+                                                const QSignalBlocker bloqueio(campo);
+                                                campo->setValue(percentual);
+                                            }
+                                            periodos.insert(codigo, periodo);
+                                        } else {
+                                            erros->append(codigo + QStringLiteral(": ") + erro);
+                                        }
+                                    }
+                                    if (--*pendentes > 0 || !aqui)
+                                        return;
+                                    botaoBuscar->setEnabled(true);
+                                    recalcular();
+                                    if (!erros->isEmpty()) {
+                                        QString texto = rotuloSituacao->text();
+                                        texto += QStringLiteral("<br>") + emVermelho(*erros);
+                                        rotuloSituacao->setText(texto);
+                                    }
+                                });
+    }
+}
+
+void ReajustesDialog::aplicar()
+{
+    QStringList linhas;
+    QList<int> escolhidas;
+    for (int i = 0; i < itens.size(); ++i) {
+        if (!marcada(i))
+            continue;
+        const Reajustes::Item &it = itens.at(i);
+        const double p = percentualDe(it.indice);
+        linhas << QStringLiteral("%1: %2 → %3 (%4 %5%)")
+                      .arg(it.imovel, textoEmReais(it.valorAtual), textoEmReais(Reajustes::novoValor(it.valorAtual, p)),
+                           it.indice, percentualBr(p));
+        escolhidas << i;
+    }
+    if (escolhidas.isEmpty())
+        return;
+
+    // Sem o nível de alterar em Contratos nem pergunta: diz por quê
+    QString recusa;
+    if (!Reajustes::podeAplicar(&recusa)) {
+        rotuloSituacao->setText(emVermelho({recusa}));
+        return;
+    }
+
+    const QString quais = escolhidas.size() == 1 ? QStringLiteral("este contrato")
+                                                 : QStringLiteral("estes %1 contratos").arg(escolhidas.size());
+    const QString pergunta = QStringLiteral("Reajustar %1?\n\n%2\n\nO novo aluguel vale a partir do próximo \"Gerar o mês\" "
+                                            "(o que já foi lançado não muda).")
+                                 .arg(quais, linhas.join(QLatin1Char('\n')));
+    if (QMessageBox::question(this, QStringLiteral("Aplicar os reajustes"), pergunta, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+
+    const QDate hoje = QDate::currentDate();
+    int feitos = 0;
+    QStringList falhas;
+    for (int i : std::as_const(escolhidas)) {
+        const Reajustes::Item &it = itens.at(i);
+        QString erro;
+        if (Reajustes::aplicar(it.idContrato, it.indice, percentualDe(it.indice), periodos.value(it.indice), hoje, &erro))
+            ++feitos;
+        else
+            falhas << it.imovel + QStringLiteral(": ") + erro;
+    }
+
+    carregar();
+
+    QString texto = feitos == 1 ? QStringLiteral("✅ 1 contrato reajustado.")
+                                : QStringLiteral("✅ %1 contratos reajustados.").arg(feitos);
+    texto += QStringLiteral(" Para avisar o inquilino: Contratos → Documento... → \"Comunicado de reajuste do aluguel\".");
+    if (!falhas.isEmpty())
+        texto += QStringLiteral("<br>") + emVermelho(falhas);
+    rotuloSituacao->setText(texto);
 }
