@@ -58,9 +58,11 @@ int serieDoIndice(const QString &indice)
     return 0;
 }
 
-QString semResposta(const QString &motivo)
+// Sempre com o índice e o mês do reajuste, para quem lê a mensagem na lista de vários
+QString semResposta(const QString &motivo, const QString &indice, const QDate &mes)
 {
-    return QStringLiteral("Sem resposta do Banco Central (") + motivo + QStringLiteral(").");
+    return QStringLiteral("Sem resposta do Banco Central (") + motivo + QStringLiteral(") para o %1 de %2.")
+        .arg(indice, mes.isValid() ? mes.toString(QStringLiteral("MM/yyyy")) : QStringLiteral("mês inválido"));
 }
 
 // Lê a resposta do serviço: os meses publicados até `limite`, na ordem em que vieram
@@ -192,7 +194,7 @@ void buscarIndice(QNetworkAccessManager *rede, const QString &indice, const QDat
         return;
     }
     if (!rede || !mes.isValid()) {
-        concluir(false, 0, QString(), semResposta(rede ? QStringLiteral("mês inválido") : QStringLiteral("sem conexão")));
+        concluir(false, 0, QString(), semResposta(rede ? QStringLiteral("mês inválido") : QStringLiteral("sem conexão"), indice, mes));
         return;
     }
     const QDate primeiro(mes.year(), mes.month(), 1);
@@ -209,23 +211,25 @@ void buscarIndice(QNetworkAccessManager *rede, const QString &indice, const QDat
 
     // Uma chamada só, venha pelo fim da resposta ou pela destruição dela junto com o gerenciador
     auto chamada = std::make_shared<bool>(false);
-    QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, indice, limite, concluir, chamada]() {
+    QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, indice, mes, limite, concluir, chamada]() {
         resposta->deleteLater();
         if (*chamada)
             return;
         *chamada = true;
         if (resposta->error() != QNetworkReply::NoError) {
-            concluir(false, 0, QString(), semResposta(resposta->errorString()));
+            concluir(false, 0, QString(), semResposta(resposta->errorString(), indice, mes));
             return;
         }
         acumular(resposta->readAll(), indice, limite, concluir);
     });
-    QObject::connect(resposta, &QObject::destroyed, [concluir, chamada]() {
+    QObject::connect(resposta, &QObject::destroyed, [concluir, chamada, indice, mes]() {
         if (*chamada)
             return;
         *chamada = true;
         // Fora do destrutor de quem levou o gerenciador junto
-        QTimer::singleShot(0, [concluir]() { concluir(false, 0, QString(), semResposta(QStringLiteral("pedido cancelado"))); });
+        QTimer::singleShot(0, [concluir, indice, mes]() {
+            concluir(false, 0, QString(), semResposta(QStringLiteral("pedido cancelado"), indice, mes));
+        });
     });
 }
 

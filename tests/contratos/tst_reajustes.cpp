@@ -264,7 +264,8 @@ private Q_SLOTS:
         QCOMPARE(r->percentual, percentual);
         QCOMPARE(r->periodo, periodo);
         if (erro.endsWith(QLatin1Char('(')))
-            QVERIFY2(r->erro.startsWith(erro) && r->erro.endsWith(QStringLiteral(").")), qPrintable(r->erro));
+            QVERIFY2(r->erro.startsWith(erro) && r->erro.endsWith(QStringLiteral(") para o %1 de 03/2025.").arg(indice)),
+                     qPrintable(r->erro));
         else
             QCOMPARE(r->erro, erro);
 
@@ -309,7 +310,9 @@ private Q_SLOTS:
         QVERIFY(!r->ok);
         QCOMPARE(r->percentual, 0.0);
         QVERIFY(r->periodo.isEmpty());
-        QVERIFY2(r->erro.startsWith(QStringLiteral("Sem resposta do Banco Central (")) && r->erro.endsWith(QStringLiteral(").")),
+        // Nomeia o índice e o mês do reajuste
+        QVERIFY2(r->erro.startsWith(QStringLiteral("Sem resposta do Banco Central ("))
+                     && r->erro.endsWith(QStringLiteral(") para o IGP-M de 03/2025.")),
                  qPrintable(r->erro));
     }
 
@@ -337,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(r->chamadas, 0);
         QVERIFY(Interacao::esperar([r]() { return r->chamadas > 0; }));
         QCOMPARE(r->chamadas, 1);
-        QCOMPARE(r->erro, QStringLiteral("Sem resposta do Banco Central (pedido cancelado)."));
+        QCOMPARE(r->erro, QStringLiteral("Sem resposta do Banco Central (pedido cancelado) para o IPCA de 03/2025."));
     }
 
     void aplicarGravaContratoEHistorico()
