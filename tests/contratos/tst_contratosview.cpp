@@ -281,13 +281,26 @@ private slots:
         QCOMPARE(btn(&v, "Encerrar contrato")->toolTip(),
                  QStringLiteral("O inquilino saiu: marca o fim do contrato (o imóvel volta a ficar disponível)"));
 
-        // O acerto não encerrou (cancelado): nada muda
+        // O acerto cancelado: nada muda
+        const QString titulo = QStringLiteral("Encerrar contrato: rescisão e acerto");
+        Interacao::quandoModal(titulo, [](QWidget *d) { Interacao::clicar(Interacao::botao(d, QStringLiteral("Cancelar"))); });
         v.pedirEncerrarOuReabrir(id);
         QCOMPARE(mudou.count(), 0);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT situacao FROM contratos WHERE id = ?"), {id}).toString(), QStringLiteral("ativo"));
         QCOMPARE(v.idContrato(), id);
 
-        // Encerrado (pelo acerto, em outro lugar): a ficha mostra "Reabrir" e "Alterar" desligado
+        // "Só encerrar", confirmado: o contrato fecha e a ficha avisa quem a hospeda
+        Interacao::quandoModal(titulo, [](QWidget *d) {
+            Interacao::responderCaixa(QStringLiteral("Yes"));
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Só encerrar")));
+        });
+        v.pedirEncerrarOuReabrir(id);
+        QCOMPARE(mudou.count(), 1);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT situacao FROM contratos WHERE id = ?"), {id}).toString(),
+                 QStringLiteral("encerrado"));
+        mudou.clear();
+
+        // Encerrado: a ficha mostra "Reabrir" e "Alterar" desligado
         BancoTeste::exec(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = '2027-06-30' WHERE id = ?"), {id});
         v.abrirContrato(id, true);
         QVERIFY(!v.emEdicao()); // encerrado abre travado mesmo pedindo para alterar
