@@ -372,7 +372,7 @@ private Q_SLOTS:
                                                             + ". Use \"Encerrar contrato\" (nada se perde).");
     }
 
-    // Dois cliques numa linha: a ficha no diálogo, com o título "Contrato" quando a ficha não dá um
+    // Dois cliques numa linha: a ficha no diálogo, com o título que ela dá
     void doisCliquesAbremAFicha()
     {
         carteira();
@@ -387,7 +387,8 @@ private Q_SLOTS:
         const QRect ret = tabela(v)->visualRect(tabela(v)->model()->index(linhaDoId(v, 3), 2));
         QTest::mouseClick(tabela(v)->viewport(), Qt::LeftButton, {}, ret.center());
         QTest::mouseDClick(tabela(v)->viewport(), Qt::LeftButton, {}, ret.center());
-        QCOMPARE(titulo, QStringLiteral("Contrato"));
+        // O título é o da ficha (o cabeçalho dela)
+        QCOMPARE(titulo, QStringLiteral("Contrato nº 3 — Casa Azul - Rua das Flores, 45"));
         QVERIFY(temFicha);
         QCOMPARE(v->idSelecionado(), 3);
     }
@@ -538,7 +539,11 @@ private Q_SLOTS:
         ContratosListaView *v = abrir();
         Interacao::clicar(v->findChild<QCheckBox *>());
         selecionarId(v, 3);
-        BancoTeste::exec("UPDATE contratos SET situacao = 'encerrado' WHERE id = 3");
+        // O acerto pela ficha escondida: "Só encerrar", confirmado
+        Interacao::quandoModal(QStringLiteral("Encerrar contrato: rescisão e acerto"), [](QWidget *d) {
+            Interacao::responderCaixa(QStringLiteral("Yes"));
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Só encerrar")));
+        });
         Interacao::clicar(bt(v, "Encerrar contrato"));
         QCOMPARE(v->idSelecionado(), 3);
         QCOMPARE(linha(v, linhaDoId(v, 3)).last(), QStringLiteral("encerrado"));
