@@ -9,13 +9,14 @@ Anuncios::Anuncio Anuncios::carregar(int idImovel)
     Anuncio a;
     a.idImovel = idImovel;
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT situacao, titulo, id_corretor FROM anuncios WHERE id_imovel = ?"));
+    q.prepare(QStringLiteral("SELECT situacao, titulo, id_corretor, codigo FROM anuncios WHERE id_imovel = ?"));
     q.addBindValue(idImovel);
     if (q.exec() && q.next()) {
         a.guardado = true;
         a.situacao = q.value(0).toString();
         a.titulo = q.value(1).toString();
         a.idCorretor = q.value(2).toInt();
+        a.codigo = q.value(3).toString();
     }
     return a;
 }

@@ -14,6 +14,7 @@ public:
     {
         int idImovel = 0;
         QString situacao = QStringLiteral("rascunho"); // 'publicado' = no ar
+        QString codigo; // o código do anúncio no site
         QString titulo;
         int idCorretor = 0;
         QString alteradoEm;

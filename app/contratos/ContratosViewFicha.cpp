@@ -684,10 +684,9 @@ void ContratosView::perguntarPausarAnuncio()
     const Anuncios::Anuncio anuncio = Anuncios::carregar(m_idImovel);
     if (anuncio.situacao != QLatin1String("publicado"))
         return;
-    // O código do anúncio no site é o número do imóvel
     const auto r = QMessageBox::question(
         this, QStringLiteral("Anúncio"),
-        QStringLiteral("O imóvel deste contrato está anunciado no site (código ") + SyncLocal::numeroVisivel(m_idImovel)
+        QStringLiteral("O imóvel deste contrato está anunciado no site (código ") + anuncio.codigo
             + QStringLiteral(").\n\nPausar o anúncio agora? Ele sai das vitrines e fica guardado para publicar de novo "
                              "quando o imóvel vagar."),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
