@@ -3,10 +3,14 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
@@ -14,9 +18,38 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace Interacao;
+
+namespace {
+
+// Enquanto vive, responde "No" a toda caixa de mensagem que aparecer e guarda o texto dela
+// (para conferir que nenhuma pergunta aparece; sem prazo a esperar)
+class SemCaixa
+{
+public:
+    SemCaixa()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                vistas << caixa->text();
+                caixa->reject();
+            }
+        });
+        m_timer.start(20);
+    }
+    QStringList vistas;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
 
 // A ficha do contrato de verdade, fora da tela: novo com os padrões, trava, "Salvar" pela fotografia,
 // a pergunta de saída, encerrar/reabrir, excluir e as mensagens da conferência.
@@ -51,6 +84,69 @@ private:
     static QPushButton *btn(QWidget *v, const char *texto)
     {
         return static_cast<QPushButton *>(botao(v, QString::fromUtf8(texto)));
+    }
+    // As quatro colunas visíveis de uma linha das cobranças
+    static QStringList linhaDaCobranca(QWidget *v, int r)
+    {
+        auto *t = campo<QTableWidget>(v, "tabelaEncargos");
+        QStringList textos;
+        for (int c = 0; c < 4; ++c)
+            textos << (t->item(r, c) ? t->item(r, c)->text() : QString());
+        return textos;
+    }
+    // Preenche o diálogo da cobrança que a ação vai abrir e confirma com "OK"
+    static bool cobrancaPeloDialogo(const QString &titulo, const std::function<void(QWidget *)> &preencher,
+                                    const std::function<void()> &abrir)
+    {
+        bool abriu = false;
+        quandoModal(titulo, [&](QWidget *d) {
+            abriu = true;
+            preencher(d);
+            clicar(botao(d, QStringLiteral("OK")));
+        });
+        abrir();
+        return abriu;
+    }
+    static QString cobrancaGravada()
+    {
+        return BancoTeste::valor(QStringLiteral("SELECT id || '|' || tipo || '|' || printf('%.2f', valor) || '|' || inicio || '|' "
+                                                "|| parcelas || '|' || repassar FROM contrato_encargos"))
+            .toString();
+    }
+    // Escolhe o imóvel pelo botão "Escolher...": acha a linha com o texto no escolhedor e clica "Escolher";
+    // antes de fechar o escolhedor roda depois (para esperar a pergunta que vem em seguida)
+    static bool escolherImovelPeloDialogo(QWidget *v, const QString &texto, const std::function<void()> &depois)
+    {
+        bool achou = false;
+        quandoModal(QStringLiteral("Escolher o imóvel do contrato"), [&](QWidget *d) {
+            auto *tabela = d->findChild<QTableView *>();
+            auto *m = tabela ? tabela->model() : nullptr;
+            for (int r = 0; m && r < m->rowCount() && !achou; ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    if (m->index(r, c).data().toString().contains(texto)) {
+                        tabela->selectRow(r);
+                        achou = true;
+                        break;
+                    }
+            depois();
+            clicar(botao(d, achou ? QStringLiteral("Escolher") : QStringLiteral("Cancelar")));
+        });
+        clicar(btn(v, "Escolher..."));
+        return achou;
+    }
+    // Abre a janela modal que aparecer (nenhuma é esperada) e diz se ela veio
+    static bool abriuAlgumaJanela(const std::function<void()> &acao)
+    {
+        bool abriu = false;
+        QTimer::singleShot(0, qApp, [&abriu] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                abriu = true;
+                d->reject();
+            }
+        });
+        acao();
+        QApplication::processEvents();
+        return abriu;
     }
 
 private slots:
@@ -371,6 +467,298 @@ private slots:
         QVERIFY(!btn(&v, "Excluir")->isVisible());
         QVERIFY(!btn(&v, "Encerrar contrato")->isVisible());
         QVERIFY(btn(&v, "Alterar")->isVisible());
+    }
+
+    // As cobranças mensais pela ficha: incluir pelo diálogo, gravar junto com o contrato, mudar (o mesmo id),
+    // desfazer com "Cancelar" e retirar; travada, dois cliques não abrem nada
+    void cobrancasMensaisPelaFicha()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        cadastro();
+        ContratosView v;
+        v.resize(900, 800);
+        v.show();
+        const int id = gravarUm(v);
+        QVERIFY(id > 0);
+        v.findChild<QTabWidget *>()->setCurrentIndex(2);
+        auto *tabela = campo<QTableWidget>(&v, "tabelaEncargos");
+        QCOMPARE(tabela->rowCount(), 0);
+
+        clicar(btn(&v, "Alterar"));
+        QVERIFY(btn(&v, "Incluir cobrança...")->isEnabled());
+        QVERIFY(!btn(&v, "Mudar cobrança...")->isEnabled());
+        QVERIFY(!btn(&v, "Retirar")->isEnabled());
+        QVERIFY(!btn(&v, "Salvar")->isEnabled());
+        QVERIFY(cobrancaPeloDialogo(
+            QStringLiteral("Incluir cobrança mensal"),
+            [](QWidget *d) {
+                auto *tipo = campo<QComboBox>(d, "tipo");
+                tipo->setCurrentIndex(tipo->findData(QStringLiteral("iptu")));
+                digitar(campo<QLineEdit>(d, "descricao"), QStringLiteral("IPTU")); // igual ao nome: não se repete
+                digitar(campo<CampoValor>(d, "valor"), QStringLiteral("12000"));
+                campo<QDateEdit>(d, "inicio")->setDate(QDate(2027, 3, 1));
+                campo<QSpinBox>(d, "parcelas")->setValue(10);
+            },
+            [&] { clicar(btn(&v, "Incluir cobrança...")); }));
+        QCOMPARE(tabela->rowCount(), 1);
+        QCOMPARE(linhaDaCobranca(&v, 0), QStringList({QStringLiteral("IPTU"), QStringLiteral("R$ 120,00"),
+                                                      QStringLiteral("a partir de 03/2027, 10 parcelas, até 12/2027"),
+                                                      QStringLiteral("o proprietário")}));
+        QCOMPARE(tabela->currentRow(), 0);
+        QVERIFY(btn(&v, "Salvar")->isEnabled());
+        QVERIFY(btn(&v, "Mudar cobrança...")->isEnabled());
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contrato_encargos")), 0);
+
+        // "Salvar" grava a cobrança com o contrato; a ficha passa a conhecer o id dela
+        clicar(btn(&v, "Salvar"));
+        QVERIFY(!v.emEdicao());
+        QCOMPARE(v.encargos().size(), 1);
+        const qint64 idCobranca = v.encargos().first().id;
+        QVERIFY(idCobranca > 0);
+        QCOMPARE(cobrancaGravada(), QStringLiteral("%1|iptu|120.00|2027-03|10|1").arg(idCobranca));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contrato_encargos WHERE id_contrato = ?"), {id}), 1);
+        QCOMPARE(linhaDaCobranca(&v, 0).at(1), QStringLiteral("R$ 120,00"));
+
+        // Travada: dois cliques na linha não abrem nada
+        QApplication::processEvents();
+        const QPoint ponto = tabela->visualItemRect(tabela->item(0, 0)).center();
+        QVERIFY(!abriuAlgumaJanela([&] { QTest::mouseDClick(tabela->viewport(), Qt::LeftButton, {}, ponto); }));
+
+        // Destravada, os dois cliques mudam a cobrança; ela guarda o id
+        clicar(btn(&v, "Alterar"));
+        QVERIFY(cobrancaPeloDialogo(
+            QStringLiteral("Mudar cobrança mensal"),
+            [](QWidget *d) {
+                QCOMPARE(campo<QComboBox>(d, "tipo")->currentData().toString(), QStringLiteral("iptu"));
+                QCOMPARE(campo<CampoValor>(d, "valor")->centavos(), qint64(12000));
+                QCOMPARE(campo<QSpinBox>(d, "parcelas")->value(), 10);
+                campo<CampoValor>(d, "valor")->definirValor(130);
+                campo<QComboBox>(d, "repassar")->setCurrentIndex(1);
+            },
+            [&] { QTest::mouseDClick(tabela->viewport(), Qt::LeftButton, {}, ponto); }));
+        QCOMPARE(linhaDaCobranca(&v, 0), QStringList({QStringLiteral("IPTU"), QStringLiteral("R$ 130,00"),
+                                                      QStringLiteral("a partir de 03/2027, 10 parcelas, até 12/2027"),
+                                                      QStringLiteral("a imobiliária")}));
+        QVERIFY(btn(&v, "Salvar")->isEnabled());
+        clicar(btn(&v, "Salvar"));
+        QCOMPARE(cobrancaGravada(), QStringLiteral("%1|iptu|130.00|2027-03|10|0").arg(idCobranca));
+
+        // "Cancelar" desfaz a mudança ainda não gravada
+        clicar(btn(&v, "Alterar"));
+        tabela->selectRow(0);
+        QVERIFY(cobrancaPeloDialogo(
+            QStringLiteral("Mudar cobrança mensal"), [](QWidget *d) { campo<CampoValor>(d, "valor")->definirValor(999); },
+            [&] { clicar(btn(&v, "Mudar cobrança...")); }));
+        QCOMPARE(linhaDaCobranca(&v, 0).at(1), QStringLiteral("R$ 999,00"));
+        QVERIFY(btn(&v, "Salvar")->isEnabled());
+        clicar(btn(&v, "Cancelar"));
+        QVERIFY(!v.emEdicao());
+        QCOMPARE(linhaDaCobranca(&v, 0).at(1), QStringLiteral("R$ 130,00"));
+        QCOMPARE(v.encargos().first().valor, 130.0);
+        QCOMPARE(cobrancaGravada(), QStringLiteral("%1|iptu|130.00|2027-03|10|0").arg(idCobranca));
+
+        // "Retirar" e salvar apaga a cobrança gravada
+        clicar(btn(&v, "Alterar"));
+        tabela->selectRow(0);
+        QVERIFY(btn(&v, "Retirar")->isEnabled());
+        clicar(btn(&v, "Retirar"));
+        QCOMPARE(tabela->rowCount(), 0);
+        QVERIFY(!btn(&v, "Retirar")->isEnabled());
+        QVERIFY(btn(&v, "Salvar")->isEnabled());
+        clicar(btn(&v, "Salvar"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contrato_encargos")), 0);
+        QVERIFY(v.encargos().isEmpty());
+    }
+
+    // A cobrança que o banco recusa desfaz a gravação inteira: nem o contrato muda
+    void cobrancaRecusadaDesfazOContrato()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        cadastro();
+        ContratosView v;
+        v.show();
+        const int id = gravarUm(v);
+        QVERIFY(id > 0);
+        clicar(btn(&v, "Alterar"));
+        campo<QPlainTextEdit>(&v, "observacoes")->setPlainText(QStringLiteral("chaves com o porteiro"));
+        QVERIFY(cobrancaPeloDialogo(
+            QStringLiteral("Incluir cobrança mensal"), [](QWidget *d) { digitar(campo<CampoValor>(d, "valor"), QStringLiteral("5000")); },
+            [&] { clicar(btn(&v, "Incluir cobrança...")); }));
+        BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON contrato_encargos BEGIN "
+                                        "SELECT RAISE(ABORT, 'cobranca recusada'); END"));
+        CaixaLida erro;
+        responderCaixa(QStringLiteral("OK"), &erro);
+        QVERIFY(!v.salvar());
+        QCOMPARE(erro.titulo, QStringLiteral("Contratos"));
+        QVERIFY2(erro.texto.startsWith(QStringLiteral("Não foi possível gravar as cobranças mensais do contrato:\n")),
+                 qPrintable(erro.texto));
+        QVERIFY(erro.texto.contains(QStringLiteral("cobranca recusada")));
+        QVERIFY(v.emEdicao());
+        QCOMPARE(campo<QTableWidget>(&v, "tabelaEncargos")->rowCount(), 1);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT observacoes FROM contratos WHERE id = ?"), {id}).toString(), QString());
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contrato_encargos")), 0);
+    }
+
+    // O tipo de garantia decide quais linhas aparecem e o nome do valor, escolhido ou vindo do contrato guardado
+    void linhasDaGarantia_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<bool>("detalhes");
+        QTest::addColumn<bool>("validade");
+        QTest::addColumn<QString>("rotulo");
+        QTest::newRow("sem garantia") << "" << false << false << "";
+        QTest::newRow("fiador") << "fiador" << false << false << "";
+        QTest::newRow("caução") << "caucao" << true << false << "Valor da caução:";
+        QTest::newRow("seguro") << "seguro" << true << true << "Cobertura:";
+        QTest::newRow("título") << "titulo" << true << true << "Valor do título:";
+    }
+    void linhasDaGarantia()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(bool, detalhes);
+        QFETCH(bool, validade);
+        QFETCH(QString, rotulo);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        cadastro();
+        // Um contrato guardado com o tipo do caso e outro com o contrário, para a ficha mudar de um para o outro
+        const QString contrario = detalhes ? QString() : QStringLiteral("seguro");
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, inicio, fim, valor_aluguel, garantia_tipo) VALUES "
+                                        "(98, 5, '2026-01-01', '2099-01-01', 1000, ?), (99, 5, '2026-01-01', '2099-01-01', 1000, ?)"),
+                         {contrario, codigo});
+        ContratosView v;
+        v.show();
+        auto *garantia = campo<QComboBox>(&v, "garantia");
+        auto *form = qobject_cast<QFormLayout *>(garantia->parentWidget()->layout());
+        QVERIFY(form);
+        auto confere = [&](const char *onde) {
+            QVERIFY2(form->isRowVisible(garantia), onde);
+            QVERIFY2(form->isRowVisible(campo<QPlainTextEdit>(&v, "garantiaDetalhes")) == detalhes, onde);
+            QVERIFY2(form->isRowVisible(campo<CampoValor>(&v, "garantiaValor")) == detalhes, onde);
+            QVERIFY2(form->isRowVisible(campo<QDateEdit>(&v, "garantiaVence")) == validade, onde);
+            if (detalhes)
+                QCOMPARE(qobject_cast<QLabel *>(form->labelForField(campo<CampoValor>(&v, "garantiaValor")))->text(), rotulo);
+        };
+
+        v.comecarNovo();
+        garantia->setCurrentIndex(garantia->findData(contrario));
+        garantia->setCurrentIndex(garantia->findData(codigo));
+        confere("escolhida no seletor");
+        clicar(btn(&v, "Cancelar"));
+
+        v.abrirContrato(98, false);
+        v.abrirContrato(99, false);
+        QCOMPARE(garantia->currentData().toString(), codigo);
+        confere("do contrato guardado");
+    }
+
+    // O imóvel com outro contrato ativo: a pergunta diz com quem está, e só o "Sim" fica com ele
+    void imovelJaAlugadoPergunta_data()
+    {
+        QTest::addColumn<QString>("resposta");
+        QTest::addColumn<bool>("fica");
+        QTest::newRow("sim") << "Yes" << true;
+        QTest::newRow("não") << "No" << false;
+    }
+    void imovelJaAlugadoPergunta()
+    {
+        QFETCH(QString, resposta);
+        QFETCH(bool, fica);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        cadastro();
+        ContratosView v;
+        v.show();
+        QVERIFY(gravarUm(v) > 0);
+        v.comecarNovo();
+        CaixaLida lida;
+        QVERIFY(escolherImovelPeloDialogo(&v, QStringLiteral("Casa 5"), [&] { responderCaixa(resposta, &lida); }));
+        QCOMPARE(lida.titulo, QStringLiteral("Contratos"));
+        QCOMPARE(lida.texto, QStringLiteral("Este imóvel já está <b>alugado para ana</b> (outro contrato ativo).<br><br>Se é uma "
+                                            "renovação, encerre o contrato antigo depois. Usar este imóvel assim mesmo?"));
+        QCOMPARE(campo<QLabel>(&v, "imovel")->text().startsWith(QStringLiteral("Casa 5")), fica);
+        if (!fica)
+            QCOMPARE(campo<QLabel>(&v, "imovel")->text(), QStringLiteral("(escolha o imóvel)"));
+    }
+
+    // O imóvel livre, ou o do próprio contrato, não pergunta nada
+    void imovelLivreOuProprioNaoPergunta()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        cadastro();
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, identificacao) VALUES (6, 'Loja 6')"));
+        ContratosView v;
+        v.show();
+        const int id = gravarUm(v);
+        QVERIFY(id > 0);
+        SemCaixa semCaixa;
+        clicar(btn(&v, "Alterar"));
+        QVERIFY(escolherImovelPeloDialogo(&v, QStringLiteral("Casa 5"), [] {}));
+        v.comecarNovo();
+        QVERIFY(escolherImovelPeloDialogo(&v, QStringLiteral("Loja 6"), [] {}));
+        QVERIFY(campo<QLabel>(&v, "imovel")->text().startsWith(QStringLiteral("Loja 6")));
+        QCOMPARE(semCaixa.vistas, QStringList());
+    }
+
+    // Depois do contrato novo, o anúncio publicado do imóvel: a pergunta com o código e o aviso da falha do envio
+    void pausarAnuncioDepoisDoContratoNovo_data()
+    {
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<QString>("resposta");
+        QTest::addColumn<bool>("pergunta");
+        QTest::newRow("publicado, pausar") << "publicado" << "Yes" << true;
+        QTest::newRow("publicado, deixar") << "publicado" << "No" << true;
+        QTest::newRow("pausado") << "pausado" << "" << false;
+        QTest::newRow("rascunho") << "rascunho" << "" << false;
+    }
+    void pausarAnuncioDepoisDoContratoNovo()
+    {
+        QFETCH(QString, situacao);
+        QFETCH(QString, resposta);
+        QFETCH(bool, pergunta);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        cadastro();
+        BancoTeste::exec(QStringLiteral("INSERT INTO anuncios (id_imovel, situacao, codigo) VALUES (5, ?, 'TV-0042')"), {situacao});
+        ContratosView v;
+        v.show();
+        CaixaLida lida;
+        CaixaLida aviso;
+        if (pergunta)
+            quandoModal<QMessageBox>([&](QMessageBox *caixa) {
+                lida = {caixa->windowTitle(), caixa->text(), true};
+                QCOMPARE(caixa->defaultButton(), caixa->button(QMessageBox::Yes));
+                if (resposta == QLatin1String("Yes"))
+                    responderCaixa(QStringLiteral("OK"), &aviso);
+                caixa->button(resposta == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+        const int id = gravarUm(v);
+        QVERIFY(id > 0);
+        QCOMPARE(lida.apareceu, pergunta);
+        if (pergunta) {
+            QCOMPARE(lida.titulo, QStringLiteral("Anúncio"));
+            QCOMPARE(lida.texto, QStringLiteral("O imóvel deste contrato está anunciado no site (código TV-0042).\n\nPausar o "
+                                                "anúncio agora? Ele sai das vitrines e fica guardado para publicar de novo "
+                                                "quando o imóvel vagar."));
+        }
+        if (resposta == QLatin1String("Yes")) {
+            QVERIFY(esperar([&] { return aviso.apareceu; }));
+            QCOMPARE(aviso.titulo, QStringLiteral("Anúncio"));
+            QCOMPARE(aviso.texto, QStringLiteral("Não consegui pausar o anúncio (faça pelo menu Anúncios):\n\nO envio de "
+                                                 "anúncios ao site ainda não está disponível nesta versão do tarvelo."));
+        }
+
+        // Salvar um contrato que já existia nunca pergunta
+        SemCaixa semCaixa;
+        clicar(btn(&v, "Alterar"));
+        campo<QSpinBox>(&v, "dia")->setValue(12);
+        QVERIFY(v.salvar());
+        QApplication::processEvents();
+        QCOMPARE(semCaixa.vistas, QStringList());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT situacao FROM anuncios WHERE id_imovel = 5")).toString(), situacao);
     }
 };
 
