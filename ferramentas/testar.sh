@@ -2,8 +2,9 @@
 # Instala o que falta, compila tudo e roda a suíte inteira pelo CTest, sem tela (offscreen).
 set -e
 RAIZ=$(cd "$(dirname "$0")/.." && pwd)
-# dbus e gnome-keyring: o cofre de credenciais de verdade nos testes; poppler e xmllint: conferir PDF e XML
-EXTRAS="dbus gnome-keyring poppler-utils libxml2-utils" "$RAIZ/ferramentas/dependencias.sh"
+# dbus e gnome-keyring: o cofre de credenciais de verdade nos testes; poppler e xmllint: conferir PDF e XML;
+# zbarimg: ler de volta o QR Code do PIX
+EXTRAS="dbus gnome-keyring poppler-utils libxml2-utils zbar-tools" "$RAIZ/ferramentas/dependencias.sh"
 "$RAIZ/ferramentas/compilar.sh"
 cd "${BUILD:-$RAIZ/build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" "$@"
