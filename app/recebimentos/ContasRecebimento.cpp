@@ -1,46 +1,215 @@
 #include "recebimentos/ContasRecebimento.h"
 
+#include "banco/DbLocal.h"
+#include "banco/Transacao.h"
+
+#include "comum/pix/OndrelPix.h"
+
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
-// Ponto de extensão: o cadastro das contas chega com o recebimento de pagamentos; aqui só a leitura
-// da conta padrão e a sua linha de descrição.
+namespace {
+
+ContasRecebimento::Conta lerConta(const QSqlQuery &q)
+{
+    ContasRecebimento::Conta c;
+    c.id = q.value(QStringLiteral("id")).toInt();
+    c.idGrupo = q.value(QStringLiteral("id_grupo")).toInt();
+    c.nome = q.value(QStringLiteral("nome")).toString();
+    c.tipo = q.value(QStringLiteral("tipo")).toString();
+    c.banco = q.value(QStringLiteral("banco")).toString();
+    c.pixTipo = q.value(QStringLiteral("pix_tipo")).toString();
+    c.pixChave = q.value(QStringLiteral("pix_chave")).toString();
+    c.recebedor = q.value(QStringLiteral("recebedor")).toString();
+    c.cidade = q.value(QStringLiteral("cidade")).toString();
+    c.contaServidor = q.value(QStringLiteral("conta_servidor")).toString();
+    c.padrao = q.value(QStringLiteral("padrao")).toInt() == 1;
+    c.ativo = q.value(QStringLiteral("ativo")).toInt() == 1;
+    return c;
+}
+
+ContasRecebimento::Conta umaConta(const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return ContasRecebimento::Conta();
+    return lerConta(q);
+}
+
+// A chave como as pessoas a leem: o CPF e o CNPJ (também o alfanumérico) com pontos, barra e traço
+QString chaveFormatada(const QString &tipo, const QString &chave)
+{
+    if (tipo == QLatin1String("cpf") && chave.size() == 11)
+        return chave.mid(0, 3) + QLatin1Char('.') + chave.mid(3, 3) + QLatin1Char('.') + chave.mid(6, 3)
+               + QLatin1Char('-') + chave.mid(9, 2);
+    if (tipo == QLatin1String("cnpj") && chave.size() == 14)
+        return chave.mid(0, 2) + QLatin1Char('.') + chave.mid(2, 3) + QLatin1Char('.') + chave.mid(5, 3)
+               + QLatin1Char('/') + chave.mid(8, 4) + QLatin1Char('-') + chave.mid(12, 2);
+    return chave;
+}
+
+} // namespace
+
 ContasRecebimento::Conta ContasRecebimento::padrao(int idGrupo)
 {
-    Conta c;
+    return umaConta(QStringLiteral("SELECT * FROM contas_recebimento WHERE id_grupo = ? AND ativo = 1 "
+                                   "ORDER BY padrao DESC, id LIMIT 1"),
+                    {idGrupo});
+}
+
+ContasRecebimento::Conta ContasRecebimento::porId(int id)
+{
+    return umaConta(QStringLiteral("SELECT * FROM contas_recebimento WHERE id = ?"), {id});
+}
+
+QList<ContasRecebimento::Conta> ContasRecebimento::listar(int idGrupo, bool soAtivas)
+{
+    QList<Conta> contas;
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT id, id_grupo, nome, tipo, banco, pix_tipo, pix_chave, recebedor, cidade, conta_servidor, "
-                             "padrao, ativo FROM contas_recebimento WHERE id_grupo = ? AND ativo = 1 "
-                             "ORDER BY padrao DESC, id LIMIT 1"));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT * FROM contas_recebimento WHERE id_grupo = ?%1 ORDER BY padrao DESC, id")
+                  .arg(soAtivas ? QStringLiteral(" AND ativo = 1") : QString()));
     q.addBindValue(idGrupo);
-    if (!q.exec() || !q.next())
-        return c;
-    c.id = q.value(0).toInt();
-    c.idGrupo = q.value(1).toInt();
-    c.nome = q.value(2).toString();
-    c.tipo = q.value(3).toString();
-    c.banco = q.value(4).toString();
-    c.pixTipo = q.value(5).toString();
-    c.pixChave = q.value(6).toString();
-    c.recebedor = q.value(7).toString();
-    c.cidade = q.value(8).toString();
-    c.contaServidor = q.value(9).toString();
-    c.padrao = q.value(10).toInt() == 1;
-    c.ativo = q.value(11).toInt() == 1;
-    return c;
+    if (!q.exec())
+        return contas;
+    while (q.next())
+        contas.append(lerConta(q));
+    return contas;
+}
+
+QString ContasRecebimento::nomeDoTipo(const QString &tipo)
+{
+    if (tipo == QLatin1String("caixa"))
+        return QStringLiteral("Caixa (sem PIX)");
+    if (tipo == QLatin1String("automatica"))
+        return QStringLiteral("PIX com baixa automática");
+    return QStringLiteral("PIX simples");
+}
+
+QStringList ContasRecebimento::tipos()
+{
+    return {QStringLiteral("pix"), QStringLiteral("automatica"), QStringLiteral("caixa")};
 }
 
 QString ContasRecebimento::descrever(const Conta &conta)
 {
     if (conta.id < 1)
         return QStringLiteral("nenhuma conta: as cobranças vão sem PIX");
-    QString tipo = QStringLiteral("PIX simples");
-    if (conta.tipo == QLatin1String("caixa"))
-        tipo = QStringLiteral("Caixa (sem PIX)");
-    else if (conta.tipo == QLatin1String("automatica"))
-        tipo = QStringLiteral("PIX com baixa automática");
-    QString entre = tipo;
-    if (!conta.pixChave.isEmpty())
-        entre += QStringLiteral(" · ") + conta.pixChave;
-    return conta.nome + QStringLiteral(" (") + entre + QLatin1Char(')');
+    const QString tipo = nomeDoTipo(conta.tipo);
+    QString texto = conta.nome.isEmpty() ? tipo : conta.nome + QStringLiteral(" (") + tipo + QLatin1Char(')');
+    if (conta.tipo != QLatin1String("caixa") && !conta.pixChave.isEmpty())
+        texto += QStringLiteral(" · ") + OndrelPix::nomeDoTipo(OndrelPix::tipoDoCodigo(conta.pixTipo))
+                 + QLatin1Char(' ') + chaveFormatada(conta.pixTipo, conta.pixChave);
+    return texto;
+}
+
+bool ContasRecebimento::salvar(Conta &conta, QString *erro)
+{
+    const bool caixa = conta.tipo == QLatin1String("caixa");
+    const QString pixTipo = caixa ? QString() : conta.pixTipo;
+    const QString pixChave = caixa ? QString() : conta.pixChave;
+    QSqlQuery q;
+    if (conta.id < 1) {
+        QString erroId;
+        const qint64 novo = DbLocal::novoId(QStringLiteral("contas_recebimento"), &erroId);
+        if (novo < 1) {
+            if (erro)
+                *erro = erroId;
+            return false;
+        }
+        q.prepare(QStringLiteral("INSERT INTO contas_recebimento (id, nome, tipo, banco, pix_tipo, pix_chave, recebedor, "
+                                 "cidade, id_grupo, padrao, ativo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 1)"));
+        q.addBindValue(novo);
+        q.addBindValue(conta.nome.trimmed());
+        q.addBindValue(conta.tipo);
+        q.addBindValue(conta.banco.trimmed());
+        q.addBindValue(pixTipo);
+        q.addBindValue(pixChave);
+        q.addBindValue(conta.recebedor.trimmed());
+        q.addBindValue(conta.cidade.trimmed());
+        q.addBindValue(conta.idGrupo);
+        if (!q.exec()) {
+            if (erro)
+                *erro = q.lastError().text();
+            return false;
+        }
+        conta.id = int(novo);
+        conta.padrao = false;
+        conta.ativo = true;
+    } else {
+        q.prepare(QStringLiteral("UPDATE contas_recebimento SET nome = ?, tipo = ?, banco = ?, pix_tipo = ?, pix_chave = ?, "
+                                 "recebedor = ?, cidade = ? WHERE id = ?"));
+        q.addBindValue(conta.nome.trimmed());
+        q.addBindValue(conta.tipo);
+        q.addBindValue(conta.banco.trimmed());
+        q.addBindValue(pixTipo);
+        q.addBindValue(pixChave);
+        q.addBindValue(conta.recebedor.trimmed());
+        q.addBindValue(conta.cidade.trimmed());
+        q.addBindValue(conta.id);
+        if (!q.exec()) {
+            if (erro)
+                *erro = q.lastError().text();
+            return false;
+        }
+    }
+    conta.nome = conta.nome.trimmed();
+    conta.banco = conta.banco.trimmed();
+    conta.recebedor = conta.recebedor.trimmed();
+    conta.cidade = conta.cidade.trimmed();
+    conta.pixTipo = pixTipo;
+    conta.pixChave = pixChave;
+
+    // A primeira conta de um grupo (ou a que sobra sem padrão) passa a ser a padrão; falha aqui não desfaz a gravação
+    QSqlQuery tem;
+    tem.prepare(QStringLiteral("SELECT 1 FROM contas_recebimento WHERE id_grupo = ? AND padrao = 1 AND ativo = 1 LIMIT 1"));
+    tem.addBindValue(conta.idGrupo);
+    if (tem.exec() && !tem.next()) {
+        QSqlQuery fixa;
+        fixa.prepare(QStringLiteral("UPDATE contas_recebimento SET padrao = 1 WHERE id = (SELECT id FROM contas_recebimento "
+                                    "WHERE id_grupo = ? AND ativo = 1 ORDER BY id LIMIT 1)"));
+        fixa.addBindValue(conta.idGrupo);
+        fixa.exec();
+    }
+    return true;
+}
+
+void ContasRecebimento::tornarPadrao(int id, int idGrupo)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE contas_recebimento SET padrao = CASE WHEN id = ? THEN 1 ELSE 0 END WHERE id_grupo = ?"));
+    q.addBindValue(id);
+    q.addBindValue(idGrupo);
+    q.exec();
+}
+
+void ContasRecebimento::alternarAtiva(int id)
+{
+    const Conta conta = porId(id);
+    if (conta.id < 1)
+        return;
+    const int novo = conta.ativo ? 0 : 1;
+    // As duas juntas: o grupo não fica com contas ativas e nenhuma padrão por uma falha no meio
+    Transacao t;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE contas_recebimento SET ativo = ?, padrao = CASE WHEN ? = 0 THEN 0 ELSE padrao END "
+                             "WHERE id = ?"));
+    q.addBindValue(novo);
+    q.addBindValue(novo);
+    q.addBindValue(id);
+    if (!q.exec())
+        return;
+    QSqlQuery fixa;
+    fixa.prepare(QStringLiteral("UPDATE contas_recebimento SET padrao = 1 WHERE id = (SELECT id FROM contas_recebimento "
+                                "WHERE id_grupo = ? AND ativo = 1 ORDER BY id LIMIT 1) AND NOT EXISTS (SELECT 1 FROM "
+                                "contas_recebimento WHERE id_grupo = ? AND padrao = 1 AND ativo = 1)"));
+    fixa.addBindValue(conta.idGrupo);
+    fixa.addBindValue(conta.idGrupo);
+    if (fixa.exec())
+        t.confirmar();
 }

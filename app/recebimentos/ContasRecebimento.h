@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
-// Contas de recebimento da imobiliária (grupo 0) e de cada condomínio.
+class QWidget;
+
+// Contas de recebimento da imobiliária (grupo 0) e de cada condomínio (o id do grupo). Entre as ativas de
+// um grupo, uma é a padrão: a que vai nas cobranças. Todo o SQL da tabela contas_recebimento fica aqui.
 class ContasRecebimento
 {
 public:
@@ -25,4 +30,25 @@ public:
     // A conta ativa do grupo: a padrão primeiro, depois a de menor id
     static Conta padrao(int idGrupo);
     static QString descrever(const Conta &conta);
+
+    // As contas do grupo, a padrão primeiro e depois pelo id; vazia quando a leitura falha
+    static QList<Conta> listar(int idGrupo, bool soAtivas);
+    // A conta, ou o registro vazio (id 0) quando não existe
+    static Conta porId(int id);
+    // "PIX simples", "PIX com baixa automática" ou "Caixa (sem PIX)"
+    static QString nomeDoTipo(const QString &tipo);
+    // Os três tipos na ordem em que são oferecidos
+    static QStringList tipos();
+
+    // Abre o diálogo da conta (id < 1 = conta nova do grupo); verdadeiro só quando gravou
+    static bool editar(QWidget *pai, int idGrupo, int id);
+
+    // Grava nome, tipo, banco, chave, recebedor e cidade (nas pontas aparadas; a conta "caixa" fica sem
+    // chave). Conta nova (id < 1) entra ativa, com id novo devolvido em conta.id. Depois, o grupo sem
+    // padrão ativa ganha a sua ativa de menor id como padrão. Falso com o texto do banco em *erro.
+    static bool salvar(Conta &conta, QString *erro = nullptr);
+    // A conta passa a ser a padrão do grupo e nenhuma outra do grupo (ativa ou não) fica sendo
+    static void tornarPadrao(int id, int idGrupo);
+    // Desativa (tirando a marca de padrão) ou reativa; o grupo sem padrão ativa ganha a de menor id
+    static void alternarAtiva(int id);
 };
