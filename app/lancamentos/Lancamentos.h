@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -33,5 +34,100 @@ QString descreverParcelas(const Encargo &encargo);
 QList<Encargo> encargosDoContrato(qint64 idContrato);
 // Deixa as cobranças gravadas do contrato iguais à lista; não abre transação (roda na de quem chama)
 bool salvarEncargos(qint64 idContrato, const QList<Encargo> &encargos, QString *erro = nullptr);
+
+// --- O lançamento, a competência, os vencimentos e a geração do mês ---
+
+// Uma linha de lancamentos: um valor que um pagador deve numa competência.
+// situacao: 'aberto' (a cobrar), 'pago' (recebido), 'cancelado' (não será cobrado, fica no registro).
+// Lançamento de contrato tem id_cota 0, o de condomínio id_contrato 0; o avulso não tem nenhum dos dois.
+struct Lancamento
+{
+    qint64 id = 0;
+    QString competencia; // "yyyy-MM"
+    qint64 id_pessoa = 0; // o pagador
+    qint64 id_imovel = 0;
+    qint64 id_contrato = 0;
+    qint64 id_cota = 0;
+    QString tipo = QStringLiteral("aluguel"); // código do item de cobrança
+    QString descricao;
+    double valor = 0; // o devido; depois de um recebimento parcial, a parte recebida
+    QDate vencimento; // nula quando não há
+    QString situacao = QStringLiteral("aberto");
+    QDate pago_em; // nula salvo 'pago'
+    double valor_pago = 0; // com multa e juros; 0 salvo 'pago'
+    QString forma_pagamento;
+    QString criado_em; // "yyyy-MM-dd HH:mm:ss", hora local
+    qint64 id_encargo = 0; // a cobrança mensal do contrato que o gerou
+    bool repassar = true; // vai para o repasse do proprietário
+};
+// O lançamento gravado; *achou falso (e o registro padrão) quando não há ou a leitura falha
+Lancamento lancamento(qint64 id, bool *achou = nullptr);
+
+// A data do primeiro dia da competência "yyyy-MM"; nula quando o texto não é uma competência
+QDate inicioDaCompetencia(const QString &competencia);
+// "março de 2025" na língua padrão; o texto como veio quando não é uma competência
+QString competenciaPorExtenso(const QString &competencia);
+// Meses de uma competência até a outra (2025-03 a 2025-05 = 2); -1 quando alguma não é competência
+int mesesEntre(const QString &de, const QString &ate);
+
+// "vencimento_mes": as cotas de condomínio (e o vencimento sugerido do avulso) vencem no mês seguinte
+// à competência ("seguinte", o padrão) ou no próprio mês ("proprio")
+bool venceNoMesSeguinte();
+bool salvarVenceNoMesSeguinte(bool seguinte, QString *erro = nullptr);
+// O vencimento da competência no dia (limitado ao tamanho do mês, no mínimo 1): no mês seguinte,
+// salvo a forma exatamente "antecipado", que vence no próprio mês; nulo quando não é competência
+QDate vencimento(const QString &competencia, int dia, const QString &forma);
+// O mesmo com a forma da configuração "vencimento_mes" (cotas e avulsos)
+QDate vencimento(const QString &competencia, int dia);
+// "antecipado" quando o contrato diz exatamente isso; "vencido" nos outros casos (e sem contrato)
+QString formaDoAluguel(qint64 idContrato);
+
+// A cobrança mensal vale na competência? (valor acima de 0, dentro do início e das parcelas)
+bool encargoValeNo(const Encargo &encargo, const QString &competencia);
+
+// O grupo do mês: os lançamentos de um contrato ("C-" e o número) ou de uma cota ("U-" e o número)
+// numa competência, cobrados, faturados e avisados juntos
+struct Grupo
+{
+    enum Tipo { Nenhum, Contrato, Cota };
+    Tipo tipo = Nenhum;
+    qint64 id = 0;
+    bool valido() const { return tipo != Nenhum && id > 0; }
+};
+// Lê "C-12" ou "U-7" (letra maiúscula, número decimal >= 1); qualquer outro texto não é grupo
+Grupo lerReferencia(const QString &referencia);
+QString referenciaDoContrato(qint64 idContrato);
+QString referenciaDaCota(qint64 idCota);
+// A referência do grupo de um lançamento: a do contrato, senão a da cota; vazia para o avulso
+QString referenciaDoLancamento(qint64 idContrato, qint64 idCota);
+
+// Há lançamento não cancelado com esse id na coluna ("id_contrato" ou "id_cota"), competência e tipo?
+// Consulta que não roda (ou outra coluna) conta como não há
+bool existeLancamento(const QString &coluna, qint64 id, const QString &competencia, const QString &tipo);
+
+// Um lançamento proposto pela geração do mês (as colunas de lancamentos, mais a observação)
+struct Proposta
+{
+    QString competencia;
+    QString tipo; // "aluguel", o tipo da cobrança mensal, "condominio" ou "fundo_reserva"
+    qint64 id_pessoa = 0;
+    qint64 id_imovel = 0;
+    qint64 id_contrato = 0;
+    qint64 id_cota = 0; // 0 quando a unidade ainda não tem cota: a gravação cria
+    qint64 id_encargo = 0;
+    bool repassar = true;
+    QString descricao;
+    double valor = 0;
+    QDate vencimento;
+    QString observacao; // para quem confere; não é gravada
+};
+// O que a competência deve e ainda não está lançado: aluguéis e cobranças mensais dos contratos
+// ativos (por contrato), depois as cotas e fundos de reserva (por condomínio e unidade).
+// Vazia quando não é competência ou não falta nada. Só lê.
+QList<Proposta> propostasDoMes(const QString &competencia);
+// Lança as propostas como lançamentos em aberto, numa transação só: o número gravado, 0 para a lista
+// vazia, -1 (com o motivo em *erro) quando algo falha, e então nada fica gravado. O que já está
+// lançado no mês (outra gravação, outro computador) não é lançado de novo.
+int gravar(const QList<Proposta> &propostas, QString *erro = nullptr);
 
 } // namespace Lancamentos
