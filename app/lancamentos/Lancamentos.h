@@ -34,4 +34,10 @@ QList<Encargo> encargosDoContrato(qint64 idContrato);
 // Deixa as cobranças gravadas do contrato iguais à lista; não abre transação (roda na de quem chama)
 bool salvarEncargos(qint64 idContrato, const QList<Encargo> &encargos, QString *erro = nullptr);
 
+// --- As marcas do item de cobrança (o catálogo em ItensDeCobranca.h; lidas pelo mesmo cache de tipos()) ---
+// Soma no valor da nota do aluguel? Sem o código no catálogo, só o "aluguel"
+bool tipoSomaNaNotaDoAluguel(const QString &tipo);
+// Entra na base da taxa de administração? Sem o código no catálogo, o "aluguel" e a "multa"
+bool tipoNaBaseDaTaxa(const QString &tipo);
+
 } // namespace Lancamentos
