@@ -15,6 +15,7 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/documentos/ModelosDocumentoDialog.h"
 #include "comuns/TelaIndisponivel.h"
+#include "lancamentos/ItensCobrancaConfig.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
@@ -320,7 +321,8 @@ void MeuCadastroView::montarCobrancaEAvisos(QVBoxLayout *pagina)
 
 void MeuCadastroView::montarItensDeCobranca(QVBoxLayout *pagina)
 {
-    indisponivel(pagina, QStringLiteral("Itens de cobrança"));
+    // A lista grava sozinha, pelos seus diálogos: só entra na página, com a altura que sobrar
+    pagina->addWidget(new ItensCobrancaConfig(pagina->parentWidget()), 1);
 }
 
 void MeuCadastroView::montarNotaFiscal(QVBoxLayout *pagina) { indisponivel(pagina, QStringLiteral("Nota fiscal")); }

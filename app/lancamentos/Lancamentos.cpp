@@ -3,87 +3,17 @@
 #include "banco/DbLocal.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QSet>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <cmath>
 
-namespace {
-
-struct Item
-{
-    QString codigo;
-    QString nome;
-    bool ativo = true;
-    bool ficaComProprietario = true;
-};
-
-// O catálogo dos itens de cobrança, lido de novo depois de 20 segundos (as listas pedem o nome linha a linha)
-struct CacheDeItens
-{
-    QList<Item> itens; // na ordem do catálogo: ordem, depois nome; inativos também
-    qint64 lidoEm = 0; // segundos desde a época; 0 = nunca lido
-    QString banco;     // o arquivo de onde veio: outro banco aberto lê de novo
-};
-
-CacheDeItens &cache()
-{
-    static CacheDeItens c;
-    return c;
-}
-
-const QList<Item> &itensAtuais()
-{
-    CacheDeItens &c = cache();
-    const qint64 agora = QDateTime::currentSecsSinceEpoch();
-    const QString banco = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).databaseName();
-    if (c.lidoEm > 0 && agora - c.lidoEm < 21 && agora >= c.lidoEm && !c.itens.isEmpty() && c.banco == banco)
-        return c.itens;
-    c.itens.clear();
-    QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT codigo, nome, ativo, fica_com_proprietario FROM itens_cobranca ORDER BY ordem, nome")))
-        while (q.next())
-            c.itens.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0, q.value(3).toInt() == 1});
-    c.lidoEm = agora;
-    c.banco = banco;
-    return c.itens;
-}
-
-} // namespace
-
-QList<QPair<QString, QString>> Lancamentos::tipos()
-{
-    QList<QPair<QString, QString>> pares;
-    for (const Item &i : itensAtuais())
-        if (i.ativo)
-            pares.append(qMakePair(i.codigo, i.nome));
-    return pares;
-}
-
-QString Lancamentos::nomeDoTipo(const QString &tipo)
-{
-    for (const Item &i : itensAtuais())
-        if (i.codigo == tipo)
-            return i.nome;
-    return tipo;
-}
-
 QString Lancamentos::competenciaBr(const QString &competencia)
 {
     const QDate d = QDate::fromString(competencia + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     return d.isValid() ? d.toString(QStringLiteral("MM/yyyy")) : competencia;
-}
-
-bool Lancamentos::tipoFicaComProprietario(const QString &tipo)
-{
-    for (const Item &i : itensAtuais())
-        if (i.codigo == tipo)
-            return i.ficaComProprietario;
-    return true;
 }
 
 QString Lancamentos::descreverParcelas(const Encargo &encargo)

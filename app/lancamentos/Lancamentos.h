@@ -130,4 +130,10 @@ QList<Proposta> propostasDoMes(const QString &competencia);
 // lançado no mês (outra gravação, outro computador) não é lançado de novo.
 int gravar(const QList<Proposta> &propostas, QString *erro = nullptr);
 
+// --- As marcas do item de cobrança (o catálogo em ItensDeCobranca.h; lidas pelo mesmo cache de tipos()) ---
+// Soma no valor da nota do aluguel? Sem o código no catálogo, só o "aluguel"
+bool tipoSomaNaNotaDoAluguel(const QString &tipo);
+// Entra na base da taxa de administração? Sem o código no catálogo, o "aluguel" e a "multa"
+bool tipoNaBaseDaTaxa(const QString &tipo);
+
 } // namespace Lancamentos

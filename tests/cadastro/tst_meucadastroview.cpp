@@ -6,6 +6,7 @@
 #include "banco/DbLocal.h"
 #include "cadastro/MeuCadastroView.h"
 #include "usuarios/UsuariosAba.h"
+#include "lancamentos/ItensCobrancaConfig.h"
 
 #include <QMessageBox>
 #include <QSpinBox>
@@ -163,7 +164,8 @@ void TstMeuCadastroView::cadaAssuntoMostraSuaPagina()
     auto *paginas = tela.findChild<QStackedWidget *>();
     QCOMPARE(paginas->count(), MeuCadastroView::assuntos().size());
 
-    const QStringList proprias = {QStringLiteral("Imobiliária"), QStringLiteral("Usuários"), QStringLiteral("Segurança"),
+    const QStringList proprias = {QStringLiteral("Imobiliária"), QStringLiteral("Itens de cobrança"),
+                                  QStringLiteral("Usuários"), QStringLiteral("Segurança"),
                                   QStringLiteral("Aparência"), QStringLiteral("Modelos de documentos"),
                                   QStringLiteral("Sistema")};
     QSet<QWidget *> vistas;
@@ -178,6 +180,8 @@ void TstMeuCadastroView::cadaAssuntoMostraSuaPagina()
             continue;
         }
         QCOMPARE(pagina(&tela), esperado);
+        if (assunto.second == QLatin1String("Itens de cobrança"))
+            QVERIFY(paginas->currentWidget()->findChild<ItensCobrancaConfig *>());
         if (esperado == QLatin1String("indisponivel")) {
             const QLabel *aviso = paginas->currentWidget()->findChild<QLabel *>(QStringLiteral("avisoIndisponivel"));
             QCOMPARE(aviso->text(), TelaIndisponivel::texto());
