@@ -1,0 +1,427 @@
+#include "lancamentos/CobrancasLista.h"
+
+#include "banco/DbLocal.h"
+#include "banco/LeituraDireta.h"
+#include "comuns/Fmt.h"
+#include "condominio/Condominio.h"
+#include "imoveis/Imoveis.h"
+#include "lancamentos/Cobrancas.h"
+
+#include <QColor>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QString kVerde = QStringLiteral("#2f9e44");
+const QString kVermelho = QStringLiteral("#d64545");
+const QString kAmbar = QStringLiteral("#b08900");
+
+struct Taxas
+{
+    double multa = 0;
+    double juros = 0;
+};
+
+// As taxas de atraso de todos os contratos e o condomínio de cada cota, lidos uma vez por carga; a regra
+// de cada condomínio só quando uma linha atrasada a pede (a mesma de Cobrancas::taxasDoAtraso)
+class TaxasDoAtraso
+{
+public:
+    bool ler()
+    {
+        LeituraDireta c(QStringLiteral("SELECT id, multa_atraso_pct, juros_mes_pct FROM contratos"));
+        while (c.proxima())
+            m_contratos.insert(int(c.inteiro(0)), Taxas{c.numero(1), c.numero(2)});
+        LeituraDireta q(QStringLiteral("SELECT c.id, i.id_grupo FROM cotas c JOIN imoveis i ON i.id = c.id_imovel"));
+        while (q.proxima())
+            m_grupoDaCota.insert(int(q.inteiro(0)), int(q.inteiro(1)));
+        return !c.falhou() && !q.falhou();
+    }
+    Taxas de(int idContrato, int idCota)
+    {
+        if (idContrato > 0)
+            return m_contratos.value(idContrato);
+        if (idCota <= 0)
+            return Taxas();
+        const int grupo = m_grupoDaCota.value(idCota, 0);
+        auto it = m_condominios.constFind(grupo);
+        if (it == m_condominios.constEnd()) {
+            const Condominio::Config regra = Condominio::config(grupo);
+            it = m_condominios.insert(grupo, Taxas{regra.multa_pct, regra.juros_mes_pct});
+        }
+        return *it;
+    }
+
+private:
+    QHash<int, Taxas> m_contratos;
+    QHash<int, int> m_grupoDaCota;
+    QHash<int, Taxas> m_condominios;
+};
+
+} // namespace
+
+CobrancasLista::CobrancasLista(QObject *parent)
+    : QAbstractTableModel(parent),
+      m_cabecalhos{QStringLiteral("Quem paga"), QStringLiteral("Imóvel"), QStringLiteral("Descrição"),
+                   QStringLiteral("Vencimento"), QStringLiteral("Atraso"), QStringLiteral("Valor"),
+                   QStringLiteral("Multa + juros"), QStringLiteral("Total"), QStringLiteral("Situação")}
+{
+}
+
+QString CobrancasLista::dinheiro(double valor)
+{
+    return QStringLiteral("R$ ") + QLocale().toString(valor, 'f', 2);
+}
+
+QString CobrancasLista::textoDias(int dias)
+{
+    return dias == 1 ? QStringLiteral("1 dia") : QStringLiteral("%1 dias").arg(dias);
+}
+
+CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
+{
+    Resumo resumo;
+    std::vector<Linha> linhas;
+    QStringList nomes;
+    QStringList imoveis;
+
+    // Quem paga: na ordem alfabética da tela (a posição desempata as linhas de mesmo vencimento)
+    QHash<qint64, int> pessoaDoId;
+    {
+        LeituraDireta q(QStringLiteral("SELECT id, nome FROM pessoas ORDER BY ") + DbLocal::ordemAlfabetica(QStringLiteral("nome")));
+        while (q.proxima()) {
+            pessoaDoId.insert(q.inteiro(0), int(nomes.size()));
+            nomes.append(q.texto(1));
+        }
+        resumo.falhou = q.falhou();
+    }
+    // A descrição de cada imóvel (a de Imoveis::descricao), feita só para os que aparecem
+    struct Unidade
+    {
+        QString identificacao, tipo, endereco, nr, grupo;
+        int indice = -1;
+    };
+    QHash<qint64, Unidade> unidades;
+    if (!resumo.falhou) {
+        LeituraDireta q(QStringLiteral("SELECT i.id, i.identificacao, i.tipo, i.endereco, i.nr, COALESCE(g.nome, '') "
+                                       "FROM imoveis i LEFT JOIN grupos g ON g.id = i.id_grupo"));
+        while (q.proxima())
+            unidades.insert(q.inteiro(0), Unidade{q.texto(1), q.texto(2), q.texto(3), q.texto(4), q.texto(5), -1});
+        resumo.falhou = q.falhou();
+    }
+    TaxasDoAtraso taxas;
+    if (!resumo.falhou && !filtro.recebidos)
+        resumo.falhou = !taxas.ler();
+
+    const QString busca = filtro.busca.trimmed();
+    std::vector<signed char> pessoaCasa(size_t(nomes.size()), -1);
+    std::vector<signed char> imovelCasa;
+    const auto casa = [&busca](std::vector<signed char> &cache, int i, const QString &texto) {
+        if (i < 0)
+            return false;
+        if (size_t(i) >= cache.size())
+            cache.resize(size_t(i) + 1, -1);
+        if (cache[size_t(i)] < 0)
+            cache[size_t(i)] = texto.contains(busca, Qt::CaseInsensitive) ? 1 : 0;
+        return cache[size_t(i)] == 1;
+    };
+
+    if (!resumo.falhou) {
+        const QString coluna = filtro.recebidos ? QStringLiteral("pago_em") : QStringLiteral("vencimento");
+        LeituraDireta q(QStringLiteral("SELECT id, id_pessoa, id_imovel, descricao, %1, valor, valor_pago, forma_pagamento, "
+                                       "id_contrato, id_cota FROM lancamentos WHERE situacao = '%2' AND %1 BETWEEN ? AND ? "
+                                       "ORDER BY %1%3")
+                            .arg(coluna, filtro.recebidos ? QStringLiteral("pago") : QStringLiteral("aberto"),
+                                 filtro.recebidos ? QStringLiteral(" DESC") : QString()));
+        q.ligar(1, filtro.de);
+        q.ligar(2, filtro.ate);
+        QByteArray ultimaData;
+        QString textoData;
+        QDate data;
+        linhas.reserve(1024);
+        while (q.proxima()) {
+            Linha l;
+            l.id = int(q.inteiro(0));
+            l.pessoa = pessoaDoId.value(q.inteiro(1), -1);
+            const qint64 idImovel = q.inteiro(2);
+            if (idImovel >= 1) {
+                auto it = unidades.find(idImovel);
+                if (it != unidades.end()) {
+                    if (it->indice < 0) {
+                        it->indice = int(imoveis.size());
+                        imoveis.append(Imoveis::comporDescricao(it->identificacao, it->tipo, it->grupo, it->endereco, it->nr));
+                    }
+                    l.imovel = it->indice;
+                }
+            }
+            if (!busca.isEmpty() && !casa(pessoaCasa, l.pessoa, l.pessoa >= 0 ? nomes.at(l.pessoa) : QString())
+                && !casa(imovelCasa, l.imovel, l.imovel >= 0 ? imoveis.at(l.imovel) : QString()))
+                continue;
+            // As linhas vêm por data: a mesma data lida uma vez
+            const QByteArrayView bytes = q.bytes(4);
+            if (ultimaData.isNull() || bytes != QByteArrayView(ultimaData)) {
+                ultimaData = QByteArray(bytes.data(), bytes.size());
+                if (ultimaData.isNull())
+                    ultimaData = QByteArray("");
+                textoData = q.texto(4);
+                data = QDate::fromString(textoData, QStringLiteral("yyyy-MM-dd"));
+            }
+            l.data = textoData;
+            l.valor = q.numero(5);
+            if (filtro.recebidos) {
+                l.recebido = true;
+                const double pago = q.numero(6);
+                l.total = pago;
+                l.encargos = std::max(pago - l.valor, 0.0);
+                l.forma = q.textoRepetido(7);
+            } else {
+                Cobrancas::Calculo c;
+                if (data.isValid() && filtro.hoje > data) {
+                    const Taxas t = taxas.de(int(q.inteiro(8)), int(q.inteiro(9)));
+                    c = Cobrancas::calcularCom(l.valor, data, t.multa, t.juros, filtro.hoje);
+                } else {
+                    c.total = l.valor;
+                }
+                if (filtro.soAtrasados && c.dias <= 0)
+                    continue;
+                l.dias = c.dias;
+                l.encargos = c.multa + c.juros;
+                l.total = c.total;
+                l.diasParaVencer = data.isValid() ? int(filtro.hoje.daysTo(data)) : 0;
+                if (l.dias > 0) {
+                    ++resumo.atrasadas;
+                    resumo.somaAtrasadas += l.total;
+                }
+            }
+            l.descricao = q.texto(3);
+            ++resumo.linhas;
+            resumo.soma += l.total;
+            linhas.push_back(std::move(l));
+        }
+        if (q.falhou())
+            resumo.falhou = true;
+    }
+    if (resumo.falhou) {
+        linhas.clear();
+        resumo = Resumo{0, 0, 0, 0, true};
+    } else if (!filtro.recebidos) {
+        // Mesmo vencimento: pelo nome de quem paga, em ordem alfabética (a posição na leitura das pessoas)
+        auto inicio = linhas.begin();
+        while (inicio != linhas.end()) {
+            auto fim = inicio + 1;
+            while (fim != linhas.end() && fim->data == inicio->data)
+                ++fim;
+            if (fim - inicio > 1)
+                std::stable_sort(inicio, fim, [](const Linha &a, const Linha &b) { return a.pessoa < b.pessoa; });
+            inicio = fim;
+        }
+    }
+
+    beginResetModel();
+    m_nomes = std::move(nomes);
+    m_imoveis = std::move(imoveis);
+    m_linhas = std::move(linhas);
+    m_ordem.resize(m_linhas.size());
+    for (size_t i = 0; i < m_ordem.size(); ++i)
+        m_ordem[i] = int(i);
+    endResetModel();
+    return resumo;
+}
+
+bool CobrancasLista::anteriores(const QString &antes, const QString &hoje, int *quantos, double *soma)
+{
+    LeituraDireta q(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(valor), 0) FROM lancamentos "
+                                   "WHERE situacao = 'aberto' AND vencimento < ? AND vencimento < ?"));
+    q.ligar(1, antes);
+    q.ligar(2, hoje);
+    if (!q.proxima())
+        return false;
+    if (quantos)
+        *quantos = int(q.inteiro(0));
+    if (soma)
+        *soma = q.numero(1);
+    return true;
+}
+
+void CobrancasLista::definirCabecalho(int coluna, const QString &texto)
+{
+    if (coluna < 0 || coluna >= m_cabecalhos.size() || m_cabecalhos.at(coluna) == texto)
+        return;
+    m_cabecalhos[coluna] = texto;
+    emit headerDataChanged(Qt::Horizontal, coluna, coluna);
+}
+
+int CobrancasLista::idDaLinha(int i) const
+{
+    return i >= 0 && size_t(i) < m_ordem.size() ? linha(i).id : 0;
+}
+
+int CobrancasLista::rowCount(const QModelIndex &pai) const { return pai.isValid() ? 0 : int(m_ordem.size()); }
+
+int CobrancasLista::columnCount(const QModelIndex &pai) const { return pai.isValid() ? 0 : int(Colunas); }
+
+QString CobrancasLista::textoDaSituacao(const Linha &l) const
+{
+    if (l.recebido)
+        return QStringLiteral("✅ ") + Cobrancas::nomeDaForma(l.forma);
+    if (l.dias > 0)
+        return QStringLiteral("⚠ em atraso");
+    if (l.diasParaVencer == 0)
+        return QStringLiteral("vence hoje");
+    return QStringLiteral("vence em ") + textoDias(l.diasParaVencer);
+}
+
+QVariant CobrancasLista::data(const QModelIndex &indice, int papel) const
+{
+    if (!indice.isValid() || indice.row() < 0 || size_t(indice.row()) >= m_ordem.size())
+        return QVariant();
+    const Linha &l = linha(indice.row());
+    const int coluna = indice.column();
+    switch (papel) {
+    case Qt::DisplayRole:
+        switch (coluna) {
+        case QuemPaga:
+            return l.pessoa >= 0 ? m_nomes.at(l.pessoa) : QString();
+        case Imovel:
+            return l.imovel >= 0 ? m_imoveis.at(l.imovel) : QString();
+        case Descricao:
+            return l.descricao;
+        case Data:
+            return Fmt::dataSqlBr(l.data);
+        case Atraso:
+            return l.dias > 0 ? textoDias(l.dias) : QString();
+        case Valor:
+            return dinheiro(l.valor);
+        case Encargos:
+            return dinheiro(l.encargos);
+        case Total:
+            return dinheiro(l.total);
+        case Situacao:
+            return textoDaSituacao(l);
+        default:
+            return QVariant();
+        }
+    case Qt::UserRole:
+        return coluna == QuemPaga ? QVariant(l.id) : QVariant();
+    case PapelChave:
+        switch (coluna) {
+        case Data:
+            return l.data;
+        case Atraso:
+            return l.dias;
+        case Valor:
+            return l.valor;
+        case Encargos:
+            return l.encargos;
+        case Total:
+            return l.total;
+        default:
+            return QVariant();
+        }
+    case Qt::ForegroundRole:
+        if (coluna == Situacao)
+            return QColor(l.recebido ? kVerde : l.dias > 0 ? kVermelho : kAmbar);
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (coluna == Valor || coluna == Encargos || coluna == Total)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant CobrancasLista::headerData(int secao, Qt::Orientation orientacao, int papel) const
+{
+    if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < m_cabecalhos.size())
+        return m_cabecalhos.at(secao);
+    return QAbstractTableModel::headerData(secao, orientacao, papel);
+}
+
+Qt::ItemFlags CobrancasLista::flags(const QModelIndex &indice) const
+{
+    return indice.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void CobrancasLista::sort(int coluna, Qt::SortOrder ordem)
+{
+    if (coluna < 0 || coluna >= Colunas)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList antes = persistentIndexList();
+    std::vector<int> linhaAntes;
+    linhaAntes.reserve(size_t(antes.size()));
+    for (const QModelIndex &i : antes)
+        linhaAntes.push_back(m_ordem[size_t(i.row())]);
+
+    // Os textos comparados pela posição de cada um na ordem do texto (iguais, a mesma posição)
+    const auto posicoes = [](const QStringList &textos) {
+        std::vector<int> seq(size_t(textos.size()));
+        for (size_t i = 0; i < seq.size(); ++i)
+            seq[i] = int(i);
+        std::sort(seq.begin(), seq.end(), [&](int a, int b) { return textos.at(a) < textos.at(b); });
+        std::vector<int> posicao(seq.size() + 1, 0);
+        // -1 (sem pessoa ou sem imóvel) é o texto vazio, que vem antes de todos
+        int p = 1;
+        for (size_t k = 0; k < seq.size(); ++k) {
+            if (k > 0 && textos.at(seq[k]) != textos.at(seq[k - 1]))
+                ++p;
+            posicao[size_t(seq[k]) + 1] = textos.at(seq[k]).isEmpty() ? 0 : p;
+        }
+        return posicao;
+    };
+    std::vector<int> chave; // para as colunas de texto com poucas variações
+    std::vector<QString> textos; // para a situação
+    if (coluna == QuemPaga || coluna == Imovel) {
+        const std::vector<int> posicao = posicoes(coluna == QuemPaga ? m_nomes : m_imoveis);
+        chave.resize(m_linhas.size());
+        for (size_t i = 0; i < m_linhas.size(); ++i)
+            chave[i] = posicao[size_t((coluna == QuemPaga ? m_linhas[i].pessoa : m_linhas[i].imovel) + 1)];
+    } else if (coluna == Situacao) {
+        textos.resize(m_linhas.size());
+        for (size_t i = 0; i < m_linhas.size(); ++i)
+            textos[i] = textoDaSituacao(m_linhas[i]);
+    }
+    const auto menor = [&](int a, int b) {
+        const Linha &x = m_linhas[size_t(a)];
+        const Linha &y = m_linhas[size_t(b)];
+        switch (coluna) {
+        case QuemPaga:
+        case Imovel:
+            return chave[size_t(a)] < chave[size_t(b)];
+        case Descricao:
+            return x.descricao < y.descricao;
+        case Data:
+            return x.data < y.data;
+        case Atraso:
+            return x.dias < y.dias;
+        case Valor:
+            return x.valor < y.valor;
+        case Encargos:
+            return x.encargos < y.encargos;
+        case Total:
+            return x.total < y.total;
+        default:
+            return textos[size_t(a)] < textos[size_t(b)];
+        }
+    };
+    // Estável sobre a ordem à vista: depois de cada carga é a da consulta
+    if (ordem == Qt::AscendingOrder)
+        std::stable_sort(m_ordem.begin(), m_ordem.end(), menor);
+    else
+        std::stable_sort(m_ordem.begin(), m_ordem.end(), [&](int a, int b) { return menor(b, a); });
+
+    std::vector<int> posicaoNaVista(m_ordem.size());
+    for (size_t i = 0; i < m_ordem.size(); ++i)
+        posicaoNaVista[size_t(m_ordem[i])] = int(i);
+    QModelIndexList depois;
+    depois.reserve(antes.size());
+    for (qsizetype k = 0; k < antes.size(); ++k)
+        depois.append(index(posicaoNaVista[size_t(linhaAntes[size_t(k)])], antes.at(k).column()));
+    changePersistentIndexList(antes, depois);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
