@@ -1,6 +1,5 @@
 #include "lancamentos/CobrancasLista.h"
 
-#include "banco/DbLocal.h"
 #include "banco/LeituraDireta.h"
 #include "comuns/Fmt.h"
 #include "condominio/Condominio.h"
@@ -64,6 +63,71 @@ private:
 
 } // namespace
 
+// A mesma ordem de DbLocal::ordemAlfabetica, feita aqui sem o SQL (que custava mais que a leitura): a
+// primeira letra sem acento e minúscula, o resto em minúsculas (as do SQLite: só A-Z) com os acentos
+// minúsculos trocados, e por fim o texto como está; cada parte comparada byte a byte, o nulo antes de tudo.
+CobrancasLista::ChaveAlfabetica CobrancasLista::chaveAlfabetica(QByteArrayView nome, bool nulo)
+{
+    static const char *const primeira[][2] = {
+        {"á", "a"}, {"à", "a"}, {"â", "a"}, {"ã", "a"}, {"Á", "a"}, {"À", "a"}, {"Â", "a"}, {"Ã", "a"},
+        {"é", "e"}, {"è", "e"}, {"ê", "e"}, {"É", "e"}, {"È", "e"}, {"Ê", "e"}, {"í", "i"}, {"Í", "i"},
+        {"ó", "o"}, {"ò", "o"}, {"ô", "o"}, {"õ", "o"}, {"Ó", "o"}, {"Ò", "o"}, {"Ô", "o"}, {"Õ", "o"},
+        {"ú", "u"}, {"ü", "u"}, {"Ú", "u"}, {"Ü", "u"}, {"ç", "c"}, {"Ç", "c"}};
+    static const char *const resto[][2] = {{"á", "a"}, {"â", "a"}, {"ã", "a"}, {"é", "e"}, {"ê", "e"}, {"í", "i"},
+                                           {"ó", "o"}, {"ô", "o"}, {"õ", "o"}, {"ú", "u"}, {"ç", "c"}};
+    ChaveAlfabetica k;
+    k.nulo = nulo;
+    k.texto = QByteArray(nome.data(), nome.size());
+    // TRIM do SQLite: só espaços
+    qsizetype ini = 0;
+    qsizetype fim = nome.size();
+    while (ini < fim && nome[ini] == ' ')
+        ++ini;
+    while (fim > ini && nome[fim - 1] == ' ')
+        --fim;
+    const QByteArrayView e = nome.sliced(ini, fim - ini);
+    if (e.isEmpty())
+        return k;
+    // O primeiro caractere (UTF-8: o byte de início e os de continuação)
+    qsizetype n = 1;
+    while (n < e.size() && (uchar(e[n]) & 0xC0) == 0x80)
+        ++n;
+    const QByteArrayView c1 = e.first(n);
+    k.primeira = QByteArray(c1.data(), c1.size());
+    bool trocada = false;
+    for (const auto &par : primeira)
+        if (c1 == QByteArrayView(par[0])) {
+            k.primeira = par[1];
+            trocada = true;
+            break;
+        }
+    const auto minusculas = [](QByteArray &t) {
+        for (char &ch : t)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = char(ch - 'A' + 'a');
+    };
+    if (!trocada)
+        minusculas(k.primeira);
+    k.resto = QByteArray(e.sliced(n).data(), e.size() - n);
+    minusculas(k.resto);
+    for (const auto &par : resto)
+        if (k.resto.contains(par[0]))
+            k.resto.replace(par[0], par[1]);
+    return k;
+}
+
+bool CobrancasLista::ChaveAlfabetica::operator<(const ChaveAlfabetica &o) const
+{
+    // Nulo e vazio têm as duas primeiras partes vazias; no texto, o nulo vem antes
+    if (primeira != o.primeira)
+        return primeira < o.primeira;
+    if (resto != o.resto)
+        return resto < o.resto;
+    if (nulo != o.nulo)
+        return nulo;
+    return texto < o.texto;
+}
+
 CobrancasLista::CobrancasLista(QObject *parent)
     : QAbstractTableModel(parent),
       m_cabecalhos{QStringLiteral("Quem paga"), QStringLiteral("Imóvel"), QStringLiteral("Descrição"),
@@ -86,18 +150,35 @@ CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
 {
     Resumo resumo;
     std::vector<Linha> linhas;
+    beginResetModel();
+    m_linhas.clear();
+    m_ordem.clear();
+    m_datas.clear();
+    endResetModel();
     QStringList nomes;
     QStringList imoveis;
 
     // Quem paga: na ordem alfabética da tela (a posição desempata as linhas de mesmo vencimento)
     QHash<qint64, int> pessoaDoId;
     {
-        LeituraDireta q(QStringLiteral("SELECT id, nome FROM pessoas ORDER BY ") + DbLocal::ordemAlfabetica(QStringLiteral("nome")));
-        while (q.proxima()) {
-            pessoaDoId.insert(q.inteiro(0), int(nomes.size()));
-            nomes.append(q.texto(1));
-        }
+        struct Pessoa
+        {
+            qint64 id;
+            QString nome;
+            ChaveAlfabetica chave;
+        };
+        std::vector<Pessoa> pessoas;
+        LeituraDireta q(QStringLiteral("SELECT id, nome FROM pessoas"));
+        while (q.proxima())
+            pessoas.push_back(Pessoa{q.inteiro(0), q.texto(1), chaveAlfabetica(q.bytes(1), q.nulo(1))});
         resumo.falhou = q.falhou();
+        std::stable_sort(pessoas.begin(), pessoas.end(), [](const Pessoa &a, const Pessoa &b) { return a.chave < b.chave; });
+        pessoaDoId.reserve(qsizetype(pessoas.size()));
+        nomes.reserve(qsizetype(pessoas.size()));
+        for (Pessoa &p : pessoas) {
+            pessoaDoId.insert(p.id, int(nomes.size()));
+            nomes.append(std::move(p.nome));
+        }
     }
     // A descrição de cada imóvel (a de Imoveis::descricao), feita só para os que aparecem
     struct Unidade
@@ -132,16 +213,17 @@ CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
 
     if (!resumo.falhou) {
         const QString coluna = filtro.recebidos ? QStringLiteral("pago_em") : QStringLiteral("vencimento");
+        // Sem limite de datas a leitura é da tabela inteira: na ordem em que está gravada sai muito mais
+        // rápido que pelo índice de vencimento (que salta pelo arquivo); a ordem é feita aqui depois
+        const bool tudo = filtro.de <= QLatin1String("0000-01-01") && filtro.ate >= QLatin1String("9999-12-31");
         LeituraDireta q(QStringLiteral("SELECT id, id_pessoa, id_imovel, descricao, %1, valor, valor_pago, forma_pagamento, "
-                                       "id_contrato, id_cota FROM lancamentos WHERE situacao = '%2' AND %1 BETWEEN ? AND ? "
-                                       "ORDER BY %1%3")
+                                       "id_contrato, id_cota FROM lancamentos%3 WHERE situacao = '%2' AND %1 BETWEEN ? AND ?")
                             .arg(coluna, filtro.recebidos ? QStringLiteral("pago") : QStringLiteral("aberto"),
-                                 filtro.recebidos ? QStringLiteral(" DESC") : QString()));
+                                 tudo ? QStringLiteral(" NOT INDEXED") : QString()));
         q.ligar(1, filtro.de);
         q.ligar(2, filtro.ate);
-        QByteArray ultimaData;
-        QString textoData;
-        QDate data;
+        // Cada data guardada uma vez (texto, data lida e dias até hoje)
+        QHash<QByteArray, int> indiceDaData;
         linhas.reserve(1024);
         while (q.proxima()) {
             Linha l;
@@ -161,16 +243,18 @@ CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
             if (!busca.isEmpty() && !casa(pessoaCasa, l.pessoa, l.pessoa >= 0 ? nomes.at(l.pessoa) : QString())
                 && !casa(imovelCasa, l.imovel, l.imovel >= 0 ? imoveis.at(l.imovel) : QString()))
                 continue;
-            // As linhas vêm por data: a mesma data lida uma vez
             const QByteArrayView bytes = q.bytes(4);
-            if (ultimaData.isNull() || bytes != QByteArrayView(ultimaData)) {
-                ultimaData = QByteArray(bytes.data(), bytes.size());
-                if (ultimaData.isNull())
-                    ultimaData = QByteArray("");
-                textoData = q.texto(4);
-                data = QDate::fromString(textoData, QStringLiteral("yyyy-MM-dd"));
+            const QByteArray chave = QByteArray::fromRawData(bytes.data() ? bytes.data() : "", bytes.size());
+            auto d = indiceDaData.constFind(chave);
+            if (d == indiceDaData.constEnd()) {
+                DataLida nova;
+                nova.texto = q.texto(4);
+                nova.data = QDate::fromString(nova.texto, QStringLiteral("yyyy-MM-dd"));
+                m_datas.push_back(nova);
+                d = indiceDaData.insert(QByteArray(chave.constData(), chave.size()), int(m_datas.size()) - 1);
             }
-            l.data = textoData;
+            l.indiceData = *d;
+            const QDate data = m_datas[size_t(l.indiceData)].data;
             l.valor = q.numero(5);
             if (filtro.recebidos) {
                 l.recebido = true;
@@ -208,17 +292,26 @@ CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
     if (resumo.falhou) {
         linhas.clear();
         resumo = Resumo{0, 0, 0, 0, true};
-    } else if (!filtro.recebidos) {
-        // Mesmo vencimento: pelo nome de quem paga, em ordem alfabética (a posição na leitura das pessoas)
-        auto inicio = linhas.begin();
-        while (inicio != linhas.end()) {
-            auto fim = inicio + 1;
-            while (fim != linhas.end() && fim->data == inicio->data)
-                ++fim;
-            if (fim - inicio > 1)
-                std::stable_sort(inicio, fim, [](const Linha &a, const Linha &b) { return a.pessoa < b.pessoa; });
-            inicio = fim;
-        }
+    } else {
+        // A ordem da consulta: em aberto por vencimento e pelo nome em ordem alfabética (a posição na leitura
+        // das pessoas); recebidos pelo pagamento mais recente. As datas comparadas como o texto guardado.
+        std::vector<int> seq(m_datas.size());
+        for (size_t i = 0; i < seq.size(); ++i)
+            seq[i] = int(i);
+        std::sort(seq.begin(), seq.end(), [this](int a, int b) { return m_datas[size_t(a)].texto < m_datas[size_t(b)].texto; });
+        std::vector<int> posicao(seq.size());
+        for (size_t k = 0; k < seq.size(); ++k)
+            posicao[size_t(seq[k])] = int(k);
+        if (filtro.recebidos)
+            std::stable_sort(linhas.begin(), linhas.end(), [&](const Linha &a, const Linha &b) {
+                return posicao[size_t(a.indiceData)] > posicao[size_t(b.indiceData)];
+            });
+        else
+            std::stable_sort(linhas.begin(), linhas.end(), [&](const Linha &a, const Linha &b) {
+                const int da = posicao[size_t(a.indiceData)];
+                const int db = posicao[size_t(b.indiceData)];
+                return da != db ? da < db : a.pessoa < b.pessoa;
+            });
     }
 
     beginResetModel();
@@ -291,7 +384,7 @@ QVariant CobrancasLista::data(const QModelIndex &indice, int papel) const
         case Descricao:
             return l.descricao;
         case Data:
-            return Fmt::dataSqlBr(l.data);
+            return Fmt::dataSqlBr(dataDe(l).texto);
         case Atraso:
             return l.dias > 0 ? textoDias(l.dias) : QString();
         case Valor:
@@ -310,7 +403,7 @@ QVariant CobrancasLista::data(const QModelIndex &indice, int papel) const
     case PapelChave:
         switch (coluna) {
         case Data:
-            return l.data;
+            return dataDe(l).texto;
         case Atraso:
             return l.dias;
         case Valor:
@@ -396,7 +489,7 @@ void CobrancasLista::sort(int coluna, Qt::SortOrder ordem)
         case Descricao:
             return x.descricao < y.descricao;
         case Data:
-            return x.data < y.data;
+            return dataDe(x).texto < dataDe(y).texto;
         case Atraso:
             return x.dias < y.dias;
         case Valor:

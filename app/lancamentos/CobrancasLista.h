@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -54,6 +56,15 @@ public:
     // "1 dia", "%1 dias"
     static QString textoDias(int dias);
 
+    // A chave de DbLocal::ordemAlfabetica de um nome, para ordenar sem o SQL
+    struct ChaveAlfabetica
+    {
+        QByteArray primeira, resto, texto;
+        bool nulo = false;
+        bool operator<(const ChaveAlfabetica &o) const;
+    };
+    static ChaveAlfabetica chaveAlfabetica(QByteArrayView nome, bool nulo = false);
+
     int rowCount(const QModelIndex &pai = QModelIndex()) const override;
     int columnCount(const QModelIndex &pai = QModelIndex()) const override;
     QVariant data(const QModelIndex &indice, int papel = Qt::DisplayRole) const override;
@@ -74,16 +85,23 @@ private:
         double valor = 0;
         double encargos = 0; // multa + juros de hoje, ou o que se pagou além do valor
         double total = 0;
+        int indiceData = 0; // em m_datas: o vencimento ou o pago_em
         QString descricao;
-        QString data; // vencimento ou pago_em, como guardado
         QString forma;
     };
+    struct DataLida
+    {
+        QString texto; // como guardada
+        QDate data;    // inválida quando o texto não é "yyyy-MM-dd"
+    };
+    const DataLida &dataDe(const Linha &l) const { return m_datas[size_t(l.indiceData)]; }
     const Linha &linha(int i) const { return m_linhas[size_t(m_ordem[size_t(i)])]; }
     QString textoDaSituacao(const Linha &l) const;
 
     QStringList m_cabecalhos;
     QStringList m_nomes;   // de quem paga, cada pessoa uma vez
     QStringList m_imoveis; // a descrição de cada imóvel que aparece, uma vez
+    std::vector<DataLida> m_datas;
     std::vector<Linha> m_linhas;
     std::vector<int> m_ordem; // a linha da vista -> a linha lida
 };

@@ -1,6 +1,7 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 
+#include "banco/DbLocal.h"
 #include "comum/usuarios/OndrelUsuarios.h"
 #include "lancamentos/CobrancasLista.h"
 #include "lancamentos/CobrancasView.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
@@ -335,6 +337,30 @@ private Q_SLOTS:
         // A ordem escolhida fica na recarga
         emit SyncRede::instancia().dadosRecebidos();
         QCOMPARE(coluna(0), QStringList({"Célia Dias", "Bruno Lima", "ANA SOUZA"}));
+    }
+
+    // A ordem alfabética feita sem o SQL é a mesma de DbLocal::ordemAlfabetica
+    void ordemAlfabeticaIgualAoSql()
+    {
+        const QStringList nomes = {"Ávila", "avila", "AVILA", "Ana", "ana", " Beto", "beto ", "Álvaro", "Élida", "elida",
+                                   "Çelso", "celso", "Úrsula", "ursula", "João", "joao", "JOÃO", "Zé", "zeca", "",
+                                   "Óscar", "oscar", "Ônix", "Íris", "iris", "Ítalo", "Ana Clara", "Ana Cláudia", "ANA CLÁUDIA",
+                                   "Ana Cçaudia", "Èlton", "Ümit", "123", "_x", "Ñandu", "ñandu"};
+        BancoTeste::exec(QStringLiteral("DELETE FROM pessoas"));
+        for (int i = 0; i < nomes.size(); ++i)
+            BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, ?)"), {i + 1, nomes.at(i)});
+        QSqlQuery q(QStringLiteral("SELECT nome FROM pessoas ORDER BY ") + DbLocal::ordemAlfabetica(QStringLiteral("nome")));
+        QStringList doSql;
+        while (q.next())
+            doSql << q.value(0).toString();
+        std::vector<std::pair<CobrancasLista::ChaveAlfabetica, QString>> chaves;
+        for (const QString &n : nomes)
+            chaves.emplace_back(CobrancasLista::chaveAlfabetica(n.toUtf8()), n);
+        std::stable_sort(chaves.begin(), chaves.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QStringList daqui;
+        for (const auto &c : chaves)
+            daqui << c.second;
+        QCOMPARE(daqui, doSql);
     }
 
     void recarregaComOsDadosDaRede()
