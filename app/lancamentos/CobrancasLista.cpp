@@ -150,6 +150,7 @@ CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
 {
     Resumo resumo;
     std::vector<Linha> linhas;
+    std::vector<int> ordemDaConsulta; // as linhas lidas na ordem da consulta
     beginResetModel();
     m_linhas.clear();
     m_ordem.clear();
@@ -224,6 +225,7 @@ CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
         q.ligar(2, filtro.ate);
         // Cada data guardada uma vez (texto, data lida e dias até hoje)
         QHash<QByteArray, int> indiceDaData;
+        QHash<QByteArray, QString> descricoes;
         linhas.reserve(1024);
         while (q.proxima()) {
             Linha l;
@@ -281,7 +283,15 @@ CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
                     resumo.somaAtrasadas += l.total;
                 }
             }
-            l.descricao = q.texto(3);
+            {
+                // As descrições se repetem muito ("Aluguel 03/2025"): cada texto feito uma vez
+                const QByteArrayView b = q.bytes(3);
+                const QByteArray k = QByteArray::fromRawData(b.data() ? b.data() : "", b.size());
+                auto t = descricoes.constFind(k);
+                if (t == descricoes.constEnd())
+                    t = descricoes.insert(QByteArray(k.constData(), k.size()), q.texto(3));
+                l.descricao = *t;
+            }
             ++resumo.linhas;
             resumo.soma += l.total;
             linhas.push_back(std::move(l));
@@ -302,15 +312,20 @@ CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
         std::vector<int> posicao(seq.size());
         for (size_t k = 0; k < seq.size(); ++k)
             posicao[size_t(seq[k])] = int(k);
+        ordemDaConsulta.resize(linhas.size());
+        for (size_t i = 0; i < ordemDaConsulta.size(); ++i)
+            ordemDaConsulta[i] = int(i);
         if (filtro.recebidos)
-            std::stable_sort(linhas.begin(), linhas.end(), [&](const Linha &a, const Linha &b) {
-                return posicao[size_t(a.indiceData)] > posicao[size_t(b.indiceData)];
+            std::stable_sort(ordemDaConsulta.begin(), ordemDaConsulta.end(), [&](int a, int b) {
+                return posicao[size_t(linhas[size_t(a)].indiceData)] > posicao[size_t(linhas[size_t(b)].indiceData)];
             });
         else
-            std::stable_sort(linhas.begin(), linhas.end(), [&](const Linha &a, const Linha &b) {
-                const int da = posicao[size_t(a.indiceData)];
-                const int db = posicao[size_t(b.indiceData)];
-                return da != db ? da < db : a.pessoa < b.pessoa;
+            std::stable_sort(ordemDaConsulta.begin(), ordemDaConsulta.end(), [&](int a, int b) {
+                const Linha &x = linhas[size_t(a)];
+                const Linha &y = linhas[size_t(b)];
+                const int da = posicao[size_t(x.indiceData)];
+                const int db = posicao[size_t(y.indiceData)];
+                return da != db ? da < db : x.pessoa < y.pessoa;
             });
     }
 
@@ -318,9 +333,7 @@ CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
     m_nomes = std::move(nomes);
     m_imoveis = std::move(imoveis);
     m_linhas = std::move(linhas);
-    m_ordem.resize(m_linhas.size());
-    for (size_t i = 0; i < m_ordem.size(); ++i)
-        m_ordem[i] = int(i);
+    m_ordem = std::move(ordemDaConsulta);
     endResetModel();
     return resumo;
 }
