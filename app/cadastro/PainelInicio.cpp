@@ -3,6 +3,8 @@
 #include "cadastro/MeuCadastro.h"
 #include "usuarios/Usuarios.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -21,7 +23,25 @@ QString contagem(int n, const QString &singular, const QString &plural)
 }
 } // namespace
 
-std::optional<Cartao> lancamentosEmAtraso() { return std::nullopt; }
+std::optional<Cartao> lancamentosEmAtraso()
+{
+    if (Usuarios::nivel(QStringLiteral("cobrancas")) <= 0)
+        return std::nullopt;
+    // Em aberto com vencimento antes de hoje (sem vencimento não atrasa)
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(valor), 0) FROM lancamentos "
+                             "WHERE situacao = 'aberto' AND vencimento <> '' AND vencimento < ?"));
+    q.addBindValue(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    const int n = q.value(0).toInt();
+    if (n <= 0)
+        return std::nullopt;
+    return Cartao{QStringLiteral("lancamentosEmAtraso"), QStringLiteral("💳"),
+                  contagem(n, QStringLiteral("cobrança em atraso"), QStringLiteral("cobranças em atraso")),
+                  QStringLiteral("R$ %1 sem multa e juros. Ver em Cobranças").arg(QLocale().toString(q.value(1).toDouble(), 'f', 2)),
+                  QStringLiteral("Cobranças em atraso"), Tom::Atraso};
+}
 
 std::optional<Cartao> contasAPagar() { return std::nullopt; }
 

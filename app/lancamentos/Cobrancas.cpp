@@ -1,12 +1,151 @@
 #include "lancamentos/Cobrancas.h"
 
-#include <QList>
-#include <QPair>
+#include "banco/CfgApp.h"
+#include "comuns/Dinheiro.h"
+#include "condominio/Condominio.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
-// As formas de receber, na ordem em que o recebimento as oferece
-const QList<QPair<QString, QString>> &formas()
+const QString kValidadePix = QStringLiteral("pix_validade_dias");
+
+// A referência do grupo do mês: a letra ('C' ou 'U') e o id (>= 1, cabe num int); falso quando não é uma
+bool lerReferencia(const QString &referencia, QChar *letra, int *id)
+{
+    if (!referencia.startsWith(QLatin1String("C-")) && !referencia.startsWith(QLatin1String("U-")))
+        return false;
+    bool ok = false;
+    const qlonglong n = referencia.mid(2).toLongLong(&ok, 10);
+    if (!ok || n < 1 || n > std::numeric_limits<int>::max())
+        return false;
+    *letra = referencia.at(0);
+    *id = int(n);
+    return true;
+}
+
+} // namespace
+
+Cobrancas::Calculo Cobrancas::calcularCom(double valor, const QDate &vencimento, double multaPct, double jurosMesPct,
+                                          const QDate &data)
+{
+    Calculo c;
+    c.total = valor;
+    if (!vencimento.isValid() || !data.isValid() || data <= vencimento)
+        return c;
+    c.dias = int(vencimento.daysTo(data));
+    // Cada passo arredondado ao centavo, na ordem da conta: multa uma vez, juros de 30 em 30 dias pro rata
+    c.multa = Dinheiro::arredondar(multaPct * valor / 100);
+    c.juros = Dinheiro::arredondar(c.dias * (jurosMesPct * valor / 100 / 30));
+    c.total = Dinheiro::arredondar(valor + c.multa + c.juros);
+    return c;
+}
+
+Cobrancas::Calculo Cobrancas::calcularCom(double valor, const QString &vencimento, double multaPct, double jurosMesPct,
+                                          const QDate &data)
+{
+    return calcularCom(valor, QDate::fromString(vencimento, QStringLiteral("yyyy-MM-dd")), multaPct, jurosMesPct, data);
+}
+
+void Cobrancas::taxasDoAtraso(int idContrato, int idCota, double *multaPct, double *jurosMesPct)
+{
+    double multa = 0;
+    double juros = 0;
+    if (idContrato > 0) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT multa_atraso_pct, juros_mes_pct FROM contratos WHERE id = ?"));
+        q.addBindValue(idContrato);
+        if (q.exec() && q.next()) {
+            multa = q.value(0).toDouble();
+            juros = q.value(1).toDouble();
+        }
+    } else if (idCota > 0) {
+        // O condomínio da cota é o grupo da sua unidade; sem cota ou sem unidade, a regra padrão do grupo 0
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT i.id_grupo FROM cotas c JOIN imoveis i ON i.id = c.id_imovel WHERE c.id = ?"));
+        q.addBindValue(idCota);
+        const int grupo = q.exec() && q.next() ? q.value(0).toInt() : 0;
+        const Condominio::Config regra = Condominio::config(grupo);
+        multa = regra.multa_pct;
+        juros = regra.juros_mes_pct;
+    }
+    if (multaPct)
+        *multaPct = multa;
+    if (jurosMesPct)
+        *jurosMesPct = juros;
+}
+
+Cobrancas::Calculo Cobrancas::calcular(int idLancamento, const QDate &data)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT valor, vencimento, id_contrato, id_cota FROM lancamentos WHERE id = ?"));
+    q.addBindValue(idLancamento);
+    if (!q.exec() || !q.next())
+        return Calculo();
+    const double valor = q.value(0).toDouble();
+    const QDate vencimento = QDate::fromString(q.value(1).toString(), QStringLiteral("yyyy-MM-dd"));
+    if (!vencimento.isValid() || !data.isValid() || data <= vencimento) {
+        Calculo c;
+        c.total = valor;
+        return c;
+    }
+    double multa = 0;
+    double juros = 0;
+    taxasDoAtraso(q.value(2).toInt(), q.value(3).toInt(), &multa, &juros);
+    return calcularCom(valor, vencimento, multa, juros, data);
+}
+
+QJsonObject Cobrancas::regraDoAtrasoParaPix(const QString &referencia, const QString &competencia)
+{
+    QChar letra;
+    int id = 0;
+    if (!lerReferencia(referencia, &letra, &id))
+        return QJsonObject();
+    const bool cota = letra == QLatin1Char('U');
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT MIN(vencimento) FROM lancamentos WHERE %1 = ? AND competencia = ? "
+                             "AND situacao = 'aberto' AND vencimento <> ''")
+                  .arg(cota ? QStringLiteral("id_cota") : QStringLiteral("id_contrato")));
+    q.addBindValue(id);
+    q.addBindValue(competencia);
+    if (!q.exec() || !q.next() || q.value(0).isNull())
+        return QJsonObject();
+    const QString menor = q.value(0).toString();
+    const QDate vencimento = QDate::fromString(menor, QStringLiteral("yyyy-MM-dd"));
+    if (!vencimento.isValid())
+        return QJsonObject();
+    double multa = 0;
+    double juros = 0;
+    taxasDoAtraso(cota ? 0 : id, cota ? id : 0, &multa, &juros);
+    QJsonObject regra;
+    regra.insert(QStringLiteral("vencimento_iso"), vencimento.toString(QStringLiteral("yyyy-MM-dd")));
+    regra.insert(QStringLiteral("multa_percentual"), std::clamp(multa, 0.0, 20.0));
+    regra.insert(QStringLiteral("juros_mes_percentual"), std::clamp(juros, 0.0, 10.0));
+    regra.insert(QStringLiteral("carencia_dias"), 0);
+    regra.insert(QStringLiteral("validade_apos_vencimento_dias"), validadePixDias());
+    return regra;
+}
+
+int Cobrancas::validadePixDias()
+{
+    bool ok = false;
+    const int dias = CfgApp::valor(kValidadePix, QStringLiteral("365")).toInt(&ok, 10);
+    if (!ok)
+        return 365;
+    return std::clamp(dias, 0, 365);
+}
+
+void Cobrancas::salvarValidadePixDias(int dias)
+{
+    CfgApp::salvar(kValidadePix, QString::number(std::clamp(dias, 0, 365)));
+}
+
+QList<QPair<QString, QString>> Cobrancas::formas()
 {
     static const QList<QPair<QString, QString>> lista = {
         {QStringLiteral("pix"), QStringLiteral("PIX")},
@@ -19,11 +158,10 @@ const QList<QPair<QString, QString>> &formas()
     return lista;
 }
 
-} // namespace
-
 QString Cobrancas::nomeDaForma(const QString &forma)
 {
-    for (const auto &f : formas())
+    static const QList<QPair<QString, QString>> lista = formas();
+    for (const auto &f : lista)
         if (f.first == forma)
             return f.second;
     // Só a baixa automática do PIX grava estas duas; não são oferecidas
@@ -32,4 +170,85 @@ QString Cobrancas::nomeDaForma(const QString &forma)
     if (forma == QLatin1String("pix_teste"))
         return QStringLiteral("PIX de TESTE");
     return forma;
+}
+
+QString Cobrancas::centenaPorExtenso(int numero)
+{
+    static const char *const unidades[] = {"",       "um",       "dois",      "três",      "quatro",
+                                           "cinco",  "seis",     "sete",      "oito",      "nove",
+                                           "dez",    "onze",     "doze",      "treze",     "quatorze",
+                                           "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
+    static const char *const dezenas[] = {"", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta",
+                                          "oitenta", "noventa"};
+    static const char *const centenas[] = {"",           "cento",      "duzentos",  "trezentos",  "quatrocentos",
+                                           "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
+    if (numero < 1 || numero > 999)
+        return QString();
+    if (numero == 100)
+        return QStringLiteral("cem");
+    QStringList partes;
+    if (numero > 100)
+        partes << QString::fromUtf8(centenas[numero / 100]);
+    const int n = numero % 100;
+    if (n >= 1 && n <= 19)
+        partes << QString::fromUtf8(unidades[n]);
+    else if (n >= 20) {
+        partes << QString::fromUtf8(dezenas[n / 10]);
+        if (n % 10 != 0)
+            partes << QString::fromUtf8(unidades[n % 10]);
+    }
+    return partes.join(QStringLiteral(" e "));
+}
+
+QString Cobrancas::valorPorExtenso(double valor)
+{
+    struct Grupo
+    {
+        qint64 tamanho;
+        const char *singular;
+        const char *plural;
+    };
+    // Os trilhões vão além do que um recibo pede, mas mantêm o texto certo nos valores enormes
+    static const Grupo grupos[] = {{1000000000000LL, "trilhão", "trilhões"},
+                                   {1000000000LL, "bilhão", "bilhões"},
+                                   {1000000LL, "milhão", "milhões"},
+                                   {1000LL, "mil", "mil"}};
+    const qint64 c = Dinheiro::centavos(valor);
+    const qint64 reais = c / 100;
+    const qint64 centavos = c - reais * 100;
+    QString texto;
+    if (c >= 100) {
+        QStringList partes;
+        qint64 r = reais;
+        for (const Grupo &g : grupos) {
+            const qint64 quantos = r / g.tamanho;
+            r %= g.tamanho;
+            if (quantos <= 0)
+                continue;
+            if (g.tamanho == 1000 && quantos == 1)
+                partes << QStringLiteral("mil");
+            else
+                partes << centenaPorExtenso(int(quantos)) + QLatin1Char(' ')
+                              + QString::fromUtf8(quantos == 1 ? g.singular : g.plural);
+        }
+        if (r > 0) {
+            const QString palavras = centenaPorExtenso(int(r));
+            if (partes.isEmpty())
+                partes << palavras;
+            else if (r < 100 || r % 100 == 0)
+                partes << QStringLiteral("e ") + palavras;
+            else
+                partes << palavras;
+        }
+        texto = partes.join(QLatin1Char(' '));
+        if (reais % 1000000 == 0)
+            texto += QStringLiteral(" de");
+        texto += reais == 1 ? QStringLiteral(" real") : QStringLiteral(" reais");
+    }
+    if (centavos > 0) {
+        if (!texto.isEmpty())
+            texto += QStringLiteral(" e ");
+        texto += centenaPorExtenso(int(centavos)) + (centavos == 1 ? QStringLiteral(" centavo") : QStringLiteral(" centavos"));
+    }
+    return texto.isEmpty() ? QStringLiteral("zero real") : texto;
 }

@@ -4,7 +4,9 @@
 #include "cadastro/InicioView.h"
 #include "cadastro/PainelInicio.h"
 
+#include <QDate>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -40,6 +42,7 @@ private slots:
     void cartaoAbreATelaQueNomeia();
     void semNadaPendenteAvisa();
     void recarregarSegueOBanco();
+    void cobrancasEmAtraso();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -116,6 +119,40 @@ void TstInicioView::recarregarSegueOBanco()
     QCOMPARE(tela.findChild<QPushButton *>(QStringLiteral("cartao_imoveisCadastrados"))->text().section(QLatin1Char('\n'), 0, 0),
              QStringLiteral("🏢 1 imóvel cadastrado"));
     QVERIFY(tela.findChild<QLabel *>(QStringLiteral("semCartoes"))->isHidden());
+}
+
+// Em aberto com vencimento antes de hoje: quantos e a soma sem multa e juros; leva às cobranças em atraso
+void TstInicioView::cobrancasEmAtraso()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('Imobiliária')"));
+    const QDate hoje = QDate::currentDate();
+    const auto lancar = [](int id, const QString &vencimento, const QString &situacao, const QString &valor) {
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, valor, vencimento, situacao) "
+                                        "VALUES (?, '2025-01', 1, ?, ?, ?)"),
+                         {id, valor, vencimento, situacao});
+    };
+    const auto iso = [](const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+    lancar(1, iso(hoje.addDays(-1)), QStringLiteral("aberto"), QStringLiteral("1000.00"));
+    lancar(2, iso(hoje.addDays(-90)), QStringLiteral("aberto"), QStringLiteral("234.50"));
+    lancar(3, iso(hoje), QStringLiteral("aberto"), QStringLiteral("50.00"));        // vence hoje: não atrasou
+    lancar(4, QStringLiteral(""), QStringLiteral("aberto"), QStringLiteral("70.00")); // sem vencimento
+    lancar(5, iso(hoje.addDays(-5)), QStringLiteral("pago"), QStringLiteral("80.00"));
+    lancar(6, iso(hoje.addDays(-5)), QStringLiteral("cancelado"), QStringLiteral("90.00"));
+    InicioView tela;
+    tela.show();
+    auto *cartao = tela.findChild<QPushButton *>(QStringLiteral("cartao_lancamentosEmAtraso"));
+    QVERIFY(cartao);
+    QCOMPARE(cartao->text(), QStringLiteral("💳 2 cobranças em atraso\nR$ 1.234,50 sem multa e juros. Ver em Cobranças"));
+    QSignalSpy pedidos(&tela, &InicioView::irPara);
+    QTest::mouseClick(cartao, Qt::LeftButton);
+    QCOMPARE(pedidos.size(), 1);
+    QCOMPARE(pedidos.at(0).at(0).toString(), QStringLiteral("Cobranças em atraso"));
+
+    // Recebidos os dois, o cartão sai
+    BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'pago' WHERE id IN (1, 2)"));
+    tela.recarregar();
+    QCOMPARE(cartoesNaTela(tela), QStringList());
 }
 
 QTEST_MAIN(TstInicioView)
