@@ -4,6 +4,7 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Fatura.h"
+#include "lancamentos/Lancamentos.h"
 #include "recebimentos/ContasRecebimento.h"
 #include "recebimentos/PixBrCode.h"
 
@@ -118,6 +119,14 @@ private slots:
         };
         for (const QString &e : esperados)
             QVERIFY2(f.html.contains(e), qPrintable(e));
+        // Sem descrição, o nome do item se repete; a descrição digitada entra escapada
+        const QString condominio = Lancamentos::nomeDoTipo(QStringLiteral("condominio"));
+        QVERIFY(f.html.contains(QStringLiteral("<tr><td>%1</td><td>%1</td><td align='right'>R$&nbsp;350,00</td><td></td></tr>")
+                                    .arg(condominio.toHtmlEscaped())));
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET descricao = 'Taxa <b>extra</b>' WHERE id = 101"));
+        Fatura::Conteudo comMarcas;
+        QVERIFY(Fatura::montar(101, &comMarcas));
+        QVERIFY(comMarcas.html.contains(QStringLiteral("<td>Taxa &lt;b&gt;extra&lt;/b&gt;</td>")));
         QVERIFY(!f.html.contains(QStringLiteral("Cancelado")));
         QVERIFY(!f.html.contains(QStringLiteral("Este mês está pago")));
 

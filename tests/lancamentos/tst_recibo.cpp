@@ -139,6 +139,12 @@ private slots:
         QVERIFY(Recibo::montar(101, &r));
         QVERIFY(!r.html.contains(QStringLiteral("multa e juros")));
         QVERIFY(r.html.contains(QStringLiteral("<b>Cond. &lt;Flores&gt;</b><br>CNPJ 11.222.333/0001-81")));
+
+        // Data de pagamento que não é data: "paga em" vazio e a data de hoje embaixo
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET pago_em = '05/03/2026' WHERE id = 101"));
+        QVERIFY(Recibo::montar(101, &r));
+        QVERIFY(r.html.contains(QStringLiteral(", paga em  por Dinheiro.")));
+        QVERIFY(r.html.contains(ModelosDocumento::dataExtenso(QDate::currentDate()) + QStringLiteral("</p>")));
     }
 
     void semRecibo_data()
