@@ -394,11 +394,11 @@ private Q_SLOTS:
         selecionar(2);
         for (const char *nome : {"recibo", "fatura", "documento", "desfazer"})
             QVERIFY(bt(nome)->isEnabled());
-        // O recibo ainda não chegou: diz isso e não muda nada
+        // O botão chega ao recibo: sem quem assine nesta ficha, ele diz por que não sai
         Interacao::CaixaLida lida;
         Interacao::responderCaixa(QStringLiteral("OK"), &lida);
         Interacao::clicar(bt("recibo"));
-        QCOMPARE(lida.titulo, QStringLiteral("Recibo (PDF)"));
+        QCOMPARE(lida.titulo, QStringLiteral("Recibo"));
     }
 
     void niveisEscondemBotoes_data()

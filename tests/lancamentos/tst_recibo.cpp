@@ -1,0 +1,218 @@
+#include "suporte/BancoTeste.h"
+#include "suporte/Interacao.h"
+
+#include "comum/documentos/ModelosDocumento.h"
+#include "imoveis/Imoveis.h"
+#include "lancamentos/Recibo.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+// Quem recebe os pedidos de abrir arquivo: nenhum visualizador de verdade abre nos testes
+class Abridor : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void abrir(const QUrl &url) { urls << url; }
+};
+
+// O recibo de um lançamento pago: os textos lidos do PDF gravado, quem assina, o nome do arquivo,
+// os casos sem recibo e a gravação que falha (avisada, e nada aberto).
+class TstRecibo : public QObject
+{
+    Q_OBJECT
+
+private:
+    Abridor m_abridor;
+
+    // A imobiliária em São Paulo; o inquilino 7 (com "/" e ":" no nome); o imóvel 20 com dois donos
+    // (60% com CPF, 40% sem); o contrato 3; o aluguel 100 de 02/2026 pago a mais, por PIX, em 05/03/2026
+    static void montar()
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, nome, cpf_cnpj, tipo_pessoa, cidade) VALUES "
+                                        "(1, 'Imobiliária Exemplo Ltda', '12.345.678/0001-90', 'PJ', 'São Paulo')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, cpf_cnpj, tipo_pessoa) VALUES "
+                                        "(7, 'Maria / Souza: Lima', '111.444.777-35', 'PF'), (8, 'Ana Dona', '529.982.247-25', 'PF'), "
+                                        "(9, 'Bruno Dono', '', 'PF')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao, endereco, nr, cidade) VALUES "
+                                        "(20, 'casa', 'Casa 1', 'Rua das Flores', '10', 'Lages')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES "
+                                        "(20, 9, 40), (20, 8, 60)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, valor_aluguel, dia_vencimento, inicio) VALUES "
+                                        "(3, 20, 1000, 5, '2025-01-01')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, "
+                                        "descricao, valor, valor_pago, pago_em, forma_pagamento, situacao) VALUES "
+                                        "(100, '2026-02', 7, 20, 3, 'aluguel', 'Aluguel %1 <i>fev</i>', 1000, 1020.33, "
+                                        "'2026-03-05', 'pix', 'pago')"));
+    }
+
+    // O texto do PDF com os brancos juntados; vazio (e o teste pulado) sem o pdftotext
+    static QString textoDoPdf(const QString &caminho)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {caminho, QStringLiteral("-")});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    }
+
+    // Responde ao diálogo de salvar com o caminho, escrito no campo do nome (selectFile não troca o
+    // texto do campo quando ele já tem o foco)
+    static void salvarComo(const QString &caminho)
+    {
+        Interacao::quandoModal<QFileDialog>([caminho](QFileDialog *d) {
+            QLineEdit *campo = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(campo);
+            campo->setText(caminho);
+            static_cast<QDialog *>(d)->accept();
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_abridor, "abrir");
+    }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    void init() { m_abridor.urls.clear(); }
+
+    void textosDoPdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("sem o pdftotext");
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("recibo.pdf"));
+        salvarComo(caminho);
+        Recibo::emitir(nullptr, 100);
+        QCOMPARE(m_abridor.urls, QList<QUrl>{QUrl::fromLocalFile(caminho)});
+
+        const QString texto = textoDoPdf(caminho);
+        QVERIFY(!texto.isEmpty());
+        const QStringList esperados = {
+            QStringLiteral("RECIBO"),
+            QStringLiteral("Recebi(emos) de Maria / Souza: Lima (CPF 111.444.777-35) a importância de R$ 1.020,33"),
+            QStringLiteral("(%1)").arg(ModelosDocumento::valorPorExtenso(102033)),
+            // O "%1" e as marcas digitados na descrição saem como estão
+            QStringLiteral("referente a Aluguel %1 <i>fev</i>, do imóvel ") + Imoveis::descricao(20) + QStringLiteral(" (")
+                + Imoveis::enderecoCompleto(20) + QStringLiteral("), paga em 05/03/2026 por PIX."),
+            QStringLiteral("Valor original R$ 1.000,00 + multa e juros por atraso R$ 20,33."),
+            QStringLiteral("São Paulo, 5 de março de 2026"),
+            QStringLiteral("Ana Dona e Bruno Dono CPF 529.982.247-25"),
+        };
+        // O pdftotext junta a palavra partida no fim da linha tirando o hífen: compara sem brancos nem hífens
+        auto compacto = [](QString t) { return t.remove(QLatin1Char('-')).remove(QLatin1Char(' ')); };
+        for (const QString &e : esperados)
+            QVERIFY2(compacto(texto).contains(compacto(e)), qPrintable(e + QStringLiteral("\nno texto: ") + texto));
+        QCOMPARE(texto.count(QStringLiteral("R$ 1.020,33")), 2);
+    }
+
+    void nomeEQuemAssina()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        Recibo::Conteudo r;
+        QVERIFY(Recibo::montar(100, &r));
+        QCOMPARE(r.nomeArquivo, QStringLiteral("Recibo - Maria  Souza Lima - 02-2026.pdf"));
+
+        // Pago o valor exato: sem a linha da multa; a cota é assinada pelo condomínio
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, cnpj) VALUES (5, 'condominio', 'Cond. <Flores>', '11.222.333/0001-81')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao) VALUES (50, 5, 'apartamento', '101')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel) VALUES (500, 50, 7)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_cota, tipo, descricao, "
+                                        "valor, valor_pago, pago_em, forma_pagamento, situacao) VALUES (101, '2026-02', 7, 20, "
+                                        "500, 'condominio', 'Cota', 300, 300, '2026-03-01', 'dinheiro', 'pago')"));
+        QVERIFY(Recibo::montar(101, &r));
+        QVERIFY(!r.html.contains(QStringLiteral("multa e juros")));
+        QVERIFY(r.html.contains(QStringLiteral("<b>Cond. &lt;Flores&gt;</b><br>CNPJ 11.222.333/0001-81")));
+
+        // Data de pagamento que não é data: "paga em" vazio e a data de hoje embaixo
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET pago_em = '05/03/2026' WHERE id = 101"));
+        QVERIFY(Recibo::montar(101, &r));
+        QVERIFY(r.html.contains(QStringLiteral(", paga em  por Dinheiro.")));
+        QVERIFY(r.html.contains(ModelosDocumento::dataExtenso(QDate::currentDate()) + QStringLiteral("</p>")));
+    }
+
+    void semRecibo_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("não existe") << QString() << 999 << QString();
+        QTest::newRow("aberto") << QStringLiteral("UPDATE lancamentos SET situacao = 'aberto' WHERE id = 100") << 100
+                                << QStringLiteral("O recibo só sai de um lançamento já recebido.");
+        QTest::newRow("avulso sem nome da imobiliária")
+            << QStringLiteral("UPDATE lancamentos SET id_imovel = 0, id_contrato = 0 WHERE id = 100; "
+                              "UPDATE meu_cadastro SET nome = ''")
+            << 100
+            << QStringLiteral("Falta quem dá o recibo: cadastre o proprietário do imóvel (em Imóveis) ou o seu nome no Meu "
+                              "Cadastro.");
+    }
+
+    void semRecibo()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, id);
+        QFETCH(QString, aviso);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        for (const QString &s : sql.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            BancoTeste::exec(s);
+        Recibo::Conteudo r;
+        QString lido = QStringLiteral("x");
+        QVERIFY(!Recibo::montar(id, &r, &lido));
+        QCOMPARE(lido, aviso);
+        if (!aviso.isEmpty()) {
+            Interacao::CaixaLida caixa;
+            Interacao::responderCaixa(QStringLiteral("OK"), &caixa);
+            Recibo::emitir(nullptr, id);
+            QVERIFY(caixa.apareceu);
+            QCOMPARE(caixa.titulo, QStringLiteral("Recibo"));
+            QCOMPARE(caixa.texto, aviso);
+        }
+        QVERIFY(m_abridor.urls.isEmpty());
+    }
+
+    // Um caminho que não se deixa gravar é avisado, e nada é aberto
+    void gravacaoQueFalha()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        QTemporaryDir pasta;
+        QFile arquivo(pasta.filePath(QStringLiteral("arquivo")));
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.close();
+        const QString caminho = pasta.filePath(QStringLiteral("arquivo/recibo.pdf"));
+        QString erro;
+        QVERIFY(!Recibo::gravar(caminho, QStringLiteral("<p>x</p>"), &erro));
+        QVERIFY(!erro.isEmpty());
+
+        salvarComo(caminho);
+        Interacao::CaixaLida caixa;
+        Interacao::responderCaixa(QStringLiteral("OK"), &caixa);
+        Recibo::emitir(nullptr, 100);
+        QVERIFY(caixa.apareceu);
+        QVERIFY2(caixa.texto.startsWith(QStringLiteral("Não foi possível gravar o recibo em ")), qPrintable(caixa.texto));
+        QVERIFY(m_abridor.urls.isEmpty());
+        QVERIFY(!QFile::exists(caminho));
+    }
+};
+
+QTEST_MAIN(TstRecibo)
+#include "tst_recibo.moc"
