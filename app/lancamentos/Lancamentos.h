@@ -168,6 +168,7 @@ struct TotaisDoMes
 };
 TotaisDoMes totaisDoMes(const QList<LinhaDoMes> &linhas, const QDate &hoje);
 // Marca como cancelado / apaga o lançamento, só se ele ainda está em aberto: verdadeiro quando mudou
+// (pedem o nível de excluir em "lancamentos"; a gravação do avulso, o de alterar)
 bool cancelarEmAberto(qint64 id, QString *erro = nullptr);
 bool excluirEmAberto(qint64 id, QString *erro = nullptr);
 // Grava o avulso do editor: id 0 inclui em aberto na competência (id da faixa deste computador, que volta

@@ -2,6 +2,7 @@
 #include "lancamentos/Lancamentos.h"
 
 #include "banco/DbLocal.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -85,6 +86,8 @@ Lancamentos::TotaisDoMes Lancamentos::totaisDoMes(const QList<LinhaDoMes> &linha
 
 bool Lancamentos::cancelarEmAberto(qint64 id, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("lancamentos"), 3, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'cancelado' WHERE id = ? AND situacao = 'aberto'"));
     q.addBindValue(id);
@@ -95,6 +98,8 @@ bool Lancamentos::cancelarEmAberto(qint64 id, QString *erro)
 
 bool Lancamentos::excluirEmAberto(qint64 id, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("lancamentos"), 3, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM lancamentos WHERE id = ? AND situacao = 'aberto'"));
     q.addBindValue(id);
@@ -105,6 +110,8 @@ bool Lancamentos::excluirEmAberto(qint64 id, QString *erro)
 
 bool Lancamentos::salvarAvulso(Lancamento &lancamento, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("lancamentos"), 2, erro))
+        return false;
     const QString venc = lancamento.vencimento.isValid()
                              ? lancamento.vencimento.toString(QStringLiteral("yyyy-MM-dd"))
                              : QStringLiteral("");

@@ -4,6 +4,7 @@
 #include "lancamentos/GerarMesDialog.h"
 #include "lancamentos/Lancamentos.h"
 #include "lancamentos/LancamentosView.h"
+#include "rede/SyncRede.h"
 
 #include <QApplication>
 #include <QDate>
@@ -167,6 +168,36 @@ private slots:
         // A próxima abertura segue a escolha gravada
         GerarMesDialog outro(mesAtual());
         QVERIFY(qobject_cast<QRadioButton *>(Interacao::botao(&outro, QStringLiteral("no próprio mês")))->isChecked());
+    }
+
+    // Computador da rede que não é o responsável: só a explicação, nada proposto nem gravado
+    void soOResponsavel()
+    {
+        carteira(2);
+        BancoTeste::exec(QStringLiteral("INSERT OR REPLACE INTO sync_estado (chave, valor) VALUES ('computador', '2'), "
+                                        "('responsavel', '0')"));
+        abrir();
+        Interacao::CaixaLida lida;
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
+        QCOMPARE(lida.titulo, QStringLiteral("Gerar o mês"));
+        QCOMPARE(lida.texto, SyncRede::textoSoResponsavel(QStringLiteral("Gerar o mês")));
+        QCOMPARE(lancados(), 0);
+        QVERIFY(BancoTeste::valor(QStringLiteral("SELECT valor FROM cfg_app WHERE chave = 'vencimento_mes'")).isNull());
+    }
+
+    // A observação da proposta é a dica da descrição; sem ela, nenhuma dica
+    void observacaoNaDica()
+    {
+        carteira(1);
+        QList<Lancamentos::Proposta> ps = Lancamentos::propostasDoMes(mesAtual());
+        QVERIFY(!ps.isEmpty());
+        GerarMesDialog d(mesAtual());
+        QTableWidget *t = tabelaDe(&d);
+        for (int r = 0; r < t->rowCount(); ++r)
+            QCOMPARE(t->item(r, 2)->toolTip(), d.propostas().at(r).observacao);
+        QCOMPARE(t->item(0, 4)->text(), Lancamentos::dinheiro(d.propostas().at(0).valor));
+        QCOMPARE(t->item(0, 3)->text(), d.propostas().at(0).vencimento.toString(QStringLiteral("dd/MM/yyyy")));
     }
 };
 

@@ -4,6 +4,9 @@
 #include "lancamentos/Lancamentos.h"
 #include "lancamentos/LancamentosView.h"
 #include "rede/SyncRede.h"
+#include "comum/usuarios/OndrelUsuarios.h"
+#include "usuarios/PermissoesTela.h"
+#include "usuarios/Usuarios.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -278,6 +281,57 @@ private slots:
         QVERIFY(Interacao::esperar([&] { return lida.apareceu; }));
         QCOMPARE(lida.titulo, QStringLiteral("Lançamento"));
         QCOMPARE(lida.texto, QStringLiteral("Só dá para mudar um lançamento em aberto."));
+    }
+
+    // O nível em "lancamentos": 1 só vê (dois cliques nada fazem), 2 muda, 3 também cancela e exclui
+    void niveis_data()
+    {
+        QTest::addColumn<int>("nivel");
+        QTest::addColumn<QStringList>("visiveis");
+        QTest::newRow("1") << 1 << QStringList();
+        QTest::newRow("2") << 2 << QStringList({"Gerar o mês...", "Novo lançamento...", "Alterar..."});
+        QTest::newRow("3") << 3
+                           << QStringList({"Gerar o mês...", "Novo lançamento...", "Alterar...", "Cancelar lançamento",
+                                           "Excluir"});
+    }
+    void niveis()
+    {
+        QFETCH(int, nivel);
+        QFETCH(QStringList, visiveis);
+        const QString hash = OndrelUsuarios::hashDaSenha(QStringLiteral("s"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                        "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
+                         {hash, OndrelUsuarios::jsonDePermissoes({{QStringLiteral("lancamentos"), nivel}})});
+        QString erro;
+        QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
+        pessoa(1, QStringLiteral("Ana"));
+        lanc(1, 1, 10, dia(1));
+        abrir();
+        PermissoesTela::aplicar(tela.get(), QStringLiteral("lancamentos"));
+        QApplication::processEvents();
+        QStringList vistos;
+        for (QPushButton *b : tela->findChildren<QPushButton *>())
+            if (b->isVisible() && !b->text().isEmpty())
+                vistos << b->text();
+        QCOMPARE(vistos, visiveis);
+        // O modelo pede o nível também: o botão escondido não é a única barreira
+        QString recusa;
+        QCOMPARE(Lancamentos::cancelarEmAberto(1, &recusa), nivel >= 3);
+        QCOMPARE(recusa.isEmpty(), nivel >= 3);
+        if (nivel < 2) {
+            selecionar(1);
+            QTableWidget *t = tabela();
+            const QRect r = t->visualItemRect(t->item(0, 2));
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+            QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, r.center()); // nenhum editor (prenderia o teste)
+            Lancamentos::Lancamento l;
+            l.competencia = mesAtual();
+            l.id_pessoa = 1;
+            l.valor = 5;
+            QVERIFY(!Lancamentos::salvarAvulso(l, &recusa));
+            QVERIFY(!recusa.isEmpty());
+        }
+        Usuarios::sair();
     }
 };
 
