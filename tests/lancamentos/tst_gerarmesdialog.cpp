@@ -199,6 +199,25 @@ private slots:
         QCOMPARE(t->item(0, 4)->text(), Lancamentos::dinheiro(d.propostas().at(0).valor));
         QCOMPARE(t->item(0, 3)->text(), d.propostas().at(0).vencimento.toString(QStringLiteral("dd/MM/yyyy")));
     }
+
+    // O banco recusa a gravação: a caixa crítica com o motivo, nada gravado
+    void falhaAoLancar()
+    {
+        carteira(2);
+        BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON lancamentos WHEN NEW.id_contrato = 2 "
+                                        "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+        abrir();
+        Interacao::CaixaLida lida;
+        Interacao::quandoModal(QStringLiteral("Gerar o mês"), [&](QWidget *d) {
+            Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Lançar os marcados")));
+        });
+        Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
+        QCOMPARE(lida.titulo, QStringLiteral("Gerar o mês"));
+        QVERIFY2(lida.texto.startsWith(QStringLiteral("Não foi possível lançar:\n")), qPrintable(lida.texto));
+        QVERIFY(lida.texto.contains(QStringLiteral("disco cheio")));
+        QCOMPARE(lancados(), 0); // tudo ou nada
+    }
 };
 
 QTEST_MAIN(TstGerarMesDialog)

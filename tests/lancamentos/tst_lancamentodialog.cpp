@@ -214,6 +214,26 @@ private slots:
         QCOMPARE(valorAberto, QStringLiteral("R$ 0,00"));
         QCOMPARE(coluna(QStringLiteral("valor"), 4).toDouble(), -5.0);
     }
+
+    // O banco recusa a mudança: a caixa crítica com o texto do banco, falso, nada mudou
+    void falhaAoGravar()
+    {
+        lanc(8, 30);
+        BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE ON lancamentos "
+                                        "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+        abrir();
+        Interacao::CaixaLida lida;
+        Interacao::quandoModal(QStringLiteral("Alterar lançamento"), [&](QWidget *d) {
+            descricaoDe(d)->setText(QStringLiteral("Outra"));
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Salvar")));
+        });
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        QVERIFY(!tela->editarLancamento(8));
+        QCOMPARE(lida.titulo, QStringLiteral("Lançamento"));
+        QVERIFY2(lida.texto.startsWith(QStringLiteral("Não foi possível gravar:\n")), qPrintable(lida.texto));
+        QVERIFY(lida.texto.contains(QStringLiteral("disco cheio")));
+        QCOMPARE(coluna(QStringLiteral("descricao"), 8).toString(), QStringLiteral("Conserto"));
+    }
 };
 
 QTEST_MAIN(TstLancamentoDialog)
