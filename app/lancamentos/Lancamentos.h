@@ -136,4 +136,46 @@ bool tipoSomaNaNotaDoAluguel(const QString &tipo);
 // Entra na base da taxa de administração? Sem o código no catálogo, o "aluguel" e a "multa"
 bool tipoNaBaseDaTaxa(const QString &tipo);
 
+// --- A lista do mês na tela e as mudanças de um lançamento por vez ---
+
+// Uma linha da lista do mês, com o nome do pagador (vazio quando a pessoa não existe mais)
+struct LinhaDoMes
+{
+    qint64 id = 0;
+    QString nome;
+    qint64 id_imovel = 0;
+    QString tipo;
+    QString descricao;
+    QString vencimento; // como gravado ("yyyy-MM-dd")
+    double valor = 0;
+    QString situacao;
+    double valor_pago = 0;
+};
+// Todos os lançamentos da competência, de qualquer situação, numa consulta só: pelo nome do pagador
+// (em ordem alfabética, o vazio primeiro), depois pelo vencimento. Vazia quando a consulta falha.
+QList<LinhaDoMes> lancamentosDoMes(const QString &competencia);
+// Em aberto e vencido antes de hoje (um vencimento que não é data conta como vencido)
+bool emAtraso(const LinhaDoMes &linha, const QDate &hoje);
+// As somas da lista: o cancelado não conta; o pago soma o valor pago no recebido; o em aberto soma no
+// "em aberto" e, vencido, também no "em atraso"
+struct TotaisDoMes
+{
+    int quantos = 0;
+    double total = 0;
+    double recebido = 0;
+    double emAberto = 0;
+    double emAtraso = 0;
+};
+TotaisDoMes totaisDoMes(const QList<LinhaDoMes> &linhas, const QDate &hoje);
+// Marca como cancelado / apaga o lançamento, só se ele ainda está em aberto: verdadeiro quando mudou
+// (pedem o nível de excluir em "lancamentos"; a gravação do avulso, o de alterar)
+bool cancelarEmAberto(qint64 id, QString *erro = nullptr);
+bool excluirEmAberto(qint64 id, QString *erro = nullptr);
+// Grava o avulso do editor: id 0 inclui em aberto na competência (id da faixa deste computador, que volta
+// em lancamento.id); senão muda pagador, imóvel, tipo, descrição, valor e vencimento só se ainda está em
+// aberto. Falso (com o texto do banco em *erro) quando o comando falha.
+bool salvarAvulso(Lancamento &lancamento, QString *erro = nullptr);
+// O dinheiro das telas do livro: "R$ 1.234,56" na língua padrão (o negativo com o sinal depois do "R$ ")
+QString dinheiro(double valor);
+
 } // namespace Lancamentos

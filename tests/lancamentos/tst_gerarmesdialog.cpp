@@ -1,0 +1,224 @@
+#include "suporte/BancoTeste.h"
+#include "suporte/Interacao.h"
+
+#include "lancamentos/GerarMesDialog.h"
+#include "lancamentos/Lancamentos.h"
+#include "lancamentos/LancamentosView.h"
+#include "rede/SyncRede.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString mesAtual() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM")); }
+
+QTableWidget *tabelaDe(QWidget *w) { return w->findChild<QTableWidget *>(); }
+
+QLabel *contagemDe(QWidget *w)
+{
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->text().contains(QStringLiteral("marcado(s)")))
+            return l;
+    return nullptr;
+}
+
+} // namespace
+
+// "Gerar o mês": conferir, desmarcar e lançar só o marcado, nunca em dobro; o vencimento das cotas.
+class TstGerarMesDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BancoTeste> banco;
+    std::unique_ptr<LancamentosView> tela;
+
+    LancamentosView *abrir()
+    {
+        tela = std::make_unique<LancamentosView>();
+        tela->resize(1100, 700);
+        tela->show();
+        QApplication::processEvents();
+        return tela.get();
+    }
+    // Contratos ativos desde 2020, cada um com o seu locatário: um aluguel proposto por contrato
+    static void carteira(int quantos)
+    {
+        for (int i = 1; i <= quantos; ++i) {
+            BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, ?)"), {i, QStringLiteral("Pessoa %1").arg(i)});
+            BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, identificacao) VALUES (?, ?)"), {100 + i, QStringLiteral("Casa %1").arg(i)});
+            BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, valor_aluguel, dia_vencimento, inicio, "
+                                            "forma_aluguel, situacao) VALUES (?, ?, ?, 10, '2020-01-01', 'vencido', 'ativo')"),
+                             {i, 100 + i, 1000.0 * i});
+            BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (?, ?, 'locatario')"),
+                             {i, i});
+        }
+    }
+    static int lancados() { return BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos")); }
+    static void desmarcar(QTableWidget *t, int linha) { t->item(linha, 0)->setCheckState(Qt::Unchecked); }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void init()
+    {
+        banco = std::make_unique<BancoTeste>();
+        QVERIFY2(banco->ok(), qPrintable(banco->erro()));
+    }
+    void cleanup()
+    {
+        tela.reset();
+        banco.reset();
+    }
+
+    // Lança dois de cinco; a próxima geração propõe só os outros três
+    void lancaSoOsMarcados()
+    {
+        carteira(5);
+        abrir();
+        QList<qint64> lancadosContratos;
+        Interacao::quandoModal(QStringLiteral("Gerar o mês"), [&](QWidget *d) {
+            QTableWidget *t = tabelaDe(d);
+            QCOMPARE(t->rowCount(), 5);
+            for (int r = 0; r < 5; ++r)
+                QCOMPARE(t->item(r, 0)->checkState(), Qt::Checked);
+            desmarcar(t, 0);
+            desmarcar(t, 2);
+            desmarcar(t, 4);
+            QCOMPARE(contagemDe(d)->text(), QStringLiteral("2 marcado(s), total <b>R$ 6.000,00</b>"));
+            auto *g = static_cast<GerarMesDialog *>(d);
+            for (const auto &p : g->marcadas())
+                lancadosContratos << p.id_contrato;
+            Interacao::responderCaixa(QStringLiteral("OK"));
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Lançar os marcados")));
+        });
+        Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
+        QCOMPARE(lancadosContratos, (QList<qint64>{2, 4}));
+        QCOMPARE(lancados(), 2);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE id_contrato IN (2, 4) "
+                                                   "AND situacao = 'aberto' AND competencia = ?"),
+                                    {mesAtual()}),
+                 2);
+        QCOMPARE(tabelaDe(tela.get())->rowCount(), 2); // a tela relida
+
+        Interacao::quandoModal(QStringLiteral("Gerar o mês"), [&](QWidget *d) {
+            QCOMPARE(tabelaDe(d)->rowCount(), 3);
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Cancelar")));
+        });
+        Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
+        QCOMPARE(lancados(), 2);
+    }
+
+    // Outro computador lançou enquanto a lista era conferida: nada sai em dobro; depois, só a informação
+    void nadaEmDobro()
+    {
+        carteira(3);
+        abrir();
+        Interacao::CaixaLida fim;
+        Interacao::quandoModal(QStringLiteral("Gerar o mês"), [&](QWidget *d) {
+            QCOMPARE(Lancamentos::gravar(Lancamentos::propostasDoMes(mesAtual())), 3);
+            Interacao::responderCaixa(QStringLiteral("OK"), &fim);
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Lançar os marcados")));
+        });
+        Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
+        QCOMPARE(lancados(), 3);
+        QCOMPARE(fim.texto, QStringLiteral("✅ 0 lançamento(s) feito(s) em %1.").arg(Lancamentos::competenciaPorExtenso(mesAtual())));
+
+        Interacao::CaixaLida nada;
+        Interacao::responderCaixa(QStringLiteral("OK"), &nada);
+        Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
+        QCOMPARE(nada.titulo, QStringLiteral("Gerar o mês"));
+        QCOMPARE(nada.texto, QStringLiteral("Não há nada a lançar em %1: todos os contratos ativos e as cotas já estão lançados "
+                                            "(ou ainda não há contratos).")
+                                 .arg(Lancamentos::competenciaPorExtenso(mesAtual())));
+        QCOMPARE(lancados(), 3);
+    }
+
+    // Tudo desmarcado: nada a lançar; trocar o vencimento refaz a lista marcada e grava já, mesmo cancelando
+    void desmarcadosEVencimentoDasCotas()
+    {
+        carteira(2);
+        QVERIFY(Lancamentos::venceNoMesSeguinte());
+        GerarMesDialog d(mesAtual());
+        QTableWidget *t = tabelaDe(&d);
+        auto *lancar = qobject_cast<QPushButton *>(Interacao::botao(&d, QStringLiteral("Lançar os marcados")));
+        QVERIFY(lancar->isEnabled());
+        desmarcar(t, 0);
+        desmarcar(t, 1);
+        QCOMPARE(contagemDe(&d)->text(), QStringLiteral("0 marcado(s), total <b>R$ 0,00</b>"));
+        QVERIFY(!lancar->isEnabled());
+        QVERIFY(d.marcadas().isEmpty());
+        auto *proprio = qobject_cast<QRadioButton *>(Interacao::botao(&d, QStringLiteral("no próprio mês")));
+        proprio->setChecked(true);
+        QVERIFY(!Lancamentos::venceNoMesSeguinte());
+        QCOMPARE(t->item(0, 0)->checkState(), Qt::Checked);
+        QCOMPARE(t->item(1, 0)->checkState(), Qt::Checked);
+        QVERIFY(lancar->isEnabled());
+        d.reject();
+        QVERIFY(!Lancamentos::venceNoMesSeguinte());
+        QCOMPARE(lancados(), 0);
+        // A próxima abertura segue a escolha gravada
+        GerarMesDialog outro(mesAtual());
+        QVERIFY(qobject_cast<QRadioButton *>(Interacao::botao(&outro, QStringLiteral("no próprio mês")))->isChecked());
+    }
+
+    // Computador da rede que não é o responsável: só a explicação, nada proposto nem gravado
+    void soOResponsavel()
+    {
+        carteira(2);
+        BancoTeste::exec(QStringLiteral("INSERT OR REPLACE INTO sync_estado (chave, valor) VALUES ('computador', '2'), "
+                                        "('responsavel', '0')"));
+        abrir();
+        Interacao::CaixaLida lida;
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
+        QCOMPARE(lida.titulo, QStringLiteral("Gerar o mês"));
+        QCOMPARE(lida.texto, SyncRede::textoSoResponsavel(QStringLiteral("Gerar o mês")));
+        QCOMPARE(lancados(), 0);
+        QVERIFY(BancoTeste::valor(QStringLiteral("SELECT valor FROM cfg_app WHERE chave = 'vencimento_mes'")).isNull());
+    }
+
+    // A observação da proposta é a dica da descrição; sem ela, nenhuma dica
+    void observacaoNaDica()
+    {
+        carteira(1);
+        QList<Lancamentos::Proposta> ps = Lancamentos::propostasDoMes(mesAtual());
+        QVERIFY(!ps.isEmpty());
+        GerarMesDialog d(mesAtual());
+        QTableWidget *t = tabelaDe(&d);
+        for (int r = 0; r < t->rowCount(); ++r)
+            QCOMPARE(t->item(r, 2)->toolTip(), d.propostas().at(r).observacao);
+        QCOMPARE(t->item(0, 4)->text(), Lancamentos::dinheiro(d.propostas().at(0).valor));
+        QCOMPARE(t->item(0, 3)->text(), d.propostas().at(0).vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+
+    // O banco recusa a gravação: a caixa crítica com o motivo, nada gravado
+    void falhaAoLancar()
+    {
+        carteira(2);
+        BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON lancamentos WHEN NEW.id_contrato = 2 "
+                                        "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+        abrir();
+        Interacao::CaixaLida lida;
+        Interacao::quandoModal(QStringLiteral("Gerar o mês"), [&](QWidget *d) {
+            Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Lançar os marcados")));
+        });
+        Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
+        QCOMPARE(lida.titulo, QStringLiteral("Gerar o mês"));
+        QVERIFY2(lida.texto.startsWith(QStringLiteral("Não foi possível lançar:\n")), qPrintable(lida.texto));
+        QVERIFY(lida.texto.contains(QStringLiteral("disco cheio")));
+        QCOMPARE(lancados(), 0); // tudo ou nada
+    }
+};
+
+QTEST_MAIN(TstGerarMesDialog)
+#include "tst_gerarmesdialog.moc"

@@ -1,0 +1,339 @@
+#include "suporte/BancoTeste.h"
+#include "suporte/Interacao.h"
+
+#include "lancamentos/Lancamentos.h"
+#include "lancamentos/LancamentosView.h"
+#include "rede/SyncRede.h"
+#include "comum/usuarios/OndrelUsuarios.h"
+#include "usuarios/PermissoesTela.h"
+#include "usuarios/Usuarios.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QPushButton *bt(QWidget *raiz, const QString &texto)
+{
+    auto *b = qobject_cast<QPushButton *>(Interacao::botao(raiz, texto));
+    if (!b)
+        qFatal("sem o botão %s", qPrintable(texto));
+    return b;
+}
+
+QString dia(int dias) { return QDate::currentDate().addDays(dias).toString(QStringLiteral("yyyy-MM-dd")); }
+QString mesAtual() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM")); }
+
+} // namespace
+
+// A tela do livro do mês: as colunas, as situações, os totais, a troca de mês, cancelar e excluir.
+class TstLancamentosView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BancoTeste> banco;
+    std::unique_ptr<LancamentosView> tela;
+
+    LancamentosView *abrir()
+    {
+        tela = std::make_unique<LancamentosView>();
+        tela->resize(1100, 700);
+        tela->show();
+        QApplication::processEvents();
+        return tela.get();
+    }
+    static void pessoa(int id, const QString &nome)
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, ?)"), {id, nome});
+    }
+    static void lanc(qint64 id, int pessoa, double valor, const QString &venc, const QString &situacao = QStringLiteral("aberto"),
+                     double pago = 0, const QString &competencia = mesAtual())
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, tipo, descricao, valor, "
+                                        "vencimento, situacao, valor_pago) VALUES (?, ?, ?, 0, 'extra', ?, ?, ?, ?, ?)"),
+                         {id, competencia, pessoa, QStringLiteral("L%1").arg(id), valor, venc, situacao, pago});
+    }
+    QTableWidget *tabela() { return tela->findChild<QTableWidget *>(); }
+    QLabel *resumo()
+    {
+        for (QLabel *l : tela->findChildren<QLabel *>())
+            if (l->text().contains(QStringLiteral("lançamento(s)")) || l->text().startsWith(QStringLiteral("Nada lançado")))
+                return l;
+        return nullptr;
+    }
+    int linhaDoId(qint64 id)
+    {
+        for (int r = 0; r < tabela()->rowCount(); ++r)
+            if (tabela()->item(r, 0)->data(Qt::UserRole).toLongLong() == id)
+                return r;
+        return -1;
+    }
+    void selecionar(qint64 id)
+    {
+        const int r = linhaDoId(id);
+        QVERIFY(r >= 0);
+        tabela()->selectRow(r);
+    }
+    static QString situacao(qint64 id)
+    {
+        return BancoTeste::valor(QStringLiteral("SELECT situacao FROM lancamentos WHERE id = ?"), {id}).toString();
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void init()
+    {
+        banco = std::make_unique<BancoTeste>();
+        QVERIFY2(banco->ok(), qPrintable(banco->erro()));
+    }
+    void cleanup()
+    {
+        tela.reset();
+        banco.reset();
+    }
+
+    // Em dia, vencido, pago e cancelado: o texto, a cor e o que cada um soma
+    void situacoesETotais()
+    {
+        pessoa(1, QStringLiteral("Bruna"));
+        pessoa(2, QStringLiteral("álvaro"));
+        lanc(10, 1, 1000, dia(0));
+        lanc(11, 1, 250.5, dia(-1));
+        lanc(12, 2, 300, dia(-5), QStringLiteral("pago"), 310.25);
+        lanc(13, 2, 99, dia(3), QStringLiteral("cancelado"));
+        lanc(14, 77, 5, QStringLiteral("lixo")); // pagador apagado, vencimento que não é data
+        abrir();
+        QTableWidget *t = tabela();
+        QCOMPARE(t->rowCount(), 5);
+        // O pagador que não existe mais vem primeiro, sem nome; depois álvaro antes de Bruna (sem caixa nem acento)
+        QCOMPARE(t->item(0, 0)->text(), QString());
+        QCOMPARE(t->item(0, 4)->text(), QString());
+        QCOMPARE(t->item(0, 6)->text(), QStringLiteral("⚠ em atraso"));
+        QCOMPARE(t->item(1, 0)->text(), QStringLiteral("álvaro"));
+        QCOMPARE(t->item(linhaDoId(10), 6)->text(), QStringLiteral("em aberto"));
+        QCOMPARE(t->item(linhaDoId(10), 6)->foreground().color(), QColor(QStringLiteral("#b08900")));
+        QCOMPARE(t->item(linhaDoId(10), 5)->text(), QStringLiteral("R$ 1.000,00"));
+        QCOMPARE(t->item(linhaDoId(11), 6)->text(), QStringLiteral("⚠ em atraso"));
+        QCOMPARE(t->item(linhaDoId(11), 6)->foreground().color(), QColor(QStringLiteral("#d64545")));
+        QCOMPARE(t->item(linhaDoId(12), 6)->text(), QStringLiteral("✅ pago"));
+        QCOMPARE(t->item(linhaDoId(13), 6)->text(), QStringLiteral("cancelado"));
+        QCOMPARE(t->item(linhaDoId(13), 6)->foreground().color(), tela->palette().color(QPalette::Disabled, QPalette::Text));
+        QCOMPARE(t->item(linhaDoId(10), 4)->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        const QString extenso = Lancamentos::competenciaPorExtenso(mesAtual());
+        QCOMPARE(resumo()->text(),
+                 QStringLiteral("<b>%1</b>: 4 lançamento(s), total <b>R$ 1.555,50</b> · recebido <span style='color:#2f9e44'>"
+                                "R$ 310,25</span> · em aberto <span style='color:#b08900'>R$ 1.255,50</span> (<span "
+                                "style='color:#d64545'>R$ 255,50 em atraso</span>)")
+                     .arg(extenso));
+    }
+
+    // Só cancelados: listados, mas o mês conta como vazio; sem atraso não há o sufixo
+    void mesVazioESemAtraso()
+    {
+        pessoa(1, QStringLiteral("Ana"));
+        lanc(1, 1, 10, dia(2), QStringLiteral("cancelado"));
+        abrir();
+        QCOMPARE(tabela()->rowCount(), 1);
+        const QString extenso = Lancamentos::competenciaPorExtenso(mesAtual());
+        QCOMPARE(resumo()->text(), QStringLiteral("Nada lançado em <b>%1</b> ainda. Clique em <b>Gerar o mês</b>.").arg(extenso));
+        lanc(2, 1, 10, dia(2));
+        Q_EMIT SyncRede::instancia().dadosRecebidos(); // outro computador mandou
+        QCOMPARE(tabela()->rowCount(), 2);
+        QVERIFY(!resumo()->text().contains(QStringLiteral("em atraso")));
+        QVERIFY(resumo()->text().contains(QStringLiteral("1 lançamento(s)")));
+    }
+
+    // Valor pelo número e vencimento pela data, não pelo texto mostrado
+    void ordenacao()
+    {
+        pessoa(1, QStringLiteral("Ana"));
+        lanc(1, 1, 10, QStringLiteral("2030-01-05"));
+        lanc(2, 1, 9, QStringLiteral("2029-12-31"));
+        lanc(3, 1, 100, QStringLiteral("2030-02-01"));
+        abrir();
+        QTableWidget *t = tabela();
+        t->sortByColumn(5, Qt::AscendingOrder);
+        QCOMPARE(t->item(0, 5)->text(), QStringLiteral("R$ 9,00"));
+        QCOMPARE(t->item(1, 5)->text(), QStringLiteral("R$ 10,00"));
+        QCOMPARE(t->item(2, 5)->text(), QStringLiteral("R$ 100,00"));
+        t->sortByColumn(4, Qt::AscendingOrder);
+        QCOMPARE(t->item(0, 4)->text(), QStringLiteral("31/12/2029"));
+        QCOMPARE(t->item(2, 4)->text(), QStringLiteral("01/02/2030"));
+    }
+
+    // As setas trocam o mês (e o ano fica na faixa); a lista é a do mês mostrado
+    void trocaDeMes()
+    {
+        pessoa(1, QStringLiteral("Ana"));
+        lanc(1, 1, 10, QStringLiteral("2020-02-10"), QStringLiteral("aberto"), 0, QStringLiteral("2020-01"));
+        lanc(2, 1, 20, QStringLiteral("2020-01-10"), QStringLiteral("aberto"), 0, QStringLiteral("2020-12"));
+        abrir();
+        auto *mes = tela->findChild<QComboBox *>();
+        auto *ano = tela->findChild<QSpinBox *>();
+        QCOMPARE(mes->count(), 12);
+        QCOMPARE(mes->itemText(2), QLocale().monthName(3, QLocale::LongFormat));
+        ano->setValue(2020);
+        mes->setCurrentIndex(0);
+        QCOMPARE(tela->competencia(), QStringLiteral("2020-01"));
+        QCOMPARE(tabela()->rowCount(), 1);
+        QCOMPARE(tabela()->item(0, 0)->data(Qt::UserRole).toInt(), 1);
+        tela->irParaMes(-1); // de janeiro de 2020 para dezembro, o ano preso em 2020
+        QCOMPARE(tela->competencia(), QStringLiteral("2020-12"));
+        QCOMPARE(tabela()->rowCount(), 1);
+        QCOMPARE(tabela()->item(0, 0)->data(Qt::UserRole).toInt(), 2);
+        tela->irParaMes(1);
+        QCOMPARE(tela->competencia(), QStringLiteral("2021-01"));
+        QCOMPARE(tabela()->rowCount(), 0);
+        ano->setValue(2100);
+        mes->setCurrentIndex(11);
+        tela->irParaMes(1);
+        QCOMPARE(tela->competencia(), QStringLiteral("2100-01"));
+    }
+
+    // Cancelar e excluir: só com Sim e só o que ainda está em aberto na hora de gravar
+    void cancelarEExcluir_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("resposta");
+        QTest::addColumn<bool>("pagoNoMeioTempo");
+        QTest::addColumn<QString>("depois"); // situação gravada, "" = apagado
+        QTest::newRow("cancelar sim") << "Cancelar lançamento" << "Cancelar lançamento" << "Yes" << false << "cancelado";
+        QTest::newRow("cancelar não") << "Cancelar lançamento" << "Cancelar lançamento" << "No" << false << "aberto";
+        QTest::newRow("cancelar pago") << "Cancelar lançamento" << "Cancelar lançamento" << "Yes" << true << "pago";
+        QTest::newRow("excluir sim") << "Excluir" << "Excluir lançamento" << "Yes" << false << "";
+        QTest::newRow("excluir não") << "Excluir" << "Excluir lançamento" << "No" << false << "aberto";
+        QTest::newRow("excluir pago") << "Excluir" << "Excluir lançamento" << "Yes" << true << "pago";
+    }
+    void cancelarEExcluir()
+    {
+        QFETCH(QString, botao);
+        QFETCH(QString, titulo);
+        QFETCH(QString, resposta);
+        QFETCH(bool, pagoNoMeioTempo);
+        QFETCH(QString, depois);
+        pessoa(1, QStringLiteral("Ana"));
+        lanc(5, 1, 10, dia(1));
+        lanc(6, 1, 20, dia(1));
+        abrir();
+        selecionar(5);
+        QVERIFY(bt(tela.get(), botao)->isEnabled());
+        bool perguntou = false;
+        Interacao::quandoModal(titulo, [&](QWidget *w) {
+            auto *caixa = qobject_cast<QMessageBox *>(w);
+            QVERIFY(caixa);
+            perguntou = true;
+            QCOMPARE(caixa->defaultButton(), caixa->button(QMessageBox::No));
+            if (pagoNoMeioTempo)
+                BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'pago' WHERE id = 5"));
+            caixa->button(resposta == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        Interacao::clicar(bt(tela.get(), botao));
+        QVERIFY(perguntou);
+        QCOMPARE(situacao(5), depois);
+        QCOMPARE(situacao(6), QStringLiteral("aberto"));
+        QCOMPARE(tabela()->rowCount(), depois.isEmpty() ? 1 : 2);
+        // Com Sim a lista é relida e a seleção limpa: os botões de mudar esperam outra escolha
+        if (resposta == QLatin1String("Yes"))
+            QVERIFY(!bt(tela.get(), QStringLiteral("Alterar..."))->isEnabled());
+        else
+            QCOMPARE(tela->idSelecionado(), 5);
+    }
+
+    // Linha paga ou cancelada: os botões de mudar desligados; dois cliques explicam a recusa
+    void linhaFechadaNaoMuda()
+    {
+        pessoa(1, QStringLiteral("Ana"));
+        lanc(1, 1, 10, dia(1), QStringLiteral("pago"), 10);
+        lanc(2, 1, 10, dia(1), QStringLiteral("cancelado"));
+        lanc(3, 1, 10, dia(1));
+        abrir();
+        QVERIFY(!bt(tela.get(), QStringLiteral("Alterar..."))->isEnabled());
+        QVERIFY(bt(tela.get(), QStringLiteral("Gerar o mês..."))->isEnabled());
+        QVERIFY(bt(tela.get(), QStringLiteral("Novo lançamento..."))->isEnabled());
+        for (qint64 id : {1, 2}) {
+            selecionar(id);
+            QCOMPARE(tela->idSelecionado(), int(id));
+            for (const char *b : {"Alterar...", "Cancelar lançamento", "Excluir"})
+                QVERIFY(!bt(tela.get(), QString::fromUtf8(b))->isEnabled());
+        }
+        selecionar(3);
+        QVERIFY(bt(tela.get(), QStringLiteral("Excluir"))->isEnabled());
+        selecionar(1);
+        Interacao::CaixaLida lida;
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        QTableWidget *t = tabela();
+        const QRect r = t->visualItemRect(t->item(linhaDoId(1), 2));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, r.center());
+        QVERIFY(Interacao::esperar([&] { return lida.apareceu; }));
+        QCOMPARE(lida.titulo, QStringLiteral("Lançamento"));
+        QCOMPARE(lida.texto, QStringLiteral("Só dá para mudar um lançamento em aberto."));
+    }
+
+    // O nível em "lancamentos": 1 só vê (dois cliques nada fazem), 2 muda, 3 também cancela e exclui
+    void niveis_data()
+    {
+        QTest::addColumn<int>("nivel");
+        QTest::addColumn<QStringList>("visiveis");
+        QTest::newRow("1") << 1 << QStringList();
+        QTest::newRow("2") << 2 << QStringList({"Gerar o mês...", "Novo lançamento...", "Alterar..."});
+        QTest::newRow("3") << 3
+                           << QStringList({"Gerar o mês...", "Novo lançamento...", "Alterar...", "Cancelar lançamento",
+                                           "Excluir"});
+    }
+    void niveis()
+    {
+        QFETCH(int, nivel);
+        QFETCH(QStringList, visiveis);
+        const QString hash = OndrelUsuarios::hashDaSenha(QStringLiteral("s"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                        "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
+                         {hash, OndrelUsuarios::jsonDePermissoes({{QStringLiteral("lancamentos"), nivel}})});
+        QString erro;
+        QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
+        pessoa(1, QStringLiteral("Ana"));
+        lanc(1, 1, 10, dia(1));
+        abrir();
+        PermissoesTela::aplicar(tela.get(), QStringLiteral("lancamentos"));
+        QApplication::processEvents();
+        QStringList vistos;
+        for (QPushButton *b : tela->findChildren<QPushButton *>())
+            if (b->isVisible() && !b->text().isEmpty())
+                vistos << b->text();
+        QCOMPARE(vistos, visiveis);
+        // O modelo pede o nível também: o botão escondido não é a única barreira
+        QString recusa;
+        QCOMPARE(Lancamentos::cancelarEmAberto(1, &recusa), nivel >= 3);
+        QCOMPARE(recusa.isEmpty(), nivel >= 3);
+        if (nivel < 2) {
+            selecionar(1);
+            QTableWidget *t = tabela();
+            const QRect r = t->visualItemRect(t->item(0, 2));
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+            QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, r.center()); // nenhum editor (prenderia o teste)
+            Lancamentos::Lancamento l;
+            l.competencia = mesAtual();
+            l.id_pessoa = 1;
+            l.valor = 5;
+            QVERIFY(!Lancamentos::salvarAvulso(l, &recusa));
+            QVERIFY(!recusa.isEmpty());
+        }
+        Usuarios::sair();
+    }
+};
+
+QTEST_MAIN(TstLancamentosView)
+#include "tst_lancamentosview.moc"
