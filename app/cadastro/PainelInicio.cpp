@@ -1,6 +1,8 @@
 #include "cadastro/PainelInicio.h"
 
 #include "cadastro/MeuCadastro.h"
+#include "lancamentos/Lancamentos.h"
+#include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
 #include <QDate>
@@ -45,7 +47,24 @@ std::optional<Cartao> lancamentosEmAtraso()
 
 std::optional<Cartao> contasAPagar() { return std::nullopt; }
 
-std::optional<Cartao> propostasDoMes() { return std::nullopt; }
+std::optional<Cartao> propostasDoMes()
+{
+    if (Usuarios::nivel(QStringLiteral("lancamentos")) <= 0)
+        return std::nullopt;
+    // Numa rede, só o computador responsável gera o mês: nos outros o cartão não leva a nada
+    if (!SyncRede::tarefaDesteComputador())
+        return std::nullopt;
+    // A mesma conta do "Gerar o mês": poucas consultas por conjunto, só lendo
+    const QString competencia = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    const qsizetype n = Lancamentos::propostasDoMes(competencia).size();
+    if (n <= 0)
+        return std::nullopt;
+    return Cartao{QStringLiteral("propostasDoMes"), QStringLiteral("📅"),
+                  contagem(int(n), QStringLiteral("lançamento a gerar"), QStringLiteral("lançamentos a gerar")),
+                  QStringLiteral("%1: confira e lance pelo Gerar o mês em Lançamentos do mês")
+                      .arg(Lancamentos::competenciaPorExtenso(competencia)),
+                  QStringLiteral("Lançamentos do mês"), Tom::Vence};
+}
 
 std::optional<Cartao> garantiasVencendo() { return std::nullopt; }
 

@@ -3,6 +3,9 @@
 
 #include "cadastro/InicioView.h"
 #include "cadastro/PainelInicio.h"
+#include "comum/usuarios/OndrelUsuarios.h"
+#include "lancamentos/Lancamentos.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDate>
 #include <QLabel>
@@ -43,8 +46,22 @@ private slots:
     void semNadaPendenteAvisa();
     void recarregarSegueOBanco();
     void cobrancasEmAtraso();
+    void mesAGerar();
+    void mesAGerarSoComQuemGera_data();
+    void mesAGerarSoComQuemGera();
 
 private:
+    // Contratos ativos desde o ano passado, cada um com o seu locatário: um aluguel a gerar por contrato no mês
+    static void contratos(int quantos)
+    {
+        for (int id = 1; id <= quantos; ++id) {
+            BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, valor_aluguel, dia_vencimento, inicio, "
+                                            "forma_aluguel, situacao) VALUES (?, ?, 1500, 10, ?, 'vencido', 'ativo')"),
+                             {id, 10 + id, QDate::currentDate().addYears(-1).toString(QStringLiteral("yyyy-MM-01"))});
+            BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (?, ?, 'locatario')"),
+                             {id, 100 + id});
+        }
+    }
     std::unique_ptr<BancoTeste> m_banco;
 };
 
@@ -153,6 +170,74 @@ void TstInicioView::cobrancasEmAtraso()
     BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'pago' WHERE id IN (1, 2)"));
     tela.recarregar();
     QCOMPARE(cartoesNaTela(tela), QStringList());
+}
+
+// O que o "Gerar o mês" ainda lançaria no mês corrente: quantos, o mês, e leva aos lançamentos do mês
+void TstInicioView::mesAGerar()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('Imobiliária')"));
+    contratos(2);
+    // Uma cobrança mensal do primeiro contrato também entra na conta
+    BancoTeste::exec(QStringLiteral("INSERT INTO contrato_encargos (id, id_contrato, tipo, descricao, valor, inicio, parcelas, "
+                                    "repassar) VALUES (1, 1, 'iptu', 'IPTU', 80, '', 0, 1)"));
+    const QString mes = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    const QList<Lancamentos::Proposta> propostas = Lancamentos::propostasDoMes(mes);
+    QCOMPARE(propostas.size(), 3);
+
+    InicioView tela;
+    tela.show();
+    auto *cartao = tela.findChild<QPushButton *>(QStringLiteral("cartao_propostasDoMes"));
+    QVERIFY(cartao);
+    QCOMPARE(cartao->text(), QStringLiteral("📅 3 lançamentos a gerar\n%1: confira e lance pelo Gerar o mês em Lançamentos do mês")
+                                 .arg(Lancamentos::competenciaPorExtenso(mes)));
+    QSignalSpy pedidos(&tela, &InicioView::irPara);
+    QTest::mouseClick(cartao, Qt::LeftButton);
+    QCOMPARE(pedidos.size(), 1);
+    QCOMPARE(pedidos.at(0).at(0).toString(), QStringLiteral("Lançamentos do mês"));
+
+    // Lançado só o aluguel do segundo: falta um contrato inteiro
+    QCOMPARE(Lancamentos::gravar({propostas.at(2)}), 1);
+    tela.recarregar();
+    QCOMPARE(tela.findChild<QPushButton *>(QStringLiteral("cartao_propostasDoMes"))->text().section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("📅 2 lançamentos a gerar"));
+
+    // Tudo lançado: o cartão sai
+    QCOMPARE(Lancamentos::gravar(Lancamentos::propostasDoMes(mes)), 2);
+    tela.recarregar();
+    QCOMPARE(cartoesNaTela(tela), QStringList());
+}
+
+// Sem acesso aos lançamentos, ou num computador da rede que não gera o mês, o cartão não aparece
+void TstInicioView::mesAGerarSoComQuemGera_data()
+{
+    QTest::addColumn<int>("nivel");
+    QTest::addColumn<bool>("responsavel");
+    QTest::addColumn<bool>("aparece");
+    QTest::newRow("só ver") << 1 << true << true;
+    QTest::newRow("sem acesso") << 0 << true << false;
+    QTest::newRow("outro computador da rede") << 1 << false << false;
+}
+
+void TstInicioView::mesAGerarSoComQuemGera()
+{
+    QFETCH(int, nivel);
+    QFETCH(bool, responsavel);
+    QFETCH(bool, aparece);
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('Imobiliária')"));
+    contratos(1);
+    if (!responsavel)
+        BancoTeste::exec(QStringLiteral("INSERT OR REPLACE INTO sync_estado (chave, valor) VALUES ('computador', '2'), "
+                                        "('responsavel', '0')"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                    "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
+                     {OndrelUsuarios::hashDaSenha(QStringLiteral("s")),
+                      OndrelUsuarios::jsonDePermissoes({{QStringLiteral("lancamentos"), nivel}})});
+    QString erro;
+    QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
+    InicioView tela;
+    Usuarios::sair();
+    QCOMPARE(cartoesNaTela(tela).contains(QStringLiteral("cartao_propostasDoMes")), aparece);
 }
 
 QTEST_MAIN(TstInicioView)
