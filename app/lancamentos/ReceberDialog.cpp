@@ -1,20 +1,171 @@
 #include "lancamentos/ReceberDialog.h"
 
-#include <QMessageBox>
+#include "comuns/CampoValor.h"
+#include "comuns/Fmt.h"
+#include "imoveis/Imoveis.h"
+#include "lancamentos/Cobrancas.h"
+#include "lancamentos/CobrancasView.h"
+#include "lancamentos/Recebimento.h"
+#include "lancamentos/Recibo.h"
+#include "pessoas/EscolherPessoa.h"
 
-// Ponto de extensão: o diálogo do recebimento chega com a baixa, o restante e o cancelamento do PIX.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
 bool ReceberDialog::receber(QWidget *tela, int idLancamento)
 {
-    Q_UNUSED(idLancamento);
-    QMessageBox::information(tela, QStringLiteral("Receber"),
-                             QStringLiteral("O recebimento ainda não está disponível nesta versão do tarvelo."));
-    return false;
+    Recebimento::Aberto l;
+    if (idLancamento <= 0 || !Recebimento::lerAberto(idLancamento, &l))
+        return false;
+    const QString titulo = QStringLiteral("Receber");
+
+    QDialog dlg(tela);
+    dlg.setWindowTitle(titulo);
+    auto *layout = new QVBoxLayout(&dlg);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+
+    auto *cabecalho = new QLabel(&dlg);
+    cabecalho->setObjectName(QStringLiteral("cabecalho"));
+    cabecalho->setTextFormat(Qt::RichText);
+    cabecalho->setWordWrap(true);
+    cabecalho->setMinimumWidth(420);
+    const QString imovel = l.idImovel >= 1 ? QStringLiteral(" — ") + Imoveis::descricao(l.idImovel).toHtmlEscaped()
+                                            : QString();
+    cabecalho->setText(QStringLiteral("<b>%1</b><br>%2%3<br>Valor %4, vencimento %5.")
+                           .arg(EscolherPessoa::nomeComDocumento(l.idPessoa).toHtmlEscaped(),
+                                l.descricao.toHtmlEscaped(), imovel, Recebimento::dinheiro(l.valor),
+                                Fmt::dataSqlBr(l.vencimento)));
+    layout->addWidget(cabecalho);
+
+    auto *form = new QFormLayout;
+    auto *data = new QDateEdit(QDate::currentDate(), &dlg);
+    data->setObjectName(QStringLiteral("pagoEm"));
+    data->setCalendarPopup(true);
+    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    auto *rotuloDevido = new QLabel(&dlg);
+    rotuloDevido->setObjectName(QStringLiteral("devido"));
+    rotuloDevido->setTextFormat(Qt::RichText);
+    auto *valor = new CampoValor(&dlg);
+    valor->setObjectName(QStringLiteral("valorRecebido"));
+    auto *forma = new QComboBox(&dlg);
+    forma->setObjectName(QStringLiteral("forma"));
+    for (const auto &f : Cobrancas::formas())
+        forma->addItem(f.second, f.first);
+    form->addRow(QStringLiteral("Pago em:"), data);
+    form->addRow(QStringLiteral("Devido nessa data:"), rotuloDevido);
+    form->addRow(QStringLiteral("Valor recebido:"), valor);
+    form->addRow(QStringLiteral("Forma:"), forma);
+    layout->addLayout(form);
+
+    auto *dica = new QLabel(&dlg);
+    dica->setObjectName(QStringLiteral("dica"));
+    dica->setTextFormat(Qt::RichText);
+    dica->setWordWrap(true);
+    layout->addWidget(dica);
+
+    auto *botoes = new QDialogButtonBox(&dlg);
+    QPushButton *ok = botoes->addButton(QStringLiteral("Receber"), QDialogButtonBox::AcceptRole);
+    QPushButton *cancelar = botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    layout->addWidget(botoes);
+
+    double devido = 0;
+    const auto mostrarDevido = [&]() {
+        const Cobrancas::Calculo c = Cobrancas::calcular(idLancamento, data->date());
+        devido = c.total;
+        if (c.dias <= 0)
+            rotuloDevido->setText(QStringLiteral("<b>%1</b> (em dia)").arg(Recebimento::dinheiro(c.total)));
+        else
+            rotuloDevido->setText(QStringLiteral("<b>%1</b> (%2 de atraso: multa %3 + juros %4)")
+                                      .arg(Recebimento::dinheiro(c.total), Recebimento::textoDias(c.dias),
+                                           Recebimento::dinheiro(c.multa), Recebimento::dinheiro(c.juros)));
+        const qint64 centavos = static_cast<qint64>(std::max(c.total, 0.0) * 100.0 + 0.5);
+        const qint64 antes = valor->centavos();
+        valor->definirCentavos(centavos);
+        if (centavos != antes)
+            Q_EMIT valor->valueChanged(static_cast<double>(centavos) / 100.0);
+    };
+    const auto mostrarAvisoDoValor = [&]() {
+        const double r = valor->centavos() > 0 ? static_cast<double>(valor->centavos()) / 100.0 : -0.01;
+        const QString cor = QStringLiteral("#b08900");
+        if (l.valor > r + 0.004)
+            dica->setText(QStringLiteral("<span style='color:%1'>Recebendo menos que o valor original: o que falta "
+                                         "(%2) continua em aberto como um lançamento novo.</span>")
+                              .arg(cor, Recebimento::dinheiro(l.valor - r)));
+        else if (devido > r + 0.004)
+            dica->setText(QStringLiteral("<span style='color:%1'>Recebendo sem parte da multa/juros (%2 a menos). "
+                                         "Tudo bem se foi combinado.</span>")
+                              .arg(cor, Recebimento::dinheiro(devido - r)));
+        else
+            dica->clear();
+    };
+
+    QObject::connect(data, &QDateEdit::dateChanged, &dlg, [&]() {
+        mostrarDevido();
+        mostrarAvisoDoValor();
+    });
+    QObject::connect(valor, &CampoValor::valueChanged, &dlg, [&]() { mostrarAvisoDoValor(); });
+    QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, &dlg, [&]() {
+        const QString razao = Recebimento::conferir(l, data->date(), valor->centavos(), devido);
+        if (!razao.isEmpty()) {
+            QMessageBox::warning(&dlg, titulo, razao, QMessageBox::Ok);
+            valor->setFocus();
+            return;
+        }
+        dlg.accept();
+    });
+
+    mostrarDevido();
+    mostrarAvisoDoValor();
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+
+    const double recebido = static_cast<double>(valor->centavos()) / 100.0;
+    const Recebimento::Gravacao g =
+        Recebimento::receber(idLancamento, data->date(), valor->centavos(), forma->currentData().toString());
+    switch (g.resultado) {
+    case Recebimento::Resultado::Gravado:
+        break;
+    case Recebimento::Resultado::Recusado:
+    case Recebimento::Resultado::JaRecebido:
+        QMessageBox::warning(tela, titulo, g.mensagem, QMessageBox::Ok);
+        return g.resultado == Recebimento::Resultado::JaRecebido;
+    case Recebimento::Resultado::Falhou:
+        QMessageBox::critical(tela, titulo, QStringLiteral("Não foi possível gravar o recebimento."), QMessageBox::Ok);
+        return false;
+    }
+
+    // A tela já mostra o recebido enquanto pergunta do recibo
+    if (auto *cobrancas = qobject_cast<CobrancasView *>(tela))
+        cobrancas->carregar();
+    if (QMessageBox::question(tela, titulo,
+                              QStringLiteral("✅ Recebido: %1.\n\nGerar o recibo agora?").arg(Recebimento::dinheiro(recebido)),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes)
+        Recibo::emitir(tela, idLancamento);
+    return true;
 }
 
 bool ReceberDialog::desfazer(QWidget *tela, int idLancamento)
 {
-    Q_UNUSED(idLancamento);
-    QMessageBox::information(tela, QStringLiteral("Desfazer o recebimento"),
-                             QStringLiteral("Desfazer o recebimento ainda não está disponível nesta versão do tarvelo."));
-    return false;
+    if (idLancamento <= 0)
+        return false;
+    if (QMessageBox::question(tela, QStringLiteral("Desfazer o recebimento"),
+                              QStringLiteral("Voltar este lançamento para \"em aberto\"?\n\nUse quando o recebimento "
+                                             "foi lançado errado. (Se ele foi parcial, o \"restante\" continua como "
+                                             "está.)"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return false;
+    Recebimento::desfazer(idLancamento);
+    return true;
 }

@@ -9,6 +9,8 @@
 #include "usuarios/PermissoesTela.h"
 #include "usuarios/Usuarios.h"
 
+#include <QDialog>
+#include <QTimer>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
@@ -426,11 +428,21 @@ private Q_SLOTS:
         // O duplo clique numa linha em aberto recebe só a partir do nível 2
         selecionar(1);
         const QRect ret = tabela()->visualRect(modelo()->index(linhaDoId(1), 1));
-        Interacao::CaixaLida lida;
-        Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &lida, 1500);
+        // O diálogo "Receber" que abrir é lido e cancelado
+        QString titulo;
+        QTimer vigia;
+        vigia.setInterval(20);
+        connect(&vigia, &QTimer::timeout, this, [&titulo]() {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                titulo = d->windowTitle();
+                d->reject();
+            }
+        });
+        vigia.start();
         QTest::mouseDClick(tabela()->viewport(), Qt::LeftButton, {}, ret.center());
         QApplication::processEvents();
-        QCOMPARE(lida.titulo, nivel >= 2 ? QStringLiteral("Receber") : QString());
+        vigia.stop();
+        QCOMPARE(titulo, nivel >= 2 ? QStringLiteral("Receber") : QString());
         modo()->setCurrentIndex(1);
         // A regra esconde de novo, na volta do laço, o que a tela mostrou
         QApplication::processEvents();

@@ -1,0 +1,199 @@
+#include "lancamentos/Recebimento.h"
+
+#include "banco/DbLocal.h"
+#include "comuns/Dinheiro.h"
+#include "lancamentos/Cobrancas.h"
+#include "lancamentos/Lancamentos.h"
+#include "lancamentos/Recibo.h"
+#include "recebimentos/RecebimentosLocal.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QtDebug>
+
+namespace {
+
+QString doisDecimais(double v) { return QString::number(Dinheiro::arredondar(v), 'f', 2); }
+
+} // namespace
+
+bool Recebimento::lerAberto(int idLancamento, Aberto *l)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT id_pessoa, id_imovel, descricao, valor, vencimento, competencia, id_contrato, "
+                             "id_cota, tipo FROM lancamentos WHERE id = ? AND situacao = 'aberto'"));
+    q.addBindValue(idLancamento);
+    if (!q.exec() || !q.next())
+        return false;
+    l->id = idLancamento;
+    l->idPessoa = q.value(0).toInt();
+    l->idImovel = q.value(1).toInt();
+    l->descricao = q.value(2).toString();
+    l->valor = q.value(3).toDouble();
+    l->vencimento = q.value(4).toString();
+    l->competencia = q.value(5).toString();
+    l->idContrato = q.value(6).toInt();
+    l->idCota = q.value(7).toInt();
+    l->tipo = q.value(8).toString();
+    return true;
+}
+
+QString Recebimento::referenciaDoGrupo(int idContrato, int idCota)
+{
+    if (idCota > 0)
+        return QStringLiteral("%1-%2").arg(QStringLiteral("U")).arg(idCota);
+    if (idContrato > 0)
+        return QStringLiteral("%1-%2").arg(QStringLiteral("C")).arg(idContrato);
+    return QString();
+}
+
+QString Recebimento::conferir(const Aberto &l, const QDate &pagoEm, qint64 centavosRecebidos, double devido,
+                              const QDate &hoje)
+{
+    if (centavosRecebidos < 1)
+        return QStringLiteral("Preencha o valor recebido.");
+    if (!pagoEm.isValid())
+        return QStringLiteral("Informe a data do pagamento.");
+    if (pagoEm > hoje)
+        return QStringLiteral("A data do pagamento não pode ser no futuro.");
+    const QDate inicioDoMes = QDate::fromString(l.competencia + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (inicioDoMes.isValid() && pagoEm < inicioDoMes)
+        return QStringLiteral("A data do pagamento não pode ser antes do mês do lançamento (%1).")
+            .arg(Lancamentos::competenciaBr(l.competencia));
+    const double recebido = static_cast<double>(centavosRecebidos) / 100.0;
+    if (recebido > devido + 0.004)
+        return QStringLiteral("O valor recebido (%1) é maior que o devido nessa data (%2).")
+            .arg(dinheiro(recebido), dinheiro(devido));
+    return QString();
+}
+
+Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm, qint64 centavosRecebidos,
+                                           const QString &forma, const QDate &hoje)
+{
+    Gravacao g;
+    const QString jaRecebido = QStringLiteral("Este lançamento já foi recebido (talvez em outro computador). "
+                                              "Nada foi gravado.");
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!db.transaction()) {
+        g.mensagem = QStringLiteral("Não foi possível gravar o recebimento.");
+        return g;
+    }
+    auto desistir = [&](Resultado r, const QString &mensagem) {
+        db.rollback();
+        g.resultado = r;
+        g.mensagem = mensagem;
+        g.idRestante = 0;
+        return g;
+    };
+    const QString falhou = QStringLiteral("Não foi possível gravar o recebimento.");
+
+    // O lançamento como está agora, dentro da transação
+    Aberto l;
+    if (!lerAberto(idLancamento, &l)) {
+        QSqlQuery existe;
+        existe.prepare(QStringLiteral("SELECT situacao FROM lancamentos WHERE id = ?"));
+        existe.addBindValue(idLancamento);
+        if (!existe.exec())
+            return desistir(Resultado::Falhou, falhou);
+        if (!existe.next())
+            return desistir(Resultado::Recusado, QStringLiteral("O lançamento não existe mais."));
+        return desistir(Resultado::JaRecebido, jaRecebido);
+    }
+    const double devido = Cobrancas::calcular(idLancamento, pagoEm).total;
+    if (const QString razao = conferir(l, pagoEm, centavosRecebidos, devido, hoje); !razao.isEmpty())
+        return desistir(Resultado::Recusado, razao);
+    const double recebido = static_cast<double>(centavosRecebidos) / 100.0;
+
+    // Primeiro o pago, só enquanto ainda em aberto: se outro computador já recebeu, nada se separa
+    QSqlQuery pago;
+    pago.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = ?, valor_pago = ?, "
+                                "forma_pagamento = ? WHERE id = ? AND situacao = 'aberto'"));
+    pago.addBindValue(pagoEm.toString(QStringLiteral("yyyy-MM-dd")));
+    pago.addBindValue(doisDecimais(recebido));
+    pago.addBindValue(forma);
+    pago.addBindValue(idLancamento);
+    if (!pago.exec()) {
+        qWarning("[Lançamentos] recebimento do lançamento %d: %s", idLancamento,
+                 qPrintable(pago.lastError().text()));
+        return desistir(Resultado::Falhou, falhou);
+    }
+    if (pago.numRowsAffected() != 1)
+        return desistir(Resultado::JaRecebido, jaRecebido);
+
+    // Parcial: o que falta fica em aberto num lançamento novo, com o mesmo encargo e o mesmo repasse
+    if (l.valor > recebido + 0.004) {
+        QString erroId;
+        const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
+        if (novo <= 0) {
+            qWarning("[Lançamentos] sem id para o restante: %s", qPrintable(erroId));
+            return desistir(Resultado::Falhou, falhou);
+        }
+        QSqlQuery resto;
+        resto.prepare(QStringLiteral(
+            "INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, descricao, "
+            "valor, vencimento, situacao, criado_em, id_encargo, repassar) "
+            "SELECT ?, competencia, ?, ?, ?, ?, tipo, COALESCE(descricao, '') || ' (restante)', ?, vencimento, "
+            "'aberto', datetime('now','localtime'), COALESCE(id_encargo, 0), COALESCE(repassar, 1) "
+            "FROM lancamentos WHERE id = ?"));
+        resto.addBindValue(novo);
+        resto.addBindValue(l.idPessoa);
+        resto.addBindValue(l.idImovel);
+        resto.addBindValue(l.idContrato);
+        resto.addBindValue(l.idCota);
+        resto.addBindValue(doisDecimais(l.valor - recebido));
+        resto.addBindValue(idLancamento);
+        if (!resto.exec() || resto.numRowsAffected() != 1) {
+            qWarning("[Lançamentos] restante do lançamento %d: %s", idLancamento,
+                     qPrintable(resto.lastError().text()));
+            return desistir(Resultado::Falhou, falhou);
+        }
+        QSqlQuery valor;
+        valor.prepare(QStringLiteral("UPDATE lancamentos SET valor = ? WHERE id = ?"));
+        valor.addBindValue(doisDecimais(recebido));
+        valor.addBindValue(idLancamento);
+        if (!valor.exec() || valor.numRowsAffected() != 1)
+            return desistir(Resultado::Falhou, falhou);
+        g.idRestante = static_cast<int>(novo);
+    }
+
+    if (!db.commit()) {
+        qWarning("[Lançamentos] recebimento do lançamento %d: %s", idLancamento,
+                 qPrintable(db.lastError().text()));
+        return desistir(Resultado::Falhou, falhou);
+    }
+    g.resultado = Resultado::Gravado;
+
+    // Sem nada mais em aberto no grupo do mês, as cobranças PIX dele não servem mais
+    const QString referencia = referenciaDoGrupo(l.idContrato, l.idCota);
+    if (!referencia.isEmpty()) {
+        QSqlQuery abertos;
+        abertos.prepare(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE %1 = ? AND competencia = ? "
+                                       "AND situacao = 'aberto'")
+                            .arg(l.idCota > 0 ? QStringLiteral("id_cota") : QStringLiteral("id_contrato")));
+        abertos.addBindValue(l.idCota > 0 ? l.idCota : l.idContrato);
+        abertos.addBindValue(l.competencia);
+        if (abertos.exec() && abertos.next() && abertos.value(0).toInt() == 0) {
+            g.grupoQuitado = referencia;
+            RecebimentosLocal::cancelarAbertas(referencia, l.competencia, QString());
+        }
+    }
+    return g;
+}
+
+bool Recebimento::desfazer(int idLancamento)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'aberto', pago_em = '', valor_pago = 0, "
+                             "forma_pagamento = '' WHERE id = ? AND situacao = 'pago'"));
+    q.addBindValue(idLancamento);
+    return q.exec();
+}
+
+QString Recebimento::dinheiro(double valor) { return Recibo::dinheiro(valor); }
+
+QString Recebimento::textoDias(int dias)
+{
+    return dias == 1 ? QStringLiteral("1 dia") : QStringLiteral("%1 dias").arg(dias);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// O recebimento à mão de um lançamento em aberto (inteiro ou em parte, com a multa e os juros do dia)
+// e o desfazer de um recebimento lançado errado. Todo o SQL do diálogo "Receber" está aqui.
+namespace Recebimento {
+
+// O lançamento em aberto como o diálogo o mostra
+struct Aberto
+{
+    int id = 0;
+    int idPessoa = 0;
+    int idImovel = 0;
+    int idContrato = 0;
+    int idCota = 0;
+    QString descricao;
+    QString vencimento;   // "yyyy-MM-dd" ou vazio
+    QString competencia;  // "yyyy-MM"
+    QString tipo;
+    double valor = 0;
+};
+
+// Lê o lançamento só se ainda está em aberto; falso quando não existe, não está aberto ou a leitura falhou
+bool lerAberto(int idLancamento, Aberto *lancamento);
+
+// O grupo do mês: "U-" + a cota quando há cota, senão "C-" + o contrato, senão vazio
+QString referenciaDoGrupo(int idContrato, int idCota);
+
+// Vazio quando o recebimento pode ser gravado, senão a razão para o usuário: valor zero, maior que o
+// devido na data, data antes do mês do lançamento ou no futuro. devido = o total do dia.
+QString conferir(const Aberto &lancamento, const QDate &pagoEm, qint64 centavosRecebidos, double devido,
+                 const QDate &hoje = QDate::currentDate());
+
+enum class Resultado {
+    Gravado,     // pago (e, se parcial, com o restante em aberto)
+    Recusado,    // entrada inválida; nada gravado
+    JaRecebido,  // o lançamento já não estava em aberto (outro computador); nada gravado
+    Falhou,      // o banco recusou; tudo desfeito
+};
+
+struct Gravacao
+{
+    Resultado resultado = Resultado::Falhou;
+    QString mensagem;        // a razão para o usuário quando não gravou
+    int idRestante = 0;      // o lançamento novo com o que falta, no recebimento parcial
+    QString grupoQuitado;    // o grupo do mês que ficou sem nada em aberto (cobranças PIX canceladas)
+};
+
+// Grava numa transação: marca pago (só se ainda em aberto) e, quando recebido é menos que o valor,
+// separa o que falta num lançamento novo em aberto. Depois, sem nada mais em aberto no grupo do mês,
+// pede o cancelamento das cobranças PIX dele.
+Gravacao receber(int idLancamento, const QDate &pagoEm, qint64 centavosRecebidos, const QString &forma,
+                 const QDate &hoje = QDate::currentDate());
+
+// Volta o lançamento pago para em aberto (o valor e o restante de um parcial ficam como estão);
+// falso quando o comando falhou
+bool desfazer(int idLancamento);
+
+// "R$ 1.234,56"
+QString dinheiro(double valor);
+// "1 dia", "3 dias"
+QString textoDias(int dias);
+
+} // namespace Recebimento

@@ -1,0 +1,250 @@
+#include "suporte/BancoTeste.h"
+#include "suporte/Interacao.h"
+
+#include "comuns/CampoValor.h"
+#include "lancamentos/ReceberDialog.h"
+#include "lancamentos/Recebimento.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(Recebimento::Resultado)
+
+// O recebimento à mão: inteiro com multa e juros, parcial com o restante (mesmo encargo e repasse),
+// as recusas sem nada gravado, o lançamento já recebido em outro computador, o grupo do mês quitado
+// e o desfazer; e o diálogo "Receber" de verdade.
+class TstRecebimento : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BancoTeste> m_banco;
+    // Hoje fixo para o modelo: 10/03/2026, um dia depois do vencimento
+    const QDate m_hoje{2026, 3, 10};
+
+    // O aluguel 100 de 03/2026 (R$ 1.000,00, vence 09/03, contrato 3 com 2% de multa e 1% de juros ao
+    // mês, encargo 5, fora do repasse) e, quando pedido, o condomínio 101 do mesmo contrato e mês
+    static void lancamento(int id, double valor, const QString &vencimento, int idCota = 0)
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, "
+                                        "id_cota, tipo, descricao, valor, vencimento, situacao, id_encargo, repassar) "
+                                        "VALUES (?, ?, 7, 20, 3, ?, 'aluguel', 'Aluguel', ?, ?, 'aberto', 5, 0)"),
+                         {id, vencimento.left(7), idCota, valor, vencimento});
+    }
+
+    static QString texto(const QString &coluna, int id)
+    {
+        const QVariant v = BancoTeste::valor(QStringLiteral("SELECT %1 FROM lancamentos WHERE id = ?").arg(coluna), {id});
+        return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
+            ? QString::number(v.toDouble(), 'f', 2)
+            : v.toString();
+    }
+
+    static int total() { return BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos")); }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void init()
+    {
+        m_banco = std::make_unique<BancoTeste>();
+        QVERIFY2(m_banco->ok(), qPrintable(m_banco->erro()));
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, cpf_cnpj, tipo_pessoa) VALUES "
+                                        "(7, 'Maria Lima', '111.444.777-35', 'PF')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao, endereco, nr, cidade) VALUES "
+                                        "(20, 'casa', 'Casa 1', 'Rua das Flores', '10', 'Lages')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, valor_aluguel, multa_atraso_pct, "
+                                        "juros_mes_pct) VALUES (3, 20, 1000, 2, 1)"));
+    }
+    void cleanup() { m_banco.reset(); }
+
+    void receber_data()
+    {
+        QTest::addColumn<qint64>("centavos");
+        QTest::addColumn<QDate>("pagoEm");
+        QTest::addColumn<Recebimento::Resultado>("resultado");
+        QTest::addColumn<QString>("valor");     // o valor do lançamento depois
+        QTest::addColumn<QString>("valorPago");
+        QTest::addColumn<QString>("restante");  // vazio = nenhum lançamento novo
+        QTest::addColumn<QString>("mensagem");  // começo da recusa
+
+        const auto ok = Recebimento::Resultado::Gravado;
+        const auto nao = Recebimento::Resultado::Recusado;
+        const QDate dia(2026, 3, 10);
+        QTest::newRow("inteiro com multa e juros") << qint64(102033) << dia << ok << "1000.00" << "1020.33" << "" << "";
+        QTest::newRow("sem a multa e os juros") << qint64(100000) << dia << ok << "1000.00" << "1000.00" << "" << "";
+        QTest::newRow("parcial") << qint64(60000) << dia << ok << "600.00" << "600.00" << "400.00" << "";
+        QTest::newRow("um centavo a menos") << qint64(99999) << dia << ok << "999.99" << "999.99" << "0.01" << "";
+        QTest::newRow("em dia no vencimento") << qint64(100000) << QDate(2026, 3, 9) << ok << "1000.00" << "1000.00"
+                                              << "" << "";
+        QTest::newRow("acima do devido") << qint64(102034) << dia << nao << "1000.00" << "0.00" << ""
+                                         << "O valor recebido (R$ 1.020,34) é maior que o devido nessa data (R$ 1.020,33).";
+        QTest::newRow("acima do devido em dia") << qint64(100001) << QDate(2026, 3, 1) << nao << "1000.00" << "0.00"
+                                                << "" << "O valor recebido";
+        QTest::newRow("zero") << qint64(0) << dia << nao << "1000.00" << "0.00" << "" << "Preencha o valor recebido.";
+        QTest::newRow("antes do mês") << qint64(100000) << QDate(2026, 2, 28) << nao << "1000.00" << "0.00" << ""
+                                      << "A data do pagamento não pode ser antes do mês do lançamento (03/2026).";
+        QTest::newRow("no futuro") << qint64(100000) << QDate(2026, 3, 11) << nao << "1000.00" << "0.00" << ""
+                                   << "A data do pagamento não pode ser no futuro.";
+    }
+    void receber()
+    {
+        QFETCH(qint64, centavos);
+        QFETCH(QDate, pagoEm);
+        QFETCH(Recebimento::Resultado, resultado);
+        QFETCH(QString, valor);
+        QFETCH(QString, valorPago);
+        QFETCH(QString, restante);
+        QFETCH(QString, mensagem);
+        lancamento(100, 1000, QStringLiteral("2026-03-09"));
+
+        const Recebimento::Gravacao g = Recebimento::receber(100, pagoEm, centavos, QStringLiteral("pix"), m_hoje);
+        QCOMPARE(g.resultado, resultado);
+        QVERIFY2(mensagem.isEmpty() ? g.mensagem.isEmpty() : g.mensagem.startsWith(mensagem), qPrintable(g.mensagem));
+        QCOMPARE(texto(QStringLiteral("valor"), 100), valor);
+        QCOMPARE(texto(QStringLiteral("valor_pago"), 100), valorPago);
+        const bool gravou = resultado == Recebimento::Resultado::Gravado;
+        QCOMPARE(texto(QStringLiteral("situacao"), 100), gravou ? QStringLiteral("pago") : QStringLiteral("aberto"));
+        QCOMPARE(texto(QStringLiteral("pago_em"), 100), gravou ? pagoEm.toString(Qt::ISODate) : QString());
+        QCOMPARE(texto(QStringLiteral("forma_pagamento"), 100), gravou ? QStringLiteral("pix") : QString());
+        QCOMPARE(total(), restante.isEmpty() ? 1 : 2);
+        QCOMPARE(g.idRestante > 0, !restante.isEmpty());
+        if (restante.isEmpty())
+            return;
+        // O restante: o mesmo mês, pagador, imóvel, contrato, tipo, vencimento, encargo e repasse
+        const int r = g.idRestante;
+        QCOMPARE(texto(QStringLiteral("valor"), r), restante);
+        QCOMPARE(texto(QStringLiteral("situacao"), r), QStringLiteral("aberto"));
+        QCOMPARE(texto(QStringLiteral("descricao"), r), QStringLiteral("Aluguel (restante)"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE id = ? AND competencia = "
+                                                   "'2026-03' AND id_pessoa = 7 AND id_imovel = 20 AND id_contrato = 3 "
+                                                   "AND id_cota = 0 AND tipo = 'aluguel' AND vencimento = '2026-03-09' "
+                                                   "AND id_encargo = 5 AND repassar = 0 AND valor_pago = 0 AND pago_em = '' "
+                                                   "AND criado_em <> ''"),
+                                    {r}),
+                 1);
+    }
+
+    // Outro computador recebeu enquanto o diálogo estava aberto: nada se grava, nada se separa
+    void jaRecebidoEmOutroComputador()
+    {
+        lancamento(100, 1000, QStringLiteral("2026-03-09"));
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = '2026-03-09', "
+                                        "valor_pago = 1000, forma_pagamento = 'dinheiro' WHERE id = 100"));
+        const Recebimento::Gravacao g =
+            Recebimento::receber(100, m_hoje, 60000, QStringLiteral("pix"), m_hoje);
+        QCOMPARE(g.resultado, Recebimento::Resultado::JaRecebido);
+        QVERIFY2(g.mensagem.contains(QStringLiteral("já foi recebido")), qPrintable(g.mensagem));
+        QCOMPARE(total(), 1);
+        QCOMPARE(texto(QStringLiteral("valor"), 100), QStringLiteral("1000.00"));
+        QCOMPARE(texto(QStringLiteral("forma_pagamento"), 100), QStringLiteral("dinheiro"));
+        QCOMPARE(texto(QStringLiteral("pago_em"), 100), QStringLiteral("2026-03-09"));
+        QVERIFY(g.grupoQuitado.isEmpty());
+    }
+
+    // O grupo do mês fica quitado só quando nada mais dele está em aberto; a cota vale antes do contrato
+    void grupoQuitado()
+    {
+        lancamento(100, 1000, QStringLiteral("2026-03-09"));
+        lancamento(101, 200, QStringLiteral("2026-03-09"));
+        lancamento(102, 300, QStringLiteral("2026-03-09"), 17);
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, tipo, valor, vencimento) "
+                                        "VALUES (103, '2026-03', 7, 'avulso', 50, '2026-03-09')"));
+        QCOMPARE(Recebimento::receber(100, m_hoje, 60000, QStringLiteral("pix"), m_hoje).grupoQuitado, QString());
+        QCOMPARE(Recebimento::receber(101, m_hoje, 20000, QStringLiteral("pix"), m_hoje).grupoQuitado, QString());
+        // A cota do mesmo contrato: o grupo é o da cota, e ela ainda contava como aberta no contrato
+        QCOMPARE(Recebimento::receber(102, m_hoje, 30000, QStringLiteral("pix"), m_hoje).grupoQuitado, QStringLiteral("U-17"));
+        const int resto = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE descricao = 'Aluguel (restante)'")).toInt();
+        QCOMPARE(Recebimento::receber(resto, m_hoje, 40000, QStringLiteral("pix"), m_hoje).grupoQuitado, QStringLiteral("C-3"));
+        const Recebimento::Gravacao avulso = Recebimento::receber(103, m_hoje, 5000, QStringLiteral("pix"), m_hoje);
+        QCOMPARE(avulso.resultado, Recebimento::Resultado::Gravado);
+        QCOMPARE(avulso.grupoQuitado, QString());
+    }
+
+    // O desfazer de um parcial: aberto de novo com o valor recebido, o restante intocado; só o que está pago volta
+    void desfazer()
+    {
+        lancamento(100, 1000, QStringLiteral("2026-03-09"));
+        const Recebimento::Gravacao g = Recebimento::receber(100, m_hoje, 60000, QStringLiteral("pix"), m_hoje);
+        QCOMPARE(g.resultado, Recebimento::Resultado::Gravado);
+        QVERIFY(Recebimento::desfazer(100));
+        QCOMPARE(texto(QStringLiteral("situacao"), 100), QStringLiteral("aberto"));
+        QCOMPARE(texto(QStringLiteral("valor"), 100), QStringLiteral("600.00"));
+        QCOMPARE(texto(QStringLiteral("valor_pago"), 100), QStringLiteral("0.00"));
+        QCOMPARE(texto(QStringLiteral("pago_em"), 100), QString());
+        QCOMPARE(texto(QStringLiteral("forma_pagamento"), 100), QString());
+        QCOMPARE(texto(QStringLiteral("valor"), g.idRestante), QStringLiteral("400.00"));
+        QCOMPARE(texto(QStringLiteral("situacao"), g.idRestante), QStringLiteral("aberto"));
+
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'cancelado' WHERE id = ?"), {g.idRestante});
+        QVERIFY(Recebimento::desfazer(g.idRestante));
+        QCOMPARE(texto(QStringLiteral("situacao"), g.idRestante), QStringLiteral("cancelado"));
+    }
+
+    // O diálogo: o devido de hoje com a multa e os juros, a dica do parcial, a recusa do valor vazio
+    // e do lançamento recebido em outro computador enquanto estava aberto
+    void dialogo()
+    {
+        const QDate ontem = QDate::currentDate().addDays(-1);
+        lancamento(100, 1000, ontem.toString(Qt::ISODate));
+        QWidget tela;
+        tela.show();
+        QString devido;
+        QString dicaParcial;
+        QStringList avisos;
+        Interacao::quandoModal(QStringLiteral("Receber"), [&](QWidget *d) {
+            devido = d->findChild<QLabel *>(QStringLiteral("devido"))->text();
+            auto *valor = d->findChild<CampoValor *>(QStringLiteral("valorRecebido"));
+            QCOMPARE(valor->centavos(), qint64(102033));
+            QVERIFY(d->findChild<QLabel *>(QStringLiteral("dica"))->text().isEmpty());
+            // Vazio: avisa e fica aberto com o foco no valor
+            valor->selectAll();
+            QTest::keyClick(valor, Qt::Key_Backspace);
+            Interacao::quandoModal<QMessageBox>([&](QMessageBox *m) {
+                avisos << m->text();
+                m->accept();
+            });
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Receber")));
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->focusWidget(), static_cast<QWidget *>(valor));
+            Interacao::digitar(valor, QStringLiteral("60000"));
+            dicaParcial = d->findChild<QLabel *>(QStringLiteral("dica"))->text();
+            // Outro computador recebe agora
+            BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'pago' WHERE id = 100"));
+            Interacao::quandoModal<QMessageBox>([&](QMessageBox *m) {
+                avisos << m->text();
+                m->accept();
+            });
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Receber")));
+        });
+        ReceberDialog::receber(&tela, 100);
+        QCOMPARE(devido, QStringLiteral("<b>R$ 1.020,33</b> (1 dia de atraso: multa R$ 20,00 + juros R$ 0,33)"));
+        QCOMPARE(dicaParcial, QStringLiteral("<span style='color:#b08900'>Recebendo menos que o valor original: o que "
+                                             "falta (R$ 400,00) continua em aberto como um lançamento novo.</span>"));
+        QCOMPARE(avisos.size(), 2);
+        QCOMPARE(avisos.value(0), QStringLiteral("Preencha o valor recebido."));
+        QVERIFY2(avisos.value(1).contains(QStringLiteral("já foi recebido")), qPrintable(avisos.value(1)));
+        QCOMPARE(total(), 1);
+        QCOMPARE(texto(QStringLiteral("valor"), 100), QStringLiteral("1000.00"));
+
+        // Recebido de verdade: a pergunta do recibo (Não) e o pago gravado
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'aberto' WHERE id = 100"));
+        Interacao::CaixaLida pergunta;
+        Interacao::quandoModal(QStringLiteral("Receber"), [&](QWidget *d) {
+            Interacao::responderCaixa(QStringLiteral("No"), &pergunta);
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Receber")));
+        });
+        QVERIFY(ReceberDialog::receber(&tela, 100));
+        QCOMPARE(pergunta.texto, QStringLiteral("✅ Recebido: R$ 1.020,33.\n\nGerar o recibo agora?"));
+        QCOMPARE(texto(QStringLiteral("valor_pago"), 100), QStringLiteral("1020.33"));
+        QCOMPARE(texto(QStringLiteral("situacao"), 100), QStringLiteral("pago"));
+    }
+};
+
+QTEST_MAIN(TstRecebimento)
+#include "tst_recebimento.moc"
