@@ -1,5 +1,7 @@
 #include "lancamentos/CobrancasLista.h"
 
+#include "lancamentos/Lancamentos.h"
+
 #include "banco/LeituraDireta.h"
 #include "comuns/Fmt.h"
 #include "condominio/Condominio.h"
@@ -136,10 +138,8 @@ CobrancasLista::CobrancasLista(QObject *parent)
 {
 }
 
-QString CobrancasLista::dinheiro(double valor)
-{
-    return QStringLiteral("R$ ") + QLocale().toString(valor, 'f', 2);
-}
+// O texto de dinheiro das telas e documentos do livro mensal é um só
+QString CobrancasLista::dinheiro(double valor) { return Lancamentos::dinheiro(valor); }
 
 QString CobrancasLista::textoDias(int dias)
 {

@@ -1,5 +1,7 @@
 #include "lancamentos/Recebimento.h"
 
+#include "lancamentos/CobrancasLista.h"
+
 #include "banco/DbLocal.h"
 #include "comuns/Dinheiro.h"
 #include "lancamentos/Cobrancas.h"
@@ -193,7 +195,4 @@ bool Recebimento::desfazer(int idLancamento)
 
 QString Recebimento::dinheiro(double valor) { return Recibo::dinheiro(valor); }
 
-QString Recebimento::textoDias(int dias)
-{
-    return dias == 1 ? QStringLiteral("1 dia") : QStringLiteral("%1 dias").arg(dias);
-}
+QString Recebimento::textoDias(int dias) { return CobrancasLista::textoDias(dias); }

@@ -92,10 +92,7 @@ QString cidadeDaImobiliaria()
 
 } // namespace
 
-QString Recibo::dinheiro(double valor)
-{
-    return QStringLiteral("R$ ") + QLocale().toString(valor, 'f', 2);
-}
+QString Recibo::dinheiro(double valor) { return Lancamentos::dinheiro(valor); }
 
 bool Recibo::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
 {
