@@ -29,6 +29,11 @@ LeituraDireta::LeituraDireta(const QSqlDatabase &db, const QString &sql, std::in
     preparar(conexao(db), sql, valores);
 }
 
+LeituraDireta::LeituraDireta(sqlite3 *db, const QString &sql, std::initializer_list<qint64> valores)
+{
+    preparar(db, sql, valores);
+}
+
 void LeituraDireta::preparar(sqlite3 *db, const QString &sql, std::initializer_list<qint64> valores)
 {
     if (!db) {

@@ -22,6 +22,8 @@ public:
     explicit LeituraDireta(const QString &sql, std::initializer_list<qint64> valores = {});
     // O mesmo numa conexão dada (a abertura lê o desenho do banco antes de tudo)
     LeituraDireta(const QSqlDatabase &db, const QString &sql, std::initializer_list<qint64> valores = {});
+    // O mesmo num sqlite3 aberto à parte (as leituras em paralelo, cada uma na sua linha de execução)
+    LeituraDireta(sqlite3 *db, const QString &sql, std::initializer_list<qint64> valores = {});
     ~LeituraDireta();
     LeituraDireta(const LeituraDireta &) = delete;
     LeituraDireta &operator=(const LeituraDireta &) = delete;

@@ -6,13 +6,20 @@
 #include "comuns/Fmt.h"
 #include "condominio/Condominio.h"
 #include "imoveis/Imoveis.h"
+#include "pessoas/Pessoas.h"
 #include "lancamentos/Cobrancas.h"
 
 #include <QColor>
 #include <QHash>
 #include <QLocale>
+#include <QSqlDatabase>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -27,8 +34,8 @@ struct Taxas
     double juros = 0;
 };
 
-// As taxas de atraso de todos os contratos e o condomínio de cada cota, lidos uma vez por carga; a regra
-// de cada condomínio só quando uma linha atrasada a pede (a mesma de Cobrancas::taxasDoAtraso)
+// As taxas de atraso de todos os contratos e de cada condomínio com cotas, lidas uma vez por carga (a mesma
+// regra de Cobrancas::taxasDoAtraso)
 class TaxasDoAtraso
 {
 public:
@@ -40,21 +47,22 @@ public:
         LeituraDireta q(QStringLiteral("SELECT c.id, i.id_grupo FROM cotas c JOIN imoveis i ON i.id = c.id_imovel"));
         while (q.proxima())
             m_grupoDaCota.insert(int(q.inteiro(0)), int(q.inteiro(1)));
+        // A regra de cada condomínio que tem cotas, lida antes (a leitura das linhas não chama o banco)
+        for (const int grupo : m_grupoDaCota)
+            if (!m_condominios.contains(grupo)) {
+                const Condominio::Config regra = Condominio::config(grupo);
+                m_condominios.insert(grupo, Taxas{regra.multa_pct, regra.juros_mes_pct});
+            }
         return !c.falhou() && !q.falhou();
     }
-    Taxas de(int idContrato, int idCota)
+    // Só lê: pode ser chamada de várias linhas de execução ao mesmo tempo
+    Taxas de(int idContrato, int idCota) const
     {
         if (idContrato > 0)
             return m_contratos.value(idContrato);
         if (idCota <= 0)
             return Taxas();
-        const int grupo = m_grupoDaCota.value(idCota, 0);
-        auto it = m_condominios.constFind(grupo);
-        if (it == m_condominios.constEnd()) {
-            const Condominio::Config regra = Condominio::config(grupo);
-            it = m_condominios.insert(grupo, Taxas{regra.multa_pct, regra.juros_mes_pct});
-        }
-        return *it;
+        return m_condominios.value(m_grupoDaCota.value(idCota, 0));
     }
 
 private:
@@ -64,71 +72,6 @@ private:
 };
 
 } // namespace
-
-// A mesma ordem de DbLocal::ordemAlfabetica, feita aqui sem o SQL (que custava mais que a leitura): a
-// primeira letra sem acento e minúscula, o resto em minúsculas (as do SQLite: só A-Z) com os acentos
-// minúsculos trocados, e por fim o texto como está; cada parte comparada byte a byte, o nulo antes de tudo.
-CobrancasLista::ChaveAlfabetica CobrancasLista::chaveAlfabetica(QByteArrayView nome, bool nulo)
-{
-    static const char *const primeira[][2] = {
-        {"á", "a"}, {"à", "a"}, {"â", "a"}, {"ã", "a"}, {"Á", "a"}, {"À", "a"}, {"Â", "a"}, {"Ã", "a"},
-        {"é", "e"}, {"è", "e"}, {"ê", "e"}, {"É", "e"}, {"È", "e"}, {"Ê", "e"}, {"í", "i"}, {"Í", "i"},
-        {"ó", "o"}, {"ò", "o"}, {"ô", "o"}, {"õ", "o"}, {"Ó", "o"}, {"Ò", "o"}, {"Ô", "o"}, {"Õ", "o"},
-        {"ú", "u"}, {"ü", "u"}, {"Ú", "u"}, {"Ü", "u"}, {"ç", "c"}, {"Ç", "c"}};
-    static const char *const resto[][2] = {{"á", "a"}, {"â", "a"}, {"ã", "a"}, {"é", "e"}, {"ê", "e"}, {"í", "i"},
-                                           {"ó", "o"}, {"ô", "o"}, {"õ", "o"}, {"ú", "u"}, {"ç", "c"}};
-    ChaveAlfabetica k;
-    k.nulo = nulo;
-    k.texto = QByteArray(nome.data(), nome.size());
-    // TRIM do SQLite: só espaços
-    qsizetype ini = 0;
-    qsizetype fim = nome.size();
-    while (ini < fim && nome[ini] == ' ')
-        ++ini;
-    while (fim > ini && nome[fim - 1] == ' ')
-        --fim;
-    const QByteArrayView e = nome.sliced(ini, fim - ini);
-    if (e.isEmpty())
-        return k;
-    // O primeiro caractere (UTF-8: o byte de início e os de continuação)
-    qsizetype n = 1;
-    while (n < e.size() && (uchar(e[n]) & 0xC0) == 0x80)
-        ++n;
-    const QByteArrayView c1 = e.first(n);
-    k.primeira = QByteArray(c1.data(), c1.size());
-    bool trocada = false;
-    for (const auto &par : primeira)
-        if (c1 == QByteArrayView(par[0])) {
-            k.primeira = par[1];
-            trocada = true;
-            break;
-        }
-    const auto minusculas = [](QByteArray &t) {
-        for (char &ch : t)
-            if (ch >= 'A' && ch <= 'Z')
-                ch = char(ch - 'A' + 'a');
-    };
-    if (!trocada)
-        minusculas(k.primeira);
-    k.resto = QByteArray(e.sliced(n).data(), e.size() - n);
-    minusculas(k.resto);
-    for (const auto &par : resto)
-        if (k.resto.contains(par[0]))
-            k.resto.replace(par[0], par[1]);
-    return k;
-}
-
-bool CobrancasLista::ChaveAlfabetica::operator<(const ChaveAlfabetica &o) const
-{
-    // Nulo e vazio têm as duas primeiras partes vazias; no texto, o nulo vem antes
-    if (primeira != o.primeira)
-        return primeira < o.primeira;
-    if (resto != o.resto)
-        return resto < o.resto;
-    if (nulo != o.nulo)
-        return nulo;
-    return texto < o.texto;
-}
 
 CobrancasLista::CobrancasLista(QObject *parent)
     : QAbstractTableModel(parent),
@@ -146,161 +89,377 @@ QString CobrancasLista::textoDias(int dias)
     return dias == 1 ? QStringLiteral("1 dia") : QStringLiteral("%1 dias").arg(dias);
 }
 
+namespace {
+
+// Acima disto (em ids de lançamento) a leitura é repartida em faixas de id lidas ao mesmo tempo, cada uma
+// na sua conexão só de leitura; abaixo, uma consulta só na conexão da tela
+qint64 g_minimoPorParte = 40000;
+
+// As conexões só de leitura das faixas ficam abertas entre uma carga e outra: abrir uma é barato, mas a
+// primeira consulta de cada uma lê o desenho do banco inteiro (centenas de gatilhos)
+class ConexoesDeLeitura
+{
+public:
+    ~ConexoesDeLeitura() { fechar(); }
+    sqlite3 *pegar(const QByteArray &arquivo)
+    {
+        std::lock_guard<std::mutex> trava(m_trava);
+        // Outro arquivo, ou o mesmo caminho com outro arquivo por baixo (um banco restaurado): as abertas
+        // leriam o antigo
+        struct stat st {};
+        const bool existe = ::stat(arquivo.constData(), &st) == 0;
+        if (arquivo != m_arquivo || !existe || st.st_ino != m_inode || st.st_dev != m_dispositivo) {
+            fecharSemTrava();
+            m_arquivo = arquivo;
+            m_inode = existe ? st.st_ino : 0;
+            m_dispositivo = existe ? st.st_dev : 0;
+        }
+        if (!m_livres.empty()) {
+            sqlite3 *c = m_livres.back();
+            m_livres.pop_back();
+            return c;
+        }
+        sqlite3 *c = nullptr;
+        if (sqlite3_open_v2(arquivo.constData(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(c);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(c, 5000);
+        return c;
+    }
+    void devolver(const QByteArray &arquivo, sqlite3 *c)
+    {
+        std::lock_guard<std::mutex> trava(m_trava);
+        if (arquivo == m_arquivo && m_livres.size() < 8)
+            m_livres.push_back(c);
+        else
+            sqlite3_close(c);
+    }
+    void fechar()
+    {
+        std::lock_guard<std::mutex> trava(m_trava);
+        fecharSemTrava();
+    }
+
+private:
+    void fecharSemTrava()
+    {
+        for (sqlite3 *c : m_livres)
+            sqlite3_close(c);
+        m_livres.clear();
+    }
+    std::mutex m_trava;
+    QByteArray m_arquivo;
+    ino_t m_inode = 0;
+    dev_t m_dispositivo = 0;
+    std::vector<sqlite3 *> m_livres;
+};
+
+ConexoesDeLeitura &conexoesDeLeitura()
+{
+    static ConexoesDeLeitura c;
+    return c;
+}
+
+} // namespace
+
+void CobrancasLista::definirMinimoPorParte(qint64 ids) { g_minimoPorParte = std::max<qint64>(ids, 1); }
+
+// O que cada faixa de ids lê sem mexer em nada compartilhado: as linhas (com os ids de pessoa e de imóvel
+// como estão no banco), e as datas, descrições e formas que apareceram nelas, cada uma uma vez
+struct CobrancasLista::Parte
+{
+    std::vector<Linha> linhas;
+    std::vector<DataLida> datas;
+    QStringList descricoes;
+    QStringList formas;
+    bool falhou = false;
+    bool semConexao = false;
+};
+
+void CobrancasLista::lerParte(sqlite3 *db, const Filtro &filtro, const void *taxasDoAtraso, qint64 de, qint64 ate,
+                              Parte &parte)
+{
+    const TaxasDoAtraso &taxas = *static_cast<const TaxasDoAtraso *>(taxasDoAtraso);
+    const QString coluna = filtro.recebidos ? QStringLiteral("pago_em") : QStringLiteral("vencimento");
+    // Sem limite de datas a leitura é da faixa de ids inteira: na ordem em que está gravada sai muito mais
+    // rápido que pelo índice de vencimento (que salta pelo arquivo); a ordem é feita depois
+    const bool tudo = filtro.de <= QLatin1String("0000-01-01") && filtro.ate >= QLatin1String("9999-12-31");
+    LeituraDireta q(db,
+                    QStringLiteral("SELECT id, id_pessoa, id_imovel, descricao, %1, valor, valor_pago, forma_pagamento, "
+                                   "id_contrato, id_cota FROM lancamentos%3 WHERE situacao = '%2' AND %1 BETWEEN ? AND ? "
+                                   "AND id BETWEEN ? AND ?")
+                        .arg(coluna, filtro.recebidos ? QStringLiteral("pago") : QStringLiteral("aberto"),
+                             tudo ? QStringLiteral(" NOT INDEXED") : QString()));
+    q.ligar(1, filtro.de);
+    q.ligar(2, filtro.ate);
+    q.ligar(3, de);
+    q.ligar(4, ate);
+    // Cada texto repetido (a data, "Aluguel 03/2025", a forma) lido uma vez
+    QHash<QByteArray, int> indiceDaData, indiceDaDescricao, indiceDaForma;
+    const auto indice = [&q](QHash<QByteArray, int> &vistos, QStringList &textos, int c) {
+        const QByteArrayView b = q.bytes(c);
+        const QByteArray k = QByteArray::fromRawData(b.data() ? b.data() : "", b.size());
+        auto it = vistos.constFind(k);
+        if (it == vistos.constEnd()) {
+            textos.append(q.texto(c));
+            it = vistos.insert(QByteArray(k.constData(), k.size()), int(textos.size()) - 1);
+        }
+        return *it;
+    };
+    QStringList textosDasDatas;
+    parte.linhas.reserve(4096);
+    while (q.proxima()) {
+        Linha l;
+        l.id = int(q.inteiro(0));
+        l.pessoa = int(q.inteiro(1));
+        l.imovel = int(q.inteiro(2));
+        const qsizetype antes = textosDasDatas.size();
+        l.indiceData = indice(indiceDaData, textosDasDatas, 4);
+        if (textosDasDatas.size() != antes)
+            parte.datas.push_back(DataLida{textosDasDatas.constLast(),
+                                           QDate::fromString(textosDasDatas.constLast(), QStringLiteral("yyyy-MM-dd"))});
+        const QDate data = parte.datas[size_t(l.indiceData)].data;
+        l.valor = q.numero(5);
+        if (filtro.recebidos) {
+            l.recebido = true;
+            const double pago = q.numero(6);
+            l.total = pago;
+            l.encargos = std::max(pago - l.valor, 0.0);
+            l.forma = indice(indiceDaForma, parte.formas, 7);
+        } else {
+            Cobrancas::Calculo c;
+            if (data.isValid() && filtro.hoje > data) {
+                const Taxas t = taxas.de(int(q.inteiro(8)), int(q.inteiro(9)));
+                c = Cobrancas::calcularCom(l.valor, data, t.multa, t.juros, filtro.hoje);
+            } else {
+                c.total = l.valor;
+            }
+            if (filtro.soAtrasados && c.dias <= 0)
+                continue;
+            l.dias = c.dias;
+            l.encargos = c.multa + c.juros;
+            l.total = c.total;
+            l.diasParaVencer = data.isValid() ? int(filtro.hoje.daysTo(data)) : 0;
+        }
+        l.descricao = indice(indiceDaDescricao, parte.descricoes, 3);
+        parte.linhas.push_back(l);
+    }
+    parte.falhou = q.falhou();
+}
+
 CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
 {
     Resumo resumo;
-    std::vector<Linha> linhas;
-    std::vector<int> ordemDaConsulta; // as linhas lidas na ordem da consulta
     beginResetModel();
     m_linhas.clear();
     m_ordem.clear();
     m_datas.clear();
+    m_descricoes.clear();
+    m_formas.clear();
     endResetModel();
-    QStringList nomes;
-    QStringList imoveis;
 
-    // Quem paga: na ordem alfabética da tela (a posição desempata as linhas de mesmo vencimento)
-    QHash<qint64, int> pessoaDoId;
+    sqlite3 *principal =
+        LeituraDireta::conexao(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
+    TaxasDoAtraso taxas;
+    if (!filtro.recebidos && !taxas.ler()) {
+        resumo.falhou = true;
+        return resumo;
+    }
+    qint64 menor = 0;
+    qint64 maior = -1;
     {
+        // Cada ponta na sua consulta: assim o SQLite vai direto a ela, sem ler a tabela
+        LeituraDireta a(QStringLiteral("SELECT id FROM lancamentos ORDER BY id LIMIT 1"));
+        LeituraDireta z(QStringLiteral("SELECT id FROM lancamentos ORDER BY id DESC LIMIT 1"));
+        if (a.proxima() && z.proxima()) {
+            menor = a.inteiro(0);
+            maior = z.inteiro(0);
+        }
+        if (a.falhou() || z.falhou()) {
+            resumo.falhou = true;
+            return resumo;
+        }
+    }
+
+    // As faixas de id (e as leituras das pessoas e dos imóveis) ao mesmo tempo, cada uma na sua conexão só de
+    // leitura, num banco em arquivo e fora de uma transação da conexão da tela (o que ela ainda não gravou as
+    // outras conexões não veem); com poucos lançamentos, ou sem como abrir outra conexão, tudo na da tela
+    const QByteArray arquivo = principal ? QByteArray(sqlite3_db_filename(principal, "main")) : QByteArray();
+    const bool paralelo = principal && !arquivo.isEmpty() && sqlite3_get_autocommit(principal) != 0;
+    const unsigned nucleos = std::max(1u, std::thread::hardware_concurrency());
+    int partes = 1;
+    if (paralelo)
+        partes = int(std::clamp<qint64>((maior - menor + 1) / g_minimoPorParte, 1, std::min(4u, nucleos)));
+    std::vector<Parte> lidas(static_cast<size_t>(partes));
+    const qint64 passo = (maior - menor + 1 + partes - 1) / partes;
+    const auto faixa = [&](int i) {
+        const qint64 de = menor + passo * i;
+        return std::pair<qint64, qint64>(de, i == partes - 1 ? maior : de + passo - 1);
+    };
+
+    // Quem paga, na ordem alfabética da tela (a posição desempata as linhas de mesmo vencimento): a chave de
+    // DbLocal::ordemAlfabetica feita aqui (o ORDER BY dela custava mais que a leitura), na mesma chave a ordem
+    // da leitura
+    QStringList nomes;
+    QHash<qint64, int> pessoaDoId;
+    bool pessoasFalhou = false;
+    const auto lerPessoas = [&](sqlite3 *c) {
         struct Pessoa
         {
             qint64 id;
             QString nome;
-            ChaveAlfabetica chave;
+            QByteArray chave;
+            int lida;
         };
         std::vector<Pessoa> pessoas;
-        LeituraDireta q(QStringLiteral("SELECT id, nome FROM pessoas"));
+        LeituraDireta q(c, QStringLiteral("SELECT id, nome FROM pessoas"));
         while (q.proxima())
-            pessoas.push_back(Pessoa{q.inteiro(0), q.texto(1), chaveAlfabetica(q.bytes(1), q.nulo(1))});
-        resumo.falhou = q.falhou();
-        std::stable_sort(pessoas.begin(), pessoas.end(), [](const Pessoa &a, const Pessoa &b) { return a.chave < b.chave; });
+            pessoas.push_back(Pessoa{q.inteiro(0), q.texto(1), Pessoas::chaveAlfabetica(q.bytes(1)), int(pessoas.size())});
+        pessoasFalhou = q.falhou();
+        std::sort(pessoas.begin(), pessoas.end(), [](const Pessoa &x, const Pessoa &y) {
+            const int r = x.chave.compare(y.chave);
+            return r != 0 ? r < 0 : x.lida < y.lida;
+        });
         pessoaDoId.reserve(qsizetype(pessoas.size()));
         nomes.reserve(qsizetype(pessoas.size()));
         for (Pessoa &p : pessoas) {
             pessoaDoId.insert(p.id, int(nomes.size()));
             nomes.append(std::move(p.nome));
         }
-    }
-    // A descrição de cada imóvel (a de Imoveis::descricao), feita só para os que aparecem
-    struct Unidade
-    {
-        QString identificacao, tipo, endereco, nr, grupo;
-        int indice = -1;
     };
-    QHash<qint64, Unidade> unidades;
-    if (!resumo.falhou) {
-        LeituraDireta q(QStringLiteral("SELECT i.id, i.identificacao, i.tipo, i.endereco, i.nr, COALESCE(g.nome, '') "
-                                       "FROM imoveis i LEFT JOIN grupos g ON g.id = i.id_grupo"));
-        while (q.proxima())
-            unidades.insert(q.inteiro(0), Unidade{q.texto(1), q.texto(2), q.texto(3), q.texto(4), q.texto(5), -1});
-        resumo.falhou = q.falhou();
-    }
-    TaxasDoAtraso taxas;
-    if (!resumo.falhou && !filtro.recebidos)
-        resumo.falhou = !taxas.ler();
-
-    const QString busca = filtro.busca.trimmed();
-    std::vector<signed char> pessoaCasa(size_t(nomes.size()), -1);
-    std::vector<signed char> imovelCasa;
-    const auto casa = [&busca](std::vector<signed char> &cache, int i, const QString &texto) {
-        if (i < 0)
-            return false;
-        if (size_t(i) >= cache.size())
-            cache.resize(size_t(i) + 1, -1);
-        if (cache[size_t(i)] < 0)
-            cache[size_t(i)] = texto.contains(busca, Qt::CaseInsensitive) ? 1 : 0;
-        return cache[size_t(i)] == 1;
-    };
-
-    if (!resumo.falhou) {
-        const QString coluna = filtro.recebidos ? QStringLiteral("pago_em") : QStringLiteral("vencimento");
-        // Sem limite de datas a leitura é da tabela inteira: na ordem em que está gravada sai muito mais
-        // rápido que pelo índice de vencimento (que salta pelo arquivo); a ordem é feita aqui depois
-        const bool tudo = filtro.de <= QLatin1String("0000-01-01") && filtro.ate >= QLatin1String("9999-12-31");
-        LeituraDireta q(QStringLiteral("SELECT id, id_pessoa, id_imovel, descricao, %1, valor, valor_pago, forma_pagamento, "
-                                       "id_contrato, id_cota FROM lancamentos%3 WHERE situacao = '%2' AND %1 BETWEEN ? AND ?")
-                            .arg(coluna, filtro.recebidos ? QStringLiteral("pago") : QStringLiteral("aberto"),
-                                 tudo ? QStringLiteral(" NOT INDEXED") : QString()));
-        q.ligar(1, filtro.de);
-        q.ligar(2, filtro.ate);
-        // Cada data guardada uma vez (texto, data lida e dias até hoje)
-        QHash<QByteArray, int> indiceDaData;
-        QHash<QByteArray, QString> descricoes;
-        linhas.reserve(1024);
+    // A descrição de cada imóvel (a de Imoveis::descricao)
+    QStringList imoveis;
+    QHash<qint64, int> imovelDoId;
+    bool imoveisFalhou = false;
+    const auto lerImoveis = [&](sqlite3 *c) {
+        LeituraDireta q(c, QStringLiteral("SELECT i.id, i.identificacao, i.tipo, i.endereco, i.nr, COALESCE(g.nome, '') "
+                                          "FROM imoveis i LEFT JOIN grupos g ON g.id = i.id_grupo"));
         while (q.proxima()) {
-            Linha l;
-            l.id = int(q.inteiro(0));
-            l.pessoa = pessoaDoId.value(q.inteiro(1), -1);
-            const qint64 idImovel = q.inteiro(2);
-            if (idImovel >= 1) {
-                auto it = unidades.find(idImovel);
-                if (it != unidades.end()) {
-                    if (it->indice < 0) {
-                        it->indice = int(imoveis.size());
-                        imoveis.append(Imoveis::comporDescricao(it->identificacao, it->tipo, it->grupo, it->endereco, it->nr));
-                    }
-                    l.imovel = it->indice;
+            imovelDoId.insert(q.inteiro(0), int(imoveis.size()));
+            imoveis.append(Imoveis::comporDescricao(q.texto(1), q.texto(2), q.texto(5), q.texto(3), q.texto(4)));
+        }
+        imoveisFalhou = q.falhou();
+    };
+
+    if (!paralelo || partes == 1) {
+        lerPessoas(principal);
+        lerImoveis(principal);
+        for (int i = 0; i < partes; ++i) {
+            const auto [de, ate] = faixa(i);
+            lerParte(principal, filtro, &taxas, de, ate, lidas[size_t(i)]);
+        }
+    } else {
+        // Uma tarefa sem conexão própria é feita depois, na da tela
+        std::vector<char> semConexao(2, 0);
+        std::vector<std::thread> tarefas;
+        const auto emOutraConexao = [&](auto trabalho, auto *falta) {
+            tarefas.emplace_back([&arquivo, trabalho, falta] {
+                sqlite3 *c = conexoesDeLeitura().pegar(arquivo);
+                if (!c) {
+                    *falta = 1;
+                    return;
                 }
+                trabalho(c);
+                conexoesDeLeitura().devolver(arquivo, c);
+            });
+        };
+        for (int i = 1; i < partes; ++i)
+            emOutraConexao([&, i](sqlite3 *c) {
+                const auto [de, ate] = faixa(i);
+                lerParte(c, filtro, &taxas, de, ate, lidas[size_t(i)]);
+            }, &lidas[size_t(i)].semConexao);
+        emOutraConexao(lerPessoas, &semConexao[0]);
+        emOutraConexao(lerImoveis, &semConexao[1]);
+        const auto [de0, ate0] = faixa(0);
+        lerParte(principal, filtro, &taxas, de0, ate0, lidas[0]);
+        for (std::thread &t : tarefas)
+            t.join();
+        if (semConexao[0])
+            lerPessoas(principal);
+        if (semConexao[1])
+            lerImoveis(principal);
+        for (int i = 1; i < partes; ++i)
+            if (lidas[size_t(i)].semConexao) {
+                lidas[size_t(i)] = Parte();
+                const auto [de, ate] = faixa(i);
+                lerParte(principal, filtro, &taxas, de, ate, lidas[size_t(i)]);
             }
-            if (!busca.isEmpty() && !casa(pessoaCasa, l.pessoa, l.pessoa >= 0 ? nomes.at(l.pessoa) : QString())
-                && !casa(imovelCasa, l.imovel, l.imovel >= 0 ? imoveis.at(l.imovel) : QString()))
-                continue;
-            const QByteArrayView bytes = q.bytes(4);
-            const QByteArray chave = QByteArray::fromRawData(bytes.data() ? bytes.data() : "", bytes.size());
-            auto d = indiceDaData.constFind(chave);
-            if (d == indiceDaData.constEnd()) {
-                DataLida nova;
-                nova.texto = q.texto(4);
-                nova.data = QDate::fromString(nova.texto, QStringLiteral("yyyy-MM-dd"));
-                m_datas.push_back(nova);
-                d = indiceDaData.insert(QByteArray(chave.constData(), chave.size()), int(m_datas.size()) - 1);
-            }
-            l.indiceData = *d;
-            const QDate data = m_datas[size_t(l.indiceData)].data;
-            l.valor = q.numero(5);
-            if (filtro.recebidos) {
-                l.recebido = true;
-                const double pago = q.numero(6);
-                l.total = pago;
-                l.encargos = std::max(pago - l.valor, 0.0);
-                l.forma = q.textoRepetido(7);
-            } else {
-                Cobrancas::Calculo c;
-                if (data.isValid() && filtro.hoje > data) {
-                    const Taxas t = taxas.de(int(q.inteiro(8)), int(q.inteiro(9)));
-                    c = Cobrancas::calcularCom(l.valor, data, t.multa, t.juros, filtro.hoje);
-                } else {
-                    c.total = l.valor;
+    }
+    resumo.falhou = pessoasFalhou || imoveisFalhou;
+    for (const Parte &p : lidas)
+        resumo.falhou = resumo.falhou || p.falhou;
+
+    // Juntas na ordem dos ids: os ids trocados pelas posições nas listas, a busca, os totais; cada data,
+    // descrição e forma uma vez nas listas da tela
+    const QString busca = filtro.busca.trimmed();
+    std::vector<char> pessoaCasa, imovelCasa;
+    if (!busca.isEmpty()) {
+        pessoaCasa.resize(size_t(nomes.size()));
+        for (qsizetype i = 0; i < nomes.size(); ++i)
+            pessoaCasa[size_t(i)] = nomes.at(i).contains(busca, Qt::CaseInsensitive);
+        imovelCasa.resize(size_t(imoveis.size()));
+        for (qsizetype i = 0; i < imoveis.size(); ++i)
+            imovelCasa[size_t(i)] = imoveis.at(i).contains(busca, Qt::CaseInsensitive);
+    }
+    std::vector<Linha> linhas;
+    if (!resumo.falhou) {
+        size_t total = 0;
+        for (const Parte &p : lidas)
+            total += p.linhas.size();
+        linhas.reserve(total);
+        QHash<QString, int> indiceDaData, indiceDaDescricao, indiceDaForma;
+        const auto juntar = [](const QStringList &daParte, QHash<QString, int> &vistos, QStringList &daTela) {
+            std::vector<int> global(size_t(daParte.size()));
+            for (qsizetype k = 0; k < daParte.size(); ++k) {
+                auto it = vistos.constFind(daParte.at(k));
+                if (it == vistos.constEnd()) {
+                    daTela.append(daParte.at(k));
+                    it = vistos.insert(daParte.at(k), int(daTela.size()) - 1);
                 }
-                if (filtro.soAtrasados && c.dias <= 0)
+                global[size_t(k)] = *it;
+            }
+            return global;
+        };
+        for (Parte &p : lidas) {
+            std::vector<int> datas(p.datas.size());
+            for (size_t k = 0; k < p.datas.size(); ++k) {
+                auto it = indiceDaData.constFind(p.datas[k].texto);
+                if (it == indiceDaData.constEnd()) {
+                    m_datas.push_back(p.datas[k]);
+                    it = indiceDaData.insert(p.datas[k].texto, int(m_datas.size()) - 1);
+                }
+                datas[k] = *it;
+            }
+            const std::vector<int> descricoes = juntar(p.descricoes, indiceDaDescricao, m_descricoes);
+            const std::vector<int> formas = juntar(p.formas, indiceDaForma, m_formas);
+            for (Linha l : p.linhas) {
+                l.pessoa = pessoaDoId.value(l.pessoa, -1);
+                l.imovel = l.imovel >= 1 ? imovelDoId.value(l.imovel, -1) : -1;
+                if (!busca.isEmpty() && !(l.pessoa >= 0 && pessoaCasa[size_t(l.pessoa)])
+                    && !(l.imovel >= 0 && imovelCasa[size_t(l.imovel)]))
                     continue;
-                l.dias = c.dias;
-                l.encargos = c.multa + c.juros;
-                l.total = c.total;
-                l.diasParaVencer = data.isValid() ? int(filtro.hoje.daysTo(data)) : 0;
+                l.indiceData = datas[size_t(l.indiceData)];
+                l.descricao = descricoes[size_t(l.descricao)];
+                if (l.recebido)
+                    l.forma = formas[size_t(l.forma)];
+                ++resumo.linhas;
+                resumo.soma += l.total;
                 if (l.dias > 0) {
                     ++resumo.atrasadas;
                     resumo.somaAtrasadas += l.total;
                 }
+                linhas.push_back(l);
             }
-            {
-                // As descrições se repetem muito ("Aluguel 03/2025"): cada texto feito uma vez
-                const QByteArrayView b = q.bytes(3);
-                const QByteArray k = QByteArray::fromRawData(b.data() ? b.data() : "", b.size());
-                auto t = descricoes.constFind(k);
-                if (t == descricoes.constEnd())
-                    t = descricoes.insert(QByteArray(k.constData(), k.size()), q.texto(3));
-                l.descricao = *t;
-            }
-            ++resumo.linhas;
-            resumo.soma += l.total;
-            linhas.push_back(std::move(l));
+            p = Parte();
         }
-        if (q.falhou())
-            resumo.falhou = true;
     }
+    std::vector<int> ordemDaConsulta; // as linhas lidas na ordem da consulta
     if (resumo.falhou) {
         linhas.clear();
+        m_datas.clear();
+        m_descricoes.clear();
+        m_formas.clear();
         resumo = Resumo{0, 0, 0, 0, true};
     } else {
         // A ordem da consulta: em aberto por vencimento e pelo nome em ordem alfabética (a posição na leitura
@@ -315,11 +474,30 @@ CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
         ordemDaConsulta.resize(linhas.size());
         for (size_t i = 0; i < ordemDaConsulta.size(); ++i)
             ordemDaConsulta[i] = int(i);
-        if (filtro.recebidos)
+        // A chave (data, pessoa, posição na leitura) num inteiro só, ordenada sem comparar linhas; com números
+        // grandes demais para caber, a comparação das linhas
+        constexpr int bitsLinha = 22;
+        constexpr int bitsPessoa = 21;
+        const bool cabe = linhas.size() < (size_t(1) << bitsLinha) && size_t(nomes.size()) + 1 < (size_t(1) << bitsPessoa)
+                          && seq.size() < (size_t(1) << (64 - bitsLinha - bitsPessoa));
+        if (cabe) {
+            const quint64 ultima = seq.empty() ? 0 : seq.size() - 1;
+            std::vector<quint64> chaves(linhas.size());
+            for (size_t i = 0; i < linhas.size(); ++i) {
+                const Linha &l = linhas[i];
+                const quint64 p = quint64(posicao[size_t(l.indiceData)]);
+                const quint64 data = filtro.recebidos ? ultima - p : p;
+                const quint64 pessoa = filtro.recebidos ? 0 : quint64(l.pessoa + 1);
+                chaves[i] = (data << (bitsLinha + bitsPessoa)) | (pessoa << bitsLinha) | quint64(i);
+            }
+            std::sort(chaves.begin(), chaves.end());
+            for (size_t i = 0; i < chaves.size(); ++i)
+                ordemDaConsulta[i] = int(chaves[i] & ((quint64(1) << bitsLinha) - 1));
+        } else if (filtro.recebidos) {
             std::stable_sort(ordemDaConsulta.begin(), ordemDaConsulta.end(), [&](int a, int b) {
                 return posicao[size_t(linhas[size_t(a)].indiceData)] > posicao[size_t(linhas[size_t(b)].indiceData)];
             });
-        else
+        } else {
             std::stable_sort(ordemDaConsulta.begin(), ordemDaConsulta.end(), [&](int a, int b) {
                 const Linha &x = linhas[size_t(a)];
                 const Linha &y = linhas[size_t(b)];
@@ -327,6 +505,7 @@ CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
                 const int db = posicao[size_t(y.indiceData)];
                 return da != db ? da < db : x.pessoa < y.pessoa;
             });
+        }
     }
 
     beginResetModel();
@@ -373,7 +552,7 @@ int CobrancasLista::columnCount(const QModelIndex &pai) const { return pai.isVal
 QString CobrancasLista::textoDaSituacao(const Linha &l) const
 {
     if (l.recebido)
-        return QStringLiteral("✅ ") + Cobrancas::nomeDaForma(l.forma);
+        return QStringLiteral("✅ ") + Cobrancas::nomeDaForma(m_formas.value(l.forma));
     if (l.dias > 0)
         return QStringLiteral("⚠ em atraso");
     if (l.diasParaVencer == 0)
@@ -395,7 +574,7 @@ QVariant CobrancasLista::data(const QModelIndex &indice, int papel) const
         case Imovel:
             return l.imovel >= 0 ? m_imoveis.at(l.imovel) : QString();
         case Descricao:
-            return l.descricao;
+            return m_descricoes.value(l.descricao);
         case Data:
             return Fmt::dataSqlBr(dataDe(l).texto);
         case Atraso:
@@ -492,34 +671,61 @@ void CobrancasLista::sort(int coluna, Qt::SortOrder ordem)
         for (size_t i = 0; i < m_linhas.size(); ++i)
             textos[i] = textoDaSituacao(m_linhas[i]);
     }
-    const auto menor = [&](int a, int b) {
-        const Linha &x = m_linhas[size_t(a)];
-        const Linha &y = m_linhas[size_t(b)];
-        switch (coluna) {
-        case QuemPaga:
-        case Imovel:
-            return chave[size_t(a)] < chave[size_t(b)];
-        case Descricao:
-            return x.descricao < y.descricao;
-        case Data:
-            return dataDe(x).texto < dataDe(y).texto;
-        case Atraso:
-            return x.dias < y.dias;
-        case Valor:
-            return x.valor < y.valor;
-        case Encargos:
-            return x.encargos < y.encargos;
-        case Total:
-            return x.total < y.total;
-        default:
-            return textos[size_t(a)] < textos[size_t(b)];
+    // As colunas de número (e as de texto já trocadas pela posição) vão por uma chave contígua com a posição
+    // à vista para desempatar: o mesmo resultado da ordenação estável, sem comparar linhas
+    const bool numerica = coluna != Descricao && coluna != Situacao;
+    if (numerica) {
+        std::vector<int> posicaoDaData;
+        if (coluna == Data) {
+            std::vector<int> seq(m_datas.size());
+            for (size_t i = 0; i < seq.size(); ++i)
+                seq[i] = int(i);
+            std::sort(seq.begin(), seq.end(), [this](int a, int b) { return m_datas[size_t(a)].texto < m_datas[size_t(b)].texto; });
+            posicaoDaData.resize(seq.size());
+            for (size_t k = 0; k < seq.size(); ++k)
+                posicaoDaData[size_t(seq[k])] = k > 0 && m_datas[size_t(seq[k])].texto == m_datas[size_t(seq[k - 1])].texto
+                                                    ? posicaoDaData[size_t(seq[k - 1])]
+                                                    : int(k);
         }
-    };
-    // Estável sobre a ordem à vista: depois de cada carga é a da consulta
-    if (ordem == Qt::AscendingOrder)
-        std::stable_sort(m_ordem.begin(), m_ordem.end(), menor);
-    else
-        std::stable_sort(m_ordem.begin(), m_ordem.end(), [&](int a, int b) { return menor(b, a); });
+        const auto chaveDe = [&](int i) -> double {
+            const Linha &l = m_linhas[size_t(i)];
+            switch (coluna) {
+            case QuemPaga:
+            case Imovel:
+                return chave[size_t(i)];
+            case Data:
+                return posicaoDaData[size_t(l.indiceData)];
+            case Atraso:
+                return l.dias;
+            case Valor:
+                return l.valor;
+            case Encargos:
+                return l.encargos;
+            default:
+                return l.total;
+            }
+        };
+        const double sinal = ordem == Qt::AscendingOrder ? 1.0 : -1.0;
+        std::vector<std::pair<double, int>> chaves(m_ordem.size());
+        for (size_t k = 0; k < m_ordem.size(); ++k)
+            chaves[k] = {sinal * chaveDe(m_ordem[k]) + 0.0, int(k)};
+        std::sort(chaves.begin(), chaves.end());
+        std::vector<int> nova(m_ordem.size());
+        for (size_t k = 0; k < chaves.size(); ++k)
+            nova[k] = m_ordem[size_t(chaves[k].second)];
+        m_ordem = std::move(nova);
+    } else {
+        const auto menor = [&](int a, int b) {
+            if (coluna == Descricao)
+                return m_descricoes.at(m_linhas[size_t(a)].descricao) < m_descricoes.at(m_linhas[size_t(b)].descricao);
+            return textos[size_t(a)] < textos[size_t(b)];
+        };
+        // Estável sobre a ordem à vista: depois de cada carga é a da consulta
+        if (ordem == Qt::AscendingOrder)
+            std::stable_sort(m_ordem.begin(), m_ordem.end(), menor);
+        else
+            std::stable_sort(m_ordem.begin(), m_ordem.end(), [&](int a, int b) { return menor(b, a); });
+    }
 
     std::vector<int> posicaoNaVista(m_ordem.size());
     for (size_t i = 0; i < m_ordem.size(); ++i)

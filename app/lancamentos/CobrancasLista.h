@@ -1,17 +1,18 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
+struct sqlite3;
+
 // As linhas da tela "Cobranças": o que está em aberto (com os dias de atraso e a multa e os juros da data)
 // ou o que foi recebido num período. Tudo é lido de uma vez, em poucas consultas (os lançamentos, os nomes,
-// os imóveis e as taxas de atraso), e a conta do atraso de cada linha é a de Cobrancas::calcularCom.
+// os imóveis e as taxas de atraso), e a conta do atraso de cada linha é a de Cobrancas::calcularCom. Com muitos
+// lançamentos, a leitura deles é repartida em faixas de id lidas ao mesmo tempo em conexões só de leitura.
 // A primeira célula guarda o id do lançamento (Qt::UserRole); as colunas de data, dias e valores guardam a
 // chave de ordenação em PapelChave (a data guardada como texto, os dias e os valores como números).
 class CobrancasLista final : public QAbstractTableModel
@@ -48,6 +49,9 @@ public:
     // do valor; falso quando a consulta falha
     static bool anteriores(const QString &antes, const QString &hoje, int *quantos, double *soma);
 
+    // Para os testes: a partir de quantos ids a leitura é repartida entre várias conexões
+    static void definirMinimoPorParte(qint64 ids);
+
     void definirCabecalho(int coluna, const QString &texto);
     int idDaLinha(int linha) const;
 
@@ -55,15 +59,6 @@ public:
     static QString dinheiro(double valor);
     // "1 dia", "%1 dias"
     static QString textoDias(int dias);
-
-    // A chave de DbLocal::ordemAlfabetica de um nome, para ordenar sem o SQL
-    struct ChaveAlfabetica
-    {
-        QByteArray primeira, resto, texto;
-        bool nulo = false;
-        bool operator<(const ChaveAlfabetica &o) const;
-    };
-    static ChaveAlfabetica chaveAlfabetica(QByteArrayView nome, bool nulo = false);
 
     int rowCount(const QModelIndex &pai = QModelIndex()) const override;
     int columnCount(const QModelIndex &pai = QModelIndex()) const override;
@@ -74,6 +69,7 @@ public:
     void sort(int coluna, Qt::SortOrder ordem = Qt::AscendingOrder) override;
 
 private:
+    // Sem textos dentro: as 300 mil linhas de uma carteira grande se copiam como memória
     struct Linha
     {
         int id = 0;
@@ -81,19 +77,21 @@ private:
         int imovel = -1; // em m_imoveis; -1 sem imóvel
         int dias = 0;    // de atraso
         int diasParaVencer = 0;
+        int indiceData = 0; // em m_datas: o vencimento ou o pago_em
+        int descricao = 0;  // em m_descricoes
+        int forma = 0;      // em m_formas (só recebidos)
         bool recebido = false;
         double valor = 0;
         double encargos = 0; // multa + juros de hoje, ou o que se pagou além do valor
         double total = 0;
-        int indiceData = 0; // em m_datas: o vencimento ou o pago_em
-        QString descricao;
-        QString forma;
     };
     struct DataLida
     {
         QString texto; // como guardada
         QDate data;    // inválida quando o texto não é "yyyy-MM-dd"
     };
+    struct Parte;
+    static void lerParte(sqlite3 *db, const Filtro &filtro, const void *taxasDoAtraso, qint64 de, qint64 ate, Parte &parte);
     const DataLida &dataDe(const Linha &l) const { return m_datas[size_t(l.indiceData)]; }
     const Linha &linha(int i) const { return m_linhas[size_t(m_ordem[size_t(i)])]; }
     QString textoDaSituacao(const Linha &l) const;
@@ -102,6 +100,8 @@ private:
     QStringList m_nomes;   // de quem paga, cada pessoa uma vez
     QStringList m_imoveis; // a descrição de cada imóvel que aparece, uma vez
     std::vector<DataLida> m_datas;
+    QStringList m_descricoes;
+    QStringList m_formas;
     std::vector<Linha> m_linhas;
     std::vector<int> m_ordem; // a linha da vista -> a linha lida
 };

@@ -4,6 +4,7 @@
 #include "banco/DbLocal.h"
 #include "comum/usuarios/OndrelUsuarios.h"
 #include "lancamentos/CobrancasLista.h"
+#include "pessoas/Pessoas.h"
 #include "lancamentos/CobrancasView.h"
 #include "rede/SyncRede.h"
 #include "usuarios/PermissoesTela.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -355,14 +357,80 @@ private Q_SLOTS:
         QStringList doSql;
         while (q.next())
             doSql << q.value(0).toString();
-        std::vector<std::pair<CobrancasLista::ChaveAlfabetica, QString>> chaves;
+        std::vector<std::pair<QByteArray, QString>> chaves;
         for (const QString &n : nomes)
-            chaves.emplace_back(CobrancasLista::chaveAlfabetica(n.toUtf8()), n);
+            chaves.emplace_back(Pessoas::chaveAlfabetica(n), n);
         std::stable_sort(chaves.begin(), chaves.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         QStringList daqui;
         for (const auto &c : chaves)
             daqui << c.second;
         QCOMPARE(daqui, doSql);
+    }
+
+    // Com muitos lançamentos a leitura é repartida em faixas de id lidas em outras conexões: as linhas, a
+    // ordem e os totais são os mesmos de uma leitura só, nos dois modos, com e sem busca; dentro de uma
+    // transação da conexão da tela (o que as outras não veem) tudo é lido nela
+    void leituraEmFaixasIgualAUmaSo()
+    {
+        const QStringList descricoes = {"Aluguel", "Condomínio", "IPTU", "Água"};
+        for (int i = 1; i <= 60; ++i) {
+            const QDate vence = hoje.addDays(i % 9 - 5);
+            if (i % 4 == 0)
+                receber(i, 1 + i % 3, 100 + i, 100 + i + i % 3, iso(hoje.addDays(-(i % 5))), i % 8 == 0 ? "pix" : "dinheiro");
+            else
+                lancar(i, 1 + i % 3, 100 + i, iso(vence), descricoes.at(i % 4), i % 2 ? 10 : 11);
+        }
+        const auto ler = [&](const CobrancasLista::Filtro &f, CobrancasLista::Resumo *r) {
+            CobrancasLista m;
+            *r = m.carregar(f);
+            QStringList linhas;
+            for (int l = 0; l < m.rowCount(); ++l) {
+                QStringList c{QString::number(m.idDaLinha(l))};
+                for (int k = 0; k < m.columnCount(); ++k)
+                    c << m.data(m.index(l, k)).toString();
+                linhas << c.join(QLatin1Char('|'));
+            }
+            return linhas;
+        };
+        for (const bool recebidos : {false, true})
+            for (const QString &busca : {QString(), QStringLiteral("aurora"), QStringLiteral("bruno")}) {
+                CobrancasLista::Filtro f;
+                f.recebidos = recebidos;
+                f.de = QStringLiteral("0000-01-01");
+                f.ate = QStringLiteral("9999-12-31");
+                f.busca = busca;
+                f.hoje = hoje;
+                CobrancasLista::Resumo um, faixas;
+                CobrancasLista::definirMinimoPorParte(1000000);
+                const QStringList deUmaVez = ler(f, &um);
+                CobrancasLista::definirMinimoPorParte(7);
+                const QStringList emFaixas = ler(f, &faixas);
+                CobrancasLista::definirMinimoPorParte(40000);
+                QVERIFY(!deUmaVez.isEmpty());
+                QCOMPARE(emFaixas, deUmaVez);
+                QCOMPARE(faixas.linhas, um.linhas);
+                QCOMPARE(faixas.atrasadas, um.atrasadas);
+                QVERIFY(qAbs(faixas.soma - um.soma) < 0.001);
+                QVERIFY(!faixas.falhou);
+            }
+
+        // Ainda não gravado: só a conexão da tela vê
+        QVERIFY(QSqlDatabase::database().transaction());
+        lancar(100, 2, 555, iso(hoje));
+        CobrancasLista::Filtro f;
+        f.de = QStringLiteral("0000-01-01");
+        f.ate = QStringLiteral("9999-12-31");
+        f.hoje = hoje;
+        CobrancasLista::definirMinimoPorParte(7);
+        CobrancasLista m;
+        const CobrancasLista::Resumo r = m.carregar(f);
+        CobrancasLista::definirMinimoPorParte(40000);
+        QVERIFY(QSqlDatabase::database().rollback());
+        QVERIFY(!r.falhou);
+        bool achou = false;
+        for (int l = 0; l < m.rowCount(); ++l)
+            achou = achou || m.idDaLinha(l) == 100;
+        QVERIFY(achou);
     }
 
     void recarregaComOsDadosDaRede()

@@ -186,6 +186,53 @@ private slots:
         QCOMPARE(texto(QStringLiteral("situacao"), g.idRestante), QStringLiteral("cancelado"));
     }
 
+    // O campo do valor só lê dígitos (os dois últimos são os centavos) e mostra na hora o que leu: o que foi
+    // digitado de outro jeito aparece como foi entendido, com a dica do que fica em aberto; sem nenhum dígito
+    // o recebimento é recusado. Nada é gravado enquanto o diálogo não é confirmado.
+    void valorDigitado_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("mostrado");
+        QTest::addColumn<QString>("dicaOuAviso");
+        QTest::newRow("com ponto e vírgula") << "1.000,5" << "R$ 100,05" << "o que falta (R$ 899,95)";
+        QTest::newRow("com ponto decimal") << "1000.50" << "R$ 1.000,50" << "(R$ 19,83 a menos)";
+        QTest::newRow("negativo") << "-3" << "R$ 0,03" << "o que falta (R$ 999,97)";
+        QTest::newRow("letras") << "abc" << "R$ 0,00" << "Preencha o valor recebido.";
+    }
+    void valorDigitado()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, mostrado);
+        QFETCH(QString, dicaOuAviso);
+        lancamento(100, 1000, QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+        QWidget tela;
+        tela.show();
+        QString visto, dica;
+        QStringList avisos;
+        Interacao::quandoModal(QStringLiteral("Receber"), [&](QWidget *d) {
+            auto *valor = d->findChild<CampoValor *>(QStringLiteral("valorRecebido"));
+            valor->selectAll();
+            QTest::keyClick(valor, Qt::Key_Backspace);
+            Interacao::digitar(valor, digitado);
+            visto = valor->text();
+            dica = d->findChild<QLabel *>(QStringLiteral("dica"))->text();
+            if (valor->centavos() == 0) {
+                Interacao::quandoModal<QMessageBox>([&](QMessageBox *m) {
+                    avisos << m->text();
+                    m->accept();
+                });
+                Interacao::clicar(Interacao::botao(d, QStringLiteral("Receber")));
+            }
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Cancelar")));
+        });
+        QVERIFY(!ReceberDialog::receber(&tela, 100));
+        QCOMPARE(visto, mostrado);
+        QVERIFY2((dica + avisos.join(QLatin1Char(' '))).contains(dicaOuAviso), qPrintable(dica + avisos.join(QLatin1Char(' '))));
+        QCOMPARE(total(), 1);
+        QCOMPARE(texto(QStringLiteral("situacao"), 100), QStringLiteral("aberto"));
+        QCOMPARE(texto(QStringLiteral("valor"), 100), QStringLiteral("1000.00"));
+    }
+
     // O diálogo: o devido de hoje com a multa e os juros, a dica do parcial, a recusa do valor vazio
     // e do lançamento recebido em outro computador enquanto estava aberto
     void dialogo()
