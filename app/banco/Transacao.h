@@ -1,45 +1,29 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QString>
 
-// Guarda de transação: começa no construtor e desfaz no destrutor, salvo confirmada.
+// Guarda de transação: começa no construtor e desfaz no destrutor, salvo confirmada. Aberta quando a
+// conexão já está dentro de uma transação (uma operação que chama outra que também grava), é um ponto de
+// salvamento dela: confirmar só solta o ponto (quem abriu a de fora confirma tudo) e desfazer volta só o que
+// foi feito desde ele.
 class Transacao
 {
 public:
-    explicit Transacao(QSqlDatabase db = QSqlDatabase::database())
-        : m_db(db), m_ativa(m_db.transaction())
-    {
-    }
-    ~Transacao()
-    {
-        if (m_ativa)
-            m_db.rollback();
-    }
+    explicit Transacao(QSqlDatabase db = QSqlDatabase::database());
+    ~Transacao();
     Transacao(const Transacao &) = delete;
     Transacao &operator=(const Transacao &) = delete;
 
     bool ok() const { return m_ativa; }
-    bool confirmar()
-    {
-        if (!m_ativa)
-            return false;
-        if (!m_db.commit())
-            return false;
-        m_ativa = false;
-        return true;
-    }
-    void desfazer()
-    {
-        if (m_ativa)
-            m_db.rollback();
-        m_ativa = false;
-    }
+    bool confirmar();
+    void desfazer();
     QString erro() const;
+    // Se a conexão está dentro de uma transação agora
+    static bool emAndamento(const QSqlDatabase &db = QSqlDatabase::database());
 
 private:
     QSqlDatabase m_db;
-    bool m_ativa;
+    QString m_ponto; // vazio: a transação de fora é esta
+    bool m_ativa = false;
 };
-
-#include <QSqlError>
-inline QString Transacao::erro() const { return m_db.lastError().text(); }

@@ -1,7 +1,8 @@
 #include "financeiro/FinanceiroView.h"
 
-// Ponto de extensão: a tela chega com os repasses e o financeiro.
 FinanceiroView::FinanceiroView(QWidget *parent)
-    : TelaIndisponivel(QStringLiteral("Financeiro"), parent)
+    : TelaBase(parent)
 {
 }
+
+bool FinanceiroView::podeSair() { return true; }

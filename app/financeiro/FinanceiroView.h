@@ -1,11 +1,21 @@
 #pragma once
 
-#include "comuns/TelaIndisponivel.h"
+#include "comuns/TelaBase.h"
 
-// Tela "Financeiro": contas a pagar e fluxo de caixa.
-class FinanceiroView : public TelaIndisponivel
+class ContasPagarView;
+class FluxoCaixaView;
+class QTabWidget;
+
+// Tela "Financeiro": as contas a pagar e o fluxo de caixa, em duas abas.
+class FinanceiroView : public TelaBase
 {
     Q_OBJECT
 public:
     explicit FinanceiroView(QWidget *parent = nullptr);
+    bool podeSair() override;
+
+private:
+    QTabWidget *m_abas = nullptr;
+    ContasPagarView *m_contas = nullptr;
+    FluxoCaixaView *m_fluxo = nullptr;
 };

@@ -1,7 +1,19 @@
 #include "financeiro/RepassesView.h"
 
-// Ponto de extensão: a tela chega com os repasses e o financeiro.
 RepassesView::RepassesView(QWidget *parent)
-    : TelaIndisponivel(QStringLiteral("Repasses"), parent)
+    : TelaBase(parent),
+      m_mes(QDate::currentDate().addDays(1 - QDate::currentDate().day()))
 {
 }
+
+void RepassesView::carregar() {}
+void RepassesView::atualizarBotoes() {}
+QString RepassesView::competencia() const { return m_mes.toString(QStringLiteral("yyyy-MM")); }
+void RepassesView::mudarMes(int meses) { m_mes = m_mes.addMonths(meses); }
+int RepassesView::linhaSelecionada() const { return -1; }
+void RepassesView::editarDescontos() {}
+void RepassesView::repassar() {}
+void RepassesView::desfazer() {}
+void RepassesView::extrato() {}
+void RepassesView::mandarExtrato(int) {}
+void RepassesView::comissoes() {}

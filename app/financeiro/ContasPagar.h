@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QWidget;
+
+// As contas a pagar da imobiliária (repasses, fornecedores, escritório, impostos), as recorrentes e as
+// contas dos repasses do mês. Operações estáticas sobre a conexão padrão; dona de contas_pagar e
+// contas_pagar_recorrentes.
+class ContasPagar
+{
+public:
+    struct Conta
+    {
+        int id = 0;
+        QString descricao;
+        int id_pessoa = 0;
+        QString categoria = QStringLiteral("fornecedor");
+        QDate vencimento;
+        double valor = 0;
+        int id_imovel = 0;
+        int id_contrato = 0;
+        QString competencia;
+        bool descontar_repasse = false;
+        int id_desconto = 0;
+        QString tipo_desconto = QStringLiteral("conserto");
+        QString chave_repasse;
+        int id_recorrente = 0;
+        QDate pago_em;
+        double valor_pago = 0;
+        QString forma;
+        int id_doc_comprovante = 0;
+        QString observacoes;
+        QString nome_pessoa;      // só para mostrar
+        QString descricao_imovel; // só para mostrar
+    };
+
+    struct Recorrente
+    {
+        int id = 0;
+        QString descricao;
+        int id_pessoa = 0;
+        QString categoria = QStringLiteral("escritorio");
+        double valor = 0;
+        int dia = 10;
+        int id_imovel = 0;
+        QString desde;
+        QString ate;
+        bool ativo = true;
+        QString nome_pessoa; // só para mostrar
+    };
+
+    static QList<QPair<QString, QString>> categorias();
+    static QString nomeDaCategoria(const QString &codigo);
+    static QList<QPair<QString, QString>> formas();
+    static QString nomeDaForma(const QString &codigo);
+
+    // situacao: "apagar", "pagas" ou "todas"; categoria vazia = todas
+    static QList<Conta> listar(const QString &situacao, const QDate &de, const QDate &ate, const QString &categoria);
+    static Conta carregar(int id);
+    static int salvar(const Conta &conta, QString *erro = nullptr);
+    static bool excluir(int id, QString *erro = nullptr);
+    static bool pagar(int id, const QDate &data, double valorPago, const QString &forma, QString *erro = nullptr);
+    static bool desfazerPagamento(int id, QString *erro = nullptr);
+    static bool anexarComprovante(QWidget *pai, int id);
+    static QString dadosParaPagar(int idPessoa, QString *chavePix = nullptr);
+
+    // As contas a pagar em aberto até uma data (o cartão do início): quantas e quanto
+    static bool emAbertoAte(const QDate &ate, int *quantas, double *soma);
+
+    // Recorrentes e contas dos repasses
+    static QList<Recorrente> recorrentes();
+    static int salvarRecorrente(const Recorrente &recorrente, QString *erro = nullptr);
+    static bool excluirRecorrente(int id, QString *erro = nullptr);
+    static int gerarRecorrentes(const QDate &mes);
+    static int diaDoRepasse();
+    static void salvarDiaDoRepasse(int dia);
+    static int gerarDosRepasses(const QString &competencia, QString *erro = nullptr);
+};

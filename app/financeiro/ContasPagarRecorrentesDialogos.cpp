@@ -1,0 +1,4 @@
+#include "financeiro/ContasPagarView.h"
+
+void ContasPagarView::recorrentes() {}
+void ContasPagarView::repassesDoMes() {}
