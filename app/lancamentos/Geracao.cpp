@@ -182,85 +182,6 @@ struct Unidade
     qint64 pagador = 0;
 };
 
-// Quem paga a cota sem responsável: o primeiro locatário do contrato ativo da unidade, senão o
-// proprietário de maior parte. Lido para todas as unidades de uma vez.
-QHash<qint64, qint64> pagadoresAutomaticos()
-{
-    QHash<qint64, qint64> pagador;
-    const QString unidades = QStringLiteral("JOIN imoveis i ON i.id = %1 JOIN grupos g ON g.id = i.id_grupo "
-                                            "WHERE i.ativo = 1 AND g.tipo = 'condominio' AND g.ativo = 1");
-    {
-        LeituraDireta l(QStringLiteral("SELECT c.id_imovel, (SELECT cp.id_pessoa FROM contrato_pessoas cp WHERE "
-                                       "cp.id_contrato = c.id AND cp.papel = 'locatario' ORDER BY cp.rowid LIMIT 1) "
-                                       "FROM contratos c ")
-                        + unidades.arg(QStringLiteral("c.id_imovel"))
-                        + QStringLiteral(" AND c.situacao = 'ativo' ORDER BY c.id"));
-        while (l.proxima()) {
-            const qint64 pessoa = l.inteiro(1);
-            if (pessoa > 0 && !pagador.contains(l.inteiro(0)))
-                pagador.insert(l.inteiro(0), pessoa);
-        }
-    }
-    {
-        LeituraDireta l(QStringLiteral("SELECT ip.id_imovel, ip.id_pessoa FROM imovel_proprietarios ip ")
-                        + unidades.arg(QStringLiteral("ip.id_imovel"))
-                        + QStringLiteral(" AND ip.id_pessoa > 0 ORDER BY ip.id_imovel, ip.percentual DESC, ip.id_pessoa"));
-        while (l.proxima())
-            if (!pagador.contains(l.inteiro(0)))
-                pagador.insert(l.inteiro(0), l.inteiro(1));
-    }
-    return pagador;
-}
-
-double totalDespesasRateaveis(qint64 grupo, const QString &competencia)
-{
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM condominio_despesas WHERE id_grupo = ? AND "
-                             "competencia = ? AND rateavel = 1"));
-    q.addBindValue(grupo);
-    q.addBindValue(competencia);
-    return q.exec() && q.next() ? q.value(0).toDouble() : 0.0;
-}
-
-// O rateio do total entre as unidades cobradas (com pagador), em centavos inteiros: cada uma a sua parte
-// truncada, e o que sobra dos centavos vai para a primeira de maior parte. Vazio quando não há como dividir.
-QHash<qint64, double> dividir(const std::vector<const Unidade *> &unidades, double total, const QString &divisao)
-{
-    QHash<qint64, double> valores;
-    std::vector<const Unidade *> cobradas;
-    QSet<qint64> vistas;
-    for (const Unidade *u : unidades)
-        if (u->pagador > 0 && !vistas.contains(u->imovel)) {
-            vistas.insert(u->imovel);
-            cobradas.push_back(u);
-        }
-    std::sort(cobradas.begin(), cobradas.end(), [](const Unidade *a, const Unidade *b) { return a->imovel < b->imovel; });
-    if (cobradas.empty())
-        return valores;
-    const qint64 centavos = Dinheiro::centavos(total);
-    const bool igual = divisao == QLatin1String("igual");
-    double somaFracoes = 0;
-    for (const Unidade *u : cobradas)
-        somaFracoes += u->fracao;
-    if (!igual && !(somaFracoes > 0))
-        return valores;
-
-    std::vector<qint64> partes;
-    qint64 repartido = 0;
-    for (const Unidade *u : cobradas) {
-        const qint64 parte = igual ? centavos / qint64(cobradas.size())
-                                   : qint64(std::trunc(u->fracao / somaFracoes * double(centavos)));
-        partes.push_back(parte);
-        repartido += parte;
-    }
-    const auto maior = std::max_element(partes.begin(), partes.end()); // a primeira das maiores
-    *maior += centavos - repartido;
-    for (size_t i = 0; i < cobradas.size(); ++i)
-        valores.insert(cobradas[i]->imovel, double(partes[i]) / 100.0);
-    return valores;
-}
-
 QString percentualTexto(double pct) { return QLocale().toString(pct, 'g', 4); }
 
 void proporCondominios(const QString &competencia, const JaLancado &ja, QList<Lancamentos::Proposta> &propostas)
@@ -282,11 +203,11 @@ void proporCondominios(const QString &competencia, const JaLancado &ja, QList<La
     bool faltaAutomatico = false;
     for (const Unidade &u : unidades)
         faltaAutomatico = faltaAutomatico || u.responsavel <= 0;
-    const QHash<qint64, qint64> automaticos = faltaAutomatico ? pagadoresAutomaticos() : QHash<qint64, qint64>();
+    const QHash<qint64, qint64> automaticos = faltaAutomatico ? Condominio::pagadoresAutomaticos() : QHash<qint64, qint64>();
     for (Unidade &u : unidades)
         u.pagador = u.responsavel > 0 ? u.responsavel : automaticos.value(u.imovel, 0);
 
-    const QString anterior = Lancamentos::inicioDaCompetencia(competencia).addMonths(-1).toString(QStringLiteral("yyyy-MM"));
+    const QString anterior = Condominio::competenciaAnterior(competencia);
     const QString mesBr = Lancamentos::competenciaBr(competencia);
     const QString forma = Lancamentos::venceNoMesSeguinte() ? QStringLiteral("vencido") : QStringLiteral("antecipado");
     const QString condominio = QStringLiteral("condominio");
@@ -301,14 +222,14 @@ void proporCondominios(const QString &competencia, const JaLancado &ja, QList<La
         const Condominio::Config regra = Condominio::config(int(unidades[i].grupo));
         const bool rateio = regra.modo == QLatin1String("rateio");
         double despesas = 0;
-        QHash<qint64, double> rateados;
+        QMap<qint64, double> rateados;
         if (rateio) {
-            despesas = totalDespesasRateaveis(unidades[i].grupo, anterior);
+            despesas = Condominio::totalDespesas(int(unidades[i].grupo), anterior, true);
             if (despesas > 0) {
-                std::vector<const Unidade *> doGrupo;
+                QList<Condominio::UnidadeCobrada> doGrupo;
                 for (size_t k = i; k < fim; ++k)
-                    doGrupo.push_back(&unidades[k]);
-                rateados = dividir(doGrupo, despesas, regra.divisao);
+                    doGrupo.append({unidades[k].imovel, unidades[k].fracao, unidades[k].pagador});
+                rateados = Condominio::dividirEntre(doGrupo, despesas, regra.divisao);
             }
         }
         const QString notaRateio =
@@ -332,7 +253,7 @@ void proporCondominios(const QString &competencia, const JaLancado &ja, QList<La
                 p.valor = rateados.value(u.imovel, 0.0);
                 p.observacao = notaRateio;
             } else {
-                p.valor = u.valorFixo > 0 ? u.valorFixo : regra.cota_padrao;
+                p.valor = Condominio::valorDaCota(u.valorFixo, regra);
             }
             if (!(p.valor > 0))
                 continue;
@@ -341,7 +262,7 @@ void proporCondominios(const QString &competencia, const JaLancado &ja, QList<La
 
             // O fundo sai mesmo quando a cota do mês já foi lançada
             const double pct = regra.fundo_reserva_pct;
-            const double valorFundo = pct > 0 ? Dinheiro::arredondar(p.valor * pct / 100.0) : 0.0;
+            const double valorFundo = Condominio::fundoDeReserva(p.valor, pct);
             if (valorFundo > 0 && !(u.cota > 0 && ja.porCota.contains(qMakePair(u.cota, fundo)))) {
                 Lancamentos::Proposta f = p;
                 f.tipo = fundo;
@@ -353,34 +274,6 @@ void proporCondominios(const QString &competencia, const JaLancado &ja, QList<La
         }
         i = fim;
     }
-}
-
-// A cota da unidade (a de menor id, ativa ou não); criada quando não há. 0 quando não deu.
-qint64 garantirCota(qint64 imovel, QString *erro)
-{
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT id FROM cotas WHERE id_imovel = ? ORDER BY id LIMIT 1"));
-    q.addBindValue(imovel);
-    if (!q.exec()) {
-        *erro = q.lastError().text();
-        return 0;
-    }
-    if (q.next())
-        return q.value(0).toLongLong();
-    const qint64 id = DbLocal::novoId(QStringLiteral("cotas"), erro);
-    if (id <= 0)
-        return 0;
-    QSqlQuery ins;
-    ins.prepare(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel, calculo, valor_fixo, ativo) "
-                               "VALUES (?, ?, 0, 'fixo', 0, 1)"));
-    ins.addBindValue(id);
-    ins.addBindValue(imovel);
-    if (!ins.exec()) {
-        *erro = ins.lastError().text();
-        return 0;
-    }
-    return id;
 }
 
 int falhar(QString *erro, const QString &texto)
@@ -430,7 +323,7 @@ int Lancamentos::gravar(const QList<Proposta> &propostas, QString *erro)
             auto it = cotaDaUnidade.find(p.id_imovel);
             if (it == cotaDaUnidade.end()) {
                 QString detalhe;
-                const qint64 nova = garantirCota(p.id_imovel, &detalhe);
+                const qint64 nova = Condominio::garantirCota(p.id_imovel, &detalhe);
                 if (nova <= 0)
                     return falhar(erro, QStringLiteral("não foi possível criar a cota da unidade"));
                 it = cotaDaUnidade.insert(p.id_imovel, nova);
