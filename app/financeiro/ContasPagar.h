@@ -66,6 +66,11 @@ public:
     static bool pagar(int id, const QDate &data, double valorPago, const QString &forma, QString *erro = nullptr);
     static bool desfazerPagamento(int id, QString *erro = nullptr);
     static bool anexarComprovante(QWidget *pai, int id);
+    // O que anexarComprovante faz depois de escolhido o arquivo, sem janela: confere (até 5 MB, PDF,
+    // JPEG ou PNG pelos primeiros bytes), guarda em Documentos e liga à conta. O id do documento; 0 com
+    // a razão pronta para mostrar em *erro.
+    static int guardarComprovante(int id, const QString &arquivo, QString *erro = nullptr);
+    static constexpr qint64 maximoDoComprovante = 5 * 1024 * 1024;
     static QString dadosParaPagar(int idPessoa, QString *chavePix = nullptr);
 
     // As contas a pagar em aberto até uma data (o cartão do início): quantas e quanto
