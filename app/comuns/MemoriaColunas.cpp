@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QSettings>
 #include <QTableView>
 #include <QVariant>
@@ -65,4 +66,15 @@ QLabel *criarTituloTela(const QString &texto, QWidget *parent)
     titulo->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: palette(window-text); margin-bottom: 14px;"));
     titulo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return titulo;
+}
+
+void embutirTela(QWidget *tela)
+{
+    if (!tela)
+        return;
+    const auto titulos = tela->findChildren<QLabel *>(QStringLiteral("tituloTela"), Qt::FindDirectChildrenOnly);
+    for (QLabel *titulo : titulos)
+        titulo->hide();
+    if (QLayout *lay = tela->layout())
+        lay->setContentsMargins(6, 6, 6, 6);
 }

@@ -18,3 +18,6 @@ QString chaveDasColunas(const QStringList &legendas);
 
 // O rótulo de título no alto de uma tela
 QLabel *criarTituloTela(const QString &texto, QWidget *parent);
+
+// Uma tela mostrada dentro da aba de outra: sem o próprio título e com margens de 6
+void embutirTela(QWidget *tela);

@@ -437,3 +437,17 @@ QList<Contratos::ItemDaLista> Contratos::lista(bool incluirEncerrados)
     }
     return itens;
 }
+
+int Contratos::ativoDoImovel(int idImovel)
+{
+    if (idImovel <= 0)
+        return 0;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT id FROM contratos WHERE id_imovel = ? AND situacao = 'ativo' "
+                             "ORDER BY inicio DESC, id DESC LIMIT 1"));
+    q.addBindValue(idImovel);
+    if (!q.exec() || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}

@@ -100,4 +100,7 @@ struct ItemDaLista
 };
 QList<ItemDaLista> lista(bool incluirEncerrados);
 
+// O contrato ativo do imóvel com o início mais recente; 0 sem nenhum ou quando a consulta falha
+int ativoDoImovel(int idImovel);
+
 } // namespace Contratos

@@ -8,6 +8,11 @@
 #include <QList>
 #include <QString>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
 class QTableWidgetItem;
 
 // Tela "Contas a pagar" (a primeira aba do Financeiro): as contas do mês, os filtros, os totais e os botões.
@@ -40,6 +45,31 @@ public:
     static QTableWidgetItem *itemDeTabela(const QString &texto, bool alinhado = false);
 
 private:
+    // A conta carregada com o id; nula quando não está na lista
+    const ContasPagar::Conta *contaDaLista(int id) const;
+    void totais(double aPagar, double vencidas, double pago);
+    void duploClique();
+
+    // Ajudas do editor da conta
+    static void mostrarFavorecido(QLabel *nome, int idPessoa, QLabel *dados);
+    static void mostrarImovel(QLabel *rotulo, int idImovel, const ContasPagar::Conta &conta, QCheckBox *desconto,
+                              bool deRepasse, QComboBox *tipoDesconto);
+    static int contratoAtivoDoImovel(int idImovel);
+
     QDate m_mes;
     QList<ContasPagar::Conta> m_contas;
+
+    QComboBox *m_situacao = nullptr;
+    QComboBox *m_categoria = nullptr;
+    QLabel *m_rotuloMes = nullptr;
+    QTableWidget *m_tabela = nullptr;
+    QLabel *m_totais = nullptr;
+    QPushButton *m_nova = nullptr;
+    QPushButton *m_alterar = nullptr;
+    QPushButton *m_pagar = nullptr;
+    QPushButton *m_desfazer = nullptr;
+    QPushButton *m_comprovante = nullptr;
+    QPushButton *m_excluir = nullptr;
+    QPushButton *m_recorrentes = nullptr;
+    QPushButton *m_repasses = nullptr;
 };
