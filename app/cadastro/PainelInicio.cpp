@@ -1,6 +1,7 @@
 #include "cadastro/PainelInicio.h"
 
 #include "cadastro/MeuCadastro.h"
+#include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
@@ -45,7 +46,28 @@ std::optional<Cartao> lancamentosEmAtraso()
                   QStringLiteral("Cobranças em atraso"), Tom::Atraso};
 }
 
-std::optional<Cartao> contasAPagar() { return std::nullopt; }
+std::optional<Cartao> contasAPagar()
+{
+    if (Usuarios::nivel(QStringLiteral("contas_pagar")) <= 0)
+        return std::nullopt;
+    // As não pagas que vencem até daqui a uma semana; as vencidas (antes de hoje) entre elas
+    const QDate hoje = QDate::currentDate();
+    const QDate ate = hoje.addDays(7);
+    int n = 0;
+    double soma = 0;
+    int vencidas = 0;
+    double somaVencidas = 0;
+    if (!ContasPagar::emAbertoAte(ate, &n, &soma) || n <= 0
+        || !ContasPagar::emAbertoAte(hoje.addDays(-1), &vencidas, &somaVencidas))
+        return std::nullopt;
+    QString detalhe = Lancamentos::dinheiro(soma) + QStringLiteral(" até ") + ate.toString(QStringLiteral("dd/MM/yyyy"));
+    if (vencidas > 0)
+        detalhe += QStringLiteral(", ") + contagem(vencidas, QStringLiteral("vencida"), QStringLiteral("vencidas"));
+    detalhe += QStringLiteral(". Ver em Financeiro");
+    return Cartao{QStringLiteral("contasAPagar"), QStringLiteral("🧾"),
+                  contagem(n, QStringLiteral("conta a pagar"), QStringLiteral("contas a pagar")), detalhe,
+                  QStringLiteral("Financeiro"), vencidas > 0 ? Tom::Atraso : Tom::Vence};
+}
 
 std::optional<Cartao> propostasDoMes()
 {

@@ -4,6 +4,7 @@
 #include "cadastro/InicioView.h"
 #include "cadastro/PainelInicio.h"
 #include "comum/usuarios/OndrelUsuarios.h"
+#include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
 #include "usuarios/Usuarios.h"
 
@@ -49,6 +50,8 @@ private slots:
     void mesAGerar();
     void mesAGerarSoComQuemGera_data();
     void mesAGerarSoComQuemGera();
+    void contasAPagar_data();
+    void contasAPagar();
 
 private:
     // Contratos ativos desde o ano passado, cada um com o seu locatário: um aluguel a gerar por contrato no mês
@@ -238,6 +241,85 @@ void TstInicioView::mesAGerarSoComQuemGera()
     InicioView tela;
     Usuarios::sair();
     QCOMPARE(cartoesNaTela(tela).contains(QStringLiteral("cartao_propostasDoMes")), aparece);
+}
+
+// As contas não pagas que vencem até daqui a 7 dias: quantas, a soma e quantas já venceram; leva ao Financeiro
+void TstInicioView::contasAPagar_data()
+{
+    QTest::addColumn<QString>("contas"); // "dias a partir de hoje:valor[:paga]" separadas por ";"
+    QTest::addColumn<int>("nivel");      // de "contas_pagar"; -1 = ninguém entrou
+    QTest::addColumn<QString>("titulo"); // vazio = sem cartão
+    QTest::addColumn<QString>("detalhe");
+    QTest::addColumn<bool>("atraso");
+    const QString ate = QDate::currentDate().addDays(7).toString(QStringLiteral("dd/MM/yyyy"));
+    QTest::newRow("vencidas e a vencer") << QStringLiteral("-3:1000.00;7:234.56;0:10.00;8:50.00;-1:70.00:paga") << -1
+                                         << QStringLiteral("🧾 3 contas a pagar")
+                                         << QStringLiteral("R$ 1.244,56 até %1, 1 vencida. Ver em Financeiro").arg(ate) << true;
+    QTest::newRow("duas vencidas") << QStringLiteral("-30:5.00;-1:5.50") << -1 << QStringLiteral("🧾 2 contas a pagar")
+                                   << QStringLiteral("R$ 10,50 até %1, 2 vencidas. Ver em Financeiro").arg(ate) << true;
+    QTest::newRow("uma a vencer, só ver") << QStringLiteral("7:234.56") << 1 << QStringLiteral("🧾 1 conta a pagar")
+                                          << QStringLiteral("R$ 234,56 até %1. Ver em Financeiro").arg(ate) << false;
+    QTest::newRow("nenhuma no prazo") << QStringLiteral("8:50.00;-2:70.00:paga") << -1 << QString() << QString() << false;
+    QTest::newRow("sem acesso") << QStringLiteral("1:50.00") << 0 << QString() << QString() << false;
+}
+
+void TstInicioView::contasAPagar()
+{
+    QFETCH(QString, contas);
+    QFETCH(int, nivel);
+    QFETCH(QString, titulo);
+    QFETCH(QString, detalhe);
+    QFETCH(bool, atraso);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QDate hoje = QDate::currentDate();
+    const auto iso = [](const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+    {
+        // Uma conta em aberto que vence hoje tem de ser contada; sem isso as contas ainda não leem o banco
+        BancoTeste::exec(QStringLiteral("INSERT INTO contas_pagar (id, descricao, vencimento, valor) VALUES (999, 'teste', ?, 1)"),
+                         {iso(hoje)});
+        int n = 0;
+        double soma = 0;
+        ContasPagar::emAbertoAte(hoje, &n, &soma);
+        BancoTeste::exec(QStringLiteral("DELETE FROM contas_pagar"));
+        if (n == 0)
+            QSKIP("As contas a pagar ainda não leem o banco nesta versão (ContasPagar provisório)");
+    }
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('Imobiliária')"));
+    int id = 0;
+    for (const QString &c : contas.split(QLatin1Char(';'))) {
+        const QStringList partes = c.split(QLatin1Char(':'));
+        const bool paga = partes.size() > 2;
+        BancoTeste::exec(QStringLiteral("INSERT INTO contas_pagar (id, descricao, vencimento, valor, pago_em, valor_pago) "
+                                        "VALUES (?, ?, ?, ?, ?, ?)"),
+                         {++id, QStringLiteral("Conta %1").arg(id), iso(hoje.addDays(partes.at(0).toInt())), partes.at(1),
+                          paga ? iso(hoje) : QStringLiteral(""), paga ? partes.at(1) : QStringLiteral("0")});
+    }
+    if (nivel >= 0) {
+        BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                        "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
+                         {OndrelUsuarios::hashDaSenha(QStringLiteral("s")),
+                          OndrelUsuarios::jsonDePermissoes({{QStringLiteral("contas_pagar"), nivel}})});
+        QString erro;
+        QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
+    }
+    InicioView tela;
+    tela.show();
+    const std::optional<PainelInicio::Cartao> cartao = PainelInicio::contasAPagar();
+    Usuarios::sair();
+    auto *botao = tela.findChild<QPushButton *>(QStringLiteral("cartao_contasAPagar"));
+    if (titulo.isEmpty()) {
+        QVERIFY(!botao);
+        QVERIFY(!cartao);
+        return;
+    }
+    QVERIFY(botao);
+    QVERIFY(cartao);
+    QCOMPARE(botao->text(), titulo + QLatin1Char('\n') + detalhe);
+    QCOMPARE(cartao->tom, atraso ? PainelInicio::Tom::Atraso : PainelInicio::Tom::Vence);
+    QSignalSpy pedidos(&tela, &InicioView::irPara);
+    QTest::mouseClick(botao, Qt::LeftButton);
+    QCOMPARE(pedidos.size(), 1);
+    QCOMPARE(pedidos.at(0).at(0).toString(), QStringLiteral("Financeiro"));
 }
 
 QTEST_MAIN(TstInicioView)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// O fluxo de caixa da imobiliária num mês, dia a dia: o que os pagadores pagaram (sem as cotas de
+// condomínio, que são dinheiro dos condomínios), as contas pagas e, se pedido, o que ainda falta receber e
+// pagar no mês. Só lê: os lançamentos aqui, em poucas consultas por mês, e as contas por ContasPagar::listar.
+namespace FluxoCaixa {
+
+// Uma linha do mês
+struct LinhaFluxo
+{
+    QDate data; // o dia do pagamento; nas previstas, o do vencimento (inválida quando o texto não é data)
+    QString descricao;
+    double entrada = 0;
+    double saida = 0;
+    bool previsto = false; // ainda não recebido ou pago
+};
+
+// Os lançamentos pagos de `de` a `ate` (pago_em), sem os das cotas: descrição " - " nome de quem pagou,
+// entrada = valor_pago; na ordem do pagamento. Consulta que falha não dá linha nenhuma.
+QList<LinhaFluxo> recebidos(const QDate &de, const QDate &ate);
+// Os lançamentos nem pagos nem cancelados que vencem de `de` a `ate`, sem os das cotas, cujo resto
+// (valor − valor_pago) passa de 0,004: "(a receber) " descrição " - " nome, entrada = o resto.
+QList<LinhaFluxo> aReceber(const QDate &de, const QDate &ate);
+
+// Todas as linhas do mês de `mes` (qualquer dia dele), nesta ordem: por data (a inválida antes de todas);
+// no mesmo dia o realizado antes do previsto; de resto, recebidos, contas pagas, a receber e a pagar.
+QList<LinhaFluxo> linhasDoMes(const QDate &mes, bool comPrevisto);
+
+// Somas simples, sem arredondar: o realizado e o previsto
+struct Totais
+{
+    double entrou = 0;
+    double saiu = 0;
+    double aReceber = 0;
+    double aPagar = 0;
+    double saldo() const { return entrou - saiu; }
+    double saldoPrevisto() const { return entrou - saiu + aReceber - aPagar; }
+};
+Totais somar(const QList<LinhaFluxo> &linhas);
+
+} // namespace FluxoCaixa
