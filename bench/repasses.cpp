@@ -303,12 +303,13 @@ int main(int argc, char *argv[])
         gravadas += l.id > 0;
         comIntermediacao += l.intermediacao > 0.004;
     }
-    Medida::figura(QStringLiteral("  o mês: %1").arg(mes), 0,
-                   QStringLiteral("%1 lançamentos pagos, %2 linhas (%3 gravadas, %4 com intermediação)")
-                       .arg(pagos)
-                       .arg(linhas.size())
-                       .arg(gravadas)
-                       .arg(comIntermediacao));
+    Medida::saida() << QStringLiteral("o mês %1: %2 lançamentos pagos, %3 linhas (%4 gravadas, %5 com intermediação)")
+                           .arg(mes)
+                           .arg(pagos)
+                           .arg(linhas.size())
+                           .arg(gravadas)
+                           .arg(comIntermediacao)
+                    << Qt::endl;
     Medida::comparar(QStringLiteral("Repasses do mês (%1 linhas)").arg(linhas.size()), programa, pisoUs, 3);
     Medida::figura(QStringLiteral("  alvo: 300 ms"), programa, programa <= 300000 ? QStringLiteral("ok") : QStringLiteral("ACIMA"));
 
