@@ -57,3 +57,38 @@ QString Vendas::titulo(qint64 idVenda)
     const QString titulo = QStringLiteral("Venda nº %1").arg(idVenda);
     return descricao.isEmpty() ? titulo : titulo + QStringLiteral(" - ") + descricao;
 }
+
+Vendas::Venda Vendas::carregar(qint64 idVenda)
+{
+    Venda v;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT id, id_imovel, id_comprador, valor, forma_pagamento, sinal_valor, etapa, proposta_em, "
+                             "aceita_em, sinal_em, contrato_em, escritura_em, concluida_em, desistencia_em, comissao_pct, "
+                             "comissao_paga_por, id_corretor, corretor_pct, comissao_recebida_em, observacoes FROM vendas "
+                             "WHERE id = ?"));
+    q.addBindValue(idVenda);
+    if (!q.exec() || !q.next())
+        return v;
+    auto t = [&q](int i) { return q.value(i).toString(); };
+    v.id = q.value(0).toLongLong();
+    v.id_imovel = q.value(1).toLongLong();
+    v.id_comprador = q.value(2).toLongLong();
+    v.valor = q.value(3).toDouble();
+    v.forma_pagamento = t(4);
+    v.sinal_valor = q.value(5).toDouble();
+    v.etapa = t(6);
+    v.proposta_em = t(7);
+    v.aceita_em = t(8);
+    v.sinal_em = t(9);
+    v.contrato_em = t(10);
+    v.escritura_em = t(11);
+    v.concluida_em = t(12);
+    v.desistencia_em = t(13);
+    v.comissao_pct = q.value(14).toDouble();
+    v.comissao_paga_por = t(15);
+    v.id_corretor = q.value(16).toLongLong();
+    v.corretor_pct = q.value(17).toDouble();
+    v.comissao_recebida_em = t(18);
+    v.observacoes = t(19);
+    return v;
+}

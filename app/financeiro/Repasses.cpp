@@ -1,31 +1,380 @@
 #include "financeiro/Repasses.h"
 
-QList<Repasses::Linha> Repasses::doMes(const QString &) { return {}; }
+#include "financeiro/RepassesApoio.h"
+
+#include "banco/LeituraDireta.h"
+#include "comuns/Dinheiro.h"
+#include "imoveis/Imoveis.h"
+#include "lancamentos/Lancamentos.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <vector>
+
+QString RepassesApoio::ultimoDiaDoMes(const QString &competencia)
+{
+    const QDate primeiro = QDate::fromString(competencia + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (!primeiro.isValid())
+        return QString();
+    return primeiro.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString RepassesApoio::duasCasas(double valor) { return QString::number(valor, 'f', 2); }
+
+namespace {
+
+// Um lançamento pago no mês, ainda inteiro (a parte de cada dono sai dele)
+struct Pago
+{
+    QString pago_em;
+    QString descricao;
+    QString tipo;
+    QString competencia;
+    double valor = 0;
+};
+
+struct Dono
+{
+    int id = 0;
+    QString nome;
+    double percentual = 100;
+};
+
+// O repasse gravado do mês, contrato e dono
+struct Gravado
+{
+    int id = 0;
+    double recebido = 0, base_taxa = 0, taxa_pct = 0, taxa_valor = 0, descontos = 0, valor = 0, intermediacao = 0;
+    QString repassado_em, forma, observacao;
+};
+
+struct Contrato
+{
+    qint64 id = 0;
+    qint64 imovel = 0;
+    double taxa = 0;
+    double intermediacaoValor = 0;
+    QString imovelTexto;
+    QString inquilino;
+    QString primeiroMes; // o mês do primeiro aluguel, quando ele já foi pago (vazio sem taxa de intermediação)
+    bool intermediacaoNoMes = false;
+    std::vector<Pago> pagos;
+    QList<Repasses::Desconto> descontos;
+};
+
+QString listaJson(const std::vector<qint64> &ids)
+{
+    QString t;
+    t.reserve(int(ids.size()) * 9 + 2);
+    t += QLatin1Char('[');
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i)
+            t += QLatin1Char(',');
+        t += QString::number(ids[i]);
+    }
+    t += QLatin1Char(']');
+    return t;
+}
+
+} // namespace
+
+// O mês em poucas consultas, cada uma para o mês inteiro (nunca uma por contrato): os pagos, os descontos e
+// os repasses gravados dão os contratos; deles saem numa consulta cada os contratos com o imóvel, os
+// inquilinos, os donos e o primeiro aluguel de quem tem taxa de intermediação.
+QList<Repasses::Linha> Repasses::doMes(const QString &competencia) { return calcular(competencia, QString()); }
+
+QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QString &soContratos)
+{
+    const QString filtro = soContratos.isEmpty() ? QString()
+                                                 : QStringLiteral(" AND id_contrato IN (SELECT value FROM json_each(?))");
+    const QString primeiroDia = competencia + QStringLiteral("-01");
+    const QString ultimoDia = RepassesApoio::ultimoDiaDoMes(competencia);
+
+    std::vector<Contrato> contratos;
+    QHash<qint64, int> posicao;
+    auto contrato = [&](qint64 id) -> Contrato & {
+        auto it = posicao.constFind(id);
+        if (it != posicao.constEnd())
+            return contratos[size_t(*it)];
+        posicao.insert(id, int(contratos.size()));
+        contratos.push_back(Contrato());
+        contratos.back().id = id;
+        return contratos.back();
+    };
+
+    // 1. O que foi pago no mês (pela data do pagamento), na ordem do pagamento
+    if (!ultimoDia.isEmpty()) {
+        LeituraDireta l(QStringLiteral("SELECT id_contrato, pago_em, tipo, descricao, competencia, valor_pago FROM lancamentos "
+                                       "WHERE situacao = 'pago' AND pago_em BETWEEN ? AND ? AND repassar = 1 "
+                                       "AND id_contrato > 0%1 ORDER BY pago_em, id").arg(filtro));
+        l.ligar(1, primeiroDia);
+        l.ligar(2, ultimoDia);
+        if (!filtro.isEmpty())
+            l.ligar(3, soContratos);
+        // O nome de cada tipo e o " · MM/yyyy" de cada competência, feitos uma vez
+        QHash<QString, QString> nomesDosTipos;
+        QHash<QString, QString> meses;
+        while (l.proxima()) {
+            Pago p;
+            p.pago_em = l.textoRepetido(1);
+            p.tipo = l.textoRepetido(2);
+            p.competencia = l.textoRepetido(4);
+            p.valor = l.numero(5);
+            auto mes = meses.constFind(p.competencia);
+            if (mes == meses.constEnd())
+                mes = meses.insert(p.competencia, QStringLiteral(" · ") + Lancamentos::competenciaBr(p.competencia));
+            const QString descricao = l.texto(3).trimmed();
+            if (descricao.isEmpty()) {
+                auto it = nomesDosTipos.constFind(p.tipo);
+                if (it == nomesDosTipos.constEnd())
+                    it = nomesDosTipos.insert(p.tipo, Lancamentos::nomeDoTipo(p.tipo));
+                p.descricao = *it + *mes;
+            } else {
+                p.descricao = descricao + *mes;
+            }
+            contrato(l.inteiro(0)).pagos.push_back(std::move(p));
+        }
+    }
+
+    // 2. Os descontos do mês, pela ordem em que foram lançados
+    {
+        LeituraDireta l(QStringLiteral("SELECT id_contrato, id, descricao, valor, tipo FROM repasse_descontos "
+                                       "WHERE competencia = ? AND id_contrato > 0%1 ORDER BY id").arg(filtro));
+        l.ligar(1, competencia);
+        if (!filtro.isEmpty())
+            l.ligar(2, soContratos);
+        while (l.proxima()) {
+            Desconto d;
+            d.id = int(l.inteiro(1));
+            d.descricao = l.texto(2);
+            d.valor = l.numero(3);
+            d.tipo = l.texto(4);
+            if (d.tipo.isEmpty())
+                d.tipo = QStringLiteral("outro");
+            contrato(l.inteiro(0)).descontos.append(d);
+        }
+    }
+
+    // 3. Os repasses já gravados do mês
+    QHash<QPair<qint64, qint64>, Gravado> gravados;
+    {
+        LeituraDireta l(QStringLiteral("SELECT id_contrato, id_pessoa, id, recebido, base_taxa, taxa_pct, taxa_valor, descontos, "
+                                       "valor, repassado_em, forma, observacao, intermediacao FROM repasses "
+                                       "WHERE competencia = ? AND id_contrato > 0%1").arg(filtro));
+        l.ligar(1, competencia);
+        if (!filtro.isEmpty())
+            l.ligar(2, soContratos);
+        while (l.proxima()) {
+            Gravado g;
+            g.id = int(l.inteiro(2));
+            g.recebido = l.numero(3);
+            g.base_taxa = l.numero(4);
+            g.taxa_pct = l.numero(5);
+            g.taxa_valor = l.numero(6);
+            g.descontos = l.numero(7);
+            g.valor = l.numero(8);
+            g.repassado_em = l.texto(9);
+            g.forma = l.texto(10);
+            g.observacao = l.texto(11);
+            g.intermediacao = l.numero(12);
+            const qint64 idContrato = l.inteiro(0);
+            gravados.insert({idContrato, l.inteiro(1)}, g);
+            contrato(idContrato);
+        }
+    }
+    if (contratos.empty())
+        return {};
+
+    std::vector<qint64> ids;
+    ids.reserve(contratos.size());
+    for (const Contrato &c : contratos)
+        ids.push_back(c.id);
+    const QString idsJson = listaJson(ids);
+
+    // 4. Os contratos com o texto do imóvel (o de Imoveis::descricao, montado aqui para todos de uma vez)
+    std::vector<qint64> imoveis;
+    std::vector<qint64> comIntermediacao;
+    {
+        LeituraDireta l(QStringLiteral("SELECT c.id, c.id_imovel, c.taxa_adm_pct, c.intermediacao_valor, i.id, i.identificacao, "
+                                       "i.tipo, i.endereco, i.nr, COALESCE(g.nome, '') FROM contratos c "
+                                       "LEFT JOIN imoveis i ON i.id = c.id_imovel LEFT JOIN grupos g ON g.id = i.id_grupo "
+                                       "WHERE c.id IN (SELECT value FROM json_each(?))"));
+        l.ligar(1, idsJson);
+        while (l.proxima()) {
+            Contrato &c = contratos[size_t(posicao.value(l.inteiro(0)))];
+            c.imovel = l.inteiro(1);
+            c.taxa = l.numero(2);
+            c.intermediacaoValor = l.numero(3);
+            if (!l.nulo(4))
+                c.imovelTexto = Imoveis::comporDescricao(l.texto(5), l.textoRepetido(6), l.texto(9), l.texto(7), l.texto(8));
+            imoveis.push_back(c.imovel);
+            if (c.intermediacaoValor > 0.004)
+                comIntermediacao.push_back(c.id);
+        }
+    }
+
+    // 5. O inquilino que vem primeiro pelo nome
+    {
+        LeituraDireta l(QStringLiteral("SELECT cp.id_contrato, MIN(p.nome) FROM contrato_pessoas cp JOIN pessoas p ON p.id = "
+                                       "cp.id_pessoa WHERE cp.papel = 'locatario' AND cp.id_contrato IN (SELECT value FROM "
+                                       "json_each(?)) GROUP BY cp.id_contrato"));
+        l.ligar(1, idsJson);
+        while (l.proxima())
+            contratos[size_t(posicao.value(l.inteiro(0)))].inquilino = l.texto(1);
+    }
+
+    // 6. Os donos de cada imóvel, pelo nome; a parte que não passa de 0 conta 100
+    QHash<qint64, QList<Dono>> donos;
+    if (!imoveis.empty()) {
+        std::sort(imoveis.begin(), imoveis.end());
+        imoveis.erase(std::unique(imoveis.begin(), imoveis.end()), imoveis.end());
+        LeituraDireta l(QStringLiteral("SELECT ip.id_imovel, ip.id_pessoa, p.nome, ip.percentual FROM imovel_proprietarios ip "
+                                       "JOIN pessoas p ON p.id = ip.id_pessoa WHERE ip.id_imovel IN (SELECT value FROM "
+                                       "json_each(?)) ORDER BY ip.id_imovel, p.nome"));
+        l.ligar(1, listaJson(imoveis));
+        while (l.proxima()) {
+            Dono d;
+            d.id = int(l.inteiro(1));
+            d.nome = l.texto(2);
+            const double pct = l.numero(3);
+            d.percentual = pct > 0 ? pct : 100;
+            donos[l.inteiro(0)].append(d);
+        }
+    }
+
+    // 7. A taxa de intermediação: o primeiro mês de aluguel não cancelado e o primeiro pagamento dele
+    if (!comIntermediacao.empty()) {
+        LeituraDireta l(QStringLiteral(
+            "SELECT x.id, x.mes, (SELECT MIN(l.pago_em) FROM lancamentos l WHERE l.id_contrato = x.id AND l.competencia = x.mes "
+            "AND l.tipo = 'aluguel' AND l.situacao = 'pago') FROM (SELECT j.value AS id, (SELECT l.competencia FROM lancamentos "
+            "l WHERE l.id_contrato = j.value AND l.tipo = 'aluguel' AND l.situacao <> 'cancelado' ORDER BY l.competencia "
+            "LIMIT 1) AS mes FROM json_each(?) j) x"));
+        l.ligar(1, listaJson(comIntermediacao));
+        while (l.proxima()) {
+            const QString primeiroPagamento = l.texto(2);
+            if (primeiroPagamento.isEmpty())
+                continue;
+            Contrato &c = contratos[size_t(posicao.value(l.inteiro(0)))];
+            c.primeiroMes = l.texto(1);
+            c.intermediacaoNoMes = !ultimoDia.isEmpty() && primeiroPagamento >= primeiroDia && primeiroPagamento <= ultimoDia;
+        }
+    }
+
+    // As linhas: cada dono leva a sua parte sobre a soma das partes do imóvel
+    const QString semDono = QStringLiteral("(imóvel sem proprietário cadastrado)");
+    const QString aluguel = QStringLiteral("aluguel");
+    QHash<QString, bool> naBase;
+    QList<Linha> linhas;
+    linhas.reserve(int(contratos.size() * 3 / 2));
+    for (const Contrato &c : contratos) {
+        QList<Item> itens;
+        itens.reserve(int(c.pagos.size()));
+        double total = 0;
+        double base = 0;
+        for (const Pago &p : c.pagos) {
+            Item it;
+            it.pago_em = p.pago_em;
+            it.descricao = p.descricao;
+            it.valor = p.valor;
+            // O aluguel do primeiro mês paga a intermediação, não a taxa de administração, em que mês for pago
+            if (!c.primeiroMes.isEmpty() && p.tipo == aluguel && p.competencia == c.primeiroMes) {
+                it.naBaseDaTaxa = false;
+            } else {
+                auto b = naBase.constFind(p.tipo);
+                if (b == naBase.constEnd())
+                    b = naBase.insert(p.tipo, Lancamentos::tipoNaBaseDaTaxa(p.tipo));
+                it.naBaseDaTaxa = *b;
+            }
+            total += p.valor;
+            if (it.naBaseDaTaxa)
+                base += p.valor;
+            itens.append(it);
+        }
+        double totalDescontos = 0;
+        for (const Desconto &d : c.descontos)
+            totalDescontos += d.valor;
+        const double intermediacao = c.intermediacaoNoMes ? c.intermediacaoValor : 0;
+
+        QList<Dono> dosImovel = donos.value(c.imovel);
+        if (dosImovel.isEmpty())
+            dosImovel.append(Dono{0, semDono, 100});
+        double soma = 0;
+        for (const Dono &d : dosImovel)
+            soma += d.percentual;
+
+        for (const Dono &d : dosImovel) {
+            const double s = d.percentual / soma;
+            auto parte = [s](double v) { return Dinheiro::arredondar(s * v); };
+            Linha r;
+            r.id_contrato = int(c.id);
+            r.id_pessoa = d.id;
+            r.proprietario = d.nome;
+            r.imovel = c.imovelTexto;
+            r.inquilino = c.inquilino;
+            r.percentual = d.percentual;
+            r.somaDosPercentuais = soma;
+            r.recebido = parte(total);
+            r.base_taxa = parte(base);
+            r.taxa_pct = c.taxa;
+            r.taxa_valor = Dinheiro::arredondar(r.base_taxa * r.taxa_pct / 100.0);
+            r.descontos = parte(totalDescontos);
+            r.intermediacao = parte(intermediacao);
+            r.valor = Dinheiro::arredondar(r.recebido - r.taxa_valor - r.descontos - r.intermediacao);
+            r.itens = itens;
+            for (Item &it : r.itens)
+                it.valor = parte(it.valor);
+            for (const Desconto &desc : c.descontos)
+                r.listaDescontos.append({desc.descricao, parte(desc.valor)});
+            r.valorCalculado = r.valor;
+            auto g = gravados.constFind({c.id, qint64(d.id)});
+            if (d.id > 0 && g != gravados.constEnd()) {
+                r.id = g->id;
+                r.recebido = g->recebido;
+                r.base_taxa = g->base_taxa;
+                r.taxa_pct = g->taxa_pct;
+                r.taxa_valor = g->taxa_valor;
+                r.descontos = g->descontos;
+                r.valor = g->valor;
+                r.repassado_em = g->repassado_em;
+                r.forma = g->forma;
+                r.observacao = g->observacao;
+                r.intermediacao = g->intermediacao;
+            }
+            linhas.append(std::move(r));
+        }
+    }
+
+    // Pelo proprietário, depois pelo imóvel, na ordem do português sem caixa; a chave de cada texto uma vez
+    QCollator colador(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    colador.setCaseSensitivity(Qt::CaseInsensitive);
+    struct Chave
+    {
+        QCollatorSortKey dono;
+        QCollatorSortKey imovel;
+        int linha;
+    };
+    std::vector<Chave> chaves;
+    chaves.reserve(size_t(linhas.size()));
+    for (int i = 0; i < linhas.size(); ++i)
+        chaves.push_back({colador.sortKey(linhas.at(i).proprietario), colador.sortKey(linhas.at(i).imovel), i});
+    std::sort(chaves.begin(), chaves.end(), [](const Chave &a, const Chave &b) {
+        const int c = a.dono.compare(b.dono);
+        return c != 0 ? c < 0 : a.imovel.compare(b.imovel) < 0;
+    });
+    QList<Linha> ordenadas;
+    ordenadas.reserve(linhas.size());
+    for (const Chave &k : chaves)
+        ordenadas.append(std::move(linhas[k.linha]));
+    return ordenadas;
+}
+
 bool Repasses::partesSomam100(const Linha &linha) { return qAbs(linha.somaDosPercentuais - 100.0) <= 0.004; }
+
 QString Repasses::chave(const QString &competencia, int idContrato, int idPessoa)
 {
     return QStringLiteral("%1|%2|%3").arg(competencia).arg(idContrato).arg(idPessoa);
 }
-bool Repasses::marcarRepassado(const QString &, const Linha &, const QDate &, const QString &, const QString &, QString *) { return false; }
-bool Repasses::desfazer(int, QString *) { return false; }
-QList<Repasses::Desconto> Repasses::descontos(const QString &, int) { return {}; }
-bool Repasses::adicionarDesconto(const QString &, int, const QString &, const QString &, double, QString *) { return false; }
-bool Repasses::excluirDesconto(int, QString *) { return false; }
-QList<QPair<QString, QString>> Repasses::tiposDeDesconto() { return {}; }
-QString Repasses::nomeDoTipoDeDesconto(const QString &) { return {}; }
-bool Repasses::tipoDeDescontoDedutivel(const QString &tipo) { return tipo == QLatin1String("iptu") || tipo == QLatin1String("condominio"); }
-QList<QPair<QString, QString>> Repasses::formas() { return {}; }
-QString Repasses::nomeDaForma(const QString &forma) { return forma; }
-QString Repasses::extratoHtml(int, const QString &) { return {}; }
-QByteArray Repasses::emitirExtrato(QWidget *, int, const QString &, bool) { return {}; }
-void Repasses::enviarExtratoPorEmail(QWidget *, int, const QString &, std::function<void(bool, const QString &)> fim)
-{
-    if (fim)
-        fim(false, QString());
-}
-void Repasses::avisarPorWhatsApp(int, const QString &, std::function<void(bool, bool, const QString &)> fim)
-{
-    if (fim)
-        fim(false, true, QString());
-}
-QList<Repasses::Comissao> Repasses::comissoesDoMes(const QString &) { return {}; }

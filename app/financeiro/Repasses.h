@@ -107,4 +107,9 @@ public:
 
     // Comissões dos corretores no mês
     static QList<Comissao> comissoesDoMes(const QString &competencia);
+
+private:
+    // O cálculo do mês só dos contratos da lista (ids em JSON, "[1,2]"); vazia = todos. O extrato de um dono
+    // e as comissões pedem só os contratos que lhes interessam, com as mesmas linhas que doMes daria a eles.
+    static QList<Linha> calcular(const QString &competencia, const QString &soContratos);
 };

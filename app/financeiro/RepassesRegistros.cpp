@@ -1,0 +1,251 @@
+#include "financeiro/Repasses.h"
+
+#include "financeiro/RepassesApoio.h"
+
+#include "banco/DbLocal.h"
+#include "banco/Transacao.h"
+#include "lancamentos/Lancamentos.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+
+QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+bool falhar(QString *erro, const QString &texto)
+{
+    if (erro)
+        *erro = texto;
+    return false;
+}
+
+// A frase de uma gravação recusada pelo banco: o começo diz o que não foi feito, o banco diz por quê
+QString doBanco(const QString &inicio, const QString &textoDoBanco)
+{
+    const QString motivo = textoDoBanco.trimmed();
+    return motivo.isEmpty() ? inicio + QStringLiteral(".") : inicio + QStringLiteral(":\n") + motivo;
+}
+
+QString rotulo(const QList<QPair<QString, QString>> &lista, const QString &codigo)
+{
+    for (const auto &par : lista)
+        if (par.first == codigo)
+            return par.second;
+    return QString();
+}
+
+} // namespace
+
+// O repasse e a conta do repasse com a mesma chave mudam juntos, numa transação (ponto de salvamento
+// quando quem chama já tem uma, como o pagar das contas a pagar): ou os dois, ou nenhum.
+bool Repasses::marcarRepassado(const QString &competencia, const Linha &linha, const QDate &data, const QString &forma,
+                               const QString &observacao, QString *erro)
+{
+    if (linha.id_pessoa <= 0)
+        return falhar(erro, QStringLiteral("O imóvel não tem proprietário cadastrado (Imóveis → Proprietários)."));
+    if (!Lancamentos::inicioDaCompetencia(competencia).isValid())
+        return falhar(erro, QStringLiteral("O mês do repasse não é válido."));
+    if (linha.id_contrato <= 0)
+        return falhar(erro, QStringLiteral("O repasse não tem contrato."));
+    if (!data.isValid())
+        return falhar(erro, QStringLiteral("Informe a data do repasse."));
+    if (!std::isfinite(linha.valor) || linha.valor <= 0.004)
+        return falhar(erro, QStringLiteral("Não há o que repassar: o líquido de %1 neste mês é %2.")
+                                .arg(linha.proprietario, Lancamentos::dinheiro(std::isfinite(linha.valor) ? linha.valor : 0)));
+
+    Transacao t;
+    if (!t.ok())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o repasse"), t.erro()));
+
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT repassado_em FROM repasses WHERE competencia = ? AND id_contrato = ? AND id_pessoa = ?"));
+    q.addBindValue(competencia);
+    q.addBindValue(linha.id_contrato);
+    q.addBindValue(linha.id_pessoa);
+    if (!q.exec())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o repasse"), q.lastError().text()));
+    if (q.next()) {
+        const QString em = QDate::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy"));
+        return falhar(erro, QStringLiteral("O repasse de %1 a %2 já está marcado%3. Para marcar de novo, desfaça-o antes.")
+                                .arg(Lancamentos::competenciaBr(competencia), linha.proprietario,
+                                     em.isEmpty() ? QString() : QStringLiteral(" (em %1)").arg(em)));
+    }
+    q.finish();
+
+    QString erroId;
+    const qint64 id = DbLocal::novoId(QStringLiteral("repasses"), &erroId);
+    if (id <= 0)
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível reservar o número do repasse"), erroId));
+
+    const QString dia = data.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString valor = RepassesApoio::duasCasas(linha.valor);
+    q.prepare(QStringLiteral("INSERT INTO repasses (id, competencia, id_contrato, id_pessoa, percentual, recebido, base_taxa, "
+                             "taxa_pct, taxa_valor, descontos, valor, intermediacao, repassado_em, forma, observacao, criado_em) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(competencia);
+    q.addBindValue(linha.id_contrato);
+    q.addBindValue(linha.id_pessoa);
+    for (double v : {linha.percentual, linha.recebido, linha.base_taxa, linha.taxa_pct, linha.taxa_valor, linha.descontos})
+        q.addBindValue(RepassesApoio::duasCasas(v));
+    q.addBindValue(valor);
+    q.addBindValue(RepassesApoio::duasCasas(linha.intermediacao));
+    q.addBindValue(dia);
+    q.addBindValue(forma);
+    q.addBindValue(observacao.trimmed());
+    q.addBindValue(agora());
+    if (!q.exec() || q.numRowsAffected() != 1)
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o repasse"), q.lastError().text()));
+
+    // A conta do repasse ainda não paga fica paga junto; a já paga à mão fica como está
+    q.prepare(QStringLiteral("UPDATE contas_pagar SET pago_em = ?, valor_pago = ?, forma = ? "
+                             "WHERE chave_repasse = ? AND (pago_em = '' OR pago_em IS NULL)"));
+    q.addBindValue(dia);
+    q.addBindValue(valor);
+    q.addBindValue(forma);
+    q.addBindValue(chave(competencia, linha.id_contrato, linha.id_pessoa));
+    if (!q.exec())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível pagar a conta do repasse"), q.lastError().text()));
+
+    if (!t.confirmar())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o repasse"), t.erro()));
+    return true;
+}
+
+bool Repasses::desfazer(int id, QString *erro)
+{
+    Transacao t;
+    if (!t.ok())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível desfazer o repasse"), t.erro()));
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT competencia, id_contrato, id_pessoa FROM repasses WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível desfazer o repasse"), q.lastError().text()));
+    if (!q.next())
+        return true; // já não há o que desfazer
+    const QString chaveDoRepasse = chave(q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt());
+    q.finish();
+
+    // A conta do repasse volta a ficar em aberto, também a que foi paga à mão
+    q.prepare(QStringLiteral("UPDATE contas_pagar SET pago_em = '', valor_pago = 0, forma = '' WHERE chave_repasse = ?"));
+    q.addBindValue(chaveDoRepasse);
+    if (!q.exec())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível reabrir a conta do repasse"), q.lastError().text()));
+
+    q.prepare(QStringLiteral("DELETE FROM repasses WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível desfazer o repasse"), q.lastError().text()));
+
+    if (!t.confirmar())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível desfazer o repasse"), t.erro()));
+    return true;
+}
+
+QList<Repasses::Desconto> Repasses::descontos(const QString &competencia, int idContrato)
+{
+    QList<Desconto> lista;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT id, descricao, valor, tipo FROM repasse_descontos WHERE competencia = ? AND id_contrato = ? "
+                             "ORDER BY id"));
+    q.addBindValue(competencia);
+    q.addBindValue(idContrato);
+    if (!q.exec())
+        return lista;
+    while (q.next()) {
+        Desconto d;
+        d.id = q.value(0).toInt();
+        d.descricao = q.value(1).toString();
+        d.valor = q.value(2).toDouble();
+        d.tipo = q.value(3).toString();
+        if (d.tipo.isEmpty())
+            d.tipo = QStringLiteral("outro");
+        lista.append(d);
+    }
+    return lista;
+}
+
+bool Repasses::adicionarDesconto(const QString &competencia, int idContrato, const QString &tipo, const QString &descricao,
+                                 double valor, QString *erro)
+{
+    if (!Lancamentos::inicioDaCompetencia(competencia).isValid())
+        return falhar(erro, QStringLiteral("O mês do desconto não é válido."));
+    if (idContrato <= 0)
+        return falhar(erro, QStringLiteral("O desconto precisa de um contrato."));
+    const QString texto = descricao.trimmed().left(120);
+    if (texto.isEmpty())
+        return falhar(erro, QStringLiteral("Escreva o que é o desconto."));
+    if (!std::isfinite(valor))
+        return falhar(erro, QStringLiteral("O valor do desconto não é válido."));
+
+    QString erroId;
+    const qint64 id = DbLocal::novoId(QStringLiteral("repasse_descontos"), &erroId);
+    if (id <= 0)
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível reservar o número do desconto"), erroId));
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO repasse_descontos (id, competencia, id_contrato, descricao, valor, criado_em, tipo) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(competencia);
+    q.addBindValue(idContrato);
+    q.addBindValue(texto);
+    q.addBindValue(RepassesApoio::duasCasas(valor));
+    q.addBindValue(agora());
+    q.addBindValue(nomeDoTipoDeDesconto(tipo).isEmpty() ? QStringLiteral("outro") : tipo);
+    if (!q.exec() || q.numRowsAffected() != 1)
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o desconto"), q.lastError().text()));
+    return true;
+}
+
+bool Repasses::excluirDesconto(int id, QString *erro)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM repasse_descontos WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível excluir o desconto"), q.lastError().text()));
+    return true;
+}
+
+QList<QPair<QString, QString>> Repasses::tiposDeDesconto()
+{
+    static const QList<QPair<QString, QString>> lista = {
+        {QStringLiteral("conserto"), QStringLiteral("Conserto / manutenção")},
+        {QStringLiteral("iptu"), QStringLiteral("IPTU pago pelo proprietário")},
+        {QStringLiteral("condominio"), QStringLiteral("Condomínio pago pelo proprietário")},
+        {QStringLiteral("outro"), QStringLiteral("Outro")},
+    };
+    return lista;
+}
+
+QString Repasses::nomeDoTipoDeDesconto(const QString &tipo) { return rotulo(tiposDeDesconto(), tipo); }
+
+bool Repasses::tipoDeDescontoDedutivel(const QString &tipo)
+{
+    return tipo == QLatin1String("iptu") || tipo == QLatin1String("condominio");
+}
+
+QList<QPair<QString, QString>> Repasses::formas()
+{
+    static const QList<QPair<QString, QString>> lista = {
+        {QStringLiteral("pix"), QStringLiteral("PIX")},
+        {QStringLiteral("transferencia"), QStringLiteral("Transferência / TED")},
+        {QStringLiteral("deposito"), QStringLiteral("Depósito")},
+        {QStringLiteral("dinheiro"), QStringLiteral("Dinheiro")},
+        {QStringLiteral("cheque"), QStringLiteral("Cheque")},
+    };
+    return lista;
+}
+
+QString Repasses::nomeDaForma(const QString &forma)
+{
+    const QString nome = rotulo(formas(), forma);
+    return nome.isEmpty() ? forma : nome;
+}
