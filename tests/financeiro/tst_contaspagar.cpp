@@ -372,8 +372,7 @@ private slots:
     // O tipo do desconto que o repasse conhece fica; lido de volta da linha ligada
     void tipoDoDesconto()
     {
-        if (Repasses::nomeDoTipoDeDesconto(QStringLiteral("iptu")).isEmpty())
-            QSKIP("Os tipos de desconto do repasse ainda não estão neste ramo");
+        QVERIFY2(!Repasses::nomeDoTipoDeDesconto(QStringLiteral("iptu")).isEmpty(), "os tipos de desconto do repasse sumiram");
         ContasPagar::Conta c = conta(QStringLiteral("IPTU pago pelo proprietário"), QDate(2025, 4, 20), 300);
         c.descontar_repasse = true;
         c.id_contrato = 5;
@@ -497,8 +496,7 @@ private slots:
     {
         carteira();
         Repasses::Linha linha;
-        if (!linhaDoMes(&linha))
-            QSKIP("O cálculo dos repasses do mês ainda não está neste ramo");
+        QVERIFY2(linhaDoMes(&linha), "o cálculo dos repasses do mês não deu a linha do contrato");
         const int id = contaDoRepasse();
         QVERIFY(ContasPagar::pagar(id, QDate(2025, 6, 9), 1.23, QStringLiteral("pix")));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM repasses WHERE competencia = '2025-05' AND "
@@ -519,8 +517,7 @@ private slots:
     {
         carteira();
         Repasses::Linha linha;
-        if (!linhaDoMes(&linha))
-            QSKIP("O cálculo dos repasses do mês ainda não está neste ramo");
+        QVERIFY2(linhaDoMes(&linha), "o cálculo dos repasses do mês não deu a linha do contrato");
         BancoTeste::exec(QStringLiteral("INSERT INTO repasses (id, competencia, id_contrato, id_pessoa, valor, repassado_em, "
                                         "forma) VALUES (31, '2025-05', 5, 7, 900, '2025-06-01', 'pix')"));
         const int id = contaDoRepasse();
@@ -538,8 +535,7 @@ private slots:
     {
         carteira();
         Repasses::Linha linha;
-        if (!linhaDoMes(&linha))
-            QSKIP("O cálculo dos repasses do mês ainda não está neste ramo");
+        QVERIFY2(linhaDoMes(&linha), "o cálculo dos repasses do mês não deu a linha do contrato");
         const int id = contaDoRepasse();
         BancoTeste::exec(QStringLiteral("CREATE TRIGGER teste_falha BEFORE UPDATE OF pago_em ON contas_pagar "
                                         "BEGIN SELECT RAISE(ABORT, 'falha de teste'); END"));

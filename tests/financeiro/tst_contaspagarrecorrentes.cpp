@@ -345,8 +345,7 @@ private slots:
         QFETCH(QDate, vencimento);
         carteira(mes);
         Repasses::Linha linha;
-        if (!linhaDoMes(mes, &linha))
-            QSKIP("O cálculo dos repasses do mês ainda não está neste ramo");
+        QVERIFY2(linhaDoMes(mes, &linha), "o cálculo dos repasses do mês não deu a linha do contrato");
         if (dia > 0)
             ContasPagar::salvarDiaDoRepasse(dia);
         QString erro;
@@ -391,8 +390,7 @@ private slots:
     {
         carteira(QStringLiteral("2025-05"));
         Repasses::Linha linha;
-        if (!linhaDoMes(QStringLiteral("2025-05"), &linha))
-            QSKIP("O cálculo dos repasses do mês ainda não está neste ramo");
+        QVERIFY2(linhaDoMes(QStringLiteral("2025-05"), &linha), "o cálculo dos repasses do mês não deu a linha do contrato");
         // Um imóvel sem proprietário e um contrato só com desconto (valor negativo) no mesmo mês
         BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (60, 'casa', 'Casa 6'), "
                                         "(70, 'casa', 'Casa 7')"));

@@ -34,12 +34,8 @@
 
 #include <memory>
 
-// Sem o modelo das contas (categorias vazias), o teste que lê, grava ou paga contas não tem o que conferir
-#define EXIGE_MODELO()                                                                                              \
-    do {                                                                                                            \
-        if (ContasPagar::categorias().isEmpty())                                                                    \
-            QSKIP("ContasPagar ainda é provisório (sem categorias): este teste precisa das contas de verdade");      \
-    } while (0)
+// O teste que lê, grava ou paga contas precisa do modelo das contas respondendo (as categorias)
+#define EXIGE_MODELO() QVERIFY2(!ContasPagar::categorias().isEmpty(), "as contas a pagar não têm categorias")
 
 // A tela "Contas a pagar": o mês, os filtros, as linhas com a situação e as cores, os totais, os botões
 // que seguem a escolha e os diálogos da conta (editor, baixa, desfazer, comprovante e excluir).

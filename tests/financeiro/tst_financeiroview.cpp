@@ -110,8 +110,7 @@ private Q_SLOTS:
     // Voltar à aba das contas não lê a lista de novo: a conta gravada por fora só aparece na próxima carga
     void voltarAsContasNaoRecarrega()
     {
-        if (ContasPagar::categorias().isEmpty())
-            QSKIP("ContasPagar ainda é provisório (sem categorias): este teste precisa das contas de verdade");
+        QVERIFY2(!ContasPagar::categorias().isEmpty(), "as contas a pagar não têm categorias");
         FinanceiroView hub;
         hub.resize(1100, 700);
         hub.show();

@@ -49,7 +49,7 @@ void conta(int id, const QString &descricao, int idPessoa, const QString &vencim
                      {id, descricao, idPessoa, vencimento, valor, pagoEm, valorPago});
 }
 
-bool contasProvisorias() { return ContasPagar::categorias().isEmpty(); }
+bool semCategorias() { return ContasPagar::categorias().isEmpty(); }
 
 } // namespace
 
@@ -279,8 +279,7 @@ private slots:
     // Com as contas: a paga no mesmo dia do recebido vem depois dele; a que não venceu no mês não é prevista nele
     void contasDoMes()
     {
-        if (contasProvisorias())
-            QSKIP("As contas a pagar ainda não leem o banco nesta versão (ContasPagar provisório)");
+        QVERIFY2(!semCategorias(), "as contas a pagar não têm categorias");
         pessoa(1, QStringLiteral("Gisele"));
         pessoa(2, QStringLiteral("Carlos Dono"));
         lancamento(1, QStringLiteral("Aluguel"), 1, QStringLiteral("1500.00"), diaDoMes(10), QStringLiteral("pago"), diaDoMes(10),

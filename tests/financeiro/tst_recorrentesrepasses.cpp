@@ -36,8 +36,7 @@ QAbstractButton *bt(QWidget *raiz, const QString &texto)
 QDate primeiroDoMes() { return QDate::currentDate().addDays(1 - QDate::currentDate().day()); }
 QString competencia(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM")); }
 
-bool contasProvisorias() { return ContasPagar::categorias().isEmpty(); }
-const char *const kProvisorio = "As contas a pagar ainda não leem o banco nesta versão (ContasPagar provisório)";
+bool semCategorias() { return ContasPagar::categorias().isEmpty(); }
 
 void entrarComNivel(int nivel)
 {
@@ -213,8 +212,7 @@ private slots:
         QCOMPARE(diasDigitados.last(), 15);
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar_recorrentes")), 0);
 
-        if (contasProvisorias())
-            QSKIP(kProvisorio);
+        QVERIFY2(!semCategorias(), "as contas a pagar não têm categorias");
         // O repasse ao proprietário não é recorrente; a nova vem como despesa do escritório
         QCOMPARE(lido.categorias, (QStringList{QStringLiteral("Fornecedor / conserto"), QStringLiteral("Despesa do escritório"),
                                                QStringLiteral("Imposto / taxa"), QStringLiteral("Outros")}));
@@ -261,8 +259,7 @@ private slots:
     // Gravada pelo editor: os campos vão ao banco e a tabela mostra a nova
     void salvarANova()
     {
-        if (contasProvisorias())
-            QSKIP(kProvisorio);
+        QVERIFY2(!semCategorias(), "as contas a pagar não têm categorias");
         abrir();
         QStringList linha;
         Interacao::quandoModal(QStringLiteral("Contas recorrentes"), [&](QWidget *d) {
@@ -292,8 +289,7 @@ private slots:
     // A situação de cada uma, as ativas primeiro; o duplo clique abre a escolhida para alterar
     void situacoesEAlterar()
     {
-        if (contasProvisorias())
-            QSKIP(kProvisorio);
+        QVERIFY2(!semCategorias(), "as contas a pagar não têm categorias");
         recorrente(1, QStringLiteral("Zeta"), true, QString());
         recorrente(2, QStringLiteral("Alfa"), false, QStringLiteral("2026-06"));
         recorrente(3, QStringLiteral("Beta"), true, QStringLiteral("2026-06"));
@@ -326,8 +322,7 @@ private slots:
     // Excluir pergunta com a descrição; a recorrente sai e as contas que ela gerou ficam
     void excluirDeixaAsContas()
     {
-        if (contasProvisorias())
-            QSKIP(kProvisorio);
+        QVERIFY2(!semCategorias(), "as contas a pagar não têm categorias");
         recorrente(1, QStringLiteral("Contador"), false, QString());
         BancoTeste::exec(QStringLiteral("INSERT INTO contas_pagar (id, descricao, valor, vencimento, competencia, id_recorrente) "
                                         "VALUES (5, 'Contador', 150.5, '2025-01-12', '2025-01', 1)"));
@@ -353,8 +348,7 @@ private slots:
     // Fechado pelo botão da janela, o diálogo também gera as contas do mês mostrado
     void fecharPelaJanelaGeraAsContas()
     {
-        if (contasProvisorias())
-            QSKIP(kProvisorio);
+        QVERIFY2(!semCategorias(), "as contas a pagar não têm categorias");
         abrir();
         recorrente(1, QStringLiteral("Aluguel do escritório"), true, QString());
         Interacao::quandoModal(QStringLiteral("Contas recorrentes"), [&](QWidget *d) { d->close(); });
@@ -445,8 +439,7 @@ private slots:
         QCOMPARE(caixa.titulo, QStringLiteral("Repasses do mês"));
         QCOMPARE(tela->mesMostrado(), primeiroDoMes().addMonths(-2));
 
-        if (contasProvisorias())
-            QSKIP(kProvisorio);
+        QVERIFY2(!semCategorias(), "as contas a pagar não têm categorias");
         QCOMPARE(caixa.texto, QStringLiteral("Nenhuma conta nova: os repasses desse mês já têm conta, já foram feitos ou não há o que "
                                              "repassar."));
         QCOMPARE(CfgApp::valor(QStringLiteral("repasse_dia"), QString()), QStringLiteral("25"));
@@ -459,8 +452,7 @@ private slots:
         tela->repassesDoMes();
         QCOMPARE(dia, 25);
 
-        if (!situacao)
-            QSKIP("A tela das contas a pagar ainda não tem a escolha da situação nesta versão");
+        QVERIFY2(situacao, "a tela das contas a pagar não tem a escolha da situação");
         QCOMPARE(situacao->currentIndex(), 0);
     }
 };

@@ -235,8 +235,7 @@ private slots:
                  1);
         QCOMPARE(m_abridor.urls.size(), 1);
 
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("sem o pdftotext");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "sem o pdftotext (poppler-utils)");
         const QString texto = pdfTexto(pdf).simplified();
         for (const QString &e : {QStringLiteral("Extrato de repasse · maio de 2025"), QStringLiteral("Beatriz Lima"),
                                  QStringLiteral("Aluguel <maio> · 05/2025"), QStringLiteral("Repassado em 03/06/2025 · PIX"),

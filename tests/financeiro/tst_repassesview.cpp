@@ -337,8 +337,6 @@ private Q_SLOTS:
         QCOMPARE(icone, QMessageBox::Warning);
         QVERIFY(avisos()->isVisible());
         QVERIFY2(avisos()->text().contains(QStringLiteral("❌ O aviso a")), qPrintable(avisos()->text()));
-        if (lida.texto.trimmed().isEmpty())
-            QSKIP("Os avisos (e-mail e WhatsApp) ainda não montam as frases neste ramo: o texto é conferido com eles prontos");
         QCOMPARE(lida.texto, QStringLiteral("Davi Rocha não tem e-mail no cadastro (Pessoas).\n\nDavi Rocha não tem celular "
                                             "válido no cadastro (Pessoas): o WhatsApp não foi."));
         QVERIFY2(avisos()->text().contains(QStringLiteral("não foi (o e-mail): Davi Rocha não tem e-mail no cadastro")),
@@ -350,9 +348,7 @@ private Q_SLOTS:
     void linhasDoExemplo()
     {
         exemplo();
-        if (semCalculo())
-            QSKIP("Repasses::doMes ainda não calcula neste ramo (volta vazio com lançamentos pagos no mês): as linhas "
-                  "da tela são conferidas com o cálculo pronto");
+        QVERIFY2(!semCalculo(), "o cálculo dos repasses do mês voltou vazio com lançamentos pagos no mês");
         abrir();
         const QString imovel = Imoveis::descricao(10);
         const int ana = linhaDe(QStringLiteral("Ana Souza"));
@@ -400,9 +396,7 @@ private Q_SLOTS:
         repassado(301, 1, 1, guardado, 8, QStringLiteral("pix"));
         pago(104, 3, QStringLiteral("aluguel"), 300, 7);           // Apto 103, sem dono
         desconto(202, 4, QStringLiteral("IPTU"), 80, QStringLiteral("iptu")); // Apto 104: só desconto, líquido negativo
-        if (semCalculo())
-            QSKIP("Repasses::doMes ainda não calcula neste ramo (volta vazio com lançamentos pagos no mês): as situações "
-                  "são conferidas com o cálculo pronto");
+        QVERIFY2(!semCalculo(), "o cálculo dos repasses do mês voltou vazio com lançamentos pagos no mês");
         abrir();
         const int ana = linhaDe(QStringLiteral("Ana Souza"));
         QCOMPARE(texto(ana, 6), QStringLiteral("R$ %1").arg(QLocale().toString(guardado, 'f', 2)));
@@ -453,8 +447,7 @@ private Q_SLOTS:
         QFETCH(int, nivel);
         QFETCH(QString, abriu);
         exemplo();
-        if (semCalculo())
-            QSKIP("Repasses::doMes ainda não calcula neste ramo: o duplo clique precisa de uma linha a repassar");
+        QVERIFY2(!semCalculo(), "o cálculo dos repasses do mês voltou vazio com lançamentos pagos no mês");
         entrarComNivel(nivel);
         abrir();
         PermissoesTela::aplicar(tela.get(), QStringLiteral("repasses"));
@@ -468,8 +461,7 @@ private Q_SLOTS:
         BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (7, 'Gil Corretor')"));
         BancoTeste::exec(QStringLiteral("UPDATE contratos SET intermediacao_valor = 500, id_corretor = 7, corretor_pct = 30 "
                                         "WHERE id = 1"));
-        if (semCalculo())
-            QSKIP("Repasses::doMes ainda não calcula neste ramo: a intermediação e as comissões vêm do cálculo do mês");
+        QVERIFY2(!semCalculo(), "o cálculo dos repasses do mês voltou vazio com lançamentos pagos no mês");
         abrir();
         const int ana = linhaDe(QStringLiteral("Ana Souza"));
         QCOMPARE(texto(ana, 5), QStringLiteral("R$ 390,00"));
@@ -500,8 +492,7 @@ private Q_SLOTS:
     {
         exemplo();
         BancoTeste::exec(QStringLiteral("UPDATE contratos SET intermediacao_valor = 0 WHERE id = 1"));
-        if (semCalculo())
-            QSKIP("Repasses::doMes ainda não calcula neste ramo: repassar precisa das linhas do mês");
+        QVERIFY2(!semCalculo(), "o cálculo dos repasses do mês voltou vazio com lançamentos pagos no mês");
         abrir();
         selecionar(linhaDe(QStringLiteral("Ana Souza")));
         QString conta;
@@ -562,8 +553,7 @@ private Q_SLOTS:
     void cancelarESoOPdf()
     {
         exemplo();
-        if (semCalculo())
-            QSKIP("Repasses::doMes ainda não calcula neste ramo: repassar precisa das linhas do mês");
+        QVERIFY2(!semCalculo(), "o cálculo dos repasses do mês voltou vazio com lançamentos pagos no mês");
         FakeWebApi api;
         api.usarComoApi();
         abrir();
@@ -594,8 +584,7 @@ private Q_SLOTS:
     void partesQueNaoSomam100()
     {
         pago(105, 2, QStringLiteral("aluguel"), 1000, 10);
-        if (semCalculo())
-            QSKIP("Repasses::doMes ainda não calcula neste ramo: as partes fora de 100% vêm do cálculo do mês");
+        QVERIFY2(!semCalculo(), "o cálculo dos repasses do mês voltou vazio com lançamentos pagos no mês");
         abrir();
         const int davi = linhaDe(QStringLiteral("Davi Rocha"));
         QVERIFY(davi >= 0);
@@ -631,8 +620,7 @@ private Q_SLOTS:
     void descontos()
     {
         exemplo();
-        if (semCalculo())
-            QSKIP("Repasses::doMes ainda não calcula neste ramo: os descontos se abrem de uma linha do mês");
+        QVERIFY2(!semCalculo(), "o cálculo dos repasses do mês voltou vazio com lançamentos pagos no mês");
         abrir();
         selecionar(linhaDe(QStringLiteral("Ana Souza")));
         const QString mesBr = Lancamentos::competenciaBr(mes());
@@ -703,8 +691,7 @@ private Q_SLOTS:
     {
         exemplo();
         repassado(301, 1, 2, 176.32, 8, QStringLiteral("pix"));
-        if (semCalculo())
-            QSKIP("Repasses::doMes ainda não calcula neste ramo: os descontos se abrem de uma linha do mês");
+        QVERIFY2(!semCalculo(), "o cálculo dos repasses do mês voltou vazio com lançamentos pagos no mês");
         abrir();
         selecionar(linhaDe(QStringLiteral("Ana Souza")));
         bool travado = false;
@@ -728,8 +715,7 @@ private Q_SLOTS:
     {
         exemplo();
         repassado(301, 1, 1, 264.48, 8, QStringLiteral("pix"));
-        if (semCalculo())
-            QSKIP("Repasses::doMes ainda não calcula neste ramo: o aviso sai de uma linha repassada do mês");
+        QVERIFY2(!semCalculo(), "o cálculo dos repasses do mês voltou vazio com lançamentos pagos no mês");
         FakeWebApi api;
         api.usarComoApi();
         api.rota("POST", QStringLiteral("/v1/avisos/email"), 200, QJsonObject{{"ok", true}});
@@ -786,8 +772,7 @@ private Q_SLOTS:
     {
         exemplo();
         repassado(301, 1, 1, 264.48, 8, QStringLiteral("pix"));
-        if (semCalculo())
-            QSKIP("Repasses::doMes ainda não calcula neste ramo: o aviso sai de uma linha repassada do mês");
+        QVERIFY2(!semCalculo(), "o cálculo dos repasses do mês voltou vazio com lançamentos pagos no mês");
         FakeWebApi api;
         api.usarComoApi();
         api.atrasar(200);
