@@ -1,5 +1,8 @@
 #include "condominio/BotaoSeta.h"
 
+#include <QBoxLayout>
+#include <QLabel>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -36,4 +39,26 @@ void BotaoSeta::paintEvent(QPaintEvent *evento)
     p.setPen(Qt::NoPen);
     p.setBrush(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     p.drawPath(triangulo);
+}
+
+BotaoSeta::SetasDoMes BotaoSeta::criarSetasDoMes(QWidget *pai, QBoxLayout *linha)
+{
+    SetasDoMes s;
+    s.anterior = new BotaoSeta(pai, Esquerda);
+    s.anterior->setObjectName(QStringLiteral("mesAnterior"));
+    s.anterior->setFixedWidth(34);
+    s.anterior->setToolTip(QStringLiteral("Mês anterior"));
+    s.rotulo = new QLabel(pai);
+    s.rotulo->setObjectName(QStringLiteral("rotuloMes"));
+    s.rotulo->setAlignment(Qt::AlignCenter);
+    s.rotulo->setMinimumWidth(150);
+    s.rotulo->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    s.proximo = new BotaoSeta(pai, Direita);
+    s.proximo->setObjectName(QStringLiteral("proximoMes"));
+    s.proximo->setFixedWidth(34);
+    s.proximo->setToolTip(QStringLiteral("Próximo mês"));
+    linha->addWidget(s.anterior);
+    linha->addWidget(s.rotulo);
+    linha->addWidget(s.proximo);
+    return s;
 }

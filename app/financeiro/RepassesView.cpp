@@ -62,22 +62,10 @@ RepassesView::RepassesView(QWidget *parent)
 
     auto *linhaMes = new QHBoxLayout;
     linhaMes->addWidget(new QLabel(QStringLiteral("Recebido em:"), this));
-    auto *anterior = new BotaoSeta(this, BotaoSeta::Esquerda);
-    anterior->setObjectName(QStringLiteral("mesAnterior"));
-    anterior->setFixedWidth(34);
-    anterior->setToolTip(QStringLiteral("Mês anterior"));
-    linhaMes->addWidget(anterior);
-    m_rotuloMes = new QLabel(this);
-    m_rotuloMes->setObjectName(QStringLiteral("rotuloMes"));
-    m_rotuloMes->setAlignment(Qt::AlignCenter);
-    m_rotuloMes->setMinimumWidth(150);
-    m_rotuloMes->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    linhaMes->addWidget(m_rotuloMes);
-    auto *proximo = new BotaoSeta(this, BotaoSeta::Direita);
-    proximo->setObjectName(QStringLiteral("proximoMes"));
-    proximo->setFixedWidth(34);
-    proximo->setToolTip(QStringLiteral("Próximo mês"));
-    linhaMes->addWidget(proximo);
+    const BotaoSeta::SetasDoMes setas = BotaoSeta::criarSetasDoMes(this, linhaMes);
+    BotaoSeta *anterior = setas.anterior;
+    BotaoSeta *proximo = setas.proximo;
+    m_rotuloMes = setas.rotulo;
     linhaMes->addStretch();
     lay->addLayout(linhaMes);
 
