@@ -1,5 +1,7 @@
 #include "financeiro/ContasPagar.h"
 
+#include "banco/LeituraDireta.h"
+
 #include "banco/DbLocal.h"
 #include "banco/Transacao.h"
 #include "comum/documentos/ModelosDocumento.h"
@@ -56,13 +58,18 @@ int falharId(QString *erro, const QString &mensagem)
     return 0;
 }
 
-const QString colunasDaConta = QStringLiteral(
-    "c.id, c.descricao, c.id_pessoa, c.categoria, c.vencimento, c.valor, c.id_imovel, c.id_contrato, c.competencia, "
-    "c.descontar_repasse, c.id_desconto, c.chave_repasse, c.id_recorrente, c.pago_em, c.valor_pago, c.forma, "
-    "c.id_doc_comprovante, c.observacoes, p.nome, d.tipo "
-    "FROM contas_pagar c "
-    "LEFT JOIN pessoas p ON p.id = c.id_pessoa AND c.id_pessoa > 0 "
-    "LEFT JOIN repasse_descontos d ON d.id = c.id_desconto AND c.id_desconto > 0");
+#define COLUNAS_DA_CONTA                                                                                             \
+    "c.id, c.descricao, c.id_pessoa, c.categoria, c.vencimento, c.valor, c.id_imovel, c.id_contrato, c.competencia, "   \
+    "c.descontar_repasse, c.id_desconto, c.chave_repasse, c.id_recorrente, c.pago_em, c.valor_pago, c.forma, "          \
+    "c.id_doc_comprovante, c.observacoes, p.nome, d.tipo"
+#define ORIGEM_DA_CONTA                                                                                              \
+    " FROM contas_pagar c LEFT JOIN pessoas p ON p.id = c.id_pessoa AND c.id_pessoa > 0 "                              \
+    "LEFT JOIN repasse_descontos d ON d.id = c.id_desconto AND c.id_desconto > 0"
+const QString colunasDaConta = QStringLiteral(COLUNAS_DA_CONTA ORIGEM_DA_CONTA);
+// A lista: as mesmas colunas e o que faz o texto do imóvel
+const QString colunasDaLista = QStringLiteral(
+    COLUNAS_DA_CONTA ", i.id, i.identificacao, i.tipo, COALESCE(g.nome, ''), i.endereco, i.nr" ORIGEM_DA_CONTA
+    " LEFT JOIN imoveis i ON i.id = c.id_imovel AND c.id_imovel > 0 LEFT JOIN grupos g ON g.id = i.id_grupo");
 
 // Uma linha da consulta de colunasDaConta; a descrição do imóvel sai do cache de quem lê a lista
 ContasPagar::Conta lerConta(const QSqlQuery &q, QHash<int, QString> *imoveis)
@@ -230,22 +237,62 @@ QList<ContasPagar::Conta> ContasPagar::listar(const QString &situacao, const QDa
         condicoes << QStringLiteral("c.categoria = ?");
         valores << categoria;
     }
-    QString sql = QStringLiteral("SELECT ") + colunasDaConta;
+    // Uma leitura só, direto no SQLite: o nome de quem recebe, o tipo do desconto ligado e o texto do imóvel
+    // vêm juntos; cada data guardada é lida uma vez
+    QString sql = QStringLiteral("SELECT ") + colunasDaLista;
     if (!condicoes.isEmpty())
         sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
     sql += pagas ? QStringLiteral(" ORDER BY c.pago_em DESC, c.id DESC") : QStringLiteral(" ORDER BY c.vencimento, c.id");
 
     QList<Conta> contas;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : std::as_const(valores))
-        q.addBindValue(v);
-    if (!q.exec())
-        return contas;
+    LeituraDireta q(sql);
+    for (qsizetype i = 0; i < valores.size(); ++i)
+        q.ligar(int(i) + 1, valores.at(i).toString());
+    QHash<QByteArray, QDate> datas;
     QHash<int, QString> imoveis;
-    while (q.next())
-        contas << lerConta(q, &imoveis);
+    const auto data = [&](int n) {
+        const QByteArrayView b = q.bytes(n);
+        const QByteArray k = QByteArray::fromRawData(b.data() ? b.data() : "", b.size());
+        auto it = datas.constFind(k);
+        if (it == datas.constEnd())
+            it = datas.insert(QByteArray(k.constData(), k.size()), QDate::fromString(q.texto(n), formatoData));
+        return *it;
+    };
+    while (q.proxima()) {
+        Conta c;
+        c.id = int(q.inteiro(0));
+        c.descricao = q.texto(1);
+        c.id_pessoa = int(q.inteiro(2));
+        c.categoria = q.textoRepetido(3);
+        c.vencimento = data(4);
+        c.valor = q.numero(5);
+        c.id_imovel = int(q.inteiro(6));
+        c.id_contrato = int(q.inteiro(7));
+        c.competencia = q.textoRepetido(8);
+        c.descontar_repasse = q.inteiro(9) == 1;
+        c.id_desconto = int(q.inteiro(10));
+        c.chave_repasse = q.texto(11);
+        c.id_recorrente = int(q.inteiro(12));
+        c.pago_em = data(13);
+        c.valor_pago = q.numero(14);
+        c.forma = q.textoRepetido(15);
+        c.id_doc_comprovante = int(q.inteiro(16));
+        c.observacoes = q.texto(17);
+        if (c.id_pessoa > 0)
+            c.nome_pessoa = q.texto(18);
+        const QString tipo = q.texto(19);
+        if (c.id_desconto > 0 && !tipo.isEmpty())
+            c.tipo_desconto = tipo;
+        // O texto de Imoveis::descricao, feito uma vez por imóvel
+        if (c.id_imovel >= 1 && !q.nulo(20)) {
+            auto it = imoveis.constFind(c.id_imovel);
+            if (it == imoveis.constEnd())
+                it = imoveis.insert(c.id_imovel, Imoveis::comporDescricao(q.texto(21), q.texto(22), q.texto(23), q.texto(24),
+                                                                          q.texto(25)));
+            c.descricao_imovel = *it;
+        }
+        contas << c;
+    }
     return contas;
 }
 
