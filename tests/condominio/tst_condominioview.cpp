@@ -316,6 +316,26 @@ private slots:
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT valor FROM cfg_app WHERE chave = 'cond_total_5'")).toString(), QStringLiteral("80.00"));
     }
 
+    // A ficha do condomínio vem de quem a registrou; sem ninguém, o botão não aparece. Fechada a ficha, a tela relê a regra
+    void regraDeCobranca()
+    {
+        CondominioView::definirAbridorDoGrupo({});
+        abrir();
+        QVERIFY(Interacao::botao(m_tela.get(), QStringLiteral("Regra de cobrança..."))->isHidden());
+        int aberto = 0;
+        CondominioView::definirAbridorDoGrupo([&aberto](QWidget *, int idGrupo) {
+            aberto = idGrupo;
+            BancoTeste::exec(QStringLiteral("INSERT INTO condominio_config (id_grupo, modo) VALUES (?, 'rateio')"), {idGrupo});
+        });
+        abrir();
+        QAbstractButton *regra = Interacao::botao(m_tela.get(), QStringLiteral("Regra de cobrança..."));
+        QVERIFY(!regra->isHidden());
+        Interacao::clicar(regra);
+        CondominioView::definirAbridorDoGrupo({});
+        QCOMPARE(aberto, 5);
+        QVERIFY(m_tela->findChild<QLabel *>(QStringLiteral("resumoCotas"))->text().contains(QStringLiteral("<b>rateio</b>")));
+    }
+
     void saldoInicialPeloDialogo()
     {
         abrir();
