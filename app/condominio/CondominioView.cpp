@@ -208,7 +208,7 @@ QWidget *CondominioView::montarAbaCotas()
     l->addLayout(botoes);
     connect(m_cotas, &QTableWidget::itemSelectionChanged, this, &CondominioView::atualizarBotoes);
     connect(m_cotas, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (m_alterarCota->isVisible())
+        if (!m_alterarCota->isHidden())
             alterarCota();
     });
     connect(m_alterarCota, &QPushButton::clicked, this, &CondominioView::alterarCota);
@@ -251,7 +251,7 @@ QWidget *CondominioView::montarAbaDespesas()
     l->addLayout(botoes);
     connect(m_despesas, &QTableWidget::itemSelectionChanged, this, &CondominioView::atualizarBotoes);
     connect(m_despesas, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (m_alterarDespesa->isVisible())
+        if (!m_alterarDespesa->isHidden())
             alterarDespesa();
     });
     connect(nova, &QPushButton::clicked, this, &CondominioView::novaDespesa);
