@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 // Condomínio: a regra de cobrança das cotas de cada condomínio.
 class Condominio
@@ -64,4 +66,120 @@ public:
     // O fundo de reserva de uma cota: valor × percentual ÷ 100 arredondado ao centavo; 0 quando um deles é 0
     // ou menos
     static double fundoDeReserva(double valor, double percentual);
+
+    // --- As despesas do mês, as cotas das unidades, o saldo inicial e o balancete ---
+
+    // Uma despesa do condomínio num mês (condominio_despesas)
+    struct Despesa
+    {
+        qint64 id = 0; // 0 = nova
+        int id_grupo = 0;
+        QString competencia; // "yyyy-MM"
+        QString categoria;
+        QString descricao;
+        QString fornecedor;
+        double valor = 0;
+        QString vencimento; // "yyyy-MM-dd" ou vazio
+        QString pago_em;    // "yyyy-MM-dd"; vazio = não paga
+        QString forma_pagamento;
+        bool rateavel = true;
+        QString observacoes;
+    };
+    // As categorias de despesa que a tela oferece, na ordem
+    static QStringList categoriasDeDespesa();
+    // As despesas do condomínio no mês, por vencimento e id; vazia sem nenhuma ou na falha
+    static QList<Despesa> despesasDoMes(int idGrupo, const QString &competencia);
+    // Grava a despesa (id 0: nova, com o id dado em despesa.id). Recusa valor de 0 ou menos, mês inválido e
+    // nível abaixo de alterar em "despesas"; falso com o motivo em *erro
+    static bool salvarDespesa(Despesa &despesa, QString *erro = nullptr);
+    // Pede nível de excluir em "despesas"; falso (com o motivo) quando não apagou nada
+    static bool excluirDespesa(qint64 id, QString *erro = nullptr);
+
+    // A cota de uma unidade como a tela e o balancete a mostram
+    struct CotaDaUnidade
+    {
+        qint64 imovel = 0;
+        QString unidade;     // a identificação da unidade
+        double fracao = 0;   // a fração ideal
+        qint64 cota = 0;     // a cota (a de menor id); 0 sem cota ainda
+        qint64 responsavel = 0; // quem foi escolhido para pagar; 0 = automático
+        qint64 pagador = 0;  // quem paga de fato (o responsável ou o automático); 0 sem ninguém
+        QString nomePagador;
+        double valor_fixo = 0;
+        bool ativa = true;   // sem cota ainda conta como ativa
+    };
+    // As unidades ativas do condomínio com a cota de cada uma, na ordem dos ids, numa consulta só
+    static QList<CotaDaUnidade> cotasDoCondominio(int idGrupo);
+    // Muda quem paga (0 = automático), a cota fixa e se a unidade é cobrada, na cota da unidade (criada quando
+    // falta) numa transação. Pede nível de alterar em "cotas"
+    static bool salvarCota(qint64 idImovel, qint64 idResponsavel, double valorFixo, bool ativa, QString *erro = nullptr);
+
+    // O saldo inicial do balancete: o mês ("yyyy-MM", vazio sem saldo inicial) e o valor naquele começo de mês
+    struct SaldoInicial
+    {
+        QString competencia;
+        double valor = 0;
+    };
+    static SaldoInicial saldoInicial(int idGrupo);
+    // Mês vazio tira o saldo inicial. Pede nível de alterar em "despesas"
+    static bool salvarSaldoInicial(int idGrupo, const SaldoInicial &saldo, QString *erro = nullptr);
+
+    // Os condomínios ativos, por nome: id e nome
+    static QList<QPair<int, QString>> condominiosAtivos();
+
+    // O que uma unidade pagou no mês por uma competência, num dia: a cota e o fundo de reserva
+    struct Recebimento
+    {
+        qint64 imovel = 0;
+        QString unidade;
+        QString pagador;
+        QString competencia;
+        QString pago_em;
+        double cota = 0;
+        double fundo = 0;
+    };
+    // A parte de uma unidade no rateio das despesas do mês
+    struct ParteDoRateio
+    {
+        qint64 imovel = 0;
+        QString unidade;
+        QString pagador;
+        double fracao = 0;
+        double valor = 0;
+        double fundo = 0; // o fundo de reserva sobre a parte
+    };
+    // O balancete de um mês, já somado
+    struct Balancete
+    {
+        int idGrupo = 0;
+        QString condominio;
+        QString competencia;
+        Config regra;
+        QList<Despesa> despesas;
+        double totalDespesas = 0;
+        double totalRateavel = 0;
+        double despesasPagas = 0;
+        QList<Recebimento> recebimentos;
+        double totalRecebido = 0;
+        double fundoRecebido = 0;
+        SaldoInicial inicial;
+        bool antesDoSaldoInicial = false; // o mês é anterior ao saldo inicial: não há saldo a levar
+        double saldoAnterior = 0;
+        double saldoFinal = 0;
+        QList<ParteDoRateio> rateio;
+        double fundoDoRateio = 0;
+        QString erroDoRateio; // o motivo de não haver rateio (sem unidades cobradas, sem frações)
+    };
+    // Lê e soma o balancete do mês (poucas consultas, nenhuma por unidade). Falso com o motivo quando o
+    // condomínio não existe ou o mês é inválido
+    static bool montarBalancete(int idGrupo, const QString &competencia, Balancete *balancete, QString *erro = nullptr);
+    static QString htmlDoBalancete(const Balancete &balancete);
+    // "Balancete %1 - %2.pdf" (o mês MM-yyyy e o condomínio), seguro para arquivo
+    static QString nomeDoBalancete(const Balancete &balancete);
+    // Monta, faz o PDF e guarda em Documentos ('balancete', o condomínio) com o total do rateio em
+    // "cond_total_%1", numa transação. O id do documento (0 na falha, com o motivo em *erro); os bytes em *pdf
+    static qint64 emitirBalancete(int idGrupo, const QString &competencia, QByteArray *pdf = nullptr,
+                                  QString *nomeArquivo = nullptr, QString *erro = nullptr);
+    // O dinheiro como a tela e o balancete mostram: "R$ 1.234,56"
+    static QString dinheiro(double valor);
 };

@@ -8,6 +8,7 @@
 #include "cadastro/InicioView.h"
 #include "cadastro/MeuCadastroView.h"
 #include "chamados/ChamadosView.h"
+#include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TelaBase.h"
 #include "comuns/Tema.h"
@@ -19,6 +20,7 @@
 #include "financeiro/FinanceiroView.h"
 #include "financeiro/RepassesView.h"
 #include "imoveis/ImoveisListaView.h"
+#include "imoveis/ImoveisView.h"
 #include "informes/InformeIrView.h"
 #include "lancamentos/CobrancasView.h"
 #include "lancamentos/LancamentosView.h"
@@ -51,6 +53,24 @@
 namespace {
 const QString kInicio = QStringLiteral("Início");
 const QString kConfiguracoes = QStringLiteral("Configurações");
+// A ficha de um condomínio aberta pela tela do condomínio: a ficha de imóveis sozinha num diálogo, sem
+// edição, na aba da cobrança das cotas, com a regra dos botões pelo nível em "imoveis"
+void abrirFichaDoCondominio(QWidget *pai, int idGrupo)
+{
+    auto *ficha = new ImoveisView;
+    ficha->usarComoFicha();
+    FichaDialog dlg(pai, ficha, QSize(900, 720));
+    PermissoesTela::aplicar(ficha, QStringLiteral("imoveis"));
+    ficha->abrirGrupo(idGrupo, false);
+    ficha->mostrarAbaDoGrupo(ImoveisView::AbaCobranca);
+    auto titular = [&dlg](const QString &titulo) { dlg.setWindowTitle(titulo.isEmpty() ? QStringLiteral("Condomínio") : titulo); };
+    titular(ficha->tituloDaFicha());
+    QObject::connect(ficha, &ImoveisView::tituloMudou, &dlg, titular);
+    ajustarAoConteudo(&dlg, true);
+    vigiarConteudo(&dlg);
+    dlg.exec();
+}
+
 const QString kCondominio = QStringLiteral("Condomínio");
 } // namespace
 
@@ -185,8 +205,11 @@ QWidget *MainWindow::criarTela(const QString &nome)
         ligarConfiguracoes(tela);
         return tela;
     }
-    if (nome == kCondominio)
+    if (nome == kCondominio) {
+        // A ficha do condomínio é dos imóveis, acima da pasta do condomínio: a tela a recebe daqui
+        CondominioView::definirAbridorDoGrupo(abrirFichaDoCondominio);
         return new CondominioView(pai);
+    }
     if (nome == QStringLiteral("Documentos")) {
         // Os documentos ficam embaixo das pessoas e da assinatura, que emitem por eles: o que a tela
         // lhes pede vem daqui

@@ -8,6 +8,7 @@
 #include "cadastro/InicioView.h"
 #include "cadastro/MeuCadastroView.h"
 #include "imoveis/ImoveisListaView.h"
+#include "imoveis/ImoveisView.h"
 #include "janela/MainWindow.h"
 #include "comuns/TelaBase.h"
 #include "recebimentos/RecebimentosSync.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -204,6 +206,7 @@ private slots:
 
     void menuNovoBanco();
     void condominioApareceComCondominioAtivo();
+    void fichaDoCondominioNaCobranca();
     void secaoFechadaLembrada();
     void menuHorizontal();
     void trocaDePosicaoMantemTela();
@@ -519,6 +522,32 @@ void TstMainWindow::condominioApareceComCondominioAtivo()
     BancoTeste::exec(QStringLiteral("UPDATE grupos SET ativo = 1 WHERE id = 1"));
     emit imoveis->listaMudou();
     QVERIFY(entrada(janela.get(), QStringLiteral("Condomínio"))->isVisible());
+}
+
+// A tela do condomínio abre a ficha do grupo sem edição, na aba da cobrança das cotas
+void TstMainWindow::fichaDoCondominioNaCobranca()
+{
+    BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome) VALUES (1, 'condominio', 'Ed. Sol')"));
+    auto janela = novaJanela();
+    janela->abrirTela(QStringLiteral("Condomínio"));
+    QVERIFY(janela->telaAtual());
+    bool conferiu = false;
+    Interacao::quandoModal<QDialog>([&conferiu](QDialog *dlg) {
+        auto *ficha = dlg->findChild<ImoveisView *>();
+        QVERIFY(ficha);
+        QCOMPARE(ficha->modoAtual(), ImoveisView::Grupo);
+        QCOMPARE(ficha->idDaFicha(), 1);
+        QVERIFY(!ficha->emEdicao());
+        bool naCobranca = false;
+        for (QTabWidget *abas : ficha->findChildren<QTabWidget *>())
+            if (abas->count() > 1 && abas->tabText(1) == QStringLiteral("Cobrança das cotas"))
+                naCobranca = abas->currentIndex() == 1;
+        QVERIFY(naCobranca);
+        conferiu = true;
+        dlg->reject();
+    });
+    Interacao::clicar(Interacao::botao(janela->telaAtual(), QStringLiteral("Regra de cobrança...")));
+    QVERIFY(conferiu);
 }
 
 void TstMainWindow::secaoFechadaLembrada()

@@ -1,0 +1,356 @@
+#include "condominio/Condominio.h"
+
+#include "banco/CfgApp.h"
+#include "banco/Transacao.h"
+#include "comum/documentos/ModelosDocumento.h"
+#include "comuns/Dinheiro.h"
+#include "documentos/DocumentosEmitidos.h"
+
+#include <QDate>
+#include <QHash>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QString esc(const QString &t) { return ModelosDocumento::escaparHtml(t); }
+
+// "yyyy-MM" → "MM/yyyy"
+QString mesBr(const QString &competencia)
+{
+    return competencia.size() == 7 ? competencia.mid(5, 2) + QLatin1Char('/') + competencia.left(4) : competencia;
+}
+
+// "yyyy-MM" → "março de 2026"
+QString mesPorExtenso(const QString &competencia)
+{
+    const QDate d = QDate::fromString(competencia + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        return competencia;
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return br.monthName(d.month(), QLocale::LongFormat).toLower() + QStringLiteral(" de ") + QString::number(d.year());
+}
+
+QString dataOuTraco(const QString &data)
+{
+    const QString br = ModelosDocumento::dataBr(data);
+    return br.isEmpty() ? QStringLiteral("—") : br;
+}
+
+QString numero(double v, int casas) { return QLocale().toString(v, 'f', casas); }
+
+// O que foi pago de uma cota: o valor pago, ou o da cota quando o pago não foi anotado
+const char *const kValorRecebido = "CASE WHEN l.valor_pago > 0 THEN l.valor_pago ELSE l.valor END";
+// Das unidades do condomínio às cotas e aos lançamentos delas (nessa ordem: o livro tem todos os aluguéis também)
+const char *const kJuncao = "FROM imoveis i CROSS JOIN cotas c ON c.id_imovel = i.id CROSS JOIN lancamentos l ON l.id_cota = c.id";
+const char *const kCondicao = " WHERE i.id_grupo = ? AND l.tipo IN ('condominio', 'fundo_reserva') AND l.situacao = 'pago' "
+                                  "AND l.pago_em <> '' AND l.pago_em >= ? AND l.pago_em < ?";
+
+} // namespace
+
+bool Condominio::montarBalancete(int idGrupo, const QString &competencia, Balancete *b, QString *erro)
+{
+    auto recusa = [erro](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+    if (competenciaAnterior(competencia).isEmpty())
+        return recusa(QStringLiteral("O mês do balancete não é válido."));
+    QSqlQuery g;
+    g.prepare(QStringLiteral("SELECT nome FROM grupos WHERE id = ? AND tipo = 'condominio'"));
+    g.addBindValue(idGrupo);
+    if (!g.exec())
+        return recusa(g.lastError().text());
+    if (!g.next())
+        return recusa(QStringLiteral("O condomínio não existe mais."));
+
+    Balancete r;
+    r.idGrupo = idGrupo;
+    r.condominio = g.value(0).toString();
+    r.competencia = competencia;
+    r.regra = config(idGrupo);
+
+    r.despesas = despesasDoMes(idGrupo, competencia);
+    for (const Despesa &d : std::as_const(r.despesas)) {
+        r.totalDespesas += d.valor;
+        if (d.rateavel)
+            r.totalRateavel += d.valor;
+        if (!d.pago_em.isEmpty())
+            r.despesasPagas += d.valor;
+    }
+    r.totalDespesas = Dinheiro::arredondar(r.totalDespesas);
+    r.totalRateavel = Dinheiro::arredondar(r.totalRateavel);
+    r.despesasPagas = Dinheiro::arredondar(r.despesasPagas);
+
+    // As cotas e os fundos de reserva pagos no mês (pela data do pagamento)
+    const QString inicio = competencia + QStringLiteral("-01");
+    const QString fim = QDate::fromString(inicio, QStringLiteral("yyyy-MM-dd")).addMonths(1).toString(QStringLiteral("yyyy-MM-dd"));
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT i.id, i.identificacao, COALESCE(p.nome, ''), l.tipo, l.competencia, l.pago_em, %1 %2 "
+                             "LEFT JOIN pessoas p ON p.id = l.id_pessoa%3 ORDER BY i.id, l.competencia, l.pago_em, l.id_pessoa, l.id")
+                  .arg(QLatin1String(kValorRecebido), QLatin1String(kJuncao), QLatin1String(kCondicao)));
+    q.addBindValue(idGrupo);
+    q.addBindValue(inicio);
+    q.addBindValue(fim);
+    if (!q.exec())
+        return recusa(q.lastError().text());
+    // A cota e o fundo de reserva da mesma unidade, competência, dia e pagador numa linha só
+    qint64 unidadeAnterior = 0;
+    while (q.next()) {
+        const qint64 unidade = q.value(0).toLongLong();
+        const QString pagador = q.value(2).toString();
+        const QString comp = q.value(4).toString();
+        const QString pago = q.value(5).toString();
+        const double valor = q.value(6).toDouble();
+        if (r.recebimentos.isEmpty() || unidade != unidadeAnterior || r.recebimentos.constLast().competencia != comp
+            || r.recebimentos.constLast().pago_em != pago || r.recebimentos.constLast().pagador != pagador) {
+            Recebimento rec;
+            rec.imovel = unidade;
+            rec.unidade = q.value(1).toString();
+            rec.pagador = pagador;
+            rec.competencia = comp;
+            rec.pago_em = pago;
+            r.recebimentos.append(rec);
+            unidadeAnterior = unidade;
+        }
+        r.totalRecebido += valor;
+        if (q.value(3).toString() == QLatin1String("fundo_reserva")) {
+            r.recebimentos.last().fundo += valor;
+            r.fundoRecebido += valor;
+        } else {
+            r.recebimentos.last().cota += valor;
+        }
+    }
+    r.totalRecebido = Dinheiro::arredondar(r.totalRecebido);
+    r.fundoRecebido = Dinheiro::arredondar(r.fundoRecebido);
+
+    // O saldo que vem de antes: o inicial, mais o recebido e menos as despesas pagas dos meses desde o do
+    // saldo inicial (desde sempre, sem ele) até o mês anterior
+    r.inicial = saldoInicial(idGrupo);
+    if (!r.inicial.competencia.isEmpty() && competencia < r.inicial.competencia) {
+        r.antesDoSaldoInicial = true;
+    } else {
+        // Sem saldo inicial, desde o começo: '' (nunca um nulo, que não compara com nada)
+        const QString desde = r.inicial.competencia.isEmpty() ? QStringLiteral("") : r.inicial.competencia;
+        QSqlQuery s;
+        s.setForwardOnly(true);
+        s.prepare(QStringLiteral("SELECT (SELECT COALESCE(SUM(%1), 0) %2%3), (SELECT COALESCE(SUM(valor), 0) FROM "
+                                 "condominio_despesas WHERE id_grupo = ? AND competencia >= ? AND competencia < ? AND "
+                                 "pago_em <> '')")
+                      .arg(QLatin1String(kValorRecebido), QLatin1String(kJuncao), QLatin1String(kCondicao)));
+        s.addBindValue(idGrupo);
+        s.addBindValue(desde.isEmpty() ? desde : desde + QStringLiteral("-01"));
+        s.addBindValue(inicio);
+        s.addBindValue(idGrupo);
+        s.addBindValue(desde);
+        s.addBindValue(competencia);
+        if (!s.exec() || !s.next())
+            return recusa(s.lastError().text());
+        r.saldoAnterior = Dinheiro::arredondar(r.inicial.valor + s.value(0).toDouble() - s.value(1).toDouble());
+    }
+    r.saldoFinal = Dinheiro::arredondar(r.saldoAnterior + r.totalRecebido - r.despesasPagas);
+
+    // O rateio das despesas rateáveis do mês entre as unidades cobradas
+    if (r.totalRateavel > 0) {
+        const QList<CotaDaUnidade> cotas = cotasDoCondominio(idGrupo);
+        QList<UnidadeCobrada> unidades;
+        QHash<qint64, const CotaDaUnidade *> porUnidade;
+        for (const CotaDaUnidade &c : cotas) {
+            porUnidade.insert(c.imovel, &c);
+            if (c.ativa)
+                unidades.append({c.imovel, c.fracao, c.pagador});
+        }
+        const QMap<qint64, double> partes = dividirEntre(unidades, r.totalRateavel, r.regra.divisao, &r.erroDoRateio);
+        for (auto it = partes.cbegin(); it != partes.cend(); ++it) {
+            const CotaDaUnidade *c = porUnidade.value(it.key());
+            ParteDoRateio p;
+            p.imovel = it.key();
+            p.unidade = c ? c->unidade : QString();
+            p.pagador = c ? c->nomePagador : QString();
+            p.fracao = c ? c->fracao : 0;
+            p.valor = it.value();
+            p.fundo = fundoDeReserva(p.valor, r.regra.fundo_reserva_pct);
+            r.fundoDoRateio += p.fundo;
+            r.rateio.append(p);
+        }
+        r.fundoDoRateio = Dinheiro::arredondar(r.fundoDoRateio);
+        if (!partes.isEmpty())
+            r.erroDoRateio.clear();
+    }
+    *b = r;
+    return true;
+}
+
+QString Condominio::nomeDoBalancete(const Balancete &b)
+{
+    return ModelosDocumento::nomeSeguro(
+        QStringLiteral("Balancete %1 - %2.pdf").arg(mesBr(b.competencia).replace(QLatin1Char('/'), QLatin1Char('-')), b.condominio));
+}
+
+QString Condominio::htmlDoBalancete(const Balancete &b)
+{
+    QString html = QStringLiteral(
+        "<style>body { font-size: 10pt; } h2 { font-size: 15pt; margin: 0; } h3 { font-size: 11pt; margin-top: 14px; } "
+        "td, th { padding: 3px 6px; vertical-align: top; } th { background: #e8e8e8; text-align: left; } "
+        ".cinza { color: #666; } .total { font-weight: bold; }</style>");
+    html += QStringLiteral("<table width='100%'><tr>");
+    const QString logo = ModelosDocumento::logotipo();
+    if (!logo.isEmpty())
+        html += QStringLiteral("<td width='90'><img src='") + logo + QStringLiteral("' height='60'></td>");
+    html += QStringLiteral("<td><h2>Balancete de ") + esc(mesPorExtenso(b.competencia)) + QStringLiteral("</h2><b>")
+            + esc(b.condominio) + QStringLiteral("</b></td></tr></table><hr>");
+
+    // O resumo do dinheiro do condomínio no mês
+    html += QStringLiteral("<h3>Resumo do mês</h3><table width='60%'>");
+    auto linhaResumo = [&](const QString &rotulo, double valor, bool negrito = false) {
+        html += QStringLiteral("<tr><td%1>%2</td><td align='right'%1>%3</td></tr>")
+                    .arg(negrito ? QStringLiteral(" class='total'") : QString(), esc(rotulo), esc(dinheiro(valor)));
+    };
+    linhaResumo(QStringLiteral("Saldo anterior"), b.saldoAnterior);
+    linhaResumo(QStringLiteral("(+) Cotas recebidas no mês"), b.totalRecebido);
+    linhaResumo(QStringLiteral("(−) Despesas pagas do mês"), b.despesasPagas);
+    linhaResumo(QStringLiteral("Saldo do fim do mês"), b.saldoFinal, true);
+    html += QStringLiteral("</table>");
+    if (b.antesDoSaldoInicial)
+        html += QStringLiteral("<p class='cinza'>O saldo inicial é de %1: antes dele não há saldo a levar.</p>")
+                    .arg(mesBr(b.inicial.competencia));
+    else if (!b.inicial.competencia.isEmpty())
+        html += QStringLiteral("<p class='cinza'>Saldo inicial de %1: %2.</p>")
+                    .arg(mesBr(b.inicial.competencia), esc(dinheiro(b.inicial.valor)));
+
+    // As despesas
+    html += QStringLiteral("<h3>Despesas do mês</h3>");
+    if (b.despesas.isEmpty()) {
+        html += QStringLiteral("<p>Nenhuma despesa lançada neste mês.</p>");
+    } else {
+        html += QStringLiteral("<table width='100%'><tr><th>Categoria</th><th>Descrição</th><th>Fornecedor</th>"
+                               "<th>Vencimento</th><th>Pago em</th><th>Rateio</th><th align='right'>Valor</th></tr>");
+        for (const Despesa &d : b.despesas)
+            html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td>"
+                                   "<td align='right'>%7</td></tr>")
+                        .arg(esc(d.categoria), esc(d.descricao), esc(d.fornecedor), dataOuTraco(d.vencimento),
+                             d.pago_em.isEmpty() ? QStringLiteral("a pagar") : dataOuTraco(d.pago_em),
+                             d.rateavel ? QStringLiteral("sim") : QStringLiteral("não"), esc(dinheiro(d.valor)));
+        html += QStringLiteral("<tr><td colspan='6' class='total'>Total das despesas</td><td align='right' "
+                               "class='total'>%1</td></tr></table>")
+                    .arg(esc(dinheiro(b.totalDespesas)));
+        html += QStringLiteral("<p class='cinza'>Rateáveis: %1 · pagas: %2 · a pagar: %3</p>")
+                    .arg(esc(dinheiro(b.totalRateavel)), esc(dinheiro(b.despesasPagas)),
+                         esc(dinheiro(b.totalDespesas - b.despesasPagas)));
+    }
+
+    // As unidades: a parte de cada uma no rateio e o que pagou no mês. Em texto de largura fixa, uma linha por
+    // unidade: o texto diagrama tabelas longas devagar demais (um condomínio grande passa de 400 linhas)
+    const bool comFundo = b.regra.fundo_reserva_pct > 0;
+    html += QStringLiteral("<h3>Rateio e cotas recebidas</h3>");
+    if (!(b.totalRateavel > 0))
+        html += QStringLiteral("<p>Não há despesas rateáveis neste mês.</p>");
+    else if (b.rateio.isEmpty())
+        html += QStringLiteral("<p>Sem rateio: ") + esc(b.erroDoRateio) + QStringLiteral(".</p>");
+    else
+        html += QStringLiteral("<p class='cinza'>%1 de despesas rateáveis dividido %2%3.</p>")
+                    .arg(esc(dinheiro(b.totalRateavel)),
+                         b.regra.divisao == QLatin1String("igual") ? QStringLiteral("em partes iguais")
+                                                                     : QStringLiteral("pela fração ideal"),
+                         b.regra.modo == QLatin1String("rateio") ? QStringLiteral(", cobrado nas cotas do mês seguinte")
+                                                                 : QString());
+    if (b.recebimentos.isEmpty())
+        html += QStringLiteral("<p>Nenhuma cota recebida neste mês.</p>");
+    else
+        html += QStringLiteral("<p class='cinza'>Recebido no mês: %1 (cotas %2, fundo de reserva %3).</p>")
+                    .arg(esc(dinheiro(b.totalRecebido)), esc(dinheiro(b.totalRecebido - b.fundoRecebido)),
+                         esc(dinheiro(b.fundoRecebido)));
+    // A ordem: as unidades do rateio (pelos ids), depois as que só pagaram
+    struct Linha
+    {
+        QString unidade, pagador;
+        double fracao = -1; // -1: fora do rateio
+        double parte = 0, fundo = 0, pago = 0;
+    };
+    QList<Linha> linhasDasUnidades;
+    QHash<qint64, qsizetype> posicao;
+    for (const ParteDoRateio &p : b.rateio) {
+        posicao.insert(p.imovel, linhasDasUnidades.size());
+        linhasDasUnidades.append({p.unidade, p.pagador, p.fracao, p.valor, p.fundo, 0});
+    }
+    for (const Recebimento &r : b.recebimentos) {
+        auto it = posicao.find(r.imovel);
+        if (it == posicao.end()) {
+            it = posicao.insert(r.imovel, linhasDasUnidades.size());
+            linhasDasUnidades.append({r.unidade, r.pagador, -1, 0, 0, 0});
+        }
+        linhasDasUnidades[*it].pago += r.cota + r.fundo;
+    }
+    if (!linhasDasUnidades.isEmpty()) {
+        auto coluna = [](const QString &t, int largura) { return t.left(largura).leftJustified(largura); };
+        auto valor = [](const QString &t, int largura) { return t.rightJustified(largura); };
+        auto linha = [&](const QString &unidade, const QString &quem, const QString &fracao, const QString &parte,
+                         const QString &fundo, const QString &pago) {
+            QString l = coluna(unidade, 14) + QLatin1Char(' ') + coluna(quem, 24) + valor(fracao, 8) + valor(parte, 14);
+            if (comFundo)
+                l += valor(fundo, 13);
+            return l + valor(pago, 14) + QLatin1Char('\n');
+        };
+        QString texto = linha(QStringLiteral("Unidade"), QStringLiteral("Quem paga"), QStringLiteral("Fração"),
+                              QStringLiteral("Parte"), QStringLiteral("Fundo"), QStringLiteral("Pago no mês"));
+        auto traco = [](double v, bool tem) { return tem ? dinheiro(v) : QStringLiteral("—"); };
+        for (const Linha &u : std::as_const(linhasDasUnidades))
+            texto += linha(u.unidade, u.pagador, u.fracao < 0 ? QStringLiteral("—") : numero(u.fracao, 4),
+                           traco(u.parte, u.fracao >= 0), traco(u.fundo, u.fracao >= 0), traco(u.pago, u.pago > 0));
+        texto += linha(QStringLiteral("Total"), QString(), QString(), dinheiro(b.rateio.isEmpty() ? 0 : b.totalRateavel),
+                       dinheiro(b.fundoDoRateio), dinheiro(b.totalRecebido));
+        html += QStringLiteral("<pre style='font-size: 8.5pt;'>") + esc(texto) + QStringLiteral("</pre>");
+    }
+
+    // O fundo de reserva
+    html += QStringLiteral("<h3>Fundo de reserva</h3><p>");
+    if (comFundo)
+        html += QStringLiteral("%1% sobre a cota. Recebido no mês: %2.")
+                    .arg(QLocale().toString(b.regra.fundo_reserva_pct, 'g', 4), esc(dinheiro(b.fundoRecebido)));
+    else
+        html += QStringLiteral("O condomínio não cobra fundo de reserva.");
+    html += QStringLiteral("</p>");
+    return html;
+}
+
+qint64 Condominio::emitirBalancete(int idGrupo, const QString &competencia, QByteArray *pdf, QString *nomeArquivo,
+                                   QString *erro)
+{
+    Balancete b;
+    if (!montarBalancete(idGrupo, competencia, &b, erro))
+        return 0;
+    const QByteArray bytes = ModelosDocumento::gerarPdf(htmlDoBalancete(b));
+    if (bytes.isEmpty()) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gerar o PDF do balancete.");
+        return 0;
+    }
+    const QString nome = nomeDoBalancete(b);
+    Transacao t;
+    if (!t.ok()) {
+        if (erro)
+            *erro = t.erro();
+        return 0;
+    }
+    // O total que foi dividido entre as unidades (só quando houve rateio)
+    if (!b.rateio.isEmpty()
+        && !CfgApp::salvar(QStringLiteral("cond_total_%1").arg(idGrupo), QString::number(b.totalRateavel, 'f', 2), erro))
+        return 0;
+    const qint64 id = DocumentosEmitidos::gravar(QStringLiteral("balancete"), idGrupo, nome, bytes, erro);
+    if (id <= 0)
+        return 0;
+    if (!t.confirmar()) {
+        if (erro)
+            *erro = t.erro();
+        return 0;
+    }
+    if (pdf)
+        *pdf = bytes;
+    if (nomeArquivo)
+        *nomeArquivo = nome;
+    return id;
+}

@@ -1,0 +1,434 @@
+#include "suporte/BancoTeste.h"
+
+#include "banco/CfgApp.h"
+#include "comum/usuarios/OndrelUsuarios.h"
+#include "condominio/Condominio.h"
+#include "usuarios/Usuarios.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// As despesas do mês (gravar, recusar, excluir), as cotas das unidades (quem paga, cota fixa, cobrada), o saldo
+// inicial e o balancete: o saldo levado de um mês a outro, as cotas recebidas, o rateio igual ao da geração do mês,
+// os motivos de não haver rateio e o texto lido do PDF guardado em Documentos.
+class TstBalancete : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BancoTeste> m_banco;
+
+    // Condomínio 5 "Residencial Sol" com as unidades 51, 52, 53 (frações 0,2 / 0,3 / 0,5; donos 7, 8, 9) e as
+    // cotas 501 (51) e 502 (52); a 53 ainda sem cota. O condomínio 6 com a unidade 61 e a cota 601.
+    static void condominio()
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome) VALUES (5, 'condominio', 'Residencial Sol'), "
+                                        "(6, 'condominio', 'Outro')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (7, 'Ana'), (8, 'Bruno'), (9, 'Carla'), "
+                                        "(10, 'Dora'), (20, 'Inquilino Edu')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, identificacao, fracao_ideal) VALUES "
+                                        "(51, 5, 'Apto 101', 0.2), (52, 5, 'Apto 102', 0.3), (53, 5, 'Apto 103', 0.5), "
+                                        "(61, 6, 'Casa 1', 1)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES "
+                                        "(51, 7, 100), (52, 8, 100), (53, 9, 100), (61, 10, 100)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel) VALUES (501, 51, 0), (502, 52, 0), "
+                                        "(601, 61, 0)"));
+    }
+
+    // O movimento: saldo inicial de R$ 1.000,00 em 01/2026, cotas pagas antes e no mês, despesas pagas e a pagar
+    static void movimento()
+    {
+        Condominio::Config regra;
+        regra.fundo_reserva_pct = 10;
+        QVERIFY(Condominio::salvarConfig(5, regra));
+        QVERIFY(Condominio::salvarSaldoInicial(5, {QStringLiteral("2026-01"), 1000}));
+        BancoTeste::exec(QStringLiteral(
+            "INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_cota, tipo, valor, valor_pago, pago_em, situacao) VALUES "
+            "(1, '2026-01', 7, 51, 501, 'condominio', 300, 300, '2026-01-10', 'pago'), "
+            "(2, '2026-02', 8, 52, 502, 'condominio', 400, 410.50, '2026-02-15', 'pago'), "
+            "(3, '2026-03', 7, 51, 501, 'condominio', 300, 300, '2026-03-05', 'pago'), "
+            "(4, '2026-03', 7, 51, 501, 'fundo_reserva', 30, 0, '2026-03-05', 'pago'), "
+            "(5, '2026-03', 8, 52, 502, 'condominio', 400, 0, '', 'aberto'), "
+            "(6, '2026-03', 7, 51, 0, 'aluguel', 1500, 1500, '2026-03-05', 'pago'), "
+            "(7, '2026-03', 10, 61, 601, 'condominio', 99, 99, '2026-03-07', 'pago'), "
+            "(8, '2025-12', 7, 51, 501, 'condominio', 50, 50, '2025-12-20', 'pago'), "
+            "(9, '2026-02', 8, 52, 502, 'condominio', 77, 77, '2026-02-20', 'cancelado')"));
+        BancoTeste::exec(QStringLiteral(
+            "INSERT INTO condominio_despesas (id_grupo, competencia, categoria, descricao, valor, pago_em, rateavel) VALUES "
+            "(5, '2025-12', 'Outras', 'Antes', 500, '2025-12-28', 1), "
+            "(5, '2026-01', 'Gás', 'Gás de janeiro', 200, '2026-01-20', 1), (5, '2026-01', 'Gás', 'A pagar', 100, '', 1), "
+            "(5, '2026-02', 'Seguro', 'Seguro', 150.25, '2026-02-11', 0), "
+            "(5, '2026-03', 'Água e esgoto', 'Água de março', 600, '2026-03-10', 1), "
+            "(5, '2026-03', 'Obras e reformas', 'Portão', 234.56, '', 0), "
+            "(5, '2026-03', 'Energia elétrica', 'Luz', 400, '', 1), "
+            "(6, '2026-03', 'Outras', 'Do outro', 999, '2026-03-02', 1)"));
+    }
+
+    static QString textoDoPdf(const QByteArray &pdf)
+    {
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("b.pdf"));
+        QFile f(caminho);
+        if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
+            return QString();
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/pdftotext"), {caminho, QStringLiteral("-")});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    }
+
+    static void entrarComNivel(int nivel)
+    {
+        const QString hash = OndrelUsuarios::hashDaSenha(QStringLiteral("s"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                        "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
+                         {hash, OndrelUsuarios::jsonDePermissoes({{QStringLiteral("despesas"), nivel},
+                                                                  {QStringLiteral("cotas"), nivel}})});
+        QString erro;
+        QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void init()
+    {
+        m_banco = std::make_unique<BancoTeste>();
+        QVERIFY2(m_banco->ok(), qPrintable(m_banco->erro()));
+        condominio();
+    }
+    void cleanup()
+    {
+        Usuarios::sair();
+        m_banco.reset();
+    }
+
+    void despesaRecusada_data()
+    {
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QString>("competencia");
+        QTest::addColumn<int>("grupo");
+        QTest::addColumn<QString>("motivo");
+        const QString semValor = QStringLiteral("Informe o valor da despesa (maior que zero).");
+        const QString semMes = QStringLiteral("Escolha o condomínio e o mês da despesa.");
+        QTest::newRow("zero") << 0.0 << "2026-03" << 5 << semValor;
+        QTest::newRow("negativo") << -10.0 << "2026-03" << 5 << semValor;
+        QTest::newRow("menos de meio centavo") << 0.004 << "2026-03" << 5 << semValor;
+        QTest::newRow("mês inválido") << 10.0 << "2026-13" << 5 << semMes;
+        QTest::newRow("sem condomínio") << 10.0 << "2026-03" << 0 << semMes;
+    }
+    void despesaRecusada()
+    {
+        QFETCH(double, valor);
+        QFETCH(QString, competencia);
+        QFETCH(int, grupo);
+        QFETCH(QString, motivo);
+        Condominio::Despesa d;
+        d.id_grupo = grupo;
+        d.competencia = competencia;
+        d.valor = valor;
+        QString erro;
+        QVERIFY(!Condominio::salvarDespesa(d, &erro));
+        QCOMPARE(erro, motivo);
+        QCOMPARE(d.id, qint64(0));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM condominio_despesas")), 0);
+    }
+
+    void despesaIdaEVolta()
+    {
+        Condominio::Despesa d;
+        d.id_grupo = 5;
+        d.competencia = QStringLiteral("2026-03");
+        d.categoria = QStringLiteral("Manutenção");
+        d.descricao = QStringLiteral("  Bomba  ");
+        d.valor = 1234.567;
+        d.vencimento = QStringLiteral("2026-03-20");
+        d.pago_em = QStringLiteral("não é data");
+        d.rateavel = false;
+        QString erro;
+        QVERIFY2(Condominio::salvarDespesa(d, &erro), qPrintable(erro));
+        QVERIFY(d.id > 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT CAST(valor AS TEXT) FROM condominio_despesas WHERE id = ?"), {d.id})
+                     .toString(),
+                 QStringLiteral("1234.57"));
+        const QString criado = BancoTeste::valor(QStringLiteral("SELECT criado_em FROM condominio_despesas WHERE id = ?"), {d.id}).toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(criado).hasMatch(), qPrintable(criado));
+        QList<Condominio::Despesa> lidas = Condominio::despesasDoMes(5, QStringLiteral("2026-03"));
+        QCOMPARE(int(lidas.size()), 1);
+        QCOMPARE(lidas.at(0).descricao, QStringLiteral("Bomba"));
+        QCOMPARE(lidas.at(0).valor, 1234.57);
+        QCOMPARE(lidas.at(0).vencimento, QStringLiteral("2026-03-20"));
+        QCOMPARE(lidas.at(0).pago_em, QString()); // data que não vale não vira pagamento
+        QVERIFY(!lidas.at(0).rateavel);
+
+        // Alterar mantém o id e a hora da criação
+        Condominio::Despesa mudada = lidas.at(0);
+        mudada.valor = 99.9;
+        mudada.pago_em = QStringLiteral("2026-03-21");
+        QVERIFY2(Condominio::salvarDespesa(mudada, &erro), qPrintable(erro));
+        QCOMPARE(mudada.id, d.id);
+        lidas = Condominio::despesasDoMes(5, QStringLiteral("2026-03"));
+        QCOMPARE(int(lidas.size()), 1);
+        QCOMPARE(lidas.at(0).valor, 99.9);
+        QCOMPARE(lidas.at(0).pago_em, QStringLiteral("2026-03-21"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT criado_em FROM condominio_despesas WHERE id = ?"), {d.id}).toString(), criado);
+
+        QVERIFY(Condominio::excluirDespesa(d.id, &erro));
+        QVERIFY(!Condominio::excluirDespesa(d.id, &erro));
+        QCOMPARE(erro, QStringLiteral("A despesa não existe mais."));
+        // Alterar uma que sumiu não cria outra
+        QVERIFY(!Condominio::salvarDespesa(mudada, &erro));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM condominio_despesas")), 0);
+    }
+
+    // O nível nos módulos: 1 só vê, 2 grava, 3 também exclui
+    void niveis_data()
+    {
+        QTest::addColumn<int>("nivel");
+        QTest::newRow("1") << 1;
+        QTest::newRow("2") << 2;
+        QTest::newRow("3") << 3;
+    }
+    void niveis()
+    {
+        QFETCH(int, nivel);
+        entrarComNivel(nivel);
+        Condominio::Despesa d;
+        d.id_grupo = 5;
+        d.competencia = QStringLiteral("2026-03");
+        d.valor = 10;
+        QString erro;
+        QCOMPARE(Condominio::salvarDespesa(d, &erro), nivel >= 2);
+        QCOMPARE(Condominio::salvarCota(53, 9, 100, true, &erro), nivel >= 2);
+        QCOMPARE(Condominio::salvarSaldoInicial(5, {QStringLiteral("2026-01"), 5}, &erro), nivel >= 2);
+        BancoTeste::exec(QStringLiteral("INSERT INTO condominio_despesas (id, id_grupo, competencia, valor) VALUES (900, 5, '2026-03', 1)"));
+        QCOMPARE(Condominio::excluirDespesa(900, &erro), nivel >= 3);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM condominio_despesas WHERE id = 900")), nivel >= 3 ? 0 : 1);
+    }
+
+    // Quem paga cada unidade lido de uma vez é o mesmo de quemPaga, unidade a unidade
+    void cotasDasUnidades()
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, identificacao, fracao_ideal, ativo) VALUES "
+                                        "(54, 5, 'Apto 104', 0.1, 1), (55, 5, 'Inativo', 0.1, 0)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, situacao) VALUES (1, 52, 'ativo'), (2, 53, 'encerrado')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES "
+                                        "(1, 9, 'fiador'), (1, 20, 'locatario'), (1, 7, 'locatario'), (2, 10, 'locatario')"));
+        BancoTeste::exec(QStringLiteral("UPDATE cotas SET id_responsavel = 10, valor_fixo = 350, ativo = 0 WHERE id = 501"));
+        const QList<Condominio::CotaDaUnidade> cotas = Condominio::cotasDoCondominio(5);
+        QCOMPARE(int(cotas.size()), 4);
+        const QList<qint64> unidades{51, 52, 53, 54};
+        const QList<qint64> pagadores{10, 20, 9, 0};
+        const QStringList nomes{QStringLiteral("Dora"), QStringLiteral("Inquilino Edu"), QStringLiteral("Carla"), QString()};
+        for (int i = 0; i < cotas.size(); ++i) {
+            const Condominio::CotaDaUnidade &c = cotas.at(i);
+            QCOMPARE(c.imovel, unidades.at(i));
+            QCOMPARE(c.pagador, pagadores.at(i));
+            QCOMPARE(qint64(Condominio::quemPaga(int(c.imovel), int(c.responsavel))), c.pagador);
+            QCOMPARE(c.nomePagador, nomes.at(i));
+        }
+        QCOMPARE(cotas.at(0).cota, qint64(501));
+        QCOMPARE(cotas.at(0).valor_fixo, 350.0);
+        QVERIFY(!cotas.at(0).ativa);
+        QCOMPARE(cotas.at(2).cota, qint64(0)); // sem cota ainda: conta como cobrada
+        QVERIFY(cotas.at(2).ativa);
+        QCOMPARE(cotas.at(2).fracao, 0.5);
+    }
+
+    void salvarCota()
+    {
+        QString erro;
+        // A unidade sem cota ganha uma; a que tem é alterada, sem outra linha
+        QVERIFY2(Condominio::salvarCota(53, 8, 420.5, false, &erro), qPrintable(erro));
+        QVERIFY2(Condominio::salvarCota(51, 0, 0, true, &erro), qPrintable(erro));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM cotas WHERE id_imovel = 53 AND id_responsavel = 8 "
+                                                   "AND valor_fixo = 420.5 AND ativo = 0")),
+                 1);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM cotas WHERE id_imovel = 51")), 1);
+        QVERIFY(!Condominio::salvarCota(52, 0, -1, true, &erro));
+        QCOMPARE(erro, QStringLiteral("A cota fixa não pode ser negativa."));
+        const QList<Condominio::CotaDaUnidade> cotas = Condominio::cotasDoCondominio(5);
+        QCOMPARE(cotas.at(2).responsavel, qint64(8));
+        QCOMPARE(cotas.at(2).nomePagador, QStringLiteral("Bruno"));
+    }
+
+    void saldoInicial()
+    {
+        QCOMPARE(Condominio::saldoInicial(5).competencia, QString());
+        QVERIFY(Condominio::salvarSaldoInicial(5, {QStringLiteral("2026-02"), -12.345}));
+        QCOMPARE(CfgApp::valor(QStringLiteral("cond_saldo_mes_5")), QStringLiteral("2026-02"));
+        QCOMPARE(CfgApp::valor(QStringLiteral("cond_saldo_valor_5")), QStringLiteral("-12.35"));
+        QCOMPARE(Condominio::saldoInicial(5).valor, -12.35);
+        QCOMPARE(Condominio::saldoInicial(6).competencia, QString());
+        QString erro;
+        QVERIFY(!Condominio::salvarSaldoInicial(5, {QStringLiteral("02/2026"), 1}, &erro));
+        QCOMPARE(erro, QStringLiteral("O mês do saldo inicial não é válido."));
+        QVERIFY(Condominio::salvarSaldoInicial(5, {}));
+        QCOMPARE(Condominio::saldoInicial(5).competencia, QString());
+        QCOMPARE(CfgApp::valor(QStringLiteral("cond_saldo_valor_5")), QStringLiteral("0"));
+    }
+
+    // O saldo levado: o inicial, mais as cotas pagas e menos as despesas pagas dos meses desde o inicial
+    void saldos_data()
+    {
+        QTest::addColumn<QString>("competencia");
+        QTest::addColumn<bool>("comInicial");
+        QTest::addColumn<double>("anterior");
+        QTest::addColumn<double>("recebido");
+        QTest::addColumn<double>("pagas");
+        QTest::addColumn<double>("final");
+        QTest::addColumn<bool>("antes");
+        // 1000 + 300 + 410,50 (pago com multa) − 200 − 150,25; no mês: 300 + 30 de fundo; pagas 600
+        QTest::newRow("março") << "2026-03" << true << 1360.25 << 330.0 << 600.0 << 1090.25 << false;
+        QTest::newRow("o mês do saldo inicial") << "2026-01" << true << 1000.0 << 300.0 << 200.0 << 1100.0 << false;
+        QTest::newRow("abril, sem movimento") << "2026-04" << true << 1090.25 << 0.0 << 0.0 << 1090.25 << false;
+        QTest::newRow("antes do saldo inicial") << "2025-12" << true << 0.0 << 50.0 << 500.0 << -450.0 << true;
+        // Sem saldo inicial, desde o primeiro movimento: 50 + 300 + 410,50 − 500 − 200 − 150,25
+        QTest::newRow("sem saldo inicial") << "2026-03" << false << -89.75 << 330.0 << 600.0 << -359.75 << false;
+    }
+    void saldos()
+    {
+        QFETCH(QString, competencia);
+        QFETCH(bool, comInicial);
+        QFETCH(double, anterior);
+        QFETCH(double, recebido);
+        QFETCH(double, pagas);
+        QFETCH(double, final);
+        QFETCH(bool, antes);
+        movimento();
+        if (!comInicial)
+            QVERIFY(Condominio::salvarSaldoInicial(5, {}));
+        Condominio::Balancete b;
+        QString erro;
+        QVERIFY2(Condominio::montarBalancete(5, competencia, &b, &erro), qPrintable(erro));
+        QCOMPARE(b.saldoAnterior, anterior);
+        QCOMPARE(b.totalRecebido, recebido);
+        QCOMPARE(b.despesasPagas, pagas);
+        QCOMPARE(b.saldoFinal, final);
+        QCOMPARE(b.antesDoSaldoInicial, antes);
+    }
+
+    void balanceteDoMes()
+    {
+        movimento();
+        Condominio::Balancete b;
+        QVERIFY(Condominio::montarBalancete(5, QStringLiteral("2026-03"), &b));
+        QCOMPARE(b.condominio, QStringLiteral("Residencial Sol"));
+        QCOMPARE(int(b.despesas.size()), 3);
+        QCOMPARE(b.totalDespesas, 1234.56);
+        QCOMPARE(b.totalRateavel, 1000.0);
+        // A cota e o fundo de reserva pagos juntos ficam numa linha
+        QCOMPARE(int(b.recebimentos.size()), 1);
+        QCOMPARE(b.recebimentos.at(0).unidade, QStringLiteral("Apto 101"));
+        QCOMPARE(b.recebimentos.at(0).pagador, QStringLiteral("Ana"));
+        QCOMPARE(b.recebimentos.at(0).cota, 300.0);
+        QCOMPARE(b.recebimentos.at(0).fundo, 30.0);
+        QCOMPARE(b.fundoRecebido, 30.0);
+        // O rateio é o mesmo da geração do mês
+        const QMap<qint64, double> geracao = Condominio::dividir(5, 1000, QStringLiteral("fracao"));
+        QCOMPARE(b.rateio.size(), geracao.size());
+        QList<double> valores;
+        for (const Condominio::ParteDoRateio &p : b.rateio)
+            valores << p.valor;
+        QCOMPARE(valores, geracao.values());
+        QCOMPARE(valores, (QList<double>{200, 300, 500}));
+        QCOMPARE(b.rateio.at(2).unidade, QStringLiteral("Apto 103"));
+        QCOMPARE(b.rateio.at(2).pagador, QStringLiteral("Carla"));
+        QCOMPARE(b.rateio.at(2).fundo, 50.0);
+        QCOMPARE(b.fundoDoRateio, 100.0);
+        QString erro;
+        QVERIFY(!Condominio::montarBalancete(77, QStringLiteral("2026-03"), &b, &erro));
+        QCOMPARE(erro, QStringLiteral("O condomínio não existe mais."));
+        QVERIFY(!Condominio::montarBalancete(5, QStringLiteral("março"), &b, &erro));
+        QCOMPARE(erro, QStringLiteral("O mês do balancete não é válido."));
+    }
+
+    // Sem rateio: o motivo é o mesmo do rateio da geração
+    void semRateio_data()
+    {
+        QTest::addColumn<QString>("ajuste");
+        QTest::addColumn<QString>("divisao");
+        QTest::newRow("frações zeradas") << "UPDATE imoveis SET fracao_ideal = 0" << "fracao";
+        QTest::newRow("ninguém paga") << "DELETE FROM imovel_proprietarios" << "igual";
+        QTest::newRow("cotas desligadas") << "UPDATE cotas SET ativo = 0; INSERT INTO cotas (id_imovel, id_responsavel, ativo) VALUES (53, 0, 0)"
+                                          << "igual";
+    }
+    void semRateio()
+    {
+        QFETCH(QString, ajuste);
+        QFETCH(QString, divisao);
+        movimento();
+        for (const QString &sql : ajuste.split(QLatin1Char(';')))
+            BancoTeste::exec(sql.trimmed());
+        Condominio::Config regra = Condominio::config(5);
+        regra.divisao = divisao;
+        QVERIFY(Condominio::salvarConfig(5, regra));
+        QString esperado;
+        QVERIFY(Condominio::dividir(5, 1000, divisao, &esperado).isEmpty());
+        QVERIFY(!esperado.isEmpty());
+        Condominio::Balancete b;
+        QVERIFY(Condominio::montarBalancete(5, QStringLiteral("2026-03"), &b));
+        QVERIFY(b.rateio.isEmpty());
+        QCOMPARE(b.erroDoRateio, esperado);
+        QVERIFY(Condominio::htmlDoBalancete(b).contains(QStringLiteral("Sem rateio: ") + esperado.toHtmlEscaped()));
+        // Sem rateio o total dividido guardado fica como estava
+        CfgApp::salvar(QStringLiteral("cond_total_5"), QStringLiteral("12.00"));
+        QVERIFY(Condominio::emitirBalancete(5, QStringLiteral("2026-03")) > 0);
+        QCOMPARE(CfgApp::valor(QStringLiteral("cond_total_5")), QStringLiteral("12.00"));
+    }
+
+    void pdfDoMes_data()
+    {
+        QTest::addColumn<QString>("competencia");
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QStringList>("trechos");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("março")
+            << "2026-03" << "Balancete 03-2026 - Residencial Sol.pdf"
+            << QStringList{"Balancete de março de 2026", "Residencial Sol", "Saldo anterior R$ 1.360,25",
+                           "R$ 1.090,25", "Água de março", "Portão", "R$ 1.234,56", "Apto 103", "Carla", "R$ 500,00",
+                           "Fundo de reserva", "10% sobre a cota", "Saldo inicial de 01/2026: R$ 1.000,00."}
+            << "1000.00";
+        QTest::newRow("mês sem despesas")
+            << "2026-05" << "Balancete 05-2026 - Residencial Sol.pdf"
+            << QStringList{"Balancete de maio de 2026", "Nenhuma despesa lançada neste mês.",
+                           "Nenhuma cota recebida neste mês.", "Não há despesas rateáveis neste mês.", "R$ 1.090,25"}
+            << "";
+    }
+    void pdfDoMes()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
+            QSKIP("sem o pdftotext");
+        QFETCH(QString, competencia);
+        QFETCH(QString, arquivo);
+        QFETCH(QStringList, trechos);
+        QFETCH(QString, total);
+        movimento();
+        QByteArray pdf;
+        QString nome, erro;
+        const qint64 id = Condominio::emitirBalancete(5, competencia, &pdf, &nome, &erro);
+        QVERIFY2(id > 0, qPrintable(erro));
+        QCOMPARE(nome, arquivo);
+        QVERIFY(pdf.startsWith("%PDF"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos WHERE id = ? AND contexto = "
+                                                   "'balancete' AND id_registro = 5 AND nome_arquivo = ? AND tamanho = ?"),
+                                    {id, arquivo, pdf.size()}),
+                 1);
+        QCOMPARE(CfgApp::valor(QStringLiteral("cond_total_5")), total);
+        const QString texto = textoDoPdf(pdf);
+        QVERIFY(!texto.isEmpty());
+        for (const QString &t : trechos)
+            QVERIFY2(texto.contains(t), qPrintable(QStringLiteral("falta \"%1\" em: %2").arg(t, texto)));
+        QVERIFY(!texto.contains(QStringLiteral("Do outro")));
+    }
+};
+
+QTEST_MAIN(TstBalancete)
+#include "tst_balancete.moc"
