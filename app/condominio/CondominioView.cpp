@@ -376,8 +376,11 @@ void CondominioView::carregarCotas()
             valor = Condominio::dinheiro(Condominio::valorDaCota(c.valor_fixo, regra))
                     + (c.valor_fixo > 0 ? QStringLiteral(" (fixa)") : QStringLiteral(" (padrão)"));
         m_cotas->setItem(i, 3, celulaDeValor(valor));
-        auto *situacao = new QTableWidgetItem(c.ativa ? QStringLiteral("cobrada") : QStringLiteral("não cobrada"));
-        if (!c.ativa)
+        // Sem quem pague a unidade fica fora da cobrança, mesmo com a cota ativa
+        auto *situacao = new QTableWidgetItem(!c.ativa           ? QStringLiteral("não cobrada")
+                                              : c.pagador <= 0 ? QStringLiteral("não cobrada (sem quem pague)")
+                                                               : QStringLiteral("cobrada"));
+        if (!c.ativa || c.pagador <= 0)
             situacao->setForeground(cinza);
         m_cotas->setItem(i, 4, situacao);
         if (c.imovel == antes)

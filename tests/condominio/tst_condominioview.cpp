@@ -126,6 +126,12 @@ private slots:
         QCOMPARE(tabela(QStringLiteral("cotas"))->rowCount(), 2);
         QCOMPARE(tabela(QStringLiteral("cotas"))->item(0, 2)->text(), QStringLiteral("Ana (automático)"));
         QCOMPARE(tabela(QStringLiteral("cotas"))->item(0, 3)->text(), QStringLiteral("R$ 0,00 (padrão)"));
+        QCOMPARE(tabela(QStringLiteral("cotas"))->item(0, 4)->text(), QStringLiteral("cobrada"));
+        // Sem dono, contrato ou responsável: a unidade não é cobrada, e a tela diz por quê
+        BancoTeste::exec(QStringLiteral("DELETE FROM imovel_proprietarios WHERE id_imovel = 52"));
+        m_tela->escolherCondominio(6);
+        m_tela->escolherCondominio(5);
+        QCOMPARE(tabela(QStringLiteral("cotas"))->item(1, 4)->text(), QStringLiteral("não cobrada (sem quem pague)"));
     }
 
     // Cada aba só com nível no módulo dela; os botões de mudar e de excluir pelo nível
