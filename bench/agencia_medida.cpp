@@ -285,7 +285,7 @@ int main(int argc, char *argv[])
                            "ip.id_pessoa WHERE ip.id_imovel IN (SELECT value FROM json_each('[%1]')) ORDER BY ip.id_imovel, p.nome").arg(lista(imoveis))};
         if (!comTaxa.isEmpty())
             pisoRepasses << QStringLiteral("SELECT x.id, x.mes, (SELECT MIN(l.pago_em) FROM lancamentos l WHERE l.id_contrato = x.id AND "
-                                           "l.competencia = x.mes AND l.tipo = 'aluguel' AND l.situacao = 'pago') FROM (SELECT j.value AS id, "
+                                           "l.competencia = x.mes AND l.tipo = 'aluguel' AND +l.situacao = 'pago') FROM (SELECT j.value AS id, "
                                            "(SELECT l.competencia FROM lancamentos l WHERE l.id_contrato = j.value AND l.tipo = 'aluguel' AND "
                                            "l.situacao <> 'cancelado' ORDER BY l.competencia LIMIT 1) AS mes FROM json_each('[%1]') j) x")
                                 .arg(lista(comTaxa));
@@ -431,10 +431,13 @@ int main(int argc, char *argv[])
                     << QStringLiteral("piso sqlite3").rightJustified(14) << QStringLiteral("razão").rightJustified(9)
                     << QStringLiteral("só consultas").rightJustified(14) << QStringLiteral("razão").rightJustified(9) << Qt::endl;
     for (const Linha &l : tabela) {
-        const qint64 consultas = std::max<qint64>(1, l.piso - partidaDoSqlite);
+        // Abaixo de 0,5 ms as consultas somem no ruído da partida do sqlite3: sem razão
+        const qint64 consultas = l.piso - partidaDoSqlite;
+        const bool legivel = consultas >= 500;
         Medida::saida() << l.nome.leftJustified(44, QLatin1Char('.')) << (Medida::ms(l.programa) + QStringLiteral(" ms")).rightJustified(12)
                         << (Medida::ms(l.piso) + QStringLiteral(" ms")).rightJustified(14) << razao(l.programa, l.piso)
-                        << (Medida::ms(consultas) + QStringLiteral(" ms")).rightJustified(14) << razao(l.programa, consultas) << Qt::endl;
+                        << (legivel ? Medida::ms(consultas) + QStringLiteral(" ms") : QStringLiteral("< 0.5 ms")).rightJustified(14)
+                        << (legivel ? razao(l.programa, consultas) : QStringLiteral("—").rightJustified(9)) << Qt::endl;
     }
     return 0;
 }
