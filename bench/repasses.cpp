@@ -220,7 +220,7 @@ public:
             });
         if (!comTaxa.empty())
             ler("SELECT x.id, x.mes, (SELECT MIN(l.pago_em) FROM lancamentos l WHERE l.id_contrato = x.id AND l.competencia = x.mes "
-                "AND l.tipo = 'aluguel' AND l.situacao = 'pago') FROM (SELECT j.value AS id, (SELECT l.competencia FROM lancamentos "
+                "AND l.tipo = 'aluguel' AND +l.situacao = 'pago') FROM (SELECT j.value AS id, (SELECT l.competencia FROM lancamentos "
                 "l WHERE l.id_contrato = j.value AND l.tipo = 'aluguel' AND l.situacao <> 'cancelado' ORDER BY l.competencia "
                 "LIMIT 1) AS mes FROM json_each(?) j) x",
                 {json(comTaxa)}, [&](sqlite3_stmt *st) {

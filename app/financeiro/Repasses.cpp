@@ -246,11 +246,13 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
         }
     }
 
-    // 7. A taxa de intermediação: o primeiro mês de aluguel não cancelado e o primeiro pagamento dele
+    // 7. A taxa de intermediação: o primeiro mês de aluguel não cancelado e o primeiro pagamento dele. O "+" na
+    // situação deixa o pagamento ser achado pelo índice do contrato e do mês: sem ele o SQLite pode escolher o
+    // índice da situação e ler todos os pagos do livro a cada contrato (segundos num livro de anos)
     if (!comIntermediacao.empty()) {
         LeituraDireta l(QStringLiteral(
             "SELECT x.id, x.mes, (SELECT MIN(l.pago_em) FROM lancamentos l WHERE l.id_contrato = x.id AND l.competencia = x.mes "
-            "AND l.tipo = 'aluguel' AND l.situacao = 'pago') FROM (SELECT j.value AS id, (SELECT l.competencia FROM lancamentos "
+            "AND l.tipo = 'aluguel' AND +l.situacao = 'pago') FROM (SELECT j.value AS id, (SELECT l.competencia FROM lancamentos "
             "l WHERE l.id_contrato = j.value AND l.tipo = 'aluguel' AND l.situacao <> 'cancelado' ORDER BY l.competencia "
             "LIMIT 1) AS mes FROM json_each(?) j) x"));
         l.ligar(1, listaJson(comIntermediacao));
