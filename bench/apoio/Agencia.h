@@ -386,11 +386,9 @@ private:
     }
 
     // --- As despesas do condomínio no mês (a base do rateio do mês seguinte); gravadas direto na tabela ---
-    bool despesasDoCondominioDireto(const QString &competencia, const QDate &mes)
+    // As despesas do mês de cada condomínio, gravadas pelo modelo do condomínio
+    bool despesasDoCondominio(const QString &competencia, const QDate &mes)
     {
-        QSqlQuery q;
-        q.prepare(QStringLiteral("INSERT INTO condominio_despesas (id_grupo, competencia, categoria, descricao, fornecedor, valor, "
-                                 "vencimento, pago_em, forma_pagamento, rateavel, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'pix', ?, ?)"));
         for (const auto &[idGrupo, tipo] : m_grupos) {
             if (tipo != QLatin1String("condominio"))
                 continue;
@@ -401,14 +399,20 @@ private:
                 if (!it.rateavel && !chance(5))
                     continue;
                 const QDate vence(mes.year(), mes.month(), 10);
-                for (const QVariant &v : QVariantList{idGrupo, competencia, QString::fromLatin1(it.categoria),
-                                                      QString::fromUtf8(it.descricao), QStringLiteral("Fornecedor %1").arg(idGrupo),
-                                                      it.base + sorteio(0, 400), vence.toString(Qt::ISODate),
-                                                      vence.toString(Qt::ISODate), it.rateavel ? 1 : 0,
-                                                      QDateTime(vence, QTime(9, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))})
-                    q.addBindValue(v);
-                if (!q.exec())
-                    return recusar(QStringLiteral("despesa do condomínio %1").arg(idGrupo), q.lastError().text());
+                Condominio::Despesa d;
+                d.id_grupo = int(idGrupo);
+                d.competencia = competencia;
+                d.categoria = QString::fromLatin1(it.categoria);
+                d.descricao = QString::fromUtf8(it.descricao);
+                d.fornecedor = QStringLiteral("Fornecedor %1").arg(idGrupo);
+                d.valor = it.base + sorteio(0, 400);
+                d.vencimento = vence.toString(Qt::ISODate);
+                d.pago_em = vence.toString(Qt::ISODate);
+                d.forma_pagamento = QStringLiteral("pix");
+                d.rateavel = it.rateavel;
+                QString erro;
+                if (!Condominio::salvarDespesa(d, &erro))
+                    return recusar(QStringLiteral("despesa do condomínio %1").arg(idGrupo), erro);
                 ++m_r.despesas;
             }
         }
@@ -535,7 +539,7 @@ private:
             for (Plano &p : m_plano)
                 if (p.id == 0 && p.inicio.year() == mes.year() && p.inicio.month() == mes.month() && !abrirContrato(p))
                     return false;
-            if (!reajustes(mes) || !despesasDoCondominioDireto(competencia, mes))
+            if (!reajustes(mes) || !despesasDoCondominio(competencia, mes))
                 return false;
             QString erro;
             const int gravados = Lancamentos::gravar(Lancamentos::propostasDoMes(competencia), &erro);
