@@ -173,30 +173,11 @@ double Condominio::totalDespesas(int idGrupo, const QString &competencia, bool s
 
 QList<Condominio::UnidadeCobrada> Condominio::unidadesCobradas(int idGrupo)
 {
+    // As unidades ativas com a cota ativa ou sem cota, com quem paga cada uma, lidas numa consulta só
     QList<UnidadeCobrada> unidades;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    // Cada unidade ativa com uma cota ativa ou sem cota nenhuma; a primeira cota (por id) com quem pague dá o pagador
-    q.prepare(QStringLiteral("SELECT i.id, i.fracao_ideal, COALESCE(c.id_responsavel, 0) FROM imoveis i "
-                             "LEFT JOIN cotas c ON c.id_imovel = i.id WHERE i.id_grupo = ? AND i.ativo = 1 "
-                             "AND COALESCE(c.ativo, 1) = 1 ORDER BY i.id, c.id"));
-    q.addBindValue(idGrupo);
-    if (!q.exec())
-        return unidades;
-    while (q.next()) {
-        const qint64 imovel = q.value(0).toLongLong();
-        if (!unidades.isEmpty() && unidades.constLast().imovel == imovel) {
-            // Outra cota ativa da mesma unidade: vale a primeira que tem quem pague
-            if (unidades.constLast().pagador <= 0)
-                unidades.last().pagador = quemPaga(int(imovel), q.value(2).toInt());
-            continue;
-        }
-        UnidadeCobrada u;
-        u.imovel = imovel;
-        u.fracao = q.value(1).toDouble();
-        u.pagador = quemPaga(int(u.imovel), q.value(2).toInt());
-        unidades.append(u);
-    }
+    for (const CotaDaUnidade &c : cotasDoCondominio(idGrupo))
+        if (c.ativa)
+            unidades.append({c.imovel, c.fracao, c.pagador});
     return unidades;
 }
 

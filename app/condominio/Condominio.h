@@ -61,7 +61,7 @@ public:
     // A mesma conta sobre unidades já lidas (a geração do mês lê todas de uma vez)
     static QMap<qint64, double> dividirEntre(QList<UnidadeCobrada> unidades, double total, const QString &divisao,
                                              QString *erro = nullptr);
-    // As unidades do rateio de um condomínio, na ordem dos ids, cada uma com o seu pagador
+    // As unidades do rateio de um condomínio (as de cotasDoCondominio com a cota ativa), na ordem dos ids
     static QList<UnidadeCobrada> unidadesCobradas(int idGrupo);
     // O fundo de reserva de uma cota: valor × percentual ÷ 100 arredondado ao centavo; 0 quando um deles é 0
     // ou menos
