@@ -207,15 +207,16 @@ private:
         return tr.confirmar() || recusar(QStringLiteral("pessoas"), tr.erro());
     }
 
-    // --- Grupos: metade prédios, um terço condomínios (cota fixa ou rateio das despesas), o resto loteamentos ---
+    // --- Grupos: sete em doze prédios, um em doze condomínio (cota fixa ou rateio das despesas), o resto
+    // loteamentos; com mais condomínios as cotas de dez anos passariam das rendas no livro da grande ---
     bool grupos()
     {
         avisar(QStringLiteral("grupos"));
         Transacao tr;
         for (int i = 0; i < m_t.grupos; ++i) {
             Imoveis::Grupo g;
-            const int tipo = i % 6;
-            g.tipo = tipo < 3 ? QStringLiteral("predio") : tipo < 5 ? QStringLiteral("condominio") : QStringLiteral("loteamento");
+            const int tipo = i % 12;
+            g.tipo = tipo < 7 ? QStringLiteral("predio") : tipo == 7 ? QStringLiteral("condominio") : QStringLiteral("loteamento");
             g.nome = (g.tipo == QLatin1String("predio")        ? QStringLiteral("Edifício %1")
                       : g.tipo == QLatin1String("condominio") ? QStringLiteral("Residencial %1")
                                                               : QStringLiteral("Loteamento %1"))
@@ -228,10 +229,11 @@ private:
             g.diaVencimento = 10;
             if (g.tipo == QLatin1String("condominio")) {
                 g.cnpj = cnpjComDigitos(50000000 + qint64(i) * 13);
-                g.cobranca.modo = i % 4 == 3 ? QStringLiteral("rateio") : QStringLiteral("fixa");
-                g.cobranca.divisao = i % 2 ? QStringLiteral("fracao") : QStringLiteral("igual");
-                g.cobranca.fundo_reserva_pct = i % 3 == 0 ? 10 : 0;
-                g.cobranca.cota_padrao = 250 + (i % 20) * 15;
+                const int k = i / 12; // o k-ésimo condomínio
+                g.cobranca.modo = k % 4 == 3 ? QStringLiteral("rateio") : QStringLiteral("fixa");
+                g.cobranca.divisao = k % 2 ? QStringLiteral("fracao") : QStringLiteral("igual");
+                g.cobranca.fundo_reserva_pct = k % 3 == 0 ? 10 : 0;
+                g.cobranca.cota_padrao = 250 + (k % 20) * 15;
             }
             if (g.tipo == QLatin1String("loteamento"))
                 g.matricula = QStringLiteral("Matrícula %1").arg(9000 + i);
