@@ -3,7 +3,7 @@
 set -e
 PACOTES="cmake ninja-build g++ pkg-config ccache \
 qt6-base-dev qt6-pdf-dev libqt6sql6-sqlite qt6-translations-l10n qt6-l10n-tools \
-libsodium-dev libsqlite3-dev libssl-dev libqrcodegencpp-dev qtkeychain-qt6-dev libsecret-1-0 zlib1g-dev libgl-dev fonts-noto-color-emoji \
+libsodium-dev libsqlite3-dev libssl-dev libqrcodegencpp-dev qtkeychain-qt6-dev libsecret-1-0 zlib1g-dev libxml2-dev libgl-dev fonts-noto-color-emoji \
 $EXTRAS"
 FALTAM=""
 for p in $PACOTES; do

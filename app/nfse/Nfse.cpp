@@ -1,5 +1,6 @@
 #include "nfse/Nfse.h"
 #include "comum/digitos/OndrelDigitos.h"
+#include "comum/nfse/OndrelNfse.h"
 
 #include "banco/DbLocal.h"
 
@@ -11,10 +12,43 @@ namespace Nfse {
 // Ponto de extensão: a configuração guardada chega com a emissão de notas; até lá, o padrão.
 Config config(int) { return Config(); }
 
-QString nomeDoAmbiente(const QString &ambiente)
+QString nomeDoAmbiente(const QString &ambiente) { return OndrelNfse::nomeDoAmbiente(ambiente); }
+
+QString urlConsultaPublica(const QString &chaveAcesso) { return OndrelNfse::urlConsultaPublica(chaveAcesso); }
+
+QString nomeDoTipoCobranca(const QString &codigo)
 {
-    return ambiente == QLatin1String("1") ? QStringLiteral("Produção") : QStringLiteral("Teste (produção restrita)");
+    static const char *const nomes[] = {"Cota ordinária", "Despesa privativa", "Fundo de obras", "Impostos e taxas",
+                                        "Fundo de reserva"};
+    if (codigo.size() == 2 && codigo.at(0) == QLatin1Char('0') && codigo.at(1) >= QLatin1Char('1')
+        && codigo.at(1) <= QLatin1Char('5'))
+        return QString::fromUtf8(nomes[codigo.at(1).unicode() - '1']);
+    return QStringLiteral("Outra");
 }
+
+// Ponto de extensão: o envio das notas por e-mail chega com a fila de verdade; até lá, desligado.
+bool FilaEmail::ativado() { return false; }
+
+bool FilaEmail::emailDaNota(int, QString *email, QString *erro)
+{
+    if (email)
+        email->clear();
+    if (erro)
+        *erro = QStringLiteral("O envio da nota por e-mail não está ligado neste computador.");
+    return false;
+}
+
+void FilaEmail::adicionar(int) { Q_EMIT mudou(); }
+
+bool FilaEmail::naFila(int idNota) const
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT email_situacao FROM nfse_notas WHERE id = ?"));
+    q.addBindValue(idNota);
+    return q.exec() && q.next() && q.value(0).toString() == QLatin1String("fila");
+}
+
+QString FilaEmail::situacao(int) const { return QString(); }
 
 QList<QPair<int, QString>> proprietariosPJ()
 {

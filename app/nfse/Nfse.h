@@ -20,6 +20,10 @@ struct Config
 
 Config config(int grupoEmissor);
 QString nomeDoAmbiente(const QString &ambiente);
+// O endereço da consulta pública da nota no portal nacional
+QString urlConsultaPublica(const QString &chaveAcesso);
+// O nome de um tipo de cobrança da cota ("01" Cota ordinária ... "05" Fundo de reserva; outro código "Outra")
+QString nomeDoTipoCobranca(const QString &codigo);
 // Os proprietários cujo CPF/CNPJ tem 14 dígitos (podem ter a nota do aluguel no seu nome)
 QList<QPair<int, QString>> proprietariosPJ();
 
@@ -35,6 +39,16 @@ public:
     }
     // Uma passada pela fila agora (a passada periódica roda desde a criação)
     void retomar() {}
+
+    // O envio só funciona com o token da API web; até a fila chegar, desligado
+    static bool ativado();
+    // O endereço de quem paga a nota; falso com o motivo quando não há um que sirva
+    static bool emailDaNota(int idNota, QString *email = nullptr, QString *erro = nullptr);
+    // Põe a nota na fila de novo
+    void adicionar(int idNota);
+    bool naFila(int idNota) const;
+    // O texto da situação do e-mail da nota, para o usuário; vazio quando não há
+    QString situacao(int idNota) const;
 
 signals:
     void mudou();
