@@ -207,16 +207,16 @@ private:
         return tr.confirmar() || recusar(QStringLiteral("pessoas"), tr.erro());
     }
 
-    // --- Grupos: sete em doze prédios, um em doze condomínio (cota fixa ou rateio das despesas), o resto
-    // loteamentos; com mais condomínios as cotas de dez anos passariam das rendas no livro da grande ---
+    // --- Grupos: metade prédios, um em cinco condomínio (cota fixa ou rateio das despesas), o resto
+    // loteamentos; assim o livro de dez anos da grande fica perto das 600 mil cobranças ---
     bool grupos()
     {
         avisar(QStringLiteral("grupos"));
         Transacao tr;
         for (int i = 0; i < m_t.grupos; ++i) {
             Imoveis::Grupo g;
-            const int tipo = i % 12;
-            g.tipo = tipo < 7 ? QStringLiteral("predio") : tipo == 7 ? QStringLiteral("condominio") : QStringLiteral("loteamento");
+            const int tipo = i % 10;
+            g.tipo = tipo < 5 ? QStringLiteral("predio") : tipo < 7 ? QStringLiteral("condominio") : QStringLiteral("loteamento");
             g.nome = (g.tipo == QLatin1String("predio")        ? QStringLiteral("Edifício %1")
                       : g.tipo == QLatin1String("condominio") ? QStringLiteral("Residencial %1")
                                                               : QStringLiteral("Loteamento %1"))
@@ -229,7 +229,7 @@ private:
             g.diaVencimento = 10;
             if (g.tipo == QLatin1String("condominio")) {
                 g.cnpj = cnpjComDigitos(50000000 + qint64(i) * 13);
-                const int k = i / 12; // o k-ésimo condomínio
+                const int k = i / 10 * 2 + tipo - 5; // o k-ésimo condomínio
                 g.cobranca.modo = k % 4 == 3 ? QStringLiteral("rateio") : QStringLiteral("fixa");
                 g.cobranca.divisao = k % 2 ? QStringLiteral("fracao") : QStringLiteral("igual");
                 g.cobranca.fundo_reserva_pct = k % 3 == 0 ? 10 : 0;
