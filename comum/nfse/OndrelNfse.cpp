@@ -63,9 +63,15 @@ QString soDigitos(const QString &texto)
 {
     QString r;
     r.reserve(texto.size());
-    for (const QChar c : texto)
-        if (c.isDigit())
-            r.append(c);
+    // Por caractere, não por código UTF-16: há dígitos decimais fora do plano básico (pares substitutos)
+    const QStringView v(texto);
+    for (qsizetype i = 0; i < v.size();) {
+        const bool par = i + 1 < v.size() && v.at(i).isHighSurrogate() && v.at(i + 1).isLowSurrogate();
+        const char32_t c = par ? QChar::surrogateToUcs4(v.at(i), v.at(i + 1)) : v.at(i).unicode();
+        if (QChar::isDigit(c))
+            r.append(v.mid(i, par ? 2 : 1));
+        i += par ? 2 : 1;
+    }
     return r;
 }
 
@@ -103,7 +109,11 @@ QString textoParaNota(const QString &texto, bool variasLinhas, int tamanhoMaximo
             t.append(QLatin1Char(' '));
             break;
         default:
-            t.append(c);
+            // Um caractere de controle vira espaço antes de juntar os brancos (o XML não aceita)
+            if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+                t.append(QLatin1Char(' '));
+            else
+                t.append(c);
         }
     }
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -116,15 +126,22 @@ QString textoParaNota(const QString &texto, bool variasLinhas, int tamanhoMaximo
     } else {
         t = t.simplified();
     }
-    for (QChar &c : t) {
-        if (c.unicode() > 0xFF)
-            c = QLatin1Char('?');
-        else if (c.unicode() < 0x20 && c != QLatin1Char('\n'))
-            c = QLatin1Char(' '); // um caractere de controle que sobrou (o XML não aceita)
+    // Além do Latin-1, um "?" por caractere (um par substituto, como um emoji, é um caractere só)
+    QString r;
+    r.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.unicode() <= 0xFF) {
+            r.append(c);
+            continue;
+        }
+        r.append(QLatin1Char('?'));
+        if (c.isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate())
+            ++i;
     }
-    if (tamanhoMaximo >= 0 && t.size() > tamanhoMaximo)
-        t.truncate(tamanhoMaximo);
-    return t.trimmed();
+    if (tamanhoMaximo >= 0 && r.size() > tamanhoMaximo)
+        r.truncate(tamanhoMaximo);
+    return r.trimmed();
 }
 
 QString urlConsultaPublica(const QString &chaveAcesso)
@@ -136,6 +153,9 @@ QString valorTexto(double valor)
 {
     if (!std::isfinite(valor))
         valor = 0;
+    // Longe da faixa dos centavos em 64 bits (e onde o double já não tem centavos): como o double está
+    if (std::fabs(valor) >= 1e15)
+        return QString::number(valor, 'f', 2);
     // Meio centavo para longe do zero; a folga corrige o 1,005 que vira 100,4999... em centavos
     const qint64 centavos = std::llround(valor * 100.0 + (valor >= 0 ? 1e-7 : -1e-7));
     const qint64 absoluto = centavos < 0 ? -centavos : centavos;

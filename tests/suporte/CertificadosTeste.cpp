@@ -7,6 +7,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <openssl/pem.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
 namespace CertificadosTeste {
 
 namespace {
@@ -207,6 +211,59 @@ struct Construtor
         p.a1CnpjCertPem = caminho(QStringLiteral("cnpj.pem"));
         p.a1CnpjChavePem = caminho(QStringLiteral("cnpj.key"));
         p.a1OutraChavePem = caminho(QStringLiteral("outra.key"));
+        return montarPelaApi();
+    }
+
+    // Um .pfx montado pela API: a chave e os certificados dados (sem marcar qual é o do titular)
+    bool pfxPelaApi(const QString &saida, const QString &chave, const QStringList &certificados)
+    {
+        EVP_PKEY *k = nullptr;
+        if (FILE *f = fopen(QFile::encodeName(caminho(chave)).constData(), "rb")) {
+            k = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
+            fclose(f);
+        }
+        STACK_OF(X509) *pilha = sk_X509_new_null();
+        bool ok = k && pilha;
+        for (const QString &c : certificados) {
+            X509 *x = nullptr;
+            if (FILE *f = fopen(QFile::encodeName(caminho(c)).constData(), "rb")) {
+                x = PEM_read_X509(f, nullptr, nullptr, nullptr);
+                fclose(f);
+            }
+            ok = ok && x && sk_X509_push(pilha, x) > 0;
+            if (!ok)
+                X509_free(x);
+        }
+        QByteArray der;
+        if (ok) {
+            const QByteArray senha = p.senha.toUtf8();
+            // Sem o certificado do titular, o PKCS12_create não confere a chave contra ele
+            PKCS12 *p12 = PKCS12_create(senha.constData(), nullptr, k, nullptr, pilha, 0, 0, 0, 0, 0);
+            unsigned char *bytes = nullptr;
+            const int n = p12 ? i2d_PKCS12(p12, &bytes) : -1;
+            if (n > 0)
+                der = QByteArray(reinterpret_cast<const char *>(bytes), n);
+            OPENSSL_free(bytes);
+            PKCS12_free(p12);
+        }
+        sk_X509_pop_free(pilha, X509_free);
+        EVP_PKEY_free(k);
+        if (der.isEmpty()) {
+            p.erro = QStringLiteral("PKCS12_create não montou ") + saida;
+            return false;
+        }
+        return gravar(saida, der);
+    }
+
+    bool montarPelaApi()
+    {
+        if (!pfxPelaApi(QStringLiteral("a1-chave-trocada.pfx"), QStringLiteral("outra.key"),
+                        {QStringLiteral("cnpj.pem"), QStringLiteral("inter.pem")})
+            || !pfxPelaApi(QStringLiteral("a1-fora-de-ordem.pfx"), QStringLiteral("cnpj.key"),
+                           {QStringLiteral("raiz.pem"), QStringLiteral("cnpj.pem"), QStringLiteral("inter.pem")}))
+            return false;
+        p.a1ChaveTrocada = caminho(QStringLiteral("a1-chave-trocada.pfx"));
+        p.a1ForaDeOrdem = caminho(QStringLiteral("a1-fora-de-ordem.pfx"));
         return true;
     }
 };

@@ -46,6 +46,10 @@ struct Pki
     // O e-CNPJ em PEM (para montar um NfseCore::Certificado sem abrir o .pfx)
     QString a1CnpjCertPem, a1CnpjChavePem;
     QString a1OutraChavePem;               // uma chave RSA que não é a do e-CNPJ
+
+    // Montados pela API do OpenSSL (o "openssl pkcs12 -export" recusa a chave que não é do certificado)
+    QString a1ChaveTrocada;   // a outra chave com o certificado do e-CNPJ e a intermediária
+    QString a1ForaDeOrdem;    // chave do e-CNPJ; certificados raiz, titular e intermediária, nessa ordem
 };
 
 const Pki &pki();
