@@ -1,4 +1,5 @@
 #include "comum/nfse/NfseCore.h"
+#include "comum/nfse/NfseInterno.h"
 #include "comum/nfse/OndrelNfse.h"
 
 #include <openssl/crypto.h>
@@ -9,6 +10,7 @@ Certificado::~Certificado() { apagarChave(); }
 
 void Certificado::apagarChave()
 {
+    Interno::esquecerChave(this);
     if (!chavePem.empty())
         OPENSSL_cleanse(chavePem.data(), chavePem.size());
     chavePem.clear();
