@@ -12,6 +12,7 @@ struct Cobranca
     QString tipo;      // "01".."05", "99"
     QString descricao; // o nome do tipo ou o texto da cobrança
     double valor = 0;
+    QString texto;     // o xTpCobranca da nota, quando veio
 };
 
 struct Nota
@@ -41,6 +42,16 @@ struct Nota
     double valorServico = 0;
     double valorLiquido = 0;
     QString issqn;          // a tributação do ISSQN, em texto
+
+    // Também da NFS-e, para a impressão
+    QString ambienteNfse;        // o tpAmb da DPS ("1" produção, "2" teste)
+    QString emitenteInscricao;   // a inscrição municipal do prestador
+    QString emitenteTelefone;
+    QString emitenteEmail;
+    QString tomadorEmail;
+    QString localPrestacao;      // o município da prestação (nome)
+    QString tributacaoNacional;  // a descrição do cTribNac
+    double valorIssqn = 0;
 };
 
 // "NFS-e 12 (teste) - Apto 101 - março-2026.pdf", sem \ / : * ? " < > |
