@@ -88,8 +88,7 @@ private slots:
     }
     void nfseDeTesteNoEsquema()
     {
-        if (!tem("xmllint"))
-            QSKIP("sem o xmllint");
+        QVERIFY2(tem("xmllint"), "falta o xmllint (a suíte instala pelo ferramentas/testar.sh)");
         QFETCH(int, caso);
         NfseDeTeste::Valores v = caso == 1 ? vinteCobrancas() : NfseDeTeste::Valores();
         if (caso >= 2) {
@@ -330,8 +329,7 @@ private slots:
     // Os textos do PDF, uma página só, o autor e o QR Code da consulta pública
     void textosEQrCodeDoPdf()
     {
-        if (!tem("pdftotext") || !tem("pdfinfo"))
-            QSKIP("sem o pdftotext ou o pdfinfo");
+        QVERIFY2(tem("pdftotext") && tem("pdfinfo"), "falta o pdftotext ou o pdfinfo (a suíte instala pelo ferramentas/testar.sh)");
         BancoTeste b;
         QVERIFY(b.ok());
         const int id = NfseDeTeste::inserirNota(NfseDeTeste::Valores(), 5);
@@ -355,8 +353,7 @@ private slots:
                  qPrintable(info));
         QVERIFY2(info.contains(QStringLiteral("A4")), qPrintable(info));
 
-        if (!tem("pdftoppm") || !tem("zbarimg"))
-            QSKIP("sem o pdftoppm ou o zbarimg");
+        QVERIFY2(tem("pdftoppm") && tem("zbarimg"), "falta o pdftoppm ou o zbarimg (a suíte instala pelo ferramentas/testar.sh)");
         rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), caminho,
                                            pasta.filePath(QStringLiteral("pagina"))});
         const QStringList paginas = QDir(pasta.path()).entryList({QStringLiteral("pagina*.png")});
@@ -371,8 +368,7 @@ private slots:
     // Vinte cobranças e uma discriminação comprida ainda cabem numa página
     void vinteCobrancasNumaPagina()
     {
-        if (!tem("pdftotext") || !tem("pdfinfo"))
-            QSKIP("sem o pdftotext ou o pdfinfo");
+        QVERIFY2(tem("pdftotext") && tem("pdfinfo"), "falta o pdftotext ou o pdfinfo (a suíte instala pelo ferramentas/testar.sh)");
         BancoTeste b;
         QVERIFY(b.ok());
         const NfseDeTeste::Valores v = vinteCobrancas();
@@ -404,8 +400,7 @@ private slots:
     }
     void marcas()
     {
-        if (!tem("pdftotext"))
-            QSKIP("sem o pdftotext");
+        QVERIFY2(tem("pdftotext"), "falta o pdftotext (a suíte instala pelo ferramentas/testar.sh)");
         QFETCH(QString, ambienteLinha);
         QFETCH(QString, ambienteNfse);
         QFETCH(QString, situacao);
