@@ -618,8 +618,10 @@ void TstSefin::dpsMontadaDeVerdade()
 {
     const auto c = certificado();
     std::string erro;
-    if (NfseCore::dpsAssinada(dadosDaCota(), *c, &erro).empty())
+    const bool montou = !NfseCore::dpsAssinada(dadosDaCota(), *c, &erro).empty();
+    if (!montou && erro == "A DPS ainda não pode ser montada.")
         QSKIP("montagem da DPS ainda provisória");
+    QVERIFY2(montou, erro.c_str());
 
     FakeSefin sefin;
     QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
@@ -966,8 +968,10 @@ void TstSefin::cancelamentoDeVerdade()
     ensaio.dhEvento = OndrelNfse::dhEmiAgora().toStdString();
     ensaio.verAplic = "Tarvelo 0.0.24";
     std::string erro;
-    if (NfseCore::cancelamentoAssinado(ensaio, *c, &erro).empty())
+    const bool montou = !NfseCore::cancelamentoAssinado(ensaio, *c, &erro).empty();
+    if (!montou && erro == "O cancelamento ainda não pode ser montado.")
         QSKIP("montagem do evento de cancelamento ainda provisória");
+    QVERIFY2(montou, erro.c_str());
 
     FakeSefin sefin;
     QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
