@@ -619,8 +619,6 @@ void TstSefin::dpsMontadaDeVerdade()
     const auto c = certificado();
     std::string erro;
     const bool montou = !NfseCore::dpsAssinada(dadosDaCota(), *c, &erro).empty();
-    if (!montou && erro == "A DPS ainda não pode ser montada.")
-        QSKIP("montagem da DPS ainda provisória");
     QVERIFY2(montou, erro.c_str());
 
     FakeSefin sefin;
@@ -969,8 +967,6 @@ void TstSefin::cancelamentoDeVerdade()
     ensaio.verAplic = "Tarvelo 0.0.24";
     std::string erro;
     const bool montou = !NfseCore::cancelamentoAssinado(ensaio, *c, &erro).empty();
-    if (!montou && erro == "O cancelamento ainda não pode ser montado.")
-        QSKIP("montagem do evento de cancelamento ainda provisória");
     QVERIFY2(montou, erro.c_str());
 
     FakeSefin sefin;
