@@ -1,5 +1,6 @@
 #include "nfse/Nfse.h"
 #include "comum/digitos/OndrelDigitos.h"
+#include "comum/nfse/Danfse.h"
 #include "comum/nfse/OndrelNfse.h"
 
 #include "banco/DbLocal.h"
@@ -16,15 +17,7 @@ QString nomeDoAmbiente(const QString &ambiente) { return OndrelNfse::nomeDoAmbie
 
 QString urlConsultaPublica(const QString &chaveAcesso) { return OndrelNfse::urlConsultaPublica(chaveAcesso); }
 
-QString nomeDoTipoCobranca(const QString &codigo)
-{
-    static const char *const nomes[] = {"Cota ordinária", "Despesa privativa", "Fundo de obras", "Impostos e taxas",
-                                        "Fundo de reserva"};
-    if (codigo.size() == 2 && codigo.at(0) == QLatin1Char('0') && codigo.at(1) >= QLatin1Char('1')
-        && codigo.at(1) <= QLatin1Char('5'))
-        return QString::fromUtf8(nomes[codigo.at(1).unicode() - '1']);
-    return QStringLiteral("Outra");
-}
+QString nomeDoTipoCobranca(const QString &codigo) { return Danfse::nomeDoTipoCobranca(codigo); }
 
 // Ponto de extensão: o envio das notas por e-mail chega com a fila de verdade; até lá, desligado.
 bool FilaEmail::ativado() { return false; }

@@ -48,16 +48,6 @@ QString semControles(QStringView texto, bool variasLinhas = false)
     return r.trimmed();
 }
 
-QString nomeDoTipo(const QString &codigo)
-{
-    static const char *const nomes[] = {"Cota ordinária", "Despesa privativa", "Fundo de obras", "Impostos e taxas",
-                                        "Fundo de reserva"};
-    if (codigo.size() == 2 && codigo.at(0) == QLatin1Char('0') && codigo.at(1) >= QLatin1Char('1')
-        && codigo.at(1) <= QLatin1Char('5'))
-        return QString::fromUtf8(nomes[codigo.at(1).unicode() - '1']);
-    return QStringLiteral("Outra");
-}
-
 // "R$ 1.234,56", meio centavo para longe do zero
 QString dinheiro(double valor)
 {
@@ -179,7 +169,7 @@ struct Leitor
         const bool naDps = dentro("infDPS");
         if (nome == QLatin1String("gCobranca") && emCobranca) {
             if (cobranca.descricao.isEmpty())
-                cobranca.descricao = nomeDoTipo(cobranca.tipo);
+                cobranca.descricao = nomeDoTipoCobranca(cobranca.tipo);
             n.cobrancas << cobranca;
             emCobranca = false;
             return;
@@ -187,7 +177,7 @@ struct Leitor
         if (emCobranca && p == QLatin1String("gCobranca")) {
             if (nome == QLatin1String("tpCobranca")) {
                 cobranca.tipo = valor;
-                cobranca.descricao = nomeDoTipo(valor);
+                cobranca.descricao = nomeDoTipoCobranca(valor);
             } else if (nome == QLatin1String("xTpCobranca")) {
                 cobranca.texto = valor;
             } else if (nome == QLatin1String("vCobranca")) {
@@ -512,7 +502,7 @@ QString html(const Nota &n, const QString &url)
                                           : QStringLiteral("COBRANÇAS (vencimento %1)").arg(n.vencimento));
         h += kTabela;
         for (const Cobranca &c : n.cobrancas) {
-            QString nome = c.descricao.isEmpty() ? nomeDoTipo(c.tipo) : c.descricao;
+            QString nome = c.descricao.isEmpty() ? nomeDoTipoCobranca(c.tipo) : c.descricao;
             if (!c.texto.isEmpty() && c.texto != nome)
                 nome += QStringLiteral(" - ") + c.texto;
             h += QStringLiteral("<tr><td width='10%'>%1</td><td width='65%'>%2</td><td width='25%' align='right'>%3</td></tr>")
@@ -637,5 +627,14 @@ QByteArray pdf(const Nota &nota)
     return bytes;
 }
 
-} // namespace Danfse
+QString nomeDoTipoCobranca(const QString &codigo)
+{
+    static const char *const nomes[] = {"Cota ordinária", "Despesa privativa", "Fundo de obras", "Impostos e taxas",
+                                        "Fundo de reserva"};
+    if (codigo.size() == 2 && codigo.at(0) == QLatin1Char('0') && codigo.at(1) >= QLatin1Char('1')
+        && codigo.at(1) <= QLatin1Char('5'))
+        return QString::fromUtf8(nomes[codigo.at(1).unicode() - '1']);
+    return QStringLiteral("Outra");
+}
 
+} // namespace Danfse

@@ -57,6 +57,9 @@ struct Nota
 // "NFS-e 12 (teste) - Apto 101 - março-2026.pdf", sem \ / : * ? " < > |
 QString nomeArquivo(const Nota &nota);
 
+// O nome de um tipo de cobrança da cota: "01" Cota ordinária ... "05" Fundo de reserva; outro código "Outra"
+QString nomeDoTipoCobranca(const QString &codigo);
+
 // O PDF (bytes); vazio quando não foi possível montar
 QByteArray pdf(const Nota &nota);
 

@@ -292,6 +292,29 @@ private slots:
         QCOMPARE(n.competencia, QStringLiteral("2026-03"));
     }
 
+    // Os nomes dos tipos de cobrança da cota: só "01" a "05" têm nome; o resto é "Outra"
+    void nomeDoTipoCobranca_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("01") << "01" << "Cota ordinária";
+        QTest::newRow("02") << "02" << "Despesa privativa";
+        QTest::newRow("03") << "03" << "Fundo de obras";
+        QTest::newRow("04") << "04" << "Impostos e taxas";
+        QTest::newRow("05") << "05" << "Fundo de reserva";
+        QTest::newRow("99") << "99" << "Outra";
+        QTest::newRow("06") << "06" << "Outra";
+        QTest::newRow("00") << "00" << "Outra";
+        QTest::newRow("sem zero") << "1" << "Outra";
+        QTest::newRow("vazio") << "" << "Outra";
+    }
+    void nomeDoTipoCobranca()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(QString, nome);
+        QCOMPARE(Nfse::nomeDoTipoCobranca(codigo), nome);
+    }
+
     void nomeArquivo_data()
     {
         QTest::addColumn<QString>("numero");

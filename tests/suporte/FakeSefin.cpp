@@ -1,4 +1,5 @@
 #include "FakeSefin.h"
+#include "HttpDeTeste.h"
 #include "CertificadosTeste.h"
 
 #include <QCoreApplication>
@@ -25,80 +26,6 @@ struct FakeSefin::Rota
 };
 
 namespace {
-
-QByteArray textoDoStatus(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
-}
-
-QRegularExpression compilar(const QString &padrao, QStringList *nomes)
-{
-    static const QRegularExpression marca(QStringLiteral("\\{([A-Za-z_][A-Za-z0-9_]*)\\}"));
-    QString re = QStringLiteral("^");
-    qsizetype pos = 0;
-    auto it = marca.globalMatch(padrao);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        re += QRegularExpression::escape(padrao.mid(pos, m.capturedStart() - pos));
-        re += QStringLiteral("([^/]+)");
-        nomes->append(m.captured(1));
-        pos = m.capturedEnd();
-    }
-    QString resto = padrao.mid(pos);
-    const bool curinga = resto.endsWith(QLatin1Char('*'));
-    if (curinga)
-        resto.chop(1);
-    re += QRegularExpression::escape(resto);
-    if (curinga)
-        re += QStringLiteral(".*");
-    re += QStringLiteral("$");
-    return QRegularExpression(re);
-}
-
-// Um pedido completo no começo do buffer: quantos bytes usou (0 = falta chegar, -1 = inválido)
-qsizetype separarPedido(const QByteArray &buf, FakeSefin::Pedido *p)
-{
-    const qsizetype fimCab = buf.indexOf("\r\n\r\n");
-    if (fimCab < 0)
-        return 0;
-    const QList<QByteArray> linhas = buf.left(fimCab).split('\n');
-    const QList<QByteArray> primeira = linhas.value(0).trimmed().split(' ');
-    p->metodo = primeira.value(0);
-    const QByteArray alvo = primeira.value(1);
-    const qsizetype q = alvo.indexOf('?');
-    p->caminho = QString::fromUtf8(q < 0 ? alvo : alvo.left(q));
-    p->consulta = q < 0 ? QString() : QString::fromUtf8(alvo.mid(q + 1));
-    for (qsizetype i = 1; i < linhas.size(); ++i) {
-        const QByteArray &l = linhas.at(i);
-        const qsizetype dp = l.indexOf(':');
-        if (dp > 0)
-            p->cabecalhos.insert(l.left(dp).trimmed().toLower(), l.mid(dp + 1).trimmed());
-    }
-    const qsizetype pos = fimCab + 4;
-    if (p->cabecalho("transfer-encoding").toLower().contains("chunked"))
-        return -1; // o cliente Qt manda Content-Length
-    bool ok = true;
-    const QByteArray tamanho = p->cabecalho("content-length");
-    const qsizetype tam = tamanho.isEmpty() ? 0 : tamanho.toLongLong(&ok);
-    if (!ok || tam < 0)
-        return -1;
-    if (buf.size() < pos + tam)
-        return 0;
-    p->corpo = buf.mid(pos, tam);
-    return pos + tam;
-}
 
 bool inflar(const QByteArray &gz, QByteArray *saida)
 {
@@ -282,7 +209,7 @@ FakeSefin &FakeSefin::rota(const QByteArray &metodo, const QString &padrao, Trat
 {
     auto r = std::make_shared<Rota>();
     r->metodo = metodo.toUpper();
-    r->padrao = compilar(padrao, &r->nomes);
+    r->padrao = HttpDeTeste::compilar(padrao, &r->nomes);
     r->tratador = std::move(tratador);
     m_rotas.prepend(r);
     return *this;
@@ -347,7 +274,7 @@ void FakeSefin::ler(QSslSocket *socket)
     buf += socket->readAll();
     for (;;) {
         Pedido p;
-        const qsizetype usados = separarPedido(buf, &p);
+        const qsizetype usados = HttpDeTeste::separarPedido(buf, &p);
         if (usados < 0) {
             responder(socket, erro(400, QStringLiteral("X400"), QStringLiteral("pedido inválido")), true);
             return;
@@ -409,7 +336,7 @@ void FakeSefin::responder(QSslSocket *socket, const Resposta &r, bool fechar)
         socket->disconnectFromHost();
         return;
     }
-    QByteArray saida = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + textoDoStatus(r.status) + "\r\n";
+    QByteArray saida = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + HttpDeTeste::textoDoStatus(r.status) + "\r\n";
     for (const auto &[nome, valor] : r.cabecalhos)
         saida += nome + ": " + valor + "\r\n";
     saida += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";

@@ -1,4 +1,5 @@
 #include "FakeWebApi.h"
+#include "HttpDeTeste.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,108 +18,6 @@ struct FakeWebApi::Rota
     QStringList nomes;
     Tratador tratador;
 };
-
-namespace {
-
-QByteArray textoDoStatus(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
-}
-
-// "{nome}" vira um grupo sem "/", "*" no fim casa o resto; o resto do padrão vale literalmente.
-QRegularExpression compilar(const QString &padrao, QStringList *nomes)
-{
-    static const QRegularExpression marca(QStringLiteral("\\{([A-Za-z_][A-Za-z0-9_]*)\\}"));
-    QString re = QStringLiteral("^");
-    qsizetype pos = 0;
-    auto it = marca.globalMatch(padrao);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        re += QRegularExpression::escape(padrao.mid(pos, m.capturedStart() - pos));
-        re += QStringLiteral("([^/]+)");
-        nomes->append(m.captured(1));
-        pos = m.capturedEnd();
-    }
-    QString resto = padrao.mid(pos);
-    const bool curinga = resto.endsWith(QLatin1Char('*'));
-    if (curinga)
-        resto.chop(1);
-    re += QRegularExpression::escape(resto);
-    if (curinga)
-        re += QStringLiteral(".*");
-    re += QStringLiteral("$");
-    return QRegularExpression(re);
-}
-
-// Um pedido completo no começo do buffer: devolve quantos bytes usou (0 = falta chegar).
-qsizetype separarPedido(const QByteArray &buf, FakeWebApi::Pedido *p)
-{
-    const qsizetype fimCab = buf.indexOf("\r\n\r\n");
-    if (fimCab < 0)
-        return 0;
-    const QList<QByteArray> linhas = buf.left(fimCab).split('\n');
-    const QList<QByteArray> primeira = linhas.value(0).trimmed().split(' ');
-    p->metodo = primeira.value(0);
-    const QByteArray alvo = primeira.value(1);
-    const qsizetype q = alvo.indexOf('?');
-    p->caminho = QString::fromUtf8(q < 0 ? alvo : alvo.left(q));
-    p->consulta = q < 0 ? QString() : QString::fromUtf8(alvo.mid(q + 1));
-    for (qsizetype i = 1; i < linhas.size(); ++i) {
-        const QByteArray &l = linhas.at(i);
-        const qsizetype dp = l.indexOf(':');
-        if (dp > 0)
-            p->cabecalhos.insert(l.left(dp).trimmed().toLower(), l.mid(dp + 1).trimmed());
-    }
-    qsizetype pos = fimCab + 4;
-    if (p->cabecalho("transfer-encoding").toLower().contains("chunked")) {
-        QByteArray corpo;
-        for (;;) {
-            const qsizetype fimLinha = buf.indexOf("\r\n", pos);
-            if (fimLinha < 0)
-                return 0;
-            bool ok = false;
-            const qsizetype tam = buf.mid(pos, fimLinha - pos).split(';').value(0).trimmed().toLongLong(&ok, 16);
-            if (!ok)
-                return -1;
-            pos = fimLinha + 2;
-            if (buf.size() < pos + tam + 2)
-                return 0;
-            if (tam == 0) {
-                // pula os trailers até a linha vazia
-                const qsizetype fimTrailer = buf.indexOf("\r\n", pos);
-                if (fimTrailer < 0)
-                    return 0;
-                pos = fimTrailer + 2;
-                break;
-            }
-            corpo += buf.mid(pos, tam);
-            pos += tam + 2;
-        }
-        p->corpo = corpo;
-        return pos;
-    }
-    const qsizetype tam = p->cabecalho("content-length").toLongLong();
-    if (buf.size() < pos + tam)
-        return 0;
-    p->corpo = buf.mid(pos, tam);
-    return pos + tam;
-}
-
-} // namespace
 
 QJsonObject FakeWebApi::Pedido::json() const { return QJsonDocument::fromJson(corpo).object(); }
 
@@ -206,7 +105,7 @@ FakeWebApi &FakeWebApi::rota(const QByteArray &metodo, const QString &padrao, Tr
 {
     auto r = std::make_shared<Rota>();
     r->metodo = metodo.toUpper();
-    r->padrao = compilar(padrao, &r->nomes);
+    r->padrao = HttpDeTeste::compilar(padrao, &r->nomes);
     r->tratador = std::move(tratador);
     m_rotas.prepend(r);
     return *this;
@@ -241,7 +140,7 @@ void FakeWebApi::ler(QTcpSocket *socket)
     buf += socket->readAll();
     for (;;) {
         Pedido p;
-        const qsizetype usados = separarPedido(buf, &p);
+        const qsizetype usados = HttpDeTeste::separarPedido(buf, &p);
         if (usados < 0) {
             responder(socket, Resposta::json(400, QJsonObject{{QStringLiteral("erro"), QStringLiteral("pedido_invalido")}}));
             return;
@@ -288,7 +187,7 @@ void FakeWebApi::atender(QTcpSocket *socket, const Pedido &recebido)
 void FakeWebApi::responder(QTcpSocket *socket, const Resposta &r)
 {
     if (!r.fecharSemResponder) {
-        QByteArray saida = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + textoDoStatus(r.status) + "\r\n";
+        QByteArray saida = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + HttpDeTeste::textoDoStatus(r.status) + "\r\n";
         for (const auto &[nome, valor] : r.cabecalhos)
             saida += nome + ": " + valor + "\r\n";
         saida += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\nConnection: close\r\n\r\n";
