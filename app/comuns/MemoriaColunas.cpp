@@ -78,3 +78,6 @@ void embutirTela(QWidget *tela)
     if (QLayout *lay = tela->layout())
         lay->setContentsMargins(6, 6, 6, 6);
 }
+
+// Provisório: o ajuste ao conteúdo de uma vez chega com a tela das notas fiscais.
+void ajustarColunasAoConteudo(QTableView *tabela, const QList<int> &colunas) { ajustarColunas(tabela, colunas); }

@@ -13,6 +13,10 @@ class QWidget;
 // ao fim de cada carga da tabela. Lista vazia = todas as colunas.
 void ajustarColunas(QTableView *tabela, const QList<int> &colunas = {});
 
+// As colunas dadas (vazia = as de ResizeToContents no cabeçalho) ajustadas ao conteúdo uma vez, quando a
+// tabela tem linhas pela primeira vez (ou quando as larguras lembradas voltam), e depois deixadas ao usuário
+void ajustarColunasAoConteudo(QTableView *tabela, const QList<int> &colunas = {});
+
 // A chave no armazenamento de configurações para as legendas dadas ("colunas/" + 16 hex)
 QString chaveDasColunas(const QStringList &legendas);
 

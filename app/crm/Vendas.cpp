@@ -92,3 +92,6 @@ Vendas::Venda Vendas::carregar(qint64 idVenda)
     v.observacoes = t(19);
     return v;
 }
+
+// Provisório: quem paga a comissão chega com a nota fiscal da intermediação.
+int Vendas::pagadorDaComissao(const Venda &) { return 0; }

@@ -37,5 +37,7 @@ struct Venda
 };
 // A venda gravada; a que não se deixa ler volta com os valores padrão (id 0)
 Venda carregar(qint64 idVenda);
+// Quem paga a comissão: o comprador ("comprador") ou o dono do imóvel vendido com a maior parte; 0 sem nenhum
+int pagadorDaComissao(const Venda &venda);
 
 } // namespace Vendas

@@ -394,15 +394,15 @@ void FichaGrupo::mostrarResumos()
             const bool producao = c.ambiente == QLatin1String("1");
             QString n = QStringLiteral("<b>Ambiente:</b> ") + Nfse::nomeDoAmbiente(c.ambiente).toHtmlEscaped();
             n += QStringLiteral("<br><b>Certificado:</b> ");
-            if (!c.certificadoArquivo.isEmpty())
-                n += QFileInfo(c.certificadoArquivo).fileName().toHtmlEscaped()
+            if (!c.certificado_arquivo.isEmpty())
+                n += QFileInfo(c.certificado_arquivo).fileName().toHtmlEscaped()
                      + QStringLiteral(" (a senha é pedida na hora; nunca é guardada)");
             else
                 n += QStringLiteral("<span style='color:#d64545'>ainda não escolhido</span>");
-            n += QStringLiteral("<br><b>Município (IBGE):</b> ") + (c.codMunicipio.isEmpty() ? QStringLiteral("—") : c.codMunicipio);
+            n += QStringLiteral("<br><b>Município (IBGE):</b> ") + (c.cod_municipio.isEmpty() ? QStringLiteral("—") : c.cod_municipio);
             n += QStringLiteral("<br><b>Série:</b> %1 · <b>próximo número:</b> %2")
                      .arg(c.serie.toHtmlEscaped())
-                     .arg(producao ? c.proximoProducao : c.proximoTeste);
+                     .arg(producao ? c.proximo_producao : c.proximo_teste);
             n += QStringLiteral("<br><br>As notas do mês são emitidas no menu <b>Nota fiscal</b>.");
             m_resumoNota->setText(n);
         }

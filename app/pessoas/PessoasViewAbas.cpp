@@ -462,16 +462,16 @@ void PessoasView::mostrarAbasExtras()
             "notas do mês são emitidas no menu <b>Nota fiscal</b> (\"Aluguel: ...\").<br><br>");
         t += QStringLiteral("<b>Ambiente:</b> ") + Nfse::nomeDoAmbiente(cfg.ambiente).toHtmlEscaped();
         t += QStringLiteral("<br><b>Certificado:</b> ");
-        if (cfg.certificadoArquivo.isEmpty())
+        if (cfg.certificado_arquivo.isEmpty())
             t += QStringLiteral("<span style='color:#d64545'>ainda não escolhido</span>");
         else
-            t += QFileInfo(cfg.certificadoArquivo).fileName().toHtmlEscaped()
+            t += QFileInfo(cfg.certificado_arquivo).fileName().toHtmlEscaped()
                  + QStringLiteral(" (a senha é pedida na hora; nunca é guardada)");
         t += QStringLiteral("<br><b>Município (IBGE):</b> ")
-             + (cfg.codMunicipio.isEmpty() ? QStringLiteral("—") : cfg.codMunicipio.toHtmlEscaped());
+             + (cfg.cod_municipio.isEmpty() ? QStringLiteral("—") : cfg.cod_municipio.toHtmlEscaped());
         t += QStringLiteral("<br><b>Série:</b> %1 · <b>próximo número:</b> %2")
                  .arg(cfg.serie.toHtmlEscaped())
-                 .arg(cfg.ambiente == QLatin1String("1") ? cfg.proximoProducao : cfg.proximoTeste);
+                 .arg(cfg.ambiente == QLatin1String("1") ? cfg.proximo_producao : cfg.proximo_teste);
         textoNota->setText(t);
     }
 
