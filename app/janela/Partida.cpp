@@ -12,6 +12,8 @@
 #include "comuns/EstiloDasAbas.h"
 #include "comuns/Versao.h"
 #include "comum/nfse/OndrelNfse.h"
+#include "imoveis/Imoveis.h"
+#include "nfse/Nfse.h"
 #include "recebimentos/RecebimentosTarvelo.h"
 #include "rede/EntrarRedeDialog.h"
 #include "rede/SyncArquivos.h"
@@ -138,6 +140,10 @@ int rodar(QApplication &app)
     programa.donoDoCertificado = QStringLiteral("de quem emite a nota (o condomínio ou a imobiliária).");
     programa.versaoAplicativo = versaoParaNfse(QStringLiteral("Tarvelo ") + Versao::texto());
     OndrelNfse::configurar(programa);
+    // A nota não inclui os imóveis (que a incluem): recebe daqui o que precisa deles
+    Nfse::Vizinhos vizinhosDaNota;
+    vizinhosDaNota.tipoComercial = &Imoveis::tipoComercial;
+    Nfse::definirVizinhos(vizinhosDaNota);
 
     if (!LoginDialog::autenticarNaEntrada(nullptr, acoesDoLogin()))
         return 0;

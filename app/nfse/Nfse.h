@@ -200,4 +200,17 @@ private:
     bool m_ocupado = false;
 };
 
+// --- O que a nota pede a outros subsistemas e a gravação com o motivo da recusa
+// Os imóveis usam a nota (a ficha do condomínio abre a tela dela): a nota não os inclui. Quem vê os dois (a
+// partida) entrega as funções; sem a função, todo tipo conta como residencial (o código NBS residencial).
+struct Vizinhos
+{
+    std::function<bool(const QString &tipo)> tipoComercial; // Imoveis::tipoComercial
+};
+void definirVizinhos(const Vizinhos &vizinhos);
+const Vizinhos &vizinhos();
+
+// A mesma gravação, com o motivo pronto para mostrar em *erro quando não gravou
+bool salvarConfig(const Config &c, QString *erro);
+
 } // namespace Nfse

@@ -8,6 +8,7 @@
 #include "janela/MainWindow.h"
 #include "janela/Partida.h"
 #include "comum/nfse/OndrelNfse.h"
+#include "nfse/Nfse.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -286,6 +287,10 @@ void TstPartida::restauracaoAvisaAntesDoLogin()
     QCOMPARE(OndrelNfse::programa().versaoAplicativo, QStringLiteral("Tarvelo 0.0.24"));
     QCOMPARE(OndrelNfse::programa().nome, QStringLiteral("tarvelo"));
     QCOMPARE(OndrelNfse::programa().donoDoCertificado, QStringLiteral("de quem emite a nota (o condomínio ou a imobiliária)."));
+    // A nota fiscal recebe dos imóveis quais tipos são comerciais
+    QVERIFY(Nfse::vizinhos().tipoComercial);
+    QVERIFY(Nfse::vizinhos().tipoComercial(QStringLiteral("loja")));
+    QVERIFY(!Nfse::vizinhos().tipoComercial(QStringLiteral("apartamento")));
 }
 
 void TstPartida::restauracaoFalhaAvisaESegue()
