@@ -8,6 +8,7 @@
 #include "documentos/DocumentosTarvelo.h"
 #include "janela/FiltrosAplicacao.h"
 #include "janela/MainWindow.h"
+#include "janela/VizinhosDaNota.h"
 #include "janela/VizinhosDosDocumentos.h"
 #include "comuns/EstiloDasAbas.h"
 #include "comuns/Versao.h"
@@ -122,6 +123,8 @@ int rodar(QApplication &app)
     // Os valores dos documentos leem imóveis, lançamentos e vendas pelas funções que recebem aqui
     ValoresDocumento::definirVizinhos(VizinhosDosDocumentos::dosValores());
     DocumentosTarvelo::configurar();
+    // As linhas da nota fiscal leem o livro, os imóveis e as vendas pelas funções que recebem aqui
+    Nfse::definirVizinhos(VizinhosDaNota::dasLinhas());
 
     if (restaurou)
         QMessageBox::information(nullptr, QStringLiteral("Restauração do backup"),

@@ -200,4 +200,31 @@ private:
     bool m_ocupado = false;
 };
 
+// --- O que as linhas do mês pedem a outros subsistemas (o livro, os imóveis, as vendas). Esses subsistemas
+// mostram a nota fiscal nas suas fichas, e a inclusão de volta fecharia um ciclo: quem enxerga todos (a partida,
+// por janela/VizinhosDaNota) os entrega. Sem a função, o item sai pelo código, só o aluguel soma na nota do
+// aluguel, o aluguel e a multa entram na base da taxa, a descrição do imóvel fica vazia e não há venda.
+struct VendaDaNota
+{
+    qint64 id_imovel = 0;
+    int pagador = 0; // quem paga a comissão (Vendas::pagadorDaComissao); 0 sem ninguém
+    double valor = 0;
+    double comissao_pct = 0;
+};
+struct Vizinhos
+{
+    std::function<QString(const QString &tipo)> nomeDoTipo;       // Lancamentos::nomeDoTipo
+    std::function<QString(const QString &mes)> competenciaBr;     // Lancamentos::competenciaBr
+    std::function<bool(const QString &tipo)> somaNaNotaDoAluguel; // Lancamentos::tipoSomaNaNotaDoAluguel
+    std::function<bool(const QString &tipo)> naBaseDaTaxa;        // Lancamentos::tipoNaBaseDaTaxa
+    std::function<QString(int idImovel)> descricaoDoImovel;       // Imoveis::descricao
+    // Imoveis::comporDescricao: a mesma descrição a partir das colunas lidas de uma vez para muitos imóveis
+    std::function<QString(const QString &identificacao, const QString &tipo, const QString &nomeGrupo,
+                          const QString &endereco, const QString &nr)>
+        comporDescricao;
+    std::function<VendaDaNota(qint64 idVenda)> venda; // Vendas::carregar e Vendas::pagadorDaComissao
+};
+void definirVizinhos(const Vizinhos &vizinhos);
+const Vizinhos &vizinhos();
+
 } // namespace Nfse
