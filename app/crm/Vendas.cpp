@@ -93,5 +93,13 @@ Vendas::Venda Vendas::carregar(qint64 idVenda)
     return v;
 }
 
-// Provisório: quem paga a comissão chega com a nota fiscal da intermediação.
-int Vendas::pagadorDaComissao(const Venda &) { return 0; }
+int Vendas::pagadorDaComissao(const Venda &venda)
+{
+    if (venda.comissao_paga_por == QLatin1String("comprador"))
+        return int(venda.id_comprador);
+    // O vendedor: o dono do imóvel vendido com a maior parte
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT id_pessoa FROM imovel_proprietarios WHERE id_imovel = ? ORDER BY percentual DESC LIMIT 1"));
+    q.addBindValue(venda.id_imovel);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}

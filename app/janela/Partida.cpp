@@ -8,11 +8,11 @@
 #include "documentos/DocumentosTarvelo.h"
 #include "janela/FiltrosAplicacao.h"
 #include "janela/MainWindow.h"
+#include "janela/VizinhosDaNota.h"
 #include "janela/VizinhosDosDocumentos.h"
 #include "comuns/EstiloDasAbas.h"
 #include "comuns/Versao.h"
 #include "comum/nfse/OndrelNfse.h"
-#include "imoveis/Imoveis.h"
 #include "nfse/Nfse.h"
 #include "recebimentos/RecebimentosTarvelo.h"
 #include "rede/EntrarRedeDialog.h"
@@ -124,6 +124,8 @@ int rodar(QApplication &app)
     // Os valores dos documentos leem imóveis, lançamentos e vendas pelas funções que recebem aqui
     ValoresDocumento::definirVizinhos(VizinhosDosDocumentos::dosValores());
     DocumentosTarvelo::configurar();
+    // As linhas da nota fiscal leem o livro, os imóveis e as vendas pelas funções que recebem aqui
+    Nfse::definirVizinhos(VizinhosDaNota::dasLinhas());
 
     if (restaurou)
         QMessageBox::information(nullptr, QStringLiteral("Restauração do backup"),
@@ -140,10 +142,6 @@ int rodar(QApplication &app)
     programa.donoDoCertificado = QStringLiteral("de quem emite a nota (o condomínio ou a imobiliária).");
     programa.versaoAplicativo = versaoParaNfse(QStringLiteral("Tarvelo ") + Versao::texto());
     OndrelNfse::configurar(programa);
-    // A nota não inclui os imóveis (que a incluem): recebe daqui o que precisa deles
-    Nfse::Vizinhos vizinhosDaNota;
-    vizinhosDaNota.tipoComercial = &Imoveis::tipoComercial;
-    Nfse::definirVizinhos(vizinhosDaNota);
 
     if (!LoginDialog::autenticarNaEntrada(nullptr, acoesDoLogin()))
         return 0;

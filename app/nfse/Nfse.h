@@ -200,12 +200,31 @@ private:
     bool m_ocupado = false;
 };
 
-// --- O que a nota pede a outros subsistemas e a gravação com o motivo da recusa
-// Os imóveis usam a nota (a ficha do condomínio abre a tela dela): a nota não os inclui. Quem vê os dois (a
-// partida) entrega as funções; sem a função, todo tipo conta como residencial (o código NBS residencial).
+// --- O que a nota pede a outros subsistemas (o livro, os imóveis, as vendas). Esses subsistemas mostram a
+// nota fiscal nas suas fichas, e a inclusão de volta fecharia um ciclo: quem enxerga todos (a partida, por
+// janela/VizinhosDaNota) os entrega. Sem a função, todo tipo de imóvel conta como residencial, o item sai pelo
+// código, só o aluguel soma na nota do aluguel, o aluguel e a multa entram na base da taxa, a descrição do
+// imóvel fica vazia e não há venda.
+struct VendaDaNota
+{
+    qint64 id_imovel = 0;
+    int pagador = 0; // quem paga a comissão (Vendas::pagadorDaComissao); 0 sem ninguém
+    double valor = 0;
+    double comissao_pct = 0;
+};
 struct Vizinhos
 {
-    std::function<bool(const QString &tipo)> tipoComercial; // Imoveis::tipoComercial
+    std::function<bool(const QString &tipo)> tipoComercial;       // Imoveis::tipoComercial
+    std::function<QString(const QString &tipo)> nomeDoTipo;       // Lancamentos::nomeDoTipo
+    std::function<QString(const QString &mes)> competenciaBr;     // Lancamentos::competenciaBr
+    std::function<bool(const QString &tipo)> somaNaNotaDoAluguel; // Lancamentos::tipoSomaNaNotaDoAluguel
+    std::function<bool(const QString &tipo)> naBaseDaTaxa;        // Lancamentos::tipoNaBaseDaTaxa
+    std::function<QString(int idImovel)> descricaoDoImovel;       // Imoveis::descricao
+    // Imoveis::comporDescricao: a mesma descrição a partir das colunas lidas de uma vez para muitos imóveis
+    std::function<QString(const QString &identificacao, const QString &tipo, const QString &nomeGrupo,
+                          const QString &endereco, const QString &nr)>
+        comporDescricao;
+    std::function<VendaDaNota(qint64 idVenda)> venda; // Vendas::carregar e Vendas::pagadorDaComissao
 };
 void definirVizinhos(const Vizinhos &vizinhos);
 const Vizinhos &vizinhos();
