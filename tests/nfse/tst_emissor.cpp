@@ -144,8 +144,7 @@ private Q_SLOTS:
         QVERIFY(b.ok());
         const QList<int> cotas = condominio(2);
         QCOMPARE(cotas.size(), 2);
-        if (Nfse::linhasDaCompetencia(kGrupo, kCompetencia, QStringLiteral("2")).isEmpty())
-            QSKIP("as linhas do mês ainda são provisórias");
+        QVERIFY(!Nfse::linhasDaCompetencia(kGrupo, kCompetencia, QStringLiteral("2")).isEmpty());
         FakeSefin sefin;
         QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
         sefin.apontar();
@@ -189,8 +188,7 @@ private Q_SLOTS:
         BancoTeste b;
         QVERIFY(b.ok());
         const QList<int> cotas = condominio(1);
-        if (Nfse::linhasDaCompetencia(kGrupo, kCompetencia, QStringLiteral("2")).isEmpty())
-            QSKIP("as linhas do mês ainda são provisórias");
+        QVERIFY(!Nfse::linhasDaCompetencia(kGrupo, kCompetencia, QStringLiteral("2")).isEmpty());
         FakeSefin sefin;
         QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
         sefin.apontar();
@@ -241,8 +239,7 @@ private Q_SLOTS:
         BancoTeste b;
         QVERIFY(b.ok());
         const QList<int> cotas = condominio(1);
-        if (Nfse::linhasDaCompetencia(kGrupo, kCompetencia, QStringLiteral("2")).isEmpty())
-            QSKIP("as linhas do mês ainda são provisórias");
+        QVERIFY(!Nfse::linhasDaCompetencia(kGrupo, kCompetencia, QStringLiteral("2")).isEmpty());
         FakeSefin sefin;
         QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
         sefin.apontar();
@@ -271,8 +268,7 @@ private Q_SLOTS:
         BancoTeste b;
         QVERIFY(b.ok());
         const QList<int> cotas = condominio(1);
-        if (Nfse::linhasDaCompetencia(kGrupo, kCompetencia, QStringLiteral("2")).isEmpty())
-            QSKIP("as linhas do mês ainda são provisórias");
+        QVERIFY(!Nfse::linhasDaCompetencia(kGrupo, kCompetencia, QStringLiteral("2")).isEmpty());
         QVERIFY(exec(QStringLiteral("INSERT INTO nfse_notas (id_grupo, id_cota, competencia, ambiente, n_dps, situacao, "
                                     "chave_acesso) VALUES (?, ?, ?, '2', '1', 'cancelada', ?)"),
                      {kGrupo, cotas.at(0), kCompetencia, FakeSefin::chave(1)}));
@@ -298,14 +294,13 @@ private Q_SLOTS:
         BancoTeste b;
         QVERIFY(b.ok());
         const QList<int> cotas = condominio(1);
-        if (Nfse::linhasDaCompetencia(kGrupo, kCompetencia, QStringLiteral("2")).isEmpty())
-            QSKIP("as linhas do mês ainda são provisórias");
+        QVERIFY(!Nfse::linhasDaCompetencia(kGrupo, kCompetencia, QStringLiteral("2")).isEmpty());
         FakeSefin sefin;
         QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
         sefin.apontar();
         sefin.rota("POST", QStringLiteral("/nfse"), FakeSefin::emitida(FakeSefin::chave(3), FakeSefin::nfseXml(FakeSefin::chave(3))));
 
-        QVERIFY(exec(QStringLiteral("CREATE TRIGGER sem_contador BEFORE UPDATE ON nfse_config BEGIN "
+        QVERIFY(exec(QStringLiteral("CREATE TRIGGER sem_contador BEFORE INSERT ON nfse_config BEGIN "
                                     "SELECT RAISE(ABORT, 'contador travado'); END")));
         Rodada r;
         QVERIFY(rodar(cotas, &r));
@@ -333,8 +328,7 @@ private Q_SLOTS:
         BancoTeste b;
         QVERIFY(b.ok());
         const QList<int> cotas = condominio(2);
-        if (Nfse::linhasDaCompetencia(kGrupo, kCompetencia, QStringLiteral("2")).isEmpty())
-            QSKIP("as linhas do mês ainda são provisórias");
+        QVERIFY(!Nfse::linhasDaCompetencia(kGrupo, kCompetencia, QStringLiteral("2")).isEmpty());
         const QString chave = FakeSefin::chave(9);
         QVERIFY(exec(QStringLiteral("INSERT INTO nfse_notas (id_grupo, id_cota, competencia, ambiente, n_dps, situacao, "
                                     "chave_acesso) VALUES (?, ?, ?, '2', '1', 'emitida', ?)"),

@@ -76,13 +76,6 @@ int imovel(const QString &tipo, int dono = 0)
     return id;
 }
 
-// A descrição vem da montagem da descrição; enquanto ela devolve vazio, a DPS assinada leva uma fixa
-void comDescricao(std::string &descricao)
-{
-    if (descricao.empty())
-        descricao = "Serviço de julho de 2026";
-}
-
 } // namespace
 
 class TstNfseDados : public QObject
@@ -220,7 +213,7 @@ private slots:
         NfseCore::Dados d = Nfse::dadosDaNota(l, Nfse::config(5), "11222333000181", QStringLiteral("1"), QStringLiteral("2026-07"),
                                               QStringLiteral("Residencial Sol"));
         QVERIFY(d.cobrancas.empty());
-        comDescricao(d.xDescServ);
+        QVERIFY(!d.xDescServ.empty());
         d.cLocEmi = "4205407";
         QVERIFY(NfseCore::validar(d).contains(QStringLiteral("A nota precisa de 1 a 20 cobranças.")));
     }
@@ -444,12 +437,12 @@ private slots:
         if (id > 0) {
             NfseCore::Dados d = Nfse::dadosDaNota(l, c, cert->documento, QStringLiteral("15"), QStringLiteral("2026-07"),
                                                   QStringLiteral("Residencial Sol"));
-            comDescricao(d.xDescServ);
+            QVERIFY(!d.xDescServ.empty());
             QVERIFY2(NfseCore::validar(d).isEmpty(), qPrintable(NfseCore::validar(d)));
             xml = NfseCore::dpsAssinada(d, *cert, &erro);
         } else {
             NfseCore::DadosServico d = Nfse::dadosDaNotaServico(l, c, cert->documento, QStringLiteral("15"), QStringLiteral("2026-07"));
-            comDescricao(d.xDescServ);
+            QVERIFY(!d.xDescServ.empty());
             QVERIFY2(NfseCore::validarServico(d).isEmpty(), qPrintable(NfseCore::validarServico(d)));
             xml = NfseCore::dpsServicoAssinada(d, *cert, &erro);
         }
