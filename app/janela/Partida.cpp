@@ -11,6 +11,8 @@
 #include "janela/VizinhosDosDocumentos.h"
 #include "comuns/EstiloDasAbas.h"
 #include "comuns/Versao.h"
+#include "imoveis/Imoveis.h"
+#include "nfse/Nfse.h"
 #include "comum/nfse/OndrelNfse.h"
 #include "recebimentos/RecebimentosTarvelo.h"
 #include "rede/EntrarRedeDialog.h"
@@ -122,6 +124,8 @@ int rodar(QApplication &app)
     // Os valores dos documentos leem imóveis, lançamentos e vendas pelas funções que recebem aqui
     ValoresDocumento::definirVizinhos(VizinhosDosDocumentos::dosValores());
     DocumentosTarvelo::configurar();
+    // A fila de e-mails das notas descreve o imóvel das notas de aluguel pela função que recebe aqui
+    Nfse::definirDescricaoDoImovel(Imoveis::descricao);
 
     if (restaurou)
         QMessageBox::information(nullptr, QStringLiteral("Restauração do backup"),
