@@ -4,8 +4,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QSettings>
 #include <QTableView>
+#include <QTimer>
 #include <QVariant>
 
 QString chaveDasColunas(const QStringList &legendas)
@@ -79,5 +81,40 @@ void embutirTela(QWidget *tela)
         lay->setContentsMargins(6, 6, 6, 6);
 }
 
-// Provisório: o ajuste ao conteúdo de uma vez chega com a tela das notas fiscais.
-void ajustarColunasAoConteudo(QTableView *tabela, const QList<int> &colunas) { ajustarColunas(tabela, colunas); }
+// ResizeToContents acompanha o conteúdo mas não deixa o usuário arrastar: as colunas passam a Interactive
+// e ganham a largura do conteúdo uma vez só, quando chegam as primeiras linhas (ou as larguras lembradas).
+// Uma rajada de sinais do modelo (a tabela enchida linha a linha) dá um ajuste só, no próximo giro do laço.
+void ajustarColunasAoConteudo(QTableView *tabela, const QList<int> &colunas)
+{
+    if (!tabela || !tabela->model())
+        return;
+    QAbstractItemModel *modelo = tabela->model();
+    QHeaderView *cabecalho = tabela->horizontalHeader();
+    QList<int> lista = colunas;
+    if (lista.isEmpty())
+        for (int c = 0; c < modelo->columnCount(); ++c)
+            if (cabecalho->sectionResizeMode(c) == QHeaderView::ResizeToContents)
+                lista << c;
+    if (lista.isEmpty())
+        return;
+    for (int c : std::as_const(lista))
+        cabecalho->setSectionResizeMode(c, QHeaderView::Interactive);
+
+    const QPointer<QTableView> vista(tabela);
+    auto pedir = [vista, lista]() {
+        if (!vista || vista->property("colunasAgendadas").toBool() || vista->property("colunasProntas").toBool())
+            return;
+        vista->setProperty("colunasAgendadas", true);
+        QTimer::singleShot(0, vista.data(), [vista, lista]() {
+            if (!vista)
+                return;
+            vista->setProperty("colunasAgendadas", false);
+            ajustarColunas(vista.data(), lista);
+        });
+    };
+    QObject::connect(modelo, &QAbstractItemModel::rowsInserted, tabela, pedir);
+    QObject::connect(modelo, &QAbstractItemModel::modelReset, tabela, pedir);
+    QObject::connect(modelo, &QAbstractItemModel::dataChanged, tabela, pedir);
+    QObject::connect(modelo, &QAbstractItemModel::layoutChanged, tabela, pedir);
+    pedir();
+}

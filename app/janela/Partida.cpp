@@ -12,6 +12,7 @@
 #include "janela/VizinhosDosDocumentos.h"
 #include "comuns/EstiloDasAbas.h"
 #include "comuns/Versao.h"
+#include "nfse/Nfse.h"
 #include "comum/nfse/OndrelNfse.h"
 #include "nfse/Nfse.h"
 #include "recebimentos/RecebimentosTarvelo.h"
@@ -124,7 +125,7 @@ int rodar(QApplication &app)
     // Os valores dos documentos leem imóveis, lançamentos e vendas pelas funções que recebem aqui
     ValoresDocumento::definirVizinhos(VizinhosDosDocumentos::dosValores());
     DocumentosTarvelo::configurar();
-    // As linhas da nota fiscal leem o livro, os imóveis e as vendas pelas funções que recebem aqui
+    // A nota fiscal (as linhas e a fila de e-mails) lê o livro, os imóveis e as vendas pelas funções que recebem aqui
     Nfse::definirVizinhos(VizinhosDaNota::dasLinhas());
 
     if (restaurou)

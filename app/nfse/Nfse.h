@@ -14,6 +14,7 @@
 #include "comum/nfse/NfseCore.h"
 
 class QNetworkAccessManager;
+class QNetworkReply;
 class QTimer;
 
 // Notas fiscais de serviço (NFS-e nacional). O emissor é um inteiro (id_grupo): acima de 0 um condomínio
@@ -198,6 +199,11 @@ private:
     QNetworkAccessManager *m_rede = nullptr;
     QTimer *m_timer = nullptr;
     bool m_ocupado = false;
+
+    // A resposta do pedido de e-mail da nota (status, corpo, aviso_id, conselho do servidor)
+    void tratarResposta(QNetworkReply *resposta, int idNota);
+    // O POST do corpo pronto, com o token lido na passada; ocupado até a resposta ser tratada
+    void postar(int idNota, const QByteArray &corpo, const QByteArray &token);
 };
 
 // --- O que a nota pede a outros subsistemas (o livro, os imóveis, as vendas). Esses subsistemas mostram a
