@@ -2,6 +2,7 @@
 #include "comum/nfse/OndrelNfse.h"
 
 #include "banco/DbLocal.h"
+#include "usuarios/Usuarios.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,17 +18,36 @@ int msPorSegundo = 1000;
 
 int chaveDaLinha(const Linha &l) { return l.id_cota > 0 ? l.id_cota : l.id_pessoa; }
 
-// A linha da chave no mês, como a tela a mostra (a nota guardada do ambiente junto)
-bool linhaDaChave(int grupo, const QString &competencia, const QString &ambiente, int chave, Linha *linha)
+// A última nota guardada da linha no ambiente, lida de novo a cada passo (a tentativa anterior pode tê-la mudado)
+void notaGuardada(int grupo, const QString &competencia, const QString &ambiente, Linha *l)
 {
-    const QList<Linha> linhas = linhasDaCompetencia(grupo, competencia, ambiente);
-    for (const Linha &l : linhas) {
-        if (chaveDaLinha(l) == chave) {
-            *linha = l;
-            return true;
-        }
+    QSqlQuery q;
+    if (l->id_cota > 0) {
+        q.prepare(QStringLiteral("SELECT id, situacao, chave_acesso, mensagens, n_dps, valor FROM nfse_notas WHERE id_cota = ? "
+                                 "AND competencia = ? AND ambiente = ? ORDER BY id DESC LIMIT 1"));
+        q.addBindValue(l->id_cota);
+    } else {
+        q.prepare(QStringLiteral("SELECT id, situacao, chave_acesso, mensagens, n_dps, valor FROM nfse_notas WHERE id_grupo = ? "
+                                 "AND id_pessoa = ? AND competencia = ? AND ambiente = ? ORDER BY id DESC LIMIT 1"));
+        q.addBindValue(grupo);
+        q.addBindValue(l->id_pessoa);
     }
-    return false;
+    q.addBindValue(competencia);
+    q.addBindValue(ambiente);
+    l->id_nota = 0;
+    l->situacao.clear();
+    l->chave_acesso.clear();
+    l->mensagens.clear();
+    l->n_dps.clear();
+    l->valor_nota = 0;
+    if (q.exec() && q.next()) {
+        l->id_nota = q.value(0).toInt();
+        l->situacao = q.value(1).toString();
+        l->chave_acesso = q.value(2).toString();
+        l->mensagens = q.value(3).toString();
+        l->n_dps = q.value(4).toString();
+        l->valor_nota = q.value(5).toDouble();
+    }
 }
 
 QString textoDoErro(const QSqlQuery &q) { return q.lastError().text(); }
@@ -51,8 +71,21 @@ void Emissor::definirMsPorSegundo(int ms) { msPorSegundo = ms > 0 ? ms : 1000; }
 void Emissor::emitir(const QList<int> &chaves)
 {
     m_fila = chaves;
+    m_linhasLidas = false;
     m_emitidas = 0;
     m_comProblema = 0;
+    // Emitir é alterar a nota fiscal: sem o nível, cada linha sai recusada e nada é gravado nem enviado
+    QString semNivel;
+    if (!chaves.isEmpty() && !Usuarios::exigirNivel(QStringLiteral("nfse"), 2, &semNivel)) {
+        m_fila.clear();
+        m_comProblema = int(chaves.size());
+        QTimer::singleShot(0, this, [this, chaves, semNivel] {
+            for (int chave : chaves)
+                Q_EMIT progresso(chave, QStringLiteral("rejeitada"), semNivel);
+            Q_EMIT terminou(0, int(chaves.size()));
+        });
+        return;
+    }
     seguir(0);
 }
 
@@ -68,8 +101,17 @@ void Emissor::proximo()
     // A configuração lida de novo a cada linha: um contador ou um código gravado no meio vale já
     m_config = config(m_grupo);
 
-    Linha linha;
-    if (!linhaDaChave(m_grupo, m_competencia, m_config.ambiente, chave, &linha)) {
+    // As linhas do mês uma vez por emissão (e de novo se o ambiente mudou); a nota guardada de cada uma é lida
+    // a cada passo
+    if (!m_linhasLidas || m_ambienteDasLinhas != m_config.ambiente) {
+        m_linhas.clear();
+        for (const Linha &l : linhasDaCompetencia(m_grupo, m_competencia, m_config.ambiente))
+            m_linhas.insert(chaveDaLinha(l), l);
+        m_linhasLidas = true;
+        m_ambienteDasLinhas = m_config.ambiente;
+    }
+    const auto achada = m_linhas.constFind(chave);
+    if (achada == m_linhas.constEnd()) {
         ++m_comProblema;
         Q_EMIT progresso(chave, QStringLiteral("rejeitada"),
                          m_grupo <= 0 ? QStringLiteral("Sem valor a cobrar neste mês.")
@@ -77,6 +119,8 @@ void Emissor::proximo()
         seguir(0);
         return;
     }
+    Linha linha = *achada;
+    notaGuardada(m_grupo, m_competencia, m_config.ambiente, &linha);
     if (linha.situacao == QLatin1String("emitida")) {
         ++m_emitidas;
         Q_EMIT progresso(chave, QStringLiteral("emitida"), QStringLiteral("Já emitida."));

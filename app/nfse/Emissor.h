@@ -13,7 +13,8 @@ namespace Nfse {
 // Emite as notas das linhas marcadas, uma por vez: número da DPS, a nota gravada 'pendente', a DPS
 // montada, assinada e enviada pelo núcleo, novas tentativas depois de 10, 20, 30 e 40 s quando a Sefin não
 // responde direito, o resultado gravado e a nota emitida entregue à fila de e-mails. Roda na linha da
-// interface; a tela cria um por emissão e o apaga no `terminou`.
+// interface; a tela cria um por emissão e o apaga no `terminou`. As linhas do mês são lidas uma vez por
+// emissão; a nota guardada de cada linha, a cada passo.
 class Emissor : public QObject
 {
     Q_OBJECT
@@ -49,6 +50,10 @@ private:
     int m_emitidas = 0;
     int m_comProblema = 0;
     QHash<int, int> m_tentativas;
+    // As linhas do mês, lidas uma vez por emissão, pela chave
+    QHash<int, Linha> m_linhas;
+    bool m_linhasLidas = false;
+    QString m_ambienteDasLinhas;
 };
 
 } // namespace Nfse

@@ -10,7 +10,9 @@
 #include "ConferirXml.h"
 #include "FakeSefin.h"
 
+#include "comum/usuarios/OndrelUsuarios.h"
 #include "nfse/Emissor.h"
+#include "usuarios/Usuarios.h"
 #include "nfse/Nfse.h"
 
 namespace {
@@ -110,6 +112,16 @@ QStringList situacoes(const Rodada &r)
     for (const auto &p : r.passos)
         s << std::get<1>(p);
     return s;
+}
+
+void entrarComNivel(int nivel)
+{
+    const QString hash = OndrelUsuarios::hashDaSenha(QStringLiteral("s"));
+    exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) VALUES "
+                        "('u', 'Usuária', ?, 0, 1, ?)"),
+         {hash, OndrelUsuarios::jsonDePermissoes({{QStringLiteral("nfse"), nivel}})});
+    QString erro;
+    QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
 }
 
 } // namespace
@@ -347,6 +359,30 @@ private Q_SLOTS:
                        {cotas.at(1)})
                      .toString(),
                  QStringLiteral("rejeitada||"));
+    }
+
+    // Emitir pede o nível de alterar da nota fiscal: com o de ver, cada linha sai recusada sem nota nem envio
+    void emitirPedeNivelDeAlterar()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        const QList<int> cotas = condominio(2);
+        QCOMPARE(cotas.size(), 2);
+        FakeSefin sefin;
+        QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
+        sefin.apontar();
+        entrarComNivel(1);
+        Rodada r;
+        QVERIFY(rodar(cotas, &r));
+        QCOMPARE(r.emitidas, 0);
+        QCOMPARE(r.comProblema, 2);
+        QCOMPARE(situacoes(r), (QStringList{"rejeitada", "rejeitada"}));
+        QCOMPARE(std::get<2>(r.passos.value(0)),
+                 QStringLiteral("O seu usuário não pode alterar em Nota fiscal. Fale com o administrador do tarvelo."));
+        QCOMPARE(valor(QStringLiteral("SELECT count(*) FROM nfse_notas")).toInt(), 0);
+        QCOMPARE(sefin.conexoesCifradas(), 0);
+        QCOMPARE(Nfse::config(kGrupo).proximo_teste, 1);
+        Usuarios::sair();
     }
 };
 
