@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include "AcessoTeste.h"
 #include "BancoTeste.h"
 #include "CertificadoDeTeste.h"
 #include "ConferirXml.h"
@@ -112,16 +113,6 @@ QStringList situacoes(const Rodada &r)
     for (const auto &p : r.passos)
         s << std::get<1>(p);
     return s;
-}
-
-void entrarComNivel(int nivel)
-{
-    const QString hash = OndrelUsuarios::hashDaSenha(QStringLiteral("s"));
-    exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) VALUES "
-                        "('u', 'Usuária', ?, 0, 1, ?)"),
-         {hash, OndrelUsuarios::jsonDePermissoes({{QStringLiteral("nfse"), nivel}})});
-    QString erro;
-    QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
 }
 
 } // namespace
@@ -371,7 +362,7 @@ private Q_SLOTS:
         FakeSefin sefin;
         QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
         sefin.apontar();
-        entrarComNivel(1);
+        QVERIFY(AcessoTeste::entrarComNivel(QStringLiteral("nfse"), 1));
         Rodada r;
         QVERIFY(rodar(cotas, &r));
         QCOMPARE(r.emitidas, 0);

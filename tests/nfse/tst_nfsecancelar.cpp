@@ -1,4 +1,6 @@
+#include "AcessoTeste.h"
 #include "suporte/BancoTeste.h"
+#include "suporte/CertificadoDeTeste.h"
 #include "suporte/CertificadosTeste.h"
 #include "suporte/ConferirXml.h"
 #include "suporte/FakeSefin.h"
@@ -23,18 +25,7 @@ const QString kAceito = QStringLiteral("A Sefin aceitou o cancelamento. A nota e
 const QString kSoEmitida = QStringLiteral("Só dá para cancelar uma nota emitida.");
 const QString kMotivo = QStringLiteral("Valor da cota calculado errado");
 
-std::shared_ptr<NfseCore::Certificado> certificado()
-{
-    const auto &pki = CertificadosTeste::pki();
-    auto c = std::make_shared<NfseCore::Certificado>();
-    c->nome = pki.nomeCnpj.toStdString();
-    c->documento = pki.cnpj.toStdString();
-    c->validade = QStringLiteral("2045-12-31");
-    c->certificadoPem = CertificadosTeste::ler(pki.a1CnpjCertPem).toStdString();
-    c->chavePem = CertificadosTeste::ler(pki.a1CnpjChavePem).toStdString();
-    c->cadeiaPem = CertificadosTeste::ler(pki.intermediariaPem).toStdString();
-    return c;
-}
+std::shared_ptr<NfseCore::Certificado> certificado() { return certificadoDeTeste(); }
 
 struct Conclusao
 {
@@ -69,16 +60,6 @@ int notaEmitida(const QString &ambiente = QStringLiteral("2"), const QString &es
     NfseDeTeste::Valores v;
     v.ambiente = ambiente;
     return NfseDeTeste::inserirNota(v, 5, QStringLiteral("Apto 101"), estado);
-}
-
-void entrarComNivel(int nivel)
-{
-    const QString hash = OndrelUsuarios::hashDaSenha(QStringLiteral("s"));
-    BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
-                                    "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
-                     {hash, OndrelUsuarios::jsonDePermissoes({{QStringLiteral("nfse"), nivel}})});
-    QString erro;
-    QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
 }
 
 } // namespace
@@ -396,7 +377,7 @@ private slots:
         sefin.apontar();
         sefin.rota("POST", QStringLiteral("/nfse/{chave}/eventos"), FakeSefin::evento(FakeSefin::eventoXml(NfseDeTeste::chave(12))));
         const int id = notaEmitida();
-        entrarComNivel(nivel);
+        QVERIFY(AcessoTeste::entrarComNivel(QStringLiteral("nfse"), nivel));
         Conclusao r;
         Nfse::cancelarNota(id, certificado(), QStringLiteral("1"), kMotivo, r.fim());
         if (nivel < 3) {

@@ -1,3 +1,4 @@
+#include "AcessoTeste.h"
 #include "suporte/BancoTeste.h"
 #include "suporte/CapturaDeLog.h"
 
@@ -25,18 +26,6 @@ private:
                                         "serie, proximo_teste, proximo_producao, descricao_modelo, ctrib_nac, cst, c_class_trib) "
                                         "VALUES (?, ?, '/certs/a1.pfx', '3550308', ?, ?, ?, ?, ?, ?, ?)"),
                          {id, ambiente, serie, teste, producao, descricao, ctrib, cst, cclass});
-    }
-
-    // Um usuário comum com o nível dado na nota fiscal, já entrado
-    static void entrarComNivel(int nivel)
-    {
-        const QString hash = OndrelUsuarios::hashDaSenha(QStringLiteral("s"));
-        BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
-                                        "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
-                         {hash, OndrelUsuarios::jsonDePermissoes({{QStringLiteral("nfse"), nivel}})});
-        QString erro;
-        QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
-        QCOMPARE(Usuarios::nivel(QStringLiteral("nfse")), nivel);
     }
 
     static Nfse::Config preenchida(int id)
@@ -546,7 +535,7 @@ private slots:
         QFETCH(int, nivel);
         BancoTeste b;
         QVERIFY(b.ok());
-        entrarComNivel(nivel);
+        QVERIFY(AcessoTeste::entrarComNivel(QStringLiteral("nfse"), nivel));
         QString erro;
         const bool ok = Nfse::salvarConfig(preenchida(0), &erro);
         QCOMPARE(ok, nivel >= 2);

@@ -1,4 +1,5 @@
 #include "suporte/BancoTeste.h"
+#include "suporte/CertificadoDeTeste.h"
 #include "suporte/CertificadosTeste.h"
 #include "suporte/ConferirXml.h"
 
@@ -17,18 +18,7 @@ namespace {
 
 QString q(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-std::shared_ptr<NfseCore::Certificado> certificado()
-{
-    const auto &pki = CertificadosTeste::pki();
-    auto c = std::make_shared<NfseCore::Certificado>();
-    c->nome = pki.nomeCnpj.toStdString();
-    c->documento = pki.cnpj.toStdString();
-    c->validade = QStringLiteral("2045-12-31");
-    c->certificadoPem = CertificadosTeste::ler(pki.a1CnpjCertPem).toStdString();
-    c->chavePem = CertificadosTeste::ler(pki.a1CnpjChavePem).toStdString();
-    c->cadeiaPem = CertificadosTeste::ler(pki.intermediariaPem).toStdString();
-    return c;
-}
+std::shared_ptr<NfseCore::Certificado> certificado() { return certificadoDeTeste(); }
 
 Nfse::Linha linhaDaCota()
 {

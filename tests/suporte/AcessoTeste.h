@@ -14,4 +14,8 @@ void preencherEEntrar(QWidget *dialogo, const QList<QPair<QString, QString>> &ca
 void criarAcessoQuandoAparecer(const QString &login, const QString &senha);
 void entrarQuandoAparecer(const QString &login, const QString &senha);
 
+// Cria um usuário comum ("u", senha "s") com o nível dado só no módulo dado e entra com ele; falso (com o
+// motivo no log) quando não entrou. Saia com Usuarios::sair().
+bool entrarComNivel(const QString &modulo, int nivel);
+
 } // namespace AcessoTeste
