@@ -200,10 +200,4 @@ private:
     bool m_ocupado = false;
 };
 
-// --- Para a tela das notas
-// Os condomínios ativos (id, nome), pelo nome: os emissores acima de 0
-QList<QPair<int, QString>> condominiosAtivos();
-// O CEP de quem emite (o proprietário, o Meu Cadastro ou o condomínio), aparado; vazio quando não há
-QString cepDoEmitente(int grupoEmissor);
-
 } // namespace Nfse

@@ -1,4 +1,4 @@
-#include "nfse/Nfse.h"
+#include "nfse/NfseTela.h"
 
 #include <QSqlQuery>
 #include <QVariant>

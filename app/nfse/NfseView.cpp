@@ -4,6 +4,7 @@
 #include "nfse/DanfseDialog.h"
 #include "nfse/Emissor.h"
 #include "nfse/Nfse.h"
+#include "nfse/NfseTela.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 

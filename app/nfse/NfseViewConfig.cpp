@@ -3,6 +3,7 @@
 
 #include "comuns/CepLookup.h"
 #include "nfse/Nfse.h"
+#include "nfse/NfseTela.h"
 
 #include <QCheckBox>
 #include <QComboBox>
