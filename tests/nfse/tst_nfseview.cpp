@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include "BancoTeste.h"
@@ -21,10 +22,13 @@
 #include "FakeSefin.h"
 #include "Interacao.h"
 
+#include "comum/nfse/OndrelNfse.h"
 #include "lancamentos/Lancamentos.h"
 #include "nfse/Emissor.h"
 #include "nfse/Nfse.h"
 #include "nfse/NfseView.h"
+#include "comum/usuarios/OndrelUsuarios.h"
+#include "usuarios/Usuarios.h"
 
 namespace {
 
@@ -131,6 +135,11 @@ private Q_SLOTS:
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         confiarNaRaizDeTeste();
+        // Como a partida: o evento do cancelamento leva a versão do aplicativo
+        OndrelNfse::Programa p;
+        p.nome = QStringLiteral("tarvelo");
+        p.versaoAplicativo = QStringLiteral("Tarvelo 0.0.24");
+        OndrelNfse::configurar(p);
         Nfse::Emissor::definirMsPorSegundo(1);
         QVERIFY2(CertificadosTeste::pki().ok, qPrintable(CertificadosTeste::pki().erro));
     }
@@ -473,6 +482,90 @@ private Q_SLOTS:
         tabela->setCurrentCell(0, 1);
         QVERIFY(Interacao::botao(&tela, QStringLiteral("Ver a nota"))->isEnabled());
         QVERIFY(!Interacao::botao(&tela, QStringLiteral("Cancelar a nota..."))->isEnabled());
+    }
+
+    // Pelo nível em "nfse": quem só vê não configura, não testa nem emite; cancelar pede o nível de excluir
+    void botoesPeloNivel_data()
+    {
+        QTest::addColumn<int>("nivel");
+        QTest::addColumn<QString>("visiveis");
+        QTest::newRow("ver") << 1 << "Ver a nota";
+        QTest::newRow("alterar") << 2 << "Configurar a nota...|Marcar todas|Testar o certificado|Ver a nota|Emitir as marcadas...";
+        QTest::newRow("excluir") << 3
+                                 << "Configurar a nota...|Marcar todas|Testar o certificado|Ver a nota|Cancelar a nota...|"
+                                    "Emitir as marcadas...";
+    }
+    void botoesPeloNivel()
+    {
+        QFETCH(int, nivel);
+        QFETCH(QString, visiveis);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        QVERIFY(exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                    "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
+                     {OndrelUsuarios::hashDaSenha(QStringLiteral("s")),
+                      OndrelUsuarios::jsonDePermissoes({{QStringLiteral("nfse"), nivel}})}));
+        QString erro;
+        QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
+        QStringList lidos;
+        {
+            NfseView tela;
+            for (QPushButton *p : tela.findChildren<QPushButton *>())
+                if (!p->isHidden())
+                    lidos << p->text();
+        }
+        Usuarios::sair();
+        QCOMPARE(lidos.join(u'|'), visiveis);
+    }
+
+    // O certificado aberto fica com a tela: da administração para a intermediação não se pede a senha de novo;
+    // para um condomínio, o da imobiliária tem a chave apagada e a senha é pedida
+    void certificadoGuardadoPorEmissor()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        condominio(1);
+        QVERIFY(exec(QStringLiteral("INSERT INTO meu_cadastro (nome, tipo_pessoa, cpf_cnpj) VALUES ('Imobiliária Aurora', "
+                                    "'PJ', '11222333000181')")));
+        Nfse::Config c = Nfse::config(0);
+        c.certificado_arquivo = CertificadosTeste::pki().a1Cnpj;
+        if (!Nfse::salvarConfig(c) || !configurarCondominio())
+            QSKIP("a configuração ainda não se grava");
+        NfseView tela;
+        int pedidos = 0;
+        QStringList caixas;
+        QTimer responde;
+        responde.setInterval(20);
+        connect(&responde, &QTimer::timeout, this, [&pedidos, &caixas]() {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                if (auto *d = qobject_cast<QInputDialog *>(w)) {
+                    ++pedidos;
+                    d->setTextValue(CertificadosTeste::pki().senha);
+                    d->accept();
+                } else if (auto *m = qobject_cast<QMessageBox *>(w)) {
+                    caixas << m->text();
+                    m->reject();
+                }
+            }
+        });
+        responde.start();
+        QVERIFY(tela.escolherCondominio(0));
+        const std::shared_ptr<NfseCore::Certificado> primeiro = tela.certificado();
+        QVERIFY2(primeiro, qPrintable(caixas.join(u'\n')));
+        QCOMPARE(pedidos, 1);
+        QVERIFY(tela.escolherCondominio(-1));
+        QCOMPARE(tela.certificado(), primeiro);
+        QCOMPARE(pedidos, 1);
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        const std::shared_ptr<NfseCore::Certificado> doCondominio = tela.certificado();
+        QVERIFY2(doCondominio, qPrintable(caixas.join(u'\n')));
+        QCOMPARE(pedidos, 2);
+        QVERIFY(doCondominio != primeiro);
+        QVERIFY(primeiro->chavePem.empty());
+        QVERIFY(!doCondominio->chavePem.empty());
+        QVERIFY(caixas.isEmpty());
     }
 
     // Sem o arquivo do certificado na configuração, nada de senha: o aviso diz onde escolher
