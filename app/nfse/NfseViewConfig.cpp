@@ -71,7 +71,8 @@ QLineEdit *campo(const QString &valor, const QString &mascara, int larguraMaxima
 
 void NfseView::configurar()
 {
-    if (m_grupo->currentIndex() < 0)
+    // Também pelas fichas que criam a tela escondida: quem só vê não chega ao diálogo
+    if (m_grupo->currentIndex() < 0 || !deixarOperar(2))
         return;
     const int id = idGrupo();
     Nfse::Config c = Nfse::config(id);

@@ -22,6 +22,8 @@
 #include "comum/nfse/OndrelNfse.h"
 #include "nfse/Nfse.h"
 #include "nfse/NfseView.h"
+#include "comum/usuarios/OndrelUsuarios.h"
+#include "usuarios/Usuarios.h"
 
 namespace {
 
@@ -231,7 +233,7 @@ private Q_SLOTS:
             }
             if (mensagem.isEmpty()) {
                 // Vale: fecha e grava (a caixa de gravação que falhou só aparece enquanto a gravação é provisória)
-                Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &aviso, 2000);
+                Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &aviso, 1000);
                 Interacao::clicar(salvar(d));
                 fechou = !d->isVisible();
                 return;
@@ -246,7 +248,7 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(fechou);
-        Interacao::esperar([&aviso]() { return aviso.apareceu; }, 2000);
+        Interacao::esperar([&aviso]() { return aviso.apareceu; }, 1500); // além do prazo da resposta
         if (aviso.apareceu && aviso.texto == QStringLiteral("Não foi possível salvar a configuração."))
             QSKIP("a configuração ainda não se grava");
         QCOMPARE(Nfse::config(emissor).ctrib_nac, codigo);
@@ -269,11 +271,11 @@ private Q_SLOTS:
             campo<QLineEdit>(d, "campoMunicipio")->setText(QStringLiteral("4205407"));
             auto *regime = campo<QComboBox>(d, "comboRegime");
             regime->setCurrentIndex(regime->findData(QStringLiteral("2"))); // MEI: o Simples escondido volta como estava
-            Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &aviso, 2000);
+            Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &aviso, 1000);
             Interacao::clicar(salvar(d));
         });
         tela.configurar();
-        Interacao::esperar([&aviso]() { return aviso.apareceu; }, 2000);
+        Interacao::esperar([&aviso]() { return aviso.apareceu; }, 1500); // além do prazo da resposta
         if (aviso.apareceu)
             QSKIP("a configuração ainda não se grava");
         const Nfse::Config c = Nfse::config(0);
@@ -311,10 +313,32 @@ private Q_SLOTS:
         QVERIFY(pergunta.apareceu);
         QCOMPARE(pergunta.texto, QStringLiteral("No ambiente de PRODUÇÃO as notas valem de verdade (e vão para a prefeitura e "
                                                 "a Receita).\n\nPassar para produção?"));
-        Interacao::esperar([&depois]() { return depois.apareceu; }, 1000);
+        Interacao::esperar([&depois]() { return depois.apareceu; }, 1500); // além do prazo da resposta
         QVERIFY2(!depois.apareceu, qPrintable(depois.texto));
         QCOMPARE(m_banco->contar(QStringLiteral("SELECT count(*) FROM nfse_config")), 0);
         QCOMPARE(Nfse::config(kGrupo).cod_municipio, QString());
+    }
+
+    // Quem só vê a nota fiscal não chega ao diálogo (também pela tela escondida das fichas)
+    void soVerNaoConfigura()
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                 "VALUES ('u', 'Usuária', ?, 0, 1, ?)"));
+        q.addBindValue(OndrelUsuarios::hashDaSenha(QStringLiteral("s")));
+        q.addBindValue(OndrelUsuarios::jsonDePermissoes({{QStringLiteral("nfse"), 1}}));
+        QVERIFY(q.exec());
+        QString erro;
+        QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
+        NfseView tela;
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        Interacao::CaixaLida lida;
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        tela.configurar();
+        Usuarios::sair();
+        QVERIFY(lida.apareceu);
+        QCOMPARE(lida.titulo, QStringLiteral("Nota fiscal"));
+        QVERIFY2(lida.texto.contains(QStringLiteral("Nota fiscal")), qPrintable(lida.texto));
     }
 
     // O condomínio sem CEP diz ao lado do município; com CEP, a consulta que falha deixa o que foi digitado
