@@ -16,6 +16,8 @@
 #include "comum/documentos/ModelosDocumentoDialog.h"
 #include "comuns/TelaIndisponivel.h"
 #include "lancamentos/ItensCobrancaConfig.h"
+#include "nfse/Nfse.h"
+#include "nfse/NfseView.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
@@ -23,6 +25,8 @@
 #include <memory>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -325,7 +329,85 @@ void MeuCadastroView::montarItensDeCobranca(QVBoxLayout *pagina)
     pagina->addWidget(new ItensCobrancaConfig(pagina->parentWidget()), 1);
 }
 
-void MeuCadastroView::montarNotaFiscal(QVBoxLayout *pagina) { indisponivel(pagina, QStringLiteral("Nota fiscal")); }
+// O resumo da nota da imobiliária e, por uma tela de notas escondida, a configuração das duas notas dela (a
+// taxa de administração, 0, e a intermediação, -1, que usa o certificado e a numeração da 0) e o teste do
+// certificado
+void MeuCadastroView::montarNotaFiscal(QVBoxLayout *pagina)
+{
+    QWidget *dono = pagina->parentWidget();
+    auto *grupo = new QGroupBox(QStringLiteral("Nota fiscal da imobiliária (NFS-e)"), dono);
+    auto *lay = new QVBoxLayout(grupo);
+    auto *resumo = new QLabel(grupo);
+    resumo->setObjectName(QStringLiteral("resumoNotaFiscal"));
+    resumo->setTextFormat(Qt::RichText);
+    resumo->setWordWrap(true);
+    lay->addWidget(resumo);
+
+    const auto atualizar = [resumo]() {
+        const Nfse::Config c = Nfse::config(0);
+        QString texto = QStringLiteral("A <b>NFS-e da imobiliária</b> sai pela taxa de administração e pela taxa de "
+                                       "intermediação, para o proprietário. As notas do mês são emitidas no menu "
+                                       "<b>Nota fiscal</b> (\"Imobiliária: ...\").<br><br>");
+        texto += QStringLiteral("<b>Ambiente:</b> ") + Nfse::nomeDoAmbiente(c.ambiente).toHtmlEscaped();
+        texto += QStringLiteral("<br><b>Certificado:</b> ");
+        texto += c.certificado_arquivo.isEmpty()
+                     ? QStringLiteral("<span style='color:#d64545'>ainda não escolhido</span>")
+                     : QFileInfo(c.certificado_arquivo).fileName().toHtmlEscaped()
+                           + QStringLiteral(" (a senha é pedida na hora; nunca é guardada)");
+        texto += QStringLiteral("<br><b>Município (IBGE):</b> ")
+                 + (c.cod_municipio.isEmpty() ? QStringLiteral("—") : c.cod_municipio.toHtmlEscaped());
+        texto += QStringLiteral("<br><b>Série:</b> %1 · <b>próximo número:</b> %2")
+                     .arg(c.serie.toHtmlEscaped())
+                     .arg(c.ambiente == QLatin1String("1") ? c.proximo_producao : c.proximo_teste);
+        resumo->setText(texto);
+    };
+    atualizar();
+
+    // A tela de notas escondida, criada no primeiro uso e guardada com a página
+    auto tela = std::make_shared<QPointer<NfseView>>();
+    const auto telaDoEmissor = [grupo, tela](int emissor) -> NfseView * {
+        if (!*tela) {
+            *tela = new NfseView(grupo);
+            (*tela)->hide();
+        }
+        return (*tela)->escolherCondominio(emissor) ? tela->data() : nullptr;
+    };
+
+    auto *botoes = new QHBoxLayout;
+    auto *administracao = new QPushButton(QStringLiteral("Configurar a nota da administração..."), grupo);
+    administracao->setObjectName(QStringLiteral("botaoNotaAdministracao"));
+    administracao->setToolTip(QStringLiteral("Certificado da imobiliária, ambiente (teste ou produção), município, regime "
+                                             "tributário, ISS, série e número"));
+    auto *intermediacao = new QPushButton(QStringLiteral("Configurar a nota da intermediação..."), grupo);
+    intermediacao->setObjectName(QStringLiteral("botaoNotaIntermediacao"));
+    intermediacao->setToolTip(QStringLiteral("Os códigos da nota da taxa de intermediação (o certificado, o município e a "
+                                             "numeração são os da administração)"));
+    auto *testar = new QPushButton(QStringLiteral("Testar o certificado"), grupo);
+    testar->setObjectName(QStringLiteral("botaoNotaTestar"));
+    testar->setToolTip(QStringLiteral("Abre o certificado (pede a senha) e confere a conexão com a Sefin"));
+    for (QPushButton *b : {administracao, intermediacao, testar}) {
+        ajustarLarguraDoBotao(b);
+        botoes->addWidget(b);
+    }
+    botoes->addStretch();
+    lay->addLayout(botoes);
+    if (Usuarios::nivel(QStringLiteral("nfse")) < 2)
+        for (QPushButton *b : {administracao, intermediacao, testar})
+            b->hide();
+
+    for (const auto &[b, emissor] : {std::pair{administracao, 0}, std::pair{intermediacao, -1}})
+        connect(b, &QPushButton::clicked, grupo, [telaDoEmissor, atualizar, emissor = emissor]() {
+            if (NfseView *nota = telaDoEmissor(emissor)) {
+                nota->configurar();
+                atualizar();
+            }
+        });
+    connect(testar, &QPushButton::clicked, grupo, [telaDoEmissor]() {
+        if (NfseView *nota = telaDoEmissor(0))
+            nota->testarCertificado();
+    });
+    pagina->addWidget(grupo);
+}
 
 void MeuCadastroView::montarUsuarios(QVBoxLayout *pagina)
 {

@@ -3,6 +3,8 @@
 #include "cadastro/MeuCadastro.h"
 #include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
+#include "nfse/Nfse.h"
+#include "nfse/NfseTela.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
@@ -88,6 +90,31 @@ std::optional<Cartao> propostasDoMes()
                   QStringLiteral("Lançamentos do mês"), Tom::Vence};
 }
 
+std::optional<Cartao> notasAEmitir()
+{
+    if (Usuarios::nivel(QStringLiteral("nfse")) <= 0)
+        return std::nullopt;
+    // A nota sai só do computador responsável: nos outros o cartão não leva a nada
+    if (!SyncRede::tarefaDesteComputador())
+        return std::nullopt;
+    // As linhas do mês de cada condomínio, no ambiente dele, que não têm a nota emitida
+    const QString competencia = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    int n = 0;
+    for (const auto &condominio : Nfse::condominiosAtivos()) {
+        const QString ambiente = Nfse::config(condominio.first).ambiente;
+        for (const Nfse::Linha &l : Nfse::linhasDaCompetencia(condominio.first, competencia, ambiente))
+            if (l.situacao != QLatin1String("emitida"))
+                ++n;
+    }
+    if (n <= 0)
+        return std::nullopt;
+    return Cartao{QStringLiteral("notasAEmitir"), QStringLiteral("🧾"),
+                  contagem(n, QStringLiteral("unidade sem nota fiscal"), QStringLiteral("unidades sem nota fiscal")),
+                  QStringLiteral("%1: as cotas do condomínio ainda sem NFS-e. Emita em Nota fiscal")
+                      .arg(Lancamentos::competenciaPorExtenso(competencia)),
+                  QStringLiteral("Nota fiscal"), Tom::Vence};
+}
+
 std::optional<Cartao> garantiasVencendo() { return std::nullopt; }
 
 std::optional<Cartao> agendaDeHoje() { return std::nullopt; }
@@ -133,8 +160,8 @@ std::optional<Cartao> pessoasCadastradas()
 QList<Cartao> cartoes()
 {
     QList<Cartao> lista;
-    for (const auto &cartao : {lancamentosEmAtraso(), contasAPagar(), propostasDoMes(), garantiasVencendo(),
-                               agendaDeHoje(), chamadosAbertos(), cadastroPendente(), imoveisCadastrados(),
+    for (const auto &cartao : {lancamentosEmAtraso(), contasAPagar(), propostasDoMes(), notasAEmitir(),
+                               garantiasVencendo(), agendaDeHoje(), chamadosAbertos(), cadastroPendente(), imoveisCadastrados(),
                                pessoasCadastradas()})
         if (cartao)
             lista.append(*cartao);

@@ -34,6 +34,8 @@ std::optional<Cartao> propostasDoMes();
 std::optional<Cartao> garantiasVencendo();
 // Visitas e contatos marcados para hoje e amanhã; chega com os interessados.
 std::optional<Cartao> agendaDeHoje();
+// As unidades dos condomínios ativos com cobrança no mês corrente e ainda sem nota fiscal emitida.
+std::optional<Cartao> notasAEmitir();
 
 // --- Pendente ---
 // Chamados abertos ou agendados (e os urgentes); chega com os chamados.

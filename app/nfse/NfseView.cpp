@@ -1,33 +1,730 @@
 #include "nfse/NfseView.h"
 
-#include "comuns/TelaIndisponivel.h"
+#include "comuns/MemoriaColunas.h"
+#include "nfse/DanfseDialog.h"
+#include "nfse/Emissor.h"
+#include "nfse/Nfse.h"
+#include "nfse/NfseTela.h"
+#include "rede/SyncRede.h"
+#include "usuarios/Usuarios.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
-// Ponto de extensão: a tela de notas chega com a emissão de notas fiscais.
+namespace {
+
+const QString kTitulo = QStringLiteral("Nota fiscal");
+const QString kModulo = QStringLiteral("nfse");
+const QString kAmarelo = QStringLiteral("#b08900");
+
+enum Coluna { Marca = 0, Unidade, QuemPaga, Documento, Cobrancas, Valor, Situacao };
+
+constexpr int kPapelNota = Qt::UserRole + 1;
+constexpr int kPapelSituacao = Qt::UserRole + 2;
+constexpr int kPapelChave = Qt::UserRole + 3;
+
+// O mês por extenso como nos Lançamentos do mês ("março de 2026"); os lançamentos ficam acima desta pasta
+QString mesPorExtenso(const QDate &inicio) { return QLocale().toString(inicio, QStringLiteral("MMMM 'de' yyyy")); }
+
+QString dinheiro(double valor) { return QStringLiteral("R$ ") + QLocale().toString(valor, 'f', 2); }
+
+QString contagem(qsizetype n, const QString &singular, const QString &plural)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? singular : plural);
+}
+
+// O CPF/CNPJ com a pontuação pelo tamanho; outro tamanho fica como está
+QString documentoFormatado(const QString &d)
+{
+    if (d.size() == 14)
+        return d.left(2) + u'.' + d.mid(2, 3) + u'.' + d.mid(5, 3) + u'/' + d.mid(8, 4) + u'-' + d.mid(12, 2);
+    if (d.size() == 11)
+        return d.left(3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.mid(9, 2);
+    return d;
+}
+
+QPushButton *botao(const QString &texto, const QString &dica, QWidget *pai)
+{
+    auto *b = new QPushButton(texto, pai);
+    b->setToolTip(dica);
+    return b;
+}
+
+QCheckBox *marcaDaLinha(const QTableWidget *tabela, int linha)
+{
+    return qobject_cast<QCheckBox *>(tabela->cellWidget(linha, Marca));
+}
+
+} // namespace
+
 NfseView::NfseView(QWidget *parent)
     : TelaBase(parent)
 {
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(new QLabel(TelaIndisponivel::texto(), this));
+    lay->setContentsMargins(18, 14, 18, 14);
+    lay->addWidget(criarTituloTela(kTitulo, this));
+
+    auto *intro = new QLabel(
+        QStringLiteral("A <b>NFS-e das cotas do condomínio</b> (obrigatória a partir de 1º/12/2026): uma nota por "
+                       "unidade, com as cobranças do mês. E a <b>nota da imobiliária</b> pela taxa de administração: "
+                       "uma por proprietário, dos repasses feitos no mês. A nota sai <b>deste computador</b>, assinada "
+                       "com o certificado A1 de quem emite; a senha do certificado é pedida na hora e não fica gravada."),
+        this);
+    intro->setTextFormat(Qt::RichText);
+    intro->setWordWrap(true);
+    lay->addWidget(intro);
+
+    auto *escolha = new QHBoxLayout;
+    escolha->addWidget(new QLabel(QStringLiteral("Notas de:"), this));
+    m_grupo = new QComboBox(this);
+    m_grupo->setObjectName(QStringLiteral("comboEmissor"));
+    m_grupo->setMinimumWidth(280);
+    m_grupo->setToolTip(QStringLiteral("O condomínio (as cotas) ou a imobiliária (a taxa de administração)"));
+    escolha->addWidget(m_grupo);
+    escolha->addSpacing(12);
+    escolha->addWidget(new QLabel(QStringLiteral("Mês:"), this));
+    m_mes = new QComboBox(this);
+    m_mes->setObjectName(QStringLiteral("comboMes"));
+    m_mes->setToolTip(QStringLiteral("A competência: o mês das cobranças (Lançamentos do mês)"));
+    escolha->addWidget(m_mes);
+    escolha->addStretch();
+    m_configurar = botao(QStringLiteral("Configurar a nota..."),
+                         QStringLiteral("Certificado do condomínio, ambiente (teste ou produção), município, série e número"),
+                         this);
+    escolha->addWidget(m_configurar);
+    lay->addLayout(escolha);
+
+    m_ambiente = new QLabel(this);
+    m_ambiente->setObjectName(QStringLiteral("rotuloAmbiente"));
+    m_notaDoTipo = new QLabel(this);
+    m_notaDoTipo->setObjectName(QStringLiteral("rotuloTipo"));
+    for (QLabel *l : {m_ambiente, m_notaDoTipo}) {
+        l->setTextFormat(Qt::RichText);
+        l->setWordWrap(true);
+        lay->addWidget(l);
+    }
+    m_notaDoTipo->hide();
+
+    m_tabela = new QTableWidget(0, 7, this);
+    m_tabela->setObjectName(QStringLiteral("tabelaNotas"));
+    m_tabela->setHorizontalHeaderLabels({QString(), QStringLiteral("Unidade"), QStringLiteral("Quem paga"),
+                                         QStringLiteral("CPF/CNPJ"), QStringLiteral("Cobranças"), QStringLiteral("Valor"),
+                                         QStringLiteral("Situação")});
+    m_tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tabela->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tabela->verticalHeader()->hide();
+    m_tabela->setWordWrap(true);
+    m_tabela->horizontalHeader()->setSectionResizeMode(Marca, QHeaderView::ResizeToContents);
+    m_tabela->horizontalHeader()->setSectionResizeMode(Cobrancas, QHeaderView::Stretch);
+    ajustarColunasAoConteudo(m_tabela);
+    lay->addWidget(m_tabela, 1);
+
+    m_resumo = new QLabel(this);
+    m_resumo->setObjectName(QStringLiteral("rotuloResumo"));
+    m_resumo->setTextFormat(Qt::RichText);
+    m_resumo->setWordWrap(true);
+    lay->addWidget(m_resumo);
+
+    auto *botoes = new QHBoxLayout;
+    m_marcarTodas = botao(QStringLiteral("Marcar todas"), QStringLiteral("Marca as unidades que ainda não têm nota emitida"), this);
+    m_testar = botao(QStringLiteral("Testar o certificado"),
+                     QStringLiteral("Abre o certificado e confere se a Sefin Nacional o aceita (não emite nada)"), this);
+    m_ver = botao(QStringLiteral("Ver a nota"), QStringLiteral("Mostra a nota (o PDF, DANFSe) para abrir, imprimir ou salvar"), this);
+    m_cancelar = botao(QStringLiteral("Cancelar a nota..."),
+                       QStringLiteral("Pede à Sefin o cancelamento da nota emitida desta unidade"), this);
+    m_emitir = botao(QStringLiteral("Emitir as marcadas..."),
+                     QStringLiteral("Mostra um resumo para conferir e, depois, emite uma nota por unidade marcada"), this);
+    botoes->addWidget(m_marcarTodas);
+    botoes->addWidget(m_testar);
+    botoes->addStretch();
+    botoes->addWidget(m_ver);
+    botoes->addWidget(m_cancelar);
+    botoes->addWidget(m_emitir);
+    lay->addLayout(botoes);
+
+    // Quem só vê não configura, não testa nem emite; cancelar pede o nível de excluir
+    if (Usuarios::nivel(kModulo) < 2)
+        for (QPushButton *b : {m_configurar, m_testar, m_emitir, m_marcarTodas})
+            b->hide();
+    if (Usuarios::nivel(kModulo) < 3)
+        m_cancelar->hide();
+
+    const QDate hoje = QDate::currentDate();
+    for (int d = -3; d <= 1; ++d) {
+        const QDate inicio = QDate(hoje.year(), hoje.month(), 1).addMonths(d);
+        m_mes->addItem(mesPorExtenso(inicio), inicio.toString(QStringLiteral("yyyy-MM")));
+    }
+    m_mes->setCurrentIndex(3);
+
+    connect(m_grupo, &QComboBox::currentIndexChanged, this, &NfseView::carregar);
+    connect(m_mes, &QComboBox::currentIndexChanged, this, &NfseView::carregar);
+    connect(m_tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &NfseView::atualizarBotoes);
+    connect(m_tabela->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &NfseView::atualizarBotoes);
+    connect(m_tabela, &QTableWidget::cellDoubleClicked, this, &NfseView::verNaSefin);
+    connect(m_configurar, &QPushButton::clicked, this, &NfseView::configurar);
+    connect(m_testar, &QPushButton::clicked, this, &NfseView::testarCertificado);
+    connect(m_emitir, &QPushButton::clicked, this, &NfseView::emitir);
+    connect(m_ver, &QPushButton::clicked, this, &NfseView::verNaSefin);
+    connect(m_cancelar, &QPushButton::clicked, this, &NfseView::cancelar);
+    connect(m_marcarTodas, &QPushButton::clicked, this, &NfseView::marcarTodas);
+
+    carregarCondominios();
+}
+
+NfseView::~NfseView()
+{
+    // A chave privada não fica na memória depois da tela
+    largarCertificado();
+}
+
+void NfseView::carregarCondominios()
+{
+    {
+        const QSignalBlocker bloqueio(m_grupo);
+        m_grupo->clear();
+        for (const auto &[id, nome] : Nfse::condominiosAtivos())
+            m_grupo->addItem(nome, id);
+        m_grupo->addItem(QStringLiteral("Imobiliária: taxa de administração"), 0);
+        m_grupo->addItem(QStringLiteral("Imobiliária: intermediação"), -1);
+        for (const auto &[id, nome] : Nfse::proprietariosPJ())
+            m_grupo->addItem(QStringLiteral("Aluguel: ") + nome, -id - 10);
+    }
+    carregar();
 }
 
 bool NfseView::escolherCondominio(int grupoEmissor)
 {
-    m_emissor = grupoEmissor;
-    return true;
+    int i = m_grupo->findData(grupoEmissor);
+    if (i < 0) {
+        carregarCondominios();
+        i = m_grupo->findData(grupoEmissor);
+        if (i < 0)
+            return false;
+    }
+    m_grupo->setCurrentIndex(i);
+    return m_grupo->currentIndex() >= 0 && m_grupo->currentData().toInt() == grupoEmissor;
 }
 
-void NfseView::configurar()
+int NfseView::idGrupo() const { return m_grupo->currentIndex() >= 0 ? m_grupo->currentData().toInt() : 0; }
+
+bool NfseView::imobiliaria() const { return m_grupo->currentIndex() >= 0 && idGrupo() <= 0; }
+
+bool NfseView::aluguel() const { return m_grupo->currentIndex() >= 0 && idGrupo() < -10; }
+
+QString NfseView::deQuem() const
 {
-    QMessageBox::information(this, QStringLiteral("Nota fiscal"),
-                             QStringLiteral("A configuração da nota fiscal ainda não está disponível nesta versão do tarvelo."));
+    if (aluguel())
+        return QStringLiteral("do proprietário");
+    if (imobiliaria())
+        return QStringLiteral("da imobiliária");
+    return QStringLiteral("do condomínio");
 }
 
-void NfseView::testarCertificado()
+QString NfseView::competencia() const { return m_mes->currentData().toString(); }
+
+void NfseView::carregar()
 {
-    QMessageBox::information(this, QStringLiteral("Nota fiscal"),
-                             QStringLiteral("O teste do certificado ainda não está disponível nesta versão do tarvelo."));
+    m_tabela->setRowCount(0);
+    const bool escolhido = m_grupo->currentIndex() >= 0;
+    const int id = idGrupo();
+    const bool ehAluguel = aluguel();
+    const bool ehImobiliaria = imobiliaria();
+
+    if (ehAluguel)
+        m_tabela->setHorizontalHeaderLabels({QString(), QStringLiteral("Imóveis"), QStringLiteral("Inquilino"),
+                                             QStringLiteral("CPF/CNPJ"), QStringLiteral("Aluguel por imóvel"),
+                                             QStringLiteral("Valor"), QStringLiteral("Situação")});
+    else if (ehImobiliaria)
+        m_tabela->setHorizontalHeaderLabels({QString(), QStringLiteral("Imóveis"), QStringLiteral("Proprietário"),
+                                             QStringLiteral("CPF/CNPJ"), QStringLiteral("Taxa por imóvel"),
+                                             QStringLiteral("Valor"), QStringLiteral("Situação")});
+    else
+        m_tabela->setHorizontalHeaderLabels({QString(), QStringLiteral("Unidade"), QStringLiteral("Quem paga"),
+                                             QStringLiteral("CPF/CNPJ"), QStringLiteral("Cobranças"), QStringLiteral("Valor"),
+                                             QStringLiteral("Situação")});
+
+    if (ehImobiliaria) {
+        m_marcarTodas->setToolTip(QStringLiteral("Marca os proprietários que ainda não têm nota emitida"));
+        m_cancelar->setToolTip(QStringLiteral("Pede à Sefin o cancelamento da nota emitida para este proprietário"));
+        m_emitir->setToolTip(QStringLiteral("Mostra um resumo para conferir e, depois, emite uma nota por proprietário marcado"));
+        m_configurar->setToolTip(QStringLiteral("Certificado da imobiliária, ambiente (teste ou produção), município, regime "
+                                                "tributário, ISS, série e número"));
+    } else {
+        m_marcarTodas->setToolTip(QStringLiteral("Marca as unidades que ainda não têm nota emitida"));
+        m_cancelar->setToolTip(QStringLiteral("Pede à Sefin o cancelamento da nota emitida desta unidade"));
+        m_emitir->setToolTip(QStringLiteral("Mostra um resumo para conferir e, depois, emite uma nota por unidade marcada"));
+        m_configurar->setToolTip(
+            QStringLiteral("Certificado do condomínio, ambiente (teste ou produção), município, série e número"));
+    }
+
+    if (ehAluguel)
+        m_notaDoTipo->setText(QStringLiteral(
+            "A nota do <b>aluguel</b> em nome do <b>proprietário pessoa jurídica</b> (código 99.03.01, sem ISS; IBS/CBS "
+            "com a redução de 70%), com o <b>certificado A1 dele</b>, para o <b>inquilino</b>: uma por inquilino, com os "
+            "aluguéis <b>recebidos</b> no mês, na parte (%) dele no imóvel. Confira com a contabilidade do proprietário "
+            "antes da primeira nota de produção."));
+    else if (escolhido && id == -1)
+        m_notaDoTipo->setText(QStringLiteral(
+            "A nota da imobiliária pela <b>taxa de intermediação</b> (código 10.05.01, com ISS), para o "
+            "<b>proprietário</b>: aparece aqui depois de o repasse do mês do 1º aluguel ser <b>marcado como feito</b> "
+            "(menu Repasses). Usa a mesma configuração e a mesma numeração da nota da taxa de administração."));
+    else if (escolhido && id == 0)
+        m_notaDoTipo->setText(QStringLiteral(
+            "A nota da imobiliária é pela <b>taxa de administração</b> (código 17.12.01, com ISS), para o "
+            "<b>proprietário</b>: aparece aqui depois de o repasse do mês ser <b>marcado como feito</b> (menu "
+            "Repasses). Confira o regime e o ISS com a contabilidade antes da primeira nota de produção."));
+    m_notaDoTipo->setVisible(ehImobiliaria);
+
+    if (!escolhido) {
+        m_ambiente->clear();
+        m_resumo->clear();
+        atualizarBotoes();
+        return;
+    }
+
+    const Nfse::Config config = Nfse::config(id);
+    m_ambiente->setText(config.ambiente == QLatin1String("1")
+                            ? QStringLiteral("Ambiente: <b>Produção</b> (as notas valem de verdade).")
+                            : QStringLiteral("<span style='color:#b08900'>Ambiente: <b>TESTE</b> (produção restrita): as "
+                                             "notas não valem. Para valer, troque em <b>Configurar a nota</b>.</span>"));
+
+    const QList<Nfse::Linha> linhas = Nfse::linhasDaCompetencia(id, competencia(), config.ambiente);
+    double total = 0;
+    double totalEmitidas = 0;
+    int emitidas = 0;
+    int faltando = 0;
+    for (const Nfse::Linha &l : linhas) {
+        const int r = m_tabela->rowCount();
+        m_tabela->insertRow(r);
+        const QString problema = Nfse::problemaDaLinha(l);
+        const bool emitida = l.situacao == QLatin1String("emitida");
+
+        auto *marca = new QCheckBox(m_tabela);
+        marca->setEnabled(!emitida && problema.isEmpty());
+        marca->setToolTip(emitida ? QStringLiteral("Já emitida")
+                                  : (!problema.isEmpty() ? problema : QStringLiteral("Marque para emitir")));
+        connect(marca, &QCheckBox::toggled, this, &NfseView::atualizarBotoes);
+        m_tabela->setCellWidget(r, Marca, marca);
+
+        auto *unidade = new QTableWidgetItem(l.unidade);
+        unidade->setData(Qt::UserRole, l.id_cota >= 1 ? l.id_cota : l.id_pessoa);
+        unidade->setData(kPapelNota, l.id_nota);
+        unidade->setData(kPapelSituacao, l.situacao);
+        unidade->setData(kPapelChave, l.chave_acesso);
+        m_tabela->setItem(r, Unidade, unidade);
+        m_tabela->setItem(r, QuemPaga, new QTableWidgetItem(l.nome));
+        m_tabela->setItem(r, Documento, new QTableWidgetItem(documentoFormatado(l.documento)));
+
+        QStringList cobrancas;
+        for (const Nfse::Cobranca &c : l.cobrancas)
+            cobrancas << (c.tipo == QLatin1String("99") ? c.descricao : Nfse::nomeDoTipoCobranca(c.tipo))
+                             + u' ' + dinheiro(c.valor);
+        m_tabela->setItem(r, Cobrancas, new QTableWidgetItem(cobrancas.join(QStringLiteral("; "))));
+
+        auto *valor = new QTableWidgetItem(dinheiro(l.total));
+        valor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_tabela->setItem(r, Valor, valor);
+
+        auto *situacao = new QTableWidgetItem;
+        pintarSituacao(situacao, l.situacao);
+        situacao->setToolTip(l.mensagens);
+        if (!problema.isEmpty() && !emitida) {
+            QString dica = problema;
+            if (!l.mensagens.isEmpty())
+                dica += QStringLiteral("\n\nÚltima tentativa:\n") + l.mensagens;
+            situacao->setToolTip(dica);
+            situacao->setText(QStringLiteral("⚠ Falta dado"));
+            situacao->setForeground(QColor(kAmarelo));
+            ++faltando;
+        }
+        m_tabela->setItem(r, Situacao, situacao);
+
+        total += l.total;
+        if (emitida) {
+            ++emitidas;
+            totalEmitidas += l.valor_nota;
+        }
+    }
+    for (int c : {Unidade, Documento, Valor, Situacao})
+        m_tabela->resizeColumnToContents(c);
+    m_tabela->resizeRowsToContents();
+
+    if (!linhas.isEmpty()) {
+        QString quantas;
+        if (ehAluguel)
+            quantas = contagem(linhas.size(), QStringLiteral("inquilino"), QStringLiteral("inquilinos"));
+        else if (ehImobiliaria)
+            quantas = contagem(linhas.size(), QStringLiteral("proprietário"), QStringLiteral("proprietários"));
+        else
+            quantas = contagem(linhas.size(), QStringLiteral("unidade"), QStringLiteral("unidades"));
+        const QString falta = faltando > 0 ? QStringLiteral(" <span style='color:#b08900'>%1 com dado faltando (passe o "
+                                                            "mouse na situação).</span>")
+                                                 .arg(faltando)
+                                           : QString();
+        m_resumo->setText(QStringLiteral("%1, total %2. Emitidas: <b>%3</b> (%4).%5")
+                              .arg(quantas, dinheiro(total), QString::number(emitidas), dinheiro(totalEmitidas), falta));
+    } else if (ehAluguel) {
+        m_resumo->setText(QStringLiteral("Nenhum aluguel dos imóveis deste proprietário recebido neste mês (Cobranças)."));
+    } else if (ehImobiliaria) {
+        m_resumo->setText(QStringLiteral(
+            "Nenhum repasse com taxa de administração feito neste mês (menu Repasses: marque o repasse como feito)."));
+    } else {
+        m_resumo->setText(
+            QStringLiteral("Nenhuma cobrança de condomínio neste mês. Gere o mês em <b>Lançamentos do mês</b>."));
+    }
+    atualizarBotoes();
+}
+
+void NfseView::pintarSituacao(QTableWidgetItem *item, const QString &situacao) const
+{
+    QString texto = QStringLiteral("A emitir");
+    QString cor;
+    if (situacao == QLatin1String("emitida")) {
+        texto = QStringLiteral("✅ Emitida");
+        cor = QStringLiteral("#2f9e44");
+    } else if (situacao == QLatin1String("enviando")) {
+        texto = QStringLiteral("⏳ Enviando");
+        cor = kAmarelo;
+    } else if (situacao == QLatin1String("pendente") || situacao == QLatin1String("aguardando")) {
+        texto = QStringLiteral("⏳ Sem resposta");
+        cor = kAmarelo;
+    } else if (situacao == QLatin1String("rejeitada")) {
+        texto = QStringLiteral("❌ Recusada");
+        cor = QStringLiteral("#d64545");
+    } else if (situacao == QLatin1String("cancelada")) {
+        texto = QStringLiteral("Cancelada");
+        cor = QStringLiteral("#888888");
+    }
+    item->setText(texto);
+    if (cor.isEmpty()) {
+        item->setData(Qt::ForegroundRole, QVariant());
+        item->setData(Qt::BackgroundRole, QVariant());
+        return;
+    }
+    QColor fundo(cor);
+    fundo.setAlpha(40);
+    item->setForeground(QColor(cor));
+    item->setBackground(fundo);
+}
+
+void NfseView::marcarTodas()
+{
+    for (int r = 0; r < m_tabela->rowCount(); ++r)
+        if (QCheckBox *marca = marcaDaLinha(m_tabela, r); marca && marca->isEnabled())
+            marca->setChecked(true);
+}
+
+QList<int> NfseView::cotasMarcadas() const
+{
+    QList<int> chaves;
+    for (int r = 0; r < m_tabela->rowCount(); ++r) {
+        const QCheckBox *marca = marcaDaLinha(m_tabela, r);
+        const QTableWidgetItem *item = m_tabela->item(r, Unidade);
+        if (marca && item && marca->isChecked() && marca->isEnabled())
+            chaves << item->data(Qt::UserRole).toInt();
+    }
+    return chaves;
+}
+
+int NfseView::notaSelecionada(QString *situacao, QString *chaveAcesso) const
+{
+    const int r = m_tabela->currentRow();
+    const QTableWidgetItem *item = r >= 0 ? m_tabela->item(r, Unidade) : nullptr;
+    if (!item)
+        return 0;
+    if (situacao)
+        *situacao = item->data(kPapelSituacao).toString();
+    if (chaveAcesso)
+        *chaveAcesso = item->data(kPapelChave).toString();
+    return item->data(kPapelNota).toInt();
+}
+
+void NfseView::marcarLinha(int chave, const QString &situacao, const QString &mensagem)
+{
+    for (int r = 0; r < m_tabela->rowCount(); ++r) {
+        const QTableWidgetItem *item = m_tabela->item(r, Unidade);
+        if (!item || item->data(Qt::UserRole).toInt() != chave)
+            continue;
+        QTableWidgetItem *celula = m_tabela->item(r, Situacao);
+        if (!celula) {
+            celula = new QTableWidgetItem;
+            m_tabela->setItem(r, Situacao, celula);
+        }
+        pintarSituacao(celula, situacao);
+        celula->setToolTip(mensagem);
+        m_tabela->scrollToItem(celula);
+        return;
+    }
+}
+
+void NfseView::atualizarBotoes()
+{
+    const bool livre = !m_emissor && m_grupo->currentIndex() >= 0;
+    QString situacao;
+    QString chave;
+    notaSelecionada(&situacao, &chave);
+    const bool emitida = situacao == QLatin1String("emitida") && !chave.isEmpty();
+    const bool visivel = (situacao == QLatin1String("emitida") || situacao == QLatin1String("cancelada")) && !chave.isEmpty();
+    m_configurar->setEnabled(livre);
+    m_testar->setEnabled(livre && !m_testando);
+    m_marcarTodas->setEnabled(livre && m_tabela->rowCount() > 0);
+    m_emitir->setEnabled(livre && !cotasMarcadas().isEmpty());
+    m_ver->setEnabled(visivel);
+    m_cancelar->setEnabled(livre && emitida);
+}
+
+bool NfseView::podeSair()
+{
+    if (!m_emissor)
+        return true;
+    QMessageBox::information(this, kTitulo,
+                             QStringLiteral("As notas ainda estão sendo enviadas à Sefin. Espere terminar antes de sair desta tela."));
+    return false;
+}
+
+bool NfseView::deixarOperar(int nivelMinimo)
+{
+    QString erro;
+    if (Usuarios::exigirNivel(kModulo, nivelMinimo, &erro))
+        return true;
+    QMessageBox::information(this, kTitulo, erro);
+    return false;
+}
+
+// --- Emitir, ver, cancelar e o certificado
+
+void NfseView::emitir()
+{
+    if (m_emissor || !deixarOperar(2))
+        return;
+    if (!SyncRede::tarefaDesteComputador()) {
+        QMessageBox::information(this, kTitulo, SyncRede::textoSoResponsavel(QStringLiteral("Emitir a nota fiscal")));
+        return;
+    }
+    const QList<int> chaves = cotasMarcadas();
+    if (chaves.isEmpty())
+        return;
+    const Nfse::Config config = Nfse::config(idGrupo());
+    if (config.cod_municipio.size() != 7) {
+        QMessageBox::information(this, kTitulo, QStringLiteral("Falta o código IBGE do município em \"Configurar a nota\"."));
+        return;
+    }
+    double total = 0;
+    for (int r = 0; r < m_tabela->rowCount(); ++r) {
+        const QTableWidgetItem *item = m_tabela->item(r, Unidade);
+        const QTableWidgetItem *valor = m_tabela->item(r, Valor);
+        if (item && valor && chaves.contains(item->data(Qt::UserRole).toInt()))
+            total += QLocale().toDouble(valor->text().mid(3));
+    }
+    const auto resposta = QMessageBox::question(
+        this, QStringLiteral("Conferir antes de emitir"),
+        QStringLiteral("Notas de: %1\nMês: %2\nAmbiente: %3\n\n%4, total %5.\n\nEmitir agora?")
+            .arg(m_grupo->currentText(), m_mes->currentText(), Nfse::nomeDoAmbiente(config.ambiente),
+                 contagem(chaves.size(), QStringLiteral("nota"), QStringLiteral("notas")), dinheiro(total)),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (resposta != QMessageBox::Yes)
+        return;
+    const std::shared_ptr<NfseCore::Certificado> cert = certificado();
+    if (!cert)
+        return;
+    m_emissor = new Nfse::Emissor(cert, idGrupo(), competencia(), this);
+    connect(m_emissor, &Nfse::Emissor::progresso, this, &NfseView::marcarLinha);
+    connect(m_emissor, &Nfse::Emissor::terminou, this, &NfseView::terminouEmissao);
+    atualizarBotoes();
+    m_emissor->emitir(chaves);
+}
+
+void NfseView::terminouEmissao(int emitidas, int comProblema)
+{
+    if (m_emissor)
+        m_emissor->deleteLater();
+    m_emissor = nullptr;
+    carregar();
+    if (comProblema > 0)
+        QMessageBox::warning(this, kTitulo,
+                             contagem(emitidas, QStringLiteral("nota emitida"), QStringLiteral("notas emitidas"))
+                                 + QStringLiteral("; ") + QStringLiteral("%1 com problema").arg(comProblema)
+                                 + QStringLiteral(". Passe o mouse na situação de cada linha para ver o motivo."));
+    else
+        QMessageBox::information(this, kTitulo,
+                                 QStringLiteral("✅ ")
+                                     + contagem(emitidas, QStringLiteral("nota emitida."), QStringLiteral("notas emitidas.")));
+}
+
+void NfseView::verNaSefin()
+{
+    QString situacao;
+    const int nota = notaSelecionada(&situacao);
+    if (nota <= 0 || (situacao != QLatin1String("emitida") && situacao != QLatin1String("cancelada")))
+        return;
+    DanfseDialog dialogo(nota, this);
+    dialogo.exec();
+}
+
+void NfseView::cancelar()
+{
+    QString situacao;
+    const int nota = notaSelecionada(&situacao);
+    if (nota <= 0 || situacao != QLatin1String("emitida"))
+        return;
+    if (!deixarOperar(3))
+        return;
+    const int r = m_tabela->currentRow();
+    const auto texto = [this, r](int coluna) {
+        const QTableWidgetItem *item = m_tabela->item(r, coluna);
+        return item ? item->text() : QString();
+    };
+    const int id = idGrupo();
+    QString quem;
+    if (id < -10)
+        quem = QStringLiteral("do inquilino ") + texto(QuemPaga);
+    else if (id <= 0)
+        quem = QStringLiteral("do proprietário ") + texto(QuemPaga);
+    else
+        quem = QStringLiteral("da unidade ") + texto(Unidade);
+
+    QDialog dialogo(this);
+    dialogo.setWindowTitle(QStringLiteral("Cancelar a nota"));
+    auto *lay = new QVBoxLayout(&dialogo);
+    auto *aviso = new QLabel(QStringLiteral("Cancelar a nota <b>") + quem.toHtmlEscaped() + QStringLiteral("</b> (")
+                                 + m_mes->currentText()
+                                 + QStringLiteral("). O cancelamento vai para a Sefin e não tem volta."),
+                             &dialogo);
+    aviso->setTextFormat(Qt::RichText);
+    aviso->setWordWrap(true);
+    aviso->setMinimumWidth(460);
+    lay->addWidget(aviso);
+    auto *motivo = new QComboBox(&dialogo);
+    motivo->setObjectName(QStringLiteral("comboMotivo"));
+    motivo->addItem(QStringLiteral("Erro na emissão"), QStringLiteral("1"));
+    motivo->addItem(QStringLiteral("Serviço não prestado"), QStringLiteral("2"));
+    motivo->addItem(QStringLiteral("Outros"), QStringLiteral("9"));
+    lay->addWidget(motivo);
+    auto *explicacao = new QPlainTextEdit(&dialogo);
+    explicacao->setObjectName(QStringLiteral("textoMotivo"));
+    explicacao->setPlaceholderText(QStringLiteral("Explique o motivo (de 15 a 255 letras)"));
+    explicacao->setMaximumHeight(80);
+    lay->addWidget(explicacao);
+    auto *caixa = new QDialogButtonBox(&dialogo);
+    QPushButton *confirmar = caixa->addButton(QStringLiteral("Cancelar a nota"), QDialogButtonBox::AcceptRole);
+    caixa->addButton(QStringLiteral("Voltar"), QDialogButtonBox::RejectRole);
+    confirmar->setEnabled(false);
+    connect(explicacao, &QPlainTextEdit::textChanged, &dialogo, [explicacao, confirmar]() {
+        const qsizetype n = explicacao->toPlainText().trimmed().size();
+        confirmar->setEnabled(n >= 15 && n <= 255);
+    });
+    connect(caixa, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    connect(caixa, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    lay->addWidget(caixa);
+    if (dialogo.exec() != QDialog::Accepted)
+        return;
+    const QString codigo = motivo->currentData().toString();
+    const QString porque = explicacao->toPlainText().trimmed();
+
+    const std::shared_ptr<NfseCore::Certificado> cert = certificado();
+    if (!cert)
+        return;
+    m_cancelar->setEnabled(false);
+    QPointer<NfseView> tela(this);
+    Nfse::cancelarNota(nota, cert, codigo, porque, [tela](bool cancelada, const QString &mensagem) {
+        if (!tela)
+            return;
+        tela->carregar();
+        if (cancelada)
+            QMessageBox::information(tela, QStringLiteral("Cancelamento"), QStringLiteral("✅ ") + mensagem);
+        else
+            QMessageBox::warning(tela, QStringLiteral("Cancelamento"), mensagem);
+    });
+}
+
+void NfseView::largarCertificado()
+{
+    if (m_certificado)
+        m_certificado->apagarChave();
+    m_certificado.reset();
+    m_chaveCertificado = -1000;
+}
+
+std::shared_ptr<NfseCore::Certificado> NfseView::certificado()
+{
+    const int id = idGrupo();
+    const Nfse::Config config = Nfse::config(id);
+    const bool producao = config.ambiente == QLatin1String("1");
+    const int chave = (id > 0 || id < -10) ? id : 0;
+    if (m_certificado) {
+        if (m_chaveCertificado == chave) {
+            if (!producao || Nfse::conferirCertificado(*m_certificado, id).isEmpty())
+                return m_certificado;
+        }
+        largarCertificado();
+    }
+    if (config.certificado_arquivo.isEmpty()) {
+        QMessageBox::information(this, kTitulo,
+                                 QStringLiteral("Escolha antes o certificado A1 ") + deQuem()
+                                     + QStringLiteral(" em \"Configurar a nota\"."));
+        return {};
+    }
+
+    QInputDialog pedido(this);
+    pedido.setInputMode(QInputDialog::TextInput);
+    pedido.setTextEchoMode(QLineEdit::Password);
+    pedido.setWindowTitle(QStringLiteral("Certificado ") + deQuem());
+    pedido.setLabelText(QStringLiteral("Senha do certificado (") + QFileInfo(config.certificado_arquivo).fileName()
+                        + QStringLiteral(").\nEla não fica gravada: é pedida de novo ao reabrir esta tela."));
+    pedido.setTextValue(QString());
+    const bool aceito = pedido.exec() == QDialog::Accepted;
+    QString senha = pedido.textValue();
+    pedido.setTextValue(QString());
+    if (!aceito) {
+        senha.fill(QChar(u'\0'));
+        return {};
+    }
+    QString erro;
+    std::shared_ptr<NfseCore::Certificado> novo = Nfse::abrirCertificado(config.certificado_arquivo, senha, &erro);
+    senha.fill(QChar(u'\0'));
+    if (!novo) {
+        QMessageBox::warning(this, QStringLiteral("Certificado"), erro);
+        return {};
+    }
+    const QString problema = Nfse::conferirCertificado(*novo, id);
+    if (!problema.isEmpty()) {
+        if (producao) {
+            novo->apagarChave();
+            QMessageBox::warning(this, QStringLiteral("Certificado"), problema);
+            return {};
+        }
+        const auto resposta = QMessageBox::question(
+            this, QStringLiteral("Certificado de outra empresa (teste)"),
+            problema
+                + QStringLiteral("\n\nNo ambiente de TESTE (as notas não valem) dá para usar este certificado assim mesmo: "
+                                 "a nota de teste sai em nome de ")
+                + QString::fromStdString(novo->nome) + QStringLiteral(" (") + QString::fromStdString(novo->documento)
+                + QStringLiteral(").\n\nNa produção isto não é aceito.\n\nUsar este certificado no teste?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (resposta != QMessageBox::Yes) {
+            novo->apagarChave();
+            return {};
+        }
+    }
+    largarCertificado();
+    m_certificado = novo;
+    m_chaveCertificado = chave;
+    return m_certificado;
 }

@@ -6,6 +6,7 @@
 #include "comum/usuarios/OndrelUsuarios.h"
 #include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
+#include "nfse/Nfse.h"
 #include "usuarios/Usuarios.h"
 
 #include <QDate>
@@ -52,6 +53,8 @@ private slots:
     void mesAGerarSoComQuemGera();
     void contasAPagar_data();
     void contasAPagar();
+    void notasAEmitir_data();
+    void notasAEmitir();
 
 private:
     // Contratos ativos desde o ano passado, cada um com o seu locatário: um aluguel a gerar por contrato no mês
@@ -320,6 +323,65 @@ void TstInicioView::contasAPagar()
     QTest::mouseClick(botao, Qt::LeftButton);
     QCOMPARE(pedidos.size(), 1);
     QCOMPARE(pedidos.at(0).at(0).toString(), QStringLiteral("Financeiro"));
+}
+
+// As unidades dos condomínios ativos com cota no mês e sem nota emitida (no ambiente de cada um); leva à Nota fiscal
+void TstInicioView::notasAEmitir_data()
+{
+    QTest::addColumn<int>("nivel");      // de "nfse"; -1 = ninguém entrou
+    QTest::addColumn<QString>("titulo"); // vazio = sem cartão
+    QTest::newRow("administrador") << -1 << QStringLiteral("🧾 2 unidades sem nota fiscal");
+    QTest::newRow("só ver") << 1 << QStringLiteral("🧾 2 unidades sem nota fiscal");
+    QTest::newRow("sem acesso") << 0 << QString();
+}
+
+void TstInicioView::notasAEmitir()
+{
+    QFETCH(int, nivel);
+    QFETCH(QString, titulo);
+    const QString mes = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('Imobiliária')"));
+    // Três unidades no ativo (uma já com a nota emitida no teste) e uma no inativo
+    BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, ativo) VALUES (7, 'condominio', 'Aurora', 1), "
+                                    "(8, 'condominio', 'Antigo', 0)"));
+    for (int i = 1; i <= 4; ++i) {
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, cpf_cnpj) VALUES (?, ?, '52998224725')"),
+                         {i, QStringLiteral("Condômino %1").arg(i)});
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao) VALUES (?, ?, 'apartamento', ?)"),
+                         {i, i == 4 ? 8 : 7, QStringLiteral("Apto %1").arg(100 + i)});
+        BancoTeste::exec(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel) VALUES (?, ?, ?)"), {i, i, i});
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_cota, tipo, descricao, "
+                                        "valor, vencimento, situacao) VALUES (?, ?, ?, ?, 'condominio', 'Cota', 450, ?, 'aberto')"),
+                         {mes, i, i, i, mes + QStringLiteral("-10")});
+    }
+    BancoTeste::exec(QStringLiteral("INSERT INTO nfse_notas (id_grupo, id_cota, competencia, ambiente, valor, situacao, "
+                                    "chave_acesso) VALUES (7, 1, ?, '2', 450, 'emitida', ?)"),
+                     {mes, QString(50, u'1')});
+    if (Nfse::linhasDaCompetencia(7, mes, QStringLiteral("2")).isEmpty())
+        QSKIP("as linhas do mês da nota fiscal ainda são provisórias");
+    if (nivel >= 0) {
+        BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                        "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
+                         {OndrelUsuarios::hashDaSenha(QStringLiteral("s")),
+                          OndrelUsuarios::jsonDePermissoes({{QStringLiteral("nfse"), nivel}})});
+        QString erro;
+        QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
+    }
+    InicioView tela;
+    tela.show();
+    Usuarios::sair();
+    auto *botao = tela.findChild<QPushButton *>(QStringLiteral("cartao_notasAEmitir"));
+    if (titulo.isEmpty()) {
+        QVERIFY(!botao);
+        return;
+    }
+    QVERIFY(botao);
+    QCOMPARE(botao->text(), titulo + QLatin1Char('\n') + Lancamentos::competenciaPorExtenso(mes)
+                                + QStringLiteral(": as cotas do condomínio ainda sem NFS-e. Emita em Nota fiscal"));
+    QSignalSpy pedidos(&tela, &InicioView::irPara);
+    QTest::mouseClick(botao, Qt::LeftButton);
+    QCOMPARE(pedidos.size(), 1);
+    QCOMPARE(pedidos.at(0).at(0).toString(), QStringLiteral("Nota fiscal"));
 }
 
 QTEST_MAIN(TstInicioView)

@@ -106,6 +106,7 @@ private slots:
     void legendaDesconhecidaNaoMudaNada();
     void listaSeEscondeParaOMenu();
     void modelosDeDocumentosAbreOEditor();
+    void notaFiscalDaImobiliaria();
 
     void salvaERecarregaTodosOsCampos();
     void corrigeALinhaDeMenorId();
@@ -164,7 +165,7 @@ void TstMeuCadastroView::cadaAssuntoMostraSuaPagina()
     auto *paginas = tela.findChild<QStackedWidget *>();
     QCOMPARE(paginas->count(), MeuCadastroView::assuntos().size());
 
-    const QStringList proprias = {QStringLiteral("Imobiliária"), QStringLiteral("Itens de cobrança"),
+    const QStringList proprias = {QStringLiteral("Imobiliária"), QStringLiteral("Itens de cobrança"), QStringLiteral("Nota fiscal"),
                                   QStringLiteral("Usuários"), QStringLiteral("Segurança"),
                                   QStringLiteral("Aparência"), QStringLiteral("Modelos de documentos"),
                                   QStringLiteral("Sistema")};
@@ -218,6 +219,42 @@ void TstMeuCadastroView::modelosDeDocumentosAbreOEditor()
     clicar(abrir);
     QVERIFY(modal);
     QCOMPARE(pai, &tela);
+}
+
+// A nota fiscal da imobiliária: o resumo da configuração e as duas configurações (administração e
+// intermediação), cada uma no seu diálogo, sobre a tela
+void TstMeuCadastroView::notaFiscalDaImobiliaria()
+{
+    MeuCadastroView tela;
+    tela.show();
+    tela.mostrarAssunto(QStringLiteral("Nota fiscal"));
+    QWidget *pagina = tela.findChild<QStackedWidget *>()->currentWidget();
+    const QLabel *resumo = pagina->findChild<QLabel *>(QStringLiteral("resumoNotaFiscal"));
+    QVERIFY(resumo);
+    QVERIFY2(resumo->text().contains(QStringLiteral("<b>Certificado:</b> <span style='color:#d64545'>ainda não escolhido</span>")),
+             qPrintable(resumo->text()));
+    QVERIFY(resumo->text().contains(QStringLiteral("<b>Município (IBGE):</b> —")));
+    QVERIFY(resumo->text().contains(QStringLiteral("<b>Série:</b> 1 · <b>próximo número:</b> 1")));
+    const QList<QPair<QString, QString>> botoes = {
+        {QStringLiteral("botaoNotaAdministracao"), QStringLiteral("Configurar a nota - Imobiliária: taxa de administração")},
+        {QStringLiteral("botaoNotaIntermediacao"), QStringLiteral("Configurar a nota - Imobiliária: intermediação")}};
+    for (const auto &[nome, titulo] : botoes) {
+        auto *b = pagina->findChild<QPushButton *>(nome);
+        QVERIFY(b);
+        QString titulo_lido;
+        Interacao::quandoModal(titulo, [&titulo_lido](QWidget *w) {
+            titulo_lido = w->windowTitle();
+            static_cast<QDialog *>(w)->reject();
+        });
+        clicar(b);
+        QCOMPARE(titulo_lido, titulo);
+    }
+    // O teste do certificado sem arquivo escolhido diz onde escolher
+    Interacao::CaixaLida lida;
+    Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+    clicar(pagina->findChild<QPushButton *>(QStringLiteral("botaoNotaTestar")));
+    QVERIFY(Interacao::esperar([&lida]() { return lida.apareceu; }));
+    QCOMPARE(lida.texto, QStringLiteral("Escolha antes o certificado A1 da imobiliária em \"Configurar a nota\"."));
 }
 
 void TstMeuCadastroView::legendaDesconhecidaNaoMudaNada()

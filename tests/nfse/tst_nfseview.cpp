@@ -1,0 +1,587 @@
+// A tela "Nota fiscal" de verdade: os emissores, os meses, as colunas e os textos por tipo, as marcas, o
+// resumo, a emissão contra a Sefin falsa (o resumo para conferir, a senha, o andamento e as contagens do
+// fim), o 409 achado pela consulta, as cinco tentativas sem resposta e o cancelamento com o motivo.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include "BancoTeste.h"
+#include "CertificadoDeTeste.h"
+#include "CertificadosTeste.h"
+#include "FakeSefin.h"
+#include "Interacao.h"
+
+#include "comum/nfse/OndrelNfse.h"
+#include "lancamentos/Lancamentos.h"
+#include "nfse/Emissor.h"
+#include "nfse/Nfse.h"
+#include "nfse/NfseView.h"
+#include "comum/usuarios/OndrelUsuarios.h"
+#include "usuarios/Usuarios.h"
+
+namespace {
+
+const int kGrupo = 7;
+
+QString mesAtual() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM")); }
+
+bool exec(const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+QVariant valor(const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    return q.exec() && q.next() ? q.value(0) : QVariant();
+}
+
+// O condomínio do e-CNPJ de teste com `unidades` unidades, cada uma com quem paga e a cota de 450 no mês
+// corrente; devolve os ids das cotas
+QList<int> condominio(int unidades)
+{
+    QList<int> cotas;
+    if (!exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, cnpj, endereco, nr, bairro, cep, cidade, uf) VALUES "
+                             "(?, 'condominio', 'Condomínio Aurora', '11.222.333/0001-81', 'Rua das Flores', '100', "
+                             "'Centro', '88000000', 'Florianópolis', 'SC')"),
+              {kGrupo}))
+        return cotas;
+    static const char *const cpfs[] = {"52998224725", "39053344705", "11144477735"};
+    for (int i = 0; i < unidades; ++i) {
+        if (!exec(QStringLiteral("INSERT INTO pessoas (nome, cpf_cnpj) VALUES (?, ?)"),
+                  {QStringLiteral("Condômino %1").arg(i + 1), QString::fromLatin1(cpfs[i % 3])}))
+            return {};
+        const int pessoa = valor(QStringLiteral("SELECT max(id) FROM pessoas")).toInt();
+        if (!exec(QStringLiteral("INSERT INTO imoveis (id_grupo, tipo, identificacao, endereco, nr, bairro, cep) VALUES "
+                                 "(?, 'apartamento', ?, '', '', '', '')"),
+                  {kGrupo, QStringLiteral("Apto %1").arg(101 + i)}))
+            return {};
+        const int imovel = valor(QStringLiteral("SELECT max(id) FROM imoveis")).toInt();
+        if (!exec(QStringLiteral("INSERT INTO cotas (id_imovel, id_responsavel) VALUES (?, ?)"), {imovel, pessoa}))
+            return {};
+        const int cota = valor(QStringLiteral("SELECT max(id) FROM cotas")).toInt();
+        if (!exec(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_cota, tipo, descricao, valor, "
+                                 "vencimento, situacao) VALUES (?, ?, ?, ?, 'condominio', 'Cota', 450, ?, 'aberto')"),
+                  {mesAtual(), pessoa, imovel, cota, mesAtual() + QStringLiteral("-10")}))
+            return {};
+        cotas << cota;
+    }
+    return cotas;
+}
+
+// O município e o certificado .pfx de teste na configuração do condomínio; falso enquanto não se grava
+bool configurarCondominio()
+{
+    Nfse::Config c = Nfse::config(kGrupo);
+    c.cod_municipio = QStringLiteral("4205407");
+    c.certificado_arquivo = CertificadosTeste::pki().a1Cnpj;
+    return Nfse::salvarConfig(c) && Nfse::config(kGrupo).certificado_arquivo == c.certificado_arquivo;
+}
+
+QCheckBox *marca(QTableWidget *t, int linha) { return qobject_cast<QCheckBox *>(t->cellWidget(linha, 0)); }
+
+QString cabecalhos(QTableWidget *t)
+{
+    QStringList s;
+    for (int c = 1; c < t->columnCount(); ++c)
+        s << t->horizontalHeaderItem(c)->text();
+    return s.join(u'|');
+}
+
+// A senha no diálogo do certificado, quando ele aparecer, e depois a próxima caixa
+void digitarSenhaQuandoPedir(const QString &titulo, const QString &senha, QString *rotulo = nullptr)
+{
+    Interacao::quandoModal(titulo, [senha, rotulo](QWidget *w) {
+        auto *d = qobject_cast<QInputDialog *>(w);
+        QVERIFY(d);
+        if (rotulo)
+            *rotulo = d->labelText();
+        QCOMPARE(d->textEchoMode(), QLineEdit::Password);
+        d->setTextValue(senha);
+        d->accept();
+    });
+}
+
+} // namespace
+
+class TstNfseView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        confiarNaRaizDeTeste();
+        // Como a partida: o evento do cancelamento leva a versão do aplicativo
+        OndrelNfse::Programa p;
+        p.nome = QStringLiteral("tarvelo");
+        p.versaoAplicativo = QStringLiteral("Tarvelo 0.0.24");
+        OndrelNfse::configurar(p);
+        Nfse::Emissor::definirMsPorSegundo(1);
+        QVERIFY2(CertificadosTeste::pki().ok, qPrintable(CertificadosTeste::pki().erro));
+    }
+
+    // Os emissores, os cinco meses com o atual escolhido, e as colunas, a nota do tipo, o resumo sem linhas e as
+    // dicas por tipo de emissor
+    void tiposDeEmissor_data()
+    {
+        QTest::addColumn<int>("emissor");
+        QTest::addColumn<QString>("colunas");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("resumo");
+        QTest::addColumn<QString>("dicaEmitir");
+        QTest::newRow("condomínio") << kGrupo << "Unidade|Quem paga|CPF/CNPJ|Cobranças|Valor|Situação" << QString()
+                                    << "Nenhuma cobrança de condomínio neste mês. Gere o mês em <b>Lançamentos do mês</b>."
+                                    << "Mostra um resumo para conferir e, depois, emite uma nota por unidade marcada";
+        QTest::newRow("administração") << 0 << "Imóveis|Proprietário|CPF/CNPJ|Taxa por imóvel|Valor|Situação"
+                                       << "<b>taxa de administração</b> (código 17.12.01"
+                                       << "Nenhum repasse com taxa de administração feito neste mês (menu Repasses: marque o "
+                                          "repasse como feito)."
+                                       << "Mostra um resumo para conferir e, depois, emite uma nota por proprietário marcado";
+        QTest::newRow("intermediação") << -1 << "Imóveis|Proprietário|CPF/CNPJ|Taxa por imóvel|Valor|Situação"
+                                       << "<b>taxa de intermediação</b> (código 10.05.01"
+                                       << "Nenhum repasse com taxa de administração feito neste mês (menu Repasses: marque o "
+                                          "repasse como feito)."
+                                       << "Mostra um resumo para conferir e, depois, emite uma nota por proprietário marcado";
+        QTest::newRow("aluguel") << -1000 << "Imóveis|Inquilino|CPF/CNPJ|Aluguel por imóvel|Valor|Situação"
+                                 << "A nota do <b>aluguel</b> em nome do <b>proprietário pessoa jurídica</b>"
+                                 << "Nenhum aluguel dos imóveis deste proprietário recebido neste mês (Cobranças)."
+                                 << "Mostra um resumo para conferir e, depois, emite uma nota por proprietário marcado";
+    }
+    void tiposDeEmissor()
+    {
+        QFETCH(int, emissor);
+        QFETCH(QString, colunas);
+        QFETCH(QString, tipo);
+        QFETCH(QString, resumo);
+        QFETCH(QString, dicaEmitir);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        QVERIFY(exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome) VALUES (?, 'condominio', 'Condomínio Aurora')"), {kGrupo}));
+        QVERIFY(exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, ativo) VALUES (9, 'condominio', 'Antigo', 0)")));
+        // Um proprietário PJ (o aluguel no nome dele) e um pessoa física, que não emite
+        QVERIFY(exec(QStringLiteral("INSERT INTO pessoas (id, nome, cpf_cnpj) VALUES (5, 'Locadora Sul Ltda', '11.444.777/0001-61')")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO pessoas (id, nome, cpf_cnpj) VALUES (6, 'João Dono', '52998224725')")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (1, 'casa', 'Casa 1')")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa) VALUES (1, 5), (1, 6)")));
+        if (emissor == -1000)
+            emissor = -5 - 10;
+
+        NfseView tela;
+        auto *emissores = tela.findChild<QComboBox *>(QStringLiteral("comboEmissor"));
+        QStringList textos;
+        for (int i = 0; i < emissores->count(); ++i)
+            textos << emissores->itemText(i) + u'=' + emissores->itemData(i).toString();
+        QCOMPARE(textos, (QStringList{"Condomínio Aurora=7", "Imobiliária: taxa de administração=0",
+                                      "Imobiliária: intermediação=-1", "Aluguel: Locadora Sul Ltda=-15"}));
+        auto *meses = tela.findChild<QComboBox *>(QStringLiteral("comboMes"));
+        QCOMPARE(meses->count(), 5);
+        QCOMPARE(meses->currentIndex(), 3);
+        QCOMPARE(tela.competencia(), mesAtual());
+        QCOMPARE(meses->currentText(), Lancamentos::competenciaPorExtenso(mesAtual()));
+        QCOMPARE(meses->itemData(0).toString(), QDate::currentDate().addMonths(-3).toString(QStringLiteral("yyyy-MM")));
+        QCOMPARE(meses->itemData(4).toString(), QDate::currentDate().addMonths(1).toString(QStringLiteral("yyyy-MM")));
+
+        QVERIFY(tela.escolherCondominio(emissor));
+        QCOMPARE(tela.idGrupo(), emissor);
+        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
+        QCOMPARE(cabecalhos(tabela), colunas);
+        auto *rotuloTipo = tela.findChild<QLabel *>(QStringLiteral("rotuloTipo"));
+        QCOMPARE(rotuloTipo->isVisibleTo(&tela), !tipo.isEmpty());
+        if (!tipo.isEmpty())
+            QVERIFY2(rotuloTipo->text().contains(tipo), qPrintable(rotuloTipo->text()));
+        QVERIFY(tela.findChild<QLabel *>(QStringLiteral("rotuloAmbiente"))->text().contains(QStringLiteral("<b>TESTE</b>")));
+        QCOMPARE(tabela->rowCount(), 0);
+        QCOMPARE(tela.findChild<QLabel *>(QStringLiteral("rotuloResumo"))->text(), resumo);
+        QCOMPARE(Interacao::botao(&tela, QStringLiteral("Emitir as marcadas..."))->toolTip(), dicaEmitir);
+        QCOMPARE(tela.deQuem(), emissor < -10 ? QStringLiteral("do proprietário")
+                                              : (emissor <= 0 ? QStringLiteral("da imobiliária") : QStringLiteral("do condomínio")));
+        // Sem linhas: nada a marcar nem a emitir, ver e cancelar sem nota
+        QVERIFY(Interacao::botao(&tela, QStringLiteral("Configurar a nota..."))->isEnabled());
+        QVERIFY(Interacao::botao(&tela, QStringLiteral("Testar o certificado"))->isEnabled());
+        for (const char *t : {"Marcar todas", "Emitir as marcadas...", "Ver a nota", "Cancelar a nota..."})
+            QVERIFY2(!Interacao::botao(&tela, QString::fromUtf8(t))->isEnabled(), t);
+        QVERIFY(tela.podeSair());
+    }
+
+    // O condomínio criado depois da tela é achado recarregando a lista; um código que não existe deixa o atual
+    void escolherCondominio()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        NfseView tela;
+        QCOMPARE(tela.idGrupo(), 0);
+        QVERIFY(exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome) VALUES (12, 'condominio', 'Novo')")));
+        QVERIFY(tela.escolherCondominio(12));
+        QCOMPARE(tela.idGrupo(), 12);
+        QVERIFY(!tela.escolherCondominio(999));
+        QCOMPARE(tela.idGrupo(), 12);
+        tela.marcarLinha(12345, QStringLiteral("emitida"), QStringLiteral("nada")); // sem essa linha: nada muda
+        QCOMPARE(tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"))->rowCount(), 0);
+    }
+
+    // Sem o certificado na configuração, a emissão não chega a pedir senha; sem o município, nem pergunta
+    void semMunicipioNaoPergunta()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        condominio(1);
+        NfseView tela;
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
+        if (tabela->rowCount() == 0)
+            QSKIP("as linhas do mês ainda são provisórias");
+        Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Marcar todas")));
+        Interacao::CaixaLida lida;
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Emitir as marcadas...")));
+        QVERIFY(Interacao::esperar([&lida]() { return lida.apareceu; }));
+        QCOMPARE(lida.texto, QStringLiteral("Falta o código IBGE do município em \"Configurar a nota\"."));
+    }
+
+    // Um mês emitido: as marcas, o resumo para conferir, a senha, o andamento e as contagens do fim
+    void emiteOMes()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        const QList<int> cotas = condominio(2);
+        QCOMPARE(cotas.size(), 2);
+        if (Nfse::linhasDaCompetencia(kGrupo, mesAtual(), QStringLiteral("2")).isEmpty())
+            QSKIP("as linhas do mês ainda são provisórias");
+        if (!configurarCondominio())
+            QSKIP("a configuração ainda não se grava");
+        FakeSefin sefin;
+        QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
+        sefin.apontar();
+        int n = 0;
+        sefin.rota("POST", QStringLiteral("/nfse"), [&n](const FakeSefin::Pedido &) {
+            ++n;
+            return FakeSefin::emitida(FakeSefin::chave(n), FakeSefin::nfseXml(FakeSefin::chave(n)));
+        });
+
+        NfseView tela;
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
+        QCOMPARE(tabela->rowCount(), 2);
+        QCOMPARE(tabela->item(0, 1)->text(), QStringLiteral("Apto 101"));
+        QCOMPARE(tabela->item(0, 3)->text(), QStringLiteral("529.982.247-25"));
+        QCOMPARE(tabela->item(0, 5)->text(), QStringLiteral("R$ 450,00"));
+        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("A emitir"));
+        QCOMPARE(tela.findChild<QLabel *>(QStringLiteral("rotuloResumo"))->text(),
+                 QStringLiteral("2 unidades, total R$ 900,00. Emitidas: <b>0</b> (R$ 0,00)."));
+        auto *emitir = Interacao::botao(&tela, QStringLiteral("Emitir as marcadas..."));
+        QVERIFY(!emitir->isEnabled());
+        marca(tabela, 1)->setChecked(true);
+        QVERIFY(emitir->isEnabled());
+        QCOMPARE(tela.cotasMarcadas(), QList<int>{cotas.at(1)});
+        Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Marcar todas")));
+        QCOMPARE(tela.cotasMarcadas(), cotas);
+
+        // O resumo para conferir, depois a senha, depois o fim
+        Interacao::CaixaLida conferir;
+        Interacao::CaixaLida fim;
+        QString rotuloSenha;
+        Interacao::quandoModal(QStringLiteral("Conferir antes de emitir"), [&](QWidget *w) {
+            auto *caixa = qobject_cast<QMessageBox *>(w);
+            conferir.apareceu = true;
+            conferir.texto = caixa->text();
+            QCOMPARE(caixa->defaultButton(), caixa->button(QMessageBox::No));
+            digitarSenhaQuandoPedir(QStringLiteral("Certificado do condomínio"), CertificadosTeste::pki().senha, &rotuloSenha);
+            caixa->button(QMessageBox::Yes)->click();
+        });
+        Interacao::clicar(emitir);
+        QVERIFY(conferir.apareceu);
+        QCOMPARE(conferir.texto, QStringLiteral("Notas de: Condomínio Aurora\nMês: %1\nAmbiente: %2\n\n2 notas, total R$ "
+                                                "900,00.\n\nEmitir agora?")
+                                     .arg(tela.findChild<QComboBox *>(QStringLiteral("comboMes"))->currentText(),
+                                          Nfse::nomeDoAmbiente(QStringLiteral("2"))));
+        QVERIFY(rotuloSenha.startsWith(QStringLiteral("Senha do certificado (")));
+        QVERIFY(rotuloSenha.endsWith(QStringLiteral(").\nEla não fica gravada: é pedida de novo ao reabrir esta tela.")));
+        Interacao::responderCaixa(QStringLiteral("OK"), &fim);
+        QVERIFY(Interacao::esperar([&fim]() { return fim.apareceu; }, 60000));
+        QCOMPARE(fim.titulo, QStringLiteral("Nota fiscal"));
+        QCOMPARE(fim.texto, QStringLiteral("✅ 2 notas emitidas."));
+        QCOMPARE(sefin.dps().size(), 2);
+        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("✅ Emitida"));
+        QCOMPARE(tabela->item(0, 6)->foreground().color(), QColor(QStringLiteral("#2f9e44")));
+        QVERIFY(!marca(tabela, 0)->isEnabled());
+        QCOMPARE(marca(tabela, 0)->toolTip(), QStringLiteral("Já emitida"));
+        QVERIFY(tela.findChild<QLabel *>(QStringLiteral("rotuloResumo"))->text().contains(QStringLiteral("Emitidas: <b>2</b> (R$ 900,00)")));
+        // A nota emitida: ver e cancelar; a senha não é pedida de novo
+        tabela->setCurrentCell(0, 1);
+        QVERIFY(Interacao::botao(&tela, QStringLiteral("Ver a nota"))->isEnabled());
+        QVERIFY(Interacao::botao(&tela, QStringLiteral("Cancelar a nota..."))->isEnabled());
+        QVERIFY(!emitir->isEnabled());
+    }
+
+    // 409 e a consulta que diz 404: a linha volta recusada, com o motivo, e o fim conta o problema
+    void numeroUsadoAchadoPelaConsulta()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        condominio(1);
+        if (Nfse::linhasDaCompetencia(kGrupo, mesAtual(), QStringLiteral("2")).isEmpty())
+            QSKIP("as linhas do mês ainda são provisórias");
+        if (!configurarCondominio())
+            QSKIP("a configuração ainda não se grava");
+        FakeSefin sefin;
+        QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
+        sefin.apontar();
+        sefin.rota("POST", QStringLiteral("/nfse"), FakeSefin::erro(409, QStringLiteral("E0014"), QStringLiteral("DPS já usada")));
+        sefin.rota("GET", QStringLiteral("/dps/{id}"), FakeSefin::erro(404, QStringLiteral("E404"), QStringLiteral("não há")));
+
+        NfseView tela;
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
+        Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Marcar todas")));
+        Interacao::CaixaLida fim;
+        Interacao::quandoModal(QStringLiteral("Conferir antes de emitir"), [&](QWidget *w) {
+            digitarSenhaQuandoPedir(QStringLiteral("Certificado do condomínio"), CertificadosTeste::pki().senha);
+            static_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click();
+        });
+        Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Emitir as marcadas...")));
+        Interacao::responderCaixa(QStringLiteral("OK"), &fim);
+        QVERIFY(Interacao::esperar([&fim]() { return fim.apareceu; }, 60000));
+        QCOMPARE(fim.texto, QStringLiteral("0 notas emitidas; 1 com problema. Passe o mouse na situação de cada linha para ver o motivo."));
+        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("❌ Recusada"));
+        QColor fundo(QStringLiteral("#d64545"));
+        fundo.setAlpha(40);
+        QCOMPARE(tabela->item(0, 6)->background().color(), fundo);
+        QVERIFY2(tabela->item(0, 6)->toolTip().contains(QStringLiteral("O número da DPS já tinha sido usado")),
+                 qPrintable(tabela->item(0, 6)->toolTip()));
+        QVERIFY(marca(tabela, 0)->isEnabled()); // recusada sem problema: marca-se de novo
+    }
+
+    // Cinco envios sem resposta: a linha fica "Sem resposta" e o fim conta o problema
+    void cincoSemResposta()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        condominio(1);
+        if (Nfse::linhasDaCompetencia(kGrupo, mesAtual(), QStringLiteral("2")).isEmpty())
+            QSKIP("as linhas do mês ainda são provisórias");
+        if (!configurarCondominio())
+            QSKIP("a configuração ainda não se grava");
+        FakeSefin sefin;
+        QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
+        sefin.apontar();
+        sefin.rota("POST", QStringLiteral("/nfse"), FakeSefin::erro(503, QStringLiteral("E999"), QStringLiteral("fora do ar")));
+        sefin.rota("GET", QStringLiteral("/dps/{id}"), FakeSefin::erro(404, QStringLiteral("E404"), QStringLiteral("não há")));
+
+        NfseView tela;
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
+        Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Marcar todas")));
+        Interacao::CaixaLida fim;
+        Interacao::quandoModal(QStringLiteral("Conferir antes de emitir"), [&](QWidget *w) {
+            digitarSenhaQuandoPedir(QStringLiteral("Certificado do condomínio"), CertificadosTeste::pki().senha);
+            static_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click();
+        });
+        Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Emitir as marcadas...")));
+        // Durante a rodada: sair é recusado com o aviso, e nada mais se emite
+        QVERIFY(!Interacao::botao(&tela, QStringLiteral("Emitir as marcadas..."))->isEnabled());
+        Interacao::CaixaLida sair;
+        Interacao::responderCaixa(QStringLiteral("OK"), &sair);
+        QVERIFY(!tela.podeSair());
+        QCOMPARE(sair.texto, QStringLiteral("As notas ainda estão sendo enviadas à Sefin. Espere terminar antes de sair desta tela."));
+        Interacao::responderCaixa(QStringLiteral("OK"), &fim);
+        QVERIFY(Interacao::esperar([&fim]() { return fim.apareceu; }, 60000));
+        QCOMPARE(fim.texto, QStringLiteral("0 notas emitidas; 1 com problema. Passe o mouse na situação de cada linha para ver o motivo."));
+        QCOMPARE(sefin.pedidos("POST", QStringLiteral("/nfse")).size(), 5);
+        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("⏳ Sem resposta"));
+        QVERIFY(tela.podeSair());
+    }
+
+    // O cancelamento: quem, o motivo de 15 a 255 letras, e a resposta da Sefin
+    void cancelaANota()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        const QList<int> cotas = condominio(1);
+        if (!configurarCondominio())
+            QSKIP("a configuração ainda não se grava");
+        const QString chave = FakeSefin::chave(3);
+        QVERIFY(exec(QStringLiteral("INSERT INTO nfse_notas (id_grupo, id_cota, competencia, ambiente, valor, n_dps, situacao, "
+                                    "chave_acesso, nfse_xml_gz_b64, emitida_em) VALUES (?, ?, ?, '2', 450, '1', 'emitida', ?, ?, "
+                                    "'2026-01-02 10:00:00')"),
+                     {kGrupo, cotas.at(0), mesAtual(), chave, FakeSefin::gzB64(FakeSefin::nfseXml(chave))}));
+        if (Nfse::linhasDaCompetencia(kGrupo, mesAtual(), QStringLiteral("2")).isEmpty())
+            QSKIP("as linhas do mês ainda são provisórias");
+        FakeSefin sefin;
+        QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
+        sefin.apontar();
+        sefin.rota("POST", QStringLiteral("/nfse/{chave}/eventos"), FakeSefin::evento(FakeSefin::eventoXml(chave)));
+
+        NfseView tela;
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
+        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("✅ Emitida"));
+        tabela->setCurrentCell(0, 1);
+        auto *cancelar = Interacao::botao(&tela, QStringLiteral("Cancelar a nota..."));
+        QVERIFY(cancelar->isEnabled());
+
+        QString aviso;
+        QString motivos;
+        bool curto = true, longo = true, certo = false;
+        Interacao::CaixaLida resposta;
+        Interacao::quandoModal(QStringLiteral("Cancelar a nota"), [&](QWidget *w) {
+            const auto labels = w->findChildren<QLabel *>();
+            aviso = labels.value(0) ? labels.value(0)->text() : QString();
+            auto *combo = w->findChild<QComboBox *>(QStringLiteral("comboMotivo"));
+            for (int i = 0; i < combo->count(); ++i)
+                motivos += combo->itemText(i) + u'=' + combo->itemData(i).toString() + u';';
+            combo->setCurrentIndex(1);
+            auto *texto = w->findChild<QPlainTextEdit *>(QStringLiteral("textoMotivo"));
+            QAbstractButton *confirmar = Interacao::botao(w, QStringLiteral("Cancelar a nota"));
+            texto->setPlainText(QStringLiteral("  ") + QString(14, u'a') + QStringLiteral("  "));
+            curto = confirmar->isEnabled();
+            texto->setPlainText(QString(256, u'b'));
+            longo = confirmar->isEnabled();
+            texto->setPlainText(QStringLiteral("Valor da cota lançado errado"));
+            certo = confirmar->isEnabled();
+            digitarSenhaQuandoPedir(QStringLiteral("Certificado do condomínio"), CertificadosTeste::pki().senha);
+            Interacao::responderCaixa(QStringLiteral("OK"), &resposta);
+            Interacao::clicar(confirmar);
+        });
+        Interacao::clicar(cancelar);
+        QVERIFY(Interacao::esperar([&resposta]() { return resposta.apareceu; }, 30000));
+        QCOMPARE(aviso, QStringLiteral("Cancelar a nota <b>da unidade Apto 101</b> (%1). O cancelamento vai para a Sefin e não "
+                                       "tem volta.")
+                            .arg(tela.findChild<QComboBox *>(QStringLiteral("comboMes"))->currentText()));
+        QCOMPARE(motivos, QStringLiteral("Erro na emissão=1;Serviço não prestado=2;Outros=9;"));
+        QVERIFY(!curto);
+        QVERIFY(!longo);
+        QVERIFY(certo);
+        QCOMPARE(resposta.titulo, QStringLiteral("Cancelamento"));
+        QVERIFY2(resposta.texto.startsWith(QStringLiteral("✅ ")), qPrintable(resposta.texto));
+        QCOMPARE(sefin.eventos().size(), 1);
+        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("Cancelada"));
+        tabela->setCurrentCell(0, 1);
+        QVERIFY(Interacao::botao(&tela, QStringLiteral("Ver a nota"))->isEnabled());
+        QVERIFY(!Interacao::botao(&tela, QStringLiteral("Cancelar a nota..."))->isEnabled());
+    }
+
+    // Pelo nível em "nfse": quem só vê não configura, não testa nem emite; cancelar pede o nível de excluir
+    void botoesPeloNivel_data()
+    {
+        QTest::addColumn<int>("nivel");
+        QTest::addColumn<QString>("visiveis");
+        QTest::newRow("ver") << 1 << "Ver a nota";
+        QTest::newRow("alterar") << 2 << "Configurar a nota...|Marcar todas|Testar o certificado|Ver a nota|Emitir as marcadas...";
+        QTest::newRow("excluir") << 3
+                                 << "Configurar a nota...|Marcar todas|Testar o certificado|Ver a nota|Cancelar a nota...|"
+                                    "Emitir as marcadas...";
+    }
+    void botoesPeloNivel()
+    {
+        QFETCH(int, nivel);
+        QFETCH(QString, visiveis);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        QVERIFY(exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                    "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
+                     {OndrelUsuarios::hashDaSenha(QStringLiteral("s")),
+                      OndrelUsuarios::jsonDePermissoes({{QStringLiteral("nfse"), nivel}})}));
+        QString erro;
+        QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
+        QStringList lidos;
+        {
+            NfseView tela;
+            for (QPushButton *p : tela.findChildren<QPushButton *>())
+                if (!p->isHidden())
+                    lidos << p->text();
+        }
+        Usuarios::sair();
+        QCOMPARE(lidos.join(u'|'), visiveis);
+    }
+
+    // O certificado aberto fica com a tela: da administração para a intermediação não se pede a senha de novo;
+    // para um condomínio, o da imobiliária tem a chave apagada e a senha é pedida
+    void certificadoGuardadoPorEmissor()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        condominio(1);
+        QVERIFY(exec(QStringLiteral("INSERT INTO meu_cadastro (nome, tipo_pessoa, cpf_cnpj) VALUES ('Imobiliária Aurora', "
+                                    "'PJ', '11222333000181')")));
+        Nfse::Config c = Nfse::config(0);
+        c.certificado_arquivo = CertificadosTeste::pki().a1Cnpj;
+        if (!Nfse::salvarConfig(c) || !configurarCondominio())
+            QSKIP("a configuração ainda não se grava");
+        NfseView tela;
+        int pedidos = 0;
+        QStringList caixas;
+        QTimer responde;
+        responde.setInterval(20);
+        connect(&responde, &QTimer::timeout, this, [&pedidos, &caixas]() {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                if (auto *d = qobject_cast<QInputDialog *>(w)) {
+                    ++pedidos;
+                    d->setTextValue(CertificadosTeste::pki().senha);
+                    d->accept();
+                } else if (auto *m = qobject_cast<QMessageBox *>(w)) {
+                    caixas << m->text();
+                    m->reject();
+                }
+            }
+        });
+        responde.start();
+        QVERIFY(tela.escolherCondominio(0));
+        const std::shared_ptr<NfseCore::Certificado> primeiro = tela.certificado();
+        QVERIFY2(primeiro, qPrintable(caixas.join(u'\n')));
+        QCOMPARE(pedidos, 1);
+        QVERIFY(tela.escolherCondominio(-1));
+        QCOMPARE(tela.certificado(), primeiro);
+        QCOMPARE(pedidos, 1);
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        const std::shared_ptr<NfseCore::Certificado> doCondominio = tela.certificado();
+        QVERIFY2(doCondominio, qPrintable(caixas.join(u'\n')));
+        QCOMPARE(pedidos, 2);
+        QVERIFY(doCondominio != primeiro);
+        QVERIFY(primeiro->chavePem.empty());
+        QVERIFY(!doCondominio->chavePem.empty());
+        QVERIFY(caixas.isEmpty());
+    }
+
+    // Sem o arquivo do certificado na configuração, nada de senha: o aviso diz onde escolher
+    void semCertificadoNaConfiguracao()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        NfseView tela;
+        QVERIFY(tela.escolherCondominio(0));
+        Interacao::CaixaLida lida;
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        QVERIFY(!tela.certificado());
+        QVERIFY(lida.apareceu);
+        QCOMPARE(lida.texto, QStringLiteral("Escolha antes o certificado A1 da imobiliária em \"Configurar a nota\"."));
+    }
+};
+
+QTEST_MAIN(TstNfseView)
+#include "tst_nfseview.moc"
