@@ -447,8 +447,11 @@ void NfseView::configurar()
             c.piscofins = piscofins->isChecked();
         }
     }
-    if (!Nfse::salvarConfig(c))
-        QMessageBox::warning(this, QStringLiteral("Nota fiscal"), QStringLiteral("Não foi possível salvar a configuração."));
+    QString motivo;
+    if (!Nfse::salvarConfig(c, &motivo))
+        QMessageBox::warning(this, QStringLiteral("Nota fiscal"),
+                             QStringLiteral("Não foi possível salvar a configuração.")
+                                 + (motivo.isEmpty() ? QString() : QStringLiteral("\n") + motivo));
     carregar();
 }
 

@@ -284,8 +284,7 @@ void TstInicioView::contasAPagar()
         double soma = 0;
         ContasPagar::emAbertoAte(hoje, &n, &soma);
         BancoTeste::exec(QStringLiteral("DELETE FROM contas_pagar"));
-        if (n == 0)
-            QSKIP("As contas a pagar ainda não leem o banco nesta versão (ContasPagar provisório)");
+        QVERIFY(n > 0);
     }
     BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('Imobiliária')"));
     int id = 0;
@@ -357,8 +356,7 @@ void TstInicioView::notasAEmitir()
     BancoTeste::exec(QStringLiteral("INSERT INTO nfse_notas (id_grupo, id_cota, competencia, ambiente, valor, situacao, "
                                     "chave_acesso) VALUES (7, 1, ?, '2', 450, 'emitida', ?)"),
                      {mes, QString(50, u'1')});
-    if (Nfse::linhasDaCompetencia(7, mes, QStringLiteral("2")).isEmpty())
-        QSKIP("as linhas do mês da nota fiscal ainda são provisórias");
+    QVERIFY(!Nfse::linhasDaCompetencia(7, mes, QStringLiteral("2")).isEmpty());
     if (nivel >= 0) {
         BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
                                         "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),

@@ -249,8 +249,7 @@ private Q_SLOTS:
         }
         QVERIFY(fechou);
         Interacao::esperar([&aviso]() { return aviso.apareceu; }, 1500); // além do prazo da resposta
-        if (aviso.apareceu && aviso.texto == QStringLiteral("Não foi possível salvar a configuração."))
-            QSKIP("a configuração ainda não se grava");
+        QVERIFY2(!aviso.apareceu, qPrintable(aviso.texto));
         QCOMPARE(Nfse::config(emissor).ctrib_nac, codigo);
         if (emissor <= 0) {
             QCOMPARE(Nfse::config(emissor).nbs_res, nbsRes);
@@ -276,8 +275,7 @@ private Q_SLOTS:
         });
         tela.configurar();
         Interacao::esperar([&aviso]() { return aviso.apareceu; }, 1500); // além do prazo da resposta
-        if (aviso.apareceu)
-            QSKIP("a configuração ainda não se grava");
+        QVERIFY2(!aviso.apareceu, qPrintable(aviso.texto));
         const Nfse::Config c = Nfse::config(0);
         QCOMPARE(c.serie, QStringLiteral("7"));
         QCOMPARE(c.aliquota_iss, QStringLiteral("2.5"));
@@ -390,8 +388,7 @@ private Q_SLOTS:
         }
         Nfse::Config c = Nfse::config(0);
         c.certificado_arquivo = arquivo;
-        if (!Nfse::salvarConfig(c))
-            QSKIP("a configuração ainda não se grava");
+        QVERIFY(Nfse::salvarConfig(c));
         QString esperado;
         QVERIFY(!OndrelNfse::abrirCertificado(arquivo, senha, &esperado));
 

@@ -252,8 +252,7 @@ private Q_SLOTS:
         NfseView tela;
         QVERIFY(tela.escolherCondominio(kGrupo));
         auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
-        if (tabela->rowCount() == 0)
-            QSKIP("as linhas do mês ainda são provisórias");
+        QVERIFY(tabela->rowCount() > 0);
         Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Marcar todas")));
         Interacao::CaixaLida lida;
         Interacao::responderCaixa(QStringLiteral("OK"), &lida);
@@ -269,10 +268,8 @@ private Q_SLOTS:
         QVERIFY(b.ok());
         const QList<int> cotas = condominio(2);
         QCOMPARE(cotas.size(), 2);
-        if (Nfse::linhasDaCompetencia(kGrupo, mesAtual(), QStringLiteral("2")).isEmpty())
-            QSKIP("as linhas do mês ainda são provisórias");
-        if (!configurarCondominio())
-            QSKIP("a configuração ainda não se grava");
+        QVERIFY(!Nfse::linhasDaCompetencia(kGrupo, mesAtual(), QStringLiteral("2")).isEmpty());
+        QVERIFY(configurarCondominio());
         FakeSefin sefin;
         QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
         sefin.apontar();
@@ -343,10 +340,8 @@ private Q_SLOTS:
         BancoTeste b;
         QVERIFY(b.ok());
         condominio(1);
-        if (Nfse::linhasDaCompetencia(kGrupo, mesAtual(), QStringLiteral("2")).isEmpty())
-            QSKIP("as linhas do mês ainda são provisórias");
-        if (!configurarCondominio())
-            QSKIP("a configuração ainda não se grava");
+        QVERIFY(!Nfse::linhasDaCompetencia(kGrupo, mesAtual(), QStringLiteral("2")).isEmpty());
+        QVERIFY(configurarCondominio());
         FakeSefin sefin;
         QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
         sefin.apontar();
@@ -381,10 +376,8 @@ private Q_SLOTS:
         BancoTeste b;
         QVERIFY(b.ok());
         condominio(1);
-        if (Nfse::linhasDaCompetencia(kGrupo, mesAtual(), QStringLiteral("2")).isEmpty())
-            QSKIP("as linhas do mês ainda são provisórias");
-        if (!configurarCondominio())
-            QSKIP("a configuração ainda não se grava");
+        QVERIFY(!Nfse::linhasDaCompetencia(kGrupo, mesAtual(), QStringLiteral("2")).isEmpty());
+        QVERIFY(configurarCondominio());
         FakeSefin sefin;
         QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
         sefin.apontar();
@@ -421,15 +414,13 @@ private Q_SLOTS:
         BancoTeste b;
         QVERIFY(b.ok());
         const QList<int> cotas = condominio(1);
-        if (!configurarCondominio())
-            QSKIP("a configuração ainda não se grava");
+        QVERIFY(configurarCondominio());
         const QString chave = FakeSefin::chave(3);
         QVERIFY(exec(QStringLiteral("INSERT INTO nfse_notas (id_grupo, id_cota, competencia, ambiente, valor, n_dps, situacao, "
                                     "chave_acesso, nfse_xml_gz_b64, emitida_em) VALUES (?, ?, ?, '2', 450, '1', 'emitida', ?, ?, "
                                     "'2026-01-02 10:00:00')"),
                      {kGrupo, cotas.at(0), mesAtual(), chave, FakeSefin::gzB64(FakeSefin::nfseXml(chave))}));
-        if (Nfse::linhasDaCompetencia(kGrupo, mesAtual(), QStringLiteral("2")).isEmpty())
-            QSKIP("as linhas do mês ainda são provisórias");
+        QVERIFY(!Nfse::linhasDaCompetencia(kGrupo, mesAtual(), QStringLiteral("2")).isEmpty());
         FakeSefin sefin;
         QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
         sefin.apontar();
@@ -529,8 +520,7 @@ private Q_SLOTS:
                                     "'PJ', '11222333000181')")));
         Nfse::Config c = Nfse::config(0);
         c.certificado_arquivo = CertificadosTeste::pki().a1Cnpj;
-        if (!Nfse::salvarConfig(c) || !configurarCondominio())
-            QSKIP("a configuração ainda não se grava");
+        QVERIFY(Nfse::salvarConfig(c) && configurarCondominio());
         NfseView tela;
         int pedidos = 0;
         QStringList caixas;
