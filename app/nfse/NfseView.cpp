@@ -38,11 +38,19 @@ enum Coluna { Marca = 0, Unidade, QuemPaga, Documento, Cobrancas, Valor, Situaca
 constexpr int kPapelNota = Qt::UserRole + 1;
 constexpr int kPapelSituacao = Qt::UserRole + 2;
 constexpr int kPapelChave = Qt::UserRole + 3;
+constexpr int kPapelValor = Qt::UserRole + 4;
+
+// Os textos da tela em português, qualquer que seja o idioma padrão do processo
+const QLocale &ptBr()
+{
+    static const QLocale l(QLocale::Portuguese, QLocale::Brazil);
+    return l;
+}
 
 // O mês por extenso como nos Lançamentos do mês ("março de 2026"); os lançamentos ficam acima desta pasta
-QString mesPorExtenso(const QDate &inicio) { return QLocale().toString(inicio, QStringLiteral("MMMM 'de' yyyy")); }
+QString mesPorExtenso(const QDate &inicio) { return ptBr().toString(inicio, QStringLiteral("MMMM 'de' yyyy")); }
 
-QString dinheiro(double valor) { return QStringLiteral("R$ ") + QLocale().toString(valor, 'f', 2); }
+QString dinheiro(double valor) { return QStringLiteral("R$ ") + ptBr().toString(valor, 'f', 2); }
 
 QString contagem(qsizetype n, const QString &singular, const QString &plural)
 {
@@ -339,6 +347,7 @@ void NfseView::carregar()
         m_tabela->setItem(r, Cobrancas, new QTableWidgetItem(cobrancas.join(QStringLiteral("; "))));
 
         auto *valor = new QTableWidgetItem(dinheiro(l.total));
+        valor->setData(kPapelValor, l.total);
         valor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_tabela->setItem(r, Valor, valor);
 
@@ -531,7 +540,7 @@ void NfseView::emitir()
         const QTableWidgetItem *item = m_tabela->item(r, Unidade);
         const QTableWidgetItem *valor = m_tabela->item(r, Valor);
         if (item && valor && chaves.contains(item->data(Qt::UserRole).toInt()))
-            total += QLocale().toDouble(valor->text().mid(3));
+            total += valor->data(kPapelValor).toDouble();
     }
     const auto resposta = QMessageBox::question(
         this, QStringLiteral("Conferir antes de emitir"),
