@@ -595,6 +595,11 @@ void NfseView::cancelar()
         return;
     if (!deixarOperar(3))
         return;
+    // A Sefin já cancelou e só falta gravar aqui: não se pede de novo (ela recusaria a nota já cancelada)
+    if (Nfse::temCancelamentoPorGravar(nota)) {
+        oferecerGravarCancelamento(nota);
+        return;
+    }
     const int r = m_tabela->currentRow();
     const auto texto = [this, r](int coluna) {
         const QTableWidgetItem *item = m_tabela->item(r, coluna);
@@ -652,15 +657,40 @@ void NfseView::cancelar()
         return;
     m_cancelar->setEnabled(false);
     QPointer<NfseView> tela(this);
-    Nfse::cancelarNota(nota, cert, codigo, porque, [tela](bool cancelada, const QString &mensagem) {
+    Nfse::cancelarNota(nota, cert, codigo, porque, [tela, nota](bool cancelada, const QString &mensagem) {
         if (!tela)
             return;
         tela->carregar();
-        if (cancelada)
-            QMessageBox::information(tela, QStringLiteral("Cancelamento"), QStringLiteral("✅ ") + mensagem);
-        else
+        if (cancelada && Nfse::temCancelamentoPorGravar(nota)) {
             QMessageBox::warning(tela, QStringLiteral("Cancelamento"), mensagem);
+            tela->oferecerGravarCancelamento(nota);
+        } else if (cancelada) {
+            QMessageBox::information(tela, QStringLiteral("Cancelamento"), QStringLiteral("✅ ") + mensagem);
+        } else {
+            QMessageBox::warning(tela, QStringLiteral("Cancelamento"), mensagem);
+        }
     });
+}
+
+void NfseView::oferecerGravarCancelamento(int nota)
+{
+    while (Nfse::temCancelamentoPorGravar(nota)) {
+        const auto resposta = QMessageBox::question(
+            this, QStringLiteral("Gravar o cancelamento"),
+            QStringLiteral("A Sefin já cancelou esta nota, mas o cancelamento ainda não está gravado neste computador.\n\n"
+                           "Gravar agora?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (resposta != QMessageBox::Yes)
+            return;
+        QString erro;
+        if (Nfse::gravarCancelamentoDeNovo(nota, &erro)) {
+            carregar();
+            QMessageBox::information(this, QStringLiteral("Cancelamento"), QStringLiteral("✅ O cancelamento está gravado."));
+            return;
+        }
+        QMessageBox::warning(this, QStringLiteral("Gravar o cancelamento"),
+                             QStringLiteral("Não foi possível gravar o cancelamento:\n") + erro);
+    }
 }
 
 void NfseView::largarCertificado()

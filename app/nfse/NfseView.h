@@ -65,6 +65,9 @@ private:
     void largarCertificado();
     void pintarSituacao(QTableWidgetItem *item, const QString &situacao) const;
     bool deixarOperar(int nivelMinimo);
+    // Um cancelamento aceito pela Sefin que não se gravou aqui: oferece gravar de novo até gravar ou o
+    // usuário desistir (o evento fica guardado enquanto o programa está aberto)
+    void oferecerGravarCancelamento(int nota);
 
     QComboBox *m_grupo = nullptr;
     QComboBox *m_mes = nullptr;

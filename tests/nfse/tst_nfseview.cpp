@@ -409,6 +409,58 @@ private Q_SLOTS:
     }
 
     // O cancelamento: quem, o motivo de 15 a 255 letras, e a resposta da Sefin
+    // A Sefin aceita o cancelamento mas a gravação aqui falha: o aviso diz, a tela oferece gravar de novo e,
+    // com o banco de volta, a nota fica cancelada sem um segundo pedido à Sefin
+    void cancelamentoQueNaoSeGravaEhOferecidoDeNovo()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        const QList<int> cotas = condominio(1);
+        QVERIFY(configurarCondominio());
+        const QString chave = FakeSefin::chave(4);
+        QVERIFY(exec(QStringLiteral("INSERT INTO nfse_notas (id_grupo, id_cota, competencia, ambiente, valor, n_dps, situacao, "
+                                    "chave_acesso, nfse_xml_gz_b64, emitida_em) VALUES (?, ?, ?, '2', 450, '1', 'emitida', ?, ?, "
+                                    "'2026-01-02 10:00:00')"),
+                     {kGrupo, cotas.at(0), mesAtual(), chave, FakeSefin::gzB64(FakeSefin::nfseXml(chave))}));
+        FakeSefin sefin;
+        QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
+        sefin.apontar();
+        sefin.rota("POST", QStringLiteral("/nfse/{chave}/eventos"), FakeSefin::evento(FakeSefin::eventoXml(chave)));
+        QVERIFY(exec(QStringLiteral("CREATE TRIGGER sem_cancelar BEFORE UPDATE OF situacao ON nfse_notas "
+                                    "WHEN NEW.situacao = 'cancelada' BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+
+        NfseView tela;
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
+        tabela->setCurrentCell(0, 1);
+        QString aviso, pergunta;
+        Interacao::CaixaLida gravado;
+        Interacao::quandoModal(QStringLiteral("Cancelar a nota"), [&](QWidget *w) {
+            w->findChild<QPlainTextEdit *>(QStringLiteral("textoMotivo"))->setPlainText(QStringLiteral("Valor da cota lançado errado"));
+            digitarSenhaQuandoPedir(QStringLiteral("Certificado do condomínio"), CertificadosTeste::pki().senha);
+            Interacao::quandoModal(QStringLiteral("Cancelamento"), [&](QWidget *caixa) {
+                aviso = static_cast<QMessageBox *>(caixa)->text();
+                Interacao::quandoModal(QStringLiteral("Gravar o cancelamento"), [&](QWidget *q) {
+                    pergunta = static_cast<QMessageBox *>(q)->text();
+                    exec(QStringLiteral("DROP TRIGGER sem_cancelar"));
+                    Interacao::responderCaixa(QStringLiteral("OK"), &gravado);
+                    Interacao::clicar(Interacao::botao(q, QStringLiteral("Yes")));
+                });
+                Interacao::clicar(Interacao::botao(caixa, QStringLiteral("OK")));
+            }, 30000);
+            Interacao::clicar(Interacao::botao(w, QStringLiteral("Cancelar a nota")));
+        });
+        Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Cancelar a nota...")));
+        QVERIFY(Interacao::esperar([&gravado]() { return gravado.apareceu; }, 30000));
+        QVERIFY2(aviso.contains(QStringLiteral("Mas não foi possível gravar o cancelamento neste computador")), qPrintable(aviso));
+        QVERIFY2(pergunta.contains(QStringLiteral("A Sefin já cancelou esta nota")), qPrintable(pergunta));
+        QCOMPARE(gravado.texto, QStringLiteral("✅ O cancelamento está gravado."));
+        QCOMPARE(sefin.eventos().size(), 1);
+        QCOMPARE(valor(QStringLiteral("SELECT situacao FROM nfse_notas")).toString(), QStringLiteral("cancelada"));
+        QVERIFY(!valor(QStringLiteral("SELECT cancelamento_xml_gz_b64 FROM nfse_notas")).toString().isEmpty());
+        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("Cancelada"));
+    }
+
     void cancelaANota()
     {
         BancoTeste b;
