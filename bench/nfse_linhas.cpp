@@ -12,8 +12,12 @@
 #include "lancamentos/Lancamentos.h"
 #include "janela/VizinhosDaNota.h"
 #include "nfse/Nfse.h"
+#include "nfse/NfseView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QComboBox>
+#include <QTableWidget>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -362,7 +366,7 @@ bool iguais(const QList<Nfse::Linha> &a, const QList<Nfse::Linha> &b)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QTemporaryDir pasta;
     QDir().mkpath(pasta.path() + QStringLiteral("/db"));
@@ -484,6 +488,33 @@ int main(int argc, char *argv[])
             const qint64 us = Medida::melhorUs([&] { antes = administracaoLinhaALinha(mes); }, 3);
             Medida::figura(QStringLiteral("  antes: uma consulta por repasse e por linha"), us,
                            iguais(linhas, antes) ? QStringLiteral("as mesmas linhas") : QStringLiteral("LINHAS DIFERENTES"));
+            // A tela "Nota fiscal" cheia com as linhas do mês (as mesmas consultas, mais a tabela)
+            NfseView tela;
+            tela.resize(1200, 760);
+            tela.show();
+            QApplication::processEvents();
+            auto *meses = tela.findChild<QComboBox *>(QStringLiteral("comboMes"));
+            auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
+            if (meses && tabela && meses->findData(mes) >= 0) {
+                meses->setCurrentIndex(meses->findData(mes));
+                // Vinda da intermediação (133 linhas, fora da conta), a troca para a administração: as linhas do mês
+                // e a tabela cheia
+                qint64 carga = -1;
+                for (int vez = 0; vez < 3; ++vez) {
+                    tela.escolherCondominio(-1);
+                    QApplication::processEvents();
+                    QElapsedTimer t;
+                    t.start();
+                    tela.escolherCondominio(0);
+                    QApplication::processEvents();
+                    const qint64 gasto = t.nsecsElapsed() / 1000;
+                    carga = carga < 0 ? gasto : std::min(carga, gasto);
+                }
+                Medida::comparar(QStringLiteral("tela Nota fiscal: a administração do mês (%1 linhas)").arg(tabela->rowCount()),
+                                 carga, p, 3);
+            } else {
+                Medida::saida() << "tela Nota fiscal: o mês " << mes << " não está na lista de meses da tela" << Qt::endl;
+            }
         }
     }
 

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,10 +75,10 @@ QPushButton *botao(const QString &texto, const QString &dica, QWidget *pai)
     return b;
 }
 
-QCheckBox *marcaDaLinha(const QTableWidget *tabela, int linha)
-{
-    return qobject_cast<QCheckBox *>(tabela->cellWidget(linha, Marca));
-}
+// A marca de uma linha: um item que se marca (um widget por linha pesaria nos milhares de proprietários)
+QTableWidgetItem *marcaDaLinha(const QTableWidget *tabela, int linha) { return tabela->item(linha, Marca); }
+
+bool marcavel(const QTableWidgetItem *marca) { return marca && (marca->flags() & Qt::ItemIsEnabled); }
 
 } // namespace
 
@@ -138,6 +139,8 @@ NfseView::NfseView(QWidget *parent)
     m_tabela->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->verticalHeader()->hide();
+    // A largura pelo conteúdo olha as primeiras linhas (e as visíveis), não os milhares de uma imobiliária grande
+    m_tabela->verticalHeader()->setResizeContentsPrecision(200);
     m_tabela->setWordWrap(true);
     m_tabela->horizontalHeader()->setSectionResizeMode(Marca, QHeaderView::ResizeToContents);
     m_tabela->horizontalHeader()->setSectionResizeMode(Cobrancas, QHeaderView::Stretch);
@@ -186,6 +189,10 @@ NfseView::NfseView(QWidget *parent)
     connect(m_tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &NfseView::atualizarBotoes);
     connect(m_tabela->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &NfseView::atualizarBotoes);
     connect(m_tabela, &QTableWidget::cellDoubleClicked, this, &NfseView::verNaSefin);
+    connect(m_tabela, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (item->column() == Marca)
+            atualizarBotoes();
+    });
     connect(m_configurar, &QPushButton::clicked, this, &NfseView::configurar);
     connect(m_testar, &QPushButton::clicked, this, &NfseView::testarCertificado);
     connect(m_emitir, &QPushButton::clicked, this, &NfseView::emitir);
@@ -318,18 +325,24 @@ void NfseView::carregar()
     double totalEmitidas = 0;
     int emitidas = 0;
     int faltando = 0;
+    // A tabela inteira de uma vez, sem repintar nem refazer o leiaute a cada linha (a taxa de administração de
+    // uma imobiliária grande tem milhares de proprietários)
+    m_tabela->setUpdatesEnabled(false);
+    const QSignalBlocker semAvisos(m_tabela);
+    m_tabela->setRowCount(int(linhas.size()));
+    int r = -1;
     for (const Nfse::Linha &l : linhas) {
-        const int r = m_tabela->rowCount();
-        m_tabela->insertRow(r);
+        ++r;
         const QString problema = Nfse::problemaDaLinha(l);
         const bool emitida = l.situacao == QLatin1String("emitida");
 
-        auto *marca = new QCheckBox(m_tabela);
-        marca->setEnabled(!emitida && problema.isEmpty());
+        auto *marca = new QTableWidgetItem;
+        marca->setFlags(!emitida && problema.isEmpty() ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                                                       : Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        marca->setCheckState(Qt::Unchecked);
         marca->setToolTip(emitida ? QStringLiteral("Já emitida")
                                   : (!problema.isEmpty() ? problema : QStringLiteral("Marque para emitir")));
-        connect(marca, &QCheckBox::toggled, this, &NfseView::atualizarBotoes);
-        m_tabela->setCellWidget(r, Marca, marca);
+        m_tabela->setItem(r, Marca, marca);
 
         auto *unidade = new QTableWidgetItem(l.unidade);
         unidade->setData(Qt::UserRole, l.id_cota >= 1 ? l.id_cota : l.id_pessoa);
@@ -373,7 +386,7 @@ void NfseView::carregar()
     }
     for (int c : {Unidade, Documento, Valor, Situacao})
         m_tabela->resizeColumnToContents(c);
-    m_tabela->resizeRowsToContents();
+    m_tabela->setUpdatesEnabled(true);
 
     if (!linhas.isEmpty()) {
         QString quantas;
@@ -435,18 +448,23 @@ void NfseView::pintarSituacao(QTableWidgetItem *item, const QString &situacao) c
 
 void NfseView::marcarTodas()
 {
-    for (int r = 0; r < m_tabela->rowCount(); ++r)
-        if (QCheckBox *marca = marcaDaLinha(m_tabela, r); marca && marca->isEnabled())
-            marca->setChecked(true);
+    {
+        const QSignalBlocker semAvisos(m_tabela);
+        for (int r = 0; r < m_tabela->rowCount(); ++r)
+            if (QTableWidgetItem *marca = marcaDaLinha(m_tabela, r); marcavel(marca))
+                marca->setCheckState(Qt::Checked);
+    }
+    m_tabela->viewport()->update();
+    atualizarBotoes();
 }
 
 QList<int> NfseView::cotasMarcadas() const
 {
     QList<int> chaves;
     for (int r = 0; r < m_tabela->rowCount(); ++r) {
-        const QCheckBox *marca = marcaDaLinha(m_tabela, r);
+        const QTableWidgetItem *marca = marcaDaLinha(m_tabela, r);
         const QTableWidgetItem *item = m_tabela->item(r, Unidade);
-        if (marca && item && marca->isChecked() && marca->isEnabled())
+        if (marcavel(marca) && item && marca->checkState() == Qt::Checked)
             chaves << item->data(Qt::UserRole).toInt();
     }
     return chaves;

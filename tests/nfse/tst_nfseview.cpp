@@ -100,7 +100,8 @@ bool configurarCondominio()
     return Nfse::salvarConfig(c) && Nfse::config(kGrupo).certificado_arquivo == c.certificado_arquivo;
 }
 
-QCheckBox *marca(QTableWidget *t, int linha) { return qobject_cast<QCheckBox *>(t->cellWidget(linha, 0)); }
+QTableWidgetItem *marca(QTableWidget *t, int linha) { return t->item(linha, 0); }
+bool marcavel(QTableWidgetItem *m) { return m && (m->flags() & Qt::ItemIsEnabled); }
 
 QString cabecalhos(QTableWidget *t)
 {
@@ -291,7 +292,7 @@ private Q_SLOTS:
                  QStringLiteral("2 unidades, total R$ 900,00. Emitidas: <b>0</b> (R$ 0,00)."));
         auto *emitir = Interacao::botao(&tela, QStringLiteral("Emitir as marcadas..."));
         QVERIFY(!emitir->isEnabled());
-        marca(tabela, 1)->setChecked(true);
+        marca(tabela, 1)->setCheckState(Qt::Checked);
         QVERIFY(emitir->isEnabled());
         QCOMPARE(tela.cotasMarcadas(), QList<int>{cotas.at(1)});
         Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Marcar todas")));
@@ -324,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(sefin.dps().size(), 2);
         QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("✅ Emitida"));
         QCOMPARE(tabela->item(0, 6)->foreground().color(), QColor(QStringLiteral("#2f9e44")));
-        QVERIFY(!marca(tabela, 0)->isEnabled());
+        QVERIFY(!marcavel(marca(tabela, 0)));
         QCOMPARE(marca(tabela, 0)->toolTip(), QStringLiteral("Já emitida"));
         QVERIFY(tela.findChild<QLabel *>(QStringLiteral("rotuloResumo"))->text().contains(QStringLiteral("Emitidas: <b>2</b> (R$ 900,00)")));
         // A nota emitida: ver e cancelar; a senha não é pedida de novo
@@ -367,7 +368,7 @@ private Q_SLOTS:
         QCOMPARE(tabela->item(0, 6)->background().color(), fundo);
         QVERIFY2(tabela->item(0, 6)->toolTip().contains(QStringLiteral("O número da DPS já tinha sido usado")),
                  qPrintable(tabela->item(0, 6)->toolTip()));
-        QVERIFY(marca(tabela, 0)->isEnabled()); // recusada sem problema: marca-se de novo
+        QVERIFY(marcavel(marca(tabela, 0))); // recusada sem problema: marca-se de novo
     }
 
     // Cinco envios sem resposta: a linha fica "Sem resposta" e o fim conta o problema
