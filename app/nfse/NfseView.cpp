@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
+
+#include <optional>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -330,6 +332,8 @@ void NfseView::carregar()
     m_tabela->setUpdatesEnabled(false);
     const QSignalBlocker semAvisos(m_tabela);
     m_tabela->setRowCount(int(linhas.size()));
+    // Cada item posto avisaria a vista; ela é avisada uma vez só, no fim, pela faixa inteira
+    std::optional<QSignalBlocker> semAvisosDoModelo(std::in_place, m_tabela->model());
     int r = -1;
     for (const Nfse::Linha &l : linhas) {
         ++r;
@@ -384,6 +388,10 @@ void NfseView::carregar()
             totalEmitidas += l.valor_nota;
         }
     }
+    semAvisosDoModelo.reset();
+    if (m_tabela->rowCount() > 0)
+        Q_EMIT m_tabela->model()->dataChanged(m_tabela->model()->index(0, 0),
+                                             m_tabela->model()->index(m_tabela->rowCount() - 1, m_tabela->columnCount() - 1));
     for (int c : {Unidade, Documento, Valor, Situacao})
         m_tabela->resizeColumnToContents(c);
     m_tabela->setUpdatesEnabled(true);
