@@ -4,7 +4,6 @@
 #include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
 #include "nfse/Nfse.h"
-#include "nfse/NfseTela.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 

@@ -1,5 +1,6 @@
 #include "janela/VizinhosDaNota.h"
 
+#include "condominio/Condominio.h"
 #include "crm/Vendas.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
@@ -8,6 +9,7 @@ Nfse::Vizinhos VizinhosDaNota::dasLinhas()
 {
     Nfse::Vizinhos v;
     v.tipoComercial = &Imoveis::tipoComercial;
+    v.condominiosAtivos = &Condominio::condominiosAtivos;
     v.nomeDoTipo = Lancamentos::nomeDoTipo;
     v.competenciaBr = Lancamentos::competenciaBr;
     v.somaNaNotaDoAluguel = Lancamentos::tipoSomaNaNotaDoAluguel;

@@ -129,6 +129,27 @@ void definirVizinhos(const Vizinhos &v) { vizinhosGuardados() = v; }
 
 const Vizinhos &vizinhos() { return vizinhosGuardados(); }
 
+QList<QPair<int, QString>> condominiosAtivos()
+{
+    const auto &f = vizinhos().condominiosAtivos;
+    return f ? f() : QList<QPair<int, QString>>();
+}
+
+QString cepDoEmitente(int grupoEmissor)
+{
+    QSqlQuery q;
+    if (grupoEmissor < -10) {
+        q.prepare(QStringLiteral("SELECT cep FROM pessoas WHERE id = ?"));
+        q.addBindValue(-grupoEmissor - 10);
+    } else if (grupoEmissor <= 0) {
+        q.prepare(QStringLiteral("SELECT cep FROM meu_cadastro ORDER BY id LIMIT 1"));
+    } else {
+        q.prepare(QStringLiteral("SELECT cep FROM grupos WHERE id = ?"));
+        q.addBindValue(grupoEmissor);
+    }
+    return q.exec() && q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
 Config config(int grupoEmissor)
 {
     Config c;

@@ -231,9 +231,15 @@ struct Vizinhos
                           const QString &endereco, const QString &nr)>
         comporDescricao;
     std::function<VendaDaNota(qint64 idVenda)> venda; // Vendas::carregar e Vendas::pagadorDaComissao
+    std::function<QList<QPair<int, QString>>()> condominiosAtivos; // Condominio::condominiosAtivos
 };
 void definirVizinhos(const Vizinhos &vizinhos);
 const Vizinhos &vizinhos();
+
+// Os condomínios ativos (id, nome), pelo nome: os emissores acima de 0 (os do modelo do condomínio)
+QList<QPair<int, QString>> condominiosAtivos();
+// O CEP de quem emite (o proprietário, o Meu Cadastro ou o condomínio), aparado; vazio quando não há
+QString cepDoEmitente(int grupoEmissor);
 
 // A mesma gravação, com o motivo pronto para mostrar em *erro quando não gravou
 bool salvarConfig(const Config &c, QString *erro);

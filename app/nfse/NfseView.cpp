@@ -4,7 +4,6 @@
 #include "nfse/DanfseDialog.h"
 #include "nfse/Emissor.h"
 #include "nfse/Nfse.h"
-#include "nfse/NfseTela.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 

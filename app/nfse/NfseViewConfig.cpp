@@ -3,7 +3,6 @@
 
 #include "comuns/CepLookup.h"
 #include "nfse/Nfse.h"
-#include "nfse/NfseTela.h"
 
 #include <QCheckBox>
 #include <QComboBox>

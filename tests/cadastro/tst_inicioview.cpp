@@ -1,3 +1,4 @@
+#include "janela/VizinhosDaNota.h"
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 
@@ -35,6 +36,8 @@ class TstInicioView : public QObject
     Q_OBJECT
 
 private slots:
+    // Como a partida: a nota fiscal recebe os condomínios e o livro pelos vizinhos
+    void initTestCase() { Nfse::definirVizinhos(VizinhosDaNota::dasLinhas()); }
     void init()
     {
         m_banco = std::make_unique<BancoTeste>();

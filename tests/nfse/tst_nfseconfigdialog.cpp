@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "janela/VizinhosDaNota.h"
 #include "BancoTeste.h"
 #include "CertificadosTeste.h"
 #include "Interacao.h"
@@ -89,7 +90,11 @@ class TstNfseConfigDialog : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        Nfse::definirVizinhos(VizinhosDaNota::dasLinhas());
+    }
 
     void init()
     {

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "janela/VizinhosDaNota.h"
 #include "BancoTeste.h"
 #include "CertificadoDeTeste.h"
 #include "CertificadosTeste.h"
@@ -135,6 +136,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        Nfse::definirVizinhos(VizinhosDaNota::dasLinhas());
         confiarNaRaizDeTeste();
         // Como a partida: o evento do cancelamento leva a versão do aplicativo
         OndrelNfse::Programa p;
