@@ -10,6 +10,7 @@
 #include "CertificadoDeTeste.h"
 #include "ConferirXml.h"
 #include "FakeSefin.h"
+#include "NfseDeTeste.h"
 
 #include "comum/usuarios/OndrelUsuarios.h"
 #include "nfse/Emissor.h"
@@ -34,45 +35,13 @@ bool exec(const QString &sql, const QVariantList &valores = {})
     return true;
 }
 
-QVariant valor(const QString &sql, const QVariantList &valores = {})
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    return q.exec() && q.next() ? q.value(0) : QVariant();
-}
+QVariant valor(const QString &sql, const QVariantList &valores = {}) { return BancoTeste::valor(sql, valores); }
 
 // O condomínio do e-CNPJ de teste com `unidades` unidades, cada uma com quem paga, endereço e a cota do mês.
 // Devolve os ids das cotas, na ordem das unidades.
 QList<int> condominio(int unidades)
 {
-    QList<int> cotas;
-    if (!exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, cnpj, endereco, nr, bairro, cep, cidade, uf) VALUES "
-                             "(?, 'condominio', 'Condomínio Aurora', '11.222.333/0001-81', 'Rua das Flores', '100', "
-                             "'Centro', '88000000', 'Florianópolis', 'SC')"),
-              {kGrupo}))
-        return cotas;
-    static const char *const cpfs[] = {"52998224725", "39053344705", "11144477735"};
-    for (int i = 0; i < unidades; ++i) {
-        if (!exec(QStringLiteral("INSERT INTO pessoas (nome, cpf_cnpj) VALUES (?, ?)"),
-                  {QStringLiteral("Condômino %1").arg(i + 1), QString::fromLatin1(cpfs[i % 3])}))
-            return {};
-        const int pessoa = valor(QStringLiteral("SELECT max(id) FROM pessoas")).toInt();
-        if (!exec(QStringLiteral("INSERT INTO imoveis (id_grupo, tipo, identificacao, endereco, nr, bairro, cep) VALUES "
-                                 "(?, 'apartamento', ?, '', '', '', '')"),
-                  {kGrupo, QStringLiteral("Apto %1").arg(101 + i)}))
-            return {};
-        const int imovel = valor(QStringLiteral("SELECT max(id) FROM imoveis")).toInt();
-        if (!exec(QStringLiteral("INSERT INTO cotas (id_imovel, id_responsavel) VALUES (?, ?)"), {imovel, pessoa}))
-            return {};
-        const int cota = valor(QStringLiteral("SELECT max(id) FROM cotas")).toInt();
-        if (!exec(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_cota, tipo, descricao, valor, "
-                                 "vencimento, situacao) VALUES (?, ?, ?, ?, 'condominio', 'Cota', 450, '2026-03-10', 'aberto')"),
-                  {kCompetencia, pessoa, imovel, cota}))
-            return {};
-        cotas << cota;
-    }
+    const QList<int> cotas = NfseDeTeste::condominioComCotas(kGrupo, unidades, kCompetencia);
     Nfse::Config c = Nfse::config(kGrupo);
     c.cod_municipio = QStringLiteral("4205407");
     if (!Nfse::salvarConfig(c))

@@ -244,4 +244,43 @@ int inserirNota(const Valores &v, int idGrupo, const QString &unidade, const QSt
     return q.lastInsertId().toInt();
 }
 
+QList<int> condominioComCotas(int idGrupo, int unidades, const QString &competencia)
+{
+    QSqlQuery q;
+    auto gravar = [&q](const QString &sql, const QVariantList &valores) {
+        q.prepare(sql);
+        for (const QVariant &v : valores)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            qWarning("NfseDeTeste: %s", qPrintable(q.lastError().text()));
+            return 0;
+        }
+        return q.lastInsertId().toInt();
+    };
+    if (!q.exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, cnpj, endereco, nr, bairro, cep, cidade, uf) VALUES "
+                               "(%1, 'condominio', 'Condomínio Aurora', '11.222.333/0001-81', 'Rua das Flores', '100', "
+                               "'Centro', '88000000', 'Florianópolis', 'SC')")
+                    .arg(idGrupo)))
+        return {};
+    static const char *const cpfs[] = {"52998224725", "39053344705", "11144477735"};
+    QList<int> cotas;
+    for (int i = 0; i < unidades; ++i) {
+        const int pessoa = gravar(QStringLiteral("INSERT INTO pessoas (nome, cpf_cnpj) VALUES (?, ?)"),
+                                  {QStringLiteral("Condômino %1").arg(i + 1), QString::fromLatin1(cpfs[i % 3])});
+        const int imovel = pessoa ? gravar(QStringLiteral("INSERT INTO imoveis (id_grupo, tipo, identificacao, endereco, nr, "
+                                                          "bairro, cep) VALUES (?, 'apartamento', ?, '', '', '', '')"),
+                                           {idGrupo, QStringLiteral("Apto %1").arg(101 + i)})
+                                  : 0;
+        const int cota = imovel ? gravar(QStringLiteral("INSERT INTO cotas (id_imovel, id_responsavel) VALUES (?, ?)"), {imovel, pessoa})
+                                : 0;
+        if (!cota
+            || !gravar(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_cota, tipo, descricao, "
+                                      "valor, vencimento, situacao) VALUES (?, ?, ?, ?, 'condominio', 'Cota', 450, ?, 'aberto')"),
+                       {competencia, pessoa, imovel, cota, competencia + QStringLiteral("-10")}))
+            return {};
+        cotas << cota;
+    }
+    return cotas;
+}
+
 } // namespace NfseDeTeste

@@ -67,4 +67,9 @@ QString guardada(const QByteArray &xml);
 int inserirNota(const Valores &v, int idGrupo, const QString &unidade = QStringLiteral("Apto 101"),
                 const QString &situacao = QStringLiteral("emitida"));
 
+// O condomínio do e-CNPJ de teste (CNPJ 11.222.333/0001-81, CEP e endereço no grupo) com `unidades` unidades:
+// cada uma com quem paga (CPF válido) e a cota de 450 da competência, vencendo no dia 10. Devolve os ids das
+// cotas, na ordem das unidades; vazio quando uma gravação falhou.
+QList<int> condominioComCotas(int idGrupo, int unidades, const QString &competencia);
+
 } // namespace NfseDeTeste
