@@ -278,7 +278,9 @@ void Emissor::enviar(const Linha &linha, int idNota, const QString &numero, cons
                 QSqlQuery q;
                 q.prepare(QStringLiteral("UPDATE nfse_notas SET n_dps = '' WHERE id = ?"));
                 q.addBindValue(idNota);
-                q.exec();
+                // Sem a troca gravada, a próxima emissão manda o mesmo número e ouve de novo que ele está usado
+                if (!q.exec())
+                    qWarning().noquote() << "[Nfse] liberar o número da DPS:" << textoDoErro(q);
             }
             concluir(chave, idNota, situacao, mensagem, chaveAcesso, xml);
         },
