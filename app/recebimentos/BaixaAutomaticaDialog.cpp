@@ -1,21 +1,17 @@
 #include "recebimentos/BaixaAutomaticaDialog.h"
 
-#include "comuns/TelaIndisponivel.h"
+#include <QNetworkAccessManager>
 
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-// Ponto de extensão: a ligação com o serviço de recebimentos chega com a baixa automática.
+// Provisório: o diálogo chega com a baixa automática.
 BaixaAutomaticaDialog::BaixaAutomaticaDialog(int idConta, QWidget *parent)
-    : QDialog(parent), m_idConta(idConta)
+    : QDialog(parent), m_idConta(idConta), m_rede(new QNetworkAccessManager(this))
 {
     setWindowTitle(QStringLiteral("Baixa automática"));
-    auto *lay = new QVBoxLayout(this);
-    auto *texto = new QLabel(TelaIndisponivel::texto(), this);
-    texto->setWordWrap(true);
-    lay->addWidget(texto);
-    auto *fechar = new QPushButton(QStringLiteral("Fechar"), this);
-    connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
-    lay->addWidget(fechar, 0, Qt::AlignRight);
 }
+
+void BaixaAutomaticaDialog::consultar() {}
+void BaixaAutomaticaDialog::mostrar() {}
+void BaixaAutomaticaDialog::ligar(bool) {}
+void BaixaAutomaticaDialog::desligar() {}
+QString BaixaAutomaticaDialog::apelido() const { return QString(); }
+void BaixaAutomaticaDialog::gravarContaServidor(int, const QString &) {}

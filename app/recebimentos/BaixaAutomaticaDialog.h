@@ -1,8 +1,15 @@
 #pragma once
 
 #include <QDialog>
+#include <QJsonObject>
+#include <QString>
 
-// Liga e desliga a baixa automática de uma conta de recebimento e mostra como ela está no banco.
+class QComboBox;
+class QLabel;
+class QNetworkAccessManager;
+class QPushButton;
+
+// Liga e desliga a baixa automática de uma conta de recebimento e mostra como ela está no serviço.
 class BaixaAutomaticaDialog : public QDialog
 {
     Q_OBJECT
@@ -10,5 +17,20 @@ public:
     explicit BaixaAutomaticaDialog(int idConta, QWidget *parent = nullptr);
 
 private:
+    void consultar();
+    void mostrar();
+    void ligar(bool soCodigo);
+    void desligar();
+    QString apelido() const;
+    static void gravarContaServidor(int idConta, const QString &contaServidor);
+
     int m_idConta;
+    QNetworkAccessManager *m_rede;
+    QJsonObject m_contaNoServidor;
+    QString m_erroDaConsulta;
+    QLabel *m_situacao = nullptr;
+    QComboBox *m_ambiente = nullptr;
+    QPushButton *m_ligar = nullptr;
+    QPushButton *m_codigo = nullptr;
+    QPushButton *m_desligar = nullptr;
 };

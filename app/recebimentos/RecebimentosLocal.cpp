@@ -1,11 +1,24 @@
 #include "recebimentos/RecebimentosLocal.h"
 
-// Ponto de extensão: o pedido de cancelamento ao serviço chega com o cliente das cobranças PIX.
-// Até lá nenhum cancelamento é pedido.
-int RecebimentosLocal::cancelarAbertas(const QString &referencia, const QString &competencia, const QString &manter)
+// Provisório: as cobranças no banco chegam com a baixa automática.
+namespace RecebimentosLocal {
+
+ContasRecebimento::Conta contaDaReferencia(const QString &) { return {}; }
+QString ambienteEmUso() { return QStringLiteral("producao"); }
+void gravarAmbiente(const QString &) {}
+bool valeBuscarPagamentos() { return false; }
+
+void cobrar(QNetworkAccessManager *, const QString &, const QString &, qint64, OndrelRecebimentos::Fim fim)
 {
-    Q_UNUSED(referencia);
-    Q_UNUSED(competencia);
-    Q_UNUSED(manter);
-    return 0;
+    OndrelRecebimentos::Resultado r;
+    r.erro = QStringLiteral("sem_baixa_automatica");
+    r.mensagem = QStringLiteral("A conta desta cobrança não tem baixa automática ligada: vai o PIX simples.");
+    if (fim)
+        fim(r);
 }
+
+void atualizarSituacao(const QString &, const QString &) {}
+
+int cancelarAbertas(const QString &, const QString &, const QString &) { return 0; }
+
+} // namespace RecebimentosLocal
