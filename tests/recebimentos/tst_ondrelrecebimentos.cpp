@@ -269,6 +269,7 @@ private:
         }
         QVERIFY(arquivos > 0);
         QVERIFY(QFile::exists(m_banco->caminhoDb()));
+        QVERIFY(QFile::exists(m_banco->caminhoDb() + QStringLiteral("-wal")));
         for (const QString &linha : std::as_const(CapturaDeLog::mensagens()))
             for (const QString &s : {m_senha, m_tokenSandbox, QString::fromLatin1(m_pfx.atual.toBase64().left(40))})
                 QVERIFY2(!linha.contains(s), qPrintable(linha));
