@@ -17,7 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QComboBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -494,7 +494,7 @@ int main(int argc, char *argv[])
             tela.show();
             QApplication::processEvents();
             auto *meses = tela.findChild<QComboBox *>(QStringLiteral("comboMes"));
-            auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
+            auto *tabela = tela.findChild<QTableView *>(QStringLiteral("tabelaNotas"));
             if (meses && tabela && meses->findData(mes) >= 0) {
                 meses->setCurrentIndex(meses->findData(mes));
                 // Vinda da intermediação (133 linhas, fora da conta), a troca para a administração: as linhas do mês
@@ -510,7 +510,7 @@ int main(int argc, char *argv[])
                     const qint64 gasto = t.nsecsElapsed() / 1000;
                     carga = carga < 0 ? gasto : std::min(carga, gasto);
                 }
-                Medida::comparar(QStringLiteral("tela Nota fiscal: a administração do mês (%1 linhas)").arg(tabela->rowCount()),
+                Medida::comparar(QStringLiteral("tela Nota fiscal: a administração do mês (%1 linhas)").arg(tabela->model()->rowCount()),
                                  carga, p, 3);
             } else {
                 Medida::saida() << "tela Nota fiscal: o mês " << mes << " não está na lista de meses da tela" << Qt::endl;

@@ -4,6 +4,7 @@
 #include "nfse/DanfseDialog.h"
 #include "nfse/Emissor.h"
 #include "nfse/Nfse.h"
+#include "nfse/NfseTabelaModelo.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
@@ -14,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -23,9 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTableWidget>
-
-#include <optional>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,14 +34,14 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Nota fiscal");
 const QString kModulo = QStringLiteral("nfse");
-const QString kAmarelo = QStringLiteral("#b08900");
 
-enum Coluna { Marca = 0, Unidade, QuemPaga, Documento, Cobrancas, Valor, Situacao };
-
-constexpr int kPapelNota = Qt::UserRole + 1;
-constexpr int kPapelSituacao = Qt::UserRole + 2;
-constexpr int kPapelChave = Qt::UserRole + 3;
-constexpr int kPapelValor = Qt::UserRole + 4;
+constexpr int Marca = NfseTabelaModelo::Marca;
+constexpr int Unidade = NfseTabelaModelo::Unidade;
+constexpr int QuemPaga = NfseTabelaModelo::QuemPaga;
+constexpr int Documento = NfseTabelaModelo::Documento;
+constexpr int Valor = NfseTabelaModelo::Valor;
+constexpr int Situacao = NfseTabelaModelo::Situacao;
+constexpr int Cobrancas = NfseTabelaModelo::Cobrancas;
 
 // Os textos da tela em português, qualquer que seja o idioma padrão do processo
 const QLocale &ptBr()
@@ -52,21 +53,11 @@ const QLocale &ptBr()
 // O mês por extenso como nos Lançamentos do mês ("março de 2026"); os lançamentos ficam acima desta pasta
 QString mesPorExtenso(const QDate &inicio) { return ptBr().toString(inicio, QStringLiteral("MMMM 'de' yyyy")); }
 
-QString dinheiro(double valor) { return QStringLiteral("R$ ") + ptBr().toString(valor, 'f', 2); }
+QString dinheiro(double valor) { return NfseTabelaModelo::dinheiro(valor); }
 
 QString contagem(qsizetype n, const QString &singular, const QString &plural)
 {
     return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? singular : plural);
-}
-
-// O CPF/CNPJ com a pontuação pelo tamanho; outro tamanho fica como está
-QString documentoFormatado(const QString &d)
-{
-    if (d.size() == 14)
-        return d.left(2) + u'.' + d.mid(2, 3) + u'.' + d.mid(5, 3) + u'/' + d.mid(8, 4) + u'-' + d.mid(12, 2);
-    if (d.size() == 11)
-        return d.left(3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.mid(9, 2);
-    return d;
 }
 
 QPushButton *botao(const QString &texto, const QString &dica, QWidget *pai)
@@ -76,10 +67,42 @@ QPushButton *botao(const QString &texto, const QString &dica, QWidget *pai)
     return b;
 }
 
-// A marca de uma linha: um item que se marca (um widget por linha pesaria nos milhares de proprietários)
-QTableWidgetItem *marcaDaLinha(const QTableWidget *tabela, int linha) { return tabela->item(linha, Marca); }
+// As legendas das colunas 1 a 6 por tipo de emissor
+QStringList legendas(bool aluguel, bool imobiliaria)
+{
+    if (aluguel)
+        return {QStringLiteral("Imóveis"), QStringLiteral("Inquilino"), QStringLiteral("CPF/CNPJ"),
+                QStringLiteral("Aluguel por imóvel"), QStringLiteral("Valor"), QStringLiteral("Situação")};
+    if (imobiliaria)
+        return {QStringLiteral("Imóveis"), QStringLiteral("Proprietário"), QStringLiteral("CPF/CNPJ"),
+                QStringLiteral("Taxa por imóvel"), QStringLiteral("Valor"), QStringLiteral("Situação")};
+    return {QStringLiteral("Unidade"), QStringLiteral("Quem paga"), QStringLiteral("CPF/CNPJ"), QStringLiteral("Cobranças"),
+            QStringLiteral("Valor"), QStringLiteral("Situação")};
+}
 
-bool marcavel(const QTableWidgetItem *marca) { return marca && (marca->flags() & Qt::ItemIsEnabled); }
+// A coluna da situação tem poucos textos ("A emitir", "✅ Emitida"...), e medir um texto com o símbolo de outra
+// fonte custa: cada texto é medido uma vez por largura e fonte, e a medida vale para as outras linhas
+class MedidaPorTexto : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &opcao, const QModelIndex &indice) const override
+    {
+        const QString chave = indice.data(Qt::DisplayRole).toString() + QChar(u'\n') + opcao.font.key()
+                              + QStringLiteral("\n%1x%2 %3").arg(opcao.rect.width()).arg(opcao.rect.height()).arg(int(opcao.features));
+        if (const auto achada = m_medidas.constFind(chave); achada != m_medidas.cend())
+            return *achada;
+        const QSize medida = QStyledItemDelegate::sizeHint(opcao, indice);
+        if (m_medidas.size() >= 64)
+            m_medidas.clear();
+        m_medidas.insert(chave, medida);
+        return medida;
+    }
+
+private:
+    mutable QHash<QString, QSize> m_medidas;
+};
 
 } // namespace
 
@@ -131,11 +154,12 @@ NfseView::NfseView(QWidget *parent)
     }
     m_notaDoTipo->hide();
 
-    m_tabela = new QTableWidget(0, 7, this);
+    // A marca de cada linha é a célula que se marca (um widget por linha pesaria nos milhares de proprietários)
+    m_modelo = new NfseTabelaModelo(this);
+    m_modelo->carregar(legendas(false, false), {});
+    m_tabela = new QTableView(this);
     m_tabela->setObjectName(QStringLiteral("tabelaNotas"));
-    m_tabela->setHorizontalHeaderLabels({QString(), QStringLiteral("Unidade"), QStringLiteral("Quem paga"),
-                                         QStringLiteral("CPF/CNPJ"), QStringLiteral("Cobranças"), QStringLiteral("Valor"),
-                                         QStringLiteral("Situação")});
+    m_tabela->setModel(m_modelo);
     m_tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tabela->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -145,6 +169,7 @@ NfseView::NfseView(QWidget *parent)
     m_tabela->setWordWrap(true);
     m_tabela->horizontalHeader()->setSectionResizeMode(Marca, QHeaderView::ResizeToContents);
     m_tabela->horizontalHeader()->setSectionResizeMode(Cobrancas, QHeaderView::Stretch);
+    m_tabela->setItemDelegateForColumn(Situacao, new MedidaPorTexto(m_tabela));
     ajustarColunasAoConteudo(m_tabela);
     lay->addWidget(m_tabela, 1);
 
@@ -189,9 +214,9 @@ NfseView::NfseView(QWidget *parent)
     connect(m_mes, &QComboBox::currentIndexChanged, this, &NfseView::carregar);
     connect(m_tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &NfseView::atualizarBotoes);
     connect(m_tabela->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &NfseView::atualizarBotoes);
-    connect(m_tabela, &QTableWidget::cellDoubleClicked, this, &NfseView::verNaSefin);
-    connect(m_tabela, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (item->column() == Marca)
+    connect(m_tabela, &QTableView::doubleClicked, this, &NfseView::verNaSefin);
+    connect(m_modelo, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &de, const QModelIndex &ate) {
+        if (de.column() <= Marca && ate.column() >= Marca)
             atualizarBotoes();
     });
     connect(m_configurar, &QPushButton::clicked, this, &NfseView::configurar);
@@ -257,24 +282,12 @@ QString NfseView::competencia() const { return m_mes->currentData().toString(); 
 
 void NfseView::carregar()
 {
-    m_tabela->setRowCount(0);
     const bool escolhido = m_grupo->currentIndex() >= 0;
     const int id = idGrupo();
     const bool ehAluguel = aluguel();
     const bool ehImobiliaria = imobiliaria();
-
-    if (ehAluguel)
-        m_tabela->setHorizontalHeaderLabels({QString(), QStringLiteral("Imóveis"), QStringLiteral("Inquilino"),
-                                             QStringLiteral("CPF/CNPJ"), QStringLiteral("Aluguel por imóvel"),
-                                             QStringLiteral("Valor"), QStringLiteral("Situação")});
-    else if (ehImobiliaria)
-        m_tabela->setHorizontalHeaderLabels({QString(), QStringLiteral("Imóveis"), QStringLiteral("Proprietário"),
-                                             QStringLiteral("CPF/CNPJ"), QStringLiteral("Taxa por imóvel"),
-                                             QStringLiteral("Valor"), QStringLiteral("Situação")});
-    else
-        m_tabela->setHorizontalHeaderLabels({QString(), QStringLiteral("Unidade"), QStringLiteral("Quem paga"),
-                                             QStringLiteral("CPF/CNPJ"), QStringLiteral("Cobranças"), QStringLiteral("Valor"),
-                                             QStringLiteral("Situação")});
+    // A tabela é trocada de uma vez: as legendas do tipo de emissor e as linhas (nenhuma sem emissor)
+    const QStringList colunas = legendas(ehAluguel, ehImobiliaria);
 
     if (ehImobiliaria) {
         m_marcarTodas->setToolTip(QStringLiteral("Marca os proprietários que ainda não têm nota emitida"));
@@ -309,6 +322,7 @@ void NfseView::carregar()
     m_notaDoTipo->setVisible(ehImobiliaria);
 
     if (!escolhido) {
+        m_modelo->carregar(colunas, {});
         m_ambiente->clear();
         m_resumo->clear();
         atualizarBotoes();
@@ -321,88 +335,36 @@ void NfseView::carregar()
                             : QStringLiteral("<span style='color:#b08900'>Ambiente: <b>TESTE</b> (produção restrita): as "
                                              "notas não valem. Para valer, troque em <b>Configurar a nota</b>.</span>"));
 
-    const QList<Nfse::Linha> linhas = Nfse::linhasDaCompetencia(id, competencia(), config.ambiente);
+    // Um reset só da tabela inteira: a vista pede os textos das linhas que mostra (a taxa de administração de uma
+    // imobiliária grande tem milhares de proprietários)
+    m_modelo->carregar(colunas, Nfse::linhasDaCompetencia(id, competencia(), config.ambiente));
+    const int linhas = m_modelo->rowCount();
     double total = 0;
     double totalEmitidas = 0;
     int emitidas = 0;
     int faltando = 0;
-    // A tabela inteira de uma vez, sem repintar nem refazer o leiaute a cada linha (a taxa de administração de
-    // uma imobiliária grande tem milhares de proprietários)
-    m_tabela->setUpdatesEnabled(false);
-    const QSignalBlocker semAvisos(m_tabela);
-    m_tabela->setRowCount(int(linhas.size()));
-    // Cada item posto avisaria a vista; ela é avisada uma vez só, no fim, pela faixa inteira
-    std::optional<QSignalBlocker> semAvisosDoModelo(std::in_place, m_tabela->model());
-    int r = -1;
-    for (const Nfse::Linha &l : linhas) {
-        ++r;
-        const QString problema = Nfse::problemaDaLinha(l);
+    for (int r = 0; r < linhas; ++r) {
+        const Nfse::Linha &l = m_modelo->linha(r);
         const bool emitida = l.situacao == QLatin1String("emitida");
-
-        auto *marca = new QTableWidgetItem;
-        marca->setFlags(!emitida && problema.isEmpty() ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable
-                                                       : Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        marca->setCheckState(Qt::Unchecked);
-        marca->setToolTip(emitida ? QStringLiteral("Já emitida")
-                                  : (!problema.isEmpty() ? problema : QStringLiteral("Marque para emitir")));
-        m_tabela->setItem(r, Marca, marca);
-
-        auto *unidade = new QTableWidgetItem(l.unidade);
-        unidade->setData(Qt::UserRole, l.id_cota >= 1 ? l.id_cota : l.id_pessoa);
-        unidade->setData(kPapelNota, l.id_nota);
-        unidade->setData(kPapelSituacao, l.situacao);
-        unidade->setData(kPapelChave, l.chave_acesso);
-        m_tabela->setItem(r, Unidade, unidade);
-        m_tabela->setItem(r, QuemPaga, new QTableWidgetItem(l.nome));
-        m_tabela->setItem(r, Documento, new QTableWidgetItem(documentoFormatado(l.documento)));
-
-        QStringList cobrancas;
-        for (const Nfse::Cobranca &c : l.cobrancas)
-            cobrancas << (c.tipo == QLatin1String("99") ? c.descricao : Nfse::nomeDoTipoCobranca(c.tipo))
-                             + u' ' + dinheiro(c.valor);
-        m_tabela->setItem(r, Cobrancas, new QTableWidgetItem(cobrancas.join(QStringLiteral("; "))));
-
-        auto *valor = new QTableWidgetItem(dinheiro(l.total));
-        valor->setData(kPapelValor, l.total);
-        valor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_tabela->setItem(r, Valor, valor);
-
-        auto *situacao = new QTableWidgetItem;
-        pintarSituacao(situacao, l.situacao);
-        situacao->setToolTip(l.mensagens);
-        if (!problema.isEmpty() && !emitida) {
-            QString dica = problema;
-            if (!l.mensagens.isEmpty())
-                dica += QStringLiteral("\n\nÚltima tentativa:\n") + l.mensagens;
-            situacao->setToolTip(dica);
-            situacao->setText(QStringLiteral("⚠ Falta dado"));
-            situacao->setForeground(QColor(kAmarelo));
-            ++faltando;
-        }
-        m_tabela->setItem(r, Situacao, situacao);
-
         total += l.total;
         if (emitida) {
             ++emitidas;
             totalEmitidas += l.valor_nota;
+        } else if (!m_modelo->problema(r).isEmpty()) {
+            ++faltando;
         }
     }
-    semAvisosDoModelo.reset();
-    if (m_tabela->rowCount() > 0)
-        Q_EMIT m_tabela->model()->dataChanged(m_tabela->model()->index(0, 0),
-                                             m_tabela->model()->index(m_tabela->rowCount() - 1, m_tabela->columnCount() - 1));
     for (int c : {Unidade, Documento, Valor, Situacao})
         m_tabela->resizeColumnToContents(c);
-    m_tabela->setUpdatesEnabled(true);
 
-    if (!linhas.isEmpty()) {
+    if (linhas > 0) {
         QString quantas;
         if (ehAluguel)
-            quantas = contagem(linhas.size(), QStringLiteral("inquilino"), QStringLiteral("inquilinos"));
+            quantas = contagem(linhas, QStringLiteral("inquilino"), QStringLiteral("inquilinos"));
         else if (ehImobiliaria)
-            quantas = contagem(linhas.size(), QStringLiteral("proprietário"), QStringLiteral("proprietários"));
+            quantas = contagem(linhas, QStringLiteral("proprietário"), QStringLiteral("proprietários"));
         else
-            quantas = contagem(linhas.size(), QStringLiteral("unidade"), QStringLiteral("unidades"));
+            quantas = contagem(linhas, QStringLiteral("unidade"), QStringLiteral("unidades"));
         const QString falta = faltando > 0 ? QStringLiteral(" <span style='color:#b08900'>%1 com dado faltando (passe o "
                                                             "mouse na situação).</span>")
                                                  .arg(faltando)
@@ -421,91 +383,35 @@ void NfseView::carregar()
     atualizarBotoes();
 }
 
-void NfseView::pintarSituacao(QTableWidgetItem *item, const QString &situacao) const
-{
-    QString texto = QStringLiteral("A emitir");
-    QString cor;
-    if (situacao == QLatin1String("emitida")) {
-        texto = QStringLiteral("✅ Emitida");
-        cor = QStringLiteral("#2f9e44");
-    } else if (situacao == QLatin1String("enviando")) {
-        texto = QStringLiteral("⏳ Enviando");
-        cor = kAmarelo;
-    } else if (situacao == QLatin1String("pendente") || situacao == QLatin1String("aguardando")) {
-        texto = QStringLiteral("⏳ Sem resposta");
-        cor = kAmarelo;
-    } else if (situacao == QLatin1String("rejeitada")) {
-        texto = QStringLiteral("❌ Recusada");
-        cor = QStringLiteral("#d64545");
-    } else if (situacao == QLatin1String("cancelada")) {
-        texto = QStringLiteral("Cancelada");
-        cor = QStringLiteral("#888888");
-    }
-    item->setText(texto);
-    if (cor.isEmpty()) {
-        item->setData(Qt::ForegroundRole, QVariant());
-        item->setData(Qt::BackgroundRole, QVariant());
-        return;
-    }
-    QColor fundo(cor);
-    fundo.setAlpha(40);
-    item->setForeground(QColor(cor));
-    item->setBackground(fundo);
-}
-
 void NfseView::marcarTodas()
 {
-    {
-        const QSignalBlocker semAvisos(m_tabela);
-        for (int r = 0; r < m_tabela->rowCount(); ++r)
-            if (QTableWidgetItem *marca = marcaDaLinha(m_tabela, r); marcavel(marca))
-                marca->setCheckState(Qt::Checked);
-    }
-    m_tabela->viewport()->update();
+    // Um aviso só para a coluna inteira (e por ele os botões)
+    m_modelo->marcarTodas();
     atualizarBotoes();
 }
 
-QList<int> NfseView::cotasMarcadas() const
-{
-    QList<int> chaves;
-    for (int r = 0; r < m_tabela->rowCount(); ++r) {
-        const QTableWidgetItem *marca = marcaDaLinha(m_tabela, r);
-        const QTableWidgetItem *item = m_tabela->item(r, Unidade);
-        if (marcavel(marca) && item && marca->checkState() == Qt::Checked)
-            chaves << item->data(Qt::UserRole).toInt();
-    }
-    return chaves;
-}
+QList<int> NfseView::cotasMarcadas() const { return m_modelo->chavesMarcadas(); }
 
 int NfseView::notaSelecionada(QString *situacao, QString *chaveAcesso) const
 {
-    const int r = m_tabela->currentRow();
-    const QTableWidgetItem *item = r >= 0 ? m_tabela->item(r, Unidade) : nullptr;
-    if (!item)
+    const QModelIndex atual = m_tabela->currentIndex();
+    if (!atual.isValid())
         return 0;
+    const QModelIndex unidade = m_modelo->index(atual.row(), Unidade);
     if (situacao)
-        *situacao = item->data(kPapelSituacao).toString();
+        *situacao = unidade.data(NfseTabelaModelo::PapelSituacao).toString();
     if (chaveAcesso)
-        *chaveAcesso = item->data(kPapelChave).toString();
-    return item->data(kPapelNota).toInt();
+        *chaveAcesso = unidade.data(NfseTabelaModelo::PapelChave).toString();
+    return unidade.data(NfseTabelaModelo::PapelNota).toInt();
 }
 
 void NfseView::marcarLinha(int chave, const QString &situacao, const QString &mensagem)
 {
-    for (int r = 0; r < m_tabela->rowCount(); ++r) {
-        const QTableWidgetItem *item = m_tabela->item(r, Unidade);
-        if (!item || item->data(Qt::UserRole).toInt() != chave)
-            continue;
-        QTableWidgetItem *celula = m_tabela->item(r, Situacao);
-        if (!celula) {
-            celula = new QTableWidgetItem;
-            m_tabela->setItem(r, Situacao, celula);
-        }
-        pintarSituacao(celula, situacao);
-        celula->setToolTip(mensagem);
-        m_tabela->scrollToItem(celula);
+    const int r = m_modelo->linhaDaChave(chave);
+    if (r < 0)
         return;
-    }
+    m_modelo->marcarSituacao(r, situacao, mensagem);
+    m_tabela->scrollTo(m_modelo->index(r, Situacao));
 }
 
 void NfseView::atualizarBotoes()
@@ -518,7 +424,7 @@ void NfseView::atualizarBotoes()
     const bool visivel = (situacao == QLatin1String("emitida") || situacao == QLatin1String("cancelada")) && !chave.isEmpty();
     m_configurar->setEnabled(livre);
     m_testar->setEnabled(livre && !m_testando);
-    m_marcarTodas->setEnabled(livre && m_tabela->rowCount() > 0);
+    m_marcarTodas->setEnabled(livre && m_modelo->rowCount() > 0);
     m_emitir->setEnabled(livre && !cotasMarcadas().isEmpty());
     m_ver->setEnabled(visivel);
     m_cancelar->setEnabled(livre && emitida);
@@ -561,12 +467,9 @@ void NfseView::emitir()
         return;
     }
     double total = 0;
-    for (int r = 0; r < m_tabela->rowCount(); ++r) {
-        const QTableWidgetItem *item = m_tabela->item(r, Unidade);
-        const QTableWidgetItem *valor = m_tabela->item(r, Valor);
-        if (item && valor && chaves.contains(item->data(Qt::UserRole).toInt()))
-            total += valor->data(kPapelValor).toDouble();
-    }
+    for (int r = 0; r < m_modelo->rowCount(); ++r)
+        if (chaves.contains(NfseTabelaModelo::chave(m_modelo->linha(r))))
+            total += m_modelo->linha(r).total;
     const auto resposta = QMessageBox::question(
         this, QStringLiteral("Conferir antes de emitir"),
         QStringLiteral("Notas de: %1\nMês: %2\nAmbiente: %3\n\n%4, total %5.\n\nEmitir agora?")
@@ -625,11 +528,8 @@ void NfseView::cancelar()
         oferecerGravarCancelamento(nota);
         return;
     }
-    const int r = m_tabela->currentRow();
-    const auto texto = [this, r](int coluna) {
-        const QTableWidgetItem *item = m_tabela->item(r, coluna);
-        return item ? item->text() : QString();
-    };
+    const int r = m_tabela->currentIndex().row();
+    const auto texto = [this, r](int coluna) { return m_modelo->index(r, coluna).data().toString(); };
     const int id = idGrupo();
     QString quem;
     if (id < -10)

@@ -10,8 +10,8 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
-class QTableWidgetItem;
+class QTableView;
+class NfseTabelaModelo;
 
 namespace NfseCore {
 struct Certificado;
@@ -63,7 +63,6 @@ private:
     void marcarTodas();
     void terminouEmissao(int emitidas, int comProblema);
     void largarCertificado();
-    void pintarSituacao(QTableWidgetItem *item, const QString &situacao) const;
     bool deixarOperar(int nivelMinimo);
     // Um cancelamento aceito pela Sefin que não se gravou aqui: oferece gravar de novo até gravar ou o
     // usuário desistir (o evento fica guardado enquanto o programa está aberto)
@@ -73,7 +72,8 @@ private:
     QComboBox *m_mes = nullptr;
     QLabel *m_ambiente = nullptr;
     QLabel *m_notaDoTipo = nullptr;
-    QTableWidget *m_tabela = nullptr;
+    QTableView *m_tabela = nullptr;
+    NfseTabelaModelo *m_modelo = nullptr;
     QLabel *m_resumo = nullptr;
     QPushButton *m_configurar = nullptr;
     QPushButton *m_testar = nullptr;

@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -70,14 +71,50 @@ bool configurarCondominio()
     return Nfse::salvarConfig(c) && Nfse::config(kGrupo).certificado_arquivo == c.certificado_arquivo;
 }
 
-QTableWidgetItem *marca(QTableWidget *t, int linha) { return t->item(linha, 0); }
-bool marcavel(QTableWidgetItem *m) { return m && (m->flags() & Qt::ItemIsEnabled); }
+QTableView *tabelaDe(QWidget *tela) { return tela->findChild<QTableView *>(QStringLiteral("tabelaNotas")); }
 
-QString cabecalhos(QTableWidget *t)
+int linhas(QTableView *t) { return t->model()->rowCount(); }
+
+// Um papel da célula (vazio quando a célula não existe)
+QVariant celula(QTableView *t, int linha, int coluna, int papel = Qt::DisplayRole)
+{
+    const QModelIndex i = t->model()->index(linha, coluna);
+    return i.isValid() ? i.data(papel) : QVariant();
+}
+
+QString texto(QTableView *t, int linha, int coluna) { return celula(t, linha, coluna).toString(); }
+
+QColor cor(QTableView *t, int linha, int coluna, int papel) { return qvariant_cast<QBrush>(celula(t, linha, coluna, papel)).color(); }
+
+// A marca da linha (coluna 0) se marca: a célula existe e está habilitada
+bool marcavel(QTableView *t, int linha)
+{
+    const QModelIndex i = t->model()->index(linha, 0);
+    return i.isValid() && (t->model()->flags(i) & Qt::ItemIsEnabled);
+}
+
+bool marcada(QTableView *t, int linha) { return celula(t, linha, 0, Qt::CheckStateRole).toInt() == Qt::Checked; }
+
+// Um clique na caixa da marca, como o usuário faz (a tabela precisa estar à vista)
+void clicarNaMarca(QTableView *t, int linha)
+{
+    const QModelIndex i = t->model()->index(linha, 0);
+    t->scrollTo(i);
+    QStyleOptionViewItem opcao;
+    opcao.initFrom(t->viewport());
+    opcao.rect = t->visualRect(i);
+    opcao.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect caixa = t->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcao, t);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, caixa.center());
+}
+
+void selecionar(QTableView *t, int linha, int coluna) { t->setCurrentIndex(t->model()->index(linha, coluna)); }
+
+QString cabecalhos(QTableView *t)
 {
     QStringList s;
-    for (int c = 1; c < t->columnCount(); ++c)
-        s << t->horizontalHeaderItem(c)->text();
+    for (int c = 1; c < t->model()->columnCount(); ++c)
+        s << t->model()->headerData(c, Qt::Horizontal).toString();
     return s.join(u'|');
 }
 
@@ -179,14 +216,14 @@ private Q_SLOTS:
 
         QVERIFY(tela.escolherCondominio(emissor));
         QCOMPARE(tela.idGrupo(), emissor);
-        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
+        QTableView *tabela = tabelaDe(&tela);
         QCOMPARE(cabecalhos(tabela), colunas);
         auto *rotuloTipo = tela.findChild<QLabel *>(QStringLiteral("rotuloTipo"));
         QCOMPARE(rotuloTipo->isVisibleTo(&tela), !tipo.isEmpty());
         if (!tipo.isEmpty())
             QVERIFY2(rotuloTipo->text().contains(tipo), qPrintable(rotuloTipo->text()));
         QVERIFY(tela.findChild<QLabel *>(QStringLiteral("rotuloAmbiente"))->text().contains(QStringLiteral("<b>TESTE</b>")));
-        QCOMPARE(tabela->rowCount(), 0);
+        QCOMPARE(linhas(tabela), 0);
         QCOMPARE(tela.findChild<QLabel *>(QStringLiteral("rotuloResumo"))->text(), resumo);
         QCOMPARE(Interacao::botao(&tela, QStringLiteral("Emitir as marcadas..."))->toolTip(), dicaEmitir);
         QCOMPARE(tela.deQuem(), emissor < -10 ? QStringLiteral("do proprietário")
@@ -212,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(!tela.escolherCondominio(999));
         QCOMPARE(tela.idGrupo(), 12);
         tela.marcarLinha(12345, QStringLiteral("emitida"), QStringLiteral("nada")); // sem essa linha: nada muda
-        QCOMPARE(tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"))->rowCount(), 0);
+        QCOMPARE(linhas(tabelaDe(&tela)), 0);
     }
 
     // Sem o certificado na configuração, a emissão não chega a pedir senha; sem o município, nem pergunta
@@ -223,8 +260,8 @@ private Q_SLOTS:
         condominio(1);
         NfseView tela;
         QVERIFY(tela.escolherCondominio(kGrupo));
-        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
-        QVERIFY(tabela->rowCount() > 0);
+        QTableView *tabela = tabelaDe(&tela);
+        QVERIFY(linhas(tabela) > 0);
         Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Marcar todas")));
         Interacao::CaixaLida lida;
         Interacao::responderCaixa(QStringLiteral("OK"), &lida);
@@ -253,17 +290,27 @@ private Q_SLOTS:
 
         NfseView tela;
         QVERIFY(tela.escolherCondominio(kGrupo));
-        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
-        QCOMPARE(tabela->rowCount(), 2);
-        QCOMPARE(tabela->item(0, 1)->text(), QStringLiteral("Apto 101"));
-        QCOMPARE(tabela->item(0, 3)->text(), QStringLiteral("529.982.247-25"));
-        QCOMPARE(tabela->item(0, 5)->text(), QStringLiteral("R$ 450,00"));
-        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("A emitir"));
+        QTableView *tabela = tabelaDe(&tela);
+        QCOMPARE(linhas(tabela), 2);
+        QCOMPARE(texto(tabela, 0, 1), QStringLiteral("Apto 101"));
+        QCOMPARE(texto(tabela, 0, 3), QStringLiteral("529.982.247-25"));
+        QCOMPARE(texto(tabela, 0, 5), QStringLiteral("R$ 450,00"));
+        QCOMPARE(texto(tabela, 0, 6), QStringLiteral("A emitir"));
         QCOMPARE(tela.findChild<QLabel *>(QStringLiteral("rotuloResumo"))->text(),
                  QStringLiteral("2 unidades, total R$ 900,00. Emitidas: <b>0</b> (R$ 0,00)."));
         auto *emitir = Interacao::botao(&tela, QStringLiteral("Emitir as marcadas..."));
         QVERIFY(!emitir->isEnabled());
-        marca(tabela, 1)->setCheckState(Qt::Checked);
+        // A marca pelo clique, como o usuário: marca e desmarca
+        tela.resize(1000, 600);
+        tela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tela));
+        clicarNaMarca(tabela, 1);
+        QVERIFY(marcada(tabela, 1));
+        QVERIFY(emitir->isEnabled());
+        clicarNaMarca(tabela, 1);
+        QVERIFY(!marcada(tabela, 1));
+        QVERIFY(!emitir->isEnabled());
+        clicarNaMarca(tabela, 1);
         QVERIFY(emitir->isEnabled());
         QCOMPARE(tela.cotasMarcadas(), QList<int>{cotas.at(1)});
         Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Marcar todas")));
@@ -294,13 +341,17 @@ private Q_SLOTS:
         QCOMPARE(fim.titulo, QStringLiteral("Nota fiscal"));
         QCOMPARE(fim.texto, QStringLiteral("✅ 2 notas emitidas."));
         QCOMPARE(sefin.dps().size(), 2);
-        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("✅ Emitida"));
-        QCOMPARE(tabela->item(0, 6)->foreground().color(), QColor(QStringLiteral("#2f9e44")));
-        QVERIFY(!marcavel(marca(tabela, 0)));
-        QCOMPARE(marca(tabela, 0)->toolTip(), QStringLiteral("Já emitida"));
+        QCOMPARE(texto(tabela, 0, 6), QStringLiteral("✅ Emitida"));
+        QCOMPARE(cor(tabela, 0, 6, Qt::ForegroundRole), QColor(QStringLiteral("#2f9e44")));
+        QVERIFY(!marcavel(tabela, 0));
+        QCOMPARE(celula(tabela, 0, 0, Qt::ToolTipRole).toString(), QStringLiteral("Já emitida"));
+        // A marca da nota emitida não se marca com o clique
+        clicarNaMarca(tabela, 0);
+        QVERIFY(!marcada(tabela, 0));
+        QVERIFY(tela.cotasMarcadas().isEmpty());
         QVERIFY(tela.findChild<QLabel *>(QStringLiteral("rotuloResumo"))->text().contains(QStringLiteral("Emitidas: <b>2</b> (R$ 900,00)")));
         // A nota emitida: ver e cancelar; a senha não é pedida de novo
-        tabela->setCurrentCell(0, 1);
+        selecionar(tabela, 0, 1);
         QVERIFY(Interacao::botao(&tela, QStringLiteral("Ver a nota"))->isEnabled());
         QVERIFY(Interacao::botao(&tela, QStringLiteral("Cancelar a nota..."))->isEnabled());
         QVERIFY(!emitir->isEnabled());
@@ -322,7 +373,7 @@ private Q_SLOTS:
 
         NfseView tela;
         QVERIFY(tela.escolherCondominio(kGrupo));
-        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
+        QTableView *tabela = tabelaDe(&tela);
         Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Marcar todas")));
         Interacao::CaixaLida fim;
         Interacao::quandoModal(QStringLiteral("Conferir antes de emitir"), [&](QWidget *w) {
@@ -333,13 +384,13 @@ private Q_SLOTS:
         Interacao::responderCaixa(QStringLiteral("OK"), &fim);
         QVERIFY(Interacao::esperar([&fim]() { return fim.apareceu; }, 60000));
         QCOMPARE(fim.texto, QStringLiteral("0 notas emitidas; 1 com problema. Passe o mouse na situação de cada linha para ver o motivo."));
-        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("❌ Recusada"));
+        QCOMPARE(texto(tabela, 0, 6), QStringLiteral("❌ Recusada"));
         QColor fundo(QStringLiteral("#d64545"));
         fundo.setAlpha(40);
-        QCOMPARE(tabela->item(0, 6)->background().color(), fundo);
-        QVERIFY2(tabela->item(0, 6)->toolTip().contains(QStringLiteral("O número da DPS já tinha sido usado")),
-                 qPrintable(tabela->item(0, 6)->toolTip()));
-        QVERIFY(marcavel(marca(tabela, 0))); // recusada sem problema: marca-se de novo
+        QCOMPARE(cor(tabela, 0, 6, Qt::BackgroundRole), fundo);
+        const QString dica = celula(tabela, 0, 6, Qt::ToolTipRole).toString();
+        QVERIFY2(dica.contains(QStringLiteral("O número da DPS já tinha sido usado")), qPrintable(dica));
+        QVERIFY(marcavel(tabela, 0)); // recusada sem problema: marca-se de novo
     }
 
     // Cinco envios sem resposta: a linha fica "Sem resposta" e o fim conta o problema
@@ -358,7 +409,7 @@ private Q_SLOTS:
 
         NfseView tela;
         QVERIFY(tela.escolherCondominio(kGrupo));
-        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
+        QTableView *tabela = tabelaDe(&tela);
         Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Marcar todas")));
         Interacao::CaixaLida fim;
         Interacao::quandoModal(QStringLiteral("Conferir antes de emitir"), [&](QWidget *w) {
@@ -376,7 +427,7 @@ private Q_SLOTS:
         QVERIFY(Interacao::esperar([&fim]() { return fim.apareceu; }, 60000));
         QCOMPARE(fim.texto, QStringLiteral("0 notas emitidas; 1 com problema. Passe o mouse na situação de cada linha para ver o motivo."));
         QCOMPARE(sefin.pedidos("POST", QStringLiteral("/nfse")).size(), 5);
-        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("⏳ Sem resposta"));
+        QCOMPARE(texto(tabela, 0, 6), QStringLiteral("⏳ Sem resposta"));
         QVERIFY(tela.podeSair());
     }
 
@@ -403,8 +454,8 @@ private Q_SLOTS:
 
         NfseView tela;
         QVERIFY(tela.escolherCondominio(kGrupo));
-        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
-        tabela->setCurrentCell(0, 1);
+        QTableView *tabela = tabelaDe(&tela);
+        selecionar(tabela, 0, 1);
         QString aviso, pergunta;
         Interacao::CaixaLida gravado;
         Interacao::quandoModal(QStringLiteral("Cancelar a nota"), [&](QWidget *w) {
@@ -430,7 +481,7 @@ private Q_SLOTS:
         QCOMPARE(sefin.eventos().size(), 1);
         QCOMPARE(valor(QStringLiteral("SELECT situacao FROM nfse_notas")).toString(), QStringLiteral("cancelada"));
         QVERIFY(!valor(QStringLiteral("SELECT cancelamento_xml_gz_b64 FROM nfse_notas")).toString().isEmpty());
-        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("Cancelada"));
+        QCOMPARE(texto(tabela, 0, 6), QStringLiteral("Cancelada"));
     }
 
     void cancelaANota()
@@ -452,9 +503,9 @@ private Q_SLOTS:
 
         NfseView tela;
         QVERIFY(tela.escolherCondominio(kGrupo));
-        auto *tabela = tela.findChild<QTableWidget *>(QStringLiteral("tabelaNotas"));
-        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("✅ Emitida"));
-        tabela->setCurrentCell(0, 1);
+        QTableView *tabela = tabelaDe(&tela);
+        QCOMPARE(texto(tabela, 0, 6), QStringLiteral("✅ Emitida"));
+        selecionar(tabela, 0, 1);
         auto *cancelar = Interacao::botao(&tela, QStringLiteral("Cancelar a nota..."));
         QVERIFY(cancelar->isEnabled());
 
@@ -493,8 +544,8 @@ private Q_SLOTS:
         QCOMPARE(resposta.titulo, QStringLiteral("Cancelamento"));
         QVERIFY2(resposta.texto.startsWith(QStringLiteral("✅ ")), qPrintable(resposta.texto));
         QCOMPARE(sefin.eventos().size(), 1);
-        QCOMPARE(tabela->item(0, 6)->text(), QStringLiteral("Cancelada"));
-        tabela->setCurrentCell(0, 1);
+        QCOMPARE(texto(tabela, 0, 6), QStringLiteral("Cancelada"));
+        selecionar(tabela, 0, 1);
         QVERIFY(Interacao::botao(&tela, QStringLiteral("Ver a nota"))->isEnabled());
         QVERIFY(!Interacao::botao(&tela, QStringLiteral("Cancelar a nota..."))->isEnabled());
     }

@@ -1,0 +1,254 @@
+#include "nfse/NfseTabelaModelo.h"
+
+#include <QColor>
+#include <QLocale>
+
+namespace {
+
+const QString kAmarelo = QStringLiteral("#b08900");
+
+// Os textos da tela em português, qualquer que seja o idioma padrão do processo
+const QLocale &ptBr()
+{
+    static const QLocale l(QLocale::Portuguese, QLocale::Brazil);
+    return l;
+}
+
+// O CPF/CNPJ com a pontuação pelo tamanho; outro tamanho fica como está
+QString documentoFormatado(const QString &d)
+{
+    if (d.size() == 14)
+        return d.left(2) + u'.' + d.mid(2, 3) + u'.' + d.mid(5, 3) + u'/' + d.mid(8, 4) + u'-' + d.mid(12, 2);
+    if (d.size() == 11)
+        return d.left(3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.mid(9, 2);
+    return d;
+}
+
+} // namespace
+
+NfseTabelaModelo::NfseTabelaModelo(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+QString NfseTabelaModelo::dinheiro(double valor) { return QStringLiteral("R$ ") + ptBr().toString(valor, 'f', 2); }
+
+void NfseTabelaModelo::carregar(const QStringList &legendas, QList<Nfse::Linha> linhas)
+{
+    beginResetModel();
+    m_legendas = QStringList{QString()} + legendas;
+    m_linhas = std::move(linhas);
+    m_marcadas.clear();
+    m_problemas.clear();
+    m_situacoes.clear();
+    m_problemas.reserve(m_linhas.size());
+    m_situacoes.reserve(m_linhas.size());
+    for (const Nfse::Linha &l : std::as_const(m_linhas)) {
+        const QString problema = Nfse::problemaDaLinha(l);
+        Pintura p = pintar(l.situacao);
+        p.dica = l.mensagens;
+        // Falta dado para emitir: a situação diz, e a dica explica (com a última tentativa, se houve)
+        if (!problema.isEmpty() && l.situacao != QLatin1String("emitida")) {
+            p.dica = problema;
+            if (!l.mensagens.isEmpty())
+                p.dica += QStringLiteral("\n\nÚltima tentativa:\n") + l.mensagens;
+            p.texto = QStringLiteral("⚠ Falta dado");
+            p.frente = QBrush(QColor(kAmarelo));
+        }
+        m_problemas << problema;
+        m_situacoes << p;
+    }
+    endResetModel();
+}
+
+int NfseTabelaModelo::rowCount(const QModelIndex &pai) const { return pai.isValid() ? 0 : int(m_linhas.size()); }
+
+int NfseTabelaModelo::columnCount(const QModelIndex &pai) const { return pai.isValid() ? 0 : NColunas; }
+
+bool NfseTabelaModelo::marcavel(int r) const
+{
+    return r >= 0 && r < m_linhas.size() && m_linhas.at(r).situacao != QLatin1String("emitida") && m_problemas.at(r).isEmpty();
+}
+
+QString NfseTabelaModelo::texto(int r, int coluna) const
+{
+    const Nfse::Linha &l = m_linhas.at(r);
+    switch (coluna) {
+    case Unidade:
+        return l.unidade;
+    case QuemPaga:
+        return l.nome;
+    case Documento:
+        return documentoFormatado(l.documento);
+    case Cobrancas: {
+        QStringList cobrancas;
+        cobrancas.reserve(l.cobrancas.size());
+        for (const Nfse::Cobranca &c : l.cobrancas)
+            cobrancas << (c.tipo == QLatin1String("99") ? c.descricao : Nfse::nomeDoTipoCobranca(c.tipo)) + u' ' + dinheiro(c.valor);
+        return cobrancas.join(QStringLiteral("; "));
+    }
+    case Valor:
+        return dinheiro(l.total);
+    case Situacao:
+        return m_situacoes.at(r).texto;
+    default:
+        return {};
+    }
+}
+
+QVariant NfseTabelaModelo::data(const QModelIndex &indice, int papel) const
+{
+    if (!indice.isValid() || indice.row() >= m_linhas.size() || indice.column() >= NColunas)
+        return {};
+    const int r = indice.row();
+    const int coluna = indice.column();
+    const Nfse::Linha &l = m_linhas.at(r);
+    switch (papel) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return coluna == Marca ? QVariant() : QVariant(texto(r, coluna));
+    case Qt::CheckStateRole:
+        return coluna == Marca ? QVariant(int(marcada(r) ? Qt::Checked : Qt::Unchecked)) : QVariant();
+    case Qt::ToolTipRole:
+        if (coluna == Marca)
+            return l.situacao == QLatin1String("emitida")
+                       ? QStringLiteral("Já emitida")
+                       : (!m_problemas.at(r).isEmpty() ? m_problemas.at(r) : QStringLiteral("Marque para emitir"));
+        if (coluna == Situacao)
+            return m_situacoes.at(r).dica;
+        return {};
+    case Qt::ForegroundRole:
+        if (coluna == Situacao && m_situacoes.at(r).frente.style() != Qt::NoBrush)
+            return m_situacoes.at(r).frente;
+        return {};
+    case Qt::BackgroundRole:
+        if (coluna == Situacao && m_situacoes.at(r).fundo.style() != Qt::NoBrush)
+            return m_situacoes.at(r).fundo;
+        return {};
+    case Qt::TextAlignmentRole:
+        return coluna == Valor ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    case Qt::UserRole:
+        return coluna == Unidade ? QVariant(chave(l)) : QVariant();
+    case PapelNota:
+        return coluna == Unidade ? QVariant(l.id_nota) : QVariant();
+    case PapelSituacao:
+        return coluna == Unidade ? QVariant(l.situacao) : QVariant();
+    case PapelChave:
+        return coluna == Unidade ? QVariant(l.chave_acesso) : QVariant();
+    case PapelValor:
+        return coluna == Valor ? QVariant(l.total) : QVariant();
+    default:
+        return {};
+    }
+}
+
+bool NfseTabelaModelo::setData(const QModelIndex &indice, const QVariant &valor, int papel)
+{
+    if (!indice.isValid() || indice.column() != Marca || papel != Qt::CheckStateRole || !marcavel(indice.row()))
+        return false;
+    const int r = indice.row();
+    const bool marcar = valor.toInt() == Qt::Checked;
+    if (marcar == marcada(r))
+        return true;
+    if (marcar)
+        m_marcadas.insert(r);
+    else
+        m_marcadas.remove(r);
+    Q_EMIT dataChanged(indice, indice, {Qt::CheckStateRole});
+    return true;
+}
+
+Qt::ItemFlags NfseTabelaModelo::flags(const QModelIndex &indice) const
+{
+    if (!indice.isValid())
+        return Qt::NoItemFlags;
+    // A marca da linha que não se emite fica à vista, apagada
+    if (indice.column() == Marca)
+        return marcavel(indice.row()) ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                                      : Qt::ItemIsUserCheckable | Qt::ItemIsSelectable;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+QVariant NfseTabelaModelo::headerData(int secao, Qt::Orientation orientacao, int papel) const
+{
+    if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < m_legendas.size())
+        return m_legendas.at(secao);
+    return QAbstractTableModel::headerData(secao, orientacao, papel);
+}
+
+int NfseTabelaModelo::linhaDaChave(int chave) const
+{
+    for (int r = 0; r < m_linhas.size(); ++r)
+        if (NfseTabelaModelo::chave(m_linhas.at(r)) == chave)
+            return r;
+    return -1;
+}
+
+QList<int> NfseTabelaModelo::chavesMarcadas() const
+{
+    QList<int> chaves;
+    if (m_marcadas.isEmpty())
+        return chaves;
+    for (int r = 0; r < m_linhas.size(); ++r)
+        if (m_marcadas.contains(r) && marcavel(r))
+            chaves << chave(m_linhas.at(r));
+    return chaves;
+}
+
+void NfseTabelaModelo::marcarTodas()
+{
+    int primeira = -1;
+    int ultima = -1;
+    for (int r = 0; r < m_linhas.size(); ++r) {
+        if (!marcavel(r) || m_marcadas.contains(r))
+            continue;
+        m_marcadas.insert(r);
+        if (primeira < 0)
+            primeira = r;
+        ultima = r;
+    }
+    if (primeira >= 0)
+        Q_EMIT dataChanged(index(primeira, Marca), index(ultima, Marca), {Qt::CheckStateRole});
+}
+
+void NfseTabelaModelo::marcarSituacao(int r, const QString &situacao, const QString &dica)
+{
+    if (r < 0 || r >= m_linhas.size())
+        return;
+    Pintura p = pintar(situacao);
+    p.dica = dica;
+    m_situacoes[r] = p;
+    const QModelIndex celula = index(r, Situacao);
+    Q_EMIT dataChanged(celula, celula);
+}
+
+NfseTabelaModelo::Pintura NfseTabelaModelo::pintar(const QString &situacao)
+{
+    Pintura p;
+    p.texto = QStringLiteral("A emitir");
+    QString cor;
+    if (situacao == QLatin1String("emitida")) {
+        p.texto = QStringLiteral("✅ Emitida");
+        cor = QStringLiteral("#2f9e44");
+    } else if (situacao == QLatin1String("enviando")) {
+        p.texto = QStringLiteral("⏳ Enviando");
+        cor = kAmarelo;
+    } else if (situacao == QLatin1String("pendente") || situacao == QLatin1String("aguardando")) {
+        p.texto = QStringLiteral("⏳ Sem resposta");
+        cor = kAmarelo;
+    } else if (situacao == QLatin1String("rejeitada")) {
+        p.texto = QStringLiteral("❌ Recusada");
+        cor = QStringLiteral("#d64545");
+    } else if (situacao == QLatin1String("cancelada")) {
+        p.texto = QStringLiteral("Cancelada");
+        cor = QStringLiteral("#888888");
+    }
+    // Sem cor: a frente e o fundo normais da tabela
+    if (cor.isEmpty())
+        return p;
+    QColor fundo(cor);
+    fundo.setAlpha(40);
+    p.frente = QBrush(QColor(cor));
+    p.fundo = QBrush(fundo);
+    return p;
+}
