@@ -42,7 +42,11 @@ constexpr int kBuscasComFalha = 3;
 
 bool g_rodando = false;
 
-using RecebimentosConsultas::preparada;
+// Os comandos vivem só durante a busca: a conexão padrão não muda no meio dela
+QSqlQuery &preparada(std::optional<QSqlQuery> &q, const QString &sql)
+{
+    return RecebimentosConsultas::preparada(q, sql, false);
+}
 
 // Os comandos de uma busca, preparados uma vez para todos os pagamentos dela
 struct Consultas
@@ -76,6 +80,7 @@ struct Pagamento
     QString pagoEm;       // como veio
     QDate dataPaga;       // a data local de pago_em; inválida quando não se lê
     QString registradoEm; // na unidade do cursor
+    QString agora;        // a hora local do registro, "yyyy-MM-dd HH:mm:ss"
     QString referencia;
     QString competencia;
     qint64 multa = 0;
@@ -160,6 +165,7 @@ QDateTime lerDataHora(const QString &texto)
 Pagamento lerPagamento(const QJsonObject &o)
 {
     Pagamento p;
+    p.agora = agoraLocal();
     p.id = textoDe(o.value(QStringLiteral("pagamento_id"))).trimmed();
     p.cobrancaId = textoDe(o.value(QStringLiteral("cobranca_id")));
     p.ambiente = o.value(QStringLiteral("ambiente")).toString();
@@ -229,7 +235,7 @@ bool anotarPagamento(Consultas &c, const Pagamento &p, const QString &situacao, 
                                                       "pago_em, situacao, lancamentos, registrado_local_em) "
                                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const QVariantList valores = {p.id,       p.cobrancaId, p.referencia, p.competencia, p.valor,     p.devolvido,
-                                  p.ambiente, p.pagoEm,     situacao,     lancamentos,   agoraLocal()};
+                                  p.ambiente, p.pagoEm,     situacao,     lancamentos,   p.agora};
     for (int i = 0; i < valores.size(); ++i)
         q.bindValue(i, valores.at(i));
     if (q.exec())
@@ -378,7 +384,7 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
                                         "FROM lancamentos WHERE id = ?"));
             resto.bindValue(0, novo);
             resto.bindValue(1, decimal(a.centavos - resta));
-            resto.bindValue(2, agoraLocal());
+            resto.bindValue(2, p.agora);
             resto.bindValue(3, a.id);
             QSqlQuery &valor = preparada(c.valor, QStringLiteral("UPDATE lancamentos SET valor = ? WHERE id = ?"));
             valor.bindValue(0, decimal(resta));
