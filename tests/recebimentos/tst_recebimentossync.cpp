@@ -703,7 +703,7 @@ private slots:
         QTest::newRow("lista que não é lista") << json(QJsonObject{{"pagamentos", QJsonObject{}}, {"proximo_desde", kProximo}}) << 200
                                                << "" << "não traz a lista dos pagamentos" << "" << "" << "";
         QTest::newRow("sem proximo_desde") << json(pagina({}, QString())) << 200 << "" << "sem proximo_desde" << "" << "" << "";
-        QTest::newRow("erro do serviço") << json(QJsonObject{{"erro", "periodo_invalido"}}) << 400 << ""
+        QTest::newRow("erro do serviço") << json(QJsonObject{{"erro", "erro_que_o_programa_nao_conhece"}}) << 400 << ""
                                          << "[Recebimentos] buscar os pagamentos: Erro no servidor" << "" << "" << "";
         QTest::newRow("sem pagamento_id") << json(pagina({com(p, "pagamento_id", QJsonValue::Undefined)})) << 200 << kProximo
                                           << "pagamento sem pagamento_id" << "" << "" << "";
