@@ -15,7 +15,9 @@
 #include "nfse/Nfse.h"
 #include "comum/nfse/OndrelNfse.h"
 #include "nfse/Nfse.h"
+#include "lancamentos/Cobrancas.h"
 #include "recebimentos/RecebimentosTarvelo.h"
+#include "recebimentos/RecebimentosVizinhos.h"
 #include "rede/EntrarRedeDialog.h"
 #include "rede/SyncArquivos.h"
 #include "rede/SyncRede.h"
@@ -122,6 +124,8 @@ int rodar(QApplication &app)
     TokenNoCofre::configurar(QStringLiteral("tarvelo"), DbLocal::pastaDeDados(), MeuCadastro::tokenDoBanco,
                             MeuCadastro::gravarTokenDoBanco);
     RecebimentosTarvelo::configurar();
+    // As cobranças no banco levam a regra de atraso do livro pela função que recebem aqui
+    RecebimentosLocal::definirRegraDoAtraso(&Cobrancas::regraDoAtrasoParaPix);
     // Os valores dos documentos leem imóveis, lançamentos e vendas pelas funções que recebem aqui
     ValoresDocumento::definirVizinhos(VizinhosDosDocumentos::dosValores());
     DocumentosTarvelo::configurar();

@@ -1,14 +1,653 @@
 #include "recebimentos/RecebimentosSync.h"
 
-// Ponto de extensão: a baixa automática chega com o subsistema de recebimentos.
+#include "recebimentos/ConsultaPreparada.h"
+#include "recebimentos/RecebimentosLocal.h"
+
+#include "banco/CfgApp.h"
+#include "banco/DbLocal.h"
+#include "banco/Transacao.h"
+#include "comuns/Dinheiro.h"
+#include "rede/SyncRede.h"
+
+#include "comum/recebimentos/OndrelRecebimentos.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+
 namespace RecebimentosSync {
 
-Notificador *notificador()
+namespace {
+
+const QString kCursor = QStringLiteral("recebimentos_desde");
+const QString kCursorInicial = QStringLiteral("2026-01-01T00:00:00.000Z");
+// As buscas que falharam em cada pagamento, neste computador: {"pagamento_id": n}
+const QString kFalhas = QStringLiteral("recebimentos_falhas");
+constexpr int kPaginaCheia = 500;
+constexpr int kBuscasComFalha = 3;
+
+bool g_rodando = false;
+
+// Os comandos vivem só durante a busca: a conexão padrão não muda no meio dela
+QSqlQuery &preparada(std::optional<QSqlQuery> &q, const QString &sql)
 {
-    static Notificador *n = new Notificador;
+    return RecebimentosConsultas::preparada(q, sql, false);
+}
+
+// Os comandos de uma busca, preparados uma vez para todos os pagamentos dela
+struct Consultas
+{
+    std::optional<QSqlQuery> nome[2], abertos[2]; // [0] contrato, [1] cota
+    std::optional<QSqlQuery> conhecido, devolucao, anotar, resto, valor, pago, alvo;
+};
+
+// O que uma busca junta de página em página
+struct Contagem
+{
+    int quantidade = 0;
+    bool algumaDeTeste = false;
+    QStringList detalhes;
+    Consultas consultas;
+
+    // As falhas por pagamento, lidas uma vez por busca; cada pagamento conta uma falha por busca
+    QJsonObject falhas;
+    bool falhasLidas = false;
+    QSet<QString> falhasDestaBusca;
+};
+
+// Um pagamento como o serviço o manda, já lido
+struct Pagamento
+{
+    QString id;
+    QString cobrancaId;
+    qint64 valor = 0;
+    qint64 devolvido = 0;
+    QString ambiente;
+    QString pagoEm;       // como veio
+    QDate dataPaga;       // a data local de pago_em; inválida quando não se lê
+    QString registradoEm; // na unidade do cursor
+    QString agora;        // a hora local do registro, "yyyy-MM-dd HH:mm:ss"
+    QString referencia;
+    QString competencia;
+    qint64 multa = 0;
+    qint64 juros = 0;
+    qint64 diasAtraso = 0;
+    bool valoresLidos = true; // falso: algum valor negativo ou que não é um número inteiro de centavos
+
+    bool deTeste() const { return ambiente == QLatin1String("sandbox"); }
+    QString sufixo() const { return deTeste() ? QStringLiteral(" (TESTE)") : QString(); }
+    QString data() const
+    {
+        if (dataPaga.isValid())
+            return dataPaga.toString(QStringLiteral("dd/MM/yyyy"));
+        return pagoEm.isEmpty() ? QStringLiteral("data desconhecida") : pagoEm;
+    }
+};
+
+QString agoraLocal() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// Os centavos como se leem no Brasil: 1.234,56
+QString reais(qint64 centavos)
+{
+    static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const qint64 absoluto = centavos < 0 ? -centavos : centavos;
+    return (centavos < 0 ? QStringLiteral("-") : QString()) + br.toString(absoluto / 100) + QLatin1Char(',')
+           + QStringLiteral("%1").arg(absoluto % 100, 2, 10, QLatin1Char('0'));
+}
+
+// Reais com duas casas para as colunas de dinheiro do livro
+QString decimal(qint64 centavos)
+{
+    const qint64 absoluto = centavos < 0 ? -centavos : centavos;
+    return (centavos < 0 ? QStringLiteral("-") : QString()) + QString::number(absoluto / 100) + QLatin1Char('.')
+           + QStringLiteral("%1").arg(absoluto % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString textoDe(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 17);
+    }
+    return QString();
+}
+
+// Centavos inteiros, não negativos; ausente vale 0. Falso para o que não é um número inteiro de 0 em diante.
+bool centavosDe(const QJsonValue &v, qint64 *saida)
+{
+    *saida = 0;
+    if (v.isUndefined() || v.isNull())
+        return true;
+    double d = 0;
+    if (v.isDouble()) {
+        d = v.toDouble();
+    } else if (v.isString()) {
+        bool ok = false;
+        const qlonglong n = v.toString().trimmed().toLongLong(&ok, 10);
+        if (!ok)
+            return false;
+        d = double(n);
+    } else {
+        return false;
+    }
+    if (!std::isfinite(d) || std::floor(d) != d || d < 0 || d > 9.0e15)
+        return false;
+    *saida = static_cast<qint64>(d);
+    return true;
+}
+
+QDateTime lerDataHora(const QString &texto)
+{
+    QDateTime d = QDateTime::fromString(texto, Qt::ISODateWithMs);
+    if (!d.isValid())
+        d = QDateTime::fromString(texto, Qt::ISODate);
+    return d;
+}
+
+Pagamento lerPagamento(const QJsonObject &o)
+{
+    Pagamento p;
+    p.agora = agoraLocal();
+    p.id = textoDe(o.value(QStringLiteral("pagamento_id"))).trimmed();
+    p.cobrancaId = textoDe(o.value(QStringLiteral("cobranca_id")));
+    p.ambiente = o.value(QStringLiteral("ambiente")).toString();
+    p.pagoEm = textoDe(o.value(QStringLiteral("pago_em")));
+    const QDateTime pago = lerDataHora(p.pagoEm);
+    if (pago.isValid())
+        p.dataPaga = pago.toLocalTime().date();
+    p.registradoEm = textoDe(o.value(QStringLiteral("registrado_em")));
+    const QJsonObject ref = o.value(QStringLiteral("referencia")).toObject();
+    p.referencia = textoDe(ref.value(QStringLiteral("id_paciente")));
+    p.competencia = textoDe(ref.value(QStringLiteral("competencia")));
+    const QJsonObject encargos = o.value(QStringLiteral("encargos")).toObject();
+    p.valoresLidos = centavosDe(o.value(QStringLiteral("valor_centavos")), &p.valor)
+                     && centavosDe(o.value(QStringLiteral("devolvido_centavos")), &p.devolvido)
+                     && centavosDe(encargos.value(QStringLiteral("multa_centavos")), &p.multa)
+                     && centavosDe(encargos.value(QStringLiteral("juros_centavos")), &p.juros);
+    const QJsonValue dias = encargos.value(QStringLiteral("dias_atraso"));
+    if (dias.isDouble() && std::isfinite(dias.toDouble()))
+        p.diasAtraso = static_cast<qint64>(dias.toDouble());
+    else if (dias.isString())
+        p.diasAtraso = dias.toString().toLongLong();
+    return p;
+}
+
+// O número da referência "C-"/"U-"; 0 quando não é uma
+qint64 numeroDaReferencia(const QString &referencia)
+{
+    if (!referencia.startsWith(QLatin1String("C-")) && !referencia.startsWith(QLatin1String("U-")))
+        return 0;
+    bool ok = false;
+    const qlonglong n = referencia.mid(2).toLongLong(&ok, 10);
+    return ok && n >= 1 && n <= std::numeric_limits<int>::max() ? n : 0;
+}
+
+bool daCota(const QString &referencia) { return referencia.startsWith(QLatin1String("U-")); }
+
+QString colunaDoGrupo(const QString &referencia)
+{
+    return daCota(referencia) ? QStringLiteral("id_cota") : QStringLiteral("id_contrato");
+}
+
+// Quem pagou: a pessoa de um lançamento do grupo do mês; a própria referência quando não há
+QString nomeDoPagador(const Pagamento &p, Consultas &c)
+{
+    const qint64 numero = numeroDaReferencia(p.referencia);
+    if (numero > 0) {
+        QSqlQuery &q = preparada(c.nome[daCota(p.referencia)],
+                                 QStringLiteral("SELECT p.nome FROM lancamentos l JOIN pessoas p ON p.id = l.id_pessoa "
+                                                "WHERE l.%1 = ? AND l.competencia = ? LIMIT 1")
+                                     .arg(colunaDoGrupo(p.referencia)));
+        q.bindValue(0, numero);
+        q.bindValue(1, p.competencia);
+        const QString nome = q.exec() && q.next() ? q.value(0).toString() : QString();
+        q.finish();
+        if (!nome.isEmpty())
+            return nome;
+    }
+    return p.referencia;
+}
+
+// Grava o pagamento visto; falso com o texto do banco em *erro (e a linha no registro)
+bool anotarPagamento(Consultas &c, const Pagamento &p, const QString &situacao, const QString &lancamentos,
+                     QString *erro = nullptr)
+{
+    QSqlQuery &q = preparada(c.anotar, QStringLiteral("INSERT OR REPLACE INTO recebimento_pagamentos (pagamento_id, cobranca_id, "
+                                                      "referencia, competencia, valor_centavos, devolvido_centavos, ambiente, "
+                                                      "pago_em, situacao, lancamentos, registrado_local_em) "
+                                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const QVariantList valores = {p.id,       p.cobrancaId, p.referencia, p.competencia, p.valor,     p.devolvido,
+                                  p.ambiente, p.pagoEm,     situacao,     lancamentos,   p.agora};
+    for (int i = 0; i < valores.size(); ++i)
+        q.bindValue(i, valores.at(i));
+    if (q.exec())
+        return true;
+    qWarning("[Recebimentos] anotar o pagamento: %s", qPrintable(q.lastError().text()));
+    if (erro)
+        *erro = q.lastError().text();
+    return false;
+}
+
+// --- As falhas de cada pagamento, contadas por busca ---
+
+void lerFalhas(Contagem &c)
+{
+    if (c.falhasLidas)
+        return;
+    c.falhas = QJsonDocument::fromJson(CfgApp::valor(kFalhas).toUtf8()).object();
+    c.falhasLidas = true;
+}
+
+void gravarFalhas(const Contagem &c)
+{
+    QString erro;
+    const QString texto = c.falhas.isEmpty() ? QString()
+                                             : QString::fromUtf8(QJsonDocument(c.falhas).toJson(QJsonDocument::Compact));
+    if (!CfgApp::salvar(kFalhas, texto, &erro))
+        qWarning("[Recebimentos] guardar as falhas dos pagamentos: %s", qPrintable(erro));
+}
+
+// Mais uma busca com falha para o pagamento; devolve quantas já são
+int contarFalha(Contagem &c, const QString &id)
+{
+    lerFalhas(c);
+    int n = c.falhas.value(id).toInt();
+    if (!c.falhasDestaBusca.contains(id)) {
+        c.falhasDestaBusca.insert(id);
+        c.falhas.insert(id, ++n);
+        gravarFalhas(c);
+    }
     return n;
 }
 
-void sincronizar(QNetworkAccessManager *) {}
+void esquecerFalhas(Contagem &c, const QString &id)
+{
+    lerFalhas(c);
+    if (!c.falhas.contains(id))
+        return;
+    c.falhas.remove(id);
+    gravarFalhas(c);
+}
+
+QString textoDaFalhaFinal(const Pagamento &p, const QString &nome)
+{
+    return QStringLiteral("Não deu para fazer a baixa automática do PIX de R$ %1 de %2 (pago em %3)%4.\n\nEsse PIX "
+                          "precisa ser recebido à mão em Cobranças.")
+        .arg(reais(p.valor), nome, p.data(), p.sufixo());
+}
+
+// O pagamento que não terá baixa automática: fica anotado como "falhou" (não volta a ser tentado) e o
+// usuário recebe à mão
+void desistir(const Pagamento &p, const QString &nome, Contagem &c)
+{
+    anotarPagamento(c.consultas, p, QStringLiteral("falhou"), QString());
+    esquecerFalhas(c, p.id);
+    emit notificador()->aviso(textoDaFalhaFinal(p, nome));
+}
+
+// --- A baixa no livro ---
+
+struct Baixa
+{
+    QStringList ids;      // os lançamentos baixados
+    qint64 sobra = 0;     // o que passou do aberto com a multa e os juros
+    QString pagador;      // o nome de quem paga o primeiro lançamento em aberto
+    bool nadaAberto = false;
+};
+
+// Numa transação só: os lançamentos em aberto do grupo do mês ficam pagos (o último que não cabe é
+// separado no que foi pago e no restante), os encargos vão para o aluguel e o pagamento fica anotado.
+// Falso com o motivo em *erro, e então nada ficou gravado.
+bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
+{
+    const qint64 numero = numeroDaReferencia(p.referencia);
+    if (numero <= 0 || p.valor <= 0) {
+        b->nadaAberto = true;
+        return true;
+    }
+    const QString dataPaga = p.dataPaga.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString forma = p.deTeste() ? QStringLiteral("pix_teste") : QStringLiteral("pix_auto");
+    const qint64 encargos = p.multa + p.juros;
+
+    Transacao t;
+    if (!t.ok()) {
+        *erro = t.erro();
+        return false;
+    }
+    struct Aberto
+    {
+        qint64 id;
+        qint64 centavos;
+        QString tipo;
+    };
+    QList<Aberto> abertos;
+    {
+        QSqlQuery &q = preparada(c.abertos[daCota(p.referencia)],
+                                 QStringLiteral("SELECT l.id, l.valor, l.tipo, p.nome FROM lancamentos l "
+                                                "LEFT JOIN pessoas p ON p.id = l.id_pessoa WHERE l.%1 = ? AND l.competencia = ? "
+                                                "AND l.situacao = 'aberto' ORDER BY l.vencimento, l.id")
+                                     .arg(colunaDoGrupo(p.referencia)));
+        q.bindValue(0, numero);
+        q.bindValue(1, p.competencia);
+        if (!q.exec()) {
+            *erro = q.lastError().text();
+            return false;
+        }
+        while (q.next()) {
+            abertos.append({q.value(0).toLongLong(), Dinheiro::centavos(q.value(1).toDouble()), q.value(2).toString()});
+            if (b->pagador.isEmpty())
+                b->pagador = q.value(3).toString();
+        }
+        q.finish();
+    }
+    if (abertos.isEmpty()) {
+        b->nadaAberto = true;
+        return true;
+    }
+
+    qint64 resta = p.valor;
+    bool gravou = true;
+    qint64 alvo = 0;
+    qint64 pagoNoAlvo = 0;
+    bool alvoEhAluguel = false;
+    for (const Aberto &a : std::as_const(abertos)) {
+        if (!gravou || resta <= 0)
+            break;
+        const qint64 paga = std::min(a.centavos, resta);
+        if (a.centavos > resta) {
+            // O que o PIX não cobre fica em aberto num lançamento novo do mesmo grupo
+            QString erroId;
+            const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
+            QSqlQuery &resto = preparada(
+                c.resto, QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, "
+                                        "tipo, descricao, valor, vencimento, situacao, criado_em) "
+                                        "SELECT ?, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
+                                        "COALESCE(descricao, '') || ' (restante)', ?, vencimento, 'aberto', ? "
+                                        "FROM lancamentos WHERE id = ?"));
+            resto.bindValue(0, novo);
+            resto.bindValue(1, decimal(a.centavos - resta));
+            resto.bindValue(2, p.agora);
+            resto.bindValue(3, a.id);
+            QSqlQuery &valor = preparada(c.valor, QStringLiteral("UPDATE lancamentos SET valor = ? WHERE id = ?"));
+            valor.bindValue(0, decimal(resta));
+            valor.bindValue(1, a.id);
+            gravou = novo > 0 && resto.exec() && resto.numRowsAffected() == 1 && valor.exec()
+                     && valor.numRowsAffected() == 1;
+            if (!gravou) {
+                qWarning("[Recebimentos] separar o restante do lançamento %lld: %s", a.id,
+                         qPrintable(novo > 0 ? (resto.lastError().isValid() ? resto.lastError().text()
+                                                                            : valor.lastError().text())
+                                             : erroId));
+                break;
+            }
+        }
+        QSqlQuery &pago = preparada(c.pago, QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = ?, valor_pago = ?, "
+                                                          "forma_pagamento = ? WHERE id = ? AND situacao = 'aberto'"));
+        pago.bindValue(0, dataPaga);
+        pago.bindValue(1, decimal(paga));
+        pago.bindValue(2, forma);
+        pago.bindValue(3, a.id);
+        if (!pago.exec() || pago.numRowsAffected() != 1) {
+            qWarning("[Recebimentos] baixar o lançamento %lld: %s", a.id, qPrintable(pago.lastError().text()));
+            gravou = false;
+            break;
+        }
+        b->ids << QString::number(a.id);
+        // Os encargos vão para o aluguel pago; sem aluguel, para o primeiro pago
+        const bool aluguel = a.tipo == QLatin1String("aluguel");
+        if (alvo == 0 || (!alvoEhAluguel && aluguel)) {
+            alvo = a.id;
+            pagoNoAlvo = paga;
+            alvoEhAluguel = aluguel;
+        }
+        resta -= paga;
+    }
+
+    const qint64 extra = std::min(resta, encargos);
+    if (gravou && extra > 0 && alvo != 0) {
+        QSqlQuery &q = preparada(c.alvo, QStringLiteral("UPDATE lancamentos SET valor_pago = ? WHERE id = ?"));
+        q.bindValue(0, decimal(pagoNoAlvo + extra));
+        q.bindValue(1, alvo);
+        gravou = q.exec() && q.numRowsAffected() == 1;
+    }
+    if (!gravou) {
+        t.desfazer();
+        *erro = QStringLiteral("falha ao gravar a baixa");
+        return false;
+    }
+    if (b->ids.isEmpty()) {
+        t.desfazer();
+        b->nadaAberto = true;
+        return true;
+    }
+    b->sobra = resta - std::max<qint64>(extra, 0);
+    // Anotado junto com o livro: se a anotação não fica, a baixa também não, e o pagamento listado de novo
+    // é tentado de novo (nunca baixado duas vezes)
+    QString erroAnotar;
+    if (!anotarPagamento(c, p, QStringLiteral("baixado"), b->ids.join(QLatin1Char(',')), &erroAnotar)) {
+        t.desfazer();
+        *erro = QStringLiteral("anotar o pagamento: ") + erroAnotar;
+        return false;
+    }
+    // A cobrança paga também, na mesma transação (uma falha aqui não desfaz a baixa)
+    RecebimentosLocal::atualizarSituacao(p.cobrancaId, QStringLiteral("CONCLUIDA"));
+    if (!t.confirmar()) {
+        *erro = t.erro();
+        t.desfazer();
+        return false;
+    }
+    return true;
+}
+
+// Dá baixa num pagamento; falso quando falhou e ele deve ser tentado de novo
+bool baixarPagamento(const QJsonObject &objeto, Contagem &c)
+{
+    const Pagamento p = lerPagamento(objeto);
+    if (p.id.isEmpty()) {
+        qWarning("[Recebimentos] pagamento sem pagamento_id na resposta (referência \"%s\"): ignorado",
+                 qPrintable(p.referencia));
+        return true;
+    }
+    // O nome só é lido quando vai num texto; a baixa o traz junto dos lançamentos em aberto
+    std::optional<QString> lido;
+    const auto nome = [&]() -> const QString & {
+        if (!lido)
+            lido = nomeDoPagador(p, c.consultas);
+        return *lido;
+    };
+
+    // Já visto: nunca baixado de novo; só a devolução que cresceu é avisada
+    {
+        QSqlQuery &q = preparada(c.consultas.conhecido, QStringLiteral("SELECT devolvido_centavos, situacao FROM "
+                                                                       "recebimento_pagamentos WHERE pagamento_id = ?"));
+        q.bindValue(0, p.id);
+        if (!q.exec()) {
+            qWarning("[Recebimentos] falha na baixa do pagamento %s - %s", qPrintable(p.id),
+                     qPrintable(q.lastError().text()));
+            if (p.registradoEm.isEmpty() || contarFalha(c, p.id) >= kBuscasComFalha) {
+                desistir(p, nome(), c);
+                return true;
+            }
+            return false;
+        }
+        const bool conhecido = q.next();
+        const qint64 guardado = conhecido ? q.value(0).toLongLong() : 0;
+        const QString situacao = conhecido ? q.value(1).toString() : QString();
+        q.finish();
+        if (conhecido) {
+            if (p.valoresLidos && p.devolvido > guardado && situacao == QLatin1String("baixado")) {
+                emit notificador()->aviso(
+                    QStringLiteral("O PIX de R$ %1 de %2 (pago em %3) teve R$ %4 DEVOLVIDOS pelo app do banco%5.\n\n"
+                                   "Cobranças não foi alterado sozinho: confira e, se for o caso, use \"Desfazer o "
+                                   "recebimento\" e receba de novo o valor que ficou.")
+                        .arg(reais(p.valor), nome(), p.data(), reais(p.devolvido - guardado), p.sufixo()));
+                QSqlQuery &u = preparada(c.consultas.devolucao, QStringLiteral("UPDATE recebimento_pagamentos SET "
+                                                                               "devolvido_centavos = ? WHERE pagamento_id = ?"));
+                u.bindValue(0, p.devolvido);
+                u.bindValue(1, p.id);
+                if (!u.exec())
+                    qWarning("[Recebimentos] anotar a devolução: %s", qPrintable(u.lastError().text()));
+            }
+            return true;
+        }
+    }
+
+    if (p.deTeste() && RecebimentosLocal::ambienteEmUso() != QLatin1String("sandbox")) {
+        anotarPagamento(c.consultas, p, QStringLiteral("ignorado_teste"), QString());
+        return true;
+    }
+
+    // Valores negativos ou que não se leem, data de pagamento que não se lê: nada se baixa sozinho
+    if (!p.valoresLidos || !p.dataPaga.isValid()) {
+        qWarning("[Recebimentos] falha na baixa do pagamento %s - %s", qPrintable(p.id),
+                 !p.valoresLidos ? "valores inválidos na resposta" : "data do pagamento inválida na resposta");
+        desistir(p, nome(), c);
+        return true;
+    }
+
+    Baixa b;
+    QString erro;
+    if (!baixarNoLivro(c.consultas, p, &b, &erro)) {
+        qWarning("[Recebimentos] falha na baixa do pagamento %s - %s", qPrintable(p.id), qPrintable(erro));
+        // Sem registrado_em ele não prende o cursor e não volta a ser listado; depois da terceira busca com
+        // falha o cursor passa: nos dois casos o usuário recebe à mão
+        if (p.registradoEm.isEmpty() || contarFalha(c, p.id) >= kBuscasComFalha) {
+            desistir(p, nome(), c);
+            return true;
+        }
+        return false;
+    }
+    esquecerFalhas(c, p.id);
+
+    if (b.nadaAberto) {
+        RecebimentosLocal::atualizarSituacao(p.cobrancaId, QStringLiteral("CONCLUIDA"));
+        anotarPagamento(c.consultas, p, QStringLiteral("sem_aberto"), QString());
+        emit notificador()->aviso(
+            QStringLiteral("Chegou um PIX de R$ %1 de %2 (pago em %3, %4 de %5)%6, mas não há nada em aberto para ele: "
+                           "provavelmente já foi recebido à mão.\n\nConfira em Cobranças → Recebidos: pode ser pagamento "
+                           "em dobro (a devolução, se for o caso, é feita no app do banco).")
+                .arg(reais(p.valor), nome(), p.data(), p.referencia, p.competencia, p.sufixo()));
+        return true;
+    }
+
+    if (!b.pagador.isEmpty())
+        lido = b.pagador;
+    ++c.quantidade;
+    if (p.deTeste())
+        c.algumaDeTeste = true;
+    const qint64 encargos = p.multa + p.juros;
+    const QString atraso = encargos > 0 ? QStringLiteral(" (com multa e juros: R$ %1, %2 dias de atraso)")
+                                              .arg(reais(encargos))
+                                              .arg(p.diasAtraso)
+                                        : QString();
+    c.detalhes << QStringLiteral("%1 — R$ %2, pago em %3%4%5").arg(nome(), reais(p.valor), p.data(), atraso, p.sufixo());
+    if (p.devolvido > 0)
+        emit notificador()->aviso(QStringLiteral("O PIX de R$ %1 de %2 (pago em %3) já veio com R$ %4 DEVOLVIDOS pelo "
+                                                 "app do banco%5.\n\nA baixa foi feita pelo valor pago. Confira em "
+                                                 "Cobranças.")
+                                      .arg(reais(p.valor), nome(), p.data(), reais(p.devolvido), p.sufixo()));
+    if (b.sobra > 0)
+        emit notificador()->aviso(
+            QStringLiteral("O PIX de R$ %1 de %2 (pago em %3)%4 veio com R$ %5 a mais do que estava em aberto, com a "
+                           "multa e os juros.\n\nEssa sobra não foi lançada em Cobranças: confira (a devolução, se for o "
+                           "caso, é feita no app do banco).")
+                .arg(reais(p.valor), nome(), p.data(), p.sufixo(), reais(b.sobra)));
+    return true;
+}
+
+void terminar(const std::shared_ptr<Contagem> &c)
+{
+    g_rodando = false;
+    if (c->quantidade > 0)
+        emit notificador()->baixasFeitas(c->quantidade, c->algumaDeTeste, c->detalhes);
+}
+
+void buscar(QPointer<QNetworkAccessManager> rede, const QString &cursor, std::shared_ptr<Contagem> c)
+{
+    OndrelRecebimentos::buscarPagamentos(rede, cursor, [rede, cursor, c](const OndrelRecebimentos::Resultado &r) {
+        if (!r.ok) {
+            if (r.status != 0)
+                qWarning("[Recebimentos] buscar os pagamentos: %s", qPrintable(r.mensagem));
+            terminar(c);
+            return;
+        }
+        const QJsonValue lista = r.json.value(QStringLiteral("pagamentos"));
+        if (r.json.isEmpty() || !(lista.isArray() || lista.isUndefined() || lista.isNull())) {
+            qWarning("[Recebimentos] buscar os pagamentos: a resposta não traz a lista dos pagamentos");
+            terminar(c);
+            return;
+        }
+        const QJsonArray pagamentos = lista.toArray();
+        QString parada;
+        for (const QJsonValue &v : pagamentos) {
+            if (!v.isObject()) {
+                qWarning("[Recebimentos] buscar os pagamentos: um item da lista não é um pagamento");
+                continue;
+            }
+            const QJsonObject pagamento = v.toObject();
+            if (!baixarPagamento(pagamento, *c) && parada.isEmpty())
+                parada = textoDe(pagamento.value(QStringLiteral("registrado_em")));
+        }
+        const QJsonValue proximo = r.json.value(QStringLiteral("proximo_desde"));
+        const QString novo = parada.isEmpty() ? textoDe(proximo) : parada;
+        if (parada.isEmpty() && novo.isEmpty())
+            qWarning("[Recebimentos] buscar os pagamentos: a resposta veio sem proximo_desde; o cursor fica onde estava");
+        if (!novo.isEmpty() && novo != cursor)
+            CfgApp::salvar(kCursor, novo);
+        if (!parada.isEmpty() || pagamentos.size() < kPaginaCheia) {
+            terminar(c);
+            return;
+        }
+        if (novo.isEmpty() || novo == cursor) {
+            qWarning("[Recebimentos] buscar os pagamentos: a página veio cheia e o cursor não andou (%s)",
+                     qPrintable(cursor));
+            terminar(c);
+            return;
+        }
+        if (!rede) {
+            terminar(c);
+            return;
+        }
+        buscar(rede, novo, c);
+    });
+}
+
+} // namespace
+
+Notificador *notificador()
+{
+    // Sem pai, um só para o processo, destruído na saída
+    static Notificador n;
+    return &n;
+}
+
+void sincronizar(QNetworkAccessManager *rede)
+{
+    if (!rede || g_rodando || !SyncRede::tarefaDesteComputador() || !RecebimentosLocal::valeBuscarPagamentos())
+        return;
+    g_rodando = true;
+    QString cursor = CfgApp::valor(kCursor);
+    if (cursor.isEmpty())
+        cursor = kCursorInicial;
+    buscar(rede, cursor, std::make_shared<Contagem>());
+}
 
 } // namespace RecebimentosSync
