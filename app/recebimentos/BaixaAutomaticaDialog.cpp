@@ -5,7 +5,7 @@
 #include "recebimentos/CertificadoPublico.h"
 #include "recebimentos/ContasRecebimento.h"
 #include "recebimentos/RecebimentosLocal.h"
-#include "recebimentos/TextosDoServico.h"
+#include "recebimentos/ApoioDasTelas.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using TextosDoServico::idComoTexto;
+using ApoioDasTelas::idComoTexto;
 
 namespace {
 
@@ -173,7 +173,7 @@ void BaixaAutomaticaDialog::mostrar()
                                "no aviso, e a baixa é feita à mão em Cobranças).");
     else if (!m_erroDaConsulta.isEmpty())
         texto = QStringLiteral("Ligada (conta nº %1 no servidor). Não consegui consultar a situação agora: %2")
-                    .arg(numero, TextosDoServico::paraHtml(m_erroDaConsulta));
+                    .arg(numero, ApoioDasTelas::paraHtml(m_erroDaConsulta));
     else if (m_contaNoServidor.isEmpty())
         texto = QStringLiteral("Ligada (conta nº %1), mas o servidor não a encontrou neste ambiente. Confira o ambiente "
                                "acima, ou ligue de novo.")
@@ -223,7 +223,7 @@ void BaixaAutomaticaDialog::ligar(bool soCodigo)
         QString erro;
         // Sem o número gravado, o código e o "Desligar" desta conta não acham a conta no serviço: quem usa anota
         if (!gravarContaServidor(m_idConta, novo, &erro))
-            TextosDoServico::avisar(
+            ApoioDasTelas::avisar(
                 this, QStringLiteral("Baixa automática"),
                 QStringLiteral("A conta foi cadastrada no servidor com o nº %1, mas esse número não foi gravado neste "
                                "computador:\n\n%2\n\nAnote o nº %1 e fale com o suporte: sem ele, o código e o "
@@ -254,12 +254,12 @@ void BaixaAutomaticaDialog::desligar()
             return;
         eu->m_desligar->setEnabled(true);
         if (!r.ok && r.erro != QLatin1String("conta_ja_desativada")) {
-            TextosDoServico::avisar(eu, kTituloDesligar, r.mensagem);
+            ApoioDasTelas::avisar(eu, kTituloDesligar, r.mensagem);
             return;
         }
         QString erro;
         if (!gravarContaServidor(idConta, QString(), &erro)) {
-            TextosDoServico::avisar(eu, kTituloDesligar,
+            ApoioDasTelas::avisar(eu, kTituloDesligar,
                                     QStringLiteral("A baixa automática foi desligada no servidor, mas esta conta não foi "
                                                    "atualizada neste computador:\n\n%1")
                                         .arg(erro));

@@ -2,7 +2,7 @@
 
 #include "comum/pix/OndrelPix.h"
 #include "comum/recebimentos/OndrelRecebimentos.h"
-#include "recebimentos/TextosDoServico.h"
+#include "recebimentos/ApoioDasTelas.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -23,7 +23,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-using TextosDoServico::paraHtml;
+using ApoioDasTelas::paraHtml;
 
 namespace {
 
@@ -49,16 +49,6 @@ bool vazioAparado(const QString &texto)
         if (!c.isSpace())
             return false;
     return true;
-}
-
-// Tira o texto do campo sem deixar cópia dele ali: o campo solta a sua memória (e o histórico do desfazer)
-// sem copiar, e quem chama fica com a única referência ao texto
-QString tirarDoCampo(QLineEdit *campo)
-{
-    QString texto = campo->text();
-    campo->setText(QString());
-    campo->clear();
-    return texto;
 }
 
 QString dataDe(const QString &iso)
@@ -441,11 +431,11 @@ void CadastroContaDialog::enviar()
     if (precisaCertificado) {
         certificado = arquivo.readAll();
         arquivo.close();
-        senha = tirarDoCampo(m_senha);
+        senha = ApoioDasTelas::tirarDoCampo(m_senha);
     }
     QString token;
     if (precisaToken) {
-        QString bruto = tirarDoCampo(m_token);
+        QString bruto = ApoioDasTelas::tirarDoCampo(m_token);
         token = bruto.trimmed();
         // Aparado de verdade é outra memória: a do texto bruto é apagada aqui
         if (token.size() != bruto.size())
@@ -471,7 +461,7 @@ void CadastroContaDialog::enviar()
                 return;
             }
             // Uma resposta sem o número não apaga o que já se sabia da conta
-            const QString contaId = TextosDoServico::idComoTexto(r.json.value(QStringLiteral("conta_id")));
+            const QString contaId = ApoioDasTelas::idComoTexto(r.json.value(QStringLiteral("conta_id")));
             if (!contaId.isEmpty())
                 eu->m_contaId = contaId;
             const QJsonObject cert = r.json.value(QStringLiteral("certificado")).toObject();

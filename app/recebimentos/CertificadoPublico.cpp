@@ -3,7 +3,7 @@
 #include "api/ApiHttp.h"
 #include "comum/openssl/OndrelOpenSsl.h"
 #include "comum/recebimentos/OndrelRecebimentos.h"
-#include "recebimentos/TextosDoServico.h"
+#include "recebimentos/ApoioDasTelas.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -298,11 +298,8 @@ void Dialogo::lerCertificado()
         QMessageBox::warning(this, kTitulo, QStringLiteral("Não foi possível abrir o arquivo escolhido."));
         return;
     }
-    // A senha sai do campo sem deixar cópia ali (o campo solta a sua memória e o histórico do desfazer); de um
-    // arquivo que abriu, ela nunca volta ao campo
-    QString senha = m_senha->text();
-    m_senha->setText(QString());
-    m_senha->clear();
+    // De um arquivo que abriu, a senha sai do campo (sem deixar cópia nele) e não volta: digita-se de novo
+    QString senha = ApoioDasTelas::tirarDoCampo(m_senha);
     QByteArray senhaBytes = senha.toUtf8();
     OndrelRecebimentos::apagar(senha);
 
@@ -375,11 +372,11 @@ void Dialogo::extrair()
                             eu->m_extrair->setText(QStringLiteral("Extrair"));
                             if (status != 200 && status != 201) {
                                 eu->m_extrair->setEnabled(true);
-                                TextosDoServico::avisar(eu, kTitulo, textoDoErro(status, resposta, erroRede));
+                                ApoioDasTelas::avisar(eu, kTitulo, textoDoErro(status, resposta, erroRede));
                                 return;
                             }
                             eu->m_certificadoId =
-                                TextosDoServico::idComoTexto(resposta.value(QStringLiteral("certificado_id")));
+                                ApoioDasTelas::idComoTexto(resposta.value(QStringLiteral("certificado_id")));
                             QString texto =
                                 QStringLiteral("<b style='color:#2f9e44;'>✅ Certificado extraído.</b> Copie o link abaixo e "
                                                "passe para quem for configurar a API PIX do banco, ou clique em <b>Enviar "
@@ -461,7 +458,7 @@ void Dialogo::avisarEquipe()
                 eu->aplicarAvisos(resposta, QString());
             else
                 eu->m_enviar->setEnabled(true);
-            TextosDoServico::avisar(eu, kTituloEquipe, textoDoErro(status, resposta, erroRede));
+            ApoioDasTelas::avisar(eu, kTituloEquipe, textoDoErro(status, resposta, erroRede));
         });
 }
 

@@ -517,14 +517,15 @@ private slots:
         QVERIFY(bancosChegaram(d.get()));
         const QString senha = QStringLiteral("senha çom acento");
         preencher(d.get(), certificado ? pki.a1Cnpj : QString(), senha, token ? QStringLiteral("  tok-sandbox-1 ") : QString());
-        QVERIFY2(b(d.get(), "Enviar")->isEnabled(), qPrintable(falta(d.get())));
-        const auto pergunta = caixaDurante([&] { clicar(b(d.get(), "Enviar")); }, QMessageBox::Yes);
+        QPushButton *enviar = b(d.get(), "Enviar");
+        QVERIFY2(enviar->isEnabled(), qPrintable(falta(d.get())));
+        const auto pergunta = caixaDurante([&] { clicar(enviar); }, QMessageBox::Yes);
         if (ApoioDosDialogos::envioProvisorio(texto(d.get(), "situacao")))
             QSKIP("o envio selado da conta ainda é o provisório do cliente");
         QCOMPARE(pergunta.texto.contains(QStringLiteral("\nCertificado: a1-cnpj.pfx")), certificado);
         QCOMPARE(pergunta.texto.contains(QStringLiteral("\nToken do teste: (preenchido)")), token);
-        QCOMPARE(b(d.get(), "Enviar")->text(), QStringLiteral("Enviando..."));
-        QVERIFY(!b(d.get(), "Enviar")->isEnabled());
+        QCOMPARE(enviar->text(), QStringLiteral("Enviando..."));
+        QVERIFY(!enviar->isEnabled());
         QCOMPARE(texto(d.get(), "situacao"), QStringLiteral("Conferindo a chave do servidor e enviando o certificado selado..."));
         if (certificado)
             QCOMPARE(campo(d.get(), "senha")->text(), QString());

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QJsonValue>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QString>
 #include <QWidget>
 #include <cmath>
 
-// O que as telas da baixa automática fazem igual com as respostas do servidor: o id que vem como texto ou
-// número, o texto do servidor posto num rótulo rico (escapado, com as quebras de linha) e as caixas de aviso
-// que mostram o texto como veio, sem interpretar marcação.
-namespace TextosDoServico {
+// O que as telas da baixa automática fazem igual: o id que vem do servidor como texto ou número, o texto do
+// servidor posto num rótulo rico (escapado, com as quebras de linha), as caixas de aviso que mostram o texto
+// como veio, sem interpretar marcação, e a senha tirada do campo sem deixar cópia nele.
+namespace ApoioDasTelas {
 
 // Um id da resposta como texto; um número vira o seu decimal simples ("42", não "42.0" nem "4.2e+01")
 inline QString idComoTexto(const QJsonValue &v)
@@ -41,4 +42,15 @@ inline void avisar(QWidget *pai, const QString &titulo, const QString &texto)
     caixa.exec();
 }
 
-} // namespace TextosDoServico
+// Tira o texto do campo sem deixar cópia nele: setText solta a memória do campo sem copiá-la e esvazia o
+// histórico do desfazer (clear() sozinho guardaria ali o texto apagado); quem chama fica com a única
+// referência ao texto, para apagá-lo ou entregá-lo a quem apaga
+inline QString tirarDoCampo(QLineEdit *campo)
+{
+    QString texto = campo->text();
+    campo->setText(QString());
+    campo->clear();
+    return texto;
+}
+
+} // namespace ApoioDasTelas
