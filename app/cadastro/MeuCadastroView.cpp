@@ -18,6 +18,7 @@
 #include "lancamentos/ItensCobrancaConfig.h"
 #include "nfse/Nfse.h"
 #include "nfse/NfseView.h"
+#include "recebimentos/ContasRecebimentoWidget.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
@@ -319,7 +320,13 @@ void MeuCadastroView::montarImobiliaria(QVBoxLayout *pagina)
 
 void MeuCadastroView::montarCobrancaEAvisos(QVBoxLayout *pagina)
 {
-    indisponivel(pagina, QStringLiteral("Contas de recebimento (PIX)"));
+    // As contas onde a imobiliária recebe os aluguéis (grupo 0); a lista grava sozinha, pelos seus diálogos
+    auto *grupo = new QGroupBox(QStringLiteral("Contas de recebimento (PIX)"), pagina->parentWidget());
+    auto *lay = new QVBoxLayout(grupo);
+    auto *contas = new ContasRecebimentoWidget(0, grupo);
+    contas->setMinimumHeight(260);
+    lay->addWidget(contas);
+    pagina->addWidget(grupo, 1);
     indisponivel(pagina, QStringLiteral("Avisos aos inquilinos e condôminos"));
 }
 

@@ -22,7 +22,8 @@ private:
     void ligar(bool soCodigo);
     void desligar();
     QString apelido() const;
-    static void gravarContaServidor(int idConta, const QString &contaServidor);
+    // O número da conta no serviço (vazio = nulo); falso com o texto do banco em *erro
+    static bool gravarContaServidor(int idConta, const QString &contaServidor, QString *erro = nullptr);
 
     int m_idConta;
     QNetworkAccessManager *m_rede;

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -44,4 +45,23 @@ private:
     bool m_daEmpresa;
     QString m_apelido;
     bool m_listaUsavel = false;
+
+    QGroupBox *m_dados = nullptr;
+    QFormLayout *m_formDados = nullptr;
+    QComboBox *m_banco = nullptr;
+    QLabel *m_portal = nullptr;
+    QComboBox *m_tipoChave = nullptr;
+    QLineEdit *m_chave = nullptr;
+    QLineEdit *m_clientId = nullptr;
+    QWidget *m_linhaArquivo = nullptr;
+    QLineEdit *m_arquivo = nullptr;
+    QLineEdit *m_senha = nullptr;
+    QLineEdit *m_token = nullptr;
+    QLabel *m_falta = nullptr;
+    QPushButton *m_enviar = nullptr;
+    QGroupBox *m_passoCodigo = nullptr;
+    QLabel *m_explicaCodigo = nullptr;
+    QLineEdit *m_codigo = nullptr;
+    QPushButton *m_confirmar = nullptr;
+    QLabel *m_situacao = nullptr;
 };

@@ -213,3 +213,33 @@ void ContasRecebimento::alternarAtiva(int id)
     if (fixa.exec())
         t.confirmar();
 }
+
+bool ContasRecebimento::gravarContaServidor(int id, const QString &contaServidor, QString *erro)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE contas_recebimento SET conta_servidor = ? WHERE id = ?"));
+    q.addBindValue(contaServidor.isEmpty() ? QVariant() : QVariant(contaServidor));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
+    if (q.numRowsAffected() < 1) {
+        if (erro)
+            *erro = QStringLiteral("A conta de recebimento não existe mais neste computador.");
+        return false;
+    }
+    return true;
+}
+
+QString ContasRecebimento::nomeDoGrupo(int idGrupo)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT nome FROM grupos WHERE id = ?"));
+    q.addBindValue(idGrupo);
+    if (!q.exec() || !q.next())
+        return QString();
+    return q.value(0).toString();
+}

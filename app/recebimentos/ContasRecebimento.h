@@ -51,4 +51,10 @@ public:
     static void tornarPadrao(int id, int idGrupo);
     // Desativa (tirando a marca de padrão) ou reativa; o grupo sem padrão ativa ganha a de menor id
     static void alternarAtiva(int id);
+
+    // O número da conta no serviço de recebimentos (vazio grava nulo: a baixa automática desligada). Falso,
+    // com o texto do banco em *erro, quando não gravou (também quando a conta não existe mais)
+    static bool gravarContaServidor(int id, const QString &contaServidor, QString *erro = nullptr);
+    // O nome do grupo (prédio ou condomínio) como está gravado; vazio quando não existe ou a leitura falha
+    static QString nomeDoGrupo(int idGrupo);
 };

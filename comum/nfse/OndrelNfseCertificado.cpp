@@ -1,5 +1,6 @@
 #include "comum/nfse/NfseCore.h"
 #include "comum/nfse/OndrelNfse.h"
+#include "comum/openssl/OndrelOpenSsl.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
-#include <openssl/provider.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -39,23 +39,6 @@ struct LiberaPilha { void operator()(STACK_OF(X509) *s) const { sk_X509_pop_free
 struct LiberaNomes { void operator()(GENERAL_NAMES *n) const { GENERAL_NAMES_free(n); } };
 
 using Bio = std::unique_ptr<BIO, LiberaBio>;
-
-// Os .pfx antigos (RC2-40, 3DES) só abrem com o provedor "legacy"; carregá-lo tira o carregamento
-// automático do "default", que então entra junto. Uma vez por processo, no contexto padrão.
-void carregarProvedores()
-{
-    static const bool carregados = [] {
-        OSSL_PROVIDER *legado = OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER *padrao = OSSL_PROVIDER_load(nullptr, "default");
-        if (!legado)
-            qWarning("abrirCertificado: o provedor \"legacy\" do OpenSSL não carregou; .pfx antigos não abrem");
-        if (!padrao)
-            qWarning("abrirCertificado: o provedor \"default\" do OpenSSL não carregou");
-        ERR_clear_error();
-        return legado && padrao;
-    }();
-    Q_UNUSED(carregados);
-}
 
 // Registra no log (e limpa) a fila de erros do OpenSSL, para não sobrar para quem usar o OpenSSL depois
 void registrarErros(const char *etapa)
@@ -245,7 +228,7 @@ std::shared_ptr<NfseCore::Certificado> abrirCertificado(const QString &arquivo, 
         return falha(QStringLiteral("O arquivo escolhido é grande demais para ser um certificado A1 (tem mais de "
                                     "64 KB). Confira se é o arquivo .pfx do certificado."));
 
-    carregarProvedores();
+    OndrelOpenSsl::carregarProvedores();
     ERR_clear_error();
 
     const QString naoEPfx = QStringLiteral("O arquivo escolhido não é um certificado A1 (.pfx ou .p12) ou está "

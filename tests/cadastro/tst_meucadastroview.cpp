@@ -7,6 +7,8 @@
 #include "cadastro/MeuCadastroView.h"
 #include "usuarios/UsuariosAba.h"
 #include "lancamentos/ItensCobrancaConfig.h"
+#include "recebimentos/ContasRecebimento.h"
+#include "recebimentos/ContasRecebimentoWidget.h"
 
 #include <QMessageBox>
 #include <QSpinBox>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -107,6 +110,7 @@ private slots:
     void listaSeEscondeParaOMenu();
     void modelosDeDocumentosAbreOEditor();
     void notaFiscalDaImobiliaria();
+    void contasDeRecebimentoDaImobiliaria();
 
     void salvaERecarregaTodosOsCampos();
     void corrigeALinhaDeMenorId();
@@ -219,6 +223,46 @@ void TstMeuCadastroView::modelosDeDocumentosAbreOEditor()
     clicar(abrir);
     QVERIFY(modal);
     QCOMPARE(pai, &tela);
+}
+
+// Cobrança e avisos: as contas onde a imobiliária recebe os aluguéis (grupo 0) numa lista de verdade; os
+// avisos ainda indisponíveis
+void TstMeuCadastroView::contasDeRecebimentoDaImobiliaria()
+{
+    ContasRecebimento::Conta imobiliaria;
+    imobiliaria.nome = QStringLiteral("Sicoob aluguéis");
+    imobiliaria.tipo = QStringLiteral("pix");
+    imobiliaria.pixTipo = QStringLiteral("cpf");
+    imobiliaria.pixChave = QStringLiteral("52998224725");
+    QVERIFY(ContasRecebimento::salvar(imobiliaria));
+    ContasRecebimento::Conta condominio = imobiliaria;
+    condominio.id = 0;
+    condominio.idGrupo = 7;
+    condominio.nome = QStringLiteral("PIX do condomínio");
+    QVERIFY(ContasRecebimento::salvar(condominio));
+
+    MeuCadastroView tela;
+    tela.show();
+    tela.mostrarAssunto(QStringLiteral("Cobrança e avisos"));
+    QWidget *pagina = tela.findChild<QStackedWidget *>()->currentWidget();
+    const auto listas = pagina->findChildren<ContasRecebimentoWidget *>();
+    QCOMPARE(listas.size(), 1);
+    ContasRecebimentoWidget *contas = listas.first();
+    QCOMPARE(contas->minimumHeight(), 260);
+    QVERIFY(contas->isVisible());
+    auto *tabela = contas->findChild<QTableWidget *>();
+    QCOMPARE(tabela->rowCount(), 1);
+    QCOMPARE(tabela->item(0, 0)->text(), QStringLiteral("Sicoob aluguéis"));
+
+    QStringList caixas;
+    for (const QGroupBox *g : pagina->findChildren<QGroupBox *>())
+        caixas << g->title();
+    QCOMPARE(caixas, (QStringList{QStringLiteral("Contas de recebimento (PIX)"),
+                                  QStringLiteral("Avisos aos inquilinos e condôminos")}));
+    const auto avisos = pagina->findChildren<QLabel *>(QStringLiteral("avisoIndisponivel"));
+    QCOMPARE(avisos.size(), 1);
+    QCOMPARE(avisos.first()->parentWidget()->property("title").toString(),
+             QStringLiteral("Avisos aos inquilinos e condôminos"));
 }
 
 // A nota fiscal da imobiliária: o resumo da configuração e as duas configurações (administração e
