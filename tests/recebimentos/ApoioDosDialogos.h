@@ -94,18 +94,6 @@ inline void configurarToken(const QString &pasta)
     TokenNoCofre::esquecer();
 }
 
-// O envio da conta ainda é o provisório (sem selo): os testes que precisam do envio de verdade pulam
-inline bool envioProvisorio(const QString &texto) { return texto.contains(QStringLiteral("envio da conta ainda não feito")); }
-
-// O ambiente do serviço ainda é o provisório (não grava): os testes da troca de ambiente pulam
-inline bool ambienteProvisorio()
-{
-    RecebimentosLocal::gravarAmbiente(QStringLiteral("sandbox"));
-    const bool provisorio = RecebimentosLocal::ambienteEmUso() != QLatin1String("sandbox");
-    RecebimentosLocal::gravarAmbiente(QStringLiteral("producao"));
-    return provisorio;
-}
-
 struct Caixa
 {
     bool apareceu = false;

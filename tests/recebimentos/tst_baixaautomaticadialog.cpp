@@ -216,8 +216,6 @@ private slots:
         QVERIFY(b(&d, "Desligar")->isVisible());
         QVERIFY(!b(&d, "Digitar o código")->isVisible());
 
-        if (ApoioDosDialogos::ambienteProvisorio())
-            QSKIP("o ambiente do serviço ainda não grava (RecebimentosLocal provisório)");
         // A troca vale na hora para o programa todo e repete a consulta, no ambiente novo
         m_api->limparPedidos();
         ambiente->setCurrentIndex(1);
@@ -514,8 +512,6 @@ private slots:
             resultado = estado->text();
         });
         const auto aviso = caixaDurante([&] { clicar(b(&d, "Ligar no banco...")); });
-        if (ApoioDosDialogos::envioProvisorio(resultado))
-            QSKIP("o envio selado da conta ainda é o provisório do cliente");
         QVERIFY2(resultado.startsWith(QStringLiteral("✅")), qPrintable(resultado));
         if (trava) {
             QVERIFY(aviso.apareceu);

@@ -470,8 +470,6 @@ private slots:
         QCOMPARE(falta(d.get()), QStringLiteral("Falta: a senha do certificado, o token do teste (sandbox)."));
         QCOMPARE(campo(d.get(), "clientId")->text(), QStringLiteral("  app-tarvelo-01 "));
         QCOMPARE(d->contaId(), QString());
-        if (ApoioDosDialogos::envioProvisorio(texto(d.get(), "situacao")))
-            QSKIP("o envio selado da conta ainda é o provisório do cliente");
         QCOMPARE(texto(d.get(), "situacao"), QStringLiteral("❌ &lt;i&gt;banco&lt;/i&gt; recusou:<br>detalhe &amp; cia"));
         QCOMPARE(pedidosDe("POST", QStringLiteral("/v1/recebimentos/contas")), 0);
     }
@@ -520,8 +518,6 @@ private slots:
         QPushButton *enviar = b(d.get(), "Enviar");
         QVERIFY2(enviar->isEnabled(), qPrintable(falta(d.get())));
         const auto pergunta = caixaDurante([&] { clicar(enviar); }, QMessageBox::Yes);
-        if (ApoioDosDialogos::envioProvisorio(texto(d.get(), "situacao")))
-            QSKIP("o envio selado da conta ainda é o provisório do cliente");
         QCOMPARE(pergunta.texto.contains(QStringLiteral("\nCertificado: a1-cnpj.pfx")), certificado);
         QCOMPARE(pergunta.texto.contains(QStringLiteral("\nToken do teste: (preenchido)")), token);
         QCOMPARE(enviar->text(), QStringLiteral("Enviando..."));

@@ -696,8 +696,8 @@ private slots:
         QFETCH(QString, senha);
         QFETCH(QString, token);
         QFETCH(QStringList, chaves);
-        if (!pythonComNacl())
-            QSKIP("sem /usr/bin/python3 com python3-nacl e python3-cryptography");
+        // O comando dos testes instala os dois: faltando, o teste falha em vez de pular a conferência
+        QVERIFY2(pythonComNacl(), "sem /usr/bin/python3 com python3-nacl e python3-cryptography");
         const QByteArray pfx = qual == QLatin1String("atual") ? m_pfx.atual : qual == QLatin1String("legado") ? m_pfx.legado
                                                                                                                 : QByteArray();
         const Resultado r = enviar(pfx, senha, token);
