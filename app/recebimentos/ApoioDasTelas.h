@@ -5,26 +5,11 @@
 #include <QMessageBox>
 #include <QString>
 #include <QWidget>
-#include <cmath>
 
 // O que as telas da baixa automática fazem igual: o id que vem do servidor como texto ou número, o texto do
 // servidor posto num rótulo rico (escapado, com as quebras de linha), as caixas de aviso que mostram o texto
 // como veio, sem interpretar marcação, e a senha tirada do campo sem deixar cópia nele.
 namespace ApoioDasTelas {
-
-// Um id da resposta como texto; um número vira o seu decimal simples ("42", não "42.0" nem "4.2e+01")
-inline QString idComoTexto(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
-    return QString();
-}
 
 // Texto do servidor dentro de um rótulo rico: os sinais de HTML escapados e as quebras de linha mantidas
 inline QString paraHtml(const QString &texto)

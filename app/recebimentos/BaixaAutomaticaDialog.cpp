@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using ApoioDasTelas::idComoTexto;
+using OndrelRecebimentos::textoDoId;
 
 namespace {
 
@@ -151,7 +151,7 @@ void BaixaAutomaticaDialog::consultar()
                 const QJsonArray contas = r.json.value(QStringLiteral("contas")).toArray();
                 for (const QJsonValue &v : contas) {
                     const QJsonObject c = v.toObject();
-                    if (idComoTexto(c.value(QStringLiteral("conta_id"))) == contaServidor)
+                    if (textoDoId(c.value(QStringLiteral("conta_id"))) == contaServidor)
                         eu->m_contaNoServidor = c;
                 }
             } else {

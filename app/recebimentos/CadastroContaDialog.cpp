@@ -461,7 +461,7 @@ void CadastroContaDialog::enviar()
                 return;
             }
             // Uma resposta sem o número não apaga o que já se sabia da conta
-            const QString contaId = ApoioDasTelas::idComoTexto(r.json.value(QStringLiteral("conta_id")));
+            const QString contaId = OndrelRecebimentos::textoDoId(r.json.value(QStringLiteral("conta_id")));
             if (!contaId.isEmpty())
                 eu->m_contaId = contaId;
             const QJsonObject cert = r.json.value(QStringLiteral("certificado")).toObject();

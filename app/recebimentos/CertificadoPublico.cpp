@@ -376,7 +376,7 @@ void Dialogo::extrair()
                                 return;
                             }
                             eu->m_certificadoId =
-                                ApoioDasTelas::idComoTexto(resposta.value(QStringLiteral("certificado_id")));
+                                OndrelRecebimentos::textoDoId(resposta.value(QStringLiteral("certificado_id")));
                             QString texto =
                                 QStringLiteral("<b style='color:#2f9e44;'>✅ Certificado extraído.</b> Copie o link abaixo e "
                                                "passe para quem for configurar a API PIX do banco, ou clique em <b>Enviar "

@@ -41,19 +41,7 @@ QString agoraLocal() { return QDateTime::currentDateTime().toString(QStringLiter
 // Em UTC, ISO 8601 sem milissegundos (2026-03-10T15:00:00Z): o jeito em que link_expira_em é guardado
 QString agoraUtc() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 
-// O id que o serviço manda ora como texto, ora como número
-QString textoDe(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
-    }
-    return QString();
-}
+QString textoDe(const QJsonValue &v) { return OndrelRecebimentos::textoDoId(v); }
 
 // A referência do grupo do mês: "C-" ou "U-" e um número de 1 em diante
 bool referenciaValida(const QString &referencia)

@@ -117,18 +117,7 @@ QString decimal(qint64 centavos)
            + QStringLiteral("%1").arg(absoluto % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString textoDe(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
-    }
-    return QString();
-}
+QString textoDe(const QJsonValue &v) { return OndrelRecebimentos::textoDoId(v); }
 
 // Centavos inteiros, não negativos; ausente vale 0. Falso para o que não é um número inteiro de 0 em diante.
 bool centavosDe(const QJsonValue &v, qint64 *saida)

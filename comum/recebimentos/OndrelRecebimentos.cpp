@@ -1,6 +1,7 @@
 #include "comum/recebimentos/OndrelRecebimentos.h"
 
 #include <QCryptographicHash>
+#include <cmath>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -450,6 +451,19 @@ void simuladoDevolver(QNetworkAccessManager *rede, const QString &cobrancaId, qi
 {
     const QJsonObject corpo{{QStringLiteral("valor_centavos"), valorCentavos}};
     chamar(rede, "POST", QStringLiteral("/v1/recebimentos/simulado/devolver/") + cobrancaId, &corpo, std::move(fim));
+}
+
+QString textoDoId(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    return QString();
 }
 
 QString novaIdempotencia() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }

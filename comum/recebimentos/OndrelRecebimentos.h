@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -63,6 +64,9 @@ void simuladoDevolver(QNetworkAccessManager *rede, const QString &cobrancaId, qi
 
 // Um UUID novo, sem chaves, em minúsculas
 QString novaIdempotencia();
+// Um id da resposta do serviço, que vem ora como texto, ora como número, como texto: um número vira o seu
+// decimal simples ("42", não "42.0" nem "4.2e+01"); outro valor dá o texto vazio
+QString textoDoId(const QJsonValue &valor);
 // O texto para o usuário de uma chamada que falhou
 QString mensagemDeErro(int status, const QJsonObject &resposta, const QString &erroRede);
 // SHA-256 dos bytes da chave (texto base64), em 64 dígitos hexadecimais minúsculos
