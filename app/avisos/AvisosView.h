@@ -1,13 +1,27 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
+class QTableWidget;
 class QWidget;
 
-// As janelas dos avisos fora das passadas automáticas.
+// As janelas dos avisos fora das passadas automáticas: os que sairiam agora (com os que falharam e podem ir
+// de novo) e a checagem de uma vez por dia que oferece abri-la.
 class AvisosView
 {
 public:
     AvisosView() = delete;
 
-    // Uma vez por dia, no horário de trabalho: oferece reenviar o que falhou
+    // A janela "Avisos que sairiam agora", modal
+    static void abrirPendentes(QWidget *parent);
+    // Uma vez por dia, no horário de trabalho: oferece mandar o que vence e reenviar o que falhou
     static void checagemDiaria(QWidget *parent);
+
+    // "1 aviso", "0 avisos", "3 avisos"
+    static QString contagem(int n, const QString &singular, const QString &plural);
+    // "R$ 1.234,56"
+    static QString emReais(double valor);
+    // Tabela sem linhas, uma coluna por legenda, sem edição, seleção por linha, a última coluna esticada
+    static QTableWidget *novaTabela(const QStringList &legendas, QWidget *parent);
 };

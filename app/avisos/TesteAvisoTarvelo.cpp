@@ -1,0 +1,4 @@
+#include "avisos/TesteAvisoTarvelo.h"
+
+// Provisório: o produto do teste chega com os avisos.
+TesteAviso::Produto TesteAvisoTarvelo::produto() { return {}; }
