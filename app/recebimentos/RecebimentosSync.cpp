@@ -53,6 +53,43 @@ struct Consultas
 {
     std::optional<QSqlQuery> nome[2], abertos[2]; // [0] contrato, [1] cota
     std::optional<QSqlQuery> conhecido, devolucao, anotar, resto, valor, pago, alvo;
+    std::optional<QSqlQuery> ponto, voltar, soltar;
+
+    // O ponto de salvamento de um pagamento, dentro da transação da página: o que um pagamento grava volta
+    // inteiro quando ele falha, sem levar os outros da página
+    bool abrirPonto(QString *erro) { return rodar(ponto, QStringLiteral("SAVEPOINT pagamento_pix"), erro); }
+    // Desfaz o que o pagamento gravou desde o ponto (o ponto continua aberto)
+    void voltarAoPonto() { rodar(voltar, QStringLiteral("ROLLBACK TO pagamento_pix"), nullptr); }
+    bool soltarPonto(QString *erro) { return rodar(soltar, QStringLiteral("RELEASE pagamento_pix"), erro); }
+
+private:
+    static bool rodar(std::optional<QSqlQuery> &q, const QString &sql, QString *erro)
+    {
+        QSqlQuery &c = preparada(q, sql);
+        if (c.exec())
+            return true;
+        if (erro)
+            *erro = c.lastError().text();
+        return false;
+    }
+};
+
+// O que uma página conta para fora (os avisos, as baixas para o aviso do fim da busca): guardado até a
+// transação da página ficar gravada, e esquecido quando ela não fica
+struct Efeitos
+{
+    int quantidade = 0;
+    bool algumaDeTeste = false;
+    QStringList detalhes;
+    QStringList avisos;
+
+    void juntar(const Efeitos &e)
+    {
+        quantidade += e.quantidade;
+        algumaDeTeste = algumaDeTeste || e.algumaDeTeste;
+        detalhes += e.detalhes;
+        avisos += e.avisos;
+    }
 };
 
 // O que uma busca junta de página em página
@@ -63,9 +100,11 @@ struct Contagem
     QStringList detalhes;
     Consultas consultas;
 
-    // As falhas por pagamento, lidas uma vez por busca; cada pagamento conta uma falha por busca
+    // As falhas por pagamento, lidas uma vez por busca; cada pagamento conta uma falha por busca. Gravadas
+    // junto com a página (falhasMudaram), e voltam como estavam quando a página não fica gravada.
     QJsonObject falhas;
     bool falhasLidas = false;
+    bool falhasMudaram = false;
     QSet<QString> falhasDestaBusca;
 };
 
@@ -245,8 +284,11 @@ void lerFalhas(Contagem &c)
     c.falhasLidas = true;
 }
 
-void gravarFalhas(const Contagem &c)
+void gravarFalhas(Contagem &c)
 {
+    if (!c.falhasMudaram)
+        return;
+    c.falhasMudaram = false;
     QString erro;
     const QString texto = c.falhas.isEmpty() ? QString()
                                              : QString::fromUtf8(QJsonDocument(c.falhas).toJson(QJsonDocument::Compact));
@@ -262,7 +304,7 @@ int contarFalha(Contagem &c, const QString &id)
     if (!c.falhasDestaBusca.contains(id)) {
         c.falhasDestaBusca.insert(id);
         c.falhas.insert(id, ++n);
-        gravarFalhas(c);
+        c.falhasMudaram = true;
     }
     return n;
 }
@@ -273,7 +315,7 @@ void esquecerFalhas(Contagem &c, const QString &id)
     if (!c.falhas.contains(id))
         return;
     c.falhas.remove(id);
-    gravarFalhas(c);
+    c.falhasMudaram = true;
 }
 
 QString textoDaFalhaFinal(const Pagamento &p, const QString &nome)
@@ -285,11 +327,11 @@ QString textoDaFalhaFinal(const Pagamento &p, const QString &nome)
 
 // O pagamento que não terá baixa automática: fica anotado como "falhou" (não volta a ser tentado) e o
 // usuário recebe à mão
-void desistir(const Pagamento &p, const QString &nome, Contagem &c)
+void desistir(const Pagamento &p, const QString &nome, Contagem &c, Efeitos &e)
 {
     anotarPagamento(c.consultas, p, QStringLiteral("falhou"), QString());
     esquecerFalhas(c, p.id);
-    emit notificador()->aviso(textoDaFalhaFinal(p, nome));
+    e.avisos << textoDaFalhaFinal(p, nome);
 }
 
 // --- A baixa no livro ---
@@ -302,9 +344,9 @@ struct Baixa
     bool nadaAberto = false;
 };
 
-// Numa transação só: os lançamentos em aberto do grupo do mês ficam pagos (o último que não cabe é
-// separado no que foi pago e no restante), os encargos vão para o aluguel e o pagamento fica anotado.
-// Falso com o motivo em *erro, e então nada ficou gravado.
+// Dentro do ponto de salvamento do pagamento: os lançamentos em aberto do grupo do mês ficam pagos (o último
+// que não cabe é separado no que foi pago e no restante), os encargos vão para o aluguel e o pagamento fica
+// anotado. Falso com o motivo em *erro, e então nada ficou gravado (o ponto voltou).
 bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
 {
     const qint64 numero = numeroDaReferencia(p.referencia);
@@ -316,11 +358,6 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
     const QString forma = p.deTeste() ? QStringLiteral("pix_teste") : QStringLiteral("pix_auto");
     const qint64 encargos = p.multa + p.juros;
 
-    Transacao t;
-    if (!t.ok()) {
-        *erro = t.erro();
-        return false;
-    }
     struct Aberto
     {
         qint64 id;
@@ -338,6 +375,7 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
         q.bindValue(1, p.competencia);
         if (!q.exec()) {
             *erro = q.lastError().text();
+            c.voltarAoPonto();
             return false;
         }
         while (q.next()) {
@@ -418,12 +456,12 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
         gravou = q.exec() && q.numRowsAffected() == 1;
     }
     if (!gravou) {
-        t.desfazer();
+        c.voltarAoPonto();
         *erro = QStringLiteral("falha ao gravar a baixa");
         return false;
     }
     if (b->ids.isEmpty()) {
-        t.desfazer();
+        c.voltarAoPonto();
         b->nadaAberto = true;
         return true;
     }
@@ -432,22 +470,18 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
     // é tentado de novo (nunca baixado duas vezes)
     QString erroAnotar;
     if (!anotarPagamento(c, p, QStringLiteral("baixado"), b->ids.join(QLatin1Char(',')), &erroAnotar)) {
-        t.desfazer();
+        c.voltarAoPonto();
         *erro = QStringLiteral("anotar o pagamento: ") + erroAnotar;
         return false;
     }
     // A cobrança paga também, na mesma transação (uma falha aqui não desfaz a baixa)
     RecebimentosLocal::atualizarSituacao(p.cobrancaId, QStringLiteral("CONCLUIDA"));
-    if (!t.confirmar()) {
-        *erro = t.erro();
-        t.desfazer();
-        return false;
-    }
     return true;
 }
 
-// Dá baixa num pagamento; falso quando falhou e ele deve ser tentado de novo
-bool baixarPagamento(const QJsonObject &objeto, Contagem &c)
+// Dá baixa num pagamento, dentro do ponto de salvamento dele; falso quando falhou e ele deve ser tentado de
+// novo. O que ele conta para fora vai para *e.
+bool baixarPagamento(const QJsonObject &objeto, Contagem &c, Efeitos &e)
 {
     const Pagamento p = lerPagamento(objeto);
     if (p.id.isEmpty()) {
@@ -472,7 +506,7 @@ bool baixarPagamento(const QJsonObject &objeto, Contagem &c)
             qWarning("[Recebimentos] falha na baixa do pagamento %s - %s", qPrintable(p.id),
                      qPrintable(q.lastError().text()));
             if (p.registradoEm.isEmpty() || contarFalha(c, p.id) >= kBuscasComFalha) {
-                desistir(p, nome(), c);
+                desistir(p, nome(), c, e);
                 return true;
             }
             return false;
@@ -483,11 +517,10 @@ bool baixarPagamento(const QJsonObject &objeto, Contagem &c)
         q.finish();
         if (conhecido) {
             if (p.valoresLidos && p.devolvido > guardado && situacao == QLatin1String("baixado")) {
-                emit notificador()->aviso(
-                    QStringLiteral("O PIX de R$ %1 de %2 (pago em %3) teve R$ %4 DEVOLVIDOS pelo app do banco%5.\n\n"
-                                   "Cobranças não foi alterado sozinho: confira e, se for o caso, use \"Desfazer o "
-                                   "recebimento\" e receba de novo o valor que ficou.")
-                        .arg(reais(p.valor), nome(), p.data(), reais(p.devolvido - guardado), p.sufixo()));
+                e.avisos << QStringLiteral("O PIX de R$ %1 de %2 (pago em %3) teve R$ %4 DEVOLVIDOS pelo app do banco%5.\n\n"
+                                           "Cobranças não foi alterado sozinho: confira e, se for o caso, use \"Desfazer o "
+                                           "recebimento\" e receba de novo o valor que ficou.")
+                                .arg(reais(p.valor), nome(), p.data(), reais(p.devolvido - guardado), p.sufixo());
                 QSqlQuery &u = preparada(c.consultas.devolucao, QStringLiteral("UPDATE recebimento_pagamentos SET "
                                                                                "devolvido_centavos = ? WHERE pagamento_id = ?"));
                 u.bindValue(0, p.devolvido);
@@ -508,7 +541,7 @@ bool baixarPagamento(const QJsonObject &objeto, Contagem &c)
     if (!p.valoresLidos || !p.dataPaga.isValid()) {
         qWarning("[Recebimentos] falha na baixa do pagamento %s - %s", qPrintable(p.id),
                  !p.valoresLidos ? "valores inválidos na resposta" : "data do pagamento inválida na resposta");
-        desistir(p, nome(), c);
+        desistir(p, nome(), c, e);
         return true;
     }
 
@@ -516,10 +549,13 @@ bool baixarPagamento(const QJsonObject &objeto, Contagem &c)
     QString erro;
     if (!baixarNoLivro(c.consultas, p, &b, &erro)) {
         qWarning("[Recebimentos] falha na baixa do pagamento %s - %s", qPrintable(p.id), qPrintable(erro));
+        // A transação da página caiu inteira (o banco desfez tudo): nada mais se grava, a página não fica
+        if (!Transacao::emAndamento())
+            return false;
         // Sem registrado_em ele não prende o cursor e não volta a ser listado; depois da terceira busca com
         // falha o cursor passa: nos dois casos o usuário recebe à mão
         if (p.registradoEm.isEmpty() || contarFalha(c, p.id) >= kBuscasComFalha) {
-            desistir(p, nome(), c);
+            desistir(p, nome(), c, e);
             return true;
         }
         return false;
@@ -529,36 +565,85 @@ bool baixarPagamento(const QJsonObject &objeto, Contagem &c)
     if (b.nadaAberto) {
         RecebimentosLocal::atualizarSituacao(p.cobrancaId, QStringLiteral("CONCLUIDA"));
         anotarPagamento(c.consultas, p, QStringLiteral("sem_aberto"), QString());
-        emit notificador()->aviso(
-            QStringLiteral("Chegou um PIX de R$ %1 de %2 (pago em %3, %4 de %5)%6, mas não há nada em aberto para ele: "
-                           "provavelmente já foi recebido à mão.\n\nConfira em Cobranças → Recebidos: pode ser pagamento "
-                           "em dobro (a devolução, se for o caso, é feita no app do banco).")
-                .arg(reais(p.valor), nome(), p.data(), p.referencia, p.competencia, p.sufixo()));
+        e.avisos << QStringLiteral("Chegou um PIX de R$ %1 de %2 (pago em %3, %4 de %5)%6, mas não há nada em aberto para "
+                                   "ele: provavelmente já foi recebido à mão.\n\nConfira em Cobranças → Recebidos: pode ser "
+                                   "pagamento em dobro (a devolução, se for o caso, é feita no app do banco).")
+                        .arg(reais(p.valor), nome(), p.data(), p.referencia, p.competencia, p.sufixo());
         return true;
     }
 
     if (!b.pagador.isEmpty())
         lido = b.pagador;
-    ++c.quantidade;
+    ++e.quantidade;
     if (p.deTeste())
-        c.algumaDeTeste = true;
+        e.algumaDeTeste = true;
     const qint64 encargos = p.multa + p.juros;
     const QString atraso = encargos > 0 ? QStringLiteral(" (com multa e juros: R$ %1, %2 dias de atraso)")
                                               .arg(reais(encargos))
                                               .arg(p.diasAtraso)
                                         : QString();
-    c.detalhes << QStringLiteral("%1 — R$ %2, pago em %3%4%5").arg(nome(), reais(p.valor), p.data(), atraso, p.sufixo());
+    e.detalhes << QStringLiteral("%1 — R$ %2, pago em %3%4%5").arg(nome(), reais(p.valor), p.data(), atraso, p.sufixo());
     if (p.devolvido > 0)
-        emit notificador()->aviso(QStringLiteral("O PIX de R$ %1 de %2 (pago em %3) já veio com R$ %4 DEVOLVIDOS pelo "
-                                                 "app do banco%5.\n\nA baixa foi feita pelo valor pago. Confira em "
-                                                 "Cobranças.")
-                                      .arg(reais(p.valor), nome(), p.data(), reais(p.devolvido), p.sufixo()));
+        e.avisos << QStringLiteral("O PIX de R$ %1 de %2 (pago em %3) já veio com R$ %4 DEVOLVIDOS pelo app do banco%5."
+                                   "\n\nA baixa foi feita pelo valor pago. Confira em Cobranças.")
+                        .arg(reais(p.valor), nome(), p.data(), reais(p.devolvido), p.sufixo());
     if (b.sobra > 0)
-        emit notificador()->aviso(
-            QStringLiteral("O PIX de R$ %1 de %2 (pago em %3)%4 veio com R$ %5 a mais do que estava em aberto, com a "
-                           "multa e os juros.\n\nEssa sobra não foi lançada em Cobranças: confira (a devolução, se for o "
-                           "caso, é feita no app do banco).")
-                .arg(reais(p.valor), nome(), p.data(), p.sufixo(), reais(b.sobra)));
+        e.avisos << QStringLiteral("O PIX de R$ %1 de %2 (pago em %3)%4 veio com R$ %5 a mais do que estava em aberto, "
+                                   "com a multa e os juros.\n\nEssa sobra não foi lançada em Cobranças: confira (a "
+                                   "devolução, se for o caso, é feita no app do banco).")
+                        .arg(reais(p.valor), nome(), p.data(), p.sufixo(), reais(b.sobra));
+    return true;
+}
+
+// Os pagamentos de uma página numa transação só, com um ponto de salvamento por pagamento: os cursores (o de
+// parada e o novo), as falhas contadas e o que a página conta para fora. O novo cursor e as falhas vão na
+// mesma transação. Falso com o motivo em *erro quando a transação não ficou gravada: então nada dela ficou
+// no banco e as falhas da busca voltam como estavam.
+bool gravarPagina(const QJsonArray &pagamentos, const QJsonValue &proximo, const QString &cursor, Contagem &c,
+                  QString *parada, QString *novo, Efeitos *efeitos, QString *erro)
+{
+    lerFalhas(c);
+    const QJsonObject falhasAntes = c.falhas;
+    const QSet<QString> falhasDestaBuscaAntes = c.falhasDestaBusca;
+    const auto falhar = [&](const QString &motivo) {
+        c.falhas = falhasAntes;
+        c.falhasDestaBusca = falhasDestaBuscaAntes;
+        c.falhasMudaram = false;
+        *erro = motivo;
+        return false;
+    };
+
+    Transacao t;
+    if (!t.ok())
+        return falhar(t.erro());
+    for (const QJsonValue &v : pagamentos) {
+        if (!v.isObject()) {
+            qWarning("[Recebimentos] buscar os pagamentos: um item da lista não é um pagamento");
+            continue;
+        }
+        QString motivo;
+        if (!Transacao::emAndamento() || !c.consultas.abrirPonto(&motivo))
+            return falhar(motivo.isEmpty() ? QStringLiteral("a transação da página caiu") : motivo);
+        const QJsonObject pagamento = v.toObject();
+        Efeitos doPagamento;
+        const bool baixou = baixarPagamento(pagamento, c, doPagamento);
+        if (!c.consultas.soltarPonto(&motivo) || !Transacao::emAndamento())
+            return falhar(motivo.isEmpty() ? QStringLiteral("a transação da página caiu") : motivo);
+        efeitos->juntar(doPagamento);
+        if (!baixou && parada->isEmpty())
+            *parada = textoDe(pagamento.value(QStringLiteral("registrado_em")));
+    }
+    *novo = parada->isEmpty() ? textoDe(proximo) : *parada;
+    if (parada->isEmpty() && novo->isEmpty())
+        qWarning("[Recebimentos] buscar os pagamentos: a resposta veio sem proximo_desde; o cursor fica onde estava");
+    gravarFalhas(c);
+    if (!novo->isEmpty() && *novo != cursor)
+        CfgApp::salvar(kCursor, *novo);
+    if (!t.confirmar()) {
+        const QString motivo = t.erro();
+        t.desfazer();
+        return falhar(motivo);
+    }
     return true;
 }
 
@@ -585,22 +670,23 @@ void buscar(QPointer<QNetworkAccessManager> rede, const QString &cursor, std::sh
             return;
         }
         const QJsonArray pagamentos = lista.toArray();
-        QString parada;
-        for (const QJsonValue &v : pagamentos) {
-            if (!v.isObject()) {
-                qWarning("[Recebimentos] buscar os pagamentos: um item da lista não é um pagamento");
-                continue;
-            }
-            const QJsonObject pagamento = v.toObject();
-            if (!baixarPagamento(pagamento, *c) && parada.isEmpty())
-                parada = textoDe(pagamento.value(QStringLiteral("registrado_em")));
+        QString parada, novo;
+        Efeitos efeitos;
+        QString erro;
+        if (!gravarPagina(pagamentos, r.json.value(QStringLiteral("proximo_desde")), cursor, *c, &parada, &novo, &efeitos,
+                          &erro)) {
+            // Nada da página ficou: nem baixa, nem aviso, nem falha contada, e o cursor fica onde estava
+            qWarning("[Recebimentos] gravar a página dos pagamentos: %s; nada dela foi baixado e a próxima busca pede de "
+                     "novo desde %s",
+                     qPrintable(erro), qPrintable(cursor));
+            terminar(c);
+            return;
         }
-        const QJsonValue proximo = r.json.value(QStringLiteral("proximo_desde"));
-        const QString novo = parada.isEmpty() ? textoDe(proximo) : parada;
-        if (parada.isEmpty() && novo.isEmpty())
-            qWarning("[Recebimentos] buscar os pagamentos: a resposta veio sem proximo_desde; o cursor fica onde estava");
-        if (!novo.isEmpty() && novo != cursor)
-            CfgApp::salvar(kCursor, novo);
+        c->quantidade += efeitos.quantidade;
+        c->algumaDeTeste = c->algumaDeTeste || efeitos.algumaDeTeste;
+        c->detalhes += efeitos.detalhes;
+        for (const QString &texto : std::as_const(efeitos.avisos))
+            emit notificador()->aviso(texto);
         if (!parada.isEmpty() || pagamentos.size() < kPaginaCheia) {
             terminar(c);
             return;

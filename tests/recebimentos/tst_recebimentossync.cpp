@@ -685,6 +685,79 @@ private slots:
         QCOMPARE(cursor(), QStringLiteral("2026-04-01T00:00:00.000Z"));
     }
 
+    // A página cuja transação não fica gravada (o COMMIT falha): nada dela fica no banco nem é contado para fora
+    // (nem baixa, nem aviso, nem falha contada), o cursor fica no começo dela e o registro diz por quê; a página
+    // de antes fica. Na busca seguinte a página é feita inteira, com os avisos e a falha contada.
+    void paginaQueNaoGrava()
+    {
+        const int c5 = lancamento(QStringLiteral("C-5"), QStringLiteral("aluguel"), 300, QStringLiteral("2026-03-10"));
+        const int c7 = lancamento(QStringLiteral("C-7"), QStringLiteral("aluguel"), 100, QStringLiteral("2026-03-10"));
+        const int c8 = lancamento(QStringLiteral("C-8"), QStringLiteral("aluguel"), 250, QStringLiteral("2026-03-10"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO recebimento_cobrancas (referencia, competencia, valor_centavos, idempotencia, "
+                                        "cobranca_id, status) VALUES ('C-7', '2026-03', 10000, 'k7', 'cP2', 'ATIVA')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO recebimento_pagamentos (pagamento_id, referencia, competencia, valor_centavos, "
+                                        "devolvido_centavos, situacao, pago_em) VALUES ('P0', 'C-9', '2026-03', 5000, 0, 'baixado', ?)"),
+                         {kPagoEm});
+        // O COMMIT falha: uma restrição adiada quebrada quando um lançamento do contrato 7 fica pago
+        BancoTeste::exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        BancoTeste::exec(QStringLiteral("CREATE TABLE teste_pai (id INTEGER PRIMARY KEY)"));
+        BancoTeste::exec(QStringLiteral("CREATE TABLE teste_filho (id_pai INTEGER REFERENCES teste_pai(id) DEFERRABLE INITIALLY DEFERRED)"));
+        BancoTeste::exec(QStringLiteral("CREATE TRIGGER teste_commit_recusado AFTER UPDATE ON lancamentos WHEN NEW.id_contrato = 7 "
+                                        "AND NEW.situacao = 'pago' BEGIN INSERT INTO teste_filho VALUES (1); END"));
+        BancoTeste::exec(QStringLiteral("CREATE TRIGGER teste_sem_restante BEFORE INSERT ON lancamentos "
+                                        "WHEN NEW.descricao LIKE '%(restante)' BEGIN SELECT RAISE(ABORT, 'restante recusado'); END"));
+
+        QJsonArray primeira;
+        for (int i = 0; i < 499; ++i)
+            primeira.append(com(pagamento(QStringLiteral("T%1").arg(i), QStringLiteral("C-5"), 100), QStringLiteral("ambiente"),
+                                QStringLiteral("sandbox")));
+        primeira.append(pagamento(QStringLiteral("P1"), QStringLiteral("C-5"), 30000));
+        const QJsonObject falha = pagamento(QStringLiteral("P3"), QStringLiteral("C-8"), 20000);
+        m_paginas.insert(kInicial, pagina(primeira, kProximo));
+        m_paginas.insert(kProximo, pagina({com(pagamento(QStringLiteral("P0"), QStringLiteral("C-9"), 5000), QStringLiteral("devolvido_centavos"), 1000),
+                                           pagamento(QStringLiteral("P2"), QStringLiteral("C-7"), 10000), falha},
+                                          QStringLiteral("2026-04-01T00:00:00.000Z")));
+
+        QCOMPARE(buscar(), 2);
+        // A primeira página ficou e é contada
+        QCOMPARE(coluna("situacao", c5).toString(), QStringLiteral("pago"));
+        QCOMPARE(situacaoDoPagamento(QStringLiteral("P1")), QStringLiteral("baixado"));
+        QCOMPARE(m_baixas->count(), 1);
+        QCOMPARE(m_baixas->at(0).at(0).toInt(), 1);
+        QCOMPARE(m_baixas->at(0).at(2).toStringList(),
+                 QStringList{QStringLiteral("Maria Souza — R$ 300,00, pago em %1").arg(dataBr(kPagoEm))});
+        // Da segunda nada
+        QCOMPARE(coluna("situacao", c7).toString(), QStringLiteral("aberto"));
+        QCOMPARE(coluna("valor", c8).toDouble(), 250.0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos")), 3);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM teste_filho")), 0);
+        QCOMPARE(situacaoDoPagamento(QStringLiteral("P2")), QString());
+        QCOMPARE(situacaoDoPagamento(QStringLiteral("P3")), QString());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT devolvido_centavos FROM recebimento_pagamentos WHERE pagamento_id = 'P0'")).toInt(), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT status FROM recebimento_cobrancas")).toString(), QStringLiteral("ATIVA"));
+        QCOMPARE(avisos(), QStringList());
+        QVERIFY(CfgApp::valor(QStringLiteral("recebimentos_falhas")).isEmpty());
+        QCOMPARE(cursor(), kProximo);
+        QVERIFY2(temNoLog(QStringLiteral("[Recebimentos] gravar a página dos pagamentos: FOREIGN KEY constraint failed")),
+                 qPrintable(CapturaDeLog::mensagens().join(QLatin1Char('\n'))));
+
+        // Com o banco de volta, a página inteira
+        BancoTeste::exec(QStringLiteral("DROP TRIGGER teste_commit_recusado"));
+        QCOMPARE(buscar(), 1);
+        QCOMPARE(cursoresPedidos().last(), kProximo);
+        QCOMPARE(coluna("situacao", c7).toString(), QStringLiteral("pago"));
+        QCOMPARE(situacaoDoPagamento(QStringLiteral("P2")), QStringLiteral("baixado"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT status FROM recebimento_cobrancas")).toString(), QStringLiteral("CONCLUIDA"));
+        QCOMPARE(m_baixas->count(), 2);
+        QCOMPARE(m_baixas->at(1).at(0).toInt(), 1);
+        QCOMPARE(avisos().size(), 1);
+        QVERIFY2(avisos().at(0).contains(QStringLiteral("teve R$ 10,00 DEVOLVIDOS")), qPrintable(avisos().at(0)));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT devolvido_centavos FROM recebimento_pagamentos WHERE pagamento_id = 'P0'")).toInt(), 1000);
+        QCOMPARE(coluna("valor", c8).toDouble(), 250.0);
+        QCOMPARE(QJsonDocument::fromJson(CfgApp::valor(QStringLiteral("recebimentos_falhas")).toUtf8()).object().value(QStringLiteral("P3")).toInt(), 1);
+        QCOMPARE(cursor(), falha.value(QStringLiteral("registrado_em")).toString());
+    }
+
     // Respostas e pagamentos que não servem: o livro intacto, e cada um termina num registro, numa anotação ou
     // num aviso
     void entradaRuim_data()
