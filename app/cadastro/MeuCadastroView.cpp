@@ -4,6 +4,7 @@
 #include "usuarios/LoginDialog.h"
 #include "usuarios/AuthSistema.h"
 
+#include "avisos/AvisosConfigBox.h"
 #include "banco/DbLocal.h"
 #include "cadastro/MeuCadastro.h"
 #include "cadastro/SobreDialog.h"
@@ -327,7 +328,27 @@ void MeuCadastroView::montarCobrancaEAvisos(QVBoxLayout *pagina)
     contas->setMinimumHeight(260);
     lay->addWidget(contas);
     pagina->addWidget(grupo, 1);
-    indisponivel(pagina, QStringLiteral("Avisos aos inquilinos e condôminos"));
+
+    // Os avisos e a validade do PIX vão com o "Salvar" da ficha, na mesma transação
+    auto *avisos = new AvisosConfigBox(pagina->parentWidget());
+    avisos->setObjectName(QStringLiteral("caixaAvisos"));
+    pagina->addWidget(avisos);
+    auto carregados = std::make_shared<QMap<QString, QString>>();
+    participar({[avisos, carregados]() {
+                    avisos->atualizar();
+                    *carregados = avisos->valores();
+                },
+                [avisos](bool travado) { avisos->setTravado(travado); },
+                [avisos, carregados]() { return avisos->valores() != *carregados; },
+                [avisos](QString *erro) {
+                    // As quatro chaves, cada uma presente (a que faltar, vazia)
+                    const QMap<QString, QString> daCaixa = avisos->valores();
+                    QMap<QString, QString> valores;
+                    for (const char *chave : {"#avisos_ativo", "#avisos_lembrete", "#avisos_cobranca", "#pix_validade"})
+                        valores.insert(QLatin1String(chave), daCaixa.value(QLatin1String(chave)));
+                    return avisos->gravar(valores, erro);
+                }});
+    connect(avisos, &AvisosConfigBox::mudou, this, &MeuCadastroView::atualizarBotoes);
 }
 
 void MeuCadastroView::montarItensDeCobranca(QVBoxLayout *pagina)

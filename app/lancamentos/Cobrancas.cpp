@@ -140,9 +140,9 @@ int Cobrancas::validadePixDias()
     return std::clamp(dias, 0, 365);
 }
 
-void Cobrancas::salvarValidadePixDias(int dias)
+bool Cobrancas::salvarValidadePixDias(int dias, QString *erro)
 {
-    CfgApp::salvar(kValidadePix, QString::number(std::clamp(dias, 0, 365)));
+    return CfgApp::salvar(kValidadePix, QString::number(std::clamp(dias, 0, 365)), erro);
 }
 
 QList<QPair<QString, QString>> Cobrancas::formas()

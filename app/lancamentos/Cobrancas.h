@@ -33,7 +33,8 @@ void taxasDoAtraso(int idContrato, int idCota, double *multaPct, double *jurosMe
 QJsonObject regraDoAtrasoParaPix(const QString &referencia, const QString &competencia);
 // Dias em que o PIX ainda pode ser pago depois do vencimento (0 a 365; 365 sem configuração válida)
 int validadePixDias();
-void salvarValidadePixDias(int dias);
+// Grava presa em 0..365; falso (com o texto do banco em *erro) quando não gravou
+bool salvarValidadePixDias(int dias, QString *erro = nullptr);
 
 // (código, nome) das formas de receber, na ordem em que o recebimento as oferece
 QList<QPair<QString, QString>> formas();

@@ -2,6 +2,7 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 
+#include "avisos/AvisosConfigBox.h"
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
 #include "cadastro/MeuCadastroView.h"
@@ -169,7 +170,8 @@ void TstMeuCadastroView::cadaAssuntoMostraSuaPagina()
     auto *paginas = tela.findChild<QStackedWidget *>();
     QCOMPARE(paginas->count(), MeuCadastroView::assuntos().size());
 
-    const QStringList proprias = {QStringLiteral("Imobiliária"), QStringLiteral("Itens de cobrança"), QStringLiteral("Nota fiscal"),
+    const QStringList proprias = {QStringLiteral("Imobiliária"), QStringLiteral("Cobrança e avisos"),
+                                  QStringLiteral("Itens de cobrança"), QStringLiteral("Nota fiscal"),
                                   QStringLiteral("Usuários"), QStringLiteral("Segurança"),
                                   QStringLiteral("Aparência"), QStringLiteral("Modelos de documentos"),
                                   QStringLiteral("Sistema")};
@@ -225,8 +227,8 @@ void TstMeuCadastroView::modelosDeDocumentosAbreOEditor()
     QCOMPARE(pai, &tela);
 }
 
-// Cobrança e avisos: as contas onde a imobiliária recebe os aluguéis (grupo 0) numa lista de verdade; os
-// avisos ainda indisponíveis
+// Cobrança e avisos: as contas onde a imobiliária recebe os aluguéis (grupo 0) numa lista de verdade e,
+// abaixo, a caixa dos avisos
 void TstMeuCadastroView::contasDeRecebimentoDaImobiliaria()
 {
     ContasRecebimento::Conta imobiliaria;
@@ -259,10 +261,11 @@ void TstMeuCadastroView::contasDeRecebimentoDaImobiliaria()
         caixas << g->title();
     QCOMPARE(caixas, (QStringList{QStringLiteral("Contas de recebimento (PIX)"),
                                   QStringLiteral("Avisos aos inquilinos e condôminos")}));
-    const auto avisos = pagina->findChildren<QLabel *>(QStringLiteral("avisoIndisponivel"));
+    // Os avisos: a caixa de verdade, abaixo das contas
+    QVERIFY(pagina->findChildren<QLabel *>(QStringLiteral("avisoIndisponivel")).isEmpty());
+    const auto avisos = pagina->findChildren<AvisosConfigBox *>();
     QCOMPARE(avisos.size(), 1);
-    QCOMPARE(avisos.first()->parentWidget()->property("title").toString(),
-             QStringLiteral("Avisos aos inquilinos e condôminos"));
+    QCOMPARE(avisos.first()->title(), QStringLiteral("Avisos aos inquilinos e condôminos"));
 }
 
 // A nota fiscal da imobiliária: o resumo da configuração e as duas configurações (administração e
