@@ -48,3 +48,20 @@ QString PixBrCode::copiaEColaDaCobranca(const QString &referencia, const QString
         cidade = conta.cidade;
     return OndrelPix::montarCopiaECola(conta.pixChave, nome, cidade, centavos, OndrelPix::txid(referencia, competencia));
 }
+
+int PixBrCode::primeiraCotaComPix()
+{
+    // A mesma escolha de copiaEColaDaCobranca para cada "U-" + cota: o grupo da unidade existe e a conta
+    // ativa dele que vale (a padrão, senão a de menor id) não é "caixa" e tem chave
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT c.id FROM cotas c JOIN imoveis i ON i.id = c.id_imovel "
+                               "JOIN grupos g ON g.id = i.id_grupo "
+                               "JOIN contas_recebimento r ON r.id = (SELECT r2.id FROM contas_recebimento r2 "
+                               "WHERE r2.id_grupo = g.id AND r2.ativo = 1 ORDER BY r2.padrao DESC, r2.id LIMIT 1) "
+                               "WHERE COALESCE(r.tipo, '') <> 'caixa' AND COALESCE(r.pix_chave, '') <> '' "
+                               "ORDER BY c.id LIMIT 1"))
+        || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
