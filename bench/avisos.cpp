@@ -193,37 +193,29 @@ int main(int argc, char *argv[])
         for (const Avisos::Problema &x : p)
             podem += x.podeMandar ? 1 : 0;
     });
-    // O piso: as mesmas consultas que problemas faz (as falhas, o que está em aberto delas, as pessoas e os imóveis)
+    // O piso: as mesmas consultas que problemas faz (as falhas com as pessoas; o que está em aberto delas, com os imóveis)
     const QString desde = kAgora.addDays(-30).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString sqlFalhas = QStringLiteral(
-        "SELECT a.data_hora, a.tipo, a.canal, a.referencia, a.competencia, a.id_pessoa, a.detalhe, p.nome, a.destino, a.valor "
-        "FROM avisos_log a LEFT JOIN pessoas p ON p.id = a.id_pessoa WHERE a.sucesso = 0 AND a.data_hora >= ? "
+        "SELECT a.data_hora, a.tipo, a.canal, a.referencia, a.competencia, a.id_pessoa, a.detalhe, p.nome, a.destino, a.valor, "
+        "p.id, p.email, p.celular, p.avisar_email, p.avisar_whats FROM avisos_log a LEFT JOIN pessoas p ON p.id = a.id_pessoa WHERE a.sucesso = 0 AND a.data_hora >= ? "
         "AND NOT EXISTS (SELECT 1 FROM avisos_log b WHERE b.referencia = a.referencia AND b.competencia = a.competencia "
-        "AND b.id_pessoa = a.id_pessoa AND b.canal = a.canal AND (b.data_hora > a.data_hora "
-        "OR (b.data_hora = a.data_hora AND b.id > a.id))) ORDER BY a.data_hora DESC, a.id DESC");
-    QJsonArray chaves, pessoas, imoveis;
-    for (int i = 1; i <= 5000; ++i) {
-        chaves.append(QJsonArray{i - 1, 0, i, QStringLiteral("2026-03"), i});
-        pessoas.append(i);
-        imoveis.append(i);
-    }
+        "AND b.id_pessoa = a.id_pessoa AND b.canal = a.canal AND b.data_hora >= a.data_hora "
+        "AND (b.data_hora > a.data_hora OR b.id > a.id)) ORDER BY a.data_hora DESC, a.id DESC");
+    QJsonArray chaves;
+    for (int i = 1; i <= 5000; ++i)
+        chaves.append(QJsonArray{i - 1, i, QStringLiteral("2026-03"), i});
     auto json = [](const QJsonArray &a) { return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)); };
     const QString base = QStringLiteral(
-        "SELECT json_extract(j.value, '$[0]'), MIN(l.vencimento), SUM(l.valor), MAX(l.id_imovel), COUNT(*) "
-        "FROM json_each(?) j JOIN lancamentos l ON l.%1 = json_extract(j.value, '$[%2]') "
-        "AND l.competencia = json_extract(j.value, '$[3]') AND l.id_pessoa = json_extract(j.value, '$[4]') "
-        "AND l.situacao = 'aberto' WHERE json_extract(j.value, '$[%2]') > 0 GROUP BY j.key");
+        "SELECT x.k, x.venc, x.soma, x.n, i.id, i.identificacao, i.tipo, i.endereco, i.nr, COALESCE(g.nome, '') FROM ("
+        "SELECT json_extract(j.value, '$[0]') AS k, MIN(l.vencimento) AS venc, SUM(l.valor) AS soma, "
+        "MAX(l.id_imovel) AS imovel, COUNT(*) AS n FROM json_each(?) j JOIN lancamentos l ON l.%1 = json_extract(j.value, '$[1]') "
+        "AND l.competencia = json_extract(j.value, '$[2]') AND l.id_pessoa = json_extract(j.value, '$[3]') "
+        "AND l.situacao = 'aberto' GROUP BY j.key) x LEFT JOIN imoveis i ON i.id = x.imovel LEFT JOIN grupos g ON g.id = i.id_grupo");
     qint64 linhasPiso = 0;
     const qint64 pisoProblemas = Medida::melhorUs([&] {
         linhasPiso = lerComParametros(puro, sqlFalhas, {desde});
-        lerComParametros(puro, base.arg(QStringLiteral("id_cota")).arg(1), {json(chaves)});
-        lerComParametros(puro, base.arg(QStringLiteral("id_contrato")).arg(2), {json(chaves)});
-        lerComParametros(puro, QStringLiteral("SELECT id, nome, email, celular, avisar_email, avisar_whats FROM pessoas "
-                                              "WHERE id IN (SELECT value FROM json_each(?))"),
-                         {json(pessoas)});
-        lerComParametros(puro, QStringLiteral("SELECT i.id, i.identificacao, i.tipo, i.endereco, i.nr, COALESCE(g.nome, '') FROM imoveis i "
-                                              "LEFT JOIN grupos g ON g.id = i.id_grupo WHERE i.id IN (SELECT value FROM json_each(?))"),
-                         {json(imoveis)});
+        // (as falhas são todas de contratos: a perna das cotas não roda)
+        lerComParametros(puro, base.arg(QStringLiteral("id_contrato")), {json(chaves)});
     });
     Medida::comparar(QStringLiteral("problemas(30): %1 falhas (%2 podem ir), piso %3").arg(falhas).arg(podem).arg(linhasPiso),
                      programaProblemas, pisoProblemas);

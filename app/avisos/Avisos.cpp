@@ -1,6 +1,7 @@
 #include "avisos/Avisos.h"
 
 #include "banco/CfgApp.h"
+#include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
 #include "imoveis/Imoveis.h"
 #include "rede/SyncRede.h"
@@ -37,12 +38,39 @@ int inteiroDoTexto(const QString &texto)
     return ok ? v : 0;
 }
 
-// Só "yyyy-MM-dd" com os dez caracteres conta como data
-QDate dataDoTexto(const QString &texto)
+// Os n dígitos a partir de i, ou -1 quando algum não é dígito
+int digitos(QStringView t, qsizetype i, int n)
 {
-    if (texto.size() != 10)
+    int v = 0;
+    for (int k = 0; k < n; ++k) {
+        const char16_t c = t[i + k].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// Só "yyyy-MM-dd", com os dez caracteres, conta como data (lido à mão: milhares de linhas por consulta)
+QDate dataDoTexto(QStringView t)
+{
+    if (t.size() != 10 || t[4] != u'-' || t[7] != u'-')
         return QDate();
-    return QDate::fromString(texto, kFormatoData);
+    const int a = digitos(t, 0, 4), m = digitos(t, 5, 2), d = digitos(t, 8, 2);
+    if (a < 0 || m < 0 || d < 0)
+        return QDate();
+    return QDate(a, m, d);
+}
+
+// A data de um "yyyy-MM-dd HH:mm:ss" válido; inválida quando o texto não é isso
+QDate dataDaHora(QStringView t)
+{
+    if (t.size() != 19 || t[10] != u' ' || t[13] != u':' || t[16] != u':')
+        return QDate();
+    const int h = digitos(t, 11, 2), mi = digitos(t, 14, 2), s = digitos(t, 17, 2);
+    if (h < 0 || mi < 0 || s < 0 || !QTime(h, mi, s).isValid())
+        return QDate();
+    return dataDoTexto(t.left(10));
 }
 
 QByteArray listaJson(const QList<int> &ids)
@@ -218,7 +246,7 @@ QList<Item> pendentes(const QDate &hoje)
             it.assunto = QStringLiteral("aluguel");
         }
         const qint64 d = hoje.daysTo(vencimento);
-        const QDateTime ultimo = QDateTime::fromString(q.value(7).toString(), kFormatoHora);
+        const QDate ultimo = dataDaHora(q.value(7).toString());
         if (d >= 0) {
             if (!comLembretes || d > c.diasLembrete || ultimo.isValid())
                 continue;
@@ -226,7 +254,7 @@ QList<Item> pendentes(const QDate &hoje)
         } else {
             if (!comCobrancas)
                 continue;
-            if (ultimo.isValid() && ultimo.date().daysTo(hoje) < c.diasCobranca)
+            if (ultimo.isValid() && ultimo.daysTo(hoje) < c.diasCobranca)
                 continue;
             it.tipo = QStringLiteral("cobranca");
         }
@@ -322,6 +350,9 @@ struct Pedido
     QString competencia;
     QString canal;
     int idPessoa = 0;
+    bool pessoaLida = false; // a pessoa já veio na consulta do registro (existe quando temPessoa)
+    bool temPessoa = false;
+    Pessoa pessoa;
 };
 
 struct Refeito
@@ -340,7 +371,8 @@ QList<Refeito> refazer(const QList<Pedido> &pedidos)
 {
     QList<Refeito> r(pedidos.size());
     const QDate hoje = agora().date();
-    QJsonArray chaves; // [índice, cota, contrato, competência, pessoa] de cada linha com origem
+    // [índice, grupo, competência, pessoa] de cada linha com origem, separadas em cotas e contratos
+    QJsonArray chavesDeCotas, chavesDeContratos;
     for (qsizetype i = 0; i < pedidos.size(); ++i) {
         const Pedido &p = pedidos.at(i);
         Item &it = r[i].item;
@@ -358,55 +390,54 @@ QList<Refeito> refazer(const QList<Pedido> &pedidos)
             continue;
         }
         r[i].motivo = kJaPaga; // até achar o que está em aberto
-        chaves.append(QJsonArray{int(i), cota ? grupo : 0, cota ? 0 : grupo, p.competencia, p.idPessoa});
+        (cota ? chavesDeCotas : chavesDeContratos).append(QJsonArray{int(i), grupo, p.competencia, p.idPessoa});
     }
 
     struct Aberto
     {
         QDate vencimento;
         double valor = 0;
-        int imovel = 0;
+        QString descricao; // a do imóvel de maior id do grupo
     };
     QHash<int, Aberto> abertos;
-    if (!chaves.isEmpty()) {
-        // As duas pernas usam os índices (id_cota, competencia) e (id_contrato, competencia)
+    {
+        // Cada perna pelo seu índice, (id_cota, competencia) ou (id_contrato, competencia)
         const QString base = QStringLiteral(
-            "SELECT json_extract(j.value, '$[0]'), MIN(l.vencimento), SUM(l.valor), MAX(l.id_imovel), COUNT(*) "
-            "FROM json_each(?) j JOIN lancamentos l ON l.%1 = json_extract(j.value, '$[%2]') "
-            "AND l.competencia = json_extract(j.value, '$[3]') AND l.id_pessoa = json_extract(j.value, '$[4]') "
-            "AND l.situacao = 'aberto' WHERE json_extract(j.value, '$[%2]') > 0 GROUP BY j.key");
-        const QString json = QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact));
-        for (const auto &[coluna, posicao] : {QPair<QString, int>{QStringLiteral("id_cota"), 1},
-                                              QPair<QString, int>{QStringLiteral("id_contrato"), 2}}) {
-            QSqlQuery q;
-            q.setForwardOnly(true);
-            q.prepare(base.arg(coluna).arg(posicao));
-            q.addBindValue(json);
-            if (!q.exec()) {
-                qWarning("[Avisos] ler o que está em aberto: %s", qPrintable(q.lastError().text()));
+            "SELECT x.k, x.venc, x.soma, x.n, i.id, i.identificacao, i.tipo, i.endereco, i.nr, COALESCE(g.nome, '') FROM ("
+            "SELECT json_extract(j.value, '$[0]') AS k, MIN(l.vencimento) AS venc, SUM(l.valor) AS soma, "
+            "MAX(l.id_imovel) AS imovel, COUNT(*) AS n FROM json_each(?) j JOIN lancamentos l ON l.%1 = json_extract(j.value, '$[1]') "
+            "AND l.competencia = json_extract(j.value, '$[2]') AND l.id_pessoa = json_extract(j.value, '$[3]') "
+            "AND l.situacao = 'aberto' GROUP BY j.key) x LEFT JOIN imoveis i ON i.id = x.imovel LEFT JOIN grupos g ON g.id = i.id_grupo");
+        for (const auto &[coluna, chaves] : {QPair<QString, QJsonArray>{QStringLiteral("id_cota"), chavesDeCotas},
+                                             QPair<QString, QJsonArray>{QStringLiteral("id_contrato"), chavesDeContratos}}) {
+            if (chaves.isEmpty())
                 continue;
-            }
-            while (q.next()) {
-                if (q.value(4).toInt() <= 0 || std::llround(q.value(2).toDouble() * 100.0) < 1)
+            // Milhares de linhas: direto no SQLite, sem um QVariant por célula
+            LeituraDireta q(base.arg(coluna));
+            if (q.ok())
+                q.ligar(1, QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact)));
+            while (q.proxima()) {
+                const qint64 centavos = std::llround(q.numero(2) * 100.0);
+                if (q.inteiro(3) <= 0 || centavos < 1)
                     continue;
                 Aberto a;
-                a.vencimento = dataDoTexto(q.value(1).toString());
-                a.valor = double(std::llround(q.value(2).toDouble() * 100.0)) / 100.0;
-                a.imovel = q.value(3).toInt();
-                abertos.insert(q.value(0).toInt(), a);
+                a.vencimento = dataDoTexto(q.texto(1));
+                a.valor = double(centavos) / 100.0;
+                if (!q.nulo(4))
+                    a.descricao = Imoveis::comporDescricao(q.texto(5), q.texto(6), q.texto(9), q.texto(7), q.texto(8));
+                abertos.insert(int(q.inteiro(0)), a);
             }
+            if (q.falhou())
+                qWarning("[Avisos] ler o que está em aberto: %s", qPrintable(q.erro()));
         }
     }
 
-    QList<int> idsPessoas, idsImoveis;
-    for (auto it = abertos.cbegin(); it != abertos.cend(); ++it) {
-        idsPessoas.append(pedidos.at(it.key()).idPessoa);
-        if (it->imovel > 0)
-            idsImoveis.append(it->imovel);
-    }
+    QList<int> idsPessoas;
+    for (auto it = abertos.cbegin(); it != abertos.cend(); ++it)
+        if (!pedidos.at(it.key()).pessoaLida)
+            idsPessoas.append(pedidos.at(it.key()).idPessoa);
     bool pessoasOk = true;
-    const QHash<int, Pessoa> pessoas = lerPessoas(idsPessoas, &pessoasOk);
-    const QHash<int, QString> descricoes = lerDescricoes(idsImoveis);
+    QHash<int, Pessoa> pessoas = lerPessoas(idsPessoas, &pessoasOk);
 
     for (auto a = abertos.cbegin(); a != abertos.cend(); ++a) {
         const int i = a.key();
@@ -415,9 +446,22 @@ QList<Refeito> refazer(const QList<Pedido> &pedidos)
         it.vencimento = a->vencimento;
         it.valor = a->valor;
         it.tipo = a->vencimento.isValid() && a->vencimento < hoje ? QStringLiteral("cobranca") : QStringLiteral("lembrete");
-        const auto p = pessoas.constFind(it.idPessoa);
-        if (p == pessoas.cend()) {
-            f.motivo = pessoasOk ? QStringLiteral("A pessoa não está mais no cadastro.") : kJaPaga;
+        const Pedido &pedido = pedidos.at(i);
+        const Pessoa *p = nullptr;
+        if (pedido.pessoaLida) {
+            if (pedido.temPessoa)
+                p = &pedido.pessoa;
+        } else {
+            const auto achada = pessoas.constFind(it.idPessoa);
+            if (achada != pessoas.cend())
+                p = &*achada;
+            else if (!pessoasOk) {
+                f.motivo = kJaPaga;
+                continue;
+            }
+        }
+        if (!p) {
+            f.motivo = QStringLiteral("A pessoa não está mais no cadastro.");
             continue;
         }
         it.nome = p->nome;
@@ -438,7 +482,7 @@ QList<Refeito> refazer(const QList<Pedido> &pedidos)
                 continue;
             }
         }
-        it.imovel = imovelDoItem(descricoes.value(a->imovel), it.assunto);
+        it.imovel = imovelDoItem(a->descricao, it.assunto);
         f.ok = true;
         f.motivo.clear();
     }
@@ -490,27 +534,45 @@ QList<Problema> problemas(int dias)
 {
     QList<Problema> r;
     const QString desde = agora().addDays(-dias).toString(kFormatoHora);
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT a.data_hora, a.tipo, a.canal, a.referencia, a.competencia, a.id_pessoa, a.detalhe, p.nome, a.destino, a.valor "
-        "FROM avisos_log a LEFT JOIN pessoas p ON p.id = a.id_pessoa WHERE a.sucesso = 0 AND a.data_hora >= ? "
+    LeituraDireta q(QStringLiteral(
+        "SELECT a.data_hora, a.tipo, a.canal, a.referencia, a.competencia, a.id_pessoa, a.detalhe, p.nome, a.destino, a.valor, "
+        "p.id, p.email, p.celular, p.avisar_email, p.avisar_whats FROM avisos_log a LEFT JOIN pessoas p ON p.id = a.id_pessoa WHERE a.sucesso = 0 AND a.data_hora >= ? "
         "AND NOT EXISTS (SELECT 1 FROM avisos_log b WHERE b.referencia = a.referencia AND b.competencia = a.competencia "
-        "AND b.id_pessoa = a.id_pessoa AND b.canal = a.canal AND (b.data_hora > a.data_hora "
-        "OR (b.data_hora = a.data_hora AND b.id > a.id))) "
+        "AND b.id_pessoa = a.id_pessoa AND b.canal = a.canal AND b.data_hora >= a.data_hora "
+        "AND (b.data_hora > a.data_hora OR b.id > a.id)) "
         "ORDER BY a.data_hora DESC, a.id DESC"));
-    q.addBindValue(desde);
-    if (!q.exec()) {
-        qWarning("[Avisos] ler os avisos que falharam: %s", qPrintable(q.lastError().text()));
-        return r;
-    }
+    if (q.ok())
+        q.ligar(1, desde);
     QList<Pedido> pedidos;
-    while (q.next()) {
+    while (q.proxima()) {
         Problema p;
-        p.registro = registroDaLinha(q, 0, 1, 2, 3, 4, 7, 8, 6, 9, 5);
-        p.registro.sucesso = false;
+        Registro &g = p.registro;
+        g.dataHora = q.texto(0);
+        g.tipo = q.textoRepetido(1);
+        g.canal = q.textoRepetido(2);
+        g.referencia = q.texto(3);
+        g.competencia = q.textoRepetido(4);
+        g.idPessoa = int(q.inteiro(5));
+        g.detalhe = q.textoRepetido(6);
+        g.nome = q.texto(7);
+        g.destino = q.texto(8);
+        g.valor = q.numero(9);
+        g.sucesso = false;
         r.append(p);
-        pedidos.append({p.registro.referencia, p.registro.competencia, p.registro.canal, p.registro.idPessoa});
+        Pedido pedido{p.registro.referencia, p.registro.competencia, p.registro.canal, p.registro.idPessoa, true,
+                      !q.nulo(10), Pessoa()};
+        if (pedido.temPessoa) {
+            pedido.pessoa.nome = p.registro.nome.trimmed();
+            pedido.pessoa.email = q.texto(11).trimmed();
+            pedido.pessoa.whatsapp = numeroWhatsApp(q.texto(12));
+            pedido.pessoa.querEmail = q.inteiro(13) == 1;
+            pedido.pessoa.querWhatsApp = q.inteiro(14) == 1;
+        }
+        pedidos.append(pedido);
+    }
+    if (q.falhou()) {
+        qWarning("[Avisos] ler os avisos que falharam: %s", qPrintable(q.erro()));
+        return {};
     }
     const QList<Refeito> refeitos = refazer(pedidos);
     for (qsizetype i = 0; i < r.size(); ++i) {
@@ -525,7 +587,12 @@ QList<Problema> problemas(int dias)
 
 bool avisoParaMandarDeNovo(const Registro &registro, Item *item, QString *motivo)
 {
-    const QList<Refeito> r = refazer({{registro.referencia, registro.competencia, registro.canal, registro.idPessoa}});
+    Pedido pedido;
+    pedido.referencia = registro.referencia;
+    pedido.competencia = registro.competencia;
+    pedido.canal = registro.canal;
+    pedido.idPessoa = registro.idPessoa;
+    const QList<Refeito> r = refazer({pedido});
     if (!r.first().ok) {
         if (motivo)
             *motivo = r.first().motivo;
@@ -556,8 +623,10 @@ QList<Falhado> falhadosParaMandar(const QList<Item> &pendentes, int dias)
             continue;
         Falhado f;
         f.item = p.item;
-        const QDateTime quando = QDateTime::fromString(p.registro.dataHora, kFormatoHora);
-        f.quando = quando.isValid() ? quando.toString(QStringLiteral("dd/MM/yyyy HH'h'mm")) : p.registro.dataHora;
+        const QString &t = p.registro.dataHora;
+        f.quando = dataDaHora(t).isValid() ? t.mid(8, 2) + QLatin1Char('/') + t.mid(5, 2) + QLatin1Char('/') + t.left(4)
+                                                 + QLatin1Char(' ') + t.mid(11, 2) + QLatin1Char('h') + t.mid(14, 2)
+                                           : t;
         f.detalhe = p.registro.detalhe;
         r.append(f);
     }

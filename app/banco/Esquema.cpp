@@ -427,6 +427,8 @@ QList<EntradaEsquema> montarLista()
              QStringLiteral("CREATE INDEX IF NOT EXISTS avisos_log_data ON avisos_log(data_hora)"),
              // As tentativas de um aviso (grupo, mês, pessoa e canal), na ordem do tempo: "houve outra depois?"
              QStringLiteral("CREATE INDEX IF NOT EXISTS avisos_log_item ON avisos_log(referencia, competencia, id_pessoa, canal, data_hora)"),
+             // As falhas recentes sem passar pelas tentativas que deram certo
+             QStringLiteral("CREATE INDEX IF NOT EXISTS avisos_log_falhas ON avisos_log(data_hora) WHERE sucesso = 0"),
          }},
         // 20. avisos_controle
         {QStringLiteral("avisos_controle"),
@@ -1068,6 +1070,7 @@ const char *const kIndicesGarantidos[] = {
     "DROP INDEX IF EXISTS avisos_enviando_item",
     "CREATE UNIQUE INDEX IF NOT EXISTS avisos_enviando_pessoa ON avisos_enviando(tipo, canal, referencia, competencia, id_pessoa)",
     "CREATE INDEX IF NOT EXISTS avisos_log_item ON avisos_log(referencia, competencia, id_pessoa, canal, data_hora)",
+    "CREATE INDEX IF NOT EXISTS avisos_log_falhas ON avisos_log(data_hora) WHERE sucesso = 0",
 };
 
 } // namespace

@@ -189,6 +189,7 @@ const QList<Indice> &indicesEsperados()
         {"nfse_notas_email", "nfse_notas", "email_situacao", false, false},
         {"avisos_log_data", "avisos_log", "data_hora", false, false},
         {"avisos_log_item", "avisos_log", "referencia,competencia,id_pessoa,canal,data_hora", false, false},
+        {"avisos_log_falhas", "avisos_log", "data_hora", false, true},
         {"repasses_item", "repasses", "competencia,id_contrato,id_pessoa", true, false},
         {"repasse_descontos_mes", "repasse_descontos", "competencia,id_contrato", false, false},
         {"vistorias_contrato", "vistorias", "id_contrato", false, false},
@@ -511,14 +512,14 @@ void TstEsquema::indicesDaLista()
 {
     BancoTeste banco;
     QVERIFY(banco.ok());
-    QCOMPARE(indicesEsperados().size(), 56);
+    QCOMPARE(indicesEsperados().size(), 57);
 
     int naLista = 0;
     for (const EntradaEsquema &e : listaDoEsquema())
         for (const QString &sql : e.seguintes)
             if (sql.contains(QLatin1String("INDEX IF NOT EXISTS")))
                 ++naLista;
-    QCOMPARE(naLista, 56);
+    QCOMPARE(naLista, 57);
 
     for (const Indice &i : indicesEsperados()) {
         const QString nome = QLatin1String(i.nome);
@@ -765,7 +766,7 @@ void TstEsquema::tabelaExistenteNaoGanhaIndice()
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("pessoas_nome")));
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("pessoas_cpf_cnpj")));
     QVERIFY(existe(QStringLiteral("index"), QStringLiteral("imoveis_grupo")));
-    QCOMPARE(indicesDaListaNoBanco(), 54);
+    QCOMPARE(indicesDaListaNoBanco(), 55);
     QCOMPARE(tabelasDaListaNoBanco(), 65);
 }
 
@@ -849,6 +850,7 @@ void TstEsquema::chavesDeEnvioAntigasGanhamAPessoa()
     QVERIFY(banco.ok());
     BancoTeste::exec(QStringLiteral("DROP TABLE avisos_enviando"));
     BancoTeste::exec(QStringLiteral("DROP INDEX avisos_log_item"));
+    BancoTeste::exec(QStringLiteral("DROP INDEX avisos_log_falhas"));
     BancoTeste::exec(QStringLiteral("CREATE TABLE avisos_enviando (chave VARCHAR(36) PRIMARY KEY, tipo VARCHAR(10) NOT NULL, "
                                     "canal VARCHAR(10) NOT NULL, referencia VARCHAR(20) NOT NULL, competencia CHAR(7) NOT NULL, "
                                     "criado_em DATETIME NOT NULL)"));
@@ -860,6 +862,7 @@ void TstEsquema::chavesDeEnvioAntigasGanhamAPessoa()
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("avisos_enviando_item")));
     QVERIFY(existe(QStringLiteral("index"), QStringLiteral("avisos_enviando_pessoa")));
     QVERIFY(existe(QStringLiteral("index"), QStringLiteral("avisos_log_item")));
+    QVERIFY(existe(QStringLiteral("index"), QStringLiteral("avisos_log_falhas")));
     QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT chave || '|' || id_pessoa FROM avisos_enviando")).toString(), QStringLiteral("k1|0"));
     QSqlQuery q;
     QVERIFY(q.exec(QStringLiteral("INSERT INTO avisos_enviando VALUES ('k2', 'lembrete', 'email', 'C-1', '2024-05', '2024-05-01 10:00:00', 7)")));
