@@ -10,7 +10,8 @@
 
 // O desenho de cada tabela fica aqui, na ordem de criação. Sem REFERENCES, CHECK nem FOREIGN KEY:
 // cada subsistema cuida das suas referências ('' e 0 valem "sem valor"). Um banco antigo não
-// ganha índice por aqui (trabalho dos passos de Migracoes); ganha só as colunas garantidas abaixo.
+// ganha índice por aqui (trabalho dos passos de Migracoes); ganha só as colunas e os índices
+// garantidos abaixo.
 namespace {
 
 QList<EntradaEsquema> montarLista()
@@ -424,6 +425,10 @@ QList<EntradaEsquema> montarLista()
                         "aviso_id VARCHAR(20) DEFAULT '')"),
          {
              QStringLiteral("CREATE INDEX IF NOT EXISTS avisos_log_data ON avisos_log(data_hora)"),
+             // As tentativas de um aviso (grupo, mês, pessoa e canal), na ordem do tempo: "houve outra depois?"
+             QStringLiteral("CREATE INDEX IF NOT EXISTS avisos_log_item ON avisos_log(referencia, competencia, id_pessoa, canal, data_hora)"),
+             // As falhas recentes sem passar pelas tentativas que deram certo
+             QStringLiteral("CREATE INDEX IF NOT EXISTS avisos_log_falhas ON avisos_log(data_hora) WHERE sucesso = 0"),
          }},
         // 20. avisos_controle
         {QStringLiteral("avisos_controle"),
@@ -863,9 +868,11 @@ QList<EntradaEsquema> montarLista()
                         "canal VARCHAR(10) NOT NULL, "
                         "referencia VARCHAR(20) NOT NULL, "
                         "competencia CHAR(7) NOT NULL, "
-                        "criado_em DATETIME NOT NULL)"),
+                        "criado_em DATETIME NOT NULL, "
+                        "id_pessoa INTEGER DEFAULT 0)"),
          {
-             QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS avisos_enviando_item ON avisos_enviando(tipo, canal, referencia, competencia)"),
+             // Uma chave por aviso: cada pagador de um grupo dividido tem a sua
+             QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS avisos_enviando_pessoa ON avisos_enviando(tipo, canal, referencia, competencia, id_pessoa)"),
          }},
         // 51. cfg_acesso
         {QStringLiteral("cfg_acesso"),
@@ -1053,6 +1060,17 @@ QList<EntradaEsquema> montarLista()
 // do esquema as acrescenta onde faltam, a cada abertura.
 const ColunaGarantida kColunasGarantidas[] = {
     {"atividades", "dados", "TEXT DEFAULT ''"},
+    {"avisos_enviando", "id_pessoa", "INTEGER DEFAULT 0"},
+};
+
+// Índices que um banco antigo pode não ter (ou ter no desenho velho), feitos a cada abertura depois
+// das colunas garantidas; cada comando não faz nada quando o banco já está certo.
+const char *const kIndicesGarantidos[] = {
+    // A chave de envio era por grupo sem a pessoa: o índice novo (que inclui o velho) toma o lugar dele
+    "DROP INDEX IF EXISTS avisos_enviando_item",
+    "CREATE UNIQUE INDEX IF NOT EXISTS avisos_enviando_pessoa ON avisos_enviando(tipo, canal, referencia, competencia, id_pessoa)",
+    "CREATE INDEX IF NOT EXISTS avisos_log_item ON avisos_log(referencia, competencia, id_pessoa, canal, data_hora)",
+    "CREATE INDEX IF NOT EXISTS avisos_log_falhas ON avisos_log(data_hora) WHERE sucesso = 0",
 };
 
 } // namespace
@@ -1104,6 +1122,15 @@ bool criarEsquema(QSqlDatabase &db, QString *erro)
             if (erro)
                 *erro = QStringLiteral("Erro ao acrescentar a coluna %1 em %2: %3")
                             .arg(QLatin1String(c.coluna), QLatin1String(c.tabela), detalhe);
+            transacao.desfazer();
+            return false;
+        }
+    }
+
+    for (const char *sql : kIndicesGarantidos) {
+        if (!q.exec(QLatin1String(sql))) {
+            if (erro)
+                *erro = QStringLiteral("Erro ao garantir um índice: %1").arg(q.lastError().text());
             transacao.desfazer();
             return false;
         }

@@ -188,6 +188,8 @@ const QList<Indice> &indicesEsperados()
         {"nfse_notas_cota", "nfse_notas", "id_cota", false, false},
         {"nfse_notas_email", "nfse_notas", "email_situacao", false, false},
         {"avisos_log_data", "avisos_log", "data_hora", false, false},
+        {"avisos_log_item", "avisos_log", "referencia,competencia,id_pessoa,canal,data_hora", false, false},
+        {"avisos_log_falhas", "avisos_log", "data_hora", false, true},
         {"repasses_item", "repasses", "competencia,id_contrato,id_pessoa", true, false},
         {"repasse_descontos_mes", "repasse_descontos", "competencia,id_contrato", false, false},
         {"vistorias_contrato", "vistorias", "id_contrato", false, false},
@@ -201,7 +203,7 @@ const QList<Indice> &indicesEsperados()
         {"crm_atividades_int", "crm_atividades", "id_interessado", false, false},
         {"crm_atividades_agenda", "crm_atividades", "feito,agendado_para", false, false},
         {"credito_consultas_pessoa", "credito_consultas", "id_pessoa", false, false},
-        {"avisos_enviando_item", "avisos_enviando", "tipo,canal,referencia,competencia", true, false},
+        {"avisos_enviando_pessoa", "avisos_enviando", "tipo,canal,referencia,competencia,id_pessoa", true, false},
         {"atividades_login", "atividades", "login,em", false, false},
         {"atividades_acao", "atividades", "acao,em", false, false},
         {"contas_recebimento_grupo", "contas_recebimento", "id_grupo", false, false},
@@ -253,6 +255,7 @@ private slots:
     void falhaNoIndiceDesfazTudo();
     void segundaAberturaNaoMudaNada();
     void colunaGarantidaNaAbertura();
+    void chavesDeEnvioAntigasGanhamAPessoa();
     void atualizadoIgualAoNovo();
     void tabelasSincronizadasComGatilhos();
     void modelosDocumentoComOMesmoDesenho();
@@ -319,7 +322,7 @@ void TstEsquema::colunasPorTabela()
         {"loteamento_desenho", 4}, {"loteamento_planta", 6}, {"itens_cobranca", 9}, {"credito_config", 6},
         {"credito_consultas", 14}, {"pessoa_foto", 4}, {"vistoria_campo", 7}, {"vistoria_campo_ids", 3},
         {"vistoria_campo_fotos", 5}, {"vistoria_fotos", 6}, {"vistoria_pares", 7}, {"anuncio_fotos", 5},
-        {"avisos_enviando", 6}, {"cfg_acesso", 3}, {"atividades", 10}, {"usuarios", 9}, {"contas_recebimento", 12},
+        {"avisos_enviando", 7}, {"cfg_acesso", 3}, {"atividades", 10}, {"usuarios", 9}, {"contas_recebimento", 12},
         {"contrato_reajustes", 9}, {"condominio_config", 7}, {"condominio_despesas", 13},
         {"recebimento_cobrancas", 13}, {"recebimento_pagamentos", 11}, {"documento_modelos", 6},
         {"documentos_emitidos", 7}, {"cfg_app", 2}, {"sync_arquivos_ok", 2}, {"sync_arquivos_espera", 2},
@@ -509,14 +512,14 @@ void TstEsquema::indicesDaLista()
 {
     BancoTeste banco;
     QVERIFY(banco.ok());
-    QCOMPARE(indicesEsperados().size(), 55);
+    QCOMPARE(indicesEsperados().size(), 57);
 
     int naLista = 0;
     for (const EntradaEsquema &e : listaDoEsquema())
         for (const QString &sql : e.seguintes)
             if (sql.contains(QLatin1String("INDEX IF NOT EXISTS")))
                 ++naLista;
-    QCOMPARE(naLista, 55);
+    QCOMPARE(naLista, 57);
 
     for (const Indice &i : indicesEsperados()) {
         const QString nome = QLatin1String(i.nome);
@@ -703,6 +706,12 @@ void TstEsquema::restricoes_data()
         << "INSERT INTO avisos_enviando (chave, tipo, canal, referencia, competencia, criado_em) "
            "VALUES ('b', 'lembrete', 'email', 'C-1', '2024-05', '2024-05-01 10:00:01')"
         << false;
+    QTest::newRow("aviso em envio de outro pagador")
+        << QStringList{"INSERT INTO avisos_enviando (chave, tipo, canal, referencia, competencia, criado_em, id_pessoa) "
+                       "VALUES ('a', 'lembrete', 'email', 'C-1', '2024-05', '2024-05-01 10:00:00', 3)"}
+        << "INSERT INTO avisos_enviando (chave, tipo, canal, referencia, competencia, criado_em, id_pessoa) "
+           "VALUES ('b', 'lembrete', 'email', 'C-1', '2024-05', '2024-05-01 10:00:01', 4)"
+        << true;
     QTest::newRow("documento sem contexto") << QStringList{}
                                             << "INSERT INTO documentos_emitidos (nome_arquivo) VALUES ('a.pdf')" << false;
     QTest::newRow("documento sem nome") << QStringList{}
@@ -757,7 +766,7 @@ void TstEsquema::tabelaExistenteNaoGanhaIndice()
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("pessoas_nome")));
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("pessoas_cpf_cnpj")));
     QVERIFY(existe(QStringLiteral("index"), QStringLiteral("imoveis_grupo")));
-    QCOMPARE(indicesDaListaNoBanco(), 53);
+    QCOMPARE(indicesDaListaNoBanco(), 55);
     QCOMPARE(tabelasDaListaNoBanco(), 65);
 }
 
@@ -831,6 +840,35 @@ void TstEsquema::colunaGarantidaNaAbertura()
     QCOMPARE(desenho(QStringLiteral("atividades")).last(), QStringLiteral("dados|TEXT|0|''|0"));
     QVERIFY2(banco.reabrir(&erro), qPrintable(erro)); // já tem: nada a fazer
     QCOMPARE(desenho(QStringLiteral("atividades")).size(), 10);
+}
+
+// As chaves de envio dos avisos eram por grupo: a abertura acrescenta a pessoa e troca o índice único, sem
+// perder as chaves guardadas; e o registro dos avisos ganha o índice das tentativas
+void TstEsquema::chavesDeEnvioAntigasGanhamAPessoa()
+{
+    BancoTeste banco;
+    QVERIFY(banco.ok());
+    BancoTeste::exec(QStringLiteral("DROP TABLE avisos_enviando"));
+    BancoTeste::exec(QStringLiteral("DROP INDEX avisos_log_item"));
+    BancoTeste::exec(QStringLiteral("DROP INDEX avisos_log_falhas"));
+    BancoTeste::exec(QStringLiteral("CREATE TABLE avisos_enviando (chave VARCHAR(36) PRIMARY KEY, tipo VARCHAR(10) NOT NULL, "
+                                    "canal VARCHAR(10) NOT NULL, referencia VARCHAR(20) NOT NULL, competencia CHAR(7) NOT NULL, "
+                                    "criado_em DATETIME NOT NULL)"));
+    BancoTeste::exec(QStringLiteral("CREATE UNIQUE INDEX avisos_enviando_item ON avisos_enviando(tipo, canal, referencia, competencia)"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO avisos_enviando VALUES ('k1', 'lembrete', 'email', 'C-1', '2024-05', '2024-05-01 10:00:00')"));
+    QString erro;
+    QVERIFY2(banco.reabrir(&erro), qPrintable(erro));
+    QCOMPARE(desenho(QStringLiteral("avisos_enviando")).last(), QStringLiteral("id_pessoa|INTEGER|0|0|0"));
+    QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("avisos_enviando_item")));
+    QVERIFY(existe(QStringLiteral("index"), QStringLiteral("avisos_enviando_pessoa")));
+    QVERIFY(existe(QStringLiteral("index"), QStringLiteral("avisos_log_item")));
+    QVERIFY(existe(QStringLiteral("index"), QStringLiteral("avisos_log_falhas")));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT chave || '|' || id_pessoa FROM avisos_enviando")).toString(), QStringLiteral("k1|0"));
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO avisos_enviando VALUES ('k2', 'lembrete', 'email', 'C-1', '2024-05', '2024-05-01 10:00:00', 7)")));
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO avisos_enviando VALUES ('k3', 'lembrete', 'email', 'C-1', '2024-05', '2024-05-01 10:00:00', 7)")));
+    QVERIFY2(banco.reabrir(&erro), qPrintable(erro)); // já certo: nada a fazer
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM avisos_enviando")), 2);
 }
 
 void TstEsquema::atualizadoIgualAoNovo()
