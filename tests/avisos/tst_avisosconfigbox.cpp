@@ -34,11 +34,6 @@ namespace {
 
 const QDateTime kAgora(QDate(2025, 3, 10), QTime(10, 0));
 
-#define PULAR_SE_MODELO_PROVISORIO()                                                                                   \
-    do {                                                                                                               \
-        if (AvisosTelas::modeloProvisorio())                                                                           \
-            QSKIP("o modelo dos avisos ainda é o provisório");                                                        \
-    } while (false)
 
 template <typename T>
 T *filho(QWidget *raiz, const char *nome)
@@ -183,7 +178,6 @@ void TstAvisosConfigBox::recarregarNaoPerguntaNemAvisa()
     QVERIFY(!lida.apareceu);
     QCOMPARE(mudou.count(), 0);
     QCOMPARE(filho<QSpinBox>(&caixa, "avisosPix")->value(), 45);
-    PULAR_SE_MODELO_PROVISORIO();
     QVERIFY(filho<QCheckBox>(&caixa, "avisosAtivo")->isChecked());
     QCOMPARE(filho<QSpinBox>(&caixa, "avisosLembrete")->text(), QStringLiteral("1 dia antes do vencimento"));
     // Fora da faixa da caixa: mostrado preso nela
@@ -216,8 +210,6 @@ void TstAvisosConfigBox::ligar()
     QFETCH(QString, paragrafo);
     QFETCH(int, avisos);
     QFETCH(bool, marcada);
-    if (itens > 0)
-        PULAR_SE_MODELO_PROVISORIO();
     QVERIFY(CfgApp::salvar(QStringLiteral("avisos_ativo"), QStringLiteral("0")));
     lembretesParaAmanha(itens);
 
@@ -338,7 +330,6 @@ void TstAvisosConfigBox::gravar()
     QVERIFY2(caixa.gravar(valores, &erro), qPrintable(erro));
     QCOMPARE(cfg("pix_validade_dias"), pix);
     QCOMPARE(filho<QSpinBox>(&caixa, "avisosPix")->value(), pix.toInt());
-    PULAR_SE_MODELO_PROVISORIO();
     QCOMPARE(cfg("avisos_ativo"), ativo);
     QCOMPARE(cfg("avisos_dias_lembrete"), lembrete);
     QCOMPARE(cfg("avisos_dias_cobranca"), cobranca);
@@ -365,7 +356,6 @@ void TstAvisosConfigBox::situacao()
     QFETCH(QString, ativo);
     QFETCH(bool, naoResponsavel);
     QFETCH(QString, texto);
-    PULAR_SE_MODELO_PROVISORIO();
     AvisosTelas::pararRelogio(QDateTime(kAgora.date(), QTime(23, 0)));
     QVERIFY(CfgApp::salvar(QStringLiteral("avisos_ativo"), ativo));
     if (naoResponsavel)

@@ -34,11 +34,6 @@ namespace {
 const QString kTitulo = QStringLiteral("Avisos enviados");
 const QString kSemNivel = QStringLiteral("O seu usuário não pode alterar em Cobranças. Fale com o administrador do tarvelo.");
 
-#define PULAR_SE_MODELO_PROVISORIO()                                                                                   \
-    do {                                                                                                               \
-        if (AvisosTelas::modeloProvisorio())                                                                           \
-            QSKIP("o modelo dos avisos ainda é o provisório");                                                        \
-    } while (false)
 
 QDate hoje() { return QDate::currentDate(); }
 QString quando(int diasAtras, const QString &hora)
@@ -219,7 +214,6 @@ void TstAvisosHistorico::registroVazio()
 // quando os ids não seguem as horas; as células de cada coluna
 void TstAvisosHistorico::linhasNaOrdemDoRegistro()
 {
-    PULAR_SE_MODELO_PROVISORIO();
     const int ana = AvisosTelas::pessoa(QStringLiteral("Ana"), QStringLiteral("ana@exemplo.com"), QString());
     AvisosTelas::registro(900, quando(5, QStringLiteral("14:30:00")), QStringLiteral("lembrete"), QStringLiteral("email"),
                           QStringLiteral("C-1"), QStringLiteral("2025-03"), ana, QStringLiteral("ana@exemplo.com"), 1500.0,
@@ -270,7 +264,6 @@ void TstAvisosHistorico::linhasNaOrdemDoRegistro()
 // Só os que falharam: as marcas só nas que dão para mandar, "Selecionar todos" e a legenda com a contagem
 void TstAvisosHistorico::modoDosQueFalharam()
 {
-    PULAR_SE_MODELO_PROVISORIO();
     tresFalhas();
     abrir([&](Janela &j) {
         QCOMPARE(j.modo->text(), QStringLiteral("Só os que falharam (3)"));
@@ -321,7 +314,6 @@ void TstAvisosHistorico::modoDosQueFalharam()
 // Dois mandados de novo, um falhando outra vez: a pergunta lista os dois, o resultado conta e a falha fica
 void TstAvisosHistorico::mandarSelecionados()
 {
-    PULAR_SE_MODELO_PROVISORIO();
     servidor(400);
     tresFalhas();
     abrir([&](Janela &j) {
@@ -355,7 +347,6 @@ void TstAvisosHistorico::mandarSelecionados()
 // "Cancelar" na pergunta: nada sai
 void TstAvisosHistorico::cancelarNaoMandaNada()
 {
-    PULAR_SE_MODELO_PROVISORIO();
     servidor(200);
     tresFalhas();
     abrir([&](Janela &j) {
@@ -391,7 +382,6 @@ void TstAvisosHistorico::mandarDeNovo()
 {
     QFETCH(QString, destinoAntes);
     QFETCH(QString, aviso);
-    PULAR_SE_MODELO_PROVISORIO();
     servidor(200);
     const QDate venceu = hoje().addDays(-2);
     const int ana = AvisosTelas::pessoa(QStringLiteral("Ana <A&B>"), QStringLiteral("ana@exemplo.com"), QString());
@@ -432,7 +422,6 @@ void TstAvisosHistorico::mandarDeNovo()
 // Desligados num computador fora de rede: "Mandar de novo" continua ligado, mas o clique só explica
 void TstAvisosHistorico::mandarDeNovoDesligados()
 {
-    PULAR_SE_MODELO_PROVISORIO();
     servidor(200);
     tresFalhas();
     QVERIFY(CfgApp::salvar(QStringLiteral("avisos_ativo"), QStringLiteral("0")));
@@ -458,7 +447,6 @@ void TstAvisosHistorico::mandarDeNovoDesligados()
 // Uma linha que não dá mais para refazer: a caixa diz o motivo do modelo
 void TstAvisosHistorico::mandarDeNovoJaPago()
 {
-    PULAR_SE_MODELO_PROVISORIO();
     tresFalhas();
     abrir([&](Janela &j) {
         j.escolher(j.linhaDe(QStringLiteral("Dora")));

@@ -36,11 +36,6 @@ const QDateTime kAgora(QDate(2025, 3, 10), QTime(10, 0));
 const QString kTitulo = QStringLiteral("Avisos que sairiam agora");
 const QString kSemNivel = QStringLiteral("O seu usuário não pode alterar em Cobranças. Fale com o administrador do tarvelo.");
 
-#define PULAR_SE_MODELO_PROVISORIO()                                                                                   \
-    do {                                                                                                               \
-        if (AvisosTelas::modeloProvisorio())                                                                           \
-            QSKIP("o modelo dos avisos ainda é o provisório");                                                        \
-    } while (false)
 
 // Os widgets da janela dos pendentes
 struct Janela
@@ -240,7 +235,6 @@ void TstAvisosView::nadaAMandar()
 // As linhas (os na vez, depois os que falharam), as marcas e o resumo
 void TstAvisosView::linhasEMarcas()
 {
-    PULAR_SE_MODELO_PROVISORIO();
     doisNaVezEUmQueFalhou();
     comAJanela(&m_pai, [](Janela &j) {
         QCOMPARE(j.resumo->text(),
@@ -296,7 +290,6 @@ void TstAvisosView::linhasEMarcas()
 // Só falhas: o resumo tem só a parte delas
 void TstAvisosView::soOsQueFalharam()
 {
-    PULAR_SE_MODELO_PROVISORIO();
     doisNaVezEUmQueFalhou();
     BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'pago' WHERE id_contrato IN (1, 2)"));
     comAJanela(&m_pai, [](Janela &j) {
@@ -308,7 +301,6 @@ void TstAvisosView::soOsQueFalharam()
 // Desligados num computador fora de rede: lista o que sairia, diz por que não sai e não deixa mandar
 void TstAvisosView::desligadosNaoMandam()
 {
-    PULAR_SE_MODELO_PROVISORIO();
     doisNaVezEUmQueFalhou();
     QVERIFY(CfgApp::salvar(QStringLiteral("avisos_ativo"), QStringLiteral("0")));
     comAJanela(&m_pai, [](Janela &j) {
@@ -335,7 +327,6 @@ void TstAvisosView::mandar()
 {
     QFETCH(int, status);
     QFETCH(QString, resultado);
-    PULAR_SE_MODELO_PROVISORIO();
     servidor(status, status == 200 ? QJsonObject{{"ok", true}, {"id", "e1"}}
                                    : QJsonObject{{"ok", false}, {"erro", "recusado"}, {"tentar_de_novo", "nao"}});
     const int bruno = AvisosTelas::pessoa(QStringLiteral("Bruno"), QStringLiteral("bruno@exemplo.com"), QString());
@@ -363,7 +354,6 @@ void TstAvisosView::mandar()
 // "Não" na pergunta não muda nada
 void TstAvisosView::naoMandarNaoMandaNada()
 {
-    PULAR_SE_MODELO_PROVISORIO();
     servidor(200, QJsonObject{{"ok", true}});
     doisNaVezEUmQueFalhou();
     comAJanela(&m_pai, [&](Janela &j) {
@@ -430,7 +420,6 @@ void TstAvisosView::checagemNaoRoda()
 // "Ver e reenviar" abre a janela dos pendentes
 void TstAvisosView::checagemUmaVezPorDia()
 {
-    PULAR_SE_MODELO_PROVISORIO();
     doisNaVezEUmQueFalhou();
     QString texto, informativo, titulo;
     QStringList botoes;
@@ -480,7 +469,6 @@ void TstAvisosView::checagemUmaVezPorDia()
 // 7h59 não gasta o dia: a chamada das 8h00 do mesmo dia pergunta
 void TstAvisosView::checagemDasOitoHoras()
 {
-    PULAR_SE_MODELO_PROVISORIO();
     doisNaVezEUmQueFalhou();
     AvisosTelas::pararRelogio(QDateTime(kAgora.date(), QTime(7, 59, 59)));
     Interacao::CaixaLida antes;
@@ -498,7 +486,6 @@ void TstAvisosView::checagemDasOitoHoras()
 // Sem nada na vez nem falhado: o dia é gasto sem caixa; o que fica na vez depois, no mesmo dia, não pergunta
 void TstAvisosView::checagemSemNadaGastaODia()
 {
-    PULAR_SE_MODELO_PROVISORIO();
     Interacao::CaixaLida lida;
     Interacao::responderCaixaSeAparecer(QStringLiteral("Agora não"), &lida, 300);
     AvisosView::checagemDiaria(&m_pai);

@@ -423,8 +423,6 @@ private slots:
     }
     void oTextoDoErro()
     {
-        if (Avisos::mensagemDeErro(0, {}, QStringLiteral("x")) != QStringLiteral("Sem conexão com o servidor (x)."))
-            QSKIP("Avisos::mensagemDeErro ainda provisório");
         QFETCH(int, status);
         QFETCH(QByteArray, resposta);
         QFETCH(QString, erroRede);
@@ -519,8 +517,6 @@ private slots:
             + QStringLiteral("\nNúmero do aviso no servidor: 41");
         QVERIFY(Interacao::esperar([resultado] { return !resultado->toPlainText().isEmpty(); }, 10000));
         QCOMPARE(resultado->toPlainText(), recusa);
-        if (Avisos::mensagemDeErro(0, {}, QStringLiteral("x")) != QStringLiteral("Sem conexão com o servidor (x)."))
-            QSKIP("Avisos::mensagemDeErro ainda provisório");
         QCOMPARE(resultado->toPlainText(),
                  QStringLiteral("❌ O servidor recusou (código 429, limite_de_testes).\nNúmero do aviso no servidor: 41"));
     }

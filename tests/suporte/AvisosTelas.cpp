@@ -8,7 +8,6 @@
 
 namespace AvisosTelas {
 
-bool modeloProvisorio() { return Avisos::impedimento(true) == QStringLiteral("Os avisos ainda não estão disponíveis."); }
 
 void pararRelogio(const QDateTime &quando)
 {

@@ -10,9 +10,6 @@ class QTableWidget;
 // no banco do teste, como o modelo dos avisos os lê, e o relógio dos avisos parado numa hora.
 namespace AvisosTelas {
 
-// Verdadeiro enquanto o modelo dos avisos é o provisório (nenhuma regra, nenhum registro lido)
-bool modeloProvisorio();
-
 // O relógio dos avisos parado em data e hora; relogioDoSistema() o devolve
 void pararRelogio(const QDateTime &quando);
 void relogioDoSistema();
