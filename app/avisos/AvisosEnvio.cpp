@@ -57,6 +57,25 @@ QVariant textoDaColuna(const QString &texto) { return texto.isNull() ? QVariant(
 
 qint64 centavosDe(double valor) { return qint64(std::llround(valor * 100.0)); }
 
+// Quantas pessoas têm lançamentos em aberto no grupo do mês. A cobrança no banco é uma por grupo e mês (uma
+// nova cancela as outras ativas do grupo), então um grupo dividido entre pagadores vai com o PIX simples de cada
+// um: a cobrança do segundo cancelaria a que já foi ao primeiro. -1 quando a leitura falha.
+int pagadoresEmAberto(const QString &referencia, const QString &competencia)
+{
+    const bool cota = referencia.startsWith(QLatin1String("U-"));
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT COUNT(DISTINCT id_pessoa) FROM lancamentos WHERE %1 = ? AND competencia = ? "
+                             "AND situacao = 'aberto'")
+                  .arg(cota ? QLatin1String("id_cota") : QLatin1String("id_contrato")));
+    q.addBindValue(referencia.mid(2).toInt());
+    q.addBindValue(competencia);
+    if (!q.exec() || !q.next()) {
+        qWarning().noquote() << "[Avisos] contar quem paga o grupo" << referencia << competencia << ":" << q.lastError().text();
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
 // Os primeiros n caracteres, sem partir um caractere de fora do plano básico
 QString primeiros(const QString &texto, int n)
 {
@@ -162,7 +181,12 @@ void Executor::proximo()
 
     if (atual.tipo == QLatin1String("cobranca") && !canais.isEmpty()) {
         const ContasRecebimento::Conta conta = RecebimentosLocal::contaDaReferencia(atual.referencia);
-        if (conta.tipo == QLatin1String("automatica") && !conta.contaServidor.isEmpty()) {
+        const bool automatica = conta.tipo == QLatin1String("automatica") && !conta.contaServidor.isEmpty();
+        const int pagadores = automatica ? pagadoresEmAberto(atual.referencia, atual.competencia) : 0;
+        if (automatica && pagadores != 1)
+            qWarning().noquote() << "[Avisos] o grupo" << atual.referencia << atual.competencia
+                                 << "não tem um só pagador em aberto: vai o PIX simples, sem cobrança no banco";
+        if (automatica && pagadores == 1) {
             QPointer<Executor> eu(this);
             RecebimentosLocal::cobrar(rede(), atual.referencia, atual.competencia, centavosDe(atual.valor),
                                       [eu](const OndrelRecebimentos::Resultado &r) {

@@ -12,6 +12,8 @@
 #include "avisos/Avisos.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "lancamentos/Cobrancas.h"
+#include "recebimentos/PixBrCode.h"
+#include "recebimentos/RecebimentosLocal.h"
 #include "recebimentos/RecebimentosTarvelo.h"
 #include "recebimentos/RecebimentosVizinhos.h"
 #include "usuarios/Usuarios.h"
@@ -571,6 +573,58 @@ private slots:
         }
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT detalhe FROM avisos_log WHERE tipo = 'cobranca'")).toString(),
                  QStringLiteral("com o PIX"));
+    }
+
+    // Um grupo dividido entre dois pagadores não ganha cobrança no banco: a cobrança é uma por grupo e mês, e a do
+    // segundo cancelaria a que foi ao primeiro. Cada um recebe o PIX simples do seu valor.
+    void grupoDivididoVaiComOPixSimples()
+    {
+        const int a = pessoa(QStringLiteral("Ana"), QStringLiteral("ana@exemplo.com"), QString());
+        const int b = pessoa(QStringLiteral("Bia"), QStringLiteral("bia@exemplo.com"), QString());
+        lancamento(a, 30, 0, QStringLiteral("2026-03-05"), 600.00);
+        lancamento(b, 30, 0, QStringLiteral("2026-03-05"), 400.00);
+        const auto fim = rodar();
+        QCOMPARE(fim->enviados, 2);
+        QCOMPARE(m_servico->chamadas().filter(QStringLiteral("/v1/recebimentos/cobrancas")).size(), 0);
+        const QList<FakeAvisos::Pedido> pedidos = m_avisos->pedidos();
+        QCOMPARE(pedidos.size(), 2);
+        QSet<qint64> valores;
+        for (const FakeAvisos::Pedido &pedido : pedidos) {
+            const QJsonObject dados = pedido.corpo.value(QStringLiteral("dados")).toObject();
+            QVERIFY(!dados.contains(QStringLiteral("recebimento_cobranca_id")));
+            QVERIFY(dados.value(QStringLiteral("pix_copia_cola")).toString().startsWith(QLatin1String("000201")));
+            valores.insert(dados.value(QStringLiteral("valor_centavos")).toInteger());
+        }
+        QCOMPARE(valores, (QSet<qint64>{60000, 40000}));
+    }
+
+    // A cota do condomínio com baixa automática cuja cobrança o banco recusa pelo prazo do PIX vai com o PIX do
+    // condomínio: o portal é só do aluguel
+    void cotaComPixVencidoVaiComOPix()
+    {
+        const QString conta = m_servico->adicionarConta({{QStringLiteral("ambiente"), QStringLiteral("producao")}});
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, cidade) VALUES (4, 'condominio', 'Ed. Sol', 'Lages')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, identificacao) VALUES (41, 4, 'Apto 1')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel) VALUES (8, 41, 0)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contas_recebimento (id_grupo, nome, tipo, pix_tipo, pix_chave, recebedor, "
+                                        "conta_servidor, padrao, ativo) VALUES (4, 'Banco', 'automatica', 'email', "
+                                        "'pix@edsol.com.br', 'Condominio Ed Sol', ?, 1, 1)"),
+                         {conta});
+        QCOMPARE(RecebimentosLocal::contaDaReferencia(QStringLiteral("U-8")).contaServidor, conta);
+        const int p = pessoa(QStringLiteral("Caio"), QStringLiteral("caio@exemplo.com"), QString());
+        lancamento(p, 0, 8, QStringLiteral("2026-03-01"), 450.00, 41);
+        m_servico->falhar("POST", QStringLiteral("/v1/recebimentos/cobrancas"), 422, QStringLiteral("prazo_do_pix_vencido"));
+        const auto fim = rodar();
+        QCOMPARE(fim->enviados, 1);
+        QCOMPARE(m_servico->chamadas().filter(QStringLiteral("POST /v1/recebimentos/cobrancas")).size(), 1);
+        const QList<FakeAvisos::Pedido> pedidos = m_avisos->pedidos();
+        QCOMPARE(pedidos.size(), 1);
+        const QJsonObject dados = pedidos.first().corpo.value(QStringLiteral("dados")).toObject();
+        QVERIFY(!dados.contains(QStringLiteral("portal")));
+        QVERIFY(!pedidos.first().chave.endsWith(QLatin1String("-portal")));
+        QCOMPARE(dados.value(QStringLiteral("pix_copia_cola")).toString(),
+                 PixBrCode::copiaEColaDaCobranca(QStringLiteral("U-8"), QStringLiteral("2026-03"), 45000));
+        QVERIFY(dados.value(QStringLiteral("pix_copia_cola")).toString().contains(QLatin1String("pix@edsol.com.br")));
     }
 
     // O banco recusa pelo prazo do PIX: vai o portal ("-portal" na chave); sem o portal, 300 ms depois, o PIX
