@@ -1,12 +1,16 @@
 #include "rede/SyncRede.h"
 
+#include "banco/DbLocal.h"
 #include "banco/SyncLocal.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QNetworkAccessManager>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
-
-// Ponto de extensão: a sincronização chega com o subsistema de rede. Até lá este computador
-// não está em rede (ou está, se o banco disser), e faz as tarefas quando é o responsável.
 
 SyncRede &SyncRede::instancia()
 {
@@ -14,25 +18,18 @@ SyncRede &SyncRede::instancia()
     return *rede;
 }
 
-void SyncRede::iniciar(QNetworkAccessManager *) {}
+// --- Identidade ---
 
-void SyncRede::usarNome(const QString &) {}
+bool SyncRede::emRede() const { return SyncLocal::computador() > 0; }
 
-void SyncRede::sincronizar(std::function<void(bool, const QString &)> concluido)
-{
-    if (concluido)
-        concluido(false, QStringLiteral("Este computador não está em uma rede."));
-}
-
-QString SyncRede::textoDoEstado() const { return QString(); }
+bool SyncRede::responsavel() const { return valorDoEstado(QStringLiteral("responsavel")) == QLatin1String("1"); }
 
 bool SyncRede::tarefaDesteComputador()
 {
+    const SyncRede &sync = instancia();
     if (SyncLocal::computador() <= 0)
         return true;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT valor FROM sync_estado WHERE chave = 'responsavel'"));
-    return q.exec() && q.next() && q.value(0).toString() == QLatin1String("1");
+    return sync.responsavel();
 }
 
 QString SyncRede::textoSoResponsavel(const QString &tarefa)
@@ -42,7 +39,198 @@ QString SyncRede::textoSoResponsavel(const QString &tarefa)
                             "em dobro. O resultado chega a este computador pela rede.");
 }
 
+QString SyncRede::nomeDesteComputador() const { return valorDoEstado(QStringLiteral("nome")); }
+
+void SyncRede::usarNome(const QString &nome)
+{
+    const QString limpo = nome.trimmed();
+    if (limpo.isEmpty())
+        return;
+    gravarNoEstado(QStringLiteral("nome"), limpo.left(60));
+}
+
 bool SyncRede::redeVisivel()
 {
+    instancia();
     return SyncLocal::computador() > 0 || qEnvironmentVariable("TARVELO_REDE_TESTE") == QLatin1String("1");
+}
+
+QNetworkAccessManager *SyncRede::rede()
+{
+    if (!m_gerenciador)
+        m_gerenciador = new QNetworkAccessManager(this);
+    return m_gerenciador;
+}
+
+// --- Estado ---
+
+void SyncRede::definirEstado(Estado estado, const QString &mensagem)
+{
+    m_estado = estado;
+    m_mensagem = mensagem;
+    Q_EMIT mudou();
+}
+
+QString SyncRede::textoDoEstado() const
+{
+    switch (m_estado) {
+    case ForaDaRede:
+        return QString();
+    case EmDia:
+        return QStringLiteral("🔄 Rede: em dia")
+               + (m_ultimaSincronizacao.isValid() ? m_ultimaSincronizacao.toString(QStringLiteral(" (HH:mm)")) : QString());
+    case Sincronizando:
+        return QStringLiteral("🔄 Rede: sincronizando...");
+    case MudancasAEnviar:
+        return QStringLiteral("⏳ Rede: %1 mudança(s) a enviar").arg(SyncLocal::pendentes());
+    case SemConexao:
+        return QStringLiteral("⚠ Rede: sem conexão")
+               + (m_ultimaSincronizacao.isValid() ? QStringLiteral(" desde ") + m_ultimaSincronizacao.toString(QStringLiteral("HH:mm"))
+                                                  : QString());
+    case Erro:
+        return QStringLiteral("⚠ Rede: ") + m_mensagem;
+    case Revogado:
+        return QStringLiteral("⛔ Rede: computador revogado");
+    }
+    return QString();
+}
+
+void SyncRede::avisarDadosRecebidos()
+{
+    if (!m_temporizadorDados) {
+        m_temporizadorDados = new QTimer(this);
+        m_temporizadorDados->setSingleShot(true);
+        m_temporizadorDados->setInterval(500);
+        connect(m_temporizadorDados, &QTimer::timeout, this, &SyncRede::dadosRecebidos);
+    }
+    m_temporizadorDados->start();
+}
+
+// --- Servidor ---
+
+SyncRede::Cabecalhos SyncRede::cabecalhos() const
+{
+    const int numero = SyncLocal::computador();
+    if (numero <= 0)
+        return {};
+    return {{QByteArrayLiteral("X-Computador"), QByteArray::number(numero)}};
+}
+
+QString SyncRede::textoDoErro(int status, const QJsonObject &resposta, const QString &erroDeRede) const
+{
+    if (status == 0)
+        return QStringLiteral("Sem conexão com o servidor do tarvelo.")
+               + (erroDeRede.isEmpty() ? QString() : QStringLiteral(" (") + erroDeRede + QLatin1Char(')'));
+    const QString erro = resposta.value(QStringLiteral("erro")).toString();
+    if (erro == QLatin1String("computador_revogado"))
+        return QStringLiteral("Este computador foi tirado da rede (revogado). Peça a quem administra para reativar.");
+    if (erro == QLatin1String("computador_nao_registrado"))
+        return QStringLiteral("Este computador não está registrado na rede.");
+    if (status == 401)
+        return QStringLiteral("O servidor não aceita mais o acesso deste computador (ele caiu: outro computador recuperou o "
+                              "backup, por exemplo). Em Configurações → Usuários e rede, clique em \"Entrar numa rede\" e peça "
+                              "para o computador responsável aprovar de novo: o número e os dados daqui continuam.");
+    if (erro == QLatin1String("revogar_responsavel"))
+        return QStringLiteral("Esse computador é o responsável: passe a responsabilidade para outro antes de tirá-lo da rede.");
+    if (erro == QLatin1String("so_administrador") || erro == QLatin1String("so_responsavel"))
+        return QStringLiteral("Só o computador RESPONSÁVEL da rede pode fazer isso.");
+    if (erro == QLatin1String("responsavel_ativo"))
+        return QStringLiteral("O servidor não aceitou a troca do computador responsável agora. Tente de novo em alguns minutos.");
+    return QStringLiteral("O servidor respondeu %1%2.")
+        .arg(status)
+        .arg(erro.isEmpty() ? QString() : QStringLiteral(" (") + erro + QLatin1Char(')'));
+}
+
+QByteArray SyncRede::chave() const
+{
+    // A chave dos dados é a mesma do backup na nuvem; um campo com o base64 puro (bancos antigos)
+    // ainda vale, desde que dê exatamente 32 bytes
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT backup_chave_dados FROM meu_cadastro ORDER BY id LIMIT 1")) || !q.next())
+        return {};
+    const QByteArray texto = q.value(0).toString().trimmed().toLatin1();
+    if (texto.isEmpty())
+        return {};
+    const auto lida = QByteArray::fromBase64Encoding(texto, QByteArray::AbortOnBase64DecodingErrors);
+    if (!lida || lida.decoded.size() != 32)
+        return {};
+    return lida.decoded;
+}
+
+// --- Partida, tique e ciclo (o ciclo completo chega com o envio e o recebimento) ---
+
+void SyncRede::iniciar(QNetworkAccessManager *gerenciador)
+{
+    if (gerenciador)
+        m_gerenciador = gerenciador;
+}
+
+void SyncRede::tique() {}
+
+void SyncRede::sincronizar(Conclusao aoTerminar)
+{
+    if (aoTerminar)
+        aoTerminar(false, QStringLiteral("Este computador não está em uma rede."));
+}
+
+void SyncRede::depoisDosArquivos(std::function<void(bool, const QString &, bool)> aoTerminar)
+{
+    if (aoTerminar)
+        aoTerminar(true, QString(), false);
+}
+
+void SyncRede::fimDoCiclo(bool, const QString &, bool, Conclusao) {}
+
+void SyncRede::enviar(Conclusao) {}
+
+void SyncRede::enviarLote(Conclusao) {}
+
+void SyncRede::enviarArquivos(Conclusao) {}
+
+void SyncRede::receber(Conclusao) {}
+
+void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QString &)>) {}
+
+void SyncRede::mandarFoto(long long, Conclusao) {}
+
+void SyncRede::baixarArquivos() {}
+
+void SyncRede::conferirPedidos() {}
+
+void SyncRede::conferirEventos() {}
+
+// --- Apoio ---
+
+QString SyncRede::valorDoEstado(const QString &chave)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT valor FROM sync_estado WHERE chave = ?"));
+    q.addBindValue(chave);
+    if (!q.exec() || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
+void SyncRede::gravarNoEstado(const QString &chave, const QString &valor)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral(
+        "INSERT INTO sync_estado (chave, valor) VALUES (?, ?) ON CONFLICT(chave) DO UPDATE SET valor = excluded.valor"));
+    q.addBindValue(chave);
+    q.addBindValue(valor);
+    q.exec();
+}
+
+QString SyncRede::hexSha256(const QByteArray &dados)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex());
+}
+
+QString SyncRede::pastaDoBanco()
+{
+    const QString pasta = DbLocal::pastaDeDados() + QStringLiteral("/db");
+    QDir().mkpath(pasta);
+    return pasta;
 }

@@ -1,27 +1,73 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QStringList>
 #include <functional>
 
+class QJsonObject;
 class QNetworkAccessManager;
+class QTimer;
 
-// O objeto único da rede de computadores da imobiliária.
+// O objeto único da rede de computadores da imobiliária. O que precisa durar entre uma execução e
+// outra fica na tabela sync_estado; os membros guardam só o estado do processo.
 class SyncRede : public QObject
 {
     Q_OBJECT
 public:
+    enum Estado { ForaDaRede = 0, EmDia = 1, Sincronizando = 2, MudancasAEnviar = 3, SemConexao = 4, Erro = 5, Revogado = 6 };
+    // Situação do pedido de entrada deste computador, como o servidor informa
+    enum EstadoPedido { Aguardando = 0, Aprovado = 1, Recusado = 2, Expirado = 3, FalhaNoPedido = 4 };
+
+    using Conclusao = std::function<void(bool, const QString &)>;
+    using Cabecalhos = QList<QPair<QByteArray, QByteArray>>;
+
     static SyncRede &instancia();
 
-    void iniciar(QNetworkAccessManager *rede);
-    void usarNome(const QString &nome);
-    void sincronizar(std::function<void(bool, const QString &)> concluido = {});
-    QString textoDoEstado() const;
-
+    // Identidade
+    bool emRede() const;
+    bool responsavel() const;
     // Fora de rede, ou no computador responsável: as tarefas de uma vez por imobiliária rodam aqui
     static bool tarefaDesteComputador();
     static QString textoSoResponsavel(const QString &tarefa);
+    QString nomeDesteComputador() const;
+    void usarNome(const QString &nome);
     static bool redeVisivel();
+    QNetworkAccessManager *rede();
+
+    // Estado mostrado na barra de status
+    Estado estadoAtual() const { return m_estado; }
+    QString mensagem() const { return m_mensagem; }
+    void definirEstado(Estado estado, const QString &mensagem = QString());
+    QString textoDoEstado() const;
+    void avisarDadosRecebidos();
+
+    // Servidor: o cabeçalho comum dos pedidos de /v1/sync/, a frase de uma recusa e a chave dos dados
+    Cabecalhos cabecalhos() const;
+    QString textoDoErro(int status, const QJsonObject &resposta, const QString &erroDeRede) const;
+    QByteArray chave() const;
+
+    // Partida, tique e ciclo
+    void iniciar(QNetworkAccessManager *gerenciador);
+    void tique();
+    void sincronizar(Conclusao aoTerminar = {});
+    void depoisDosArquivos(std::function<void(bool, const QString &, bool)> aoTerminar);
+
+    // Envio: primeiro os arquivos guardados, depois os lotes, um pedido por lote
+    void enviar(Conclusao aoTerminar);
+    void enviarLote(Conclusao aoTerminar);
+    void enviarArquivos(Conclusao aoTerminar);
+
+    // Passos do ciclo que vêm com o recebimento, as fotos do banco, os arquivos, pedidos e eventos
+    void receber(Conclusao aoTerminar);
+    void baixarEAplicarFoto(std::function<void(bool, long long, const QString &)> aoTerminar);
+    void mandarFoto(long long ateSeq, Conclusao aoTerminar);
+    void baixarArquivos();
+    void conferirPedidos();
+    void conferirEventos();
 
 signals:
     void mudou();
@@ -32,4 +78,25 @@ signals:
 
 private:
     SyncRede() = default;
+
+    void fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Conclusao aoTerminar);
+
+    static QString valorDoEstado(const QString &chave);
+    static void gravarNoEstado(const QString &chave, const QString &valor);
+    static QString hexSha256(const QByteArray &dados);
+    static QString pastaDoBanco();
+
+    QNetworkAccessManager *m_gerenciador = nullptr;
+    QTimer *m_temporizador = nullptr;
+    QTimer *m_temporizadorDados = nullptr;
+    bool m_ocupado = false;
+    Estado m_estado = ForaDaRede;
+    QString m_mensagem;
+    QDateTime m_ultimaSincronizacao;
+    QDateTime m_ultimoRecebimento;
+    int m_ultimaContagem = -1;
+    QStringList m_pedidosAvisados;
+    QDateTime m_ultimaConferenciaDePedidos;
+
+    friend class TstSyncRede;
 };

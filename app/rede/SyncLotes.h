@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// Operações sobre o registro de mudanças: os lotes, o envelope "TRS1", os lotes enviados, o último
+// número do servidor aplicado aqui e o lote recebido que não entra.
+class SyncLotes
+{
+public:
+    struct LoteMontado
+    {
+        QString id; // vazio: não há lote
+        QByteArray json;
+        int quantidade = 0;
+    };
+
+    // Lotes deste computador
+    static LoteMontado pendenteDeEnvio();
+    static LoteMontado montar(int limite);
+    static void confirmarEnvio(const QString &loteId, long long seq);
+    static void limpar();
+
+    // Envelope: "TRS1", 24 bytes de nonce e a caixa secreta do texto compactado (qCompress, nível 6)
+    static QByteArray cifrar(const QByteArray &dados, const QByteArray &chave);
+    static QByteArray decifrar(const QByteArray &envelope, const QByteArray &chave);
+
+    // Último lote do servidor aplicado aqui
+    static void guardarUltimaSeq(long long seq);
+    static long long ultimaSeqAplicada();
+
+    // O objeto de um lote recebido; falso (com a frase em *erro) quando não é JSON ou o formato não é 1
+    static bool lerLote(const QByteArray &json, QJsonObject *lote, QString *erro = nullptr);
+
+    // Lote recebido que não consegue entrar
+    static void anotarFalha(long long seq, const QString &erro);
+    static long long loteComFalha(int *vezes = nullptr, QString *erro = nullptr);
+    static bool pularLote(long long seq);
+    static void limparFalha(long long seq);
+
+    // Os avisos de valores substituídos juntados pelos lotes aplicados (a lista se esvazia)
+    static QStringList tirarSubstituicoes();
+
+private:
+    static QByteArray jsonDoLote(const QString &loteId, int *quantidade);
+};
