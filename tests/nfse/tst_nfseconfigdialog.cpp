@@ -31,11 +31,7 @@ namespace {
 const int kGrupo = 7;
 const QString kTitulo = QStringLiteral("Configurar a nota - ");
 
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    return q.exec(sql);
-}
+bool exec(const QString &sql) { return BancoTeste::exec(sql); }
 
 // Os rótulos das linhas do formulário do diálogo, na ordem
 QStringList rotulos(QWidget *dialogo)

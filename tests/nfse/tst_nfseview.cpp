@@ -39,18 +39,7 @@ const int kGrupo = 7;
 
 QString mesAtual() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM")); }
 
-bool exec(const QString &sql, const QVariantList &valores = {})
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(const QString &sql, const QVariantList &valores = {}) { return BancoTeste::exec(sql, valores); }
 
 QVariant valor(const QString &sql, const QVariantList &valores = {}) { return BancoTeste::valor(sql, valores); }
 

@@ -42,13 +42,16 @@ bool BancoTeste::reabrir(QString *erro)
 void BancoTeste::fechar() { DbLocal::fechar(); }
 
 namespace {
-QSqlQuery rodar(const QString &sql, const QVariantList &params)
+QSqlQuery rodar(const QString &sql, const QVariantList &params, bool *ok = nullptr)
 {
     QSqlQuery q;
     q.prepare(sql);
     for (const QVariant &p : params)
         q.addBindValue(p);
-    if (!q.exec()) {
+    const bool rodou = q.exec();
+    if (ok)
+        *ok = rodou;
+    if (!rodou) {
         const QByteArray msg = "SQL de teste falhou: " + q.lastError().text().toUtf8() + "\n" + sql.toUtf8();
         QTest::qFail(msg.constData(), __FILE__, __LINE__);
     }
@@ -64,4 +67,9 @@ QVariant BancoTeste::valor(const QString &sql, const QVariantList &params)
 
 int BancoTeste::contar(const QString &sql, const QVariantList &params) { return valor(sql, params).toInt(); }
 
-void BancoTeste::exec(const QString &sql, const QVariantList &params) { rodar(sql, params); }
+bool BancoTeste::exec(const QString &sql, const QVariantList &params)
+{
+    bool ok = false;
+    rodar(sql, params, &ok);
+    return ok;
+}

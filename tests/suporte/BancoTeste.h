@@ -30,7 +30,8 @@ public:
     // Atalhos de consulta na conexão padrão; um SQL que não roda marca o teste como falho
     static QVariant valor(const QString &sql, const QVariantList &params = {});
     static int contar(const QString &sql, const QVariantList &params = {});
-    static void exec(const QString &sql, const QVariantList &params = {});
+    // Verdadeiro quando rodou (para caber num QVERIFY)
+    static bool exec(const QString &sql, const QVariantList &params = {});
 
 private:
     QTemporaryDir m_dir;
