@@ -227,6 +227,18 @@ int SyncLocal::computador()
     return ok ? n : 0;
 }
 
+QString SyncLocal::estado(const QString &chave) { return lerEstado(chave); }
+
+bool SyncLocal::gravarEstado(const QString &chave, const QString &valor)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral(
+        "INSERT INTO sync_estado (chave, valor) VALUES (?, ?) ON CONFLICT(chave) DO UPDATE SET valor = excluded.valor"));
+    q.addBindValue(chave);
+    q.addBindValue(valor);
+    return q.exec();
+}
+
 bool SyncLocal::capturaLigada() { return lerEstado(QStringLiteral("captura")) == QLatin1String("1"); }
 
 void SyncLocal::ligarCaptura(bool ligar)

@@ -18,6 +18,10 @@ public:
     static void ligarCaptura(bool ligar);
     static int pendentes();
     static QString numeroVisivel(qint64 id);
+    // Um valor de sync_estado (vazio quando a chave não existe ou a leitura falha)
+    static QString estado(const QString &chave);
+    // Grava (insere ou troca) o valor da chave; falso quando não gravou
+    static bool gravarEstado(const QString &chave, const QString &valor);
     // Descarta as consultas preparadas (antes de a conexão padrão fechar)
     static void esquecerConsultas();
 };

@@ -297,7 +297,8 @@ void Emissor::concluir(int chave, int idNota, const QString &situacao, const QSt
         q.prepare(QStringLiteral("UPDATE nfse_notas SET situacao = 'pendente', mensagens = ? WHERE id = ?"));
         q.addBindValue(naoNulo(mensagem));
         q.addBindValue(idNota);
-        q.exec();
+        if (!q.exec()) // a nota segue 'pendente' e a próxima tentativa confere antes na Sefin
+            qWarning().noquote() << "[NFS-e] gravar a tentativa da nota" << idNota << ":" << q.lastError().text();
         Q_EMIT progresso(chave, QStringLiteral("aguardando"),
                          QStringLiteral("A Sefin não respondeu direito; tentando de novo em %1 s (tentativa %2 de 5).\n%3")
                              .arg(10 * (c + 1))

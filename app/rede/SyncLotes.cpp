@@ -227,23 +227,12 @@ QByteArray SyncLotes::decifrar(const QByteArray &envelope, const QByteArray &cha
 
 // --- Último lote aplicado ---
 
-void SyncLotes::guardarUltimaSeq(long long seq)
-{
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO sync_estado (chave, valor) VALUES ('ultima_seq', ?) "
-                             "ON CONFLICT(chave) DO UPDATE SET valor = excluded.valor"));
-    q.addBindValue(QString::number(seq));
-    q.exec();
-}
+void SyncLotes::guardarUltimaSeq(long long seq) { SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq)); }
 
 long long SyncLotes::ultimaSeqAplicada()
 {
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT valor FROM sync_estado WHERE chave = 'ultima_seq'")) || !q.next())
-        return 0;
     bool ok = false;
-    const long long seq = q.value(0).toString().toLongLong(&ok);
+    const long long seq = SyncLocal::estado(QStringLiteral("ultima_seq")).toLongLong(&ok);
     return ok ? seq : 0;
 }
 

@@ -202,26 +202,9 @@ void SyncRede::conferirEventos() {}
 
 // --- Apoio ---
 
-QString SyncRede::valorDoEstado(const QString &chave)
-{
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT valor FROM sync_estado WHERE chave = ?"));
-    q.addBindValue(chave);
-    if (!q.exec() || !q.next())
-        return QString();
-    return q.value(0).toString();
-}
+QString SyncRede::valorDoEstado(const QString &chave) { return SyncLocal::estado(chave); }
 
-void SyncRede::gravarNoEstado(const QString &chave, const QString &valor)
-{
-    QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "INSERT INTO sync_estado (chave, valor) VALUES (?, ?) ON CONFLICT(chave) DO UPDATE SET valor = excluded.valor"));
-    q.addBindValue(chave);
-    q.addBindValue(valor);
-    q.exec();
-}
+void SyncRede::gravarNoEstado(const QString &chave, const QString &valor) { SyncLocal::gravarEstado(chave, valor); }
 
 QString SyncRede::hexSha256(const QByteArray &dados)
 {
