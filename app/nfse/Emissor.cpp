@@ -298,7 +298,7 @@ void Emissor::concluir(int chave, int idNota, const QString &situacao, const QSt
         q.addBindValue(naoNulo(mensagem));
         q.addBindValue(idNota);
         if (!q.exec()) // a nota segue 'pendente' e a próxima tentativa confere antes na Sefin
-            qWarning().noquote() << "[NFS-e] gravar a tentativa da nota" << idNota << ":" << q.lastError().text();
+            qWarning().noquote() << "[Nfse] gravar a tentativa da nota" << idNota << ":" << textoDoErro(q);
         Q_EMIT progresso(chave, QStringLiteral("aguardando"),
                          QStringLiteral("A Sefin não respondeu direito; tentando de novo em %1 s (tentativa %2 de 5).\n%3")
                              .arg(10 * (c + 1))
