@@ -54,12 +54,12 @@ QString codigoNbs(const Linha &linha, const Config &config)
     return digitos;
 }
 
-} // namespace
-
-NfseCore::Dados dadosDaNota(const Linha &linha, const Config &config, const std::string &documentoCertificado,
-                            const QString &numero, const QString &competencia, const QString &nomeCondominio)
+// O que as duas DPS (a da cota e a de serviço) levam igual: o ambiente, a hora, o aplicativo, a série e o
+// número, a competência, o município de quem emite e o documento dele
+template <typename D>
+void preencherCabecalho(D &d, const Config &config, const std::string &documentoCertificado, const QString &numero,
+                        const QString &competencia)
 {
-    NfseCore::Dados d;
     d.tpAmb = u8(config.ambiente);
     d.dhEmi = u8(OndrelNfse::dhEmiAgora());
     d.verAplic = u8(versaoDoAplicativo());
@@ -69,6 +69,15 @@ NfseCore::Dados dadosDaNota(const Linha &linha, const Config &config, const std:
     d.cLocEmi = u8(config.cod_municipio);
     d.prestElemento = elementoDoPrestador(documentoCertificado);
     d.prestDocumento = documentoCertificado;
+}
+
+} // namespace
+
+NfseCore::Dados dadosDaNota(const Linha &linha, const Config &config, const std::string &documentoCertificado,
+                            const QString &numero, const QString &competencia, const QString &nomeCondominio)
+{
+    NfseCore::Dados d;
+    preencherCabecalho(d, config, documentoCertificado, numero, competencia);
     d.tomaElemento = u8(linha.tipo_documento);
     d.tomaDocumento = u8(linha.documento);
     d.tomaNome = limpo(linha.nome, 150);
@@ -98,15 +107,7 @@ NfseCore::DadosServico dadosDaNotaServico(const Linha &linha, const Config &conf
                                           const QString &competencia)
 {
     NfseCore::DadosServico d;
-    d.tpAmb = u8(config.ambiente);
-    d.dhEmi = u8(OndrelNfse::dhEmiAgora());
-    d.verAplic = u8(versaoDoAplicativo());
-    d.serie = u8(config.serie);
-    d.nDPS = u8(numero);
-    d.dCompet = u8(OndrelNfse::dataCompetencia(competencia));
-    d.cLocEmi = u8(config.cod_municipio);
-    d.prestElemento = elementoDoPrestador(documentoCertificado);
-    d.prestDocumento = documentoCertificado;
+    preencherCabecalho(d, config, documentoCertificado, numero, competencia);
     d.IM = limpo(config.inscricao_municipal, 15);
     d.opSimpNac = u8(config.op_simp_nac);
     d.regApTribSN = u8(config.reg_ap_trib_sn);
