@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -18,5 +19,19 @@ void enviar(QNetworkAccessManager *rede, bool forcar, std::function<void(Resulta
 void enviarAoFechar(QWidget *parent);
 // Verdadeiro depois que a recuperação pediu para o programa recomeçar (nesta execução)
 bool reinicioPendente();
+
+// A chave dos dados da imobiliária (32 bytes; vazia quando este computador não tem), guardada no cofre
+QByteArray chaveDados();
+bool gravarChaveDados(const QByteArray &chave);
+
+// A prova de recuperação da conta, feita aqui com a senha do backup (eSenha) ou a chave de
+// recuperação; o segredo nunca sai do computador. A conclusão vem uma vez: (prova, "") ou ("", frase)
+void comprovante(QNetworkAccessManager *rede, const QString &idSistema, bool eSenha, const QString &segredo,
+                 std::function<void(const QByteArray &, const QString &)> fim);
+// A chave dos dados aberta do chaveiro da versão dada (0: a atual) com a senha ou a chave de
+// recuperação. Conclusão uma vez: (chave, "") ou ("", frase)
+void chaveDaVersao(QNetworkAccessManager *rede, const QString &token, const QString &idSistema, int versao, bool eSenha,
+                   const QString &segredo, std::function<void(const QByteArray &, const QString &)> fim,
+                   bool perguntarSempre = false);
 
 } // namespace BackupNuvem

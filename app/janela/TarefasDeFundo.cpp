@@ -40,8 +40,8 @@ void MainWindow::iniciarTarefas()
         mostrarAviso(QMessageBox::Information, QStringLiteral("Rede: o que mudou"), textoEventosDaRede(avisos), false);
     });
     connect(&sync, &SyncRede::pedidoDeEntrada, this,
-            [this](const QString &pedidoId, const QString &nome, const QString &chavePublica, const QString &) {
-                PedidoEntrada::perguntar(this, pedidoId, nome, chavePublica.toLatin1());
+            [this](const QString &pedidoId, const QString &nome, const QByteArray &chavePublica) {
+                PedidoEntrada::perguntar(this, pedidoId, nome, chavePublica);
             });
 
     auto *timerPix = new QTimer(this);

@@ -248,15 +248,3 @@ bool SyncLotes::lerLote(const QByteArray &json, QJsonObject *lote, QString *erro
         *lote = objeto;
     return true;
 }
-
-// --- Lote recebido com falha e avisos dos lotes aplicados (chegam com o ciclo e a aplicação) ---
-
-void SyncLotes::anotarFalha(long long, const QString &) {}
-
-long long SyncLotes::loteComFalha(int *, QString *) { return 0; }
-
-bool SyncLotes::pularLote(long long) { return false; }
-
-void SyncLotes::limparFalha(long long) {}
-
-QStringList SyncLotes::tirarSubstituicoes() { return {}; }

@@ -34,15 +34,21 @@ public:
     // O objeto de um lote recebido; falso (com a frase em *erro) quando não é JSON ou o formato não é 1
     static bool lerLote(const QByteArray &json, QJsonObject *lote, QString *erro = nullptr);
 
-    // Lote recebido que não consegue entrar
+    // === Lote recebido que não consegue entrar (SyncLotesFalhas.cpp) ===
     static void anotarFalha(long long seq, const QString &erro);
     static long long loteComFalha(int *vezes = nullptr, QString *erro = nullptr);
     static bool pularLote(long long seq);
     static void limparFalha(long long seq);
+    // === fim: falhas ===
 
+    // === Aplicação de um lote recebido (SyncLotesAplicar.cpp) ===
     // Os avisos de valores substituídos juntados pelos lotes aplicados (a lista se esvazia)
     static QStringList tirarSubstituicoes();
+    // === fim: aplicação ===
 
 private:
+    // === privado: aplicação ===
+    // === fim privado: aplicação ===
+
     static QByteArray jsonDoLote(const QString &loteId, int *quantidade);
 };

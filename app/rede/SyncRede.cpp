@@ -158,48 +158,6 @@ QByteArray SyncRede::chave() const
     return lida.decoded;
 }
 
-// --- Partida, tique e ciclo (o ciclo completo chega com o envio e o recebimento) ---
-
-void SyncRede::iniciar(QNetworkAccessManager *gerenciador)
-{
-    if (gerenciador)
-        m_gerenciador = gerenciador;
-}
-
-void SyncRede::tique() {}
-
-void SyncRede::sincronizar(Conclusao aoTerminar)
-{
-    if (aoTerminar)
-        aoTerminar(false, QStringLiteral("Este computador não está em uma rede."));
-}
-
-void SyncRede::depoisDosArquivos(std::function<void(bool, const QString &, bool)> aoTerminar)
-{
-    if (aoTerminar)
-        aoTerminar(true, QString(), false);
-}
-
-void SyncRede::fimDoCiclo(bool, const QString &, bool, Conclusao) {}
-
-void SyncRede::enviar(Conclusao) {}
-
-void SyncRede::enviarLote(Conclusao) {}
-
-void SyncRede::enviarArquivos(Conclusao) {}
-
-void SyncRede::receber(Conclusao) {}
-
-void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QString &)>) {}
-
-void SyncRede::mandarFoto(long long, Conclusao) {}
-
-void SyncRede::baixarArquivos() {}
-
-void SyncRede::conferirPedidos() {}
-
-void SyncRede::conferirEventos() {}
-
 // --- Apoio ---
 
 QString SyncRede::valorDoEstado(const QString &chave) { return SyncLocal::estado(chave); }

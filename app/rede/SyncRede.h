@@ -50,36 +50,43 @@ public:
     QString textoDoErro(int status, const QJsonObject &resposta, const QString &erroDeRede) const;
     QByteArray chave() const;
 
-    // Partida, tique e ciclo
+    // === Partida, tique, ciclo, envio e recebimento (SyncRedeCiclo.cpp) ===
     void iniciar(QNetworkAccessManager *gerenciador);
     void tique();
     void sincronizar(Conclusao aoTerminar = {});
     void depoisDosArquivos(std::function<void(bool, const QString &, bool)> aoTerminar);
-
-    // Envio: primeiro os arquivos guardados, depois os lotes, um pedido por lote
     void enviar(Conclusao aoTerminar);
     void enviarLote(Conclusao aoTerminar);
-    void enviarArquivos(Conclusao aoTerminar);
-
-    // Passos do ciclo que vêm com o recebimento, as fotos do banco, os arquivos, pedidos e eventos
     void receber(Conclusao aoTerminar);
+    // === fim: ciclo ===
+
+    // === Fotos do banco (SyncRedeFotos.cpp) ===
     void baixarEAplicarFoto(std::function<void(bool, long long, const QString &)> aoTerminar);
     void mandarFoto(long long ateSeq, Conclusao aoTerminar);
+    // === fim: fotos ===
+
+    // === Arquivos guardados (SyncRedeArquivos.cpp) ===
+    void enviarArquivos(Conclusao aoTerminar);
     void baixarArquivos();
+    // === fim: arquivos ===
+
+    // === Ligar, pedir para entrar, entrar com a senha, guardar a entrada (SyncRedeEntrada.cpp) ===
+    // === fim: entrada ===
+
+    // === Pedidos a aprovar, eventos e computadores da rede (SyncRedeEventos.cpp) ===
     void conferirPedidos();
     void conferirEventos();
+    // === fim: eventos e computadores ===
 
 signals:
     void mudou();
     void dadosRecebidos();
     void eventosDaRede(const QStringList &avisos);
     void alteracoesSubstituidas(const QStringList &avisos);
-    void pedidoDeEntrada(const QString &idPedido, const QString &nome, const QString &chavePublica, const QString &aviso);
+    void pedidoDeEntrada(const QString &idPedido, const QString &nome, const QByteArray &chavePublica);
 
 private:
     SyncRede() = default;
-
-    void fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Conclusao aoTerminar);
 
     static QString valorDoEstado(const QString &chave);
     static void gravarNoEstado(const QString &chave, const QString &valor);
@@ -97,6 +104,22 @@ private:
     int m_ultimaContagem = -1;
     QStringList m_pedidosAvisados;
     QDateTime m_ultimaConferenciaDePedidos;
+
+    // === privado: ciclo ===
+    void fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Conclusao aoTerminar);
+    // === fim privado: ciclo ===
+
+    // === privado: fotos ===
+    // === fim privado: fotos ===
+
+    // === privado: arquivos ===
+    // === fim privado: arquivos ===
+
+    // === privado: entrada ===
+    // === fim privado: entrada ===
+
+    // === privado: eventos e computadores ===
+    // === fim privado: eventos e computadores ===
 
     friend class TstSyncRede;
 };

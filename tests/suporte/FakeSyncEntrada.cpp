@@ -1,0 +1,3 @@
+#include "FakeSync.h"
+
+void FakeSync::rotasDeEntrada() {}
