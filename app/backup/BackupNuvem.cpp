@@ -72,9 +72,12 @@ int inteiroDoCadastro(const QString &coluna)
 struct EstadoDoCofre
 {
     AcessoAoCofre acesso;
-    // O cofre disse "sem cofre" nesta execução: não se pergunta de novo (um cofre que não responde
-    // custaria o prazo inteiro a cada leitura da chave)
+    // O cofre disse, ao gravar, que o sistema não tem cofre: nesta execução a chave fica na coluna
+    // sem perguntar de novo (um cofre que não responde custaria o prazo inteiro a cada vez)
     bool semCofre = false;
+    // A leitura não achou cofre (ou foi recusada): não se lê de novo nesta execução. Só a gravação
+    // decide se a chave pode ficar na coluna, porque só ela separa a recusa da falta de cofre
+    bool leituraSemCofre = false;
     // A chave já lida do cofre (ou gravada nele), pela conta: cada leitura do cofre roda um laço local
     QString contaDaChave;
     QByteArray chave;
@@ -89,16 +92,16 @@ EstadoDoCofre &cofre()
 Cofre::Leitura lerDoCofre(QString *valor)
 {
     EstadoDoCofre &e = cofre();
-    if (e.semCofre)
+    if (e.semCofre || e.leituraSemCofre)
         return Cofre::Leitura::SemCofre;
     const Cofre::Leitura r = e.acesso.ler ? e.acesso.ler(TokenNoCofre::servico(), contaNoCofre(), valor)
                                           : Cofre::ler(TokenNoCofre::servico(), contaNoCofre(), valor);
     if (r == Cofre::Leitura::SemCofre)
-        e.semCofre = true;
+        e.leituraSemCofre = true;
     return r;
 }
 
-// Falso quando não gravou; *semCofre diz se foi por falta de cofre
+// Falso quando não gravou; *semCofre diz se foi por falta de cofre (e não uma recusa)
 bool gravarNoCofre(const QByteArray &chave, bool *semCofre)
 {
     EstadoDoCofre &e = cofre();
@@ -108,11 +111,12 @@ bool gravarNoCofre(const QByteArray &chave, bool *semCofre)
     const QString valor = QString::fromLatin1(chave.toBase64());
     const bool ok = e.acesso.gravar ? e.acesso.gravar(TokenNoCofre::servico(), contaNoCofre(), valor, semCofre)
                                     : Cofre::gravar(TokenNoCofre::servico(), contaNoCofre(), valor, semCofre);
-    if (*semCofre)
-        e.semCofre = true;
     if (ok) {
+        e.leituraSemCofre = false;
         e.contaDaChave = contaNoCofre();
         e.chave = chave;
+    } else if (*semCofre) {
+        e.semCofre = true;
     }
     return ok;
 }
@@ -357,7 +361,13 @@ void ativar(QNetworkAccessManager *rede, const QString &senha,
             fim(false, erro, {});
             return;
         }
-        gravarChaveDados(dados);
+        // Sem a chave guardada aqui, os envios seguintes sairiam com a chave antiga marcados com o
+        // chaveiro novo, que não os abre: nada muda neste computador, e a próxima ativação substitui
+        // o chaveiro que o servidor acabou de guardar
+        if (!gravarChaveDados(dados)) {
+            fim(false, QStringLiteral("Não foi possível guardar a chave do backup neste computador. Tente de novo."), {});
+            return;
+        }
         executarSql(atualizarCadastro("backup_nuvem_ativo = 1, backup_chaveiro_versao = ?, backup_ultimo_hash = ''"),
                     {versao});
         fim(true, QString(), recuperacao);

@@ -254,9 +254,13 @@ void TstChaveDados::cofreQueRecusaNaoDeixaAChaveNoBanco()
             *sem = false;
         return false;
     };
-    acesso.ler = [](const QString &, const QString &, QString *) { return Cofre::Leitura::NaoEncontrado; };
     BackupNuvem::usarCofre(acesso);
+    // A leitura recusada chega como "sem cofre" (Cofre::ler não separa os dois): nem assim a chave
+    // vai para a coluna, porque a gravação disse que há cofre
+    QVERIFY(BackupNuvem::chaveDados().isEmpty());
     QVERIFY(!BackupNuvem::gravarChaveDados(chaveDeTeste(6)));
+    QVERIFY(!BackupNuvem::gravarChaveDados(chaveDeTeste(6)));
+    QCOMPARE(cofre.gravacoes, 2);
     QCOMPARE(coluna(QStringLiteral("backup_chave_dados")), QString());
     QVERIFY(BackupNuvem::chaveDados().isEmpty());
 
@@ -500,6 +504,9 @@ void TstChaveDados::ativarQueFalhaNaoMudaNada_data()
                                   "em outro computador). Verifique em \"Meu Cadastro\".";
     QTest::newRow("500") << 500 << "" << false << "Erro no servidor (código 500).";
     QTest::newRow("inativo") << 403 << "consultorio_inativo" << false << "Este cadastro está inativo no servidor.";
+    // O servidor aceitou, mas o cofre não guardou a chave nova
+    QTest::newRow("cofre recusou") << 201 << "" << false
+                                   << "Não foi possível guardar a chave do backup neste computador. Tente de novo.";
 }
 
 void TstChaveDados::ativarQueFalhaNaoMudaNada()
@@ -511,11 +518,15 @@ void TstChaveDados::ativarQueFalhaNaoMudaNada()
     FakeWebApi api;
     api.usarComoApi();
     if (!semToken)
-        api.rota("PUT", "/v1/backup/chaveiro", status, erro.isEmpty() ? QJsonObject() : QJsonObject{{"erro", erro}});
+        api.rota("PUT", "/v1/backup/chaveiro", status,
+                 status == 201 ? QJsonObject{{"versao", 4}} : erro.isEmpty() ? QJsonObject() : QJsonObject{{"erro", erro}});
     m_token = semToken ? QString() : QStringLiteral("tok");
     TokenNoCofre::esquecer();
     const QByteArray antiga = chaveDeTeste(10);
+    CofreDeTeste cofre;
+    BackupNuvem::usarCofre(cofre.acesso());
     QVERIFY(BackupNuvem::gravarChaveDados(antiga));
+    cofre.recusar = status == 201;
     gravarColuna(QStringLiteral("backup_nuvem_ativo"), 1);
     gravarColuna(QStringLiteral("backup_chaveiro_versao"), 3);
     gravarColuna(QStringLiteral("backup_ultimo_hash"), QStringLiteral("abc"));

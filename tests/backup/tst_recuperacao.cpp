@@ -3,6 +3,7 @@
 #include "FakeBackup.h"
 #include "FakeWebApi.h"
 
+#include "api/ApiHttp.h"
 #include "backup/BackupCripto.h"
 #include "backup/BackupNuvem.h"
 #include "banco/DbLocal.h"
@@ -552,7 +553,15 @@ void TstRecuperacao::versoesEDescida()
     QVERIFY(cifrado.open(QIODevice::ReadOnly));
     const QByteArray bytes = cifrado.readAll();
     m_backup->guardarVersao(kId, QStringLiteral("v-1"), bytes, 1);
-    m_backup->guardarVersao(kId, QStringLiteral("v-2"), bytes + "x", 1);
+    // A outra pelo envio do serviço falso (o hash confere, o chaveiro vai no cabeçalho)
+    int enviado = 0;
+    ApiHttp::requisitarBruto(
+        m_rede.get(), "POST", QStringLiteral("/v1/backup/versoes"), bytes + "x",
+        {{"X-Backup-Sha256", QCryptographicHash::hash(bytes + "x", QCryptographicHash::Sha256).toHex()},
+         {"X-Backup-Chaveiro-Versao", "1"}},
+        [&](int status, const QByteArray &, const QJsonObject &, const QString &) { enviado = status; }, 60000);
+    QVERIFY(QTest::qWaitFor([&] { return enviado != 0; }, 20000));
+    QCOMPARE(enviado, 201);
 
     vezes = 0;
     BackupNuvem::listarVersoes(m_rede.get(), QString(), [&](const QJsonArray &v, const QString &e) {
@@ -562,7 +571,9 @@ void TstRecuperacao::versoesEDescida()
     });
     QVERIFY(QTest::qWaitFor([&] { return vezes > 0; }, 20000));
     QCOMPARE(lista.size(), 2);
-    QCOMPARE(lista.at(0).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("v-2"));
+    QCOMPARE(lista.at(0).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("versao-2"));
+    QCOMPARE(lista.at(0).toObject().value(QStringLiteral("chaveiro_versao")).toInt(), 1);
+    QCOMPARE(lista.at(1).toObject().value(QStringLiteral("tamanho")).toInteger(), bytes.size());
     QCOMPARE(m_api->ultimo().cabecalho("Authorization"), QByteArray("Bearer token-da-conta"));
 
     QString destino = m_banco->pasta() + QStringLiteral("/baixado.bin");

@@ -186,6 +186,18 @@ void FakeBackup::rotas()
         return Resposta::json(201, QJsonObject{{"versao", c->versaoAtual}});
     });
 
+    // O envio de uma versão: o arquivo cifrado, conferido pelo X-Backup-Sha256
+    api.rota("POST", "/v1/backup/versoes", [this](const FakeWebApi::Pedido &p) {
+        Conta *c = contaDoPedido(p);
+        if (!c)
+            return Resposta::json(401, QJsonObject{{"erro", "token_invalido"}});
+        if (QCryptographicHash::hash(p.corpo, QCryptographicHash::Sha256).toHex() != p.cabecalho("X-Backup-Sha256").toLower())
+            return Resposta::json(400, QJsonObject{{"erro", "sha256_divergente"}});
+        const QString id = QStringLiteral("versao-%1").arg(c->versoes.size() + 1);
+        guardarVersao(c->idSistema, id, p.corpo, p.cabecalho("X-Backup-Chaveiro-Versao").toInt());
+        return Resposta::json(201, QJsonObject{{"id", id}});
+    });
+
     // As versões guardadas, a mais recente primeiro
     api.rota("GET", "/v1/backup/versoes", [this](const FakeWebApi::Pedido &p) {
         Conta *c = contaDoPedido(p);

@@ -14,14 +14,18 @@
 #include <optional>
 
 // O serviço de backup na nuvem (/v1/backup/...) de mentira, sobre um FakeWebApi: contas com o
-// chaveiro (por versão) e os dados de recuperação feitos com o próprio BackupCripto, a recuperação
-// pela prova, as versões guardadas e a descida de uma versão.
+// chaveiro (por versão) e os dados de recuperação feitos com o próprio BackupCripto, a ativação
+// (PUT do chaveiro, 409 "chaveiro_desatualizado" fora da versão), a recuperação pela prova (o token
+// novo derruba os antigos; "muitas_tentativas" depois de limiteDeTentativas recusas), o envio e a
+// lista das versões e a descida de uma versão com o X-Backup-Sha256.
 //
 //     FakeWebApi api; api.usarComoApi();
 //     FakeBackup backup(api);
 //     const QString chave = backup.criarConta("ABCD1234EFGH", "senha do backup", chaveDados);
 //     // a senha e o texto da chave de recuperação agora abrem a chave dos dados
 //     // (BackupNuvem::comprovante, BackupNuvem::chaveDaVersao), com o token "token-da-conta"
+//     backup.confere("ABCD1234EFGH", "senha", provaBase64);   // para a rota de entrada da rede
+//     backup.contaDoTokenDeFora = [&](const QByteArray &t) { ... }; // tokens dos computadores da rede
 //
 // Os parâmetros do Argon2id das contas criadas aqui são leves (1 passada, 8 MiB), para os testes
 // andarem; o formato aceita qualquer limite. O estado é público: os testes leem e mexem nele direto.
