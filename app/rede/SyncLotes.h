@@ -42,6 +42,7 @@ public:
     // === fim: falhas ===
 
     // === Aplicação de um lote recebido (SyncLotesAplicar.cpp) ===
+    static bool aplicar(const QByteArray &json, long long seq, QString *erro = nullptr);
     // Os avisos de valores substituídos juntados pelos lotes aplicados (a lista se esvazia)
     static QStringList tirarSubstituicoes();
     // === fim: aplicação ===
