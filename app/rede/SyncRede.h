@@ -107,6 +107,13 @@ private:
 
     // === privado: ciclo ===
     void fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Conclusao aoTerminar);
+    // Uma passada de recebimento: a página da lista em mãos, se há mais páginas e se a foto já veio
+    struct Recebimento;
+    void pedirLotes(Recebimento r);
+    void receberProximo(Recebimento r);
+    void aplicarRecebido(Recebimento r, long long seq, const QString &sha256, int status, const QByteArray &bytes,
+                         const QJsonObject &resposta, const QString &erroDeRede);
+    friend class TstSyncCiclo;
     // === fim privado: ciclo ===
 
     // === privado: fotos ===

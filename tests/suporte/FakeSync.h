@@ -47,6 +47,29 @@ public:
     std::optional<FakeWebApi::Resposta> barrar(const FakeWebApi::Pedido &pedido, Computador **quem = nullptr);
 
     // === Lotes (FakeSyncLotes.cpp) ===
+    // POST /v1/sync/computadores: o token de um computador é o anúncio da partida (responde se ele é o
+    // responsável); o token da conta que ainda não é de ninguém registra um computador novo, com o
+    // próximo número livre (o primeiro vira o responsável). POST /v1/sync/lotes guarda o lote na
+    // sequência única da rede (o mesmo X-Lote-Id devolve o mesmo número e não entra de novo);
+    // GET /v1/sync/lotes?depois=&limite= lista; GET /v1/sync/lotes/{seq} devolve o envelope.
+    struct Lote
+    {
+        long long seq = 0;
+        int computador = 0;
+        QString loteId;
+        QByteArray corpo; // o envelope "TRS1", como chegou
+    };
+    QList<Lote> lotes;
+    long long ultimaSeq = 0; // o último número dado (o próximo lote leva o seguinte)
+    // Lotes até este número já não estão no servidor: quem pede a lista de antes dele recebe
+    // "comecar_pela_foto"
+    long long lotesDescartadosAte = 0;
+    bool listarSemSha256 = false;
+    // Põe um lote direto no servidor (o de "outro computador"); devolve o número que ele levou
+    long long guardarLote(int computador, const QByteArray &envelope, const QString &loteId = QString());
+    const Lote *lote(long long seq) const;
+    // Para as falhas: mexe na resposta já pronta das rotas de lotes (status, corpo, cortar no meio...)
+    std::function<void(const FakeWebApi::Pedido &, FakeWebApi::Resposta *)> mexerNosLotes;
     // === fim: lotes ===
 
     // === Fotos do banco e arquivos (FakeSyncFotos.cpp) ===
