@@ -73,6 +73,22 @@ public:
     // === fim: lotes ===
 
     // === Fotos do banco e arquivos (FakeSyncFotos.cpp) ===
+    // POST /v1/sync/fotos só do responsável e com o X-Conteudo-Sha256 certo; a última da lista é a
+    // que GET /v1/sync/fotos/ultima anuncia (404 "sem_foto" com a lista vazia)
+    struct Foto
+    {
+        QString id;
+        long long ateSeq = 0;
+        QByteArray bytes;
+        int computador = 0;
+    };
+    QList<Foto> fotos;
+    // Quando não nulo, vai no lugar do "sha256" verdadeiro da última foto (vazio: a chave não vai)
+    std::optional<QString> shaAnunciado;
+    // PUT/GET /v1/sync/arquivos/{chave}: os bytes selados guardados por chave
+    QHash<QString, QByteArray> arquivos;
+    // Chave -> resposta dada ao PUT no lugar de guardar (status e "erro")
+    QHash<QString, QPair<int, QString>> recusarArquivo;
     // === fim: fotos e arquivos ===
 
     // === Pedidos de entrada e entrada pela prova (FakeSyncEntrada.cpp) ===
