@@ -95,6 +95,39 @@ public:
     // === fim: entrada ===
 
     // === Computadores, responsável e eventos (FakeSyncComputadores.cpp) ===
+    // GET /v1/sync/computadores, PUT /v1/sync/responsavel (o responsável passa para outro; quem não é
+    // o responsável só o traz para si com "forcar"), POST /v1/sync/computadores/{n}/revogar e
+    // /reativar (só o responsável), GET /v1/sync/pedidos, POST /v1/sync/pedidos/{id}/aprovar e
+    // /recusar, GET /v1/sync/eventos?depois=&limite=
+    struct Evento
+    {
+        long long id = 0;
+        int computador = 0;
+        QString nome;
+        QString acao;
+        int alvo = 0; // 0: sem alvo (null no JSON)
+        QString alvoNome;
+        QDateTime em;
+    };
+    QList<Evento> eventos;
+    // Anota o que um computador fez, com o número seguinte e a hora de agora; os nomes saem da lista
+    // de computadores quando não vêm (quem causa o evento chama: ligar, entrar, aprovar...)
+    void evento(int computador, const QString &acao, int alvo = 0, const QString &alvoNome = QString());
+
+    struct PedidoAberto
+    {
+        QString id;
+        QString nome;
+        QByteArray chavePublica;   // os bytes; na lista vão em base64
+        QString situacao = QStringLiteral("aguardando"); // "aguardando", "aprovado", "recusado"
+        bool expirado = false;
+        QByteArray chaveEmbrulhada; // o que a aprovação mandou (80 bytes)
+        int computadorDado = 0;     // o número que a aprovação deu
+    };
+    QList<PedidoAberto> pedidosAbertos;
+    // Um pedido novo à espera de aprovação; devolve o id
+    QString abrirPedido(const QString &nome, const QByteArray &chavePublica);
+    PedidoAberto *pedidoAberto(const QString &id);
     // === fim: computadores e eventos ===
 
 private:
