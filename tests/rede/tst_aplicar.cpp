@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
 #include <QTest>
 
 namespace {
@@ -62,6 +63,7 @@ private slots:
     void valoresDoJson();
     void cadastroDaImobiliariaSoAsColunasSincronizadas();
     void chaveRowid();
+    void dentroDeOutraTransacaoNaoComeca();
     void loteMontadoNumBancoEntraNoOutro();
 
 private:
@@ -297,6 +299,22 @@ void TstAplicar::chaveRowid()
     QString erro;
     QVERIFY2(SyncLotes::aplicar(json, 2, &erro), qPrintable(erro));
     QCOMPARE(pessoa(10, QStringLiteral("nome")), QStringLiteral("Pelo rowid"));
+}
+
+void TstAplicar::dentroDeOutraTransacaoNaoComeca()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    QVERIFY(db.transaction());
+    QString erro;
+    const bool aplicou = aplicar(LoteRecebido().inclusao(QStringLiteral("pessoas"),
+                                                         QStringLiteral(R"({"id":20000001,"nome":"Ana"})")),
+                                 3, &erro);
+    QVERIFY(db.rollback());
+    QVERIFY(!aplicou);
+    QVERIFY2(erro.contains(QLatin1String("transaction")), qPrintable(erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), 0);
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 0);
+    QCOMPARE(estado(QStringLiteral("captura")), QStringLiteral("1"));
 }
 
 void TstAplicar::loteMontadoNumBancoEntraNoOutro()
