@@ -760,6 +760,17 @@ void conferirDepoisDoLote(Aplicacao &ap)
     }
 }
 
+// A linha incluída leva a chave da mudança mesmo quando as colunas não a trazem: sem ela o banco daria
+// outro id à linha, e as alterações e exclusões seguintes dela não achariam nada
+QJsonObject comAChave(const QJsonObject &c, const QJsonObject &k, const InfoTabela &info)
+{
+    QJsonObject completo = c;
+    for (auto it = k.constBegin(); it != k.constEnd(); ++it)
+        if (info.colunasChave.contains(it.key()) && !completo.contains(it.key()))
+            completo.insert(it.key(), it.value());
+    return completo;
+}
+
 QStringList &substituicoesPendentes()
 {
     static QStringList lista;
@@ -857,7 +868,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         if (exclusao)
             ok = aplicarExclusao(ap, tabela, info, chave, k, existe, base);
         else if (inclusao && !existe)
-            ok = aplicarInclusao(ap, tabela, info, c);
+            ok = aplicarInclusao(ap, tabela, info, comAChave(c, k, info));
         else
             ok = aplicarAlteracao(ap, tabela, info, chave, c, base);
         if (!ok)

@@ -63,6 +63,7 @@ private slots:
     void valoresDoJson();
     void cadastroDaImobiliariaSoAsColunasSincronizadas();
     void chaveRowid();
+    void inclusaoSemAChaveNasColunas();
     void dentroDeOutraTransacaoNaoComeca();
     void loteMontadoNumBancoEntraNoOutro();
 
@@ -299,6 +300,17 @@ void TstAplicar::chaveRowid()
     QString erro;
     QVERIFY2(SyncLotes::aplicar(json, 2, &erro), qPrintable(erro));
     QCOMPARE(pessoa(10, QStringLiteral("nome")), QStringLiteral("Pelo rowid"));
+}
+
+void TstAplicar::inclusaoSemAChaveNasColunas()
+{
+    const QByteArray json = R"({"formato":1,"computador":2,"mudancas":[)"
+                            R"({"t":"pessoas","o":"i","k":{"id":20000007},"c":{"nome":"Sem id"}},)"
+                            R"({"t":"pessoas","o":"u","k":{"id":20000007},"c":{"email":"s@x"}}]})";
+    QString erro;
+    QVERIFY2(SyncLotes::aplicar(json, 2, &erro), qPrintable(erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), 1);
+    QCOMPARE(pessoa(20000007, QStringLiteral("email")), QStringLiteral("s@x"));
 }
 
 void TstAplicar::dentroDeOutraTransacaoNaoComeca()
