@@ -1,6 +1,8 @@
 // Medição da aplicação de um lote recebido: numa cópia da imobiliária grande, um lote de 4 MiB de alterações
 // de lançamentos (pagamentos recebidos no outro computador) aplicado por SyncLotes::aplicar, ao lado do piso:
-// as mesmas alterações (o mesmo UPDATE, as mesmas linhas e valores) numa transação pelo sqlite3 puro.
+// as mesmas alterações (o mesmo UPDATE, as mesmas linhas e valores) numa transação pelo sqlite3 puro. Dois
+// lotes: pagamentos (a situação e a data mexem em dois índices do livro) e valor pago e forma (sem índice, onde
+// o que o programa faz além do UPDATE aparece mais). Programa e piso se alternam, o melhor de 3 de cada.
 // O banco de origem não muda: a medição copia o arquivo para uma pasta temporária.
 // Uso: QT_QPA_PLATFORM=offscreen build/bench/bench_aplicar [pasta da imobiliária]   (padrão /work/grande/dados)
 #include "apoio/Medida.h"
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -79,7 +83,7 @@ QByteArray loteDe(const std::vector<Pagamento> &lista, bool indexadas)
 
 constexpr int kVezes = 3;
 
-// Programa nas rodadas pares e piso nas ímpares: valores sempre novos, nenhuma rodada grava de graça
+// Programa nas rodadas pares e piso nas ímpares, alternados: valores sempre novos, nenhuma rodada grava de graça
 void medir(const QString &nome, const QString &banco, const std::vector<qint64> &ids, bool indexadas, long long *seq,
            bool *falhou)
 {
@@ -95,59 +99,59 @@ void medir(const QString &nome, const QString &banco, const std::vector<qint64> 
                            .arg(rodadas.front().size())
                     << Qt::endl;
 
-    {
-        QSqlQuery q;
-        q.exec(QStringLiteral("UPDATE sync_estado SET valor = '1' WHERE chave = 'captura'"));
-    }
-    int rodada = 0;
-    const qint64 programa = Medida::melhorUs(
-        [&] {
-            QString erro;
-            if (!SyncLotes::aplicar(lotes.at(rodada), ++*seq, &erro)) {
-                Medida::saida() << "aplicar falhou: " << erro << Qt::endl;
-                *falhou = true;
-            }
-            rodada += 2;
-        },
-        kVezes);
-    SyncLotes::tirarSubstituicoes();
-
-    // O piso com a captura desligada, como o programa a deixa durante o lote, numa conexão ajustada como a
-    // do programa (DbLocal): mesmo cache, mesma gravação
-    {
-        QSqlQuery q;
-        q.exec(QStringLiteral("UPDATE sync_estado SET valor = '0' WHERE chave = 'captura'"));
-    }
+    // O piso numa conexão ajustada como a do programa (DbLocal): mesmo cache, mesma gravação
     Medida::Sqlite puro(banco, false);
     for (const char *pragma : {"PRAGMA cache_size = -20000", "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = OFF",
                                "PRAGMA temp_store = MEMORY", "PRAGMA secure_delete = ON"})
         puro.exec(QLatin1String(pragma));
-    rodada = 1;
-    const qint64 piso = Medida::melhorUs(
-        [&] {
-            sqlite3 *db = puro.db();
-            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(db,
-                               indexadas ? "UPDATE lancamentos SET pago_em = ?, situacao = ?, valor_pago = ? WHERE id = ?"
-                                         : "UPDATE lancamentos SET forma_pagamento = ?, valor_pago = ? WHERE id = ?",
-                               -1, &st, nullptr);
-            for (const Pagamento &p : rodadas.at(rodada)) {
-                int i = 1;
-                const QByteArray texto = (indexadas ? p.pagoEm : p.forma).toUtf8();
-                sqlite3_bind_text(st, i++, texto.constData(), int(texto.size()), SQLITE_TRANSIENT);
-                if (indexadas)
-                    sqlite3_bind_text(st, i++, "pago", 4, SQLITE_STATIC);
-                sqlite3_bind_double(st, i++, p.valorPago);
-                sqlite3_bind_int64(st, i++, p.id);
-                sqlite3_step(st);
-                sqlite3_reset(st);
-            }
-            sqlite3_finalize(st);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            rodada += 2;
-        },
-        kVezes);
+    auto captura = [](const char *valor) {
+        QSqlQuery q;
+        q.exec(QStringLiteral("UPDATE sync_estado SET valor = '%1' WHERE chave = 'captura'").arg(QLatin1String(valor)));
+    };
+
+    // Programa e piso alternados, para nenhum dos dois ficar com os caches que o outro aqueceu
+    qint64 programa = LLONG_MAX, piso = LLONG_MAX;
+    for (int vez = 0; vez < kVezes; ++vez) {
+        // O programa com a captura ligada, como num computador em rede (ele mesmo a cala durante o lote)
+        captura("1");
+        programa = std::min(programa, Medida::melhorUs(
+            [&] {
+                QString erro;
+                if (!SyncLotes::aplicar(lotes.at(2 * vez), ++*seq, &erro)) {
+                    Medida::saida() << "aplicar falhou: " << erro << Qt::endl;
+                    *falhou = true;
+                }
+            },
+            1));
+        SyncLotes::tirarSubstituicoes();
+
+        // O piso com a captura desligada, como o programa a deixa durante o lote
+        captura("0");
+        piso = std::min(piso, Medida::melhorUs(
+            [&] {
+                sqlite3 *db = puro.db();
+                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+                sqlite3_stmt *st = nullptr;
+                sqlite3_prepare_v2(db,
+                                   indexadas ? "UPDATE lancamentos SET pago_em = ?, situacao = ?, valor_pago = ? WHERE id = ?"
+                                             : "UPDATE lancamentos SET forma_pagamento = ?, valor_pago = ? WHERE id = ?",
+                                   -1, &st, nullptr);
+                for (const Pagamento &p : rodadas.at(2 * vez + 1)) {
+                    int i = 1;
+                    const QByteArray texto = (indexadas ? p.pagoEm : p.forma).toUtf8();
+                    sqlite3_bind_text(st, i++, texto.constData(), int(texto.size()), SQLITE_TRANSIENT);
+                    if (indexadas)
+                        sqlite3_bind_text(st, i++, "pago", 4, SQLITE_STATIC);
+                    sqlite3_bind_double(st, i++, p.valorPago);
+                    sqlite3_bind_int64(st, i++, p.id);
+                    sqlite3_step(st);
+                    sqlite3_reset(st);
+                }
+                sqlite3_finalize(st);
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            },
+            1));
+    }
 
     Medida::comparar(QStringLiteral("  aplicar o lote"), programa, piso);
     // Só a leitura do texto do lote, que o piso não tem (parte do número do programa)
