@@ -224,14 +224,6 @@ public:
             *saida = &q;
         return q.exec();
     }
-    // Verdadeiro quando a consulta rodou e trouxe uma linha
-    bool existe(const QString &sql, const QVariantList &valores)
-    {
-        QSqlQuery *q = nullptr;
-        const bool achou = rodar(sql, valores, &q) && q->next();
-        q->finish();
-        return achou;
-    }
     void esquecerConsultas() { m_consultas.clear(); }
 
     // As tabelas em que este computador tem mudanças registradas: nas outras não há o que procurar
