@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 
+class QJsonArray;
 class QJsonObject;
 class QNetworkAccessManager;
 class QTimer;
@@ -87,11 +88,31 @@ public:
     // === fim: arquivos ===
 
     // === Ligar, pedir para entrar, entrar com a senha, guardar a entrada (SyncRedeEntrada.cpp) ===
+    QString impedimentoParaLigar() const;
+    void ligar(const QString &nome, Conclusao aoTerminar);
+    static QString codigoDoPedido(const QByteArray &chavePublica, const QString &pedidoId);
     // === fim: entrada ===
 
     // === Pedidos a aprovar, eventos e computadores da rede (SyncRedeEventos.cpp) ===
+    using Lista = std::function<void(bool, const QJsonArray &, const QString &)>;
+    // No fim de um ciclo bom, no máximo a cada 30 s: os eventos novos e, onde um administrador (ou
+    // ninguém) está logado, os pedidos de entrada ainda não avisados (sinal pedidoDeEntrada)
     void conferirPedidos();
+    // Sela a chave dos dados para a chave pública de quem pediu e manda a aprovação
+    void aprovarPedido(const QString &pedidoId, const QByteArray &chavePublica, Conclusao aoTerminar);
+    void recusarPedido(const QString &pedidoId, Conclusao aoTerminar);
+    // O usuário deixou para decidir depois: a próxima conferência avisa o pedido de novo
+    void esquecerPedido(const QString &pedidoId);
+    void listarEventos(long long depois, Lista aoTerminar);
     void conferirEventos();
+    static QString textoDoEvento(const QJsonObject &evento);
+    void listarComputadores(Lista aoTerminar);
+    void tornarResponsavel(int computador, bool forcar, Conclusao aoTerminar);
+    void revogar(int computador, Conclusao aoTerminar);
+    void reativar(int computador, Conclusao aoTerminar);
+    // Pula o lote recebido que não entra (SyncLotes::pularLote) e começa um ciclo; falso com a frase
+    // em *erro quando o usuário não é administrador (erro vazio: o lote já não estava parado)
+    bool pularLoteComFalha(long long seq, QString *erro = nullptr);
     // === fim: eventos e computadores ===
 
 signals:
@@ -123,6 +144,13 @@ private:
 
     // === privado: ciclo ===
     void fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Conclusao aoTerminar);
+    // Uma passada de recebimento: a página da lista em mãos, se há mais páginas e se a foto já veio
+    struct Recebimento;
+    void pedirLotes(Recebimento r);
+    void receberProximo(Recebimento r);
+    void aplicarRecebido(Recebimento r, long long seq, const QString &sha256, int status, const QByteArray &bytes,
+                         const QJsonObject &resposta, const QString &erroDeRede);
+    friend class TstSyncCiclo;
     // === fim privado: ciclo ===
 
     // === privado: fotos ===
@@ -136,6 +164,13 @@ private:
     // === fim privado: entrada ===
 
     // === privado: eventos e computadores ===
+    void pedirAoServidor(const QByteArray &verbo, const QString &caminho, const QByteArray &corpo,
+                         std::function<void(int, const QByteArray &, const QJsonObject &, const QString &)> fim);
+    void acaoDeAdministrador(const QByteArray &verbo, const QString &caminho, const QByteArray &corpo,
+                             std::function<QString()> aoDarCerto, Conclusao aoTerminar);
+    friend class TstEventos;
+    friend class TstComputadores;
+    friend class TstPedidoEntrada;
     // === fim privado: eventos e computadores ===
 
     friend class TstSyncRede;
