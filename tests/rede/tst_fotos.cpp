@@ -138,13 +138,6 @@ class TstFotos : public QObject
         }
         return caminho;
     }
-    // Verdadeiro quando a criptografia do backup já cifra de verdade
-    bool criptoPronta()
-    {
-        const QString origem = m_fora.filePath(QStringLiteral("prova.txt"));
-        return escrever(origem, "prova")
-               && BackupCripto::cifrarArquivo(origem, m_fora.filePath(QStringLiteral("prova.cif")), chaveDados());
-    }
     QByteArray cifrar(const QString &caminho, const QByteArray &chave)
     {
         const QString destino = caminho + QStringLiteral(".cif");
@@ -396,8 +389,6 @@ void TstFotos::mandarComChaveRuim()
 
 void TstFotos::mandarLimpaACopia()
 {
-    if (!criptoPronta())
-        QSKIP("à espera de BackupCripto::cifrarArquivo");
     QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO cfg_acesso (id) VALUES (1)")));
     QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO sync_lotes_enviados (lote_id, seq, criado_em) VALUES ('L1', 7, '')")));
     QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO sync_mudancas (tabela, chave, operacao, lote_id) VALUES ('pessoas', '{}', 'u', 'L1')")));
@@ -449,8 +440,6 @@ void TstFotos::mandarLimpaACopia()
 
 void TstFotos::mandarSoPeloResponsavel()
 {
-    if (!criptoPronta())
-        QSKIP("à espera de BackupCripto::cifrarArquivo");
     m_sync->responsavel = 2;
     const auto r = mandar(0);
     QVERIFY(!r.first);
@@ -460,8 +449,6 @@ void TstFotos::mandarSoPeloResponsavel()
 
 void TstFotos::carregarDoServidor()
 {
-    if (!criptoPronta())
-        QSKIP("à espera de BackupCripto::cifrarArquivo");
     const QString foto = montarFoto({QStringLiteral("UPDATE pessoas SET nome = 'Da rede'")});
     QVERIFY(!foto.isEmpty());
     const QByteArray cifrada = cifrar(foto, chaveDados());
@@ -496,7 +483,7 @@ void TstFotos::carregarDoServidor()
 void TstFotos::carregarRuim_data()
 {
     QTest::addColumn<QString>("caso");
-    QTest::addColumn<bool>("precisaCripto");
+    QTest::addColumn<bool>("cifrada"); // o servidor guarda uma foto cifrada de verdade
     QTest::addColumn<QString>("texto");  // exato; vazio quando é o de não abrir seguido da recusa do backup
     QTest::addColumn<QString>("inicio"); // quando o texto não é exato
 
@@ -519,15 +506,13 @@ void TstFotos::carregarRuim_data()
 void TstFotos::carregarRuim()
 {
     QFETCH(QString, caso);
-    QFETCH(bool, precisaCripto);
+    QFETCH(bool, cifrada);
     QFETCH(QString, texto);
     QFETCH(QString, inicio);
-    if (precisaCripto && !criptoPronta())
-        QSKIP("à espera de BackupCripto::cifrarArquivo");
 
     const QString foto = montarFoto({QStringLiteral("UPDATE pessoas SET nome = 'Da rede'")});
     QVERIFY(!foto.isEmpty());
-    QByteArray bytes = precisaCripto ? cifrar(foto, chaveDados()) : QByteArray(5000, 'z');
+    QByteArray bytes = cifrada ? cifrar(foto, chaveDados()) : QByteArray(5000, 'z');
     QVERIFY(!bytes.isEmpty());
     QString id = QStringLiteral("f-1");
     if (caso == QStringLiteral("sha diferente"))
