@@ -219,6 +219,7 @@ private slots:
     void mandarComChaveRuim();
     void mandarLimpaACopia();
     void mandarSoPeloResponsavel();
+    void mandarComAspaNaPasta();
     void carregarDoServidor();
     void carregarRuim_data();
     void carregarRuim();
@@ -445,6 +446,20 @@ void TstFotos::mandarSoPeloResponsavel()
     QVERIFY(!r.first);
     QCOMPARE(r.second, QStringLiteral("Só o computador RESPONSÁVEL da rede pode fazer isso."));
     QCOMPARE(temporarios(), QStringList());
+}
+
+// Os temporários da foto numa pasta com aspa simples: o VACUUM INTO leva a aspa dobrada
+void TstFotos::mandarComAspaNaPasta()
+{
+    const QString pasta = m_fora.filePath(QStringLiteral("d'Ávila"));
+    QVERIFY(QDir().mkpath(pasta));
+    DbLocal::usarPastaDeDados(pasta);
+    const auto r = mandar(4);
+    DbLocal::usarPastaDeDados(m_banco->pasta());
+    QVERIFY2(r.first, qPrintable(r.second));
+    QCOMPARE(m_sync->fotos.size(), 1);
+    QCOMPARE(m_sync->fotos.last().ateSeq, 4LL);
+    QCOMPARE(QDir(pasta + QStringLiteral("/db")).entryList(QDir::Files), QStringList());
 }
 
 void TstFotos::carregarDoServidor()
