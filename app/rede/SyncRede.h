@@ -62,13 +62,29 @@ public:
     // === fim: ciclo ===
 
     // === Fotos do banco (SyncRedeFotos.cpp) ===
+    // Baixa a última foto do banco da rede e põe o conteúdo dela no lugar das tabelas sincronizadas.
+    // Não perde o que é daqui: com mudanças ainda não enviadas (capturadas e não empacotadas, ou num
+    // lote que o servidor não confirmou) recusa sem baixar nem mexer em nada, com a frase de
+    // textoMudancasNaoEnviadas; quem chama manda os lotes antes e só então pede a foto (e uma foto
+    // por vez: os arquivos temporários têm nome fixo).
     void baixarEAplicarFoto(std::function<void(bool, long long, const QString &)> aoTerminar);
+    // Faz a cópia do banco sem o que é só deste computador, cifra e manda com o número ateSeq
     void mandarFoto(long long ateSeq, Conclusao aoTerminar);
+    // O passo local da carga: o banco já decifrado em caminhoDb entra no lugar das tabelas
+    // sincronizadas numa transação só, e ateSeq passa a ser o último lote aplicado. Recusa (e nada
+    // muda) quando há mudanças daqui ainda não enviadas ou quando o arquivo não abre como banco.
+    static bool aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *erro = nullptr);
+    static bool haMudancasNaoEnviadas();
+    static QString textoMudancasNaoEnviadas();
     // === fim: fotos ===
 
     // === Arquivos guardados (SyncRedeArquivos.cpp) ===
+    // Sobe até 20 arquivos que o servidor ainda não tem; (false, frase) para no primeiro que não sobe.
+    // O que o servidor recusa de vez (4xx que não é 401, 408 ou 429 nem fala do computador) fica de
+    // fora com um aviso no registro, e a passada segue
     void enviarArquivos(Conclusao aoTerminar);
-    void baixarArquivos();
+    // Baixa até 20 arquivos que faltam aqui; falhas esperam 10 minutos e não param a passada
+    void baixarArquivos(std::function<void()> aoTerminar = {});
     // === fim: arquivos ===
 
     // === Ligar, pedir para entrar, entrar com a senha, guardar a entrada (SyncRedeEntrada.cpp) ===
@@ -128,9 +144,17 @@ private:
 
     // === privado: ciclo ===
     void fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Conclusao aoTerminar);
+    // Uma passada de recebimento: a página da lista em mãos, se há mais páginas e se a foto já veio
+    struct Recebimento;
+    void pedirLotes(Recebimento r);
+    void receberProximo(Recebimento r);
+    void aplicarRecebido(Recebimento r, long long seq, const QString &sha256, int status, const QByteArray &bytes,
+                         const QJsonObject &resposta, const QString &erroDeRede);
+    friend class TstSyncCiclo;
     // === fim privado: ciclo ===
 
     // === privado: fotos ===
+    bool m_fotoEmAndamento = false;
     // === fim privado: fotos ===
 
     // === privado: arquivos ===
