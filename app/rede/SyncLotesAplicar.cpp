@@ -2,6 +2,7 @@
 #include "rede/SyncLotes.h"
 
 #include "banco/SyncLocal.h"
+#include "rede/SyncArquivos.h"
 #include "rede/SyncRotulos.h"
 #include "usuarios/Atividades.h"
 
@@ -201,6 +202,8 @@ public:
     QStringList avisos;
     QList<QPair<QString, QJsonObject>> inseridas;
     QList<Apagado> apagados;
+    // Fotos cujas linhas o lote apagou: os arquivos saem só depois do commit
+    QList<QPair<QString, QJsonObject>> fotosApagadas;
     QString erro;
 
     // As consultas ficam preparadas durante o lote: num lote grande o mesmo texto roda milhares de vezes
@@ -640,6 +643,16 @@ bool aplicarExclusao(Aplicacao &ap, const QString &tabela, const InfoTabela &inf
         }
         if (k.size() == 1 && k.contains(QStringLiteral("id")))
             ap.apagados.append({tabela, valorDoJson(k.value(QStringLiteral("id"))).toLongLong(), rotulo});
+        // A chave sozinha não diz a pasta da foto: a linha é lida antes de sair
+        if (tabela == QLatin1String("anuncio_fotos") || tabela == QLatin1String("vistoria_fotos")) {
+            const QString pai = tabela == QLatin1String("anuncio_fotos") ? QStringLiteral("id_imovel")
+                                                                         : QStringLiteral("id_vistoria");
+            QSqlQuery *l = nullptr;
+            if (ap.rodar(QStringLiteral("SELECT id, %1 FROM %2 WHERE %3").arg(pai, tabela, chave.condicao), chave.valores, &l)
+                && l->next())
+                ap.fotosApagadas.append({tabela, QJsonObject{{QStringLiteral("id"), l->value(0).toString()},
+                                                             {pai, l->value(1).toString()}}});
+        }
     }
     QSqlQuery *q = nullptr;
     if (!ap.rodar(QStringLiteral("DELETE FROM %1 WHERE %2").arg(tabela, chave.condicao), chave.valores, &q)) {
@@ -883,6 +896,8 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         return false;
     }
     substituicoesPendentes() << ap.avisos;
+    for (const auto &[tabela, linha] : std::as_const(ap.fotosApagadas))
+        SyncArquivos::apagarArquivosDaLinha(tabela, linha);
     limparFalha(seq);
     return true;
 }

@@ -1,10 +1,14 @@
 #include "BancoTeste.h"
 #include "LoteRecebido.h"
 
+#include "banco/DbLocal.h"
 #include "banco/SyncLocal.h"
 #include "rede/SyncLotes.h"
 #include "usuarios/Atividades.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -66,6 +70,7 @@ private slots:
     void inclusaoSemAChaveNasColunas();
     void dentroDeOutraTransacaoNaoComeca();
     void loteMontadoNumBancoEntraNoOutro();
+    void fotoApagadaLevaOsArquivosDepoisDoCommit();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -363,6 +368,41 @@ void TstAplicar::loteMontadoNumBancoEntraNoOutro()
              QStringLiteral("Rua A"));
     QCOMPARE(SyncLotes::ultimaSeqAplicada(), 41);
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas")), 0);
+}
+
+
+// A foto apagada no outro computador leva os dois arquivos dela; um lote que não entra não apaga nada
+void TstAplicar::fotoApagadaLevaOsArquivosDepoisDoCommit()
+{
+    const QString foto = QStringLiteral("00112233445566ff");
+    const QString base = DbLocal::pastaDeDados() + QStringLiteral("/db/anuncios/7/") + foto;
+    QVERIFY(QDir().mkpath(QFileInfo(base).path()));
+    for (const char *fim : {"-g.jpg", "-m.jpg"}) {
+        QFile f(base + QLatin1String(fim));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("jpeg");
+    }
+    gravarEstado(QStringLiteral("captura"), QStringLiteral("0"));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO anuncio_fotos (id_imovel, id) VALUES (7, ?)"), {foto}));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (10, 'Daqui')")));
+    gravarEstado(QStringLiteral("captura"), QStringLiteral("1"));
+    const QJsonObject exclusao{{"t", "anuncio_fotos"}, {"o", "d"}, {"k", QJsonObject{{"id_imovel", 7}, {"id", foto}}}};
+
+    // Falha depois da exclusão: a linha volta e os arquivos ficam
+    LoteRecebido ruim;
+    ruim.mudanca(exclusao).alteracao(QStringLiteral("pessoas"), 10, QStringLiteral(R"({"nome":null})"));
+    QString erro;
+    QVERIFY(!aplicar(ruim, 8, &erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM anuncio_fotos")), 1);
+    QVERIFY(QFileInfo::exists(base + QStringLiteral("-g.jpg")));
+    QVERIFY(QFileInfo::exists(base + QStringLiteral("-m.jpg")));
+
+    LoteRecebido bom;
+    bom.mudanca(exclusao);
+    QVERIFY2(aplicar(bom, 9, &erro), qPrintable(erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM anuncio_fotos")), 0);
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral("-g.jpg")));
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral("-m.jpg")));
 }
 
 QTEST_MAIN(TstAplicar)
