@@ -1,6 +1,7 @@
 #include "BancoTeste.h"
 #include "FakeSync.h"
 
+#include "backup/BackupCripto.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "rede/SyncLotes.h"
@@ -124,6 +125,8 @@ private slots:
     void revogadoContinuaCapturando();
     void cicloCompleto();
     void fotoPendente();
+    void fotoDoDia_data();
+    void fotoDoDia();
     void envioComIdEConfirmacao();
     void respostaPerdidaUmaSeq();
     void respostaPerdidaConfirmadaAoReceber();
@@ -134,6 +137,7 @@ private slots:
     void recebimentoRecusado();
     void loteDeOutroAplicado();
     void falhaNoTerceiroLote();
+    void fotoPedidaLevaAntesAsMudancas_data();
     void fotoPedidaLevaAntesAsMudancas();
     void registroDaFalha();
     void pularLote_data();
@@ -488,6 +492,53 @@ void TstSyncCiclo::fotoPendente()
     QVERIFY(pedidosDe(*m_api, "GET", QStringLiteral("/v1/sync/lotes")).isEmpty());
 }
 
+// A foto do dia: só o responsável, com tudo enviado e confirmado, uma vez por dia; nunca derruba o ciclo
+void TstSyncCiclo::fotoDoDia_data()
+{
+    QTest::addColumn<int>("caso");
+    QTest::addColumn<bool>("manda");
+
+    QTest::newRow("não é o responsável") << 0 << false;
+    QTest::newRow("mudanças esperando") << 1 << false;
+    QTest::newRow("lote sem confirmação") << 2 << false;
+    QTest::newRow("a de hoje já foi") << 3 << false;
+    QTest::newRow("manda a de hoje") << 4 << true;
+}
+
+void TstSyncCiclo::fotoDoDia()
+{
+    QFETCH(int, caso);
+    QFETCH(bool, manda);
+    if (manda && !fotosRespondem())
+        QSKIP("à espera da foto do banco");
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    gravarEstado(QStringLiteral("responsavel"), caso == 0 ? QStringLiteral("0") : QStringLiteral("1"));
+    gravarEstado(QStringLiteral("foto_dia"), caso == 3 ? hoje : QStringLiteral("2026-01-02"));
+    SyncLotes::guardarUltimaSeq(7);
+    if (caso == 1 || caso == 2)
+        novaPessoa(1, QStringLiteral("Ana"));
+    if (caso == 2)
+        QVERIFY(!SyncLotes::montar(4194304).id.isEmpty());
+
+    bool veio = false, ok = false, semConexao = true;
+    rede().depoisDosArquivos([&](bool o, const QString &, bool s) {
+        veio = true;
+        ok = o;
+        semConexao = s;
+    });
+    if (!manda)
+        QVERIFY(veio);
+    QVERIFY(QTest::qWaitFor([&veio] { return veio; }, 60000));
+    QVERIFY(ok);
+    QVERIFY(!semConexao);
+    const QList<FakeWebApi::Pedido> fotos = pedidosDe(*m_api, "POST", QStringLiteral("/v1/sync/fotos"));
+    QCOMPARE(fotos.isEmpty(), !manda);
+    if (manda)
+        QCOMPARE(fotos.first().cabecalho("X-Ate-Seq"), QByteArray("7"));
+    else
+        QCOMPARE(lerEstado(QStringLiteral("foto_dia")), caso == 3 ? hoje : QStringLiteral("2026-01-02"));
+}
+
 // --- Envio ---
 
 void TstSyncCiclo::envioComIdEConfirmacao()
@@ -811,26 +862,77 @@ void TstSyncCiclo::falhaNoTerceiroLote()
     QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM pessoas WHERE id > ?"), {base}), 3);
 }
 
-// A foto pedida pelo servidor: o que espera aqui vai antes, a foto entra uma vez, e os lotes daqui
-// depois dela voltam para este banco
+// A foto pedida pelo servidor: o que espera aqui vai antes, a foto entra uma vez por passada, e os
+// lotes daqui que ela não tem voltam para este banco como os dos outros
+void TstSyncCiclo::fotoPedidaLevaAntesAsMudancas_data()
+{
+    QTest::addColumn<bool>("pedeDeNovo"); // o servidor insiste na foto depois de ela entrar
+
+    QTest::newRow("uma foto e os lotes depois dela") << false;
+    QTest::newRow("o servidor pede outra foto logo depois") << true;
+}
+
 void TstSyncCiclo::fotoPedidaLevaAntesAsMudancas()
 {
+    QFETCH(bool, pedeDeNovo);
     if (!arquivosRespondem())
         QSKIP("à espera do envio dos arquivos guardados");
     if (!fotosRespondem())
         QSKIP("à espera da foto do banco");
     if (!aplicaLotes())
         QSKIP("à espera da aplicação dos lotes recebidos");
-    // O servidor tem a foto até o lote 4 (vazia de pessoas) e já não tem os lotes de antes
+
+    // A foto do servidor (até o lote 4) tem uma pessoa que este banco não tem
+    const int daFoto = kOutro * 10000000 + 1;
     SyncLocal::ligarCaptura(false);
+    novaPessoa(daFoto, QStringLiteral("Da foto"));
     const QString fotoDb = m_banco->pasta() + QStringLiteral("/foto-teste.db");
+    const QString fotoCif = m_banco->pasta() + QStringLiteral("/foto-teste.cif");
     QVERIFY(BancoTeste::exec(QStringLiteral("VACUUM INTO '%1'").arg(fotoDb)));
+    BancoTeste::exec(QStringLiteral("DELETE FROM pessoas"));
     SyncLocal::ligarCaptura(true);
+    QString erro;
+    if (!BackupCripto::cifrarArquivo(fotoDb, fotoCif, chaveDeTeste(), &erro))
+        QSKIP("à espera do arquivo cifrado do backup");
+    QFile cif(fotoCif);
+    QVERIFY(cif.open(QIODevice::ReadOnly));
+    const QByteArray foto = cif.readAll();
+
+    // Aqui, uma mudança ainda não enviada; no servidor, depois da foto, um lote do outro computador
     novaPessoa(1, QStringLiteral("Feita aqui e ainda não enviada"));
     m_sync->ultimaSeq = 4;
-    m_sync->lotesDescartadosAte = 4;
-    Q_UNUSED(fotoDb);
-    QSKIP("a foto do servidor falso ainda não tem como ser posta pelo teste");
+    m_sync->lotesDescartadosAte = pedeDeNovo ? 1000 : 4;
+    m_sync->guardarLote(kOutro, SyncLotes::cifrar(loteDoOutro({insercaoDePessoa(daFoto + 1, QStringLiteral("Depois da foto"))}),
+                                                  chaveDeTeste()));
+    int lotesQuandoAFotoFoiPedida = -1;
+    int fotosPedidas = 0;
+    m_api->rota("GET", QStringLiteral("/v1/sync/fotos/ultima"), [&](const FakeWebApi::Pedido &) {
+        lotesQuandoAFotoFoiPedida = int(m_sync->lotes.size());
+        ++fotosPedidas;
+        return FakeWebApi::Resposta::json(
+            200, QJsonObject{{"foto_id", "f1"}, {"ate_seq", 4},
+                             {"sha256", QString::fromLatin1(QCryptographicHash::hash(foto, QCryptographicHash::Sha256).toHex())}});
+    });
+    m_api->rotaBruta("GET", QStringLiteral("/v1/sync/fotos/f1"), 200, foto);
+
+    Resultado r;
+    rede().receber(r.conclusao());
+    QVERIFY(r.esperar(60000));
+    QCOMPARE(fotosPedidas, 1);
+    QCOMPARE(lotesQuandoAFotoFoiPedida, 2); // o do outro e o daqui, já no servidor
+    QCOMPARE(m_sync->lotes.last().computador, kEste);
+    if (pedeDeNovo) {
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensagem, QStringLiteral("O servidor pediu a foto do banco de novo logo depois de ela ser aplicada. "
+                                            "Tente de novo mais tarde."));
+        QCOMPARE(SyncLotes::ultimaSeqAplicada(), 4LL);
+        return;
+    }
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 6LL);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)")).toString(),
+             QStringLiteral("Feita aqui e ainda não enviada|Da foto|Depois da foto"));
+    QCOMPARE(SyncLocal::pendentes(), 0);
 }
 
 // --- O registro da falha ---

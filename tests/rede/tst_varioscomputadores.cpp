@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -251,19 +252,22 @@ bool TstVariosComputadores::assentar(QString *porque)
     for (int rodada = 0; rodada < 12; ++rodada) {
         QList<std::shared_ptr<Computador>> ordem = m_computadores;
         std::shuffle(ordem.begin(), ordem.end(), m_sorte);
+        QHash<int, QString> ciclos;
         for (const auto &c : std::as_const(ordem))
-            c->comando(QStringLiteral("ciclo"));
+            ciclos.insert(c->numero, c->comando(QStringLiteral("ciclo")));
         bool todos = true;
         for (const auto &c : std::as_const(m_computadores)) {
             const QList<long long> e = c->estado();
             if (e != QList<long long>{m_sync->ultimaSeq, 0, 0}) {
                 todos = false;
-                *porque = QStringLiteral("computador %1: ultima_seq, mudanças e não confirmados = %2 %3 %4 (servidor em %5)")
+                *porque = QStringLiteral("computador %1: ultima_seq, mudanças e não confirmados = %2 %3 %4 (servidor em %5); "
+                                         "o último ciclo: %6")
                               .arg(c->numero)
                               .arg(e.value(0))
                               .arg(e.value(1))
                               .arg(e.value(2))
-                              .arg(m_sync->ultimaSeq);
+                              .arg(m_sync->ultimaSeq)
+                              .arg(ciclos.value(c->numero));
             }
         }
         if (todos)
