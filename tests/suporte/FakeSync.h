@@ -73,12 +73,61 @@ public:
     // === fim: lotes ===
 
     // === Fotos do banco e arquivos (FakeSyncFotos.cpp) ===
+    // POST /v1/sync/fotos só do responsável e com o X-Conteudo-Sha256 certo; a última da lista é a
+    // que GET /v1/sync/fotos/ultima anuncia (404 "sem_foto" com a lista vazia)
+    struct Foto
+    {
+        QString id;
+        long long ateSeq = 0;
+        QByteArray bytes;
+        int computador = 0;
+    };
+    QList<Foto> fotos;
+    // Quando não nulo, vai no lugar do "sha256" verdadeiro da última foto (vazio: a chave não vai)
+    std::optional<QString> shaAnunciado;
+    // PUT/GET /v1/sync/arquivos/{chave}: os bytes selados guardados por chave
+    QHash<QString, QByteArray> arquivos;
+    // Chave -> resposta dada ao PUT no lugar de guardar (status e "erro")
+    QHash<QString, QPair<int, QString>> recusarArquivo;
     // === fim: fotos e arquivos ===
 
     // === Pedidos de entrada e entrada pela prova (FakeSyncEntrada.cpp) ===
     // === fim: entrada ===
 
     // === Computadores, responsável e eventos (FakeSyncComputadores.cpp) ===
+    // GET /v1/sync/computadores, PUT /v1/sync/responsavel (o responsável passa para outro; quem não é
+    // o responsável só o traz para si com "forcar"), POST /v1/sync/computadores/{n}/revogar e
+    // /reativar (só o responsável), GET /v1/sync/pedidos, POST /v1/sync/pedidos/{id}/aprovar e
+    // /recusar, GET /v1/sync/eventos?depois=&limite=
+    struct Evento
+    {
+        long long id = 0;
+        int computador = 0;
+        QString nome;
+        QString acao;
+        int alvo = 0; // 0: sem alvo (null no JSON)
+        QString alvoNome;
+        QDateTime em;
+    };
+    QList<Evento> eventos;
+    // Anota o que um computador fez, com o número seguinte e a hora de agora; os nomes saem da lista
+    // de computadores quando não vêm (quem causa o evento chama: ligar, entrar, aprovar...)
+    void evento(int computador, const QString &acao, int alvo = 0, const QString &alvoNome = QString());
+
+    struct PedidoAberto
+    {
+        QString id;
+        QString nome;
+        QByteArray chavePublica;   // os bytes; na lista vão em base64
+        QString situacao = QStringLiteral("aguardando"); // "aguardando", "aprovado", "recusado"
+        bool expirado = false;
+        QByteArray chaveEmbrulhada; // o que a aprovação mandou (80 bytes)
+        int computadorDado = 0;     // o número que a aprovação deu
+    };
+    QList<PedidoAberto> pedidosAbertos;
+    // Um pedido novo à espera de aprovação; devolve o id
+    QString abrirPedido(const QString &nome, const QByteArray &chavePublica);
+    PedidoAberto *pedidoAberto(const QString &id);
     // === fim: computadores e eventos ===
 
 private:
