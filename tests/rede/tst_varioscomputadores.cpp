@@ -212,6 +212,11 @@ void TstVariosComputadores::init()
 
 void TstVariosComputadores::cleanup()
 {
+    // Os ganchos de falha olham variáveis do teste que já acabou
+    if (m_api)
+        m_api->descartarPedidos({});
+    if (m_sync)
+        m_sync->mexerNosLotes = {};
     m_computadores.clear();
     m_sync.reset();
     m_api.reset();
@@ -313,7 +318,8 @@ void TstVariosComputadores::assentam()
     QFETCH(quint32, semente);
     if (!aplicaLotes())
         QSKIP("à espera da aplicação dos lotes recebidos");
-    m_sorte.seed(semente);
+    // TARVELO_SEMENTE troca as sementes, para procurar outros casos à mão
+    m_sorte.seed(semente + qEnvironmentVariableIntValue("TARVELO_SEMENTE"));
     montar(quantos);
     if (QTest::currentTestFailed())
         return;
@@ -348,17 +354,24 @@ void TstVariosComputadores::assentam()
                  QStringLiteral("ok"));
     }
 
+    int caidos = 0, perdidos = 0, cortados = 0;
+    int envios = 0, guardados = 0, descidas = 0;
     if (falhas) {
-        // Envios que caem no caminho, respostas que se perdem depois de guardadas, lotes que chegam pela metade
-        m_api->descartarPedidos([this](const FakeWebApi::Pedido &p) {
-            return p.metodo == "POST" && p.caminho == QLatin1String("/v1/sync/lotes") && m_sorte.bounded(100) < 20;
+        // Envios que caem no caminho (um em três), respostas que se perdem depois de guardadas (um em
+        // três dos que chegam), lotes que descem pela metade (um em três)
+        m_api->descartarPedidos([&](const FakeWebApi::Pedido &p) {
+            const bool cai = p.metodo == "POST" && p.caminho == QLatin1String("/v1/sync/lotes") && ++envios % 3 == 1;
+            caidos += cai;
+            return cai;
         });
-        m_sync->mexerNosLotes = [this](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
-            const quint32 x = m_sorte.bounded(100);
-            if (p.metodo == "POST" && x < 20)
+        m_sync->mexerNosLotes = [&](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
+            if (p.metodo == "POST" && p.caminho == QLatin1String("/v1/sync/lotes") && ++guardados % 3 == 1) {
                 r->fecharSemResponder = true;
-            else if (p.metodo == "GET" && p.caminho.startsWith(QLatin1String("/v1/sync/lotes/")) && x < 25)
+                ++perdidos;
+            } else if (p.metodo == "GET" && p.caminho.startsWith(QLatin1String("/v1/sync/lotes/")) && ++descidas % 3 == 1) {
                 r->cortarCorpoEm = r->corpo.size() / 3;
+                ++cortados;
+            }
         };
     }
 
@@ -379,6 +392,9 @@ void TstVariosComputadores::assentam()
 
     m_api->descartarPedidos({});
     m_sync->mexerNosLotes = {};
+    if (falhas)
+        QVERIFY2(caidos > 0 && perdidos > 0 && cortados > 0,
+                 qPrintable(QStringLiteral("caídos %1, perdidos %2, cortados %3").arg(caidos).arg(perdidos).arg(cortados)));
     QVERIFY2(assentar(&porque), qPrintable(porque));
 
     // Cada lote guardado uma vez só
@@ -392,6 +408,11 @@ void TstVariosComputadores::assentam()
         despejos << despejo(c->banco());
     }
     QVERIFY2(despejos.first().count(QLatin1Char('\n')) > 60, qPrintable(despejos.first().left(500)));
+    // As duas Anas ficam, uma com o login trocado; o repasse feito em dois fica um só
+    const QString &d = despejos.first();
+    const QString usuarios = d.mid(d.indexOf(QStringLiteral("== usuarios\n")));
+    QVERIFY2(usuarios.contains(QStringLiteral("'ana'")) && usuarios.contains(QStringLiteral("'ana (")), qPrintable(usuarios.left(400)));
+    QCOMPARE(d.count(QStringLiteral(",'2026-12',7,9,")), 1);
     for (int i = 1; i < despejos.size(); ++i)
         QVERIFY2(despejos.at(i) == despejos.first(),
                  qPrintable(QStringLiteral("computador %1 difere do 1: ").arg(i + 1) + primeiraDiferenca(despejos.first(), despejos.at(i))));
