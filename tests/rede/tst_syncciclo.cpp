@@ -147,17 +147,10 @@ private slots:
 private:
     SyncRede &rede() { return SyncRede::instancia(); }
     void instalar();
-    // Os passos de outras partes do ciclo que ainda podem estar sem corpo aqui
-    bool arquivosRespondem();
-    bool aplicaLotes();
-    bool fotosRespondem();
 
     std::unique_ptr<BancoTeste> m_banco;
     std::unique_ptr<FakeWebApi> m_api;
     std::unique_ptr<FakeSync> m_sync;
-    int m_arquivos = -1; // -1: não conferido
-    int m_aplica = -1;
-    int m_fotos = -1;
 };
 
 void TstSyncCiclo::initTestCase() { qRegisterMetaType<QStringList>(); }
@@ -205,8 +198,8 @@ void TstSyncCiclo::cleanup()
 {
     // Nenhum ciclo deste teste pode terminar no próximo (um passo sem corpo nunca responde)
     SyncRede &s = rede();
-    if (s.m_ocupado && !QTest::qWaitFor([&s] { return !s.m_ocupado; }, arquivosRespondem() ? 10000 : 300))
-        qInfo("um ciclo ficou parado num passo que ainda não responde");
+    if (s.m_ocupado && !QTest::qWaitFor([&s] { return !s.m_ocupado; }, 20000))
+        QFAIL("um ciclo não terminou");
     s.m_ocupado = false;
     if (s.m_temporizador)
         s.m_temporizador->stop();
@@ -214,38 +207,6 @@ void TstSyncCiclo::cleanup()
     m_api.reset();
     QTest::qWait(0);
     m_banco.reset();
-}
-
-bool TstSyncCiclo::arquivosRespondem()
-{
-    if (m_arquivos < 0) {
-        auto r = std::make_shared<Resultado>();
-        rede().enviarArquivos(r->conclusao());
-        m_arquivos = r->esperar(3000) ? 1 : 0;
-        m_api->limparPedidos();
-    }
-    return m_arquivos == 1;
-}
-
-bool TstSyncCiclo::aplicaLotes()
-{
-    if (m_aplica < 0) {
-        const long long antes = SyncLotes::ultimaSeqAplicada();
-        m_aplica = SyncLotes::aplicar(loteDoOutro({}), antes + 1) ? 1 : 0;
-        SyncLotes::guardarUltimaSeq(antes);
-    }
-    return m_aplica == 1;
-}
-
-bool TstSyncCiclo::fotosRespondem()
-{
-    if (m_fotos < 0) {
-        bool veio = false;
-        rede().baixarEAplicarFoto([&veio](bool, long long, const QString &) { veio = true; });
-        m_fotos = QTest::qWaitFor([&veio] { return veio; }, 3000) ? 1 : 0;
-        m_api->limparPedidos();
-    }
-    return m_fotos == 1;
 }
 
 // --- Tique e ciclo ---
@@ -429,8 +390,6 @@ void TstSyncCiclo::revogadoContinuaCapturando()
 
 void TstSyncCiclo::cicloCompleto()
 {
-    if (!arquivosRespondem())
-        QSKIP("à espera do envio dos arquivos guardados");
     novaPessoa(1, QStringLiteral("Ana"));
     novaPessoa(2, QStringLiteral("Bruno"));
     SyncRede &s = rede();
@@ -474,8 +433,6 @@ void TstSyncCiclo::cicloCompleto()
 
 void TstSyncCiclo::fotoPendente()
 {
-    if (!fotosRespondem())
-        QSKIP("à espera da foto do banco");
     gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("1"));
     SyncLocal::ligarCaptura(false);
     // O servidor sem foto: o passo falha, e o ciclo para nele
@@ -509,8 +466,6 @@ void TstSyncCiclo::fotoDoDia()
 {
     QFETCH(int, caso);
     QFETCH(bool, manda);
-    if (manda && !fotosRespondem())
-        QSKIP("à espera da foto do banco");
     const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     gravarEstado(QStringLiteral("responsavel"), caso == 0 ? QStringLiteral("0") : QStringLiteral("1"));
     gravarEstado(QStringLiteral("foto_dia"), caso == 3 ? hoje : QStringLiteral("2026-01-02"));
@@ -807,8 +762,6 @@ void TstSyncCiclo::recebimentoRecusado()
 
 void TstSyncCiclo::loteDeOutroAplicado()
 {
-    if (!aplicaLotes())
-        QSKIP("à espera da aplicação dos lotes recebidos");
     const int id = kOutro * 10000000 + 1;
     m_sync->guardarLote(kOutro, SyncLotes::cifrar(loteDoOutro({insercaoDePessoa(id, QStringLiteral("Carla"))}), chaveDeTeste()));
     m_sync->listarSemSha256 = true; // sem o resumo também entra
@@ -829,8 +782,6 @@ void TstSyncCiclo::loteDeOutroAplicado()
 // Dois lotes entram, o terceiro não: o número aplicado fica no segundo, e o próximo recebimento começa no terceiro
 void TstSyncCiclo::falhaNoTerceiroLote()
 {
-    if (!aplicaLotes())
-        QSKIP("à espera da aplicação dos lotes recebidos");
     const int base = kOutro * 10000000;
     for (int i = 1; i <= 2; ++i)
         m_sync->guardarLote(kOutro, SyncLotes::cifrar(loteDoOutro({insercaoDePessoa(base + i, QStringLiteral("P%1").arg(i))}),
@@ -875,12 +826,6 @@ void TstSyncCiclo::fotoPedidaLevaAntesAsMudancas_data()
 void TstSyncCiclo::fotoPedidaLevaAntesAsMudancas()
 {
     QFETCH(bool, pedeDeNovo);
-    if (!arquivosRespondem())
-        QSKIP("à espera do envio dos arquivos guardados");
-    if (!fotosRespondem())
-        QSKIP("à espera da foto do banco");
-    if (!aplicaLotes())
-        QSKIP("à espera da aplicação dos lotes recebidos");
 
     // A foto do servidor (até o lote 4) tem uma pessoa que este banco não tem
     const int daFoto = kOutro * 10000000 + 1;
@@ -892,8 +837,7 @@ void TstSyncCiclo::fotoPedidaLevaAntesAsMudancas()
     BancoTeste::exec(QStringLiteral("DELETE FROM pessoas"));
     SyncLocal::ligarCaptura(true);
     QString erro;
-    if (!BackupCripto::cifrarArquivo(fotoDb, fotoCif, chaveDeTeste(), &erro))
-        QSKIP("à espera do arquivo cifrado do backup");
+    QVERIFY2(BackupCripto::cifrarArquivo(fotoDb, fotoCif, chaveDeTeste(), &erro), qPrintable(erro));
     QFile cif(fotoCif);
     QVERIFY(cif.open(QIODevice::ReadOnly));
     const QByteArray foto = cif.readAll();

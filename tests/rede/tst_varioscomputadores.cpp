@@ -2,7 +2,6 @@
 // biblioteca de verdade e pasta e casa próprias), contra um serviço de sincronização falso só. Depois
 // de editarem em ordem sorteada e sincronizarem até assentar, todas as tabelas sincronizadas têm de
 // estar iguais em todos, lidas pelo sqlite3 da linha de comando.
-#include "BancoTeste.h"
 #include "FakeSync.h"
 
 #include "banco/SyncLocal.h"
@@ -186,7 +185,6 @@ private slots:
     void mortoNoMeioDaAplicacao();
 
 private:
-    bool aplicaLotes();
     void montar(int quantos);
     // Ciclos em todos, em ordem sorteada, até todos estarem no último número do servidor, sem nada a mandar
     bool assentar(QString *porque);
@@ -221,18 +219,6 @@ void TstVariosComputadores::cleanup()
     m_sync.reset();
     m_api.reset();
     m_raiz.reset();
-}
-
-bool TstVariosComputadores::aplicaLotes()
-{
-    // A aplicação de verdade é a mesma biblioteca dos processos; aqui num banco de lado
-    BancoTeste banco;
-    if (!banco.ok())
-        return false;
-    SyncLocal::gravarEstado(QStringLiteral("computador"), QStringLiteral("1"));
-    const QByteArray vazio = QJsonDocument(QJsonObject{{"formato", 1}, {"computador", 2}, {"mudancas", QJsonArray()}})
-                                 .toJson(QJsonDocument::Compact);
-    return SyncLotes::aplicar(vazio, 1);
 }
 
 void TstVariosComputadores::montar(int quantos)
@@ -316,8 +302,6 @@ void TstVariosComputadores::assentam()
     QFETCH(int, quantos);
     QFETCH(bool, falhas);
     QFETCH(quint32, semente);
-    if (!aplicaLotes())
-        QSKIP("à espera da aplicação dos lotes recebidos");
     // TARVELO_SEMENTE troca as sementes, para procurar outros casos à mão
     m_sorte.seed(semente + qEnvironmentVariableIntValue("TARVELO_SEMENTE"));
     montar(quantos);
@@ -422,8 +406,6 @@ void TstVariosComputadores::assentam()
 // e o último número aplicado é o último do servidor
 void TstVariosComputadores::mortoNoMeioDaAplicacao()
 {
-    if (!aplicaLotes())
-        QSKIP("à espera da aplicação dos lotes recebidos");
     m_sorte.seed(7);
     montar(2);
     if (QTest::currentTestFailed())
@@ -445,7 +427,7 @@ void TstVariosComputadores::mortoNoMeioDaAplicacao()
     m_sync->mexerNosLotes = [&](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *) {
         if (!morto && p.metodo == "GET" && p.caminho.startsWith(QLatin1String("/v1/sync/lotes/")) && p.cabecalho("X-Computador") == "2") {
             morto = true;
-            QTimer::singleShot(150, [&dois] { dois.matar(); });
+            QTimer::singleShot(50, [&dois] { dois.matar(); });
         }
     };
     dois.mandar(QStringLiteral("ciclo"));
@@ -454,6 +436,17 @@ void TstVariosComputadores::mortoNoMeioDaAplicacao()
     m_sync->mexerNosLotes = {};
 
     QVERIFY2(dois.iniciar(), "o computador_rede não voltou");
+    // Morto no meio, o banco tem exatamente os lotes até o último número aplicado: nenhum lote pela metade
+    const long long aplicado = dois.estado().value(0, -1);
+    QVERIFY(aplicado >= 0 && aplicado < m_sync->ultimaSeq);
+    int esperadas = 0;
+    for (const FakeSync::Lote &l : std::as_const(m_sync->lotes))
+        if (l.seq <= aplicado)
+            esperadas += int(QJsonDocument::fromJson(SyncLotes::decifrar(l.corpo, kChave)).object().value("mudancas").toArray().size());
+    QProcess contar;
+    contar.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), dois.banco(), QStringLiteral("SELECT COUNT(*) FROM pessoas")});
+    QVERIFY(contar.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(contar.readAllStandardOutput()).trimmed(), QString::number(esperadas));
     QString porque;
     QVERIFY2(assentar(&porque), qPrintable(porque));
     const QString contagem = QStringLiteral("sql SELECT 1");
