@@ -1,6 +1,7 @@
 #include "BancoTeste.h"
 #include "FakeSync.h"
 
+#include "api/ApiHttp.h"
 #include "backup/BackupCripto.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
@@ -127,6 +128,9 @@ private slots:
     void fotoPendente();
     void fotoDoDia_data();
     void fotoDoDia();
+    void cicloQueFalha_data();
+    void cicloQueFalha();
+    void registroNoServicoFalso();
     void envioComIdEConfirmacao();
     void respostaPerdidaUmaSeq();
     void respostaPerdidaConfirmadaAoReceber();
@@ -492,6 +496,92 @@ void TstSyncCiclo::fotoDoDia()
         QCOMPARE(fotos.first().cabecalho("X-Ate-Seq"), QByteArray("7"));
     else
         QCOMPARE(lerEstado(QStringLiteral("foto_dia")), caso == 3 ? hoje : QStringLiteral("2026-01-02"));
+}
+
+// O fim de um ciclo que falhou: sem resposta é o estado 4 com a hora do último bom, a recusa é o 5
+// com a frase, e o revogado marcado no meio fica
+void TstSyncCiclo::cicloQueFalha_data()
+{
+    QTest::addColumn<int>("caso");
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QString>("texto");
+
+    QTest::newRow("sem conexão") << 0 << int(SyncRede::SemConexao) << "⚠ Rede: sem conexão desde 14:05";
+    QTest::newRow("recusa do servidor") << 1 << int(SyncRede::Erro) << "⚠ Rede: O servidor respondeu 500 (falhou).";
+    QTest::newRow("revogado no meio") << 2 << int(SyncRede::Revogado) << "⛔ Rede: computador revogado";
+}
+
+void TstSyncCiclo::cicloQueFalha()
+{
+    QFETCH(int, caso);
+    QFETCH(int, estado);
+    QFETCH(QString, texto);
+    for (int i = 0; i < 5; ++i)
+        novaPessoa(10 + i, QStringLiteral("Esperando %1").arg(i));
+    SyncRede &s = rede();
+    s.m_ultimaSincronizacao = QDateTime(QDate::currentDate(), QTime(14, 5));
+    if (caso == 0)
+        m_api->fecharSemResponder();
+    if (caso == 1)
+        m_api->rota("GET", QStringLiteral("/v1/sync/lotes"), 500, QJsonObject{{"erro", "falhou"}});
+    if (caso == 2)
+        m_sync->computador(kEste)->ativo = false;
+
+    Resultado r;
+    s.sincronizar(r.conclusao());
+    QVERIFY(r.esperar());
+    QVERIFY(!r.ok);
+    QVERIFY(!s.m_ocupado);
+    QCOMPARE(int(s.estadoAtual()), estado);
+    QCOMPARE(s.textoDoEstado(), texto);
+    QCOMPARE(s.m_ultimaContagem, 5);
+    if (caso != 2)
+        QCOMPARE(s.mensagem(), r.mensagem);
+    // Nada foi mandado: as cinco mudanças esperam, e o próximo tique tenta de novo
+    QCOMPARE(SyncLocal::pendentes(), 5);
+    if (caso != 2) {
+        m_api->fecharSemResponder(false);
+        m_api->limparPedidos();
+        s.tique();
+        QVERIFY(s.m_ocupado);
+    }
+}
+
+// O serviço falso: o token da conta que não é de ninguém registra o próximo número; o de um computador anuncia
+void TstSyncCiclo::registroNoServicoFalso()
+{
+    m_sync->tokenDaConta = "tok-da-conta";
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QStringLiteral("tok-da-conta"); }, {});
+    TokenNoCofre::esquecer();
+    int status = -1;
+    QJsonObject resposta;
+    ApiHttp::requisitarBruto(rede().rede(), "POST", QStringLiteral("/v1/sync/computadores"), R"({"nome":"Caixa"})",
+                             {{"Content-Type", "application/json"}},
+                             [&](int st, const QByteArray &, const QJsonObject &o, const QString &) {
+                                 status = st;
+                                 resposta = o;
+                             },
+                             120000);
+    QVERIFY(QTest::qWaitFor([&status] { return status >= 0; }, 10000));
+    QCOMPARE(status, 200);
+    QCOMPARE(resposta, (QJsonObject{{"computador", 6}, {"responsavel", false}}));
+    QCOMPARE(m_sync->computador(6)->nome, QStringLiteral("Caixa"));
+    QCOMPARE(m_sync->computador(6)->token, QByteArray("tok-da-conta"));
+
+    // De novo com o mesmo token: agora é o anúncio do 6
+    status = -1;
+    ApiHttp::requisitarBruto(rede().rede(), "POST", QStringLiteral("/v1/sync/computadores"), R"({"nome":"Caixa 2"})",
+                             {{"Content-Type", "application/json"}},
+                             [&](int st, const QByteArray &, const QJsonObject &o, const QString &) {
+                                 status = st;
+                                 resposta = o;
+                             },
+                             120000);
+    QVERIFY(QTest::qWaitFor([&status] { return status >= 0; }, 10000));
+    QCOMPARE(status, 200);
+    QCOMPARE(resposta, (QJsonObject{{"responsavel", false}}));
+    QCOMPARE(m_sync->computadores.size(), 3);
+    QCOMPARE(m_sync->computador(6)->nome, QStringLiteral("Caixa 2"));
 }
 
 // --- Envio ---
