@@ -126,6 +126,7 @@ private slots:
     void revogadoContinuaCapturando();
     void cicloCompleto();
     void fotoPendente();
+    void fotoPendenteDepoisCicloInteiro();
     void fotoDoDia_data();
     void fotoDoDia();
     void cicloQueFalha_data();
@@ -451,6 +452,41 @@ void TstSyncCiclo::fotoPendente()
     QCOMPARE(lerEstado(QStringLiteral("foto_pendente")), QStringLiteral("1"));
     QVERIFY(!SyncLocal::capturaLigada());
     QVERIFY(pedidosDe(*m_api, "GET", QStringLiteral("/v1/sync/lotes")).isEmpty());
+}
+
+// Com a foto no servidor: ela entra, a captura liga, e um segundo ciclo inteiro roda; a conclusão vem uma vez, no fim dele
+void TstSyncCiclo::fotoPendenteDepoisCicloInteiro()
+{
+    gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("1"));
+    SyncLocal::ligarCaptura(false);
+    novaPessoa(kOutro * 10000000 + 1, QStringLiteral("Da foto"));
+    const QString fotoDb = m_banco->pasta() + QStringLiteral("/foto-pendente.db");
+    const QString fotoCif = m_banco->pasta() + QStringLiteral("/foto-pendente.cif");
+    QVERIFY(BancoTeste::exec(QStringLiteral("VACUUM INTO '%1'").arg(fotoDb)));
+    BancoTeste::exec(QStringLiteral("DELETE FROM pessoas"));
+    QString erro;
+    QVERIFY2(BackupCripto::cifrarArquivo(fotoDb, fotoCif, chaveDeTeste(), &erro), qPrintable(erro));
+    QFile cif(fotoCif);
+    QVERIFY(cif.open(QIODevice::ReadOnly));
+    const QByteArray foto = cif.readAll();
+    m_sync->ultimaSeq = 3;
+    m_api->rota("GET", QStringLiteral("/v1/sync/fotos/ultima"), 200, QJsonObject{{"foto_id", "f2"}, {"ate_seq", 3}});
+    m_api->rotaBruta("GET", QStringLiteral("/v1/sync/fotos/f2"), 200, foto);
+
+    Resultado r;
+    rede().sincronizar(r.conclusao());
+    QVERIFY(r.esperar(60000));
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(r.mensagem, QStringLiteral("Sincronizado."));
+    QTest::qWait(100);
+    QCOMPARE(r.vezes, 1);
+    QCOMPARE(lerEstado(QStringLiteral("foto_pendente")), QStringLiteral("0"));
+    QVERIFY(SyncLocal::capturaLigada());
+    QCOMPARE(rede().estadoAtual(), SyncRede::EmDia);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM pessoas")).toString(), QStringLiteral("Da foto"));
+    const QList<FakeWebApi::Pedido> listas = pedidosDe(*m_api, "GET", QStringLiteral("/v1/sync/lotes"));
+    QCOMPARE(listas.size(), 1);
+    QCOMPARE(listas.first().consulta, QStringLiteral("depois=3&limite=200"));
 }
 
 // A foto do dia: só o responsável, com tudo enviado e confirmado, uma vez por dia; nunca derruba o ciclo
