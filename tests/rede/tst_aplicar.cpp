@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
 #include <QTest>
 
 namespace {
@@ -62,6 +63,8 @@ private slots:
     void valoresDoJson();
     void cadastroDaImobiliariaSoAsColunasSincronizadas();
     void chaveRowid();
+    void inclusaoSemAChaveNasColunas();
+    void dentroDeOutraTransacaoNaoComeca();
     void loteMontadoNumBancoEntraNoOutro();
 
 private:
@@ -297,6 +300,33 @@ void TstAplicar::chaveRowid()
     QString erro;
     QVERIFY2(SyncLotes::aplicar(json, 2, &erro), qPrintable(erro));
     QCOMPARE(pessoa(10, QStringLiteral("nome")), QStringLiteral("Pelo rowid"));
+}
+
+void TstAplicar::inclusaoSemAChaveNasColunas()
+{
+    const QByteArray json = R"({"formato":1,"computador":2,"mudancas":[)"
+                            R"({"t":"pessoas","o":"i","k":{"id":20000007},"c":{"nome":"Sem id"}},)"
+                            R"({"t":"pessoas","o":"u","k":{"id":20000007},"c":{"email":"s@x"}}]})";
+    QString erro;
+    QVERIFY2(SyncLotes::aplicar(json, 2, &erro), qPrintable(erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), 1);
+    QCOMPARE(pessoa(20000007, QStringLiteral("email")), QStringLiteral("s@x"));
+}
+
+void TstAplicar::dentroDeOutraTransacaoNaoComeca()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    QVERIFY(db.transaction());
+    QString erro;
+    const bool aplicou = aplicar(LoteRecebido().inclusao(QStringLiteral("pessoas"),
+                                                         QStringLiteral(R"({"id":20000001,"nome":"Ana"})")),
+                                 3, &erro);
+    QVERIFY(db.rollback());
+    QVERIFY(!aplicou);
+    QVERIFY2(erro.contains(QLatin1String("transaction")), qPrintable(erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), 0);
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 0);
+    QCOMPARE(estado(QStringLiteral("captura")), QStringLiteral("1"));
 }
 
 void TstAplicar::loteMontadoNumBancoEntraNoOutro()
