@@ -1,6 +1,7 @@
 #include "backup/DbBackup.h"
 
 #include "banco/DbLocal.h"
+#include "banco/Segredos.h"
 
 #include <QDebug>
 #include <QDir>
@@ -52,6 +53,12 @@ bool DbBackup::executarEm(const QDateTime &agora, QString *erro)
     q.addBindValue(temporario);
     if (!q.exec()) {
         const QString motivo = q.lastError().text();
+        QFile::remove(temporario);
+        return falhar(erro, motivo);
+    }
+    // A cópia fica sem cifra na pasta: o token e a chave dos dados (onde não há cofre) saem antes dela ganhar o nome
+    QString motivo;
+    if (!Segredos::limparCopia(temporario, &motivo)) {
         QFile::remove(temporario);
         return falhar(erro, motivo);
     }

@@ -2,9 +2,11 @@
 
 #include "banco/DbLocal.h"
 #include "banco/Desenho.h"
+#include "banco/Segredos.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -208,17 +210,28 @@ bool copiaAntesDaAtualizacao(QSqlDatabase &db, const QString &caminhoBanco, int 
         return false;
     }
     // Com os milissegundos, duas atualizações no mesmo segundo não disputam o mesmo nome
-    QString copia = QDir::cleanPath(pasta + QStringLiteral("/antes-da-atualizacao-v%1-%2.db")
-                                                .arg(v)
-                                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss-zzz"))));
-    copia.replace(QLatin1Char('\''), QStringLiteral("''"));
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("VACUUM INTO '%1'").arg(copia))) {
+    const QString copia = QDir::cleanPath(pasta + QStringLiteral("/antes-da-atualizacao-v%1-%2.db")
+                                                      .arg(v)
+                                                      .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss-zzz"))));
+    // A cópia nasce com outro nome e só o ganha depois de perder o token e a chave dos dados
+    const QString temporaria = copia + QStringLiteral(".tmp");
+    QFile::remove(temporaria);
+    QString literal = temporaria;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    auto falhar = [&](const QString &motivo) {
+        QFile::remove(temporaria);
         if (erro)
-            *erro = QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: ")
-                    + q.lastError().text();
+            *erro = QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: ") + motivo;
         return false;
-    }
+    };
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("VACUUM INTO '%1'").arg(literal)))
+        return falhar(q.lastError().text());
+    QString motivo;
+    if (!Segredos::limparCopia(temporaria, &motivo))
+        return falhar(motivo);
+    if (!QFile::rename(temporaria, copia))
+        return falhar(QStringLiteral("não foi possível gravar ") + QDir::toNativeSeparators(copia) + QStringLiteral("."));
     return true;
 }
 

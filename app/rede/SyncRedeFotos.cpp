@@ -3,6 +3,7 @@
 
 #include "api/ApiHttp.h"
 #include "backup/BackupCripto.h"
+#include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
 #include "rede/SyncLotes.h"
@@ -94,7 +95,7 @@ bool limparCopia(const QString &caminho, QString *erro)
         } else {
             ok = rodar(db, QStringLiteral("UPDATE sync_estado SET valor = '0' WHERE chave = 'captura'"), erro)
                  && rodar(db, QStringLiteral("UPDATE atividade_sessao SET ativo = 0"), erro)
-                 && rodar(db, QStringLiteral("UPDATE meu_cadastro SET token_api = '', backup_chave_dados = ''"), erro)
+                 && Segredos::limpar(db, erro)
                  && rodar(db, QStringLiteral("DELETE FROM cfg_acesso"), erro)
                  && rodar(db, QStringLiteral("DELETE FROM sync_mudancas"), erro)
                  && rodar(db, QStringLiteral("DELETE FROM sync_lotes_enviados"), erro)
