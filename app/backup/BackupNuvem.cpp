@@ -2,21 +2,37 @@
 
 #include "api/ApiHttp.h"
 #include "backup/BackupCripto.h"
+#include "backup/BackupVizinhos.h"
 #include "banco/DbLocal.h"
+#include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "usuarios/Usuarios.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QProcess>
+#include <QPushButton>
 #include <QSaveFile>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QtDebug>
+#include <memory>
 #include <optional>
 
 namespace BackupNuvem {
@@ -58,6 +74,21 @@ QString atualizarCadastro(const char *atribuicoes)
 {
     return QStringLiteral("UPDATE meu_cadastro SET ") + QLatin1String(atribuicoes)
            + QStringLiteral(" WHERE id = (SELECT MIN(id) FROM meu_cadastro)");
+}
+
+// Ativar, fazer o backup agora e restaurar mexem na configuração: o mesmo nível que salvar a tela
+// de configurações pede. A recuperação no login passa (sem usuário, o nível é o máximo)
+bool podeMexer(QString *erro) { return Usuarios::exigirNivel(QStringLiteral("configuracoes"), 2, erro); }
+
+// Esvazia a coluna da chave que foi para o cofre: com o secure_delete o valor não fica nos bytes
+// soltos da página, e o checkpoint tira do -wal a página antiga (um leitor aberto pode adiar isso)
+int esvaziarColunaDaChave()
+{
+    QSqlQuery().exec(QStringLiteral("PRAGMA secure_delete = ON"));
+    const int n = executarSql(atualizarCadastro("backup_chave_dados = ''"));
+    if (n > 0)
+        QSqlQuery().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return n;
 }
 
 int inteiroDoCadastro(const QString &coluna)
@@ -239,19 +270,6 @@ void enviarChaveiro(QNetworkAccessManager *rede, QJsonObject corpo, bool repetid
 
 } // namespace
 
-// --- Envio (ponto de extensão: o envio chega depois; até lá não manda nada) ---
-
-void enviar(QNetworkAccessManager *, bool, std::function<void(ResultadoEnvio, const QString &)> fim)
-{
-    if (fim)
-        fim(Pulado, QString());
-}
-
-void enviarAoFechar(QWidget *) {}
-
-// Nenhuma recuperação pede para recomeçar enquanto a restauração não chega
-bool reinicioPendente() { return false; }
-
 // --- Chave dos dados ---
 
 QString contaNoCofre()
@@ -266,8 +284,7 @@ QByteArray chaveDados()
     const QByteArray doBanco = chaveDeBase64(lerCadastro(QStringLiteral("backup_chave_dados")));
     if (!doBanco.isEmpty()) {
         bool semCofre = false;
-        if (gravarNoCofre(doBanco, &semCofre)
-            && executarSql(atualizarCadastro("backup_chave_dados = ''")) < 0)
+        if (gravarNoCofre(doBanco, &semCofre) && esvaziarColunaDaChave() < 0)
             qWarning() << "[BackupNuvem] a chave dos dados foi para o cofre, mas a cópia do banco não foi apagada";
         return doBanco;
     }
@@ -292,7 +309,7 @@ bool gravarChaveDados(const QByteArray &chave)
         return false;
     bool semCofre = false;
     if (gravarNoCofre(chave, &semCofre)) {
-        if (executarSql(atualizarCadastro("backup_chave_dados = ''")) >= 0)
+        if (esvaziarColunaDaChave() >= 0)
             return true;
         // Uma chave velha que ficasse no banco passaria na frente desta na próxima leitura
         qWarning() << "[BackupNuvem] a chave dos dados foi para o cofre, mas a coluna do banco não foi esvaziada";
@@ -329,6 +346,11 @@ QString ultimoEnvio() { return lerCadastro(QStringLiteral("backup_ultimo_envio")
 void ativar(QNetworkAccessManager *rede, const QString &senha,
             std::function<void(bool, const QString &, const QByteArray &)> fim)
 {
+    QString recusa;
+    if (!podeMexer(&recusa)) {
+        fim(false, recusa, {});
+        return;
+    }
     const BackupCripto::Parametros parametros = BackupCripto::Parametros::novos();
     const QByteArray mestre = BackupCripto::derivarMestre(senha, parametros);
     if (mestre.isEmpty()) {
@@ -336,7 +358,10 @@ void ativar(QNetworkAccessManager *rede, const QString &senha,
         return;
     }
     const QByteArray recuperacao = BackupCripto::aleatorio(32);
-    const QByteArray dados = BackupCripto::aleatorio(32);
+    // A chave que este computador já tem (a de uma ativação anterior, a da rede) é a que o chaveiro
+    // novo tranca: uma chave nova deixaria a rede e as versões já enviadas com outra chave
+    const QByteArray existente = chaveDados();
+    const QByteArray dados = existente.size() == 32 ? existente : BackupCripto::aleatorio(32);
     const QJsonObject parametrosJson = parametros.paraJson();
 
     const QJsonObject chaveiro{
@@ -368,8 +393,13 @@ void ativar(QNetworkAccessManager *rede, const QString &senha,
             fim(false, QStringLiteral("Não foi possível guardar a chave do backup neste computador. Tente de novo."), {});
             return;
         }
-        executarSql(atualizarCadastro("backup_nuvem_ativo = 1, backup_chaveiro_versao = ?, backup_ultimo_hash = ''"),
-                    {versao});
+        if (executarSql(atualizarCadastro("backup_nuvem_ativo = 1, backup_chaveiro_versao = ?, backup_ultimo_hash = ''"),
+                        {versao})
+            <= 0) {
+            fim(false, QStringLiteral("Não foi possível gravar a configuração do backup neste computador. Tente de novo."),
+                {});
+            return;
+        }
         fim(true, QString(), recuperacao);
     });
 }
@@ -584,6 +614,418 @@ void baixarVersao(QNetworkAccessManager *rede, const QString &token, const QStri
         }
         fim(true, QString());
     });
+}
+
+// --- Envio ---
+
+namespace {
+
+struct EstadoDosVizinhos
+{
+    Vizinhos vizinhos;
+    bool reinicio = false;
+};
+
+EstadoDosVizinhos &estado()
+{
+    static EstadoDosVizinhos e;
+    return e;
+}
+
+QString pastaDoBanco() { return QFileInfo(DbLocal::caminhoDb()).absolutePath(); }
+
+QString literalSql(QString texto)
+{
+    texto.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return texto;
+}
+
+
+QString kbDe(qint64 bytes) { return QString::number(qMax<qint64>(1, bytes / 1024)); }
+
+// Acrescenta um valor à impressão: o tipo, ":", os bytes. O NULL vem do driver como um texto nulo,
+// com o mesmo tipo de um texto vazio: ele leva "!" no lugar do ":", para que trocar '' por NULL
+// também conte como mudança
+void acrescentarValor(QByteArray &saida, const QVariant &valor)
+{
+    saida += QByteArray::number(valor.metaType().id());
+    if (valor.isNull()) {
+        saida += '!';
+        return;
+    }
+    saida += ':';
+    switch (valor.metaType().id()) {
+    case QMetaType::QByteArray:
+        saida += valor.toByteArray();
+        break;
+    case QMetaType::QString:
+        saida += valor.toString().toUtf8();
+        break;
+    default:
+        saida += valor.toString().toUtf8();
+        break;
+    }
+}
+
+} // namespace
+
+void definirVizinhos(const Vizinhos &vizinhos) { estado().vizinhos = vizinhos; }
+
+bool enviaDaqui()
+{
+    const Vizinhos &v = estado().vizinhos;
+    if (v.tarefaDesteComputador && !v.tarefaDesteComputador())
+        return false;
+    if (SyncLocal::computador() <= 0)
+        return true;
+    // O responsável de uma rede que entrou nela com a chave da imobiliária e o backup desligado
+    bool ok = false;
+    const int ligado = lerCadastro(QStringLiteral("backup_nuvem_ativo")).trimmed().toInt(&ok);
+    if (!(ok && ligado == 1) && chaveDados().size() == 32)
+        executarSql(atualizarCadastro("backup_nuvem_ativo = 1"));
+    return true;
+}
+
+void enviar(QNetworkAccessManager *rede, bool forcar, std::function<void(ResultadoEnvio, const QString &)> fim)
+{
+    QString erro;
+    if (forcar && !podeMexer(&erro)) {
+        fim(Erro, erro);
+        return;
+    }
+    if (!enviaDaqui()) {
+        const QString tarefa = QStringLiteral("O backup na nuvem");
+        const Vizinhos &v = estado().vizinhos;
+        fim(Pulado, v.textoSoResponsavel
+                        ? v.textoSoResponsavel(tarefa)
+                        : tarefa
+                              + QStringLiteral(" é feito pelo computador RESPONSÁVEL da rede (Configurações → Usuários "
+                                               "e rede), para não sair em dobro. O resultado chega a este computador "
+                                               "pela rede."));
+        return;
+    }
+    if (!rede) {
+        fim(Erro, QStringLiteral("Envio cancelado."));
+        return;
+    }
+    enviarAgora(rede, forcar, std::move(fim));
+}
+
+void enviarAgora(QNetworkAccessManager *rede, bool forcar, std::function<void(ResultadoEnvio, const QString &)> fim)
+{
+    QString erro;
+    if (forcar && !podeMexer(&erro)) {
+        fim(Erro, erro);
+        return;
+    }
+    if (!rede) {
+        fim(Erro, QStringLiteral("Envio cancelado."));
+        return;
+    }
+    const QString token = ApiHttp::tokenApi();
+    const QByteArray chave = chaveDados();
+    if (token.isEmpty() || chave.size() != 32) {
+        fim(Erro, QStringLiteral("O backup na nuvem não está ativado neste computador."));
+        return;
+    }
+
+    const QString pasta = pastaDoBanco();
+    const QString copia = pasta + QStringLiteral("/.backup-copia.db");
+    const QString cifrado = pasta + QStringLiteral("/.backup-envio.bin");
+    // Sobras de um envio interrompido
+    QFile::remove(copia);
+    QFile::remove(cifrado);
+
+    {
+        QSqlQuery q;
+        if (!q.exec(QStringLiteral("VACUUM INTO '%1'").arg(literalSql(copia)))) {
+            const QString motivo = q.lastError().text();
+            QFile::remove(copia);
+            fim(Erro, QStringLiteral("Não foi possível copiar o banco: ") + motivo);
+            return;
+        }
+    }
+
+    QString impressao = impressaoDoBanco(copia);
+    if (impressao.isEmpty())
+        impressao = BackupCripto::sha256Arquivo(copia);
+    if (!forcar && impressao == lerCadastro(QStringLiteral("backup_ultimo_hash"))) {
+        QFile::remove(copia);
+        fim(Pulado, QStringLiteral("Nada mudou desde o último backup."));
+        return;
+    }
+
+    const bool cifrou = BackupCripto::cifrarArquivo(copia, cifrado, chave, &erro);
+    QFile::remove(copia);
+    if (!cifrou) {
+        QFile::remove(cifrado);
+        fim(Erro, erro);
+        return;
+    }
+
+    QByteArray corpo;
+    {
+        QFile f(cifrado);
+        const bool leu = f.open(QIODevice::ReadOnly) && ((corpo = f.readAll()), true) && !corpo.isEmpty()
+                         && corpo.size() == f.size();
+        f.close();
+        QFile::remove(cifrado);
+        // Um arquivo lido pela metade não sai: o servidor guardaria uma versão que não abre
+        if (!leu) {
+            fim(Erro, QStringLiteral("Não foi possível ler o backup cifrado."));
+            return;
+        }
+    }
+
+    QNetworkRequest pedido(QUrl(ApiHttp::urlBase() + QStringLiteral("/v1/backup/versoes")));
+    // Sem nenhum byte andar por um minuto, o envio cai (e conta como falha)
+    pedido.setTransferTimeout(kSemAndarMs);
+    pedido.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    pedido.setHeader(QNetworkRequest::ContentLengthHeader, corpo.size());
+    pedido.setRawHeader("X-Backup-Sha256", QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex());
+    const int versaoChaveiro = inteiroDoCadastro(QStringLiteral("backup_chaveiro_versao"));
+    if (versaoChaveiro >= 1)
+        pedido.setRawHeader("X-Backup-Chaveiro-Versao", QByteArray::number(versaoChaveiro));
+    const qint64 tamanho = corpo.size();
+    QNetworkReply *resposta = rede->post(pedido, corpo);
+    QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, impressao, tamanho, fim]() {
+        const QVariant codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int status = codigo.isValid() ? codigo.toInt() : 0;
+        const QJsonObject objeto = comoObjeto(resposta->readAll());
+        const QString erroRede = resposta->error() == QNetworkReply::NoError ? QString() : resposta->errorString();
+        resposta->deleteLater();
+        if (status != 201) {
+            fim(Erro, textoErroServidor(status, objeto, erroRede));
+            return;
+        }
+        const QString agora = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        if (executarSql(atualizarCadastro("backup_ultimo_hash = ?, backup_ultimo_envio = ?"), {impressao, agora}) <= 0)
+            // A versão está no servidor; sem a marca, o próximo envio só manda de novo os mesmos dados
+            qWarning() << "[BackupNuvem] o backup foi enviado, mas a marca do envio não foi gravada";
+        fim(Enviado, QStringLiteral("Backup enviado (%1 KB).").arg(kbDe(tamanho)));
+    });
+}
+
+QString impressaoDoBanco(const QString &caminho)
+{
+    const QString nome = QStringLiteral("backup_impressao");
+    QString resultado;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(caminho);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QCryptographicHash sha(QCryptographicHash::Sha256);
+            bool ok = true;
+            {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+                    sha.addData(QByteArray("v") + q.value(0).toString().toUtf8());
+                QStringList tabelas;
+                if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                          "'sqlite_%' ORDER BY name")))
+                    while (q.next())
+                        tabelas << q.value(0).toString();
+                QByteArray bloco;
+                for (const QString &tabela : std::as_const(tabelas)) {
+                    QStringList colunas;
+                    const QString tabelaSql = QLatin1Char('"') + tabela + QLatin1Char('"');
+                    if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(tabelaSql))) {
+                        while (q.next()) {
+                            const QString coluna = q.value(1).toString();
+                            if (tabela == QLatin1String("meu_cadastro")
+                                && (coluna == QLatin1String("backup_ultimo_hash")
+                                    || coluna == QLatin1String("backup_ultimo_envio")))
+                                continue;
+                            colunas << QLatin1Char('"') + coluna + QLatin1Char('"');
+                        }
+                    }
+                    if (colunas.isEmpty())
+                        continue;
+                    const QString lista = colunas.join(QLatin1Char(','));
+                    sha.addData((QStringLiteral("\u0001") + tabela + QStringLiteral("\u0001") + lista).toUtf8());
+                    const QString select = QStringLiteral("SELECT %1 FROM %2 ORDER BY ").arg(lista, tabelaSql);
+                    if (!q.exec(select + QStringLiteral("rowid")) && !q.exec(select + QStringLiteral("1"))) {
+                        ok = false;
+                        break;
+                    }
+                    const int n = int(colunas.size());
+                    while (q.next()) {
+                        bloco += '\x02';
+                        for (int i = 0; i < n; ++i)
+                            acrescentarValor(bloco, q.value(i));
+                        bloco += '\x03';
+                        if (bloco.size() > (1 << 16)) {
+                            sha.addData(bloco);
+                            bloco.clear();
+                        }
+                    }
+                    sha.addData(bloco);
+                    bloco.clear();
+                }
+            }
+            if (ok)
+                resultado = QString::fromLatin1(sha.result().toHex());
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return resultado;
+}
+
+void enviarAoFechar(QWidget *parent)
+{
+    if (!enviaDaqui() || !ativo())
+        return;
+
+    // A conclusão pode chegar (ou não) depois que esta função voltou: o estado vive com ela
+    struct Espera
+    {
+        bool feito = false;
+        bool vivo = true;
+        ResultadoEnvio tipo = Pulado;
+        QString mensagem;
+        QEventLoop laco;
+    };
+    auto espera = std::make_shared<Espera>();
+    auto rede = std::make_unique<QNetworkAccessManager>();
+    auto dialogo = std::make_unique<QDialog>(parent);
+    dialogo->setWindowTitle(QStringLiteral("Backup na nuvem"));
+    auto *layout = new QVBoxLayout(dialogo.get());
+    layout->addWidget(new QLabel(QStringLiteral("Enviando o backup para a nuvem...\nIsso leva poucos segundos."),
+                                 dialogo.get()));
+    auto *pular = new QPushButton(QStringLiteral("Pular desta vez"), dialogo.get());
+    layout->addWidget(pular);
+    QObject::connect(pular, &QPushButton::clicked, &espera->laco, &QEventLoop::quit);
+
+    QTimer mostrar;
+    mostrar.setSingleShot(true);
+    QObject::connect(&mostrar, &QTimer::timeout, dialogo.get(), [&espera, &dialogo]() {
+        if (!espera->feito)
+            dialogo->show();
+    });
+    mostrar.start(700);
+
+    enviar(rede.get(), false, [espera](ResultadoEnvio tipo, const QString &mensagem) {
+        if (!espera->vivo)
+            return;
+        espera->feito = true;
+        espera->tipo = tipo;
+        if (tipo == Erro)
+            espera->mensagem = mensagem;
+        espera->laco.quit();
+    });
+
+    if (!espera->feito) {
+        QTimer limite;
+        limite.setSingleShot(true);
+        QObject::connect(&limite, &QTimer::timeout, &espera->laco, &QEventLoop::quit);
+        limite.start(90000);
+        espera->laco.exec();
+    }
+    mostrar.stop();
+    dialogo->hide();
+    if (espera->feito && espera->tipo == Erro)
+        qWarning().noquote() << "[BackupNuvem] envio ao fechar falhou:" << espera->mensagem;
+    // Um envio ainda andando (pulado ou fora do prazo) cai com a rede própria, sem conclusão
+    espera->vivo = false;
+    dialogo.reset();
+    rede.reset();
+}
+
+// --- Restauração ---
+
+bool reinicioPendente() { return estado().reinicio; }
+
+bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const QString &token, int versaoChaveiro,
+                         QString *erro)
+{
+    auto falhar = [erro](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+    QString motivo;
+    if (!podeMexer(&motivo))
+        return falhar(motivo);
+
+    const QString alvo = DbLocal::caminhoDb() + QStringLiteral(".restaurar");
+    const QString trabalho = alvo + QStringLiteral(".tmp");
+    auto removerTrabalho = [trabalho]() {
+        for (const char *sufixo : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(trabalho + QLatin1String(sufixo));
+    };
+    removerTrabalho();
+
+    if (!BackupCripto::decifrarArquivo(baixado, trabalho, chave, &motivo)) {
+        removerTrabalho();
+        return falhar(motivo);
+    }
+    // A mesma conferência da partida: um arquivo que ela recusaria nem fica preparado
+    if (!DbLocal::conferirRestauracao(trabalho, &motivo)) {
+        removerTrabalho();
+        if (!motivo.isEmpty())
+            motivo[0] = motivo.at(0).toUpper();
+        return falhar(motivo);
+    }
+
+    const QString nome = QStringLiteral("restauracao_backup");
+    QString problema;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(trabalho);
+        if (!db.open()) {
+            problema = QStringLiteral("O banco restaurado não abriu: ") + db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            // Sem -wal ao lado: o arquivo vai inteiro para o nome preparado
+            q.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM meu_cadastro")) || !q.next()) {
+                problema = QStringLiteral("O arquivo restaurado não parece um banco do tarvelo.");
+            } else {
+                const QString linha = QStringLiteral(" WHERE id = (SELECT MIN(id) FROM meu_cadastro)");
+                if (!token.isEmpty()) {
+                    q.prepare(QStringLiteral("UPDATE meu_cadastro SET token_api = ?") + linha);
+                    q.addBindValue(token);
+                    q.exec();
+                }
+                // A chave vai na coluna: o cofre só muda quando este banco estiver no lugar (chaveDados)
+                q.prepare(QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
+                                         "backup_chaveiro_versao = ?, backup_ultimo_hash = ''")
+                          + linha);
+                q.addBindValue(QString::fromLatin1(chave.toBase64()));
+                q.addBindValue(versaoChaveiro);
+                q.exec();
+            }
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    if (!problema.isEmpty()) {
+        removerTrabalho();
+        return falhar(problema);
+    }
+
+    QFile::remove(alvo);
+    if (!QFile::rename(trabalho, alvo)) {
+        removerTrabalho();
+        return falhar(QStringLiteral("Não foi possível preparar o banco restaurado."));
+    }
+    return true;
+}
+
+void reiniciarSistema()
+{
+    estado().reinicio = true;
+    QStringList argumentos = QCoreApplication::arguments().mid(1);
+    argumentos.removeAll(QStringLiteral("--reiniciando"));
+    argumentos << QStringLiteral("--reiniciando");
+    // A restauração não depende desta partida: o arquivo preparado entra na próxima, seja qual for
+    QProcess::startDetached(DbLocal::programaParaReiniciar(), argumentos, QDir::currentPath());
+    QCoreApplication::exit(0);
 }
 
 } // namespace BackupNuvem

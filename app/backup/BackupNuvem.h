@@ -43,8 +43,8 @@ bool ativo();
 // backup_ultimo_envio como está gravado (vazio quando nunca enviou)
 QString ultimoEnvio();
 
-// Liga o backup na nuvem com a senha nova: chave dos dados nova, chaveiro e dados de recuperação
-// para o servidor. Conclusão uma vez: (true, "", chave de recuperação) ou (false, frase, "")
+// Liga o backup na nuvem com a senha nova: o chaveiro (que tranca a chave dos dados deste computador,
+// ou uma nova quando ainda não há) e os dados de recuperação para o servidor. Conclusão uma vez: (true, "", chave de recuperação) ou (false, frase, "")
 void ativar(QNetworkAccessManager *rede, const QString &senha,
             std::function<void(bool, const QString &, const QByteArray &)> fim);
 
@@ -85,5 +85,24 @@ struct AcessoAoCofre
     std::function<bool(const QString &servico, const QString &conta, const QString &valor, bool *semCofre)> gravar;
 };
 void usarCofre(const AcessoAoCofre &acesso);
+
+// --- envio e restauração ---
+
+// Este computador é o que manda o backup: fora de uma rede, ou o responsável dela (que liga o
+// backup por conta própria quando já tem a chave dos dados)
+bool enviaDaqui();
+// O envio em si, sem perguntar se é daqui; a conclusão é chamada uma vez
+void enviarAgora(QNetworkAccessManager *rede, bool forcar, std::function<void(ResultadoEnvio, const QString &)> fim);
+// A impressão dos dados de um arquivo de banco (64 dígitos hexadecimais), a mesma enquanto nada
+// mudou fora da hora e da marca do último envio; vazia quando o arquivo não abre ou uma tabela não é lida
+QString impressaoDoBanco(const QString &caminho);
+
+// Decifra a versão baixada em caminhoDb() + ".restaurar", com o estado do backup deste computador
+// já gravado nela, para a partida seguinte pôr no lugar. Falso com a frase em *erro; o banco em uso
+// e uma restauração preparada antes ficam como estavam
+bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const QString &token, int versaoChaveiro,
+                         QString *erro = nullptr);
+// Abre uma cópia nova do programa (com "--reiniciando") e encerra esta pela saída da aplicação
+void reiniciarSistema();
 
 } // namespace BackupNuvem

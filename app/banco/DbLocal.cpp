@@ -321,6 +321,15 @@ QString DbLocal::programaParaReiniciar()
     return QCoreApplication::applicationFilePath();
 }
 
+bool DbLocal::conferirRestauracao(const QString &caminho, QString *motivo)
+{
+    QString texto;
+    const bool ok = arquivoRestauravel(caminho, &texto);
+    if (motivo)
+        *motivo = texto;
+    return ok;
+}
+
 bool DbLocal::aplicarRestauracaoPendente(QString *mensagem)
 {
     const QString banco = caminhoDb();

@@ -18,6 +18,9 @@ public:
 
     // Restauração deixada pelo backup: aplicada na partida, antes de abrir o banco
     static bool aplicarRestauracaoPendente(QString *mensagem = nullptr);
+    // A conferência que a partida faz no arquivo deixado para restaurar (cabeçalho de SQLite,
+    // quick_check, versão que este programa abre); falso com o motivo, em minúsculas e com ponto
+    static bool conferirRestauracao(const QString &caminho, QString *motivo);
 
     // Abre a conexão padrão, cria o que falta e atualiza o esquema
     static bool inicializar(QString *erro = nullptr);

@@ -1,6 +1,7 @@
 #include "janela/Partida.h"
 
 #include "backup/BackupNuvem.h"
+#include "backup/BackupVizinhos.h"
 #include "backup/RecuperacaoDialog.h"
 #include "banco/DbLocal.h"
 #include "cadastro/MeuCadastro.h"
@@ -126,6 +127,8 @@ int rodar(QApplication &app)
     RecebimentosTarvelo::configurar();
     // As cobranças no banco levam a regra de atraso do livro pela função que recebem aqui
     RecebimentosLocal::definirRegraDoAtraso(&Cobrancas::regraDoAtrasoParaPix);
+    // O backup na nuvem sai só do computador responsável da rede, pelas funções que recebe aqui
+    BackupNuvem::definirVizinhos({&SyncRede::tarefaDesteComputador, &SyncRede::textoSoResponsavel});
     // Os valores dos documentos leem imóveis, lançamentos e vendas pelas funções que recebem aqui
     ValoresDocumento::definirVizinhos(VizinhosDosDocumentos::dosValores());
     DocumentosTarvelo::configurar();

@@ -436,7 +436,9 @@ void TstChaveDados::ativarLigaEAbreComOsDoisSegredos()
             QCOMPARE(aberta, chaves[vez]);
         }
     }
-    QVERIFY(chaves[0] != chaves[1]);
+    // A segunda ativação tranca no chaveiro novo a chave que este computador já tem (a da rede e das
+    // versões já enviadas); senha, sal e chave de recuperação são novos
+    QCOMPARE(chaves[1], chaves[0]);
     QVERIFY(recuperacoes[0] != recuperacoes[1]);
     QVERIFY(sais[0] != sais[1]);
     for (const QString &m : std::as_const(CapturaDeLog::mensagens()))
@@ -507,6 +509,10 @@ void TstChaveDados::ativarQueFalhaNaoMudaNada_data()
     // O servidor aceitou, mas o cofre não guardou a chave nova
     QTest::newRow("cofre recusou") << 201 << "" << false
                                    << "Não foi possível guardar a chave do backup neste computador. Tente de novo.";
+    // O servidor aceitou e a chave ficou, mas a configuração não foi gravada
+    QTest::newRow("configuração não gravou") << 201 << "gatilho" << false
+                                             << "Não foi possível gravar a configuração do backup neste computador. "
+                                                "Tente de novo.";
 }
 
 void TstChaveDados::ativarQueFalhaNaoMudaNada()
@@ -519,17 +525,22 @@ void TstChaveDados::ativarQueFalhaNaoMudaNada()
     api.usarComoApi();
     if (!semToken)
         api.rota("PUT", "/v1/backup/chaveiro", status,
-                 status == 201 ? QJsonObject{{"versao", 4}} : erro.isEmpty() ? QJsonObject() : QJsonObject{{"erro", erro}});
+                 status == 201 ? QJsonObject{{"versao", 4}}
+                 : erro.isEmpty() ? QJsonObject()
+                                  : QJsonObject{{"erro", erro}});
     m_token = semToken ? QString() : QStringLiteral("tok");
     TokenNoCofre::esquecer();
     const QByteArray antiga = chaveDeTeste(10);
     CofreDeTeste cofre;
     BackupNuvem::usarCofre(cofre.acesso());
     QVERIFY(BackupNuvem::gravarChaveDados(antiga));
-    cofre.recusar = status == 201;
+    cofre.recusar = status == 201 && erro != QLatin1String("gatilho");
     gravarColuna(QStringLiteral("backup_nuvem_ativo"), 1);
     gravarColuna(QStringLiteral("backup_chaveiro_versao"), 3);
     gravarColuna(QStringLiteral("backup_ultimo_hash"), QStringLiteral("abc"));
+    if (erro == QLatin1String("gatilho"))
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER sem_config BEFORE UPDATE OF backup_chaveiro_versao ON "
+                                                "meu_cadastro BEGIN SELECT RAISE(ABORT, 'sem gravar'); END")));
     QNetworkAccessManager rede;
 
     int chamadas = 0;

@@ -13,6 +13,17 @@ FakeBackup::FakeBackup(FakeWebApi &api_)
     rotas();
 }
 
+void FakeBackup::cortarEnvios(bool sim)
+{
+    if (!sim) {
+        api.descartarPedidos({});
+        return;
+    }
+    api.descartarPedidos([](const FakeWebApi::Pedido &p) {
+        return p.metodo == "POST" && p.caminho == QLatin1String("/v1/backup/versoes");
+    });
+}
+
 Parametros FakeBackup::parametrosLeves()
 {
     Parametros p;
@@ -68,14 +79,28 @@ void FakeBackup::aceitarToken(const QString &idSistema, const QByteArray &token)
         c.tokens.append(token);
 }
 
-void FakeBackup::guardarVersao(const QString &idSistema, const QString &id, const QByteArray &arquivo, int chaveiroVersao)
+FakeBackup::Versao &FakeBackup::guardarVersao(const QString &idSistema, const QString &id, const QByteArray &arquivo,
+                                             int chaveiroVersao)
 {
     Versao v;
     v.id = id;
     v.arquivo = arquivo;
     v.chaveiroVersao = chaveiroVersao;
     v.criadoEm = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    contas[idSistema].versoes.prepend(v);
+    QList<Versao> &versoes = contas[idSistema].versoes;
+    versoes.prepend(v);
+    return versoes.first();
+}
+
+FakeBackup::Versao *FakeBackup::versao(const QString &idSistema, const QString &id)
+{
+    auto it = contas.find(idSistema);
+    if (it == contas.end())
+        return nullptr;
+    for (Versao &v : it->versoes)
+        if (v.id == id)
+            return &v;
+    return nullptr;
 }
 
 bool FakeBackup::confere(const QString &idSistema, const QString &tipo, const QString &comprovanteBase64) const
@@ -191,6 +216,10 @@ void FakeBackup::rotas()
         Conta *c = contaDoPedido(p);
         if (!c)
             return Resposta::json(401, QJsonObject{{"erro", "token_invalido"}});
+        bool temTamanho = false;
+        const qsizetype declarado = p.cabecalho("Content-Length").toLongLong(&temTamanho);
+        if (!temTamanho || declarado != p.corpo.size())
+            return Resposta::json(400, QJsonObject{{"erro", "tamanho_divergente"}});
         if (QCryptographicHash::hash(p.corpo, QCryptographicHash::Sha256).toHex() != p.cabecalho("X-Backup-Sha256").toLower())
             return Resposta::json(400, QJsonObject{{"erro", "sha256_divergente"}});
         const QString id = QStringLiteral("versao-%1").arg(c->versoes.size() + 1);
@@ -208,6 +237,7 @@ void FakeBackup::rotas()
             lista.append(QJsonObject{{"id", v.id},
                                      {"criado_em", v.criadoEm},
                                      {"tamanho", double(v.arquivo.size())},
+                                     {"sha256", QString::fromLatin1(QCryptographicHash::hash(v.arquivo, QCryptographicHash::Sha256).toHex())},
                                      {"mantida_como", v.mantidaComo},
                                      {"chaveiro_versao", v.chaveiroVersao}});
         return Resposta::json(200, QJsonObject{{"versoes", lista}});
@@ -219,10 +249,16 @@ void FakeBackup::rotas()
         if (!c)
             return Resposta::json(401, QJsonObject{{"erro", "token_invalido"}});
         for (const Versao &v : std::as_const(c->versoes))
-            if (v.id == p.parametros.value("id"))
-                return Resposta::bytes(
-                    200, v.arquivo, "application/octet-stream",
-                    {{"X-Backup-Sha256", QCryptographicHash::hash(v.arquivo, QCryptographicHash::Sha256).toHex()}});
+            if (v.id == p.parametros.value("id")) {
+                const QByteArray sha = v.sha256Declarado.value_or(
+                    QCryptographicHash::hash(v.arquivo, QCryptographicHash::Sha256).toHex());
+                FakeWebApi::Cabecalhos extras;
+                if (!sha.isEmpty())
+                    extras.append({"X-Backup-Sha256", sha});
+                Resposta r = Resposta::bytes(200, v.arquivo, "application/octet-stream", extras);
+                r.cortarCorpoEm = v.cortarEm;
+                return r;
+            }
         return Resposta::json(404, QJsonObject{{"erro", "versao_inexistente"}});
     });
 }

@@ -17,7 +17,8 @@
 // chaveiro (por versão) e os dados de recuperação feitos com o próprio BackupCripto, a ativação
 // (PUT do chaveiro, 409 "chaveiro_desatualizado" fora da versão), a recuperação pela prova (o token
 // novo derruba os antigos; "muitas_tentativas" depois de limiteDeTentativas recusas), o envio e a
-// lista das versões e a descida de uma versão com o X-Backup-Sha256.
+// lista das versões (o envio conferido pelo tamanho e pelo X-Backup-Sha256) e a descida de uma versão
+// com o X-Backup-Sha256; o envio que cai no meio e a descida cortada ou com outro hash.
 //
 //     FakeWebApi api; api.usarComoApi();
 //     FakeBackup backup(api);
@@ -39,6 +40,11 @@ public:
         QByteArray arquivo;
         QString criadoEm; // ISO 8601 com milissegundos
         QString mantidaComo = QStringLiteral("mais_recente");
+        // Na descida: >= 0 corta o corpo neste byte (o cabeçalho promete o arquivo inteiro e o
+        // X-Backup-Sha256 é o dele); o X-Backup-Sha256 mandado no lugar do verdadeiro (vazio: sem o
+        // cabeçalho). Para servir um arquivo alterado com o hash que confere, mexa em arquivo
+        qsizetype cortarEm = -1;
+        std::optional<QByteArray> sha256Declarado;
     };
 
     struct Conta
@@ -69,6 +75,9 @@ public:
     // Dono de um token que não é de nenhuma conta daqui (os tokens dos computadores da rede, por
     // exemplo): devolve o id da conta, vazio quando não conhece
     std::function<QString(const QByteArray &token)> contaDoTokenDeFora;
+    // Os envios (POST de uma versão) caem no meio enquanto sim: o pedido não chega inteiro, nada é
+    // guardado e a conexão fecha sem resposta (usa o descartarPedidos do FakeWebApi)
+    void cortarEnvios(bool sim);
 
     // Cria (ou refaz) a conta com um chaveiro novo que abre a chave dos dados com a senha e com uma
     // chave de recuperação nova; devolve o texto da chave de recuperação (como na folha)
@@ -81,8 +90,10 @@ public:
     // Uma conta sem backup ligado, só com o token (para a ativação)
     Conta &contaSemBackup(const QString &idSistema, const QByteArray &token = QByteArrayLiteral("token-da-conta"));
     void aceitarToken(const QString &idSistema, const QByteArray &token);
-    // Uma versão guardada (o arquivo cifrado), a mais recente primeiro
-    void guardarVersao(const QString &idSistema, const QString &id, const QByteArray &arquivo, int chaveiroVersao);
+    // Uma versão guardada (o arquivo cifrado), a mais recente primeiro; devolve ela
+    Versao &guardarVersao(const QString &idSistema, const QString &id, const QByteArray &arquivo, int chaveiroVersao);
+    // A versão pelo id; nullptr quando não há
+    Versao *versao(const QString &idSistema, const QString &id);
 
     // A prova (base64) confere com a da conta? tipo "senha" ou "chave"
     bool confere(const QString &idSistema, const QString &tipo, const QString &comprovanteBase64) const;
