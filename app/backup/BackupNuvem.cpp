@@ -26,14 +26,18 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <charconv>
 #include <memory>
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace BackupNuvem {
 
@@ -667,6 +671,69 @@ void acrescentarValor(QByteArray &saida, const QVariant &valor)
     }
 }
 
+// As linhas de uma tabela direto pelo SQLite, com os mesmos bytes que acrescentarValor daria aos
+// valores do driver (inteiro como LongLong, real como Double, texto como QString, blob como
+// QByteArray, NULL como texto nulo), sem um QVariant por valor. Falso quando o SELECT não roda ou a
+// leitura para no meio (uma página ilegível não vira uma impressão de metade da tabela)
+bool linhasPeloSqlite(sqlite3 *db, const QString &select, QCryptographicHash &sha)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, (select + QStringLiteral("rowid")).toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (sqlite3_prepare_v2(db, (select + QStringLiteral("1")).toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return false;
+        }
+    }
+    const int n = sqlite3_column_count(st);
+    const QByteArray tipoInteiro = QByteArray::number(QMetaType::LongLong) + ':';
+    const QByteArray tipoReal = QByteArray::number(QMetaType::Double) + ':';
+    const QByteArray tipoTexto = QByteArray::number(QMetaType::QString) + ':';
+    const QByteArray tipoBlob = QByteArray::number(QMetaType::QByteArray) + ':';
+    const QByteArray tipoNulo = QByteArray::number(QMetaType::QString) + '!';
+    QByteArray bloco;
+    bloco.reserve((1 << 16) + 4096);
+    int passo = SQLITE_ROW;
+    while ((passo = sqlite3_step(st)) == SQLITE_ROW) {
+        bloco += '\x02';
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: {
+                bloco += tipoInteiro;
+                char numero[24];
+                const auto fim = std::to_chars(numero, numero + sizeof numero, qint64(sqlite3_column_int64(st, i)));
+                bloco.append(numero, fim.ptr - numero);
+                break;
+            }
+            case SQLITE_FLOAT:
+                bloco += tipoReal;
+                bloco += QString::number(sqlite3_column_double(st, i), 'g', QLocale::FloatingPointShortest).toLatin1();
+                break;
+            case SQLITE_BLOB:
+                bloco += tipoBlob;
+                bloco.append(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+                break;
+            case SQLITE_NULL:
+                bloco += tipoNulo;
+                break;
+            default:
+                bloco += tipoTexto;
+                bloco.append(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+                break;
+            }
+        }
+        bloco += '\x03';
+        if (bloco.size() > (1 << 16)) {
+            sha.addData(bloco);
+            bloco.clear();
+        }
+    }
+    sha.addData(bloco);
+    sqlite3_finalize(st);
+    return passo == SQLITE_DONE;
+}
+
 } // namespace
 
 void definirVizinhos(const Vizinhos &vizinhos) { estado().vizinhos = vizinhos; }
@@ -818,6 +885,10 @@ QString impressaoDoBanco(const QString &caminho)
         if (db.open()) {
             QCryptographicHash sha(QCryptographicHash::Sha256);
             bool ok = true;
+            sqlite3 *direto = nullptr;
+            const QVariant handle = db.driver()->handle();
+            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+                direto = *static_cast<sqlite3 *const *>(handle.constData());
             {
                 QSqlQuery q(db);
                 q.setForwardOnly(true);
@@ -847,6 +918,13 @@ QString impressaoDoBanco(const QString &caminho)
                     const QString lista = colunas.join(QLatin1Char(','));
                     sha.addData((QStringLiteral("\u0001") + tabela + QStringLiteral("\u0001") + lista).toUtf8());
                     const QString select = QStringLiteral("SELECT %1 FROM %2 ORDER BY ").arg(lista, tabelaSql);
+                    if (direto) {
+                        if (!linhasPeloSqlite(direto, select, sha)) {
+                            ok = false;
+                            break;
+                        }
+                        continue;
+                    }
                     if (!q.exec(select + QStringLiteral("rowid")) && !q.exec(select + QStringLiteral("1"))) {
                         ok = false;
                         break;
