@@ -10,6 +10,7 @@
 #include "backup/DbBackup.h"
 #include "banco/DbLocal.h"
 #include "banco/Segredos.h"
+#include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "usuarios/Usuarios.h"
 
@@ -127,6 +128,8 @@ private slots:
     void semTokenSemChaveSemRede_data();
     void semTokenSemChaveSemRede();
     void outroComputadorDaRedeNaoEnvia();
+    void responsavelDaRedeLigaOBackup_data();
+    void responsavelDaRedeLigaOBackup();
     void nivelDasConfiguracoes();
     void aoFecharRapidoSemJanela();
     void aoFecharPularNaoGuardaNada();
@@ -430,6 +433,36 @@ void TstEnvio::outroComputadorDaRedeNaoEnvia()
     BackupNuvem::definirVizinhos({[] { return true; }, {}});
     QVERIFY(BackupNuvem::enviaDaqui());
     QCOMPARE(enviar(false).tipo, BackupNuvem::Enviado);
+}
+
+void TstEnvio::responsavelDaRedeLigaOBackup_data()
+{
+    QTest::addColumn<bool>("emRede");
+    QTest::addColumn<bool>("temChave");
+    QTest::addColumn<QString>("ligado");
+    QTest::newRow("responsável com a chave") << true << true << "1";
+    QTest::newRow("responsável sem chave") << true << false << "0";
+    // Fora de uma rede quem liga é a ativação, nunca o envio
+    QTest::newRow("fora de rede") << false << true << "0";
+}
+
+void TstEnvio::responsavelDaRedeLigaOBackup()
+{
+    QFETCH(bool, emRede);
+    QFETCH(bool, temChave);
+    QFETCH(QString, ligado);
+    // Entrou na rede com a chave da imobiliária e o backup desligado; agora é o responsável
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 0 WHERE id = 1")));
+    if (emRede)
+        QVERIFY(SyncLocal::gravarEstado(QStringLiteral("computador"), QStringLiteral("2")));
+    if (!temChave) {
+        m_cofre.itens.clear();
+        BackupNuvem::usarCofre(m_cofre.acesso());
+    }
+    BackupNuvem::definirVizinhos({[] { return true; }, {}});
+    QVERIFY(BackupNuvem::enviaDaqui());
+    QCOMPARE(coluna(QStringLiteral("backup_nuvem_ativo")), ligado);
+    QCOMPARE(BackupNuvem::ativo(), ligado == QLatin1String("1"));
 }
 
 void TstEnvio::nivelDasConfiguracoes()
