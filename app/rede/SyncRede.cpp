@@ -1,5 +1,6 @@
 #include "rede/SyncRede.h"
 
+#include "backup/BackupNuvem.h"
 #include "banco/DbLocal.h"
 #include "banco/SyncLocal.h"
 
@@ -143,8 +144,11 @@ QString SyncRede::textoDoErro(int status, const QJsonObject &resposta, const QSt
 
 QByteArray SyncRede::chave() const
 {
-    // A chave dos dados é a mesma do backup na nuvem; um campo com o base64 puro (bancos antigos)
-    // ainda vale, desde que dê exatamente 32 bytes
+    // A chave dos dados é a mesma do backup na nuvem, guardada por ele (no cofre, quando há); um
+    // campo com o base64 puro (bancos antigos) ainda vale, desde que dê exatamente 32 bytes
+    const QByteArray guardada = BackupNuvem::chaveDados();
+    if (guardada.size() == 32)
+        return guardada;
     QSqlQuery q;
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT backup_chave_dados FROM meu_cadastro ORDER BY id LIMIT 1")) || !q.next())
