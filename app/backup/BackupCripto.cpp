@@ -1,21 +1,361 @@
 #include "backup/BackupCripto.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sodium.h>
+
 namespace BackupCripto {
 
-bool cifrarArquivo(const QString &, const QString &, const QByteArray &, QString *erro)
+// Mudar qualquer um destes bytes torna ilegíveis as provas e os chaveiros já guardados no servidor
+const char kContextoSenha[8] = {'t', 'r', 'v', 'S', 'e', 'n', 'h', 'a'};
+const char kContextoChave[8] = {'t', 'r', 'v', 'C', 'h', 'a', 'v', 'e'};
+
+namespace {
+
+constexpr char kMagica[] = "KRUVBK01";
+constexpr int kTamMagica = 8;
+constexpr int kTamCabecalho = crypto_secretstream_xchacha20poly1305_HEADERBYTES; // 24
+constexpr int kTamPedaco = 65536;
+constexpr int kTamPedacoCifrado = kTamPedaco + int(crypto_secretstream_xchacha20poly1305_ABYTES); // 65553
+constexpr int kTamChave = 32;
+
+// O alfabeto de Crockford: sem I, L, O nem U
+constexpr char kAlfabeto[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+constexpr int kCaracteresDaChave = 52;
+
+bool iniciarSodium() { return sodium_init() >= 0; }
+
+bool falhar(QString *erro, const char *texto)
 {
     if (erro)
-        *erro = QStringLiteral("Chave de backup inválida.");
+        *erro = QString::fromUtf8(texto);
     return false;
 }
 
-bool decifrarArquivo(const QString &, const QString &, const QByteArray &, QString *erro)
+quint64 comoU64(const QJsonValue &v)
 {
-    if (erro)
-        *erro = QStringLiteral("Chave de backup inválida.");
-    return false;
+    const double d = v.toDouble(0);
+    if (!std::isfinite(d) || d <= 0)
+        return 0;
+    if (d >= 18446744073709551615.0)
+        return std::numeric_limits<quint64>::max();
+    return quint64(d);
 }
 
-QByteArray chaveRecuperacaoDeTexto(const QString &) { return {}; }
+} // namespace
+
+// --- Parâmetros do Argon2id ---
+
+Parametros Parametros::novos()
+{
+    Parametros p;
+    p.versao = 1;
+    p.opslimit = crypto_pwhash_argon2id_OPSLIMIT_MODERATE; // 3
+    p.memlimit = crypto_pwhash_argon2id_MEMLIMIT_MODERATE; // 268435456
+    p.sal = aleatorio(crypto_pwhash_SALTBYTES);
+    return p;
+}
+
+QJsonObject Parametros::paraJson() const
+{
+    return QJsonObject{{QStringLiteral("versao"), versao},
+                       {QStringLiteral("alg"), QStringLiteral("argon2id13")},
+                       {QStringLiteral("opslimit"), double(opslimit)},
+                       {QStringLiteral("memlimit"), double(memlimit)},
+                       {QStringLiteral("sal"), QString::fromLatin1(sal.toBase64())}};
+}
+
+Parametros Parametros::deJson(const QJsonObject &json, bool *aceitavel)
+{
+    Parametros p;
+    p.versao = json.value(QStringLiteral("versao")).toInt(0);
+    p.opslimit = comoU64(json.value(QStringLiteral("opslimit")));
+    p.memlimit = comoU64(json.value(QStringLiteral("memlimit")));
+    p.sal = QByteArray::fromBase64(json.value(QStringLiteral("sal")).toString().toLatin1());
+    if (aceitavel)
+        *aceitavel = json.value(QStringLiteral("alg")).toString() == QLatin1String("argon2id13") && p.versao == 1
+                     && p.opslimit != 0 && p.memlimit != 0 && p.sal.size() == int(crypto_pwhash_SALTBYTES);
+    return p;
+}
+
+// --- Chaves ---
+
+QByteArray aleatorio(int bytes)
+{
+    if (bytes <= 0 || !iniciarSodium())
+        return {};
+    QByteArray saida(bytes, Qt::Uninitialized);
+    randombytes_buf(saida.data(), size_t(bytes));
+    return saida;
+}
+
+QByteArray derivarMestre(const QString &senha, const Parametros &parametros)
+{
+    if (!iniciarSodium() || parametros.sal.size() != int(crypto_pwhash_SALTBYTES))
+        return {};
+    const QByteArray bytes = senha.toUtf8();
+    QByteArray mestre(kTamChave, Qt::Uninitialized);
+    if (crypto_pwhash(reinterpret_cast<unsigned char *>(mestre.data()), size_t(mestre.size()), bytes.constData(),
+                      quint64(bytes.size()), reinterpret_cast<const unsigned char *>(parametros.sal.constData()),
+                      parametros.opslimit, size_t(parametros.memlimit), crypto_pwhash_ALG_ARGON2ID13)
+        != 0) {
+        sodium_memzero(mestre.data(), size_t(mestre.size()));
+        return {};
+    }
+    return mestre;
+}
+
+QByteArray subchave(const QByteArray &chave, quint64 numero, const char contexto[8])
+{
+    if (chave.size() != int(crypto_kdf_KEYBYTES) || !iniciarSodium())
+        return {};
+    QByteArray saida(kTamChave, Qt::Uninitialized);
+    if (crypto_kdf_derive_from_key(reinterpret_cast<unsigned char *>(saida.data()), size_t(saida.size()), numero,
+                                   contexto, reinterpret_cast<const unsigned char *>(chave.constData()))
+        != 0)
+        return {};
+    return saida;
+}
+
+QByteArray embrulhoDaSenha(const QByteArray &mestre) { return subchave(mestre, kSubchaveEmbrulho, kContextoSenha); }
+QByteArray comprovanteDaSenha(const QByteArray &mestre) { return subchave(mestre, kSubchaveComprovante, kContextoSenha); }
+QByteArray embrulhoDaChave(const QByteArray &chave) { return subchave(chave, kSubchaveEmbrulho, kContextoChave); }
+QByteArray comprovanteDaChave(const QByteArray &chave) { return subchave(chave, kSubchaveComprovante, kContextoChave); }
+
+// --- Chave de recuperação em texto ---
+
+QString chaveRecuperacaoParaTexto(const QByteArray &chave)
+{
+    if (chave.isEmpty())
+        return {};
+    QString caracteres;
+    quint32 acumulado = 0;
+    int bits = 0;
+    for (char c : chave) {
+        acumulado = (acumulado << 8) | quint8(c);
+        bits += 8;
+        while (bits >= 5) {
+            bits -= 5;
+            caracteres += QLatin1Char(kAlfabeto[(acumulado >> bits) & 0x1f]);
+        }
+    }
+    if (bits > 0)
+        caracteres += QLatin1Char(kAlfabeto[(acumulado << (5 - bits)) & 0x1f]);
+
+    QString texto;
+    for (int i = 0; i < caracteres.size(); i += 4) {
+        if (i > 0)
+            texto += QLatin1Char('-');
+        texto += caracteres.mid(i, 4);
+    }
+    return texto;
+}
+
+QByteArray chaveRecuperacaoDeTexto(const QString &texto)
+{
+    QByteArray valores;
+    for (QChar c : texto.toUpper()) {
+        if (c == QLatin1Char('I') || c == QLatin1Char('L'))
+            c = QLatin1Char('1');
+        else if (c == QLatin1Char('O'))
+            c = QLatin1Char('0');
+        if (c.unicode() > 0x7f)
+            continue;
+        const char *achado = c.unicode() ? std::strchr(kAlfabeto, char(c.unicode())) : nullptr;
+        if (achado)
+            valores += char(achado - kAlfabeto);
+    }
+    if (valores.size() != kCaracteresDaChave)
+        return {};
+
+    QByteArray chave;
+    quint32 acumulado = 0;
+    int bits = 0;
+    for (char v : valores) {
+        acumulado = (acumulado << 5) | quint8(v);
+        bits += 5;
+        if (bits >= 8) {
+            bits -= 8;
+            chave += char((acumulado >> bits) & 0xff);
+        }
+    }
+    if (chave.size() != kTamChave)
+        return {};
+    return chave;
+}
+
+// --- Registro trancado ---
+
+QJsonObject trancar(const QByteArray &segredo, const QByteArray &chave)
+{
+    if (chave.size() != int(crypto_secretbox_KEYBYTES) || !iniciarSodium())
+        return {};
+    const QByteArray nonce = aleatorio(crypto_secretbox_NONCEBYTES);
+    QByteArray cifra(segredo.size() + int(crypto_secretbox_MACBYTES), Qt::Uninitialized);
+    crypto_secretbox_easy(reinterpret_cast<unsigned char *>(cifra.data()),
+                          reinterpret_cast<const unsigned char *>(segredo.constData()), quint64(segredo.size()),
+                          reinterpret_cast<const unsigned char *>(nonce.constData()),
+                          reinterpret_cast<const unsigned char *>(chave.constData()));
+    return QJsonObject{{QStringLiteral("nonce"), QString::fromLatin1(nonce.toBase64())},
+                       {QStringLiteral("cifra"), QString::fromLatin1(cifra.toBase64())}};
+}
+
+QByteArray destrancar(const QJsonObject &registro, const QByteArray &chave)
+{
+    const QByteArray nonce = QByteArray::fromBase64(registro.value(QStringLiteral("nonce")).toString().toLatin1());
+    const QByteArray cifra = QByteArray::fromBase64(registro.value(QStringLiteral("cifra")).toString().toLatin1());
+    if (nonce.size() != int(crypto_secretbox_NONCEBYTES) || cifra.size() <= int(crypto_secretbox_MACBYTES)
+        || chave.size() != int(crypto_secretbox_KEYBYTES) || !iniciarSodium())
+        return {};
+    QByteArray segredo(cifra.size() - int(crypto_secretbox_MACBYTES), Qt::Uninitialized);
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(segredo.data()),
+                                   reinterpret_cast<const unsigned char *>(cifra.constData()), quint64(cifra.size()),
+                                   reinterpret_cast<const unsigned char *>(nonce.constData()),
+                                   reinterpret_cast<const unsigned char *>(chave.constData()))
+        != 0)
+        return {};
+    return segredo;
+}
+
+// --- O arquivo cifrado do backup ---
+//
+//   0   8 bytes   "KRUVBK01"
+//   8   24 bytes  cabeçalho do secretstream XChaCha20-Poly1305 sob a chave dos dados
+//   32  ...       pedaços cifrados (65.536 + 17 bytes; o último, menor, com a marca FINAL)
+//
+// O texto claro da corrente é o banco em qCompress nível 9 (4 bytes do tamanho e o zlib).
+
+bool cifrarArquivo(const QString &origem, const QString &destino, const QByteArray &chave, QString *erro)
+{
+    if (!iniciarSodium() || chave.size() != kTamChave)
+        return falhar(erro, "Chave de backup inválida.");
+
+    QByteArray compactado;
+    {
+        QFile entrada(origem);
+        if (!entrada.open(QIODevice::ReadOnly))
+            return falhar(erro, "Não foi possível ler o banco para o backup.");
+        const QByteArray banco = entrada.readAll();
+        if (entrada.error() != QFileDevice::NoError)
+            return falhar(erro, "Não foi possível ler o banco para o backup.");
+        compactado = qCompress(banco, 9);
+    }
+
+    // O destino só aparece inteiro: um arquivo pela metade (disco cheio) nunca fica no lugar
+    QSaveFile saida(destino);
+    if (!saida.open(QIODevice::WriteOnly))
+        return falhar(erro, "Não foi possível criar o arquivo do backup.");
+
+    crypto_secretstream_xchacha20poly1305_state estado;
+    unsigned char cabecalho[kTamCabecalho];
+    crypto_secretstream_xchacha20poly1305_init_push(&estado, cabecalho,
+                                                    reinterpret_cast<const unsigned char *>(chave.constData()));
+    bool gravou = saida.write(kMagica, kTamMagica) == kTamMagica
+                  && saida.write(reinterpret_cast<const char *>(cabecalho), kTamCabecalho) == kTamCabecalho;
+
+    QByteArray pedaco(kTamPedacoCifrado, Qt::Uninitialized);
+    qsizetype pos = 0;
+    do {
+        const qsizetype resto = compactado.size() - pos;
+        const qsizetype n = qMin<qsizetype>(resto, kTamPedaco);
+        const bool ultimo = pos + n >= compactado.size();
+        unsigned long long tam = 0;
+        crypto_secretstream_xchacha20poly1305_push(
+            &estado, reinterpret_cast<unsigned char *>(pedaco.data()), &tam,
+            reinterpret_cast<const unsigned char *>(compactado.constData() + pos), quint64(n), nullptr, 0,
+            ultimo ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+        gravou = gravou && saida.write(pedaco.constData(), qint64(tam)) == qint64(tam);
+        pos += n;
+    } while (pos < compactado.size() && gravou);
+    sodium_memzero(&estado, sizeof estado);
+
+    if (!gravou || !saida.commit()) {
+        saida.cancelWriting();
+        return falhar(erro, "Não foi possível criar o arquivo do backup.");
+    }
+    return true;
+}
+
+bool decifrarArquivo(const QString &origem, const QString &destino, const QByteArray &chave, QString *erro)
+{
+    if (!iniciarSodium() || chave.size() != kTamChave)
+        return falhar(erro, "Chave de backup inválida.");
+
+    QByteArray dados;
+    {
+        QFile entrada(origem);
+        if (!entrada.open(QIODevice::ReadOnly))
+            return falhar(erro, "Não foi possível ler o arquivo do backup.");
+        dados = entrada.readAll();
+        if (entrada.error() != QFileDevice::NoError)
+            return falhar(erro, "Não foi possível ler o arquivo do backup.");
+    }
+    if (dados.size() < kTamMagica + kTamCabecalho || !dados.startsWith(QByteArray::fromRawData(kMagica, kTamMagica)))
+        return falhar(erro, "O arquivo não é um backup do tarvelo.");
+
+    crypto_secretstream_xchacha20poly1305_state estado;
+    if (crypto_secretstream_xchacha20poly1305_init_pull(
+            &estado, reinterpret_cast<const unsigned char *>(dados.constData() + kTamMagica),
+            reinterpret_cast<const unsigned char *>(chave.constData()))
+        != 0)
+        return falhar(erro, "Cabeçalho do backup inválido.");
+
+    QByteArray compactado;
+    compactado.reserve(dados.size());
+    QByteArray pedaco(kTamPedaco, Qt::Uninitialized);
+    qsizetype pos = kTamMagica + kTamCabecalho;
+    bool fechou = false;
+    while (pos < dados.size()) {
+        const qsizetype n = qMin<qsizetype>(dados.size() - pos, kTamPedacoCifrado);
+        unsigned long long tam = 0;
+        unsigned char marca = 0;
+        if (crypto_secretstream_xchacha20poly1305_pull(&estado, reinterpret_cast<unsigned char *>(pedaco.data()), &tam,
+                                                       &marca,
+                                                       reinterpret_cast<const unsigned char *>(dados.constData() + pos),
+                                                       quint64(n), nullptr, 0)
+            != 0) {
+            sodium_memzero(&estado, sizeof estado);
+            return falhar(erro, "O backup está corrompido ou a chave não corresponde.");
+        }
+        compactado.append(pedaco.constData(), qsizetype(tam));
+        pos += n;
+        if (marca == crypto_secretstream_xchacha20poly1305_TAG_FINAL) {
+            fechou = true;
+            break;
+        }
+    }
+    sodium_memzero(&estado, sizeof estado);
+    if (!fechou || pos < dados.size())
+        return falhar(erro, "O backup está incompleto.");
+
+    const QByteArray banco = qUncompress(compactado);
+    if (banco.isEmpty())
+        return falhar(erro, "Não foi possível descompactar o backup.");
+
+    // Nada é escrito no destino antes daqui, e ele só é trocado quando o banco foi gravado inteiro
+    QSaveFile saida(destino);
+    if (!saida.open(QIODevice::WriteOnly) || saida.write(banco) != banco.size() || !saida.commit()) {
+        saida.cancelWriting();
+        return falhar(erro, "Não foi possível gravar o banco restaurado.");
+    }
+    return true;
+}
+
+QString sha256Arquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
 
 } // namespace BackupCripto

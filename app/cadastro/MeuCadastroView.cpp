@@ -20,6 +20,7 @@
 #include "nfse/Nfse.h"
 #include "nfse/NfseView.h"
 #include "recebimentos/ContasRecebimentoWidget.h"
+#include "rede/RedeAba.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
@@ -444,8 +445,13 @@ void MeuCadastroView::montarUsuarios(QVBoxLayout *pagina)
     auto *lay = new QVBoxLayout(grupo);
     lay->addWidget(new UsuariosAba(grupo));
     pagina->addWidget(grupo, 1);
-    if (SyncRede::redeVisivel())
-        indisponivel(pagina, QStringLiteral("Rede (vários computadores)"));
+    if (SyncRede::redeVisivel()) {
+        // A rede também grava sozinha (tudo passa pelo servidor)
+        auto *rede = new QGroupBox(QStringLiteral("Rede (vários computadores)"), pagina->parentWidget());
+        auto *layRede = new QVBoxLayout(rede);
+        layRede->addWidget(new RedeAba(rede));
+        pagina->addWidget(rede, 1);
+    }
 }
 
 void MeuCadastroView::montarSeguranca(QVBoxLayout *pagina)

@@ -85,6 +85,8 @@ EntrarRedeDialog::EntrarRedeDialog(QWidget *parent)
     connect(cancelar, &QPushButton::clicked, this, &EntrarRedeDialog::cancelar);
     connect(m_linkSenha, &QPushButton::clicked, this, &EntrarRedeDialog::entrarComSenha);
     connect(m_espera, &QTimer::timeout, this, &EntrarRedeDialog::consultar);
+    // Fechado de qualquer jeito, o diálogo não consulta mais (o pedido fica, só o Cancelar o esquece)
+    connect(this, &QDialog::finished, m_espera, &QTimer::stop);
 }
 
 void EntrarRedeDialog::pedir()

@@ -5,9 +5,10 @@
 
 class QWidget;
 
-// Pergunta ao usuário se aprova o pedido de outro computador para entrar na rede.
-namespace PedidoEntrada {
-
-void perguntar(QWidget *parent, const QString &pedidoId, const QString &nome, const QByteArray &chavePublica);
-
-} // namespace PedidoEntrada
+// Num computador da rede: outro computador pede para entrar. Mostra quem pede e o código que ele vê,
+// e aprova, recusa ou deixa para depois (o pedido volta na próxima conferência).
+class PedidoEntrada
+{
+public:
+    static void perguntar(QWidget *parent, const QString &pedidoId, const QString &nome, const QByteArray &chavePublica);
+};

@@ -42,6 +42,10 @@ public:
     // === fim: falhas ===
 
     // === Aplicação de um lote recebido (SyncLotesAplicar.cpp) ===
+    // Grava um lote de outro computador numa transação só, com a captura e o registro de atividades
+    // calados, e guarda o seq como o último aplicado. O lote deste mesmo computador só guarda o seq.
+    // Falso (com a frase em *erro) quando o lote não entra: o banco fica como estava.
+    static bool aplicar(const QByteArray &json, long long seq, QString *erro = nullptr);
     // Os avisos de valores substituídos juntados pelos lotes aplicados (a lista se esvazia)
     static QStringList tirarSubstituicoes();
     // === fim: aplicação ===

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 
+class QJsonArray;
 class QJsonObject;
 class QNetworkAccessManager;
 class QTimer;
@@ -61,13 +62,29 @@ public:
     // === fim: ciclo ===
 
     // === Fotos do banco (SyncRedeFotos.cpp) ===
+    // Baixa a última foto do banco da rede e põe o conteúdo dela no lugar das tabelas sincronizadas.
+    // Não perde o que é daqui: com mudanças ainda não enviadas (capturadas e não empacotadas, ou num
+    // lote que o servidor não confirmou) recusa sem baixar nem mexer em nada, com a frase de
+    // textoMudancasNaoEnviadas; quem chama manda os lotes antes e só então pede a foto (e uma foto
+    // por vez: os arquivos temporários têm nome fixo).
     void baixarEAplicarFoto(std::function<void(bool, long long, const QString &)> aoTerminar);
+    // Faz a cópia do banco sem o que é só deste computador, cifra e manda com o número ateSeq
     void mandarFoto(long long ateSeq, Conclusao aoTerminar);
+    // O passo local da carga: o banco já decifrado em caminhoDb entra no lugar das tabelas
+    // sincronizadas numa transação só, e ateSeq passa a ser o último lote aplicado. Recusa (e nada
+    // muda) quando há mudanças daqui ainda não enviadas ou quando o arquivo não abre como banco.
+    static bool aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *erro = nullptr);
+    static bool haMudancasNaoEnviadas();
+    static QString textoMudancasNaoEnviadas();
     // === fim: fotos ===
 
     // === Arquivos guardados (SyncRedeArquivos.cpp) ===
+    // Sobe até 20 arquivos que o servidor ainda não tem; (false, frase) para no primeiro que não sobe.
+    // O que o servidor recusa de vez (4xx que não é 401, 408 ou 429 nem fala do computador) fica de
+    // fora com um aviso no registro, e a passada segue
     void enviarArquivos(Conclusao aoTerminar);
-    void baixarArquivos();
+    // Baixa até 20 arquivos que faltam aqui; falhas esperam 10 minutos e não param a passada
+    void baixarArquivos(std::function<void()> aoTerminar = {});
     // === fim: arquivos ===
 
     // === Ligar, pedir para entrar, entrar com a senha, guardar a entrada (SyncRedeEntrada.cpp) ===
@@ -93,8 +110,25 @@ public:
     // === fim: entrada ===
 
     // === Pedidos a aprovar, eventos e computadores da rede (SyncRedeEventos.cpp) ===
+    using Lista = std::function<void(bool, const QJsonArray &, const QString &)>;
+    // No fim de um ciclo bom, no máximo a cada 30 s: os eventos novos e, onde um administrador (ou
+    // ninguém) está logado, os pedidos de entrada ainda não avisados (sinal pedidoDeEntrada)
     void conferirPedidos();
+    // Sela a chave dos dados para a chave pública de quem pediu e manda a aprovação
+    void aprovarPedido(const QString &pedidoId, const QByteArray &chavePublica, Conclusao aoTerminar);
+    void recusarPedido(const QString &pedidoId, Conclusao aoTerminar);
+    // O usuário deixou para decidir depois: a próxima conferência avisa o pedido de novo
+    void esquecerPedido(const QString &pedidoId);
+    void listarEventos(long long depois, Lista aoTerminar);
     void conferirEventos();
+    static QString textoDoEvento(const QJsonObject &evento);
+    void listarComputadores(Lista aoTerminar);
+    void tornarResponsavel(int computador, bool forcar, Conclusao aoTerminar);
+    void revogar(int computador, Conclusao aoTerminar);
+    void reativar(int computador, Conclusao aoTerminar);
+    // Pula o lote recebido que não entra (SyncLotes::pularLote) e começa um ciclo; falso com a frase
+    // em *erro quando o usuário não é administrador (erro vazio: o lote já não estava parado)
+    bool pularLoteComFalha(long long seq, QString *erro = nullptr);
     // === fim: eventos e computadores ===
 
 signals:
@@ -126,9 +160,17 @@ private:
 
     // === privado: ciclo ===
     void fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Conclusao aoTerminar);
+    // Uma passada de recebimento: a página da lista em mãos, se há mais páginas e se a foto já veio
+    struct Recebimento;
+    void pedirLotes(Recebimento r);
+    void receberProximo(Recebimento r);
+    void aplicarRecebido(Recebimento r, long long seq, const QString &sha256, int status, const QByteArray &bytes,
+                         const QJsonObject &resposta, const QString &erroDeRede);
+    friend class TstSyncCiclo;
     // === fim privado: ciclo ===
 
     // === privado: fotos ===
+    bool m_fotoEmAndamento = false;
     // === fim privado: fotos ===
 
     // === privado: arquivos ===
@@ -145,6 +187,13 @@ private:
     // === fim privado: entrada ===
 
     // === privado: eventos e computadores ===
+    void pedirAoServidor(const QByteArray &verbo, const QString &caminho, const QByteArray &corpo,
+                         std::function<void(int, const QByteArray &, const QJsonObject &, const QString &)> fim);
+    void acaoDeAdministrador(const QByteArray &verbo, const QString &caminho, const QByteArray &corpo,
+                             std::function<QString()> aoDarCerto, Conclusao aoTerminar);
+    friend class TstEventos;
+    friend class TstComputadores;
+    friend class TstPedidoEntrada;
     // === fim privado: eventos e computadores ===
 
     friend class TstSyncRede;

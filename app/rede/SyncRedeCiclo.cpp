@@ -1,32 +1,467 @@
 // Partida, tique, ciclo, envio dos lotes e recebimento.
 #include "rede/SyncRede.h"
 
+#include "api/ApiHttp.h"
+#include "banco/SyncLocal.h"
 #include "rede/SyncLotes.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVariant>
+
+namespace {
+
+constexpr int kIntervaloDoTique = 3000;
+constexpr int kPrazoMs = 120000;
+constexpr int kTamanhoDoLote = 4194304;
+constexpr int kSegundosEntreListas = 30;
+
+const QString kSemConexao = QStringLiteral("Sem conexão");
+
+QByteArray compacto(const QJsonObject &objeto) { return QJsonDocument(objeto).toJson(QJsonDocument::Compact); }
+
+// Um número inteiro do JSON (64 bits); 0 quando não é número inteiro
+long long inteiroDoJson(const QJsonValue &valor)
+{
+    if (!valor.isDouble())
+        return 0;
+    return valor.toInteger(0);
+}
+
+// A resposta que começou e caiu no meio (o status chegou, o corpo não veio inteiro) é uma falta de
+// conexão, não um 200
+QString falhaDaTroca(const SyncRede &rede, int status, const QJsonObject &resposta, const QString &erroDeRede)
+{
+    if (status == 200 && !erroDeRede.isEmpty())
+        return rede.textoDoErro(0, QJsonObject(), erroDeRede);
+    return rede.textoDoErro(status, resposta, erroDeRede);
+}
+
+// O lote deste computador que o servidor já confirmou com este número: as mudanças dele estão aqui
+bool loteProprioConfirmado(long long seq)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT 1 FROM sync_lotes_enviados WHERE seq = ?"));
+    q.addBindValue(seq);
+    return q.exec() && q.next();
+}
+
+// O número que um lote feito aqui tem gravado; -1 quando o lote não é deste banco (a foto aplicada
+// levou o registro dele, ou o banco é uma cópia mais antiga)
+long long seqDoLoteEnviado(const QString &loteId)
+{
+    if (loteId.isEmpty())
+        return -1;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT seq FROM sync_lotes_enviados WHERE lote_id = ?"));
+    q.addBindValue(loteId);
+    if (!q.exec() || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+// Confirma o lote deste computador cuja resposta do envio se perdeu e passa o número aplicado por ele,
+// numa transação
+void confirmarProprio(const QString &loteId, long long seq)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    const bool transacao = db.transaction();
+    SyncLotes::confirmarEnvio(loteId, seq);
+    SyncLotes::guardarUltimaSeq(seq);
+    if (transacao && !db.commit())
+        db.rollback();
+}
+
+} // namespace
+
+struct SyncRede::Recebimento
+{
+    Conclusao aoTerminar;
+    QJsonArray lotes;   // o que falta da página
+    qsizetype proximo = 0;
+    bool mais = false;
+    long long depoisDe = 0; // o número de onde a página foi pedida
+    bool fotoCarregada = false;
+};
+
+// --- Partida e tique ---
 
 void SyncRede::iniciar(QNetworkAccessManager *gerenciador)
 {
     if (gerenciador)
         m_gerenciador = gerenciador;
+    if (!m_temporizador) {
+        m_temporizador = new QTimer(this);
+        m_temporizador->setInterval(kIntervaloDoTique);
+        connect(m_temporizador, &QTimer::timeout, this, &SyncRede::tique);
+    }
+    if (!m_temporizador->isActive())
+        m_temporizador->start();
+    if (SyncLocal::computador() < 1) {
+        definirEstado(ForaDaRede);
+        return;
+    }
+
+    const QString nome = nomeDesteComputador();
+    const QJsonObject corpo{{QStringLiteral("nome"), nome.isEmpty() ? QStringLiteral("Computador") : nome}};
+    ApiHttp::requisitarBruto(
+        rede(), QByteArrayLiteral("POST"), QStringLiteral("/v1/sync/computadores"), compacto(corpo),
+        {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}},
+        [this](int status, const QByteArray &, const QJsonObject &resposta, const QString &) {
+            if (status == 200) {
+                // Uma resposta sem o campo não tira nem dá a responsabilidade
+                const QJsonValue responsavel = resposta.value(QStringLiteral("responsavel"));
+                if (responsavel.isBool())
+                    gravarNoEstado(QStringLiteral("responsavel"), responsavel.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+            } else if (resposta.value(QStringLiteral("erro")).toString() == QLatin1String("computador_revogado")) {
+                // A captura continua: o que se mudar aqui enquanto isso sai quando o computador voltar
+                // para a rede; revogado, ele só não manda nada
+                definirEstado(Revogado);
+                return;
+            }
+            sincronizar();
+        },
+        kPrazoMs);
 }
 
-void SyncRede::tique() {}
+void SyncRede::tique()
+{
+    if (SyncLocal::computador() <= 0 || m_ocupado || m_estado == Revogado)
+        return;
+    const int n = SyncLocal::pendentes();
+    const int antes = m_ultimaContagem;
+    m_ultimaContagem = n;
+    // Uma rajada de edição sai um tique depois de parar; um computador quieto puxa os outros a cada 30 s
+    if ((n > 0 && n == antes) || !m_ultimoRecebimento.isValid()
+        || m_ultimoRecebimento.secsTo(QDateTime::currentDateTime()) >= kSegundosEntreListas) {
+        sincronizar();
+        return;
+    }
+    if (n > 0 && m_estado != MudancasAEnviar)
+        definirEstado(MudancasAEnviar);
+}
+
+// --- Ciclo ---
 
 void SyncRede::sincronizar(Conclusao aoTerminar)
 {
-    if (aoTerminar)
-        aoTerminar(false, QStringLiteral("Este computador não está em rede."));
+    if (SyncLocal::computador() < 1) {
+        if (aoTerminar)
+            aoTerminar(false, QStringLiteral("Este computador não está em rede."));
+        return;
+    }
+    if (m_ocupado) {
+        if (aoTerminar)
+            aoTerminar(false, QStringLiteral("Já está sincronizando."));
+        return;
+    }
+    m_ocupado = true;
+    definirEstado(Sincronizando);
+
+    if (valorDoEstado(QStringLiteral("foto_pendente")) == QLatin1String("1")) {
+        // Entrou na rede e ainda não tem os dados dela: só a foto, e depois um ciclo inteiro
+        baixarEAplicarFoto([this, aoTerminar](bool ok, long long, const QString &mensagem) {
+            m_ocupado = false;
+            if (ok) {
+                gravarNoEstado(QStringLiteral("foto_pendente"), QStringLiteral("0"));
+                SyncLocal::ligarCaptura(true);
+                sincronizar(aoTerminar);
+                return;
+            }
+            definirEstado(Erro, mensagem);
+            if (aoTerminar)
+                aoTerminar(false, QStringLiteral("Não consegui trazer os dados da rede: ") + mensagem);
+        });
+        return;
+    }
+
+    receber([this, aoTerminar](bool ok, const QString &mensagem) {
+        if (!ok) {
+            fimDoCiclo(false, mensagem, mensagem.startsWith(kSemConexao), aoTerminar);
+            return;
+        }
+        enviar([this, aoTerminar](bool enviou, const QString &falha) {
+            if (!enviou) {
+                fimDoCiclo(false, falha, falha.startsWith(kSemConexao), aoTerminar);
+                return;
+            }
+            baixarArquivos();
+            depoisDosArquivos([this, aoTerminar](bool fim, const QString &texto, bool semConexao) {
+                fimDoCiclo(fim, texto, semConexao, aoTerminar);
+            });
+        });
+    });
 }
 
 void SyncRede::depoisDosArquivos(std::function<void(bool, const QString &, bool)> aoTerminar)
 {
-    if (aoTerminar)
+    // A foto do dia sai do responsável, com tudo enviado e confirmado, para quem entrar depois
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (!responsavel() || SyncLocal::pendentes() != 0 || !SyncLotes::pendenteDeEnvio().id.isEmpty()
+        || valorDoEstado(QStringLiteral("foto_dia")) == hoje) {
         aoTerminar(true, QString(), false);
+        return;
+    }
+    mandarFoto(SyncLotes::ultimaSeqAplicada(), [hoje, aoTerminar](bool ok, const QString &mensagem) {
+        // Uma foto que não foi não derruba o ciclo: o próximo tenta de novo
+        if (ok)
+            gravarNoEstado(QStringLiteral("foto_dia"), hoje);
+        aoTerminar(true, mensagem, false);
+    });
 }
 
-void SyncRede::fimDoCiclo(bool, const QString &, bool, Conclusao) {}
+void SyncRede::fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Conclusao aoTerminar)
+{
+    m_ocupado = false;
+    m_ultimaContagem = SyncLocal::pendentes();
+    if (ok) {
+        m_ultimaSincronizacao = QDateTime::currentDateTime();
+        conferirPedidos();
+        definirEstado(m_ultimaContagem > 0 ? MudancasAEnviar : EmDia);
+        if (aoTerminar)
+            aoTerminar(true, QStringLiteral("Sincronizado."));
+        return;
+    }
+    // O revogado que o recebimento marcou fica
+    if (m_estado != Revogado)
+        definirEstado(semConexao ? SemConexao : Erro, mensagem);
+    if (aoTerminar)
+        aoTerminar(false, mensagem);
+}
 
-void SyncRede::enviar(Conclusao) {}
+// --- Envio ---
 
-void SyncRede::enviarLote(Conclusao) {}
+void SyncRede::enviar(Conclusao aoTerminar)
+{
+    enviarArquivos([this, aoTerminar](bool ok, const QString &mensagem) {
+        if (!ok) {
+            aoTerminar(false, mensagem);
+            return;
+        }
+        enviarLote(aoTerminar);
+    });
+}
 
-void SyncRede::receber(Conclusao) {}
+void SyncRede::enviarLote(Conclusao aoTerminar)
+{
+    const SyncLotes::LoteMontado lote = SyncLotes::montar(kTamanhoDoLote);
+    if (lote.id.isEmpty()) {
+        aoTerminar(true, QString());
+        return;
+    }
+    const QByteArray envelope = SyncLotes::cifrar(lote.json, chave());
+    if (envelope.isEmpty()) {
+        aoTerminar(false, QStringLiteral("Não consegui cifrar o lote (a chave dos dados)."));
+        return;
+    }
+
+    Cabecalhos extras = cabecalhos();
+    extras.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream")});
+    extras.append({QByteArrayLiteral("X-Lote-Id"), lote.id.toLatin1()});
+    extras.append({QByteArrayLiteral("X-Lote-Sha256"), hexSha256(envelope).toLatin1()});
+    const QString id = lote.id;
+    ApiHttp::requisitarBruto(
+        rede(), QByteArrayLiteral("POST"), QStringLiteral("/v1/sync/lotes"), envelope, extras,
+        [this, id, aoTerminar](int status, const QByteArray &, const QJsonObject &resposta, const QString &erroDeRede) {
+            if (status != 200 || !erroDeRede.isEmpty()) {
+                // O lote continua sem confirmação e vai de novo, com o mesmo id, no próximo envio
+                aoTerminar(false, falhaDaTroca(*this, status, resposta, erroDeRede));
+                return;
+            }
+            const long long seq = inteiroDoJson(resposta.value(QStringLiteral("seq")));
+            if (seq <= 0) {
+                aoTerminar(false, textoDoErro(status, resposta, erroDeRede));
+                return;
+            }
+            SyncLotes::confirmarEnvio(id, seq);
+            // Sem a confirmação gravada o mesmo lote sairia de novo, sem fim
+            if (seqDoLoteEnviado(id) != seq) {
+                aoTerminar(false, QStringLiteral("Não consegui gravar a confirmação do lote neste computador: ")
+                                      + QSqlDatabase::database().lastError().text());
+                return;
+            }
+            enviarLote(aoTerminar);
+        },
+        kPrazoMs);
+}
+
+// --- Recebimento ---
+
+void SyncRede::receber(Conclusao aoTerminar)
+{
+    Recebimento r;
+    r.aoTerminar = std::move(aoTerminar);
+    pedirLotes(std::move(r));
+}
+
+void SyncRede::pedirLotes(Recebimento r)
+{
+    r.depoisDe = SyncLotes::ultimaSeqAplicada();
+    r.lotes = QJsonArray();
+    r.proximo = 0;
+    r.mais = false;
+    const QString caminho = QStringLiteral("/v1/sync/lotes?depois=%1&limite=200").arg(r.depoisDe);
+    ApiHttp::requisitarBruto(
+        rede(), QByteArrayLiteral("GET"), caminho, QByteArray(), cabecalhos(),
+        [this, r](int status, const QByteArray &bytes, const QJsonObject &resposta, const QString &erroDeRede) mutable {
+            if (status != 200 || !erroDeRede.isEmpty()) {
+                if (resposta.value(QStringLiteral("erro")).toString() == QLatin1String("computador_revogado")) {
+                    // A captura continua ligada: revogado, o computador só não manda nada
+                    definirEstado(Revogado);
+                }
+                r.aoTerminar(false, falhaDaTroca(*this, status, resposta, erroDeRede));
+                return;
+            }
+            // Um 200 que não é a lista (outro corpo, JSON quebrado) não conta como lista recebida
+            const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+            const bool comecarPelaFoto = resposta.value(QStringLiteral("comecar_pela_foto")).toBool();
+            if (!doc.isObject() || (!comecarPelaFoto && !resposta.value(QStringLiteral("lotes")).isArray())) {
+                r.aoTerminar(false, textoDoErro(status, resposta, erroDeRede));
+                return;
+            }
+            m_ultimoRecebimento = QDateTime::currentDateTime();
+
+            if (comecarPelaFoto) {
+                // Uma foto por passada: o servidor que pede outra logo depois não entra em laço
+                if (r.fotoCarregada) {
+                    r.aoTerminar(false, QStringLiteral("O servidor pediu a foto do banco de novo logo depois de ela ser "
+                                                       "aplicada. Tente de novo mais tarde."));
+                    return;
+                }
+                // A foto apaga as mudanças que ainda não saíram: primeiro elas vão para o servidor, e
+                // voltam depois da foto como os lotes dos outros
+                enviar([this, r](bool enviou, const QString &falha) mutable {
+                    if (!enviou) {
+                        r.aoTerminar(false, falha);
+                        return;
+                    }
+                    baixarEAplicarFoto([this, r](bool aplicou, long long, const QString &texto) mutable {
+                        if (!aplicou) {
+                            r.aoTerminar(false, texto);
+                            return;
+                        }
+                        r.fotoCarregada = true;
+                        pedirLotes(std::move(r));
+                    });
+                });
+                return;
+            }
+
+            r.lotes = resposta.value(QStringLiteral("lotes")).toArray();
+            r.mais = resposta.value(QStringLiteral("mais")).toBool();
+            receberProximo(std::move(r));
+        },
+        kPrazoMs);
+}
+
+void SyncRede::receberProximo(Recebimento r)
+{
+    const int numero = SyncLocal::computador();
+    while (r.proximo < r.lotes.size()) {
+        const QJsonObject entrada = r.lotes.at(r.proximo++).toObject();
+        const long long seq = inteiroDoJson(entrada.value(QStringLiteral("seq")));
+        // O que já está aqui (ou não é um número) não é pedido de novo
+        if (seq <= SyncLotes::ultimaSeqAplicada())
+            continue;
+        // Os lotes deste computador que ele sabe confirmados: as mudanças já estão aqui
+        if (inteiroDoJson(entrada.value(QStringLiteral("computador"))) == numero && loteProprioConfirmado(seq)) {
+            SyncLotes::guardarUltimaSeq(seq);
+            continue;
+        }
+        const QString sha256 = entrada.value(QStringLiteral("sha256")).toString();
+        ApiHttp::requisitarBruto(
+            rede(), QByteArrayLiteral("GET"), QStringLiteral("/v1/sync/lotes/%1").arg(seq), QByteArray(), cabecalhos(),
+            [this, r, seq, sha256](int status, const QByteArray &bytes, const QJsonObject &resposta,
+                                   const QString &erroDeRede) mutable {
+                aplicarRecebido(std::move(r), seq, sha256, status, bytes, resposta, erroDeRede);
+            },
+            kPrazoMs);
+        return;
+    }
+
+    SyncLotes::limpar();
+    const QStringList avisos = SyncLotes::tirarSubstituicoes();
+    if (!avisos.isEmpty())
+        Q_EMIT alteracoesSubstituidas(avisos);
+    // "mais" sem nada andado nesta página pediria a mesma página para sempre
+    if (r.mais && SyncLotes::ultimaSeqAplicada() > r.depoisDe) {
+        pedirLotes(std::move(r));
+        return;
+    }
+    r.aoTerminar(true, QString());
+}
+
+void SyncRede::aplicarRecebido(Recebimento r, long long seq, const QString &sha256, int status, const QByteArray &bytes,
+                               const QJsonObject &resposta, const QString &erroDeRede)
+{
+    if (status != 200 || !erroDeRede.isEmpty()) {
+        r.aoTerminar(false, falhaDaTroca(*this, status, resposta, erroDeRede));
+        return;
+    }
+    if (!sha256.isEmpty() && hexSha256(bytes) != sha256) {
+        r.aoTerminar(false, QStringLiteral("O lote %1 chegou diferente do que foi enviado (tente de novo).").arg(seq));
+        return;
+    }
+    QByteArray texto = SyncLotes::decifrar(bytes, chave());
+    if (texto.isEmpty()) {
+        r.aoTerminar(false, QStringLiteral("Não consegui abrir um lote da rede: a chave dos dados deste computador é "
+                                           "diferente (entre na rede pela recuperação do backup)."));
+        return;
+    }
+
+    const auto falhou = [&r, seq](const QString &erro) {
+        SyncLotes::anotarFalha(seq, erro);
+        r.aoTerminar(false, QStringLiteral("Não consegui aplicar o lote %1: %2").arg(seq).arg(erro));
+    };
+    QJsonObject lote;
+    QString erro;
+    if (!SyncLotes::lerLote(texto, &lote, &erro)) {
+        falhou(erro);
+        return;
+    }
+    if (inteiroDoJson(lote.value(QStringLiteral("computador"))) == SyncLocal::computador()) {
+        const QString loteId = lote.value(QStringLiteral("lote_id")).toString();
+        const long long enviado = seqDoLoteEnviado(loteId);
+        if (enviado == 0) {
+            // Feito aqui e já aqui: só faltava saber o número (a resposta do envio se perdeu); com ele
+            // as regras de conflito põem as mudanças daqui antes dos lotes que vêm depois
+            confirmarProprio(loteId, seq);
+            receberProximo(std::move(r));
+            return;
+        }
+        if (enviado > 0) {
+            SyncLotes::guardarUltimaSeq(seq);
+            receberProximo(std::move(r));
+            return;
+        }
+        // Feito aqui, mas este banco não tem as mudanças (a foto aplicada as levou): entram como as
+        // de qualquer outro computador
+        lote.insert(QStringLiteral("computador"), 0);
+        texto = compacto(lote);
+    }
+    if (!SyncLotes::aplicar(texto, seq, &erro)) {
+        falhou(erro);
+        return;
+    }
+    Q_EMIT mudou();
+    avisarDadosRecebidos();
+    receberProximo(std::move(r));
+}
+
+// Até a aplicação dos lotes recebidos chegar (SyncLotesAplicar.cpp), nenhum lote entra: o recebimento
+// para no primeiro e anota a falha. A definição de lá vale por cima desta.
+__attribute__((weak)) bool SyncLotes::aplicar(const QByteArray &, long long, QString *erro)
+{
+    if (erro)
+        *erro = QStringLiteral("esta versão ainda não aplica lotes recebidos");
+    return false;
+}

@@ -1,6 +1,383 @@
 // Fotos do banco: a cópia cifrada do banco que o responsável manda e quem entra baixa.
 #include "rede/SyncRede.h"
 
-void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QString &)>) {}
+#include "api/ApiHttp.h"
+#include "backup/BackupCripto.h"
+#include "banco/SyncLocal.h"
+#include "banco/Transacao.h"
+#include "rede/SyncLotes.h"
+#include "usuarios/Atividades.h"
 
-void SyncRede::mandarFoto(long long, Conclusao) {}
+#include <QFile>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+
+constexpr int kTempoDaFotoMs = 600000;
+constexpr int kTempoDaConsultaMs = 120000;
+
+QString aspas(const QString &nome)
+{
+    QString n = nome;
+    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QStringList colunas(const QString &esquema, const QString &tabela)
+{
+    QStringList nomes;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(esquema, tabela)))
+        while (q.next())
+            nomes << q.value(1).toString();
+    return nomes;
+}
+
+bool rodar(QSqlDatabase db, const QString &sql, QString *erro)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (erro)
+        *erro = q.lastError().text();
+    return false;
+}
+
+// Enquanto vive, o banco da foto fica preso à conexão padrão como "foto"
+class Anexo
+{
+public:
+    explicit Anexo(const QString &caminho)
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("ATTACH DATABASE ? AS foto"));
+        q.addBindValue(caminho);
+        m_ok = q.exec();
+        if (!m_ok)
+            m_erro = q.lastError().text();
+    }
+    ~Anexo()
+    {
+        if (m_ok)
+            QSqlQuery().exec(QStringLiteral("DETACH DATABASE foto"));
+    }
+    Anexo(const Anexo &) = delete;
+    Anexo &operator=(const Anexo &) = delete;
+    bool ok() const { return m_ok; }
+    QString erro() const { return m_erro; }
+
+private:
+    bool m_ok = false;
+    QString m_erro;
+};
+
+// Tira da cópia a mandar o que é só deste computador: o token, a chave dos dados, o login guardado e
+// o registro de mudanças. A captura e o registro de atividades da cópia ficam calados antes, para que
+// essas escritas não deixem rastro nela.
+bool limparCopia(const QString &caminho, QString *erro)
+{
+    const QString nome = QStringLiteral("sync_foto");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(caminho);
+        if (!db.open()) {
+            if (erro)
+                *erro = db.lastError().text();
+        } else {
+            ok = rodar(db, QStringLiteral("UPDATE sync_estado SET valor = '0' WHERE chave = 'captura'"), erro)
+                 && rodar(db, QStringLiteral("UPDATE atividade_sessao SET ativo = 0"), erro)
+                 && rodar(db, QStringLiteral("UPDATE meu_cadastro SET token_api = '', backup_chave_dados = ''"), erro)
+                 && rodar(db, QStringLiteral("DELETE FROM cfg_acesso"), erro)
+                 && rodar(db, QStringLiteral("DELETE FROM sync_mudancas"), erro)
+                 && rodar(db, QStringLiteral("DELETE FROM sync_lotes_enviados"), erro)
+                 && rodar(db, QStringLiteral("VACUUM"), erro);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return ok;
+}
+
+} // namespace
+
+bool SyncRede::haMudancasNaoEnviadas()
+{
+    if (SyncLocal::pendentes() > 0)
+        return true;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    return q.exec(QStringLiteral("SELECT 1 FROM sync_lotes_enviados WHERE seq = 0 LIMIT 1")) && q.next();
+}
+
+QString SyncRede::textoMudancasNaoEnviadas()
+{
+    return QStringLiteral("A foto do banco não foi carregada: há mudanças deste computador ainda não enviadas à rede. "
+                          "Elas vão antes, e a foto fica para a próxima sincronização.");
+}
+
+void SyncRede::mandarFoto(long long ateSeq, Conclusao aoTerminar)
+{
+    auto fim = [this, aoTerminar](bool ok, const QString &texto) {
+        m_fotoEmAndamento = false;
+        if (aoTerminar)
+            aoTerminar(ok, texto);
+    };
+    if (m_fotoEmAndamento) {
+        if (aoTerminar)
+            aoTerminar(false, QStringLiteral("Já há uma foto do banco em andamento."));
+        return;
+    }
+    m_fotoEmAndamento = true;
+
+    const QString base = pastaDoBanco() + QStringLiteral("/sync-foto");
+    const QString copia = base + QStringLiteral(".db");
+    const QString cifrado = base + QStringLiteral(".cif");
+    QFile::remove(copia);
+    QFile::remove(cifrado);
+
+    QString erro;
+    QString literal = copia;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (!rodar(QSqlDatabase::database(), QStringLiteral("VACUUM INTO '%1'").arg(literal), &erro)) {
+        QFile::remove(copia);
+        fim(false, erro);
+        return;
+    }
+    // Uma cópia que ainda tem o token, a chave ou o login guardado nunca é cifrada nem mandada
+    if (!limparCopia(copia, &erro)) {
+        QFile::remove(copia);
+        fim(false, erro);
+        return;
+    }
+    const bool cifrou = BackupCripto::cifrarArquivo(copia, cifrado, chave(), &erro);
+    QFile::remove(copia);
+    if (!cifrou) {
+        QFile::remove(cifrado);
+        fim(false, erro);
+        return;
+    }
+    QByteArray bytes;
+    {
+        QFile f(cifrado);
+        if (!f.open(QIODevice::ReadOnly)) {
+            const QString motivo = f.errorString();
+            QFile::remove(cifrado);
+            fim(false, motivo);
+            return;
+        }
+        bytes = f.readAll();
+    }
+    QFile::remove(cifrado);
+
+    Cabecalhos extras = cabecalhos();
+    extras.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream")});
+    extras.append({QByteArrayLiteral("X-Ate-Seq"), QByteArray::number(ateSeq)});
+    extras.append({QByteArrayLiteral("X-Conteudo-Sha256"), hexSha256(bytes).toLatin1()});
+    ApiHttp::requisitarBruto(
+        rede(), QByteArrayLiteral("POST"), QStringLiteral("/v1/sync/fotos"), bytes, extras,
+        [this, fim](int status, const QByteArray &, const QJsonObject &resposta, const QString &erroDeRede) {
+            if (status == 200)
+                fim(true, QString());
+            else
+                fim(false, textoDoErro(status, resposta, erroDeRede));
+        },
+        kTempoDaFotoMs);
+}
+
+void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QString &)> aoTerminar)
+{
+    auto fim = [this, aoTerminar](bool ok, long long seq, const QString &texto) {
+        m_fotoEmAndamento = false;
+        if (aoTerminar)
+            aoTerminar(ok, ok ? seq : 0, texto);
+    };
+    if (m_fotoEmAndamento) {
+        if (aoTerminar)
+            aoTerminar(false, 0, QStringLiteral("Já há uma foto do banco em andamento."));
+        return;
+    }
+    // Antes de baixar: o que ainda não foi para a rede sumiria com a troca das tabelas
+    if (haMudancasNaoEnviadas()) {
+        if (aoTerminar)
+            aoTerminar(false, 0, textoMudancasNaoEnviadas());
+        return;
+    }
+    m_fotoEmAndamento = true;
+
+    ApiHttp::requisitarBruto(
+        rede(), QByteArrayLiteral("GET"), QStringLiteral("/v1/sync/fotos/ultima"), QByteArray(), cabecalhos(),
+        [this, fim](int status, const QByteArray &, const QJsonObject &resposta, const QString &erroDeRede) {
+            if (status != 200) {
+                fim(false, 0, textoDoErro(status, resposta, erroDeRede));
+                return;
+            }
+            const QString fotoId = resposta.value(QStringLiteral("foto_id")).toVariant().toString();
+            const long long ateSeq = resposta.value(QStringLiteral("ate_seq")).toInteger();
+            const QString sha = resposta.value(QStringLiteral("sha256")).toString();
+            // O número vai no caminho do pedido: nada de barras, pontos ou espaços vindos de fora
+            static const QRegularExpression idAceito(QStringLiteral("^[A-Za-z0-9_-]{1,100}$"));
+            if (!idAceito.match(fotoId).hasMatch() || ateSeq < 0) {
+                fim(false, 0, QStringLiteral("O servidor respondeu sem uma foto do banco válida (tente de novo)."));
+                return;
+            }
+            ApiHttp::requisitarBruto(
+                rede(), QByteArrayLiteral("GET"), QStringLiteral("/v1/sync/fotos/") + fotoId, QByteArray(), cabecalhos(),
+                [this, fim, ateSeq, sha](int statusArquivo, const QByteArray &bytes, const QJsonObject &respostaArquivo,
+                                         const QString &erroArquivo) {
+                    if (statusArquivo != 200) {
+                        fim(false, 0, textoDoErro(statusArquivo, respostaArquivo, erroArquivo));
+                        return;
+                    }
+                    if (!sha.isEmpty() && sha != hexSha256(bytes)) {
+                        fim(false, 0, QStringLiteral("A foto do banco chegou diferente da enviada (tente de novo)."));
+                        return;
+                    }
+                    const QString base = pastaDoBanco() + QStringLiteral("/sync-foto-recebida");
+                    const QString cifrado = base + QStringLiteral(".cif");
+                    const QString banco = base + QStringLiteral(".db");
+                    {
+                        QFile f(cifrado);
+                        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                            fim(false, 0, f.errorString());
+                            return;
+                        }
+                        if (f.write(bytes) != bytes.size() || !f.flush()) {
+                            const QString motivo = f.errorString();
+                            f.close();
+                            QFile::remove(cifrado);
+                            fim(false, 0, motivo);
+                            return;
+                        }
+                    }
+                    QString erro;
+                    QFile::remove(banco);
+                    const bool abriu = BackupCripto::decifrarArquivo(cifrado, banco, chave(), &erro);
+                    QFile::remove(cifrado);
+                    if (!abriu) {
+                        QFile::remove(banco);
+                        fim(false, 0,
+                            QStringLiteral("Não consegui abrir a foto do banco (a chave deste computador é diferente: entre pela "
+                                           "recuperação do backup). ")
+                                + erro);
+                        return;
+                    }
+                    const bool aplicou = aplicarFoto(banco, ateSeq, &erro);
+                    QFile::remove(banco);
+                    if (!aplicou) {
+                        fim(false, 0, erro);
+                        return;
+                    }
+                    Q_EMIT mudou();
+                    avisarDadosRecebidos();
+                    fim(true, ateSeq, QString());
+                },
+                kTempoDaFotoMs);
+        },
+        kTempoDaConsultaMs);
+}
+
+bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *erro)
+{
+    auto falhar = [erro](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+    if (!QFile::exists(caminhoDb))
+        return falhar(QStringLiteral("A foto do banco recebida não foi encontrada."));
+    const QString naoAbre = QStringLiteral("A foto do banco recebida não abre como banco de dados: ");
+    Anexo anexo(caminhoDb);
+    if (!anexo.ok())
+        return falhar(naoAbre + anexo.erro());
+    {
+        // O ATTACH aceita qualquer arquivo; só a primeira leitura diz se é um banco
+        QSqlQuery q;
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM foto.sqlite_master")) || !q.next())
+            return falhar(naoAbre + q.lastError().text());
+        // Um banco sem nenhuma das tabelas trocadas (um arquivo vazio, por exemplo) não é foto do sistema:
+        // aplicado, não trocaria nada e ainda moveria o número do último lote
+        QStringList tabelas;
+        if (q.exec(QStringLiteral("SELECT name FROM foto.sqlite_master WHERE type = 'table'")))
+            while (q.next())
+                tabelas << q.value(0).toString();
+        bool alguma = false;
+        for (const QString &t : SyncLocal::tabelasSincronizadas())
+            alguma = alguma || tabelas.contains(t);
+        if (!alguma)
+            return falhar(QStringLiteral("A foto do banco recebida não tem as tabelas do tarvelo."));
+    }
+
+    QString falha;
+    {
+        Transacao t;
+        if (!t.ok())
+            return falhar(t.erro());
+        // De novo dentro da transação: algo pode ter sido capturado enquanto a foto chegava
+        if (haMudancasNaoEnviadas())
+            return falhar(textoMudancasNaoEnviadas());
+        const bool capturava = SyncLocal::capturaLigada();
+        SyncLocal::ligarCaptura(false);
+        {
+            // A cópia não entra no registro de atividades; a pausa acaba antes do commit
+            Atividades::Pausa pausa;
+            const QStringList doCadastro = SyncLocal::colunasDoMeuCadastro();
+            for (const QString &tabela : SyncLocal::tabelasSincronizadas()) {
+                const QStringList daFoto = colunas(QStringLiteral("foto"), tabela);
+                const QStringList daqui = colunas(QStringLiteral("main"), tabela);
+                if (daFoto.isEmpty() || daqui.isEmpty())
+                    continue;
+                QStringList comuns;
+                for (const QString &c : daqui)
+                    if (daFoto.contains(c))
+                        comuns << c;
+                QSqlQuery q;
+                if (tabela == QLatin1String("meu_cadastro")) {
+                    // Fica a linha daqui (token, conta, chave); só os dados da imobiliária vêm da foto
+                    QStringList sets;
+                    for (const QString &c : doCadastro)
+                        if (comuns.contains(c))
+                            sets << QStringLiteral("%1 = (SELECT %1 FROM foto.meu_cadastro ORDER BY id LIMIT 1)").arg(aspas(c));
+                    if (sets.isEmpty())
+                        continue;
+                    if (!q.exec(QStringLiteral("UPDATE main.meu_cadastro SET ") + sets.join(QStringLiteral(", "))
+                                + QStringLiteral(" WHERE EXISTS (SELECT 1 FROM foto.meu_cadastro)")))
+                        falha = q.lastError().text();
+                    continue;
+                }
+                QStringList nomes;
+                for (const QString &c : comuns)
+                    nomes << aspas(c);
+                const QString lista = nomes.join(QStringLiteral(", "));
+                if (!q.exec(QStringLiteral("DELETE FROM main.") + tabela)
+                    || !q.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM foto.%1").arg(tabela, lista))) {
+                    falha = tabela + QStringLiteral(": ") + q.lastError().text();
+                    break;
+                }
+            }
+            QSqlQuery q;
+            if (falha.isEmpty()
+                && (!q.exec(QStringLiteral("DELETE FROM sync_mudancas")) || !q.exec(QStringLiteral("DELETE FROM sync_lotes_enviados"))))
+                falha = q.lastError().text();
+            SyncLocal::ligarCaptura(capturava);
+        }
+        if (falha.isEmpty()) {
+            // O número da foto entra junto com os dados: nunca um sem o outro
+            SyncLotes::guardarUltimaSeq(ateSeq);
+            if (!t.confirmar())
+                falha = t.erro();
+        } else {
+            t.desfazer();
+        }
+    }
+    if (!falha.isEmpty())
+        return falhar(falha);
+    return true;
+}

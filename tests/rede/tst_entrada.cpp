@@ -26,9 +26,7 @@ namespace {
 const QString kFalhaNoCadastro = QStringLiteral("Não consegui gravar a entrada na rede neste computador: ");
 const QString kRespostaInvalida = QStringLiteral("O servidor respondeu sem o token ou com um número de computador inválido.");
 const QString kSemConexao = QStringLiteral("Sem conexão com o servidor do tarvelo.");
-const QString kAguardandoFotos = QStringLiteral("à espera das fotos do banco");
 const QString kAguardandoChave = QStringLiteral("à espera da chave dos dados do backup");
-const QString kAguardandoCiclo = QStringLiteral("à espera do ciclo da rede");
 
 // O resultado de uma conclusão; compartilhado com ela, que pode chegar depois do fim do teste
 struct Fim
@@ -216,6 +214,7 @@ private slots:
     void ligarRecusado();
     void ligarComFotoQueFalha();
     void ligarPrimeiroComputador();
+    void ligarNaRedeQueJaTemDados();
     void ligarSemFotoNaoResponsavel();
 
     void entrarComChaveMalFeita();
@@ -803,8 +802,7 @@ void TstEntrada::ligarComFotoQueFalha()
     criarCadastro();
     auto fim = novoFim();
     SyncRede::instancia().ligar(QStringLiteral("Recepção"), conclusao(fim));
-    if (!QTest::qWaitFor([fim]() { return fim->chegou; }, 10000))
-        QSKIP(qPrintable(kAguardandoFotos));
+    QTRY_VERIFY_WITH_TIMEOUT(fim->chegou, 20000);
     // A foto não veio (a rota dela não existe aqui): o computador sai da rede de novo
     QVERIFY(!fim->ok);
     QVERIFY2(fim->texto.startsWith(QStringLiteral("Não consegui trazer os dados da rede: ")), qPrintable(fim->texto));
@@ -837,14 +835,51 @@ void TstEntrada::ligarPrimeiroComputador()
     QTRY_VERIFY_WITH_TIMEOUT(!pedidosPara(api, QStringLiteral("/v1/sync/fotos/ultima")).isEmpty(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(estado(QStringLiteral("ultima_seq")), QStringLiteral("0"), 10000);
     QCOMPARE(estado(QStringLiteral("responsavel")), QStringLiteral("1"));
-    if (!QTest::qWaitFor([fim]() { return fim->chegou; }, 10000))
-        QSKIP(qPrintable(kAguardandoFotos));
+    QTRY_VERIFY_WITH_TIMEOUT(fim->chegou, 20000);
     QVERIFY2(fim->ok, qPrintable(fim->texto));
     QCOMPARE(fim->texto, QStringLiteral("Rede ligada: este é o computador 1 e o responsável. Os outros computadores entram pela "
                                        "recuperação do backup e depois por \"Entrar na rede\"."));
     QCOMPARE(s.estadoAtual(), SyncRede::EmDia);
     QVERIFY(SyncLocal::capturaLigada());
     QCOMPARE(estado(QStringLiteral("computador")), QStringLiteral("1"));
+}
+
+void TstEntrada::ligarNaRedeQueJaTemDados()
+{
+    // A rede já tem uma foto (mandada por este mesmo banco como o computador 1); depois disso um
+    // cadastro some daqui, e ligar como o computador 2 traz de volta os dados da rede
+    FakeWebApi api;
+    api.usarComoApi();
+    FakeSync sync(api);
+    criarCadastro();
+    FakeSync::Computador primeiro;
+    primeiro.numero = 1;
+    primeiro.token = QByteArrayLiteral("token-velho");
+    sync.computadores.append(primeiro);
+    sync.responsavel = 1;
+    gravarEstado(QStringLiteral("computador"), QStringLiteral("1"));
+    gravarEstado(QStringLiteral("responsavel"), QStringLiteral("1"));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (77, 'Maria da Rede')")));
+    auto foto = novoFim();
+    SyncRede::instancia().mandarFoto(0, conclusao(foto));
+    QTRY_VERIFY_WITH_TIMEOUT(foto->chegou, 20000);
+    QVERIFY2(foto->ok, qPrintable(foto->texto));
+    QCOMPARE(sync.fotos.size(), 1);
+
+    QVERIFY(BancoTeste::exec(QStringLiteral("DELETE FROM pessoas WHERE id = 77")));
+    gravarEstado(QStringLiteral("computador"), QStringLiteral("0"));
+    gravarEstado(QStringLiteral("responsavel"), QStringLiteral("0"));
+    api.rota("POST", QStringLiteral("/v1/sync/computadores"), 200, QJsonObject{{"computador", 2}, {"responsavel", false}});
+    auto fim = novoFim();
+    SyncRede &s = SyncRede::instancia();
+    s.ligar(QStringLiteral("Vendedor"), conclusao(fim));
+    QTRY_VERIFY_WITH_TIMEOUT(fim->chegou, 30000);
+    QVERIFY2(fim->ok, qPrintable(fim->texto));
+    QCOMPARE(fim->texto, QStringLiteral("Este computador entrou na rede (computador 2) e já está com os dados dela."));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM pessoas WHERE id = 77")), 1);
+    QCOMPARE(estado(QStringLiteral("computador")), QStringLiteral("2"));
+    QVERIFY(SyncLocal::capturaLigada());
+    QVERIFY(!s.m_ocupado);
 }
 
 void TstEntrada::ligarSemFotoNaoResponsavel()
@@ -871,8 +906,6 @@ void TstEntrada::ligarSemFotoNaoResponsavel()
     QCOMPARE(estado(QStringLiteral("responsavel")), QStringLiteral("0"));
     QCOMPARE(estado(QStringLiteral("ultima_seq")), QStringLiteral("0"));
     QVERIFY(!s.m_ocupado);
-    if (!fim->ok && fim->texto == QStringLiteral("Este computador não está em rede."))
-        QSKIP(qPrintable(kAguardandoCiclo));
     QVERIFY2(fim->ok, qPrintable(fim->texto));
     QCOMPARE(fim->texto, QStringLiteral("Rede ligada: este é o computador 2."));
 }

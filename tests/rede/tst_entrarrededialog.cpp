@@ -10,6 +10,7 @@
 #include "rede/SyncRede.h"
 
 #include <QInputDialog>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -115,8 +116,10 @@ private slots:
     void dadosQueFaltam_data();
     void dadosQueFaltam();
     void esperaEAprovacao();
+    void consultasSeguidas();
     void pedidoRecusadoVoltaAoInicio();
     void cancelarEsqueceOPedido();
+    void fecharNaoEsqueceOPedido();
     void senhaSemOsDados();
     void senhaQueNaoServe();
 
@@ -231,6 +234,44 @@ void TstEntrarRedeDialog::esperaEAprovacao()
     QCOMPARE(TokenNoCofre::ler(), QString::fromLatin1(sync.computador(7)->token));
 }
 
+void TstEntrarRedeDialog::consultasSeguidas()
+{
+    // O teste faz as consultas (sem esperar o relógio de 4 s): uma de cada vez, a última mensagem na tela
+    FakeWebApi api;
+    api.usarComoApi();
+    auto fila = std::make_shared<QList<FakeWebApi::Resposta>>();
+    FakeWebApi::Resposta fechar;
+    fechar.fecharSemResponder = true;
+    *fila << FakeWebApi::Resposta::json(500, QJsonObject{{"erro", "um"}}) << FakeWebApi::Resposta::json(500, QJsonObject{{"erro", "dois"}})
+          << fechar << fechar; // sem resposta, o Qt tenta uma segunda vez
+    api.rota("GET", QStringLiteral("/v1/sync/pedidos/{id}"), [fila](const FakeWebApi::Pedido &) {
+        return fila->isEmpty() ? FakeWebApi::Resposta::json(200, QJsonObject{{"estado", "aguardando"}}) : fila->takeFirst();
+    });
+    gravarEstado(QStringLiteral("pedido_id"), QStringLiteral("57"));
+    gravarEstado(QStringLiteral("pedido_segredo"), QStringLiteral("s-57"));
+    const QString caminho = QStringLiteral("/v1/sync/pedidos/57");
+
+    Tela tela;
+    tela.dialogo.mostrarEspera(QStringLiteral("123 456"));
+    tela.espera->stop();
+    QCOMPARE(tela.codigo->text(), QStringLiteral("123 456"));
+
+    tela.dialogo.consultar();
+    tela.dialogo.consultar(); // com uma consulta fora, a outra não sai
+    QTRY_COMPARE(tela.situacao->text(), QStringLiteral("⚠ O servidor respondeu 500 (um).\n(tentando de novo...)"));
+    QCOMPARE(pedidosPara(api, caminho), 1);
+    tela.dialogo.consultar();
+    QTRY_COMPARE(tela.situacao->text(), QStringLiteral("⚠ O servidor respondeu 500 (dois).\n(tentando de novo...)"));
+    tela.dialogo.consultar();
+    QTRY_COMPARE_WITH_TIMEOUT(tela.situacao->text(), QStringLiteral("⏳ Sem conexão com o servidor (tentando de novo...)"), 20000);
+    // Esperando, sem mensagem: fica a última; a consulta seguinte sai quando esta terminou
+    const int antes = pedidosPara(api, caminho);
+    tela.dialogo.consultar();
+    QTRY_VERIFY((tela.dialogo.consultar(), pedidosPara(api, caminho) >= antes + 2));
+    QCOMPARE(tela.situacao->text(), QStringLiteral("⏳ Sem conexão com o servidor (tentando de novo...)"));
+    QVERIFY(tela.codigo->isVisibleTo(&tela.dialogo));
+}
+
 void TstEntrarRedeDialog::pedidoRecusadoVoltaAoInicio()
 {
     FakeWebApi api;
@@ -269,6 +310,19 @@ void TstEntrarRedeDialog::cancelarEsqueceOPedido()
     QVERIFY(!tela.dialogo.isVisible());
     QVERIFY(!tela.espera->isActive());
     QVERIFY(!SyncRede::instancia().temPedidoAberto());
+}
+
+void TstEntrarRedeDialog::fecharNaoEsqueceOPedido()
+{
+    FakeWebApi api;
+    api.usarComoApi();
+    FakeSync sync(api);
+    Tela tela;
+    QVERIFY(pedirEChegarNaEspera(tela, sync));
+    QTest::keyClick(&tela.dialogo, Qt::Key_Escape);
+    QCOMPARE(tela.dialogo.result(), int(QDialog::Rejected));
+    QVERIFY(!tela.espera->isActive());
+    QVERIFY(SyncRede::instancia().temPedidoAberto());
 }
 
 void TstEntrarRedeDialog::senhaSemOsDados()

@@ -82,7 +82,7 @@ private slots:
     void ultimaSeq();
     void limpar();
     void limparSemSeqAplicadaNaoMexe();
-    void operacoesDaFalhaAindaNaoAgem();
+    void operacoesDaFalhaSemRegistro();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -482,13 +482,19 @@ void TstSyncLotes::limparSemSeqAplicadaNaoMexe()
 }
 
 // Ainda sem o ciclo: nada de falha anotada, nada pulado
-void TstSyncLotes::operacoesDaFalhaAindaNaoAgem()
+// Sem registro de falha: nada a mostrar, e pular é só andar o número aplicado
+void TstSyncLotes::operacoesDaFalhaSemRegistro()
 {
     int vezes = -1;
     QString erro = QStringLiteral("intocado");
     QCOMPARE(SyncLotes::loteComFalha(&vezes, &erro), 0LL);
-    QVERIFY(!SyncLotes::pularLote(5));
+    QCOMPARE(vezes, -1);
+    QCOMPARE(erro, QStringLiteral("intocado"));
+    QVERIFY(!SyncLotes::pularLote(0));
     QCOMPARE(SyncLotes::ultimaSeqAplicada(), 0LL);
+    QVERIFY(SyncLotes::pularLote(5));
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 5LL);
+    QVERIFY(!SyncLotes::pularLote(5));
     QVERIFY(SyncLotes::tirarSubstituicoes().isEmpty());
 }
 

@@ -60,6 +60,11 @@ int FakeSync::aprovarPedidoDeEntrada(const QString &id, const QByteArray &chaveD
                     static_cast<unsigned long long>(chaveDados.size()),
                     reinterpret_cast<const unsigned char *>(p->chavePublica.constData()));
     const Computador &c = admitir(p->nome, numero);
+    if (PedidoAberto *aberto = pedidoAberto(id)) {
+        aberto->situacao = QStringLiteral("aprovado");
+        aberto->chaveEmbrulhada = selada;
+        aberto->computadorDado = c.numero;
+    }
     p->estado = QStringLiteral("aprovado");
     p->aprovacao = QJsonObject{{"token", QString::fromLatin1(c.token)},
                                {"computador", c.numero},
@@ -82,7 +87,7 @@ void FakeSync::rotasDeEntrada()
         if (chave.size() != 32)
             return FakeWebApi::Resposta::json(400, QJsonObject{{"erro", "chave_invalida"}});
         PedidoDeEntrada p;
-        p.id = QString::number(proximoPedido++);
+        p.id = abrirPedido(corpo.value("nome").toString(), chave);
         p.segredo = QString::fromLatin1(aleatorio(12).toHex());
         p.idSistema = idSistema;
         p.nome = corpo.value("nome").toString();
@@ -98,6 +103,28 @@ void FakeSync::rotasDeEntrada()
             return FakeWebApi::Resposta::json(404, QJsonObject{{"erro", "pedido_inexistente"}});
         if (QString::fromLatin1(pedido.cabecalho("X-Segredo-Pedido")) != p->segredo)
             return FakeWebApi::Resposta::json(403, QJsonObject{{"erro", "segredo_invalido"}});
+        // Decidido pelo lado de quem aprova (as rotas de aprovar e recusar)
+        if (const PedidoAberto *aberto = pedidoAberto(p->id); aberto && p->estado == QLatin1String("aguardando")) {
+            if (aberto->expirado)
+                p->estado = QStringLiteral("expirado");
+            else if (aberto->situacao == QLatin1String("recusado"))
+                p->estado = QStringLiteral("recusado");
+            else if (aberto->situacao == QLatin1String("aprovado"))
+                if (const Computador *c = computador(aberto->computadorDado)) {
+                    QString aprovador;
+                    for (const Evento &e : eventos)
+                        if (e.acao == QLatin1String("aprovou_pedido") && e.alvo == c->numero)
+                            aprovador = e.nome;
+                    p->estado = QStringLiteral("aprovado");
+                    p->aprovacao = QJsonObject{{"token", QString::fromLatin1(c->token)},
+                                               {"computador", c->numero},
+                                               {"responsavel", responsavel == c->numero},
+                                               {"nome", c->nome},
+                                               {"chaveiro_versao", chaveiroVersao},
+                                               {"chave_embrulhada", QString::fromLatin1(aberto->chaveEmbrulhada.toBase64())},
+                                               {"aprovado_por", QJsonObject{{"nome", aprovador}}}};
+                }
+        }
         QJsonObject resposta{{"estado", p->estado}};
         if (p->estado == QLatin1String("aprovado")) {
             for (auto it = p->aprovacao.begin(); it != p->aprovacao.end(); ++it)

@@ -154,6 +154,11 @@ void FakeWebApi::ler(QTcpSocket *socket)
 
 void FakeWebApi::atender(QTcpSocket *socket, const Pedido &recebido)
 {
+    if (m_descartar && m_descartar(recebido)) {
+        // Fora daqui: quem chamou ainda lê o buffer desta conexão
+        QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
+        return;
+    }
     Pedido p = recebido;
     Resposta r = Resposta::json(404, QJsonObject{{QStringLiteral("erro"), QStringLiteral("rota_inexistente")}});
     for (const auto &rota : std::as_const(m_rotas)) {
@@ -191,7 +196,7 @@ void FakeWebApi::responder(QTcpSocket *socket, const Resposta &r)
         for (const auto &[nome, valor] : r.cabecalhos)
             saida += nome + ": " + valor + "\r\n";
         saida += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\nConnection: close\r\n\r\n";
-        saida += r.corpo;
+        saida += r.cortarCorpoEm >= 0 ? r.corpo.left(r.cortarCorpoEm) : r.corpo;
         socket->write(saida);
     }
     // Uma conexão por pedido: simples e sem estado entre pedidos.

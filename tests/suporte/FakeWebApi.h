@@ -59,7 +59,10 @@ public:
         Cabecalhos cabecalhos;
         QByteArray corpo;
         int atrasoMs = 0;                // espera antes de responder
-        bool fecharSemResponder = false; // fecha a conexão sem mandar nada
+        bool fecharSemResponder = false; // fecha a conexão sem mandar nada (o tratador já rodou)
+        // >= 0: manda o cabeçalho (com o Content-Length do corpo inteiro) e só estes bytes do corpo, e
+        // fecha: a resposta cai no meio
+        qsizetype cortarCorpoEm = -1;
 
         static Resposta json(int status, const QJsonObject &objeto);
         static Resposta json(int status, const QJsonArray &lista);
@@ -92,6 +95,9 @@ public:
     // Valem para todas as respostas seguintes
     void atrasar(int ms);
     void fecharSemResponder(bool sim = true);
+    // O pedido para o qual o filtro diz sim cai enquanto chega: não vai ao registro, nenhuma rota o
+    // vê, a conexão fecha sem resposta. Filtro vazio: nenhum cai.
+    void descartarPedidos(std::function<bool(const Pedido &)> filtro) { m_descartar = std::move(filtro); }
 
     QList<Pedido> pedidos() const { return m_pedidos; }
     Pedido ultimo() const { return m_pedidos.isEmpty() ? Pedido() : m_pedidos.last(); }
@@ -117,4 +123,5 @@ private:
     QList<QPair<QByteArray, std::optional<QByteArray>>> m_variaveis;
     int m_atrasoMs = 0;
     bool m_fecharSemResponder = false;
+    std::function<bool(const Pedido &)> m_descartar;
 };

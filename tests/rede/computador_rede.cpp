@@ -1,0 +1,152 @@
+// Um computador da rede num processo próprio, para os testes de vários computadores: abre (ou cria) o
+// banco da pasta dada, com a biblioteca de verdade, e obedece a uma linha de comando por vez na
+// entrada padrão, respondendo uma linha na saída ("ok ..." ou "erro ...").
+//
+//     entrar <número> <token> <chave em hexadecimal> <nome>   o computador já aceito na rede
+//     sql <comando>                                          uma edição (a captura anota)
+//     ciclo                                                  um ciclo de sincronização inteiro
+//     estado                                                 ultima_seq, mudanças e lotes não confirmados
+//     sair
+//
+// O endereço do serviço vem de TARVELO_API; a casa e as configurações, das variáveis XDG_*.
+#include "banco/DbLocal.h"
+#include "banco/SyncLocal.h"
+#include "cadastro/MeuCadastro.h"
+#include "comum/cofre/TokenNoCofre.h"
+#include "janela/Partida.h"
+#include "rede/SyncLotes.h"
+#include "rede/SyncRede.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void responder(const QString &linha)
+{
+    QString uma = linha;
+    uma.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QByteArray saida = uma.toUtf8() + '\n';
+    fwrite(saida.constData(), 1, size_t(saida.size()), stdout);
+    fflush(stdout);
+}
+
+bool rodar(const QString &sql, const QVariantList &valores = {}, QString *erro = nullptr, int *linhas = nullptr)
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
+    if (linhas)
+        *linhas = q.numRowsAffected();
+    return true;
+}
+
+void entrar(const QStringList &partes)
+{
+    if (partes.size() < 5) {
+        responder(QStringLiteral("erro entrar <número> <token> <chave> <nome>"));
+        return;
+    }
+    const QByteArray chave = QByteArray::fromHex(partes.at(3).toLatin1());
+    QString erro;
+    const bool ok = rodar(QStringLiteral("INSERT OR IGNORE INTO meu_cadastro (id) VALUES (1)"), {}, &erro)
+                    && rodar(QStringLiteral("UPDATE meu_cadastro SET token_api = ?, backup_chave_dados = ? WHERE id = 1"),
+                             {partes.at(2), QString::fromLatin1(chave.toBase64())}, &erro);
+    if (!ok) {
+        responder(QStringLiteral("erro ") + erro);
+        return;
+    }
+    SyncLocal::gravarEstado(QStringLiteral("computador"), partes.at(1));
+    SyncLocal::gravarEstado(QStringLiteral("nome"), partes.mid(4).join(QLatin1Char(' ')));
+    SyncLocal::gravarEstado(QStringLiteral("responsavel"), QStringLiteral("0"));
+    SyncLotes::guardarUltimaSeq(0);
+    SyncLocal::ligarCaptura(true);
+    TokenNoCofre::esquecer();
+    responder(QStringLiteral("ok ") + TokenNoCofre::ler());
+}
+
+void comando(const QString &linha)
+{
+    const QStringList partes = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString nome = partes.value(0);
+    if (nome == QLatin1String("entrar")) {
+        entrar(partes);
+    } else if (nome == QLatin1String("sql")) {
+        QString erro;
+        int linhas = 0;
+        if (rodar(linha.mid(4), {}, &erro, &linhas))
+            responder(QStringLiteral("ok %1").arg(linhas));
+        else
+            responder(QStringLiteral("erro ") + erro);
+    } else if (nome == QLatin1String("ciclo")) {
+        SyncRede::instancia().sincronizar([](bool ok, const QString &mensagem) {
+            responder((ok ? QStringLiteral("ok ") : QStringLiteral("falha ")) + mensagem);
+        });
+    } else if (nome == QLatin1String("estado")) {
+        QSqlQuery q;
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM sync_lotes_enviados WHERE seq = 0"));
+        const int naoConfirmados = q.next() ? q.value(0).toInt() : -1;
+        responder(QStringLiteral("ok %1 %2 %3").arg(SyncLotes::ultimaSeqAplicada()).arg(SyncLocal::pendentes()).arg(naoConfirmados));
+    } else if (nome == QLatin1String("sair")) {
+        responder(QStringLiteral("ok"));
+        SyncLocal::esquecerConsultas();
+        DbLocal::fechar();
+        QCoreApplication::exit(0);
+    } else {
+        responder(QStringLiteral("erro comando desconhecido: ") + nome);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        fprintf(stderr, "uso: computador_rede <pasta de dados>\n");
+        return 2;
+    }
+    DbLocal::usarPastaDeDados(args.at(1));
+    QString erro;
+    if (!Partida::abrirBanco(&erro)) {
+        fprintf(stderr, "banco: %s\n", qPrintable(erro));
+        return 1;
+    }
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), DbLocal::pastaDeDados(), MeuCadastro::tokenDoBanco, {});
+
+    QByteArray buffer;
+    QSocketNotifier entrada(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&entrada, &QSocketNotifier::activated, &app, [&buffer, &entrada]() {
+        char bloco[65536];
+        const ssize_t n = ::read(STDIN_FILENO, bloco, sizeof bloco);
+        if (n <= 0) {
+            entrada.setEnabled(false);
+            QCoreApplication::exit(0);
+            return;
+        }
+        buffer.append(bloco, n);
+        qsizetype fim;
+        while ((fim = buffer.indexOf('\n')) >= 0) {
+            const QString linha = QString::fromUtf8(buffer.left(fim)).trimmed();
+            buffer.remove(0, fim + 1);
+            if (!linha.isEmpty())
+                comando(linha);
+        }
+    });
+    responder(QStringLiteral("pronto"));
+    return app.exec();
+}

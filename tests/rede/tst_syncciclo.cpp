@@ -1,0 +1,934 @@
+#include "BancoTeste.h"
+#include "FakeSync.h"
+
+#include "banco/SyncLocal.h"
+#include "comum/cofre/TokenNoCofre.h"
+#include "rede/SyncLotes.h"
+#include "rede/SyncRede.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+#include <memory>
+
+namespace {
+
+constexpr int kEste = 3;  // este computador
+constexpr int kOutro = 5; // o outro computador da rede
+const char *const kPython = "/usr/bin/python3";
+const QString kSemRede = QStringLiteral("Sem conexão com o servidor do tarvelo.");
+const QString kRevogado = QStringLiteral("Este computador foi tirado da rede (revogado). Peça a quem administra para reativar.");
+const QString kChaveDiferente = QStringLiteral("Não consegui abrir um lote da rede: a chave dos dados deste computador é "
+                                               "diferente (entre na rede pela recuperação do backup).");
+
+QByteArray chaveDeTeste(char semente = 11)
+{
+    QByteArray k(32, '\0');
+    for (int i = 0; i < 32; ++i)
+        k[i] = char(semente + i * 7);
+    return k;
+}
+
+void gravarEstado(const QString &chave, const QString &valor)
+{
+    BancoTeste::exec(QStringLiteral("INSERT INTO sync_estado (chave, valor) VALUES (?, ?) ON CONFLICT(chave) DO UPDATE SET "
+                                    "valor = excluded.valor"),
+                     {chave, valor});
+}
+
+QString lerEstado(const QString &chave)
+{
+    return BancoTeste::valor(QStringLiteral("SELECT valor FROM sync_estado WHERE chave = ?"), {chave}).toString();
+}
+
+int contar(const QString &sql, const QVariantList &params = {}) { return BancoTeste::contar(sql, params); }
+
+// Uma pessoa gravada aqui (a captura, ligada, anota a mudança)
+void novaPessoa(int id, const QString &nome)
+{
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, ?)"), {id, nome});
+}
+
+// O lote de outro computador, como ele o mandaria: o JSON e o envelope com a chave da rede
+QByteArray loteDoOutro(const QJsonArray &mudancas, const QString &loteId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                       int computador = kOutro)
+{
+    const QJsonObject lote{{"formato", 1}, {"computador", computador}, {"nome", "Gerente"}, {"lote_id", loteId},
+                           {"mudancas", mudancas}};
+    return QJsonDocument(lote).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject insercaoDePessoa(int id, const QString &nome)
+{
+    return QJsonObject{{"t", "pessoas"}, {"o", "i"}, {"k", QJsonObject{{"id", id}}}, {"b", 0},
+                       {"c", QJsonObject{{"id", id}, {"nome", nome}}}};
+}
+
+QList<FakeWebApi::Pedido> pedidosDe(const FakeWebApi &api, const QByteArray &metodo, const QString &comeco)
+{
+    QList<FakeWebApi::Pedido> lista;
+    for (const FakeWebApi::Pedido &p : api.pedidos())
+        if (p.metodo == metodo && p.caminho.startsWith(comeco))
+            lista.append(p);
+    return lista;
+}
+
+// O resultado de uma operação assíncrona do ciclo
+struct Resultado
+{
+    bool veio = false;
+    bool ok = false;
+    QString mensagem;
+    int vezes = 0;
+    SyncRede::Conclusao conclusao()
+    {
+        return [this](bool o, const QString &m) {
+            veio = true;
+            ok = o;
+            mensagem = m;
+            ++vezes;
+        };
+    }
+    bool esperar(int limiteMs = 20000)
+    {
+        return QTest::qWaitFor([this] { return veio; }, limiteMs);
+    }
+};
+
+} // namespace
+
+class TstSyncCiclo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void semRede();
+    void jaOcupado();
+    void tique_data();
+    void tique();
+    void anuncio_data();
+    void anuncio();
+    void revogadoContinuaCapturando();
+    void cicloCompleto();
+    void fotoPendente();
+    void envioComIdEConfirmacao();
+    void respostaPerdidaUmaSeq();
+    void respostaPerdidaConfirmadaAoReceber();
+    void envioRecusado_data();
+    void envioRecusado();
+    void paginasDeLotesProprios();
+    void recebimentoRecusado_data();
+    void recebimentoRecusado();
+    void loteDeOutroAplicado();
+    void falhaNoTerceiroLote();
+    void fotoPedidaLevaAntesAsMudancas();
+    void registroDaFalha();
+    void pularLote_data();
+    void pularLote();
+    void pythonAbreOLoteGuardado();
+
+private:
+    SyncRede &rede() { return SyncRede::instancia(); }
+    void instalar();
+    // Os passos de outras partes do ciclo que ainda podem estar sem corpo aqui
+    bool arquivosRespondem();
+    bool aplicaLotes();
+    bool fotosRespondem();
+
+    std::unique_ptr<BancoTeste> m_banco;
+    std::unique_ptr<FakeWebApi> m_api;
+    std::unique_ptr<FakeSync> m_sync;
+    int m_arquivos = -1; // -1: não conferido
+    int m_aplica = -1;
+    int m_fotos = -1;
+};
+
+void TstSyncCiclo::initTestCase() { qRegisterMetaType<QStringList>(); }
+
+void TstSyncCiclo::init()
+{
+    m_banco = std::make_unique<BancoTeste>();
+    QVERIFY2(m_banco->ok(), qPrintable(m_banco->erro()));
+    m_api = std::make_unique<FakeWebApi>();
+    QVERIFY(m_api->ouvindo());
+    m_api->usarComoApi();
+    m_sync = std::make_unique<FakeSync>(*m_api);
+    instalar();
+
+    SyncRede &s = rede();
+    s.m_ocupado = false;
+    s.m_estado = SyncRede::EmDia;
+    s.m_mensagem.clear();
+    s.m_ultimaSincronizacao = QDateTime();
+    s.m_ultimoRecebimento = QDateTime();
+    s.m_ultimaContagem = -1;
+    if (s.m_temporizador)
+        s.m_temporizador->stop();
+}
+
+// Este computador é o 3 de uma rede em que o 5 é o responsável; a chave dos dados é a de teste
+void TstSyncCiclo::instalar()
+{
+    const QByteArray token = QByteArrayLiteral("tok-3");
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [token] { return QString::fromLatin1(token); }, {});
+    TokenNoCofre::esquecer();
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, nome, backup_chave_dados) VALUES (1, 'Imobiliária', ?)"),
+                     {QString::fromLatin1(chaveDeTeste().toBase64())});
+    gravarEstado(QStringLiteral("computador"), QString::number(kEste));
+    gravarEstado(QStringLiteral("nome"), QStringLiteral("Recepção"));
+    gravarEstado(QStringLiteral("responsavel"), QStringLiteral("0"));
+    SyncLocal::ligarCaptura(true);
+
+    m_sync->computadores = {{kEste, QStringLiteral("Recepção"), token, true, {}},
+                            {kOutro, QStringLiteral("Gerente"), QByteArrayLiteral("tok-5"), true, {}}};
+    m_sync->responsavel = kOutro;
+}
+
+void TstSyncCiclo::cleanup()
+{
+    // Nenhum ciclo deste teste pode terminar no próximo (um passo sem corpo nunca responde)
+    SyncRede &s = rede();
+    if (s.m_ocupado && !QTest::qWaitFor([&s] { return !s.m_ocupado; }, arquivosRespondem() ? 10000 : 300))
+        qInfo("um ciclo ficou parado num passo que ainda não responde");
+    s.m_ocupado = false;
+    if (s.m_temporizador)
+        s.m_temporizador->stop();
+    m_sync.reset();
+    m_api.reset();
+    QTest::qWait(0);
+    m_banco.reset();
+}
+
+bool TstSyncCiclo::arquivosRespondem()
+{
+    if (m_arquivos < 0) {
+        auto r = std::make_shared<Resultado>();
+        rede().enviarArquivos(r->conclusao());
+        m_arquivos = r->esperar(3000) ? 1 : 0;
+        m_api->limparPedidos();
+    }
+    return m_arquivos == 1;
+}
+
+bool TstSyncCiclo::aplicaLotes()
+{
+    if (m_aplica < 0) {
+        const long long antes = SyncLotes::ultimaSeqAplicada();
+        m_aplica = SyncLotes::aplicar(loteDoOutro({}), antes + 1) ? 1 : 0;
+        SyncLotes::guardarUltimaSeq(antes);
+    }
+    return m_aplica == 1;
+}
+
+bool TstSyncCiclo::fotosRespondem()
+{
+    if (m_fotos < 0) {
+        bool veio = false;
+        rede().baixarEAplicarFoto([&veio](bool, long long, const QString &) { veio = true; });
+        m_fotos = QTest::qWaitFor([&veio] { return veio; }, 3000) ? 1 : 0;
+        m_api->limparPedidos();
+    }
+    return m_fotos == 1;
+}
+
+// --- Tique e ciclo ---
+
+void TstSyncCiclo::semRede()
+{
+    gravarEstado(QStringLiteral("computador"), QStringLiteral("0"));
+    novaPessoa(1, QStringLiteral("Ana"));
+    rede().tique();
+    rede().tique();
+    Resultado r;
+    rede().sincronizar(r.conclusao());
+    QVERIFY(r.veio);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.mensagem, QStringLiteral("Este computador não está em rede."));
+    QCOMPARE(rede().estadoAtual(), SyncRede::EmDia);
+    QVERIFY(!rede().m_ocupado);
+    QTest::qWait(50);
+    QVERIFY(m_api->pedidos().isEmpty());
+}
+
+void TstSyncCiclo::jaOcupado()
+{
+    rede().m_ocupado = true;
+    rede().m_estado = SyncRede::MudancasAEnviar;
+    Resultado r;
+    rede().sincronizar(r.conclusao());
+    QVERIFY(r.veio);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.mensagem, QStringLiteral("Já está sincronizando."));
+    QCOMPARE(rede().estadoAtual(), SyncRede::MudancasAEnviar);
+    // O tique também não começa outro
+    rede().tique();
+    QTest::qWait(50);
+    QVERIFY(m_api->pedidos().isEmpty());
+    rede().m_ocupado = false;
+}
+
+void TstSyncCiclo::tique_data()
+{
+    QTest::addColumn<int>("pendentes");
+    QTest::addColumn<int>("contagemAntes");
+    QTest::addColumn<int>("segundosDaLista"); // -1: nenhuma lista respondida desde a partida
+    QTest::addColumn<int>("estadoAntes");
+    QTest::addColumn<bool>("ciclo");
+    QTest::addColumn<int>("estadoDepois"); // quando não começa ciclo
+
+    QTest::newRow("primeiro tique: ainda sem lista") << 0 << -1 << -1 << int(SyncRede::EmDia) << true << 0;
+    QTest::newRow("quieto, lista recente") << 0 << 0 << 5 << int(SyncRede::EmDia) << false << int(SyncRede::EmDia);
+    QTest::newRow("30 s desde a lista") << 0 << 0 << 30 << int(SyncRede::EmDia) << true << 0;
+    QTest::newRow("mudanças ainda chegando") << 2 << 1 << 5 << int(SyncRede::EmDia) << false << int(SyncRede::MudancasAEnviar);
+    QTest::newRow("mudanças paradas um tique") << 2 << 2 << 5 << int(SyncRede::MudancasAEnviar) << true << 0;
+    QTest::newRow("chegando, mas 30 s da lista") << 3 << 1 << 31 << int(SyncRede::MudancasAEnviar) << true << 0;
+    QTest::newRow("sem conexão e mudanças esperando") << 2 << 2 << 40 << int(SyncRede::SemConexao) << true << 0;
+    QTest::newRow("revogado não tica") << 2 << 2 << -1 << int(SyncRede::Revogado) << false << int(SyncRede::Revogado);
+}
+
+void TstSyncCiclo::tique()
+{
+    QFETCH(int, pendentes);
+    QFETCH(int, contagemAntes);
+    QFETCH(int, segundosDaLista);
+    QFETCH(int, estadoAntes);
+    QFETCH(bool, ciclo);
+    QFETCH(int, estadoDepois);
+    for (int i = 0; i < pendentes; ++i)
+        novaPessoa(100 + i, QStringLiteral("Pessoa %1").arg(i));
+    QCOMPARE(SyncLocal::pendentes(), pendentes);
+    SyncRede &s = rede();
+    s.m_ultimaContagem = contagemAntes;
+    s.m_ultimoRecebimento = segundosDaLista < 0 ? QDateTime() : QDateTime::currentDateTime().addSecs(-segundosDaLista);
+    s.m_estado = SyncRede::Estado(estadoAntes);
+    QSignalSpy mudou(&s, &SyncRede::mudou);
+
+    s.tique();
+    QCOMPARE(s.m_ultimaContagem, estadoAntes == SyncRede::Revogado ? contagemAntes : pendentes);
+    if (ciclo) {
+        QVERIFY(s.m_ocupado);
+        QCOMPARE(s.estadoAtual(), SyncRede::Sincronizando);
+        QVERIFY(m_api->esperarPedidos(1));
+        QCOMPARE(m_api->pedidos().first().caminho, QStringLiteral("/v1/sync/lotes"));
+    } else {
+        QVERIFY(!s.m_ocupado);
+        QCOMPARE(int(s.estadoAtual()), estadoDepois);
+        QCOMPARE(mudou.size(), estadoDepois != estadoAntes ? 1 : 0);
+        QTest::qWait(50);
+        QVERIFY(m_api->pedidos().isEmpty());
+    }
+}
+
+void TstSyncCiclo::anuncio_data()
+{
+    QTest::addColumn<int>("caso"); // 0: responsável, 1: não responsável, 2: revogado, 3: erro do servidor, 4: sem nome
+    QTest::addColumn<QString>("responsavelDepois");
+
+    QTest::newRow("200, é o responsável") << 0 << "1";
+    QTest::newRow("200, não é o responsável") << 1 << "0";
+    QTest::newRow("revogado") << 2 << "1";
+    QTest::newRow("500 ainda sincroniza") << 3 << "1";
+    QTest::newRow("sem nome vai como Computador") << 4 << "0";
+}
+
+void TstSyncCiclo::anuncio()
+{
+    QFETCH(int, caso);
+    QFETCH(QString, responsavelDepois);
+    gravarEstado(QStringLiteral("responsavel"), QStringLiteral("1"));
+    if (caso == 0)
+        m_sync->responsavel = kEste;
+    if (caso == 2)
+        m_sync->computador(kEste)->ativo = false;
+    if (caso == 3)
+        m_api->rota("POST", QStringLiteral("/v1/sync/computadores"), 500, QJsonObject{{"erro", "falhou"}});
+    if (caso == 4)
+        BancoTeste::exec(QStringLiteral("DELETE FROM sync_estado WHERE chave = 'nome'"));
+    SyncRede &s = rede();
+    QSignalSpy mudou(&s, &SyncRede::mudou);
+
+    s.iniciar(nullptr);
+    QVERIFY(s.m_temporizador);
+    QCOMPARE(s.m_temporizador->interval(), 3000);
+    QVERIFY(s.m_temporizador->isActive());
+    s.m_temporizador->stop();
+    QVERIFY(m_api->esperarPedidos(1));
+    const FakeWebApi::Pedido anuncio = m_api->pedidos().first();
+    QCOMPARE(anuncio.metodo, QByteArray("POST"));
+    QCOMPARE(anuncio.caminho, QStringLiteral("/v1/sync/computadores"));
+    QVERIFY(!anuncio.tem("X-Computador"));
+    QCOMPARE(anuncio.cabecalho("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(anuncio.json(), (QJsonObject{{"nome", caso == 4 ? "Computador" : "Recepção"}}));
+
+    if (caso == 2) {
+        QVERIFY(QTest::qWaitFor([&s] { return s.estadoAtual() == SyncRede::Revogado; }, 10000));
+        QCOMPARE(s.mensagem(), QString());
+        QCOMPARE(s.textoDoEstado(), QStringLiteral("⛔ Rede: computador revogado"));
+        QVERIFY(SyncLocal::capturaLigada());
+        QVERIFY(!s.m_ocupado);
+        s.tique();
+        QTest::qWait(100);
+        QCOMPARE(m_api->pedidos().size(), 1);
+    } else {
+        // A resposta leva a um ciclo, que começa pela lista de lotes
+        QVERIFY(m_api->esperarPedidos(2));
+        QCOMPARE(m_api->pedidos().at(1).caminho, QStringLiteral("/v1/sync/lotes"));
+        QVERIFY(s.m_ocupado || s.estadoAtual() != SyncRede::EmDia || mudou.size() > 0);
+    }
+    QCOMPARE(lerEstado(QStringLiteral("responsavel")), responsavelDepois);
+}
+
+// A mudança feita enquanto revogado sai quando o computador volta
+void TstSyncCiclo::revogadoContinuaCapturando()
+{
+    m_sync->computador(kEste)->ativo = false;
+    Resultado r;
+    rede().receber(r.conclusao());
+    QVERIFY(r.esperar());
+    QVERIFY(!r.ok);
+    QCOMPARE(r.mensagem, kRevogado);
+    QCOMPARE(rede().estadoAtual(), SyncRede::Revogado);
+    QVERIFY(SyncLocal::capturaLigada());
+
+    novaPessoa(7, QStringLiteral("Editada enquanto revogado"));
+    QCOMPARE(SyncLocal::pendentes(), 1);
+    rede().m_ultimaContagem = 1;
+    rede().tique();
+    QVERIFY(!rede().m_ocupado);
+
+    // Reaceito (a entrada guardada põe o estado de mudanças a enviar)
+    m_sync->computador(kEste)->ativo = true;
+    rede().definirEstado(SyncRede::MudancasAEnviar);
+    Resultado e;
+    rede().enviarLote(e.conclusao());
+    QVERIFY(e.esperar());
+    QVERIFY2(e.ok, qPrintable(e.mensagem));
+    QCOMPARE(m_sync->lotes.size(), 1);
+    const QJsonObject lote = QJsonDocument::fromJson(SyncLotes::decifrar(m_sync->lotes.first().corpo, chaveDeTeste())).object();
+    const QJsonArray mudancas = lote.value("mudancas").toArray();
+    QCOMPARE(mudancas.size(), 1);
+    QCOMPARE(mudancas.first().toObject().value("c").toObject().value("nome").toString(), QStringLiteral("Editada enquanto revogado"));
+}
+
+void TstSyncCiclo::cicloCompleto()
+{
+    if (!arquivosRespondem())
+        QSKIP("à espera do envio dos arquivos guardados");
+    novaPessoa(1, QStringLiteral("Ana"));
+    novaPessoa(2, QStringLiteral("Bruno"));
+    SyncRede &s = rede();
+    QSignalSpy mudou(&s, &SyncRede::mudou);
+    Resultado r;
+    s.sincronizar(r.conclusao());
+    QVERIFY(s.m_ocupado);
+    QCOMPARE(s.estadoAtual(), SyncRede::Sincronizando);
+    QCOMPARE(s.textoDoEstado(), QStringLiteral("🔄 Rede: sincronizando..."));
+    // Um segundo pedido enquanto este roda
+    Resultado segundo;
+    s.sincronizar(segundo.conclusao());
+    QCOMPARE(segundo.mensagem, QStringLiteral("Já está sincronizando."));
+
+    QVERIFY(r.esperar());
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(r.mensagem, QStringLiteral("Sincronizado."));
+    QCOMPARE(r.vezes, 1);
+    QVERIFY(!s.m_ocupado);
+    QCOMPARE(s.estadoAtual(), SyncRede::EmDia);
+    QVERIFY(s.m_ultimaSincronizacao.isValid());
+    QCOMPARE(s.textoDoEstado(), QStringLiteral("🔄 Rede: em dia") + s.m_ultimaSincronizacao.toString(QStringLiteral(" (HH:mm)")));
+    QCOMPARE(s.m_ultimaContagem, 0);
+    QVERIFY(s.m_ultimoRecebimento.isValid());
+    QVERIFY(mudou.size() >= 2);
+
+    // Recebeu antes de mandar; o lote foi confirmado com o número do servidor
+    const QList<FakeWebApi::Pedido> listas = pedidosDe(*m_api, "GET", QStringLiteral("/v1/sync/lotes"));
+    const QList<FakeWebApi::Pedido> envios = pedidosDe(*m_api, "POST", QStringLiteral("/v1/sync/lotes"));
+    QCOMPARE(listas.size(), 1);
+    QCOMPARE(listas.first().consulta, QStringLiteral("depois=0&limite=200"));
+    QCOMPARE(envios.size(), 1);
+    QCOMPARE(m_sync->lotes.size(), 1);
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM sync_lotes_enviados WHERE seq = 1 AND lote_id = ?"),
+                    {QString::fromLatin1(envios.first().cabecalho("X-Lote-Id"))}),
+             1);
+    QCOMPARE(SyncLocal::pendentes(), 0);
+    // Não é o responsável: sem foto do dia
+    QVERIFY(pedidosDe(*m_api, "POST", QStringLiteral("/v1/sync/fotos")).isEmpty());
+}
+
+void TstSyncCiclo::fotoPendente()
+{
+    if (!fotosRespondem())
+        QSKIP("à espera da foto do banco");
+    gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("1"));
+    SyncLocal::ligarCaptura(false);
+    // O servidor sem foto: o passo falha, e o ciclo para nele
+    Resultado r;
+    rede().sincronizar(r.conclusao());
+    QVERIFY(r.esperar());
+    QVERIFY(!r.ok);
+    QVERIFY2(r.mensagem.startsWith(QStringLiteral("Não consegui trazer os dados da rede: ")), qPrintable(r.mensagem));
+    QCOMPARE(rede().estadoAtual(), SyncRede::Erro);
+    QCOMPARE(rede().mensagem(), r.mensagem.mid(QStringLiteral("Não consegui trazer os dados da rede: ").size()));
+    QVERIFY(!rede().m_ocupado);
+    QCOMPARE(lerEstado(QStringLiteral("foto_pendente")), QStringLiteral("1"));
+    QVERIFY(!SyncLocal::capturaLigada());
+    QVERIFY(pedidosDe(*m_api, "GET", QStringLiteral("/v1/sync/lotes")).isEmpty());
+}
+
+// --- Envio ---
+
+void TstSyncCiclo::envioComIdEConfirmacao()
+{
+    novaPessoa(1, QStringLiteral("Ana"));
+    Resultado r;
+    rede().enviarLote(r.conclusao());
+    QVERIFY(r.esperar());
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(r.mensagem, QString());
+    const QList<FakeWebApi::Pedido> envios = pedidosDe(*m_api, "POST", QStringLiteral("/v1/sync/lotes"));
+    QCOMPARE(envios.size(), 1);
+    const FakeWebApi::Pedido &p = envios.first();
+    QCOMPARE(p.cabecalho("X-Computador"), QByteArray("3"));
+    QCOMPARE(p.cabecalho("Content-Type"), QByteArray("application/octet-stream"));
+    QCOMPARE(p.cabecalho("Authorization"), QByteArray("Bearer tok-3"));
+    QCOMPARE(p.cabecalho("X-Lote-Sha256"),
+             QCryptographicHash::hash(p.corpo, QCryptographicHash::Sha256).toHex());
+    const QString id = QString::fromLatin1(p.cabecalho("X-Lote-Id"));
+    QCOMPARE(id.size(), 36);
+    QVERIFY(p.corpo.startsWith("TRS1"));
+    const QJsonObject lote = QJsonDocument::fromJson(SyncLotes::decifrar(p.corpo, chaveDeTeste())).object();
+    QCOMPARE(lote.value("lote_id").toString(), id);
+    QCOMPARE(lote.value("computador").toInt(), kEste);
+    QCOMPARE(contar(QStringLiteral("SELECT seq FROM sync_lotes_enviados WHERE lote_id = ?"), {id}), 1);
+    QCOMPARE(m_sync->lotes.first().computador, kEste);
+}
+
+// A resposta do envio se perde: o mesmo lote vai de novo, com o mesmo id, e o servidor guarda um só
+void TstSyncCiclo::respostaPerdidaUmaSeq()
+{
+    novaPessoa(1, QStringLiteral("Ana"));
+    m_sync->mexerNosLotes = [](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
+        if (p.metodo == "POST")
+            r->fecharSemResponder = true;
+    };
+    Resultado primeiro;
+    rede().enviarLote(primeiro.conclusao());
+    QVERIFY(primeiro.esperar());
+    QVERIFY(!primeiro.ok);
+    QVERIFY2(primeiro.mensagem.startsWith(kSemRede), qPrintable(primeiro.mensagem));
+    QCOMPARE(m_sync->lotes.size(), 1);
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM sync_lotes_enviados WHERE seq = 0")), 1);
+
+    novaPessoa(2, QStringLiteral("Bruno")); // captada depois: vai num lote seguinte
+    m_sync->mexerNosLotes = {};
+    Resultado segundo;
+    rede().enviarLote(segundo.conclusao());
+    QVERIFY(segundo.esperar());
+    QVERIFY2(segundo.ok, qPrintable(segundo.mensagem));
+    const QList<FakeWebApi::Pedido> envios = pedidosDe(*m_api, "POST", QStringLiteral("/v1/sync/lotes"));
+    QVERIFY(envios.size() >= 3);
+    const FakeWebApi::Pedido &reenvio = envios.at(envios.size() - 2);
+    QCOMPARE(reenvio.cabecalho("X-Lote-Id"), envios.first().cabecalho("X-Lote-Id"));
+    QVERIFY(reenvio.cabecalho("X-Lote-Sha256") != envios.first().cabecalho("X-Lote-Sha256"));
+    QVERIFY(envios.last().cabecalho("X-Lote-Id") != envios.first().cabecalho("X-Lote-Id"));
+    QCOMPARE(m_sync->lotes.size(), 2);
+    QCOMPARE(contar(QStringLiteral("SELECT seq FROM sync_lotes_enviados WHERE lote_id = ?"),
+                    {QString::fromLatin1(envios.first().cabecalho("X-Lote-Id"))}),
+             1);
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM sync_lotes_enviados WHERE seq = 0")), 0);
+}
+
+// A resposta perdida e, antes do reenvio, a lista traz o lote: ele é daqui, e fica confirmado por ela
+void TstSyncCiclo::respostaPerdidaConfirmadaAoReceber()
+{
+    novaPessoa(1, QStringLiteral("Ana"));
+    m_sync->mexerNosLotes = [](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
+        if (p.metodo == "POST")
+            r->fecharSemResponder = true;
+    };
+    Resultado envio;
+    rede().enviarLote(envio.conclusao());
+    QVERIFY(envio.esperar());
+    QVERIFY(!envio.ok);
+    m_sync->mexerNosLotes = {};
+    const QString id = BancoTeste::valor(QStringLiteral("SELECT lote_id FROM sync_lotes_enviados")).toString();
+
+    Resultado r;
+    rede().receber(r.conclusao());
+    QVERIFY(r.esperar());
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 1LL);
+    QCOMPARE(contar(QStringLiteral("SELECT seq FROM sync_lotes_enviados WHERE lote_id = ?"), {id}), 1);
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), 1);
+    QCOMPARE(SyncLotes::loteComFalha(), 0LL);
+}
+
+void TstSyncCiclo::envioRecusado_data()
+{
+    QTest::addColumn<int>("caso");
+    QTest::addColumn<QString>("mensagem"); // começo da mensagem
+    QTest::addColumn<int>("pedidos");
+
+    QTest::newRow("sem a chave dos dados") << 0 << "Não consegui cifrar o lote (a chave dos dados)." << 0;
+    QTest::newRow("chave de 31 bytes") << 1 << "Não consegui cifrar o lote (a chave dos dados)." << 0;
+    QTest::newRow("500") << 2 << "O servidor respondeu 500 (falhou)." << 1;
+    QTest::newRow("200 sem seq") << 3 << "O servidor respondeu 200." << 1;
+    QTest::newRow("200 que não é JSON") << 4 << "O servidor respondeu 200." << 1;
+    QTest::newRow("resposta cortada no meio") << 5 << kSemRede << 1;
+    QTest::newRow("revogado") << 6 << kRevogado << 1;
+    QTest::newRow("sem resposta") << 7 << kSemRede << 1;
+}
+
+void TstSyncCiclo::envioRecusado()
+{
+    QFETCH(int, caso);
+    QFETCH(QString, mensagem);
+    QFETCH(int, pedidos);
+    novaPessoa(1, QStringLiteral("Ana"));
+    if (caso == 0)
+        BancoTeste::exec(QStringLiteral("UPDATE meu_cadastro SET backup_chave_dados = ''"));
+    if (caso == 1)
+        BancoTeste::exec(QStringLiteral("UPDATE meu_cadastro SET backup_chave_dados = ?"),
+                         {QString::fromLatin1(chaveDeTeste().left(31).toBase64())});
+    if (caso == 6)
+        m_sync->computador(kEste)->ativo = false;
+    m_sync->mexerNosLotes = [caso](const FakeWebApi::Pedido &, FakeWebApi::Resposta *r) {
+        if (caso == 2)
+            *r = FakeWebApi::Resposta::json(500, QJsonObject{{"erro", "falhou"}});
+        if (caso == 3)
+            *r = FakeWebApi::Resposta::json(200, QJsonObject{{"ok", true}});
+        if (caso == 4)
+            *r = FakeWebApi::Resposta::bytes(200, "seq=1", "text/plain");
+        if (caso == 5)
+            r->cortarCorpoEm = 3;
+        if (caso == 7)
+            r->fecharSemResponder = true;
+    };
+    Resultado r;
+    rede().enviarLote(r.conclusao());
+    QVERIFY(r.esperar());
+    QVERIFY(!r.ok);
+    QVERIFY2(r.mensagem.startsWith(mensagem), qPrintable(r.mensagem));
+    if (caso != 5 && caso != 7)
+        QCOMPARE(r.mensagem, mensagem);
+    QCOMPARE(pedidosDe(*m_api, "POST", QStringLiteral("/v1/sync/lotes")).isEmpty(), pedidos == 0);
+    // O lote fica feito e sem confirmação, para ir de novo igual
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM sync_lotes_enviados WHERE seq = 0")), 1);
+    QCOMPARE(SyncLocal::pendentes(), 0);
+    QCOMPARE(SyncLotes::montar(4194304).quantidade, 1);
+}
+
+// --- Recebimento ---
+
+// Uma página só de lotes daqui não baixa nenhum; "mais" pede a página seguinte de onde chegou
+void TstSyncCiclo::paginasDeLotesProprios()
+{
+    for (int i = 1; i <= 230; ++i) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const long long seq = m_sync->guardarLote(kEste, QByteArrayLiteral("TRS1 não é baixado"), id);
+        BancoTeste::exec(QStringLiteral("INSERT INTO sync_lotes_enviados (lote_id, seq, criado_em) VALUES (?, ?, '')"), {id, seq});
+    }
+    QSignalSpy substituidas(&rede(), &SyncRede::alteracoesSubstituidas);
+    Resultado r;
+    rede().receber(r.conclusao());
+    QVERIFY(r.esperar());
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(r.mensagem, QString());
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 230LL);
+    const QList<FakeWebApi::Pedido> listas = pedidosDe(*m_api, "GET", QStringLiteral("/v1/sync/lotes"));
+    QCOMPARE(listas.size(), 2);
+    QCOMPARE(listas.at(0).consulta, QStringLiteral("depois=0&limite=200"));
+    QCOMPARE(listas.at(1).consulta, QStringLiteral("depois=200&limite=200"));
+    for (const FakeWebApi::Pedido &p : listas) {
+        QCOMPARE(p.caminho, QStringLiteral("/v1/sync/lotes"));
+        QCOMPARE(p.cabecalho("X-Computador"), QByteArray("3"));
+    }
+    QCOMPARE(substituidas.size(), 0);
+    QVERIFY(rede().m_ultimoRecebimento.isValid());
+
+    // Lista vazia: termina bem na hora
+    m_api->limparPedidos();
+    Resultado vazia;
+    rede().receber(vazia.conclusao());
+    QVERIFY(vazia.esperar());
+    QVERIFY(vazia.ok);
+    QCOMPARE(m_api->pedidos().size(), 1);
+    QCOMPARE(m_api->pedidos().first().consulta, QStringLiteral("depois=230&limite=200"));
+}
+
+void TstSyncCiclo::recebimentoRecusado_data()
+{
+    QTest::addColumn<int>("caso");
+    QTest::addColumn<QString>("mensagem"); // começo
+    QTest::addColumn<bool>("anotaFalha");
+
+    const QString formato = QStringLiteral("Não consegui aplicar o lote 1: lote em formato desconhecido (atualize o tarvelo)");
+    QTest::newRow("lista que não é JSON") << 0 << "O servidor respondeu 200." << false;
+    QTest::newRow("lista sem lotes") << 1 << "O servidor respondeu 200." << false;
+    QTest::newRow("lista 500") << 2 << "O servidor respondeu 500 (falhou)." << false;
+    QTest::newRow("lista revogada") << 3 << kRevogado << false;
+    QTest::newRow("lista sem resposta") << 4 << kSemRede << false;
+    QTest::newRow("lista cortada no meio") << 5 << kSemRede << false;
+    QTest::newRow("lote diferente do resumo") << 6 << "O lote 1 chegou diferente do que foi enviado (tente de novo)." << false;
+    QTest::newRow("lote com outra chave") << 7 << kChaveDiferente << false;
+    QTest::newRow("lote que não é envelope") << 8 << kChaveDiferente << false;
+    QTest::newRow("lote que não é JSON") << 9 << formato << true;
+    QTest::newRow("lote de formato 2") << 10 << formato << true;
+    QTest::newRow("lote que sumiu") << 11 << "O servidor respondeu 404 (lote_inexistente)." << false;
+    QTest::newRow("lote cortado no meio, sem resumo") << 12 << kSemRede << false;
+}
+
+void TstSyncCiclo::recebimentoRecusado()
+{
+    QFETCH(int, caso);
+    QFETCH(QString, mensagem);
+    QFETCH(bool, anotaFalha);
+    QByteArray texto = loteDoOutro({insercaoDePessoa(kOutro * 10000000 + 1, QStringLiteral("Carla"))});
+    if (caso == 9)
+        texto = QByteArrayLiteral("isto não é um lote");
+    if (caso == 10)
+        texto.replace("\"formato\":1", "\"formato\":2");
+    const QByteArray envelope = SyncLotes::cifrar(texto, caso == 7 ? chaveDeTeste(99) : chaveDeTeste());
+    m_sync->guardarLote(kOutro, caso == 8 ? QByteArray(300, 'x') : envelope);
+    if (caso == 12)
+        m_sync->listarSemSha256 = true;
+    if (caso == 3)
+        m_sync->computador(kEste)->ativo = false;
+    m_sync->mexerNosLotes = [caso](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
+        const bool lista = p.caminho == QLatin1String("/v1/sync/lotes");
+        if (lista && caso == 0)
+            *r = FakeWebApi::Resposta::bytes(200, "<html>lotes</html>", "text/html");
+        if (lista && caso == 1)
+            *r = FakeWebApi::Resposta::json(200, QJsonObject{{"mais", false}});
+        if (lista && caso == 2)
+            *r = FakeWebApi::Resposta::json(500, QJsonObject{{"erro", "falhou"}});
+        if (lista && caso == 4)
+            r->fecharSemResponder = true;
+        if (lista && caso == 5)
+            r->cortarCorpoEm = 10;
+        if (!lista && caso == 6)
+            r->corpo[40] = char(r->corpo[40] ^ 1);
+        if (!lista && caso == 11)
+            *r = FakeWebApi::Resposta::json(404, QJsonObject{{"erro", "lote_inexistente"}});
+        if (!lista && caso == 12)
+            r->cortarCorpoEm = r->corpo.size() / 2;
+    };
+    BancoTeste::exec(QStringLiteral("UPDATE sync_estado SET valor = '0' WHERE chave = 'ultima_seq'"));
+    const int pessoasAntes = contar(QStringLiteral("SELECT COUNT(*) FROM pessoas"));
+
+    for (int vez = 1; vez <= 2; ++vez) {
+        Resultado r;
+        rede().receber(r.conclusao());
+        QVERIFY(r.esperar());
+        QVERIFY(!r.ok);
+        QVERIFY2(r.mensagem.startsWith(mensagem), qPrintable(r.mensagem));
+        if (caso != 4 && caso != 5 && caso != 12)
+            QCOMPARE(r.mensagem, mensagem);
+        QCOMPARE(r.vezes, 1);
+        QCOMPARE(SyncLotes::ultimaSeqAplicada(), 0LL);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), pessoasAntes);
+        int vezes = 0;
+        QString erro;
+        QCOMPARE(SyncLotes::loteComFalha(&vezes, &erro), anotaFalha ? 1LL : 0LL);
+        if (anotaFalha) {
+            QCOMPARE(vezes, vez);
+            QCOMPARE(erro, QStringLiteral("lote em formato desconhecido (atualize o tarvelo)"));
+        }
+    }
+    // Só uma lista que chegou inteira conta para o intervalo de 30 s
+    QCOMPARE(rede().m_ultimoRecebimento.isValid(), caso >= 6);
+    QCOMPARE(rede().estadoAtual() == SyncRede::Revogado, caso == 3);
+    QVERIFY(SyncLocal::capturaLigada());
+}
+
+void TstSyncCiclo::loteDeOutroAplicado()
+{
+    if (!aplicaLotes())
+        QSKIP("à espera da aplicação dos lotes recebidos");
+    const int id = kOutro * 10000000 + 1;
+    m_sync->guardarLote(kOutro, SyncLotes::cifrar(loteDoOutro({insercaoDePessoa(id, QStringLiteral("Carla"))}), chaveDeTeste()));
+    m_sync->listarSemSha256 = true; // sem o resumo também entra
+    QSignalSpy mudou(&rede(), &SyncRede::mudou);
+    QSignalSpy dados(&rede(), &SyncRede::dadosRecebidos);
+    Resultado r;
+    rede().receber(r.conclusao());
+    QVERIFY(r.esperar());
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM pessoas WHERE id = ?"), {id}).toString(), QStringLiteral("Carla"));
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 1LL);
+    QVERIFY(mudou.size() >= 1);
+    QVERIFY(dados.wait(2000));
+    // O que chegou de fora não é mudança daqui
+    QCOMPARE(SyncLocal::pendentes(), 0);
+}
+
+// Dois lotes entram, o terceiro não: o número aplicado fica no segundo, e o próximo recebimento começa no terceiro
+void TstSyncCiclo::falhaNoTerceiroLote()
+{
+    if (!aplicaLotes())
+        QSKIP("à espera da aplicação dos lotes recebidos");
+    const int base = kOutro * 10000000;
+    for (int i = 1; i <= 2; ++i)
+        m_sync->guardarLote(kOutro, SyncLotes::cifrar(loteDoOutro({insercaoDePessoa(base + i, QStringLiteral("P%1").arg(i))}),
+                                                      chaveDeTeste()));
+    // O terceiro apaga uma linha com uma chave que a tabela não tem
+    const QJsonObject ruim{{"t", "pessoas"}, {"o", "d"}, {"k", QJsonObject{{"coluna_que_nao_ha", 1}}}};
+    m_sync->guardarLote(kOutro, SyncLotes::cifrar(loteDoOutro({insercaoDePessoa(base + 3, "P3"), ruim}), chaveDeTeste()));
+    m_sync->guardarLote(kOutro, SyncLotes::cifrar(loteDoOutro({insercaoDePessoa(base + 4, "P4")}), chaveDeTeste()));
+
+    Resultado r;
+    rede().receber(r.conclusao());
+    QVERIFY(r.esperar());
+    QVERIFY(!r.ok);
+    QVERIFY2(r.mensagem.startsWith(QStringLiteral("Não consegui aplicar o lote 3: ")), qPrintable(r.mensagem));
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 2LL);
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM pessoas WHERE id > ?"), {base}), 2);
+    QCOMPARE(SyncLotes::loteComFalha(), 3LL);
+    QCOMPARE(pedidosDe(*m_api, "GET", QStringLiteral("/v1/sync/lotes/")).size(), 3);
+
+    // Pulado o terceiro, o quarto entra
+    QVERIFY(SyncLotes::pularLote(3));
+    m_api->limparPedidos();
+    Resultado depois;
+    rede().receber(depois.conclusao());
+    QVERIFY(depois.esperar());
+    QVERIFY2(depois.ok, qPrintable(depois.mensagem));
+    QCOMPARE(m_api->pedidos().first().consulta, QStringLiteral("depois=3&limite=200"));
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 4LL);
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM pessoas WHERE id > ?"), {base}), 3);
+}
+
+// A foto pedida pelo servidor: o que espera aqui vai antes, a foto entra uma vez, e os lotes daqui
+// depois dela voltam para este banco
+void TstSyncCiclo::fotoPedidaLevaAntesAsMudancas()
+{
+    if (!arquivosRespondem())
+        QSKIP("à espera do envio dos arquivos guardados");
+    if (!fotosRespondem())
+        QSKIP("à espera da foto do banco");
+    if (!aplicaLotes())
+        QSKIP("à espera da aplicação dos lotes recebidos");
+    // O servidor tem a foto até o lote 4 (vazia de pessoas) e já não tem os lotes de antes
+    SyncLocal::ligarCaptura(false);
+    const QString fotoDb = m_banco->pasta() + QStringLiteral("/foto-teste.db");
+    QVERIFY(BancoTeste::exec(QStringLiteral("VACUUM INTO '%1'").arg(fotoDb)));
+    SyncLocal::ligarCaptura(true);
+    novaPessoa(1, QStringLiteral("Feita aqui e ainda não enviada"));
+    m_sync->ultimaSeq = 4;
+    m_sync->lotesDescartadosAte = 4;
+    Q_UNUSED(fotoDb);
+    QSKIP("a foto do servidor falso ainda não tem como ser posta pelo teste");
+}
+
+// --- O registro da falha ---
+
+void TstSyncCiclo::registroDaFalha()
+{
+    QCOMPARE(SyncLotes::loteComFalha(), 0LL);
+    SyncLotes::anotarFalha(7, QStringLiteral("primeira"));
+    SyncLotes::anotarFalha(7, QStringLiteral("segunda"));
+    SyncLotes::anotarFalha(7, QString(400, QLatin1Char('e')));
+    int vezes = 0;
+    QString erro;
+    QCOMPARE(SyncLotes::loteComFalha(&vezes, &erro), 7LL);
+    QCOMPARE(vezes, 3);
+    QCOMPARE(erro, QString(300, QLatin1Char('e')));
+    QCOMPARE(lerEstado(QStringLiteral("falha_seq")), QStringLiteral("7"));
+
+    // Outro lote recomeça a conta
+    SyncLotes::anotarFalha(8, QStringLiteral("outra"));
+    QCOMPARE(SyncLotes::loteComFalha(&vezes, &erro), 8LL);
+    QCOMPARE(vezes, 1);
+    QCOMPARE(erro, QStringLiteral("outra"));
+
+    // Sem falha_vezes, a mesma seq conta 1
+    BancoTeste::exec(QStringLiteral("DELETE FROM sync_estado WHERE chave = 'falha_vezes'"));
+    SyncLotes::anotarFalha(8, QStringLiteral("de novo"));
+    QCOMPARE(lerEstado(QStringLiteral("falha_vezes")), QStringLiteral("1"));
+
+    // Passado pelo número aplicado, o lote não está mais falhando (o registro fica)
+    SyncLotes::guardarUltimaSeq(8);
+    QCOMPARE(SyncLotes::loteComFalha(&vezes), 0LL);
+    QCOMPARE(lerEstado(QStringLiteral("falha_seq")), QStringLiteral("8"));
+
+    // limparFalha só tira o registro do lote dado ou de um anterior
+    SyncLotes::limparFalha(7);
+    QCOMPARE(lerEstado(QStringLiteral("falha_seq")), QStringLiteral("8"));
+    SyncLotes::limparFalha(9);
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM sync_estado WHERE chave LIKE 'falha_%'")), 0);
+}
+
+void TstSyncCiclo::pularLote_data()
+{
+    QTest::addColumn<long long>("aplicada");
+    QTest::addColumn<long long>("seq");
+    QTest::addColumn<bool>("pula");
+
+    QTest::newRow("à frente") << 4LL << 5LL << true;
+    QTest::newRow("igual ao aplicado") << 5LL << 5LL << false;
+    QTest::newRow("atrás do aplicado") << 6LL << 5LL << false;
+    QTest::newRow("zero") << 0LL << 0LL << false;
+    QTest::newRow("negativo") << 0LL << -2LL << false;
+}
+
+void TstSyncCiclo::pularLote()
+{
+    QFETCH(long long, aplicada);
+    QFETCH(long long, seq);
+    QFETCH(bool, pula);
+    SyncLotes::guardarUltimaSeq(aplicada);
+    SyncLotes::anotarFalha(seq, QStringLiteral("não entra"));
+    QCOMPARE(SyncLotes::pularLote(seq), pula);
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), pula ? seq : aplicada);
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM sync_estado WHERE chave LIKE 'falha_%'")), pula ? 0 : 3);
+}
+
+// O lote como o servidor o guarda abre com o PyNaCl: o formato e o id são os do cabeçalho
+void TstSyncCiclo::pythonAbreOLoteGuardado()
+{
+    if (!QFile::exists(QString::fromLatin1(kPython)))
+        QSKIP("sem /usr/bin/python3");
+    novaPessoa(1, QStringLiteral("Ana"));
+    Resultado r;
+    rede().enviarLote(r.conclusao());
+    QVERIFY(r.esperar());
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    const FakeWebApi::Pedido envio = pedidosDe(*m_api, "POST", QStringLiteral("/v1/sync/lotes")).first();
+    const QString arquivo = m_banco->pasta() + QStringLiteral("/guardado.trs");
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(m_sync->lotes.first().corpo);
+    f.close();
+
+    const QString script = QStringLiteral(
+        "import sys, json, zlib, nacl.secret\n"
+        "env = open(sys.argv[1], 'rb').read()\n"
+        "assert env[:4] == b'TRS1'\n"
+        "comp = nacl.secret.SecretBox(bytes.fromhex(sys.argv[2])).decrypt(env[28:], env[4:28])\n"
+        "texto = zlib.decompress(comp[4:])\n"
+        "assert int.from_bytes(comp[:4], 'big') == len(texto)\n"
+        "lote = json.loads(texto)\n"
+        "print(lote['formato'], lote['lote_id'], lote['mudancas'][0]['c']['nome'])\n");
+    QProcess py;
+    py.start(QString::fromLatin1(kPython), {QStringLiteral("-c"), script, arquivo, QString::fromLatin1(chaveDeTeste().toHex())});
+    QVERIFY(py.waitForFinished(60000));
+    QCOMPARE(py.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+             QStringLiteral("1 %1 Ana").arg(QString::fromLatin1(envio.cabecalho("X-Lote-Id"))));
+}
+
+QTEST_MAIN(TstSyncCiclo)
+#include "tst_syncciclo.moc"

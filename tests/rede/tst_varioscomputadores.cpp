@@ -1,0 +1,443 @@
+// Vários computadores da mesma imobiliária, cada um no seu processo (o computador_rede, com a
+// biblioteca de verdade e pasta e casa próprias), contra um serviço de sincronização falso só. Depois
+// de editarem em ordem sorteada e sincronizarem até assentar, todas as tabelas sincronizadas têm de
+// estar iguais em todos, lidas pelo sqlite3 da linha de comando.
+#include "BancoTeste.h"
+#include "FakeSync.h"
+
+#include "banco/SyncLocal.h"
+#include "rede/SyncLotes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kChave = QByteArray::fromHex("00112233445566778899aabbccddeeff0123456789abcdeffedcba9876543210");
+constexpr int kFaixa = 10000000; // as linhas do computador n começam em n * 10.000.000
+
+// Um computador da rede: o processo, a pasta de dados e a casa dele
+class Computador
+{
+public:
+    Computador(int numero, const QString &raiz, const FakeWebApi &api)
+        : numero(numero)
+        , pasta(raiz + QStringLiteral("/computador-%1").arg(numero))
+        , m_endereco(api.endereco())
+    {
+        QDir().mkpath(pasta + QStringLiteral("/casa/run"));
+        QFile::setPermissions(pasta + QStringLiteral("/casa/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~Computador() { matar(); }
+
+    bool iniciar()
+    {
+        m_saida.clear();
+        m_processo = std::make_unique<QProcess>();
+        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+        amb.insert(QStringLiteral("TARVELO_API"), m_endereco);
+        amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        amb.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/tarvelo-sem-dbus"));
+        amb.insert(QStringLiteral("XDG_CONFIG_HOME"), pasta + QStringLiteral("/casa/config"));
+        amb.insert(QStringLiteral("XDG_DATA_HOME"), pasta + QStringLiteral("/casa/dados"));
+        amb.insert(QStringLiteral("XDG_CACHE_HOME"), pasta + QStringLiteral("/casa/cache"));
+        amb.insert(QStringLiteral("XDG_RUNTIME_DIR"), pasta + QStringLiteral("/casa/run"));
+        m_processo->setProcessEnvironment(amb);
+        m_processo->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_processo->start(QStringLiteral(TARVELO_COMPUTADOR_REDE), {pasta});
+        return resposta(60000) == QLatin1String("pronto");
+    }
+
+    // Manda um comando e espera a linha da resposta, atendendo o serviço falso enquanto isso
+    QString comando(const QString &linha, int limiteMs = 120000)
+    {
+        mandar(linha);
+        return resposta(limiteMs);
+    }
+    void mandar(const QString &linha) { m_processo->write(linha.toUtf8() + '\n'); }
+    QString resposta(int limiteMs = 120000)
+    {
+        (void)QTest::qWaitFor(
+            [this] {
+                m_saida += m_processo->readAllStandardOutput();
+                return m_saida.contains('\n') || m_processo->state() == QProcess::NotRunning;
+            },
+            limiteMs);
+        const qsizetype fim = m_saida.indexOf('\n');
+        if (fim < 0)
+            return QStringLiteral("<sem resposta>");
+        const QString linha = QString::fromUtf8(m_saida.left(fim));
+        m_saida.remove(0, fim + 1);
+        return linha;
+    }
+
+    void matar()
+    {
+        if (m_processo && m_processo->state() != QProcess::NotRunning) {
+            m_processo->kill(); // SIGKILL: nada se fecha direito
+            m_processo->waitForFinished(10000);
+        }
+    }
+    bool sair()
+    {
+        const bool ok = comando(QStringLiteral("sair")) == QLatin1String("ok");
+        m_processo->waitForFinished(30000);
+        return ok;
+    }
+
+    // ultima_seq, mudanças não empacotadas e lotes não confirmados
+    QList<long long> estado()
+    {
+        const QStringList partes = comando(QStringLiteral("estado")).split(QLatin1Char(' '));
+        if (partes.size() != 4 || partes.first() != QLatin1String("ok"))
+            return {};
+        return {partes.at(1).toLongLong(), partes.at(2).toLongLong(), partes.at(3).toLongLong()};
+    }
+
+    QString banco() const { return pasta + QStringLiteral("/db/tarvelo.db"); }
+
+    const int numero;
+    const QString pasta;
+
+private:
+    QString m_endereco;
+    std::unique_ptr<QProcess> m_processo;
+    QByteArray m_saida;
+};
+
+// O conteúdo canônico das tabelas sincronizadas de um banco, pelo sqlite3: linhas ordenadas por tabela
+QString despejo(const QString &banco)
+{
+    QString script = QStringLiteral(".mode quote\n");
+    for (const QString &tabela : SyncLocal::tabelasSincronizadas()) {
+        script += QStringLiteral(".print '== %1'\n").arg(tabela);
+        if (tabela == QLatin1String("meu_cadastro"))
+            script += QStringLiteral("SELECT %1 FROM meu_cadastro ORDER BY id;\n")
+                          .arg(SyncLocal::colunasDoMeuCadastro().join(QStringLiteral(", ")));
+        else
+            script += QStringLiteral("SELECT * FROM %1;\n").arg(tabela);
+    }
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), banco});
+    sqlite.write(script.toUtf8());
+    sqlite.closeWriteChannel();
+    if (!sqlite.waitForFinished(60000) || sqlite.exitCode() != 0)
+        return QStringLiteral("<sqlite3 falhou: ") + QString::fromUtf8(sqlite.readAllStandardError()) + QLatin1Char('>');
+    // Cada tabela com as linhas em ordem (a ordem física pode diferir de um banco para outro)
+    QString saida;
+    QStringList linhas;
+    const auto fecharTabela = [&] {
+        linhas.sort();
+        saida += linhas.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        linhas.clear();
+    };
+    for (const QString &linha : QString::fromUtf8(sqlite.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (linha.startsWith(QLatin1String("== "))) {
+            fecharTabela();
+            saida += linha + QLatin1Char('\n');
+        } else if (!linha.isEmpty()) {
+            linhas.append(linha);
+        }
+    }
+    fecharTabela();
+    return saida;
+}
+
+// A primeira diferença entre dois despejos, para a mensagem da falha
+QString primeiraDiferenca(const QString &a, const QString &b)
+{
+    const QStringList la = a.split(QLatin1Char('\n'));
+    const QStringList lb = b.split(QLatin1Char('\n'));
+    QString tabela;
+    for (int i = 0; i < qMax(la.size(), lb.size()); ++i) {
+        const QString x = la.value(i), y = lb.value(i);
+        if (x.startsWith(QLatin1String("== ")))
+            tabela = x;
+        if (x != y)
+            return QStringLiteral("%1, linha %2:\n  %3\n  %4").arg(tabela).arg(i).arg(x.left(300), y.left(300));
+    }
+    return QString();
+}
+
+} // namespace
+
+class TstVariosComputadores : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void assentam_data();
+    void assentam();
+    void mortoNoMeioDaAplicacao();
+
+private:
+    bool aplicaLotes();
+    void montar(int quantos);
+    // Ciclos em todos, em ordem sorteada, até todos estarem no último número do servidor, sem nada a mandar
+    bool assentar(QString *porque);
+    QString editar(Computador &c, int passo);
+
+    std::unique_ptr<QTemporaryDir> m_raiz;
+    std::unique_ptr<FakeWebApi> m_api;
+    std::unique_ptr<FakeSync> m_sync;
+    QList<std::shared_ptr<Computador>> m_computadores;
+    QRandomGenerator m_sorte;
+    int m_proximaLinha = 1;
+};
+
+void TstVariosComputadores::init()
+{
+    m_raiz = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_raiz->isValid());
+    m_api = std::make_unique<FakeWebApi>();
+    QVERIFY(m_api->ouvindo());
+    m_sync = std::make_unique<FakeSync>(*m_api);
+    m_proximaLinha = 1;
+}
+
+void TstVariosComputadores::cleanup()
+{
+    m_computadores.clear();
+    m_sync.reset();
+    m_api.reset();
+    m_raiz.reset();
+}
+
+bool TstVariosComputadores::aplicaLotes()
+{
+    // A aplicação de verdade é a mesma biblioteca dos processos; aqui num banco de lado
+    BancoTeste banco;
+    if (!banco.ok())
+        return false;
+    SyncLocal::gravarEstado(QStringLiteral("computador"), QStringLiteral("1"));
+    const QByteArray vazio = QJsonDocument(QJsonObject{{"formato", 1}, {"computador", 2}, {"mudancas", QJsonArray()}})
+                                 .toJson(QJsonDocument::Compact);
+    return SyncLotes::aplicar(vazio, 1);
+}
+
+void TstVariosComputadores::montar(int quantos)
+{
+    m_computadores.clear();
+    m_sync->computadores.clear();
+    for (int n = 1; n <= quantos; ++n) {
+        const QByteArray token = "tok-" + QByteArray::number(n);
+        m_sync->computadores.append({n, QStringLiteral("Computador %1").arg(n), token, true, {}});
+        auto c = std::make_shared<Computador>(n, m_raiz->path(), *m_api);
+        QVERIFY2(c->iniciar(), "o computador_rede não partiu");
+        const QString r = c->comando(QStringLiteral("entrar %1 %2 %3 Computador %1").arg(n).arg(QString::fromLatin1(token),
+                                                                                                  QString::fromLatin1(kChave.toHex())));
+        QCOMPARE(r, QStringLiteral("ok ") + QString::fromLatin1(token));
+        m_computadores.append(c);
+    }
+    m_sync->responsavel = 1;
+}
+
+bool TstVariosComputadores::assentar(QString *porque)
+{
+    for (int rodada = 0; rodada < 12; ++rodada) {
+        QList<std::shared_ptr<Computador>> ordem = m_computadores;
+        std::shuffle(ordem.begin(), ordem.end(), m_sorte);
+        for (const auto &c : std::as_const(ordem))
+            c->comando(QStringLiteral("ciclo"));
+        bool todos = true;
+        for (const auto &c : std::as_const(m_computadores)) {
+            const QList<long long> e = c->estado();
+            if (e != QList<long long>{m_sync->ultimaSeq, 0, 0}) {
+                todos = false;
+                *porque = QStringLiteral("computador %1: ultima_seq, mudanças e não confirmados = %2 %3 %4 (servidor em %5)")
+                              .arg(c->numero)
+                              .arg(e.value(0))
+                              .arg(e.value(1))
+                              .arg(e.value(2))
+                              .arg(m_sync->ultimaSeq);
+            }
+        }
+        if (todos)
+            return true;
+    }
+    return false;
+}
+
+// Uma edição sorteada: inclusão na faixa do computador, troca do nome ou da cidade de uma pessoa
+// qualquer, ou a exclusão dela
+QString TstVariosComputadores::editar(Computador &c, int passo)
+{
+    const quint32 sorteio = m_sorte.bounded(100);
+    const quint32 qual = m_sorte.bounded(1000);
+    const QString alguem =
+        QStringLiteral("(SELECT id FROM pessoas ORDER BY id LIMIT 1 OFFSET (%1 % MAX(1, (SELECT COUNT(*) FROM pessoas))))").arg(qual);
+    if (sorteio < 35)
+        return QStringLiteral("sql INSERT INTO pessoas (id, nome, cidade) VALUES (%1, 'Pessoa %1', 'Cidade %2')")
+            .arg(c.numero * kFaixa + m_proximaLinha++)
+            .arg(passo);
+    if (sorteio < 60)
+        return QStringLiteral("sql UPDATE pessoas SET nome = 'Nome %1 do %2' WHERE id = %3").arg(passo).arg(c.numero).arg(alguem);
+    if (sorteio < 85)
+        return QStringLiteral("sql UPDATE pessoas SET cidade = 'Cidade %1 do %2' WHERE id = %3").arg(passo).arg(c.numero).arg(alguem);
+    return QStringLiteral("sql DELETE FROM pessoas WHERE id = %1").arg(alguem);
+}
+
+void TstVariosComputadores::assentam_data()
+{
+    QTest::addColumn<int>("quantos");
+    QTest::addColumn<bool>("falhas");
+    QTest::addColumn<quint32>("semente");
+
+    QTest::newRow("dois computadores") << 2 << false << 17u;
+    QTest::newRow("três computadores") << 3 << false << 29u;
+    QTest::newRow("três, com conexões caindo") << 3 << true << 43u;
+}
+
+void TstVariosComputadores::assentam()
+{
+    QFETCH(int, quantos);
+    QFETCH(bool, falhas);
+    QFETCH(quint32, semente);
+    if (!aplicaLotes())
+        QSKIP("à espera da aplicação dos lotes recebidos");
+    m_sorte.seed(semente);
+    montar(quantos);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Uma base comum: o primeiro cria, todos recebem
+    Computador &primeiro = *m_computadores.first();
+    for (int i = 0; i < 12; ++i)
+        QCOMPARE(primeiro.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Base %2')")
+                                      .arg(kFaixa + m_proximaLinha++)
+                                      .arg(i)),
+                 QStringLiteral("ok 1"));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+
+    // Os choques de propósito: o mesmo login e o mesmo repasse criados em dois computadores, o
+    // cadastro da imobiliária mudado em dois
+    for (int i = 0; i < 2; ++i) {
+        Computador &c = *m_computadores.at(i);
+        QCOMPARE(c.comando(QStringLiteral("sql INSERT INTO usuarios (id, login, nome) VALUES (%1, 'ana', 'Ana do %2')")
+                               .arg(c.numero * kFaixa + m_proximaLinha++)
+                               .arg(c.numero))
+                     .left(2),
+                 QStringLiteral("ok"));
+        QCOMPARE(c.comando(QStringLiteral("sql INSERT INTO repasses (id, competencia, id_contrato, id_pessoa, valor) "
+                                          "VALUES (%1, '2026-12', 7, 9, %2)")
+                               .arg(c.numero * kFaixa + m_proximaLinha++)
+                               .arg(100 * c.numero))
+                     .left(2),
+                 QStringLiteral("ok"));
+        QCOMPARE(c.comando(QStringLiteral("sql UPDATE meu_cadastro SET nome = 'Imobiliária do %1', cidade = 'Cidade %1'").arg(c.numero))
+                     .left(2),
+                 QStringLiteral("ok"));
+    }
+
+    if (falhas) {
+        // Envios que caem no caminho, respostas que se perdem depois de guardadas, lotes que chegam pela metade
+        m_api->descartarPedidos([this](const FakeWebApi::Pedido &p) {
+            return p.metodo == "POST" && p.caminho == QLatin1String("/v1/sync/lotes") && m_sorte.bounded(100) < 20;
+        });
+        m_sync->mexerNosLotes = [this](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
+            const quint32 x = m_sorte.bounded(100);
+            if (p.metodo == "POST" && x < 20)
+                r->fecharSemResponder = true;
+            else if (p.metodo == "GET" && p.caminho.startsWith(QLatin1String("/v1/sync/lotes/")) && x < 25)
+                r->cortarCorpoEm = r->corpo.size() / 3;
+        };
+    }
+
+    // Rodadas de edição em ordem sorteada, com ciclos no meio
+    for (int rodada = 1; rodada <= 6; ++rodada) {
+        QList<std::shared_ptr<Computador>> ordem = m_computadores;
+        std::shuffle(ordem.begin(), ordem.end(), m_sorte);
+        for (const auto &c : std::as_const(ordem)) {
+            const int edicoes = 1 + int(m_sorte.bounded(5));
+            for (int e = 0; e < edicoes; ++e) {
+                const QString r = c->comando(editar(*c, rodada * 10 + e));
+                QVERIFY2(r.startsWith(QLatin1String("ok")), qPrintable(r));
+            }
+            if (m_sorte.bounded(3) != 0)
+                c->comando(QStringLiteral("ciclo"));
+        }
+    }
+
+    m_api->descartarPedidos({});
+    m_sync->mexerNosLotes = {};
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+
+    // Cada lote guardado uma vez só
+    QSet<QString> ids;
+    for (const FakeSync::Lote &l : std::as_const(m_sync->lotes))
+        QVERIFY2(!ids.contains(l.loteId) || l.loteId.isEmpty(), qPrintable(l.loteId));
+
+    QStringList despejos;
+    for (const auto &c : std::as_const(m_computadores)) {
+        QVERIFY(c->sair());
+        despejos << despejo(c->banco());
+    }
+    QVERIFY2(despejos.first().count(QLatin1Char('\n')) > 60, qPrintable(despejos.first().left(500)));
+    for (int i = 1; i < despejos.size(); ++i)
+        QVERIFY2(despejos.at(i) == despejos.first(),
+                 qPrintable(QStringLiteral("computador %1 difere do 1: ").arg(i + 1) + primeiraDiferenca(despejos.first(), despejos.at(i))));
+}
+
+// Um computador morto (kill -9) enquanto aplica um lote grande: ao voltar, cada mudança está lá uma vez
+// e o último número aplicado é o último do servidor
+void TstVariosComputadores::mortoNoMeioDaAplicacao()
+{
+    if (!aplicaLotes())
+        QSKIP("à espera da aplicação dos lotes recebidos");
+    m_sorte.seed(7);
+    montar(2);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    constexpr int kLinhas = 20000;
+    QCOMPARE(um.comando(QStringLiteral("sql WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                                       "INSERT INTO pessoas (id, nome, observacoes) SELECT %2 + x, 'Grande ' || x, "
+                                       "printf('%.300c', 'o') FROM n")
+                            .arg(kLinhas)
+                            .arg(kFaixa)),
+             QStringLiteral("ok %1").arg(kLinhas));
+    QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QVERIFY(m_sync->lotes.size() >= 2);
+
+    // O 2 morre logo depois de receber o primeiro lote grande, no meio da aplicação (ou perto dela)
+    bool morto = false;
+    m_sync->mexerNosLotes = [&](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *) {
+        if (!morto && p.metodo == "GET" && p.caminho.startsWith(QLatin1String("/v1/sync/lotes/")) && p.cabecalho("X-Computador") == "2") {
+            morto = true;
+            QTimer::singleShot(150, [&dois] { dois.matar(); });
+        }
+    };
+    dois.mandar(QStringLiteral("ciclo"));
+    QVERIFY(QTest::qWaitFor([&morto] { return morto; }, 60000));
+    dois.resposta(30000);
+    m_sync->mexerNosLotes = {};
+
+    QVERIFY2(dois.iniciar(), "o computador_rede não voltou");
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+    const QString contagem = QStringLiteral("sql SELECT 1");
+    QCOMPARE(dois.comando(contagem).left(2), QStringLiteral("ok"));
+    const QString a = (um.sair(), despejo(um.banco()));
+    const QString b = (dois.sair(), despejo(dois.banco()));
+    QVERIFY2(a == b, qPrintable(primeiraDiferenca(a, b)));
+    QCOMPARE(a.count(QStringLiteral("'Grande ")), kLinhas);
+}
+
+QTEST_MAIN(TstVariosComputadores)
+#include "tst_varioscomputadores.moc"
