@@ -201,6 +201,7 @@ private slots:
     void aprovacaoQueNaoServe_data();
     void aprovacaoQueNaoServe();
     void aprovacaoAbreAChaveEEntra();
+    void aprovadoPeloOutroComputador();
 
     void entradaInvalida_data();
     void entradaInvalida();
@@ -546,6 +547,54 @@ void TstEntrada::aprovacaoAbreAChaveEEntra()
     QCOMPARE(cadastro(QStringLiteral("id_sistema")).toString(), QStringLiteral("ABCD-1234-EF"));
 }
 
+void TstEntrada::aprovadoPeloOutroComputador()
+{
+    // As duas pontas no mesmo banco: quem pede (fora da rede) e quem aprova (o computador 1, com a
+    // chave dos dados), cada uma com o seu número na hora de falar com o servidor
+    FakeWebApi api;
+    api.usarComoApi();
+    FakeSync sync(api);
+    criarCadastro(chaveDeTeste(42));
+    FakeSync::Computador recepcao;
+    recepcao.numero = 1;
+    recepcao.nome = QStringLiteral("Recepção");
+    recepcao.token = QByteArrayLiteral("token-velho");
+    sync.computadores.append(recepcao);
+    sync.responsavel = 1;
+    SyncRede &s = SyncRede::instancia();
+
+    auto pedido = novoFim();
+    s.pedirEntrada(QStringLiteral("abcd-1234-ef"), QStringLiteral("Notebook"), conclusao(pedido));
+    QTRY_VERIFY_WITH_TIMEOUT(pedido->chegou, 10000);
+    QVERIFY2(pedido->ok, qPrintable(pedido->texto));
+    const FakeSync::PedidoDeEntrada enviado = sync.pedidosDeEntrada.first();
+    // Quem aprova vê o mesmo código
+    QCOMPARE(SyncRede::codigoDoPedido(enviado.chavePublica, enviado.id), pedido->texto);
+
+    gravarEstado(QStringLiteral("computador"), QStringLiteral("1"));
+    auto aprovado = novoFim();
+    s.aprovarPedido(enviado.id, enviado.chavePublica, conclusao(aprovado));
+    QTRY_VERIFY_WITH_TIMEOUT(aprovado->chegou, 10000);
+    QVERIFY2(aprovado->ok, qPrintable(aprovado->texto));
+    gravarEstado(QStringLiteral("computador"), QStringLiteral("0"));
+
+    auto fim = novoFimDoPedido();
+    s.consultarPedido(conclusao(fim));
+    QTRY_VERIFY_WITH_TIMEOUT(fim->chegou, 20000);
+    // A chave selada lá abriu aqui: o que falta é só guardar a entrada
+    QVERIFY2(fim->texto != QStringLiteral("Não consegui abrir a chave dos dados que veio do outro computador."),
+             qPrintable(fim->texto));
+    QVERIFY(!s.temPedidoAberto());
+    if (fim->estado == SyncRede::FalhaNoPedido && fim->texto.startsWith(kFalhaNoCadastro) && !chaveDoBackupPronta())
+        QSKIP(qPrintable(kAguardandoChave));
+    QCOMPARE(fim->estado, SyncRede::Aprovado);
+    QVERIFY2(fim->texto.startsWith(QStringLiteral("Este é o computador 2 da rede")) || fim->texto.startsWith(QStringLiteral("Pronto! Este é o computador 2 da rede")),
+             qPrintable(fim->texto));
+    QVERIFY2(fim->texto.endsWith(QStringLiteral("\n\n(Aprovado por \"Recepção\".)")), qPrintable(fim->texto));
+    QCOMPARE(estado(QStringLiteral("computador")), QStringLiteral("2"));
+    QCOMPARE(TokenNoCofre::ler(), QString::fromLatin1(sync.computador(2)->token));
+}
+
 // --- Guardar a entrada ---
 
 void TstEntrada::entradaInvalida_data()
@@ -623,8 +672,13 @@ void TstEntrada::readmitido()
     s.m_mensagem = QStringLiteral("revogado");
 
     auto fim = novoFim();
+    auto naConclusao = std::make_shared<QPair<int, QString>>(-1, QStringLiteral("?"));
     s.gravarEntrada(QStringLiteral(" abcd-1234-ef"), QStringLiteral("Outro nome"), chaveDeTeste(42),
-                    QJsonObject{{"token", "tok-7"}, {"computador", "7"}, {"responsavel", true}}, conclusao(fim));
+                    QJsonObject{{"token", "tok-7"}, {"computador", "7"}, {"responsavel", true}},
+                    [fim, naConclusao](bool ok, const QString &texto) {
+                        *naConclusao = {int(SyncRede::instancia().estadoAtual()), SyncRede::instancia().mensagem()};
+                        conclusao(fim)(ok, texto);
+                    });
     QVERIFY(fim->chegou);
     QVERIFY2(fim->ok, qPrintable(fim->texto));
     QCOMPARE(fim->texto, QStringLiteral("Pronto: este computador (nº 7) voltou a conversar com a rede. Os dados daqui ficaram "
@@ -638,8 +692,10 @@ void TstEntrada::readmitido()
     QCOMPARE(estado(QStringLiteral("responsavel")), QStringLiteral("1"));
     QCOMPARE(estado(QStringLiteral("nome")), QStringLiteral("Notebook"));
     QCOMPARE(estado(QStringLiteral("foto_pendente")), QStringLiteral("0"));
-    QCOMPARE(s.estadoAtual(), SyncRede::MudancasAEnviar);
-    QCOMPARE(s.mensagem(), QString());
+    QCOMPARE(naConclusao->first, int(SyncRede::MudancasAEnviar));
+    QCOMPARE(naConclusao->second, QString());
+    // E a troca recomeça logo depois
+    QCOMPARE(s.estadoAtual(), SyncRede::Sincronizando);
 }
 
 void TstEntrada::computadorNovoSemCadastro()
