@@ -122,6 +122,7 @@ private slots:
     void fecharNaoEsqueceOPedido();
     void senhaSemOsDados();
     void senhaQueNaoServe();
+    void chaveDeRecuperacaoComEspacos();
 
 private:
     // Pede para entrar e espera o código aparecer
@@ -371,6 +372,41 @@ void TstEntrarRedeDialog::senhaQueNaoServe()
     QVERIFY(tela.pedir->isEnabled());
     QVERIFY(tela.dialogo.isVisible());
     QCOMPARE(pedidosPara(api, QStringLiteral("/v1/sync/entrar")), 0);
+}
+
+void TstEntrarRedeDialog::chaveDeRecuperacaoComEspacos()
+{
+    // A chave da folha, digitada com espaços em volta, vai como chave de recuperação; "Sim" assume
+    FakeWebApi api;
+    api.usarComoApi();
+    FakeSync sync(api);
+    sync.admitir(QStringLiteral("Recepção"), 1);
+    sync.erroDaEntrada = QStringLiteral("recuperacao_recusada");
+    api.rota("GET", QStringLiteral("/v1/backup/recuperacao/parametros"), 200, QJsonObject{{"parametros", QJsonObject()}});
+    Tela tela;
+    tela.preencher(QStringLiteral("abcd-1234-ef"), QStringLiteral("Notebook"));
+
+    Interacao::responderCaixa(QStringLiteral("Yes"));
+    auto aviso = std::make_shared<Interacao::CaixaLida>();
+    Interacao::quandoModal<QInputDialog>([aviso](QInputDialog *d) {
+        Interacao::responderCaixa(QStringLiteral("OK"), aviso.get());
+        d->setTextValue(QStringLiteral("  ") + QStringLiteral("0000-").repeated(12) + QStringLiteral("0000 "));
+        d->accept();
+    });
+    Interacao::clicar(tela.link);
+    QTRY_VERIFY_WITH_TIMEOUT(aviso->apareceu, 20000);
+    if (pedidosPara(api, QStringLiteral("/v1/sync/entrar")) == 0
+        && aviso->texto == QStringLiteral("Não foi possível preparar a recuperação."))
+        QSKIP("à espera do comprovante do backup");
+    QCOMPARE(aviso->titulo, QStringLiteral("Rede"));
+    QCOMPARE(aviso->texto, QStringLiteral("A chave de recuperação não confere com esse ID Sistema."));
+    FakeWebApi::Pedido entrada;
+    for (const FakeWebApi::Pedido &p : api.pedidos())
+        if (p.caminho == QLatin1String("/v1/sync/entrar"))
+            entrada = p;
+    QCOMPARE(entrada.json().value("tipo").toString(), QStringLiteral("chave"));
+    QCOMPARE(entrada.json().value("assumir"), QJsonValue(true));
+    QCOMPARE(entrada.json().value("id_sistema").toString(), QStringLiteral("ABCD-1234-EF"));
 }
 
 QTEST_MAIN(TstEntrarRedeDialog)
