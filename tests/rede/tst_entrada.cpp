@@ -202,6 +202,7 @@ private slots:
     void aprovacaoQueNaoServe();
     void aprovacaoAbreAChaveEEntra();
     void aprovadoPeloOutroComputador();
+    void recusadoPeloOutroComputador();
 
     void entradaInvalida_data();
     void entradaInvalida();
@@ -593,6 +594,38 @@ void TstEntrada::aprovadoPeloOutroComputador()
     QVERIFY2(fim->texto.endsWith(QStringLiteral("\n\n(Aprovado por \"Recepção\".)")), qPrintable(fim->texto));
     QCOMPARE(estado(QStringLiteral("computador")), QStringLiteral("2"));
     QCOMPARE(TokenNoCofre::ler(), QString::fromLatin1(sync.computador(2)->token));
+}
+
+void TstEntrada::recusadoPeloOutroComputador()
+{
+    FakeWebApi api;
+    api.usarComoApi();
+    FakeSync sync(api);
+    criarCadastro(chaveDeTeste(42));
+    FakeSync::Computador recepcao;
+    recepcao.numero = 1;
+    recepcao.token = QByteArrayLiteral("token-velho");
+    sync.computadores.append(recepcao);
+    sync.responsavel = 1;
+    SyncRede &s = SyncRede::instancia();
+
+    auto pedido = novoFim();
+    s.pedirEntrada(QStringLiteral("ABCD-1234-EF"), QStringLiteral("Notebook"), conclusao(pedido));
+    QTRY_VERIFY_WITH_TIMEOUT(pedido->chegou, 10000);
+    QVERIFY2(pedido->ok, qPrintable(pedido->texto));
+    gravarEstado(QStringLiteral("computador"), QStringLiteral("1"));
+    auto recusado = novoFim();
+    s.recusarPedido(sync.pedidosDeEntrada.first().id, conclusao(recusado));
+    QTRY_VERIFY_WITH_TIMEOUT(recusado->chegou, 10000);
+    QVERIFY2(recusado->ok, qPrintable(recusado->texto));
+    gravarEstado(QStringLiteral("computador"), QStringLiteral("0"));
+
+    auto fim = novoFimDoPedido();
+    s.consultarPedido(conclusao(fim));
+    QTRY_VERIFY_WITH_TIMEOUT(fim->chegou, 10000);
+    QCOMPARE(fim->estado, SyncRede::Recusado);
+    QCOMPARE(fim->texto, QStringLiteral("O pedido foi recusado no outro computador."));
+    QVERIFY(!s.temPedidoAberto());
 }
 
 // --- Guardar a entrada ---
