@@ -2,6 +2,7 @@
 #include "rede/SyncLotes.h"
 
 #include "banco/SyncLocal.h"
+#include "rede/SyncArquivos.h"
 #include "rede/SyncRotulos.h"
 #include "usuarios/Atividades.h"
 
@@ -135,24 +136,40 @@ struct Chave
 {
     QString condicao;
     QVariantList valores;
-    QString texto; // o JSON da chave, com os membros na ordem das colunas, como os gatilhos gravam
+    QList<QPair<QString, QJsonValue>> membros; // na ordem das colunas da tabela
+
+    // O JSON da chave, com os membros na ordem das colunas, como os gatilhos gravam (montado só quando
+    // alguém procura as mudanças daqui da linha)
+    const QString &texto() const
+    {
+        if (!m_texto) {
+            QStringList textos;
+            for (const auto &[nome, valor] : membros)
+                textos << textoJson(QJsonValue(nome)) + QLatin1Char(':') + textoJson(valor);
+            m_texto = QLatin1Char('{') + textos.join(QLatin1Char(',')) + QLatin1Char('}');
+        }
+        return *m_texto;
+    }
+
+private:
+    mutable std::optional<QString> m_texto;
 };
 
-// A chave de uma linha a partir de (coluna, valor JSON); a ordem do texto é a das colunas da tabela
+// A chave de uma linha a partir de (coluna, valor JSON)
 Chave montarChave(const InfoTabela &info, QList<QPair<QString, QJsonValue>> membros)
 {
-    std::stable_sort(membros.begin(), membros.end(), [&info](const auto &a, const auto &b) {
-        return info.posicao.value(a.first, -1) < info.posicao.value(b.first, -1);
-    });
+    if (membros.size() > 1)
+        std::stable_sort(membros.begin(), membros.end(), [&info](const auto &a, const auto &b) {
+            return info.posicao.value(a.first, -1) < info.posicao.value(b.first, -1);
+        });
     Chave chave;
-    QStringList partes, textos;
+    QStringList partes;
     for (const auto &[nome, valor] : membros) {
         partes << nome + QStringLiteral(" = ?");
         chave.valores << valorDoJson(valor);
-        textos << textoJson(QJsonValue(nome)) + QLatin1Char(':') + textoJson(valor);
     }
     chave.condicao = partes.join(QStringLiteral(" AND "));
-    chave.texto = QLatin1Char('{') + textos.join(QLatin1Char(',')) + QLatin1Char('}');
+    chave.membros = std::move(membros);
     return chave;
 }
 
@@ -185,6 +202,8 @@ public:
     QStringList avisos;
     QList<QPair<QString, QJsonObject>> inseridas;
     QList<Apagado> apagados;
+    // Fotos cujas linhas o lote apagou: os arquivos saem só depois do commit
+    QList<QPair<QString, QJsonObject>> fotosApagadas;
     QString erro;
 
     // As consultas ficam preparadas durante o lote: num lote grande o mesmo texto roda milhares de vezes
@@ -208,24 +227,31 @@ public:
             *saida = &q;
         return q.exec();
     }
-    // Verdadeiro quando a consulta rodou e trouxe uma linha
-    bool existe(const QString &sql, const QVariantList &valores)
-    {
-        QSqlQuery *q = nullptr;
-        const bool achou = rodar(sql, valores, &q) && q->next();
-        q->finish();
-        return achou;
-    }
     void esquecerConsultas() { m_consultas.clear(); }
 
-    QList<MudancaLocal> mudancasLocais(const QString &tabela, const QString &chaveTexto)
+    // As tabelas em que este computador tem mudanças registradas: nas outras não há o que procurar
+    void lerTabelasComMudancas()
+    {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT DISTINCT tabela FROM sync_mudancas")))
+            while (q.next())
+                m_tabelasComMudancas.insert(q.value(0).toString());
+        else
+            m_todasComMudancas = true;
+    }
+    void mudouAqui(const QString &tabela) { m_tabelasComMudancas.insert(tabela); }
+
+    QList<MudancaLocal> mudancasLocais(const QString &tabela, const Chave &chave)
     {
         QList<MudancaLocal> lista;
+        if (!m_todasComMudancas && !m_tabelasComMudancas.contains(tabela))
+            return lista;
         QSqlQuery *q = nullptr;
         if (rodar(QStringLiteral("SELECT m.operacao, m.mudaram, m.lote_id, l.seq, m.criada_em FROM sync_mudancas m "
                                  "LEFT JOIN sync_lotes_enviados l ON l.lote_id = m.lote_id "
                                  "WHERE m.tabela = ? AND m.chave = json(?)"),
-                  {tabela, chaveTexto}, &q)) {
+                  {tabela, chave.texto()}, &q)) {
             while (q->next()) {
                 MudancaLocal m;
                 const QString op = q->value(0).toString();
@@ -260,6 +286,8 @@ public:
 
 private:
     QHash<QString, std::shared_ptr<QSqlQuery>> m_consultas;
+    QSet<QString> m_tabelasComMudancas;
+    bool m_todasComMudancas = false;
 };
 
 QString agoraMenos15Minutos()
@@ -305,6 +333,8 @@ bool renomearLocal(Aplicacao &ap, const QString &tabela, const Chave &chave, con
     valores << chave.valores;
     const bool ok = ap.rodar(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(tabela, coluna, chave.condicao), valores);
     SyncLocal::ligarCaptura(false);
+    if (ok)
+        ap.mudouAqui(tabela);
     return ok;
 }
 
@@ -376,7 +406,7 @@ bool resolverChoqueNaInclusao(Aplicacao &ap, const QString &tabela, const InfoTa
         const QList<Chave> locais = chavesAchadas(*q, info);
         for (const Chave &local : locais) {
             const QString rotulo = SyncRotulos::rotuloDoRegistro(tabela, info.nomesDasColunas, local.condicao, local.valores);
-            const QSet<QString> p = ap.colunasPendentes(ap.mudancasLocais(tabela, local.texto));
+            const QSet<QString> p = ap.colunasPendentes(ap.mudancasLocais(tabela, local));
             if (indice.size() == 1 && indice.first() == QLatin1String("login")) {
                 const QString valor = textoDe(valores.first());
                 const QString novo = valorLivre(ap, tabela, QStringLiteral("login"), valor);
@@ -471,7 +501,7 @@ bool aplicarInclusao(Aplicacao &ap, const QString &tabela, const InfoTabela &inf
 bool aplicarAlteracao(Aplicacao &ap, const QString &tabela, const InfoTabela &info, const Chave &chave,
                       const QJsonObject &c, qint64 base)
 {
-    const QList<MudancaLocal> locais = ap.mudancasLocais(tabela, chave.texto);
+    const QList<MudancaLocal> locais = ap.mudancasLocais(tabela, chave);
     const QSet<QString> p = ap.colunasPendentes(locais);
     if (p.contains(QStringLiteral("*")))
         return true; // criada aqui e ainda sem lugar antes deste lote: a versão daqui vale
@@ -566,7 +596,7 @@ bool aplicarAlteracao(Aplicacao &ap, const QString &tabela, const InfoTabela &in
         if (achadas.isEmpty())
             continue;
         const Chave &local = achadas.first();
-        const QSet<QString> pl = ap.colunasPendentes(ap.mudancasLocais(tabela, local.texto));
+        const QSet<QString> pl = ap.colunasPendentes(ap.mudancasLocais(tabela, local));
         if (!pl.contains(QStringLiteral("*")) && !pl.contains(QStringLiteral("login")))
             continue;
         const QString novo = valorLivre(ap, tabela, QStringLiteral("login"), valor);
@@ -600,7 +630,7 @@ bool aplicarExclusao(Aplicacao &ap, const QString &tabela, const InfoTabela &inf
         const QString rotulo = SyncRotulos::rotuloDoRegistro(tabela, info.nomesDasColunas, chave.condicao, chave.valores);
         // Alterações daqui ainda sem lugar na ordem, ou confirmadas depois do que quem apagou tinha visto
         const qint64 b = base < 0 ? ap.seq : base;
-        const QList<MudancaLocal> locais = ap.mudancasLocais(tabela, chave.texto);
+        const QList<MudancaLocal> locais = ap.mudancasLocais(tabela, chave);
         for (const MudancaLocal &m : locais) {
             if (m.operacao != QLatin1Char('u'))
                 continue;
@@ -613,6 +643,16 @@ bool aplicarExclusao(Aplicacao &ap, const QString &tabela, const InfoTabela &inf
         }
         if (k.size() == 1 && k.contains(QStringLiteral("id")))
             ap.apagados.append({tabela, valorDoJson(k.value(QStringLiteral("id"))).toLongLong(), rotulo});
+        // A chave sozinha não diz a pasta da foto: a linha é lida antes de sair
+        if (tabela == QLatin1String("anuncio_fotos") || tabela == QLatin1String("vistoria_fotos")) {
+            const QString pai = tabela == QLatin1String("anuncio_fotos") ? QStringLiteral("id_imovel")
+                                                                         : QStringLiteral("id_vistoria");
+            QSqlQuery *l = nullptr;
+            if (ap.rodar(QStringLiteral("SELECT id, %1 FROM %2 WHERE %3").arg(pai, tabela, chave.condicao), chave.valores, &l)
+                && l->next())
+                ap.fotosApagadas.append({tabela, QJsonObject{{QStringLiteral("id"), l->value(0).toString()},
+                                                             {pai, l->value(1).toString()}}});
+        }
     }
     QSqlQuery *q = nullptr;
     if (!ap.rodar(QStringLiteral("DELETE FROM %1 WHERE %2").arg(tabela, chave.condicao), chave.valores, &q)) {
@@ -725,6 +765,17 @@ void conferirDepoisDoLote(Aplicacao &ap)
     }
 }
 
+// A linha incluída leva a chave da mudança mesmo quando as colunas não a trazem: sem ela o banco daria
+// outro id à linha, e as alterações e exclusões seguintes dela não achariam nada
+QJsonObject comAChave(const QJsonObject &c, const QJsonObject &k, const InfoTabela &info)
+{
+    QJsonObject completo = c;
+    for (auto it = k.constBegin(); it != k.constEnd(); ++it)
+        if (info.colunasChave.contains(it.key()) && !completo.contains(it.key()))
+            completo.insert(it.key(), it.value());
+    return completo;
+}
+
 QStringList &substituicoesPendentes()
 {
     static QStringList lista;
@@ -754,6 +805,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
 
     Aplicacao ap;
     ap.seq = seq;
+    ap.lerTabelasComMudancas();
     const QString nome = lote.value(QStringLiteral("nome")).toString();
     ap.origem = nome.isEmpty() ? QStringLiteral("computador %1").arg(computador)
                                : QStringLiteral("computador \"%1\"").arg(nome);
@@ -803,20 +855,26 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
             continue;
         const Chave chave = montarChave(info, membros);
 
-        QSqlQuery *q = nullptr;
-        const QString sqlExiste = QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(tabela, chave.condicao);
-        if (!ap.rodar(sqlExiste, chave.valores, &q))
-            return desfazerAplicacao(erroDa(*q));
-        const bool existe = q->next();
-        q->finish();
+        // A alteração de uma linha que não existe aqui não grava nada nem avisa (o UPDATE não acha a linha e
+        // a leitura dos valores atuais não volta nada): ela dispensa a consulta de existência
+        const bool inclusao = operacao == QLatin1String("i");
+        const bool exclusao = operacao == QLatin1String("d");
+        bool existe = true;
+        if (inclusao || exclusao) {
+            QSqlQuery *q = nullptr;
+            if (!ap.rodar(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(tabela, chave.condicao), chave.valores, &q))
+                return desfazerAplicacao(erroDa(*q));
+            existe = q->next();
+            q->finish();
+        }
 
         const QJsonObject c = m.value(QStringLiteral("c")).toObject();
         bool ok = true;
-        if (operacao == QLatin1String("d"))
+        if (exclusao)
             ok = aplicarExclusao(ap, tabela, info, chave, k, existe, base);
-        else if (operacao == QLatin1String("i") && !existe)
-            ok = aplicarInclusao(ap, tabela, info, c);
-        else if (existe)
+        else if (inclusao && !existe)
+            ok = aplicarInclusao(ap, tabela, info, comAChave(c, k, info));
+        else
             ok = aplicarAlteracao(ap, tabela, info, chave, c, base);
         if (!ok)
             return desfazerAplicacao(ap.erro);
@@ -838,6 +896,8 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         return false;
     }
     substituicoesPendentes() << ap.avisos;
+    for (const auto &[tabela, linha] : std::as_const(ap.fotosApagadas))
+        SyncArquivos::apagarArquivosDaLinha(tabela, linha);
     limparFalha(seq);
     return true;
 }

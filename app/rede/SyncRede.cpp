@@ -144,22 +144,8 @@ QString SyncRede::textoDoErro(int status, const QJsonObject &resposta, const QSt
 
 QByteArray SyncRede::chave() const
 {
-    // A chave dos dados é a mesma do backup na nuvem, guardada por ele (no cofre, quando há); um
-    // campo com o base64 puro (bancos antigos) ainda vale, desde que dê exatamente 32 bytes
-    const QByteArray guardada = BackupNuvem::chaveDados();
-    if (guardada.size() == 32)
-        return guardada;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT backup_chave_dados FROM meu_cadastro ORDER BY id LIMIT 1")) || !q.next())
-        return {};
-    const QByteArray texto = q.value(0).toString().trimmed().toLatin1();
-    if (texto.isEmpty())
-        return {};
-    const auto lida = QByteArray::fromBase64Encoding(texto, QByteArray::AbortOnBase64DecodingErrors);
-    if (!lida || lida.decoded.size() != 32)
-        return {};
-    return lida.decoded;
+    // A chave dos dados é a mesma do backup na nuvem, e só o backup sabe onde ela fica (cofre ou banco)
+    return BackupNuvem::chaveDados();
 }
 
 // --- Apoio ---

@@ -127,7 +127,7 @@ public:
     void revogar(int computador, Conclusao aoTerminar);
     void reativar(int computador, Conclusao aoTerminar);
     // Pula o lote recebido que não entra (SyncLotes::pularLote) e começa um ciclo; falso com a frase
-    // em *erro quando o usuário não é administrador (erro vazio: o lote já não estava parado)
+    // em *erro quando o usuário não é administrador (aí nada muda nem começa)
     bool pularLoteComFalha(long long seq, QString *erro = nullptr);
     // === fim: eventos e computadores ===
 

@@ -324,8 +324,7 @@ bool SyncRede::pularLoteComFalha(long long seq, QString *erro)
     }
     if (erro)
         erro->clear();
-    if (!SyncLotes::pularLote(seq))
-        return false;
+    const bool pulou = SyncLotes::pularLote(seq);
     sincronizar();
-    return true;
+    return pulou;
 }

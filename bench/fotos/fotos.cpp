@@ -144,11 +144,11 @@ int main(int argc, char *argv[])
 
     const qint64 total = linhas();
     Medida::Sqlite piso(bancoPiso, false);
-    // As mesmas condições do banco do programa: WAL, a mesma sincronia e o mesmo cache
-    piso.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    piso.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    piso.exec(QStringLiteral("PRAGMA cache_size = -20000"));
-    piso.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // As mesmas condições da conexão do programa (DbLocal::inicializar): WAL, sincronia, cache, temporários
+    // em memória e a exclusão que zera o que sai
+    for (const char *pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA cache_size = -20000",
+                               "PRAGMA foreign_keys = OFF", "PRAGMA temp_store = MEMORY", "PRAGMA secure_delete = ON"})
+        piso.exec(QLatin1String(pragma));
 
     bool okPrograma = true;
     bool okPiso = true;

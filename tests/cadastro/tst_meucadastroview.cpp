@@ -7,6 +7,7 @@
 #include "banco/DbLocal.h"
 #include "cadastro/MeuCadastroView.h"
 #include "usuarios/UsuariosAba.h"
+#include "rede/RedeAba.h"
 #include "lancamentos/ItensCobrancaConfig.h"
 #include "recebimentos/ContasRecebimento.h"
 #include "recebimentos/ContasRecebimentoWidget.h"
@@ -26,6 +27,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -674,6 +676,24 @@ void TstMeuCadastroView::paginaDosUsuarios()
     MeuCadastroView tela;
     tela.mostrarAssunto(QStringLiteral("Usuários"));
     QVERIFY(tela.findChild<QStackedWidget *>()->currentWidget()->findChild<UsuariosAba *>());
+    QVERIFY(!tela.findChild<RedeAba *>());
+
+    // Com a rede à vista, a aba da rede num grupo próprio, abaixo do grupo dos usuários
+    qputenv("TARVELO_REDE_TESTE", "1");
+    MeuCadastroView comRede;
+    comRede.mostrarAssunto(QStringLiteral("Usuários e rede"));
+    QWidget *pagina = comRede.findChild<QStackedWidget *>()->currentWidget();
+    auto *aba = pagina->findChild<RedeAba *>();
+    QVERIFY(aba);
+    auto *grupo = qobject_cast<QGroupBox *>(aba->parentWidget());
+    QVERIFY(grupo);
+    QCOMPARE(grupo->title(), QStringLiteral("Rede (vários computadores)"));
+    QVERIFY(!grupo->findChild<QLabel *>(QStringLiteral("avisoIndisponivel")));
+    auto *usuarios = qobject_cast<QGroupBox *>(pagina->findChild<UsuariosAba *>()->parentWidget());
+    QVERIFY(usuarios);
+    QLayout *conteudo = grupo->parentWidget()->layout();
+    QVERIFY(conteudo && conteudo->indexOf(usuarios) >= 0);
+    QVERIFY(conteudo->indexOf(usuarios) < conteudo->indexOf(grupo));
 }
 
 void TstMeuCadastroView::nivelDoUsuario_data()

@@ -4,6 +4,7 @@
 #include "FakeWebApi.h"
 
 #include "api/ApiHttp.h"
+#include "backup/BackupNuvem.h"
 #include "comum/cofre/Cofre.h"
 #include "comum/cofre/TokenNoCofre.h"
 
@@ -118,6 +119,7 @@ private slots:
     void tokenSoNoCofre();
     void bancoQueNaoApagaOToken();
     void gerenciadorSomeEnquantoOCofreResponde();
+    void chaveDosDadosNoCofre();
 };
 
 void TstCofre::initTestCase()
@@ -304,6 +306,53 @@ void TstCofre::gerenciadorSomeEnquantoOCofreResponde()
     QCOMPARE(api.pedidos().size(), 0);
     QCOMPARE(chamadas, 1);
     Cofre::apagar(QStringLiteral("tarvelo"), TokenNoCofre::conta());
+}
+
+// A chave dos dados do backup (e da rede) no cofre de verdade: a do banco vai para lá e sai do banco
+void TstCofre::chaveDosDadosNoCofre()
+{
+    BancoTeste banco;
+    QVERIFY2(banco.ok(), qPrintable(banco.erro()));
+    const QByteArray antiga(32, 'a');
+    BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, backup_chave_dados) VALUES (1, ?)"),
+                     {QString::fromLatin1(antiga.toBase64())});
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), banco.pasta(), MeuCadastro::tokenDoBanco,
+                             MeuCadastro::gravarTokenDoBanco);
+    BackupNuvem::usarCofre({});
+    const QString conta = BackupNuvem::contaNoCofre();
+    QCOMPARE(conta, QStringLiteral("backup_chave_dados@") + TokenNoCofre::codigoDaPasta(banco.pasta()));
+    Cofre::apagar(QStringLiteral("tarvelo"), conta);
+    auto coluna = [] {
+        return BancoTeste::valor(QStringLiteral("SELECT backup_chave_dados FROM meu_cadastro WHERE id = 1")).toString();
+    };
+    auto noCofre = [&conta] {
+        QString valor;
+        return Cofre::ler(QStringLiteral("tarvelo"), conta, &valor) == Cofre::Leitura::Encontrado ? valor : QString();
+    };
+
+    QCOMPARE(BackupNuvem::chaveDados(), antiga);
+    QCOMPARE(noCofre(), QString::fromLatin1(antiga.toBase64()));
+    QCOMPARE(coluna(), QString());
+
+    const QByteArray nova(32, 'n');
+    QVERIFY(BackupNuvem::gravarChaveDados(nova));
+    QCOMPARE(noCofre(), QString::fromLatin1(nova.toBase64()));
+    QCOMPARE(coluna(), QString());
+    QCOMPARE(BackupNuvem::chaveDados(), nova);
+
+    // O banco restaurado traz a sua chave: ela troca a do cofre
+    const QByteArray restaurada(32, 'r');
+    BancoTeste::exec(QStringLiteral("UPDATE meu_cadastro SET backup_chave_dados = ? WHERE id = 1"),
+                     {QString::fromLatin1(restaurada.toBase64())});
+    QCOMPARE(BackupNuvem::chaveDados(), restaurada);
+    QCOMPARE(noCofre(), QString::fromLatin1(restaurada.toBase64()));
+    QCOMPARE(coluna(), QString());
+
+    Cofre::apagar(QStringLiteral("tarvelo"), conta);
+    BackupNuvem::usarCofre({});
+    for (const QString &m : std::as_const(CapturaDeLog::mensagens()))
+        for (const QByteArray &k : {antiga, nova, restaurada})
+            QVERIFY2(!m.contains(QString::fromLatin1(k.toBase64())), qPrintable(m));
 }
 
 QTEST_MAIN(TstCofre)

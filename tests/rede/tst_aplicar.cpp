@@ -1,12 +1,17 @@
 #include "BancoTeste.h"
 #include "LoteRecebido.h"
 
+#include "banco/DbLocal.h"
 #include "banco/SyncLocal.h"
 #include "rede/SyncLotes.h"
 #include "usuarios/Atividades.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
 #include <QTest>
 
 namespace {
@@ -62,7 +67,10 @@ private slots:
     void valoresDoJson();
     void cadastroDaImobiliariaSoAsColunasSincronizadas();
     void chaveRowid();
+    void inclusaoSemAChaveNasColunas();
+    void dentroDeOutraTransacaoNaoComeca();
     void loteMontadoNumBancoEntraNoOutro();
+    void fotoApagadaLevaOsArquivosDepoisDoCommit();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -299,6 +307,33 @@ void TstAplicar::chaveRowid()
     QCOMPARE(pessoa(10, QStringLiteral("nome")), QStringLiteral("Pelo rowid"));
 }
 
+void TstAplicar::inclusaoSemAChaveNasColunas()
+{
+    const QByteArray json = R"({"formato":1,"computador":2,"mudancas":[)"
+                            R"({"t":"pessoas","o":"i","k":{"id":20000007},"c":{"nome":"Sem id"}},)"
+                            R"({"t":"pessoas","o":"u","k":{"id":20000007},"c":{"email":"s@x"}}]})";
+    QString erro;
+    QVERIFY2(SyncLotes::aplicar(json, 2, &erro), qPrintable(erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), 1);
+    QCOMPARE(pessoa(20000007, QStringLiteral("email")), QStringLiteral("s@x"));
+}
+
+void TstAplicar::dentroDeOutraTransacaoNaoComeca()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    QVERIFY(db.transaction());
+    QString erro;
+    const bool aplicou = aplicar(LoteRecebido().inclusao(QStringLiteral("pessoas"),
+                                                         QStringLiteral(R"({"id":20000001,"nome":"Ana"})")),
+                                 3, &erro);
+    QVERIFY(db.rollback());
+    QVERIFY(!aplicou);
+    QVERIFY2(erro.contains(QLatin1String("transaction")), qPrintable(erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), 0);
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 0);
+    QCOMPARE(estado(QStringLiteral("captura")), QStringLiteral("1"));
+}
+
 void TstAplicar::loteMontadoNumBancoEntraNoOutro()
 {
     // Computador 2: cria, altera e apaga com a captura ligada, e monta o lote
@@ -333,6 +368,41 @@ void TstAplicar::loteMontadoNumBancoEntraNoOutro()
              QStringLiteral("Rua A"));
     QCOMPARE(SyncLotes::ultimaSeqAplicada(), 41);
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas")), 0);
+}
+
+
+// A foto apagada no outro computador leva os dois arquivos dela; um lote que não entra não apaga nada
+void TstAplicar::fotoApagadaLevaOsArquivosDepoisDoCommit()
+{
+    const QString foto = QStringLiteral("00112233445566ff");
+    const QString base = DbLocal::pastaDeDados() + QStringLiteral("/db/anuncios/7/") + foto;
+    QVERIFY(QDir().mkpath(QFileInfo(base).path()));
+    for (const char *fim : {"-g.jpg", "-m.jpg"}) {
+        QFile f(base + QLatin1String(fim));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("jpeg");
+    }
+    gravarEstado(QStringLiteral("captura"), QStringLiteral("0"));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO anuncio_fotos (id_imovel, id) VALUES (7, ?)"), {foto}));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (10, 'Daqui')")));
+    gravarEstado(QStringLiteral("captura"), QStringLiteral("1"));
+    const QJsonObject exclusao{{"t", "anuncio_fotos"}, {"o", "d"}, {"k", QJsonObject{{"id_imovel", 7}, {"id", foto}}}};
+
+    // Falha depois da exclusão: a linha volta e os arquivos ficam
+    LoteRecebido ruim;
+    ruim.mudanca(exclusao).alteracao(QStringLiteral("pessoas"), 10, QStringLiteral(R"({"nome":null})"));
+    QString erro;
+    QVERIFY(!aplicar(ruim, 8, &erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM anuncio_fotos")), 1);
+    QVERIFY(QFileInfo::exists(base + QStringLiteral("-g.jpg")));
+    QVERIFY(QFileInfo::exists(base + QStringLiteral("-m.jpg")));
+
+    LoteRecebido bom;
+    bom.mudanca(exclusao);
+    QVERIFY2(aplicar(bom, 9, &erro), qPrintable(erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM anuncio_fotos")), 0);
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral("-g.jpg")));
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral("-m.jpg")));
 }
 
 QTEST_MAIN(TstAplicar)

@@ -1,6 +1,7 @@
 #include "BancoTeste.h"
 #include "LoteRecebido.h"
 
+#include "banco/DbLocal.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRotulos.h"
 
@@ -66,6 +67,7 @@ private slots:
     void choquesDeValorUnico();
     void loginTrocadoVaiParaOsOutros();
     void semValorLivreAteMil();
+    void anaNosDoisComputadores();
     void alteracaoComValorUnicoJaUsado_data();
     void alteracaoComValorUnicoJaUsado();
     void rotulos_data();
@@ -346,6 +348,59 @@ void TstConflitos::semValorLivreAteMil()
     QVERIFY(SyncLotes::aplicar(lote.json(), kSeq));
     const QString login = valor(QStringLiteral("SELECT login FROM usuarios WHERE id = 20000001"));
     QVERIFY2(QRegularExpression(QStringLiteral("^ana \\([0-9a-f]{8}\\)$")).match(login).hasMatch(), qPrintable(login));
+}
+
+// Os computadores 1 e 2 criam cada um o usuário "ana"; o lote do 2 chega antes ao servidor (seq 10), o do 1
+// depois (seq 11). Os dois terminam com o mesmo "ana" e o mesmo "ana (2)".
+void TstConflitos::anaNosDoisComputadores()
+{
+    m_banco.reset();
+    BancoTeste um, dois;
+    auto usar = [](BancoTeste &b) {
+        DbLocal::fechar();
+        DbLocal::usarPastaDeDados(b.pasta());
+        return b.reabrir();
+    };
+    auto preparar = [](const QString &numero, qint64 id, const QString &nome) {
+        gravarEstado(QStringLiteral("computador"), numero);
+        gravarEstado(QStringLiteral("captura"), QStringLiteral("1"));
+        return BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (id, login, nome) VALUES (?, 'ana', ?)"), {id, nome});
+    };
+    auto usuarios = [] {
+        return valor(QStringLiteral("SELECT group_concat(id || '=' || login, ';') FROM (SELECT * FROM usuarios WHERE "
+                                    "id IN (10000001, 20000001) ORDER BY id)"));
+    };
+
+    QVERIFY(usar(um));
+    QVERIFY(preparar(QStringLiteral("1"), 10000001, QStringLiteral("Ana Um")));
+    QVERIFY(usar(dois));
+    QVERIFY(preparar(QStringLiteral("2"), 20000001, QStringLiteral("Ana Dois")));
+    const SyncLotes::LoteMontado loteDois = SyncLotes::montar(4194304);
+    SyncLotes::confirmarEnvio(loteDois.id, 10);
+    QVERIFY(SyncLotes::aplicar(loteDois.json, 10)); // o próprio lote: só o seq
+
+    // No 1: o usuário daqui ainda não foi enviado, então ele cede o login (e a troca vai no lote dele)
+    QVERIFY(usar(um));
+    QString erro;
+    QVERIFY2(SyncLotes::aplicar(loteDois.json, 10, &erro), qPrintable(erro));
+    QCOMPARE(usuarios(), QStringLiteral("10000001=ana (2);20000001=ana"));
+    QCOMPARE(SyncLotes::tirarSubstituicoes(),
+             QStringList{QStringLiteral("Usuário \"Ana Um\" \u2014 login: \"ana\" também foi usado no computador 2, que "
+                                        "sincronizou antes. Aqui passou a \"ana (2)\" (vale para todos os computadores); "
+                                        "troque, se precisar.")});
+    const SyncLotes::LoteMontado loteUm = SyncLotes::montar(4194304);
+    QCOMPARE(loteUm.quantidade, 2); // a inclusão com "ana" e a troca para "ana (2)"
+    SyncLotes::confirmarEnvio(loteUm.id, 11);
+
+    // No 2: o daqui já tem lugar antes do seq 11, então o recebido ganha "ana (2)"; a troca que vem depois
+    // grava o mesmo valor
+    QVERIFY(usar(dois));
+    QVERIFY2(SyncLotes::aplicar(loteUm.json, 11, &erro), qPrintable(erro));
+    QCOMPARE(usuarios(), QStringLiteral("10000001=ana (2);20000001=ana"));
+    QCOMPARE(SyncLotes::tirarSubstituicoes(),
+             QStringList{QStringLiteral("Usuário \u2014 login: o computador 1 também usou \"ana\"; o de lá ficou \"ana (2)\".")});
+    // Nada do que o 2 recebeu volta como mudança dele
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE lote_id = ''")), 0);
 }
 
 void TstConflitos::alteracaoComValorUnicoJaUsado_data()

@@ -26,7 +26,6 @@ namespace {
 const QString kFalhaNoCadastro = QStringLiteral("Não consegui gravar a entrada na rede neste computador: ");
 const QString kRespostaInvalida = QStringLiteral("O servidor respondeu sem o token ou com um número de computador inválido.");
 const QString kSemConexao = QStringLiteral("Sem conexão com o servidor do tarvelo.");
-const QString kAguardandoChave = QStringLiteral("à espera da chave dos dados do backup");
 
 // O resultado de uma conclusão; compartilhado com ela, que pode chegar depois do fim do teste
 struct Fim
@@ -98,20 +97,6 @@ void criarCadastro(const QByteArray &chave = chaveDeTeste())
                                     "backup_nuvem_ativo, backup_chaveiro_versao, inicio_uso) "
                                     "VALUES (5, 'Imobiliária Sol', 'VELHO-1', 'token-velho', ?, 1, 4, '2020-01-02')"),
                      {QString::fromLatin1(chave.toBase64())});
-}
-
-// A chave dos dados só se grava com a peça do backup; sem ela a entrada não se completa. A prova
-// fica numa transação desfeita logo depois
-bool chaveDoBackupPronta()
-{
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction())
-        return false;
-    QSqlQuery q;
-    q.exec(QStringLiteral("INSERT INTO meu_cadastro (id) VALUES (999)"));
-    const bool gravou = BackupNuvem::gravarChaveDados(chaveDeTeste(9));
-    db.rollback();
-    return gravou;
 }
 
 // Um pedido aberto como pedirEntrada grava, com um par de chaves de verdade
@@ -517,8 +502,6 @@ void TstEntrada::aprovacaoQueNaoServe()
 
 void TstEntrada::aprovacaoAbreAChaveEEntra()
 {
-    if (!chaveDoBackupPronta())
-        QSKIP(qPrintable(kAguardandoChave));
     // Um computador que já é o 7 (o acesso caiu) pede de novo e é aprovado com o mesmo número
     FakeWebApi api;
     api.usarComoApi();
@@ -586,8 +569,6 @@ void TstEntrada::aprovadoPeloOutroComputador()
     QVERIFY2(fim->texto != QStringLiteral("Não consegui abrir a chave dos dados que veio do outro computador."),
              qPrintable(fim->texto));
     QVERIFY(!s.temPedidoAberto());
-    if (fim->estado == SyncRede::FalhaNoPedido && fim->texto.startsWith(kFalhaNoCadastro) && !chaveDoBackupPronta())
-        QSKIP(qPrintable(kAguardandoChave));
     QCOMPARE(fim->estado, SyncRede::Aprovado);
     QVERIFY2(fim->texto.startsWith(QStringLiteral("Este é o computador 2 da rede")) || fim->texto.startsWith(QStringLiteral("Pronto! Este é o computador 2 da rede")),
              qPrintable(fim->texto));
@@ -694,8 +675,6 @@ void TstEntrada::entradaNaoFicaPelaMetade()
 
 void TstEntrada::readmitido()
 {
-    if (!chaveDoBackupPronta())
-        QSKIP(qPrintable(kAguardandoChave));
     criarCadastro();
     gravarEstado(QStringLiteral("computador"), QStringLiteral("7"));
     gravarEstado(QStringLiteral("nome"), QStringLiteral("Notebook"));
@@ -733,8 +712,6 @@ void TstEntrada::readmitido()
 
 void TstEntrada::computadorNovoSemCadastro()
 {
-    if (!chaveDoBackupPronta())
-        QSKIP(qPrintable(kAguardandoChave));
     BancoTeste::exec(QStringLiteral("DELETE FROM meu_cadastro"));
     SyncLocal::ligarCaptura(true);
     auto fim = novoFim();
@@ -771,8 +748,6 @@ void TstEntrada::nomeDaEntrada_data()
 
 void TstEntrada::nomeDaEntrada()
 {
-    if (!chaveDoBackupPronta())
-        QSKIP(qPrintable(kAguardandoChave));
     QFETCH(QString, dado);
     QFETCH(QJsonValue, doServidor);
     QFETCH(QString, guardado);
@@ -1067,8 +1042,6 @@ void TstEntrada::entrarComSenha()
                                          conclusao(fim));
     QTRY_VERIFY_WITH_TIMEOUT(fim->chegou, 20000);
     const auto entradas = pedidosPara(api, QStringLiteral("/v1/sync/entrar"));
-    if (entradas.isEmpty() && fim->texto == QStringLiteral("Não foi possível preparar a recuperação."))
-        QSKIP("à espera do comprovante do backup");
     QVERIFY(!fim->ok);
     QVERIFY2(fim->texto.startsWith(mensagem), qPrintable(fim->texto));
 

@@ -41,19 +41,6 @@ void gravarEstado(const QString &chave, const QString &valor)
                      {chave, valor});
 }
 
-// A chave dos dados só se grava com a peça do backup (prova numa transação desfeita)
-bool chaveDoBackupPronta()
-{
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction())
-        return false;
-    QSqlQuery q;
-    q.exec(QStringLiteral("INSERT INTO meu_cadastro (id) VALUES (999)"));
-    const bool gravou = BackupNuvem::gravarChaveDados(chaveDeTeste(9));
-    db.rollback();
-    return gravou;
-}
-
 int pedidosPara(const FakeWebApi &api, const QString &caminho)
 {
     int n = 0;
@@ -219,8 +206,6 @@ void TstEntrarRedeDialog::esperaEAprovacao()
     QTest::qWait(200);
     QCOMPARE(tela.situacao->text(), kEsperando);
 
-    if (!chaveDoBackupPronta())
-        QSKIP("à espera da chave dos dados do backup");
     QCOMPARE(sync.aprovarPedidoDeEntrada(pedido.id, chaveDeTeste(42), QStringLiteral("Recepção"), 7), 7);
     Interacao::CaixaLida lida;
     Interacao::responderCaixa(QStringLiteral("OK"), &lida);
@@ -395,9 +380,6 @@ void TstEntrarRedeDialog::chaveDeRecuperacaoComEspacos()
     });
     Interacao::clicar(tela.link);
     QTRY_VERIFY_WITH_TIMEOUT(aviso->apareceu, 20000);
-    if (pedidosPara(api, QStringLiteral("/v1/sync/entrar")) == 0
-        && aviso->texto == QStringLiteral("Não foi possível preparar a recuperação."))
-        QSKIP("à espera do comprovante do backup");
     QCOMPARE(aviso->titulo, QStringLiteral("Rede"));
     QCOMPARE(aviso->texto, QStringLiteral("A chave de recuperação não confere com esse ID Sistema."));
     FakeWebApi::Pedido entrada;

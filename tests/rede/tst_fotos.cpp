@@ -138,13 +138,6 @@ class TstFotos : public QObject
         }
         return caminho;
     }
-    // Verdadeiro quando a criptografia do backup já cifra de verdade
-    bool criptoPronta()
-    {
-        const QString origem = m_fora.filePath(QStringLiteral("prova.txt"));
-        return escrever(origem, "prova")
-               && BackupCripto::cifrarArquivo(origem, m_fora.filePath(QStringLiteral("prova.cif")), chaveDados());
-    }
     QByteArray cifrar(const QString &caminho, const QByteArray &chave)
     {
         const QString destino = caminho + QStringLiteral(".cif");
@@ -226,6 +219,7 @@ private slots:
     void mandarComChaveRuim();
     void mandarLimpaACopia();
     void mandarSoPeloResponsavel();
+    void mandarComAspaNaPasta();
     void carregarDoServidor();
     void carregarRuim_data();
     void carregarRuim();
@@ -396,8 +390,6 @@ void TstFotos::mandarComChaveRuim()
 
 void TstFotos::mandarLimpaACopia()
 {
-    if (!criptoPronta())
-        QSKIP("à espera de BackupCripto::cifrarArquivo");
     QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO cfg_acesso (id) VALUES (1)")));
     QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO sync_lotes_enviados (lote_id, seq, criado_em) VALUES ('L1', 7, '')")));
     QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO sync_mudancas (tabela, chave, operacao, lote_id) VALUES ('pessoas', '{}', 'u', 'L1')")));
@@ -449,8 +441,6 @@ void TstFotos::mandarLimpaACopia()
 
 void TstFotos::mandarSoPeloResponsavel()
 {
-    if (!criptoPronta())
-        QSKIP("à espera de BackupCripto::cifrarArquivo");
     m_sync->responsavel = 2;
     const auto r = mandar(0);
     QVERIFY(!r.first);
@@ -458,10 +448,22 @@ void TstFotos::mandarSoPeloResponsavel()
     QCOMPARE(temporarios(), QStringList());
 }
 
+// Os temporários da foto numa pasta com aspa simples: o VACUUM INTO leva a aspa dobrada
+void TstFotos::mandarComAspaNaPasta()
+{
+    const QString pasta = m_fora.filePath(QStringLiteral("d'Ávila"));
+    QVERIFY(QDir().mkpath(pasta));
+    DbLocal::usarPastaDeDados(pasta);
+    const auto r = mandar(4);
+    DbLocal::usarPastaDeDados(m_banco->pasta());
+    QVERIFY2(r.first, qPrintable(r.second));
+    QCOMPARE(m_sync->fotos.size(), 1);
+    QCOMPARE(m_sync->fotos.last().ateSeq, 4LL);
+    QCOMPARE(QDir(pasta + QStringLiteral("/db")).entryList(QDir::Files), QStringList());
+}
+
 void TstFotos::carregarDoServidor()
 {
-    if (!criptoPronta())
-        QSKIP("à espera de BackupCripto::cifrarArquivo");
     const QString foto = montarFoto({QStringLiteral("UPDATE pessoas SET nome = 'Da rede'")});
     QVERIFY(!foto.isEmpty());
     const QByteArray cifrada = cifrar(foto, chaveDados());
@@ -496,7 +498,7 @@ void TstFotos::carregarDoServidor()
 void TstFotos::carregarRuim_data()
 {
     QTest::addColumn<QString>("caso");
-    QTest::addColumn<bool>("precisaCripto");
+    QTest::addColumn<bool>("cifrada"); // o servidor guarda uma foto cifrada de verdade
     QTest::addColumn<QString>("texto");  // exato; vazio quando é o de não abrir seguido da recusa do backup
     QTest::addColumn<QString>("inicio"); // quando o texto não é exato
 
@@ -519,15 +521,13 @@ void TstFotos::carregarRuim_data()
 void TstFotos::carregarRuim()
 {
     QFETCH(QString, caso);
-    QFETCH(bool, precisaCripto);
+    QFETCH(bool, cifrada);
     QFETCH(QString, texto);
     QFETCH(QString, inicio);
-    if (precisaCripto && !criptoPronta())
-        QSKIP("à espera de BackupCripto::cifrarArquivo");
 
     const QString foto = montarFoto({QStringLiteral("UPDATE pessoas SET nome = 'Da rede'")});
     QVERIFY(!foto.isEmpty());
-    QByteArray bytes = precisaCripto ? cifrar(foto, chaveDados()) : QByteArray(5000, 'z');
+    QByteArray bytes = cifrada ? cifrar(foto, chaveDados()) : QByteArray(5000, 'z');
     QVERIFY(!bytes.isEmpty());
     QString id = QStringLiteral("f-1");
     if (caso == QStringLiteral("sha diferente"))

@@ -3,6 +3,8 @@
 #include "RedeDeTeste.h"
 
 #include "banco/SyncLocal.h"
+#include "comum/cofre/TokenNoCofre.h"
+#include "rede/EntrarRedeDialog.h"
 #include "rede/RedeAba.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRede.h"
@@ -97,6 +99,10 @@ private slots:
     void foraDaRede();
     void foraDaRedeSemAChaveDosDados();
     void ligarPedeNomeEConfirmacao();
+    void ligarQueFalhaMostraOAviso();
+    void entrarNumaRede_data();
+    void entrarNumaRede();
+    void sincronizarAgoraQueFalha();
     void emRedeMostraOsComputadores();
     void estadoOnline_data();
     void estadoOnline();
@@ -221,6 +227,117 @@ void TstRedeAba::ligarPedeNomeEConfirmacao()
     QCOMPARE(pergunta.padrao, QStringLiteral("No"));
     QVERIFY(habilitado(&aba, "Ligar a rede"));
     QCOMPARE(situacao(&aba)->text(), QStringLiteral("Este computador ainda não está em rede."));
+}
+
+void TstRedeAba::ligarQueFalhaMostraOAviso()
+{
+    // Sem servidor nenhum: ligar só pode falhar, e a aba mostra o aviso e volta ao que era
+    qputenv("TARVELO_API", "http://127.0.0.1:9");
+    RedeAba aba;
+    aba.show();
+    Interacao::substituir(nome(&aba), QStringLiteral("Recepcao"));
+    Caixa sim, falha;
+    QString durante;
+    bool ligarDuranteHabilitado = true;
+    Interacao::quandoModal<QMessageBox>([&](QMessageBox *c) {
+        // A pergunta já fechou: esta é a resposta de ligar
+        Interacao::quandoModal<QMessageBox>([&](QMessageBox *f) {
+            falha.apareceu = true;
+            falha.titulo = f->windowTitle();
+            falha.icone = f->icon();
+            falha.pai = f->parentWidget();
+            durante = situacao(&aba)->text();
+            ligarDuranteHabilitado = habilitado(&aba, "Ligar a rede");
+            f->accept();
+        });
+        sim.apareceu = true;
+        Interacao::clicar(Interacao::botao(c, QStringLiteral("Yes")));
+    });
+    aba.ligar();
+    QVERIFY(Interacao::esperar([&] { return falha.apareceu; }, 15000));
+    qputenv("TARVELO_API", m_rede->api().endereco().toUtf8());
+    QCOMPARE(falha.titulo, QStringLiteral("Rede"));
+    QCOMPARE(falha.icone, QMessageBox::Warning);
+    QCOMPARE(falha.pai, static_cast<QWidget *>(&aba));
+    QCOMPARE(durante, QStringLiteral("Ligando a rede... (pode levar alguns minutos na primeira vez)"));
+    QVERIFY(!ligarDuranteHabilitado);
+    QVERIFY(Interacao::esperar([&] { return situacao(&aba)->text() == QStringLiteral("Este computador ainda não está em rede."); }));
+    QVERIFY(habilitado(&aba, "Ligar a rede"));
+}
+
+void TstRedeAba::entrarNumaRede_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("resposta"); // à pergunta; vazio: não há pergunta
+    QTest::addColumn<bool>("abreODialogo");
+    QTest::newRow("sem token: direto") << "" << "" << true;
+    QTest::newRow("com cadastro próprio, Sim") << "tok-proprio" << "Yes" << true;
+    QTest::newRow("com cadastro próprio, Não") << "tok-proprio" << "No" << false;
+}
+
+void TstRedeAba::entrarNumaRede()
+{
+    QFETCH(QString, token);
+    QFETCH(QString, resposta);
+    QFETCH(bool, abreODialogo);
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_rede->banco().pasta(), [token] { return token; }, {});
+    TokenNoCofre::esquecer();
+    RedeAba aba;
+    aba.show();
+    Caixa pergunta;
+    bool abriu = false;
+    QWidget *paiDoDialogo = nullptr;
+    auto noDialogo = [&](EntrarRedeDialog *d) {
+        abriu = true;
+        paiDoDialogo = d->parentWidget();
+        d->reject();
+    };
+    if (!resposta.isEmpty()) {
+        Interacao::quandoModal<QMessageBox>([&](QMessageBox *c) {
+            pergunta.apareceu = true;
+            pergunta.titulo = c->windowTitle();
+            pergunta.texto = c->text();
+            pergunta.padrao = c->defaultButton() ? c->defaultButton()->text().remove(QLatin1Char('&')) : QString();
+            if (abreODialogo)
+                Interacao::quandoModal<EntrarRedeDialog>(noDialogo);
+            Interacao::clicar(Interacao::botao(c, resposta));
+        });
+    } else {
+        Interacao::quandoModal<EntrarRedeDialog>(noDialogo);
+    }
+    Interacao::clicar(botao(&aba, "Entrar numa rede"));
+    QCOMPARE(abriu, abreODialogo);
+    QCOMPARE(pergunta.apareceu, !resposta.isEmpty());
+    if (abriu)
+        QCOMPARE(paiDoDialogo, static_cast<QWidget *>(&aba));
+    if (pergunta.apareceu) {
+        QCOMPARE(pergunta.titulo, QStringLiteral("Entrar numa rede"));
+        QCOMPARE(pergunta.texto, QStringLiteral("Este computador já tem um cadastro próprio.\n\nAo entrar na rede de outra "
+                                                "imobiliária, os dados DESTE computador são trocados pelos da rede (o login e a "
+                                                "senha ficam). Continuar?"));
+        QCOMPARE(pergunta.padrao, QStringLiteral("No"));
+    }
+    QCOMPARE(situacao(&aba)->text(), QStringLiteral("Este computador ainda não está em rede."));
+}
+
+void TstRedeAba::sincronizarAgoraQueFalha()
+{
+    RedeAba *aba = abrirEmRede(1);
+    QVERIFY(aba);
+    QVERIFY(visivel(aba, "Sincronizar agora"));
+    qputenv("TARVELO_API", "http://127.0.0.1:9");
+    Caixa falha;
+    responder(&falha, QStringLiteral("OK"));
+    Interacao::clicar(botao(aba, "Sincronizar agora"));
+    QVERIFY(Interacao::esperar([&] { return falha.apareceu; }, 15000));
+    QCOMPARE(falha.titulo, QStringLiteral("Rede"));
+    QCOMPARE(falha.icone, QMessageBox::Warning);
+    QVERIFY(habilitado(aba, "Sincronizar agora"));
+    // Depois a lista é pedida de novo (e, sem servidor, a linha do estado fica vermelha)
+    QVERIFY(Interacao::esperar([&] { return situacao(aba)->text().startsWith(QStringLiteral("<span style='color:#d64545'>")); },
+                               15000));
+    qputenv("TARVELO_API", m_rede->api().endereco().toUtf8());
+    QCOMPARE(tabela(aba)->rowCount(), 2);
 }
 
 void TstRedeAba::emRedeMostraOsComputadores()
