@@ -1,4 +1,5 @@
 #include "BancoTeste.h"
+#include "FakeBackup.h"
 #include "FakeSync.h"
 #include "FakeWebApi.h"
 
@@ -207,6 +208,8 @@ private slots:
     void entrarComChaveMalFeita();
     void entrarComSenha_data();
     void entrarComSenha();
+    void entrarComSenhaEntra_data();
+    void entrarComSenhaEntra();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -1068,6 +1071,67 @@ void TstEntrada::entrarComSenha()
     }
     QCOMPARE(estado(QStringLiteral("computador")), QStringLiteral("0"));
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM meu_cadastro")), 0);
+}
+
+void TstEntrada::entrarComSenhaEntra_data()
+{
+    QTest::addColumn<bool>("eSenha");
+    QTest::addColumn<bool>("assumir");
+    QTest::addColumn<bool>("certo");
+    QTest::newRow("senha, só entra") << true << false << true;
+    QTest::newRow("chave da folha, assume") << false << true << true;
+    QTest::newRow("senha errada") << true << false << false;
+}
+
+void TstEntrada::entrarComSenhaEntra()
+{
+    // O backup de verdade (comprovante e chaveiro) contra o serviço falso do backup; a entrada
+    // confere a prova com ele
+    QFETCH(bool, eSenha);
+    QFETCH(bool, assumir);
+    QFETCH(bool, certo);
+    FakeWebApi api;
+    api.usarComoApi();
+    FakeSync sync(api);
+    FakeBackup backup(api);
+    sync.admitir(QStringLiteral("Recepção"), 1);
+    sync.responsavel = 1;
+    const QByteArray chaveDaRede = chaveDeTeste(42);
+    const QString folha = backup.criarConta(QStringLiteral("ABCD-1234-EF"), QStringLiteral("senha do backup"), chaveDaRede);
+    sync.conferirComprovante = [&backup](const QString &id, const QString &tipo, const QString &prova) {
+        return backup.confere(id, tipo, prova);
+    };
+    backup.contaDoTokenDeFora = [&sync](const QByteArray &token) {
+        for (const FakeSync::Computador &c : sync.computadores)
+            if (c.token == token)
+                return QStringLiteral("ABCD-1234-EF");
+        return QString();
+    };
+    const QString segredo = !eSenha ? folha : certo ? QStringLiteral("senha do backup") : QStringLiteral("senha do backup!");
+
+    auto fim = novoFim();
+    SyncRede::instancia().entrarComSenha(QStringLiteral("abcd-1234-ef"), QStringLiteral("Notebook"), eSenha, segredo, assumir,
+                                         conclusao(fim));
+    QTRY_VERIFY_WITH_TIMEOUT(fim->chegou, 30000);
+    if (!certo) {
+        QVERIFY(!fim->ok);
+        QCOMPARE(fim->texto, QStringLiteral("A senha de backup não confere com esse ID Sistema."));
+        QCOMPARE(estado(QStringLiteral("computador")), QStringLiteral("0"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM meu_cadastro")), 0);
+        return;
+    }
+    // Número novo: a entrada fica gravada; a foto da rede vem depois (aqui a rede ainda não tem)
+    QVERIFY2(fim->ok, qPrintable(fim->texto));
+    QVERIFY2(fim->texto.startsWith(QStringLiteral("Este é o computador 2 da rede")) || fim->texto.startsWith(QStringLiteral("Pronto! Este é o computador 2")),
+             qPrintable(fim->texto));
+    QCOMPARE(estado(QStringLiteral("computador")), QStringLiteral("2"));
+    QCOMPARE(estado(QStringLiteral("nome")), QStringLiteral("Notebook"));
+    QCOMPARE(estado(QStringLiteral("responsavel")), assumir ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(sync.responsavel, assumir ? 2 : 1);
+    QCOMPARE(SyncRede::instancia().chave(), chaveDaRede);
+    QCOMPARE(TokenNoCofre::ler(), QString::fromLatin1(sync.computador(2)->token));
+    QCOMPARE(cadastro(QStringLiteral("id_sistema")).toString(), QStringLiteral("ABCD-1234-EF"));
+    QCOMPARE(cadastro(QStringLiteral("backup_chaveiro_versao")).toInt(), sync.chaveiroVersao);
 }
 
 QTEST_MAIN(TstEntrada)

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <functional>
 
 // O serviço de sincronização da rede (/v1/sync/...) de mentira, sobre um FakeWebApi: vários
 // computadores de uma imobiliária, cada um com o seu token, o responsável, as revogações, uma
@@ -110,6 +111,8 @@ public:
     // POST /v1/sync/entrar: o comprovante que vale (vazio: qualquer um), um erro forçado (403 com o
     // código) e a versão do chaveiro da resposta
     QByteArray comprovanteAceito;
+    // Quando dada, confere a prova no lugar de comprovanteAceito (FakeBackup::confere, por exemplo)
+    std::function<bool(const QString &idSistema, const QString &tipo, const QString &comprovanteBase64)> conferirComprovante;
     QString erroDaEntrada;
     int chaveiroVersao = 1;
 

@@ -144,7 +144,10 @@ void FakeSync::rotasDeEntrada()
         if (computadores.isEmpty())
             return FakeWebApi::Resposta::json(409, QJsonObject{{"erro", "rede_nao_ligada"}});
         const QByteArray prova = QByteArray::fromBase64(corpo.value("comprovante").toString().toLatin1());
-        if (prova.isEmpty() || (!comprovanteAceito.isEmpty() && prova != comprovanteAceito))
+        const bool confere = conferirComprovante
+                                 ? conferirComprovante(idSistema, corpo.value("tipo").toString(), corpo.value("comprovante").toString())
+                                 : !prova.isEmpty() && (comprovanteAceito.isEmpty() || prova == comprovanteAceito);
+        if (!confere)
             return FakeWebApi::Resposta::json(403, QJsonObject{{"erro", "recuperacao_recusada"}});
         const Computador &c = admitir(corpo.value("nome").toString());
         if (corpo.value("assumir").toBool())
