@@ -194,9 +194,11 @@ void SyncRede::sincronizar(Conclusao aoTerminar)
                 fimDoCiclo(false, falha, falha.startsWith(kSemConexao), aoTerminar);
                 return;
             }
-            baixarArquivos();
-            depoisDosArquivos([this, aoTerminar](bool fim, const QString &texto, bool semConexao) {
-                fimDoCiclo(fim, texto, semConexao, aoTerminar);
+            // A descida dos arquivos não derruba o ciclo; a foto do dia vem depois dela
+            baixarArquivos([this, aoTerminar]() {
+                depoisDosArquivos([this, aoTerminar](bool fim, const QString &texto, bool semConexao) {
+                    fimDoCiclo(fim, texto, semConexao, aoTerminar);
+                });
             });
         });
     });
@@ -455,13 +457,4 @@ void SyncRede::aplicarRecebido(Recebimento r, long long seq, const QString &sha2
     Q_EMIT mudou();
     avisarDadosRecebidos();
     receberProximo(std::move(r));
-}
-
-// Até a aplicação dos lotes recebidos chegar (SyncLotesAplicar.cpp), nenhum lote entra: o recebimento
-// para no primeiro e anota a falha. A definição de lá vale por cima desta.
-__attribute__((weak)) bool SyncLotes::aplicar(const QByteArray &, long long, QString *erro)
-{
-    if (erro)
-        *erro = QStringLiteral("esta versão ainda não aplica lotes recebidos");
-    return false;
 }

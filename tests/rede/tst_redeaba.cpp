@@ -744,8 +744,7 @@ void TstRedeAba::pularOLoteComErro()
     SyncLocal::gravarEstado(QStringLiteral("falha_vezes"), QStringLiteral("2"));
     SyncLocal::gravarEstado(QStringLiteral("falha_erro"), QStringLiteral("UNIQUE constraint failed: pessoas.cpf"));
     SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QStringLiteral("40"));
-    if (SyncLotes::loteComFalha() == 0)
-        QSKIP("à espera do registro do lote com falha (SyncLotes::loteComFalha)");
+    QCOMPARE(SyncLotes::loteComFalha(), 41);
     RedeAba *aba = abrirEmRede(1);
     QVERIFY(aba);
     QVERIFY(!visivel(aba, "Pular o lote com erro..."));

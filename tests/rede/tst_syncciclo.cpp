@@ -1,6 +1,8 @@
 #include "BancoTeste.h"
 #include "FakeSync.h"
 
+#include "api/ApiHttp.h"
+#include "backup/BackupCripto.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "rede/SyncLotes.h"
@@ -124,6 +126,12 @@ private slots:
     void revogadoContinuaCapturando();
     void cicloCompleto();
     void fotoPendente();
+    void fotoPendenteDepoisCicloInteiro();
+    void fotoDoDia_data();
+    void fotoDoDia();
+    void cicloQueFalha_data();
+    void cicloQueFalha();
+    void registroNoServicoFalso();
     void envioComIdEConfirmacao();
     void respostaPerdidaUmaSeq();
     void respostaPerdidaConfirmadaAoReceber();
@@ -134,6 +142,7 @@ private slots:
     void recebimentoRecusado();
     void loteDeOutroAplicado();
     void falhaNoTerceiroLote();
+    void fotoPedidaLevaAntesAsMudancas_data();
     void fotoPedidaLevaAntesAsMudancas();
     void registroDaFalha();
     void pularLote_data();
@@ -143,17 +152,10 @@ private slots:
 private:
     SyncRede &rede() { return SyncRede::instancia(); }
     void instalar();
-    // Os passos de outras partes do ciclo que ainda podem estar sem corpo aqui
-    bool arquivosRespondem();
-    bool aplicaLotes();
-    bool fotosRespondem();
 
     std::unique_ptr<BancoTeste> m_banco;
     std::unique_ptr<FakeWebApi> m_api;
     std::unique_ptr<FakeSync> m_sync;
-    int m_arquivos = -1; // -1: não conferido
-    int m_aplica = -1;
-    int m_fotos = -1;
 };
 
 void TstSyncCiclo::initTestCase() { qRegisterMetaType<QStringList>(); }
@@ -201,8 +203,8 @@ void TstSyncCiclo::cleanup()
 {
     // Nenhum ciclo deste teste pode terminar no próximo (um passo sem corpo nunca responde)
     SyncRede &s = rede();
-    if (s.m_ocupado && !QTest::qWaitFor([&s] { return !s.m_ocupado; }, arquivosRespondem() ? 10000 : 300))
-        qInfo("um ciclo ficou parado num passo que ainda não responde");
+    if (s.m_ocupado && !QTest::qWaitFor([&s] { return !s.m_ocupado; }, 20000))
+        QFAIL("um ciclo não terminou");
     s.m_ocupado = false;
     if (s.m_temporizador)
         s.m_temporizador->stop();
@@ -210,38 +212,6 @@ void TstSyncCiclo::cleanup()
     m_api.reset();
     QTest::qWait(0);
     m_banco.reset();
-}
-
-bool TstSyncCiclo::arquivosRespondem()
-{
-    if (m_arquivos < 0) {
-        auto r = std::make_shared<Resultado>();
-        rede().enviarArquivos(r->conclusao());
-        m_arquivos = r->esperar(3000) ? 1 : 0;
-        m_api->limparPedidos();
-    }
-    return m_arquivos == 1;
-}
-
-bool TstSyncCiclo::aplicaLotes()
-{
-    if (m_aplica < 0) {
-        const long long antes = SyncLotes::ultimaSeqAplicada();
-        m_aplica = SyncLotes::aplicar(loteDoOutro({}), antes + 1) ? 1 : 0;
-        SyncLotes::guardarUltimaSeq(antes);
-    }
-    return m_aplica == 1;
-}
-
-bool TstSyncCiclo::fotosRespondem()
-{
-    if (m_fotos < 0) {
-        bool veio = false;
-        rede().baixarEAplicarFoto([&veio](bool, long long, const QString &) { veio = true; });
-        m_fotos = QTest::qWaitFor([&veio] { return veio; }, 3000) ? 1 : 0;
-        m_api->limparPedidos();
-    }
-    return m_fotos == 1;
 }
 
 // --- Tique e ciclo ---
@@ -425,8 +395,6 @@ void TstSyncCiclo::revogadoContinuaCapturando()
 
 void TstSyncCiclo::cicloCompleto()
 {
-    if (!arquivosRespondem())
-        QSKIP("à espera do envio dos arquivos guardados");
     novaPessoa(1, QStringLiteral("Ana"));
     novaPessoa(2, QStringLiteral("Bruno"));
     SyncRede &s = rede();
@@ -470,8 +438,6 @@ void TstSyncCiclo::cicloCompleto()
 
 void TstSyncCiclo::fotoPendente()
 {
-    if (!fotosRespondem())
-        QSKIP("à espera da foto do banco");
     gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("1"));
     SyncLocal::ligarCaptura(false);
     // O servidor sem foto: o passo falha, e o ciclo para nele
@@ -486,6 +452,172 @@ void TstSyncCiclo::fotoPendente()
     QCOMPARE(lerEstado(QStringLiteral("foto_pendente")), QStringLiteral("1"));
     QVERIFY(!SyncLocal::capturaLigada());
     QVERIFY(pedidosDe(*m_api, "GET", QStringLiteral("/v1/sync/lotes")).isEmpty());
+}
+
+// Com a foto no servidor: ela entra, a captura liga, e um segundo ciclo inteiro roda; a conclusão vem uma vez, no fim dele
+void TstSyncCiclo::fotoPendenteDepoisCicloInteiro()
+{
+    gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("1"));
+    SyncLocal::ligarCaptura(false);
+    novaPessoa(kOutro * 10000000 + 1, QStringLiteral("Da foto"));
+    const QString fotoDb = m_banco->pasta() + QStringLiteral("/foto-pendente.db");
+    const QString fotoCif = m_banco->pasta() + QStringLiteral("/foto-pendente.cif");
+    QVERIFY(BancoTeste::exec(QStringLiteral("VACUUM INTO '%1'").arg(fotoDb)));
+    BancoTeste::exec(QStringLiteral("DELETE FROM pessoas"));
+    QString erro;
+    QVERIFY2(BackupCripto::cifrarArquivo(fotoDb, fotoCif, chaveDeTeste(), &erro), qPrintable(erro));
+    QFile cif(fotoCif);
+    QVERIFY(cif.open(QIODevice::ReadOnly));
+    const QByteArray foto = cif.readAll();
+    m_sync->ultimaSeq = 3;
+    m_api->rota("GET", QStringLiteral("/v1/sync/fotos/ultima"), 200, QJsonObject{{"foto_id", "f2"}, {"ate_seq", 3}});
+    m_api->rotaBruta("GET", QStringLiteral("/v1/sync/fotos/f2"), 200, foto);
+
+    Resultado r;
+    rede().sincronizar(r.conclusao());
+    QVERIFY(r.esperar(60000));
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(r.mensagem, QStringLiteral("Sincronizado."));
+    QTest::qWait(100);
+    QCOMPARE(r.vezes, 1);
+    QCOMPARE(lerEstado(QStringLiteral("foto_pendente")), QStringLiteral("0"));
+    QVERIFY(SyncLocal::capturaLigada());
+    QCOMPARE(rede().estadoAtual(), SyncRede::EmDia);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM pessoas")).toString(), QStringLiteral("Da foto"));
+    const QList<FakeWebApi::Pedido> listas = pedidosDe(*m_api, "GET", QStringLiteral("/v1/sync/lotes"));
+    QCOMPARE(listas.size(), 1);
+    QCOMPARE(listas.first().consulta, QStringLiteral("depois=3&limite=200"));
+}
+
+// A foto do dia: só o responsável, com tudo enviado e confirmado, uma vez por dia; nunca derruba o ciclo
+void TstSyncCiclo::fotoDoDia_data()
+{
+    QTest::addColumn<int>("caso");
+    QTest::addColumn<bool>("manda");
+
+    QTest::newRow("não é o responsável") << 0 << false;
+    QTest::newRow("mudanças esperando") << 1 << false;
+    QTest::newRow("lote sem confirmação") << 2 << false;
+    QTest::newRow("a de hoje já foi") << 3 << false;
+    QTest::newRow("manda a de hoje") << 4 << true;
+}
+
+void TstSyncCiclo::fotoDoDia()
+{
+    QFETCH(int, caso);
+    QFETCH(bool, manda);
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    gravarEstado(QStringLiteral("responsavel"), caso == 0 ? QStringLiteral("0") : QStringLiteral("1"));
+    gravarEstado(QStringLiteral("foto_dia"), caso == 3 ? hoje : QStringLiteral("2026-01-02"));
+    SyncLotes::guardarUltimaSeq(7);
+    if (caso == 1 || caso == 2)
+        novaPessoa(1, QStringLiteral("Ana"));
+    if (caso == 2)
+        QVERIFY(!SyncLotes::montar(4194304).id.isEmpty());
+
+    bool veio = false, ok = false, semConexao = true;
+    rede().depoisDosArquivos([&](bool o, const QString &, bool s) {
+        veio = true;
+        ok = o;
+        semConexao = s;
+    });
+    if (!manda)
+        QVERIFY(veio);
+    QVERIFY(QTest::qWaitFor([&veio] { return veio; }, 60000));
+    QVERIFY(ok);
+    QVERIFY(!semConexao);
+    const QList<FakeWebApi::Pedido> fotos = pedidosDe(*m_api, "POST", QStringLiteral("/v1/sync/fotos"));
+    QCOMPARE(fotos.isEmpty(), !manda);
+    if (manda)
+        QCOMPARE(fotos.first().cabecalho("X-Ate-Seq"), QByteArray("7"));
+    else
+        QCOMPARE(lerEstado(QStringLiteral("foto_dia")), caso == 3 ? hoje : QStringLiteral("2026-01-02"));
+}
+
+// O fim de um ciclo que falhou: sem resposta é o estado 4 com a hora do último bom, a recusa é o 5
+// com a frase, e o revogado marcado no meio fica
+void TstSyncCiclo::cicloQueFalha_data()
+{
+    QTest::addColumn<int>("caso");
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QString>("texto");
+
+    QTest::newRow("sem conexão") << 0 << int(SyncRede::SemConexao) << "⚠ Rede: sem conexão desde 14:05";
+    QTest::newRow("recusa do servidor") << 1 << int(SyncRede::Erro) << "⚠ Rede: O servidor respondeu 500 (falhou).";
+    QTest::newRow("revogado no meio") << 2 << int(SyncRede::Revogado) << "⛔ Rede: computador revogado";
+}
+
+void TstSyncCiclo::cicloQueFalha()
+{
+    QFETCH(int, caso);
+    QFETCH(int, estado);
+    QFETCH(QString, texto);
+    for (int i = 0; i < 5; ++i)
+        novaPessoa(10 + i, QStringLiteral("Esperando %1").arg(i));
+    SyncRede &s = rede();
+    s.m_ultimaSincronizacao = QDateTime(QDate::currentDate(), QTime(14, 5));
+    if (caso == 0)
+        m_api->fecharSemResponder();
+    if (caso == 1)
+        m_api->rota("GET", QStringLiteral("/v1/sync/lotes"), 500, QJsonObject{{"erro", "falhou"}});
+    if (caso == 2)
+        m_sync->computador(kEste)->ativo = false;
+
+    Resultado r;
+    s.sincronizar(r.conclusao());
+    QVERIFY(r.esperar());
+    QVERIFY(!r.ok);
+    QVERIFY(!s.m_ocupado);
+    QCOMPARE(int(s.estadoAtual()), estado);
+    QCOMPARE(s.textoDoEstado(), texto);
+    QCOMPARE(s.m_ultimaContagem, 5);
+    if (caso != 2)
+        QCOMPARE(s.mensagem(), r.mensagem);
+    // Nada foi mandado: as cinco mudanças esperam, e o próximo tique tenta de novo
+    QCOMPARE(SyncLocal::pendentes(), 5);
+    if (caso != 2) {
+        m_api->fecharSemResponder(false);
+        m_api->limparPedidos();
+        s.tique();
+        QVERIFY(s.m_ocupado);
+    }
+}
+
+// O serviço falso: o token da conta que não é de ninguém registra o próximo número; o de um computador anuncia
+void TstSyncCiclo::registroNoServicoFalso()
+{
+    m_sync->tokenDaConta = "tok-da-conta";
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QStringLiteral("tok-da-conta"); }, {});
+    TokenNoCofre::esquecer();
+    int status = -1;
+    QJsonObject resposta;
+    ApiHttp::requisitarBruto(rede().rede(), "POST", QStringLiteral("/v1/sync/computadores"), R"({"nome":"Caixa"})",
+                             {{"Content-Type", "application/json"}},
+                             [&](int st, const QByteArray &, const QJsonObject &o, const QString &) {
+                                 status = st;
+                                 resposta = o;
+                             },
+                             120000);
+    QVERIFY(QTest::qWaitFor([&status] { return status >= 0; }, 10000));
+    QCOMPARE(status, 200);
+    QCOMPARE(resposta, (QJsonObject{{"computador", 6}, {"responsavel", false}}));
+    QCOMPARE(m_sync->computador(6)->nome, QStringLiteral("Caixa"));
+    QCOMPARE(m_sync->computador(6)->token, QByteArray("tok-da-conta"));
+
+    // De novo com o mesmo token: agora é o anúncio do 6
+    status = -1;
+    ApiHttp::requisitarBruto(rede().rede(), "POST", QStringLiteral("/v1/sync/computadores"), R"({"nome":"Caixa 2"})",
+                             {{"Content-Type", "application/json"}},
+                             [&](int st, const QByteArray &, const QJsonObject &o, const QString &) {
+                                 status = st;
+                                 resposta = o;
+                             },
+                             120000);
+    QVERIFY(QTest::qWaitFor([&status] { return status >= 0; }, 10000));
+    QCOMPARE(status, 200);
+    QCOMPARE(resposta, (QJsonObject{{"responsavel", false}}));
+    QCOMPARE(m_sync->computadores.size(), 3);
+    QCOMPARE(m_sync->computador(6)->nome, QStringLiteral("Caixa 2"));
 }
 
 // --- Envio ---
@@ -756,8 +888,6 @@ void TstSyncCiclo::recebimentoRecusado()
 
 void TstSyncCiclo::loteDeOutroAplicado()
 {
-    if (!aplicaLotes())
-        QSKIP("à espera da aplicação dos lotes recebidos");
     const int id = kOutro * 10000000 + 1;
     m_sync->guardarLote(kOutro, SyncLotes::cifrar(loteDoOutro({insercaoDePessoa(id, QStringLiteral("Carla"))}), chaveDeTeste()));
     m_sync->listarSemSha256 = true; // sem o resumo também entra
@@ -778,8 +908,6 @@ void TstSyncCiclo::loteDeOutroAplicado()
 // Dois lotes entram, o terceiro não: o número aplicado fica no segundo, e o próximo recebimento começa no terceiro
 void TstSyncCiclo::falhaNoTerceiroLote()
 {
-    if (!aplicaLotes())
-        QSKIP("à espera da aplicação dos lotes recebidos");
     const int base = kOutro * 10000000;
     for (int i = 1; i <= 2; ++i)
         m_sync->guardarLote(kOutro, SyncLotes::cifrar(loteDoOutro({insercaoDePessoa(base + i, QStringLiteral("P%1").arg(i))}),
@@ -811,26 +939,70 @@ void TstSyncCiclo::falhaNoTerceiroLote()
     QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM pessoas WHERE id > ?"), {base}), 3);
 }
 
-// A foto pedida pelo servidor: o que espera aqui vai antes, a foto entra uma vez, e os lotes daqui
-// depois dela voltam para este banco
+// A foto pedida pelo servidor: o que espera aqui vai antes, a foto entra uma vez por passada, e os
+// lotes daqui que ela não tem voltam para este banco como os dos outros
+void TstSyncCiclo::fotoPedidaLevaAntesAsMudancas_data()
+{
+    QTest::addColumn<bool>("pedeDeNovo"); // o servidor insiste na foto depois de ela entrar
+
+    QTest::newRow("uma foto e os lotes depois dela") << false;
+    QTest::newRow("o servidor pede outra foto logo depois") << true;
+}
+
 void TstSyncCiclo::fotoPedidaLevaAntesAsMudancas()
 {
-    if (!arquivosRespondem())
-        QSKIP("à espera do envio dos arquivos guardados");
-    if (!fotosRespondem())
-        QSKIP("à espera da foto do banco");
-    if (!aplicaLotes())
-        QSKIP("à espera da aplicação dos lotes recebidos");
-    // O servidor tem a foto até o lote 4 (vazia de pessoas) e já não tem os lotes de antes
+    QFETCH(bool, pedeDeNovo);
+
+    // A foto do servidor (até o lote 4) tem uma pessoa que este banco não tem
+    const int daFoto = kOutro * 10000000 + 1;
     SyncLocal::ligarCaptura(false);
+    novaPessoa(daFoto, QStringLiteral("Da foto"));
     const QString fotoDb = m_banco->pasta() + QStringLiteral("/foto-teste.db");
+    const QString fotoCif = m_banco->pasta() + QStringLiteral("/foto-teste.cif");
     QVERIFY(BancoTeste::exec(QStringLiteral("VACUUM INTO '%1'").arg(fotoDb)));
+    BancoTeste::exec(QStringLiteral("DELETE FROM pessoas"));
     SyncLocal::ligarCaptura(true);
+    QString erro;
+    QVERIFY2(BackupCripto::cifrarArquivo(fotoDb, fotoCif, chaveDeTeste(), &erro), qPrintable(erro));
+    QFile cif(fotoCif);
+    QVERIFY(cif.open(QIODevice::ReadOnly));
+    const QByteArray foto = cif.readAll();
+
+    // Aqui, uma mudança ainda não enviada; no servidor, depois da foto, um lote do outro computador
     novaPessoa(1, QStringLiteral("Feita aqui e ainda não enviada"));
     m_sync->ultimaSeq = 4;
-    m_sync->lotesDescartadosAte = 4;
-    Q_UNUSED(fotoDb);
-    QSKIP("a foto do servidor falso ainda não tem como ser posta pelo teste");
+    m_sync->lotesDescartadosAte = pedeDeNovo ? 1000 : 4;
+    m_sync->guardarLote(kOutro, SyncLotes::cifrar(loteDoOutro({insercaoDePessoa(daFoto + 1, QStringLiteral("Depois da foto"))}),
+                                                  chaveDeTeste()));
+    int lotesQuandoAFotoFoiPedida = -1;
+    int fotosPedidas = 0;
+    m_api->rota("GET", QStringLiteral("/v1/sync/fotos/ultima"), [&](const FakeWebApi::Pedido &) {
+        lotesQuandoAFotoFoiPedida = int(m_sync->lotes.size());
+        ++fotosPedidas;
+        return FakeWebApi::Resposta::json(
+            200, QJsonObject{{"foto_id", "f1"}, {"ate_seq", 4},
+                             {"sha256", QString::fromLatin1(QCryptographicHash::hash(foto, QCryptographicHash::Sha256).toHex())}});
+    });
+    m_api->rotaBruta("GET", QStringLiteral("/v1/sync/fotos/f1"), 200, foto);
+
+    Resultado r;
+    rede().receber(r.conclusao());
+    QVERIFY(r.esperar(60000));
+    QCOMPARE(fotosPedidas, 1);
+    QCOMPARE(lotesQuandoAFotoFoiPedida, 2); // o do outro e o daqui, já no servidor
+    QCOMPARE(m_sync->lotes.last().computador, kEste);
+    if (pedeDeNovo) {
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensagem, QStringLiteral("O servidor pediu a foto do banco de novo logo depois de ela ser aplicada. "
+                                            "Tente de novo mais tarde."));
+        QCOMPARE(SyncLotes::ultimaSeqAplicada(), 4LL);
+        return;
+    }
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 6LL);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)")).toString(),
+             QStringLiteral("Feita aqui e ainda não enviada|Da foto|Depois da foto"));
+    QCOMPARE(SyncLocal::pendentes(), 0);
 }
 
 // --- O registro da falha ---

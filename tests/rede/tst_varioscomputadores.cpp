@@ -2,7 +2,6 @@
 // biblioteca de verdade e pasta e casa próprias), contra um serviço de sincronização falso só. Depois
 // de editarem em ordem sorteada e sincronizarem até assentar, todas as tabelas sincronizadas têm de
 // estar iguais em todos, lidas pelo sqlite3 da linha de comando.
-#include "BancoTeste.h"
 #include "FakeSync.h"
 
 #include "banco/SyncLocal.h"
@@ -10,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -185,7 +185,6 @@ private slots:
     void mortoNoMeioDaAplicacao();
 
 private:
-    bool aplicaLotes();
     void montar(int quantos);
     // Ciclos em todos, em ordem sorteada, até todos estarem no último número do servidor, sem nada a mandar
     bool assentar(QString *porque);
@@ -211,22 +210,15 @@ void TstVariosComputadores::init()
 
 void TstVariosComputadores::cleanup()
 {
+    // Os ganchos de falha olham variáveis do teste que já acabou
+    if (m_api)
+        m_api->descartarPedidos({});
+    if (m_sync)
+        m_sync->mexerNosLotes = {};
     m_computadores.clear();
     m_sync.reset();
     m_api.reset();
     m_raiz.reset();
-}
-
-bool TstVariosComputadores::aplicaLotes()
-{
-    // A aplicação de verdade é a mesma biblioteca dos processos; aqui num banco de lado
-    BancoTeste banco;
-    if (!banco.ok())
-        return false;
-    SyncLocal::gravarEstado(QStringLiteral("computador"), QStringLiteral("1"));
-    const QByteArray vazio = QJsonDocument(QJsonObject{{"formato", 1}, {"computador", 2}, {"mudancas", QJsonArray()}})
-                                 .toJson(QJsonDocument::Compact);
-    return SyncLotes::aplicar(vazio, 1);
 }
 
 void TstVariosComputadores::montar(int quantos)
@@ -251,19 +243,22 @@ bool TstVariosComputadores::assentar(QString *porque)
     for (int rodada = 0; rodada < 12; ++rodada) {
         QList<std::shared_ptr<Computador>> ordem = m_computadores;
         std::shuffle(ordem.begin(), ordem.end(), m_sorte);
+        QHash<int, QString> ciclos;
         for (const auto &c : std::as_const(ordem))
-            c->comando(QStringLiteral("ciclo"));
+            ciclos.insert(c->numero, c->comando(QStringLiteral("ciclo")));
         bool todos = true;
         for (const auto &c : std::as_const(m_computadores)) {
             const QList<long long> e = c->estado();
             if (e != QList<long long>{m_sync->ultimaSeq, 0, 0}) {
                 todos = false;
-                *porque = QStringLiteral("computador %1: ultima_seq, mudanças e não confirmados = %2 %3 %4 (servidor em %5)")
+                *porque = QStringLiteral("computador %1: ultima_seq, mudanças e não confirmados = %2 %3 %4 (servidor em %5); "
+                                         "o último ciclo: %6")
                               .arg(c->numero)
                               .arg(e.value(0))
                               .arg(e.value(1))
                               .arg(e.value(2))
-                              .arg(m_sync->ultimaSeq);
+                              .arg(m_sync->ultimaSeq)
+                              .arg(ciclos.value(c->numero));
             }
         }
         if (todos)
@@ -307,9 +302,8 @@ void TstVariosComputadores::assentam()
     QFETCH(int, quantos);
     QFETCH(bool, falhas);
     QFETCH(quint32, semente);
-    if (!aplicaLotes())
-        QSKIP("à espera da aplicação dos lotes recebidos");
-    m_sorte.seed(semente);
+    // TARVELO_SEMENTE troca as sementes, para procurar outros casos à mão
+    m_sorte.seed(semente + qEnvironmentVariableIntValue("TARVELO_SEMENTE"));
     montar(quantos);
     if (QTest::currentTestFailed())
         return;
@@ -344,17 +338,24 @@ void TstVariosComputadores::assentam()
                  QStringLiteral("ok"));
     }
 
+    int caidos = 0, perdidos = 0, cortados = 0;
+    int envios = 0, guardados = 0, descidas = 0;
     if (falhas) {
-        // Envios que caem no caminho, respostas que se perdem depois de guardadas, lotes que chegam pela metade
-        m_api->descartarPedidos([this](const FakeWebApi::Pedido &p) {
-            return p.metodo == "POST" && p.caminho == QLatin1String("/v1/sync/lotes") && m_sorte.bounded(100) < 20;
+        // Envios que caem no caminho (um em três), respostas que se perdem depois de guardadas (um em
+        // três dos que chegam), lotes que descem pela metade (um em três)
+        m_api->descartarPedidos([&](const FakeWebApi::Pedido &p) {
+            const bool cai = p.metodo == "POST" && p.caminho == QLatin1String("/v1/sync/lotes") && ++envios % 3 == 1;
+            caidos += cai;
+            return cai;
         });
-        m_sync->mexerNosLotes = [this](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
-            const quint32 x = m_sorte.bounded(100);
-            if (p.metodo == "POST" && x < 20)
+        m_sync->mexerNosLotes = [&](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
+            if (p.metodo == "POST" && p.caminho == QLatin1String("/v1/sync/lotes") && ++guardados % 3 == 1) {
                 r->fecharSemResponder = true;
-            else if (p.metodo == "GET" && p.caminho.startsWith(QLatin1String("/v1/sync/lotes/")) && x < 25)
+                ++perdidos;
+            } else if (p.metodo == "GET" && p.caminho.startsWith(QLatin1String("/v1/sync/lotes/")) && ++descidas % 3 == 1) {
                 r->cortarCorpoEm = r->corpo.size() / 3;
+                ++cortados;
+            }
         };
     }
 
@@ -375,6 +376,9 @@ void TstVariosComputadores::assentam()
 
     m_api->descartarPedidos({});
     m_sync->mexerNosLotes = {};
+    if (falhas)
+        QVERIFY2(caidos > 0 && perdidos > 0 && cortados > 0,
+                 qPrintable(QStringLiteral("caídos %1, perdidos %2, cortados %3").arg(caidos).arg(perdidos).arg(cortados)));
     QVERIFY2(assentar(&porque), qPrintable(porque));
 
     // Cada lote guardado uma vez só
@@ -388,6 +392,11 @@ void TstVariosComputadores::assentam()
         despejos << despejo(c->banco());
     }
     QVERIFY2(despejos.first().count(QLatin1Char('\n')) > 60, qPrintable(despejos.first().left(500)));
+    // As duas Anas ficam, uma com o login trocado; o repasse feito em dois fica um só
+    const QString &d = despejos.first();
+    const QString usuarios = d.mid(d.indexOf(QStringLiteral("== usuarios\n")));
+    QVERIFY2(usuarios.contains(QStringLiteral("'ana'")) && usuarios.contains(QStringLiteral("'ana (")), qPrintable(usuarios.left(400)));
+    QCOMPARE(d.count(QStringLiteral(",'2026-12',7,9,")), 1);
     for (int i = 1; i < despejos.size(); ++i)
         QVERIFY2(despejos.at(i) == despejos.first(),
                  qPrintable(QStringLiteral("computador %1 difere do 1: ").arg(i + 1) + primeiraDiferenca(despejos.first(), despejos.at(i))));
@@ -397,8 +406,6 @@ void TstVariosComputadores::assentam()
 // e o último número aplicado é o último do servidor
 void TstVariosComputadores::mortoNoMeioDaAplicacao()
 {
-    if (!aplicaLotes())
-        QSKIP("à espera da aplicação dos lotes recebidos");
     m_sorte.seed(7);
     montar(2);
     if (QTest::currentTestFailed())
@@ -420,7 +427,7 @@ void TstVariosComputadores::mortoNoMeioDaAplicacao()
     m_sync->mexerNosLotes = [&](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *) {
         if (!morto && p.metodo == "GET" && p.caminho.startsWith(QLatin1String("/v1/sync/lotes/")) && p.cabecalho("X-Computador") == "2") {
             morto = true;
-            QTimer::singleShot(150, [&dois] { dois.matar(); });
+            QTimer::singleShot(50, [&dois] { dois.matar(); });
         }
     };
     dois.mandar(QStringLiteral("ciclo"));
@@ -429,6 +436,17 @@ void TstVariosComputadores::mortoNoMeioDaAplicacao()
     m_sync->mexerNosLotes = {};
 
     QVERIFY2(dois.iniciar(), "o computador_rede não voltou");
+    // Morto no meio, o banco tem exatamente os lotes até o último número aplicado: nenhum lote pela metade
+    const long long aplicado = dois.estado().value(0, -1);
+    QVERIFY(aplicado >= 0 && aplicado < m_sync->ultimaSeq);
+    int esperadas = 0;
+    for (const FakeSync::Lote &l : std::as_const(m_sync->lotes))
+        if (l.seq <= aplicado)
+            esperadas += int(QJsonDocument::fromJson(SyncLotes::decifrar(l.corpo, kChave)).object().value("mudancas").toArray().size());
+    QProcess contar;
+    contar.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), dois.banco(), QStringLiteral("SELECT COUNT(*) FROM pessoas")});
+    QVERIFY(contar.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(contar.readAllStandardOutput()).trimmed(), QString::number(esperadas));
     QString porque;
     QVERIFY2(assentar(&porque), qPrintable(porque));
     const QString contagem = QStringLiteral("sql SELECT 1");
