@@ -1,5 +1,6 @@
 // Ligar a rede, pedir para entrar, entrar com a senha do backup e guardar a entrada.
 #include "rede/SyncRede.h"
+#include "comum/json/OndrelJson.h"
 
 #include "api/ApiHttp.h"
 #include "backup/BackupNuvem.h"
@@ -59,20 +60,6 @@ qint64 numeroDoJson(const QJsonValue &v)
         return ok ? n : 0;
     }
     return 0;
-}
-
-// Um id que chega como texto ou como número (57 vira "57")
-QString textoDoJson(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
-    return QString();
 }
 
 QByteArray json(const QJsonObject &objeto) { return QJsonDocument(objeto).toJson(QJsonDocument::Compact); }
@@ -438,7 +425,7 @@ void SyncRede::pedirEntrada(const QString &idSistema, const QString &nome, Concl
                     aoTerminar(false, instancia().textoDoErro(status, resposta, erroDeRede));
                 return;
             }
-            const QString pedidoId = textoDoJson(resposta.value(QStringLiteral("pedido_id")));
+            const QString pedidoId = OndrelJson::texto(resposta.value(QStringLiteral("pedido_id")));
             const QString segredo = resposta.value(QStringLiteral("segredo_consulta")).toString();
             if (pedidoId.isEmpty() || segredo.isEmpty()) {
                 sodium_memzero(secreta.data(), size_t(secreta.size()));
