@@ -89,7 +89,6 @@ void MainWindow::criarBotaoRede()
         m_botaoRede->setVisible(!texto.isEmpty());
     });
     connect(m_botaoRede, &QPushButton::clicked, this, []() { SyncRede::instancia().sincronizar(); });
-
 }
 
 void MainWindow::atualizarIdSistema()

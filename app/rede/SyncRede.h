@@ -88,9 +88,25 @@ public:
     // === fim: arquivos ===
 
     // === Ligar, pedir para entrar, entrar com a senha, guardar a entrada (SyncRedeEntrada.cpp) ===
+    using ConclusaoPedido = std::function<void(EstadoPedido, const QString &)>;
+    // Vazio quando a rede pode ser ligada agora; senão o motivo, pronto para mostrar
     QString impedimentoParaLigar() const;
+    // Registra este computador no servidor e liga a rede; a conclusão vem uma vez
     void ligar(const QString &nome, Conclusao aoTerminar);
+    // Guarda a entrada aprovada (pedido ou senha do backup) e traz os dados da rede quando o número é novo
+    void gravarEntrada(const QString &idSistema, const QString &nome, const QByteArray &chaveDados,
+                       const QJsonObject &resposta, Conclusao aoTerminar);
+    // Pedido de entrada: a conclusão leva o código de conferência (ok) ou a mensagem
+    void pedirEntrada(const QString &idSistema, const QString &nome, Conclusao aoTerminar);
+    void consultarPedido(ConclusaoPedido aoTerminar);
+    void concluirEntrada(const QJsonObject &resposta, ConclusaoPedido aoTerminar);
+    static void cancelarPedido();
+    bool temPedidoAberto() const;
+    // Os seis números ("123 456") que os dois computadores conferem
     static QString codigoDoPedido(const QByteArray &chavePublica, const QString &pedidoId);
+    // Entrada sem aprovação: a senha do backup (eSenha) ou a chave de recuperação, que nunca sai daqui
+    void entrarComSenha(const QString &idSistema, const QString &nome, bool eSenha, const QString &segredo, bool assumir,
+                        Conclusao aoTerminar);
     // === fim: entrada ===
 
     // === Pedidos a aprovar, eventos e computadores da rede (SyncRedeEventos.cpp) ===
@@ -161,6 +177,13 @@ private:
     // === fim privado: arquivos ===
 
     // === privado: entrada ===
+    // Segredos do pedido aberto (chave secreta, segredo da consulta): no cofre quando há; o valor
+    // puro de um banco antigo (ou de um sistema sem cofre) ainda vale
+    static QString lerSegredo(const QString &chave);
+    static QString guardarSegredo(const QString &chave, const QString &valor);
+    // Depois do número dado pelo servidor: a foto da rede (ou a primeira foto) e o primeiro ciclo
+    void ligarDepoisDoRegistro(int numero, bool eResponsavel, Conclusao aoTerminar);
+    friend class TstEntrada;
     // === fim privado: entrada ===
 
     // === privado: eventos e computadores ===

@@ -1,4 +1,5 @@
 #include "comum/recebimentos/OndrelRecebimentos.h"
+#include "comum/json/OndrelJson.h"
 
 #include <QCryptographicHash>
 #include <cmath>
@@ -453,18 +454,7 @@ void simuladoDevolver(QNetworkAccessManager *rede, const QString &cobrancaId, qi
     chamar(rede, "POST", QStringLiteral("/v1/recebimentos/simulado/devolver/") + cobrancaId, &corpo, std::move(fim));
 }
 
-QString textoDoId(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
-    return QString();
-}
+QString textoDoId(const QJsonValue &v) { return OndrelJson::texto(v); }
 
 QString novaIdempotencia() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 

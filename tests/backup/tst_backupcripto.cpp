@@ -584,12 +584,10 @@ void TstBackupCripto::hashDoArquivo()
 // BLAKE2b do Python (o crypto_kdf da libsodium é um BLAKE2b com a chave, o número e o contexto)
 void TstBackupCripto::conferidoPorOutraImplementacao()
 {
-    if (!QFile::exists(QString::fromLatin1(kPython)))
-        QSKIP("sem /usr/bin/python3");
+    QVERIFY2(QFile::exists(QString::fromLatin1(kPython)), "sem /usr/bin/python3 (o comando dos testes instala)");
     QProcess temNacl;
     temNacl.start(QString::fromLatin1(kPython), {QStringLiteral("-c"), QStringLiteral("import nacl.bindings")});
-    if (!temNacl.waitForFinished(60000) || temNacl.exitCode() != 0)
-        QSKIP("sem python3-nacl");
+    QVERIFY2(temNacl.waitForFinished(60000) && temNacl.exitCode() == 0, "sem python3-nacl (o comando dos testes instala)");
 
     const QByteArray banco = bancoDeTeste();
     QVERIFY(gravar(caminho(QStringLiteral("py.db")), banco));

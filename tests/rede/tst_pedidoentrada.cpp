@@ -380,8 +380,6 @@ void TstPedidoEntrada::perguntaMostraQuemPedeEOCodigo()
                        "<b>Recusar</b>.<br>Ao permitir, ele passa a ver e a alterar todos os dados da imobiliária.")
             .arg(codigo);
     QCOMPARE(texto, esperado);
-    if (codigo.isEmpty())
-        QSKIP("à espera do código de conferência (SyncRede::codigoDoPedido)");
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d{3} \\d{3}$")).match(codigo).hasMatch(), qPrintable(codigo));
 }
 

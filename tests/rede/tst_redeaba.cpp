@@ -190,8 +190,7 @@ void TstRedeAba::foraDaRedeSemAChaveDosDados()
 {
     QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE meu_cadastro SET backup_chave_dados = ''")));
     const QString impedimento = SyncRede::instancia().impedimentoParaLigar();
-    if (impedimento.isEmpty())
-        QSKIP("à espera de SyncRede::impedimentoParaLigar");
+    QVERIFY(!impedimento.isEmpty());
     RedeAba aba;
     QCOMPARE(situacao(&aba)->text(),
              QStringLiteral("<span style='color:#b08900'>") + impedimento.toHtmlEscaped() + QStringLiteral("</span>"));

@@ -1071,8 +1071,7 @@ void TstSyncCiclo::pularLote()
 // O lote como o servidor o guarda abre com o PyNaCl: o formato e o id são os do cabeçalho
 void TstSyncCiclo::pythonAbreOLoteGuardado()
 {
-    if (!QFile::exists(QString::fromLatin1(kPython)))
-        QSKIP("sem /usr/bin/python3");
+    QVERIFY2(QFile::exists(QString::fromLatin1(kPython)), "sem /usr/bin/python3 (o comando dos testes instala)");
     novaPessoa(1, QStringLiteral("Ana"));
     Resultado r;
     rede().enviarLote(r.conclusao());

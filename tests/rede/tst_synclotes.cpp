@@ -317,8 +317,7 @@ void TstSyncLotes::envelopeRecusado()
 // Conferência independente: o PyNaCl e o zlib do Python abrem o lote selado aqui
 void TstSyncLotes::pythonAbreOLote()
 {
-    if (!QFile::exists(QString::fromLatin1(kPython)))
-        QSKIP("sem /usr/bin/python3");
+    QVERIFY2(QFile::exists(QString::fromLatin1(kPython)), "sem /usr/bin/python3 (o comando dos testes instala)");
     gravarEstado(QStringLiteral("nome"), QStringLiteral("Vendas"));
     mudancaDeTamanho(1, 300);
     const SyncLotes::LoteMontado lote = SyncLotes::montar(k4MiB);
@@ -353,8 +352,7 @@ void TstSyncLotes::pythonAbreOLote()
 // E o contrário: um envelope feito pelo Python abre aqui
 void TstSyncLotes::pythonFechaEOProgramaAbre()
 {
-    if (!QFile::exists(QString::fromLatin1(kPython)))
-        QSKIP("sem /usr/bin/python3");
+    QVERIFY2(QFile::exists(QString::fromLatin1(kPython)), "sem /usr/bin/python3 (o comando dos testes instala)");
     const QByteArray chave = chaveDeTeste(9);
     const QString script = QStringLiteral(
         "import sys, zlib, nacl.secret, nacl.utils\n"

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <functional>
 
 // O serviço de sincronização da rede (/v1/sync/...) de mentira, sobre um FakeWebApi: vários
 // computadores de uma imobiliária, cada um com o seu token, o responsável, as revogações, uma
@@ -92,6 +93,36 @@ public:
     // === fim: fotos e arquivos ===
 
     // === Pedidos de entrada e entrada pela prova (FakeSyncEntrada.cpp) ===
+    // Um pedido de entrada de um computador que ainda não está na rede
+    struct PedidoDeEntrada
+    {
+        QString id;
+        QString segredo; // o X-Segredo-Pedido da consulta
+        QString idSistema;
+        QString nome;
+        QByteArray chavePublica;
+        QString estado = QStringLiteral("aguardando"); // aguardando, aprovado, recusado, expirado, entregue
+        QJsonObject aprovacao; // vai junto com "aprovado" na consulta (token, computador, chave_embrulhada...)
+    };
+    // Cada pedido também entra na lista dos pedidos a aprovar (pedidosAbertos, com o mesmo id): a
+    // aprovação ou a recusa feita por lá chega na consulta de quem pediu
+    QString idSistema = QStringLiteral("ABCD-1234-EF"); // a conta da imobiliária
+    QList<PedidoDeEntrada> pedidosDeEntrada;
+    // POST /v1/sync/entrar: o comprovante que vale (vazio: qualquer um), um erro forçado (403 com o
+    // código) e a versão do chaveiro da resposta
+    QByteArray comprovanteAceito;
+    // Quando dada, confere a prova no lugar de comprovanteAceito (FakeBackup::confere, por exemplo)
+    std::function<bool(const QString &idSistema, const QString &tipo, const QString &comprovanteBase64)> conferirComprovante;
+    QString erroDaEntrada;
+    int chaveiroVersao = 1;
+
+    PedidoDeEntrada *pedidoDeEntrada(const QString &id);
+    // Um computador novo (ou de volta, quando o número já existe), com token novo
+    Computador &admitir(const QString &nome, int numero = 0);
+    // Aprova como um computador da rede: sela a chave dos dados para a chave pública do pedido e
+    // admite o computador (numero 0: um número novo). A próxima consulta entrega a aprovação, uma
+    // vez. Devolve o número dado; 0 quando o pedido não existe
+    int aprovarPedidoDeEntrada(const QString &id, const QByteArray &chaveDados, const QString &aprovadoPor, int numero = 0);
     // === fim: entrada ===
 
     // === Computadores, responsável e eventos (FakeSyncComputadores.cpp) ===

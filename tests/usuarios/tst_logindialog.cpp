@@ -284,7 +284,7 @@ void TstLoginDialog::ofertasDaPrimeiraVez()
     QPushButton *rede = static_cast<QPushButton *>(
         Interacao::botao(&d, QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária"), true));
     QVERIFY(rede);
-    quandoModal(QStringLiteral("Entrar na rede da imobiliária"), [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    quandoModal(QStringLiteral("Entrar na rede de uma imobiliária"), [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
     Interacao::clicar(rede);
     QVERIFY(d.isVisible());
     QVERIFY(rede->isEnabled());
