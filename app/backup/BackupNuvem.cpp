@@ -252,6 +252,16 @@ void enviarAoFechar(QWidget *) {}
 // Nenhuma recuperação pede para recomeçar enquanto a restauração não chega
 bool reinicioPendente() { return false; }
 
+// Ponto de extensão: a restauração chega depois; até lá nada é preparado nem reiniciado
+bool prepararRestauracao(const QString &, const QByteArray &, const QString &, int, QString *erro)
+{
+    if (erro)
+        *erro = QStringLiteral("A restauração ainda não está disponível nesta versão do tarvelo.");
+    return false;
+}
+
+void reiniciarSistema() {}
+
 // --- Chave dos dados ---
 
 QString contaNoCofre()
