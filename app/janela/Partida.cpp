@@ -77,7 +77,7 @@ LoginDialog::Acoes acoesDoLogin()
 {
     LoginDialog::Acoes a;
     a.recuperar = [](QWidget *pai) {
-        RecuperacaoDialog recuperacao(0, pai);
+        RecuperacaoDialog recuperacao(pai);
         recuperacao.exec();
         return BackupNuvem::reinicioPendente();
     };

@@ -3,6 +3,7 @@
 #include "Interacao.h"
 
 #include "janela/Partida.h"
+#include "backup/RecuperacaoDialog.h"
 #include "api/ApiHttp.h"
 #include "usuarios/AuthSistema.h"
 #include "usuarios/LoginDialog.h"
@@ -268,10 +269,10 @@ void TstLoginDialog::ofertasDaPrimeiraVez()
         LoginDialog d(LoginDialog::CriarAcesso, nullptr, Partida::acoesDoLogin());
         d.show();
         QVERIFY(!Interacao::botao(&d, QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária"), true));
-        // A recuperação (ainda) só avisa; o login continua aberto
+        // A recuperação abre; fechada sem restaurar, o login continua aberto
         bool avisou = false;
-        quandoModal(QStringLiteral("Recuperar os meus dados"), [&avisou](QWidget *w) {
-            avisou = true;
+        quandoModal(QStringLiteral("Já possuo um ID"), [&avisou](QWidget *w) {
+            avisou = qobject_cast<RecuperacaoDialog *>(w) != nullptr;
             static_cast<QDialog *>(w)->reject();
         });
         Interacao::clicar(Interacao::botao(&d, QStringLiteral("Já usava o tarvelo em outro computador?\nRecuperar os meus dados")));

@@ -1,0 +1,589 @@
+#include "BancoTeste.h"
+#include "FakeBackup.h"
+#include "FakeWebApi.h"
+#include "Interacao.h"
+
+#include "backup/BackupCripto.h"
+#include "backup/BackupNuvem.h"
+#include "backup/BackupNuvemDialog.h"
+#include "banco/DbLocal.h"
+#include "comum/cofre/TokenNoCofre.h"
+#include "comum/usuarios/OndrelUsuarios.h"
+#include "usuarios/Usuarios.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using Interacao::botao;
+using Interacao::clicar;
+using Interacao::digitar;
+
+namespace {
+
+const QString kId = QStringLiteral("ABCD1234EFGH");
+const QString kSenha = QStringLiteral("senha do backup 2026");
+const QString kToken = QStringLiteral("token-da-conta");
+const QString kTextoDesligado = QStringLiteral(
+    "Guarde uma cópia do banco do tarvelo <b>fora deste computador</b>. Se o computador estragar, for roubado ou for "
+    "atingido por um vírus, você recupera tudo num computador novo.<br><br>• Os backups são <b>cifrados aqui, antes de "
+    "sair</b>: nem a equipe do tarvelo consegue abri-los.<br>• O envio é <b>automático</b>, ao fechar o sistema (e de "
+    "madrugada, se ele ficar aberto), sempre que algo mudou.<br>• Você cria uma <b>senha de backup</b> e recebe uma "
+    "<b>folha de recuperação</b> para imprimir e guardar.");
+
+QString textoLigado(const QString &quando)
+{
+    return QStringLiteral("✅ <b>Backup na nuvem ativo.</b><br><br>Último envio: <b>%1</b><br><br>O backup é enviado "
+                          "automaticamente ao fechar o sistema (e de madrugada, se ele ficar aberto), sempre que algo "
+                          "mudou.")
+        .arg(quando);
+}
+
+QByteArray chaveDeTeste(char semente)
+{
+    QByteArray k(32, '\0');
+    for (int i = 0; i < 32; ++i)
+        k[i] = char(semente + i * 11);
+    return k;
+}
+
+QLabel *situacao(QWidget *d) { return d->findChild<QLabel *>(QStringLiteral("situacao")); }
+QListWidget *lista(QWidget *d) { return d->findChild<QListWidget *>(QStringLiteral("listaVersoes")); }
+QAbstractButton *ativar(QWidget *d) { return botao(d, QStringLiteral("Ativar backup na nuvem")); }
+QAbstractButton *agora(QWidget *d) { return botao(d, QStringLiteral("Fazer backup agora")); }
+QAbstractButton *restaurar(QWidget *d)
+{
+    for (QAbstractButton *b : d->findChildren<QAbstractButton *>())
+        if (b->text() == QStringLiteral("Restaurar a versão selecionada") || b->text() == QLatin1String("Restaurando..."))
+            return b;
+    return nullptr;
+}
+
+FakeBackup::Versao versao(const QString &id, int bytes, const QString &mantida, int chaveiro = 1)
+{
+    FakeBackup::Versao v;
+    v.id = id;
+    v.arquivo = QByteArray(bytes, 'x');
+    v.criadoEm = QStringLiteral("2026-03-05T17:30:00.000Z");
+    v.mantidaComo = mantida;
+    v.chaveiroVersao = chaveiro;
+    return v;
+}
+
+// O envio ainda não chegou: volta na hora "pulado" e sem texto
+bool envioPendente()
+{
+    QNetworkAccessManager rede;
+    auto resultado = std::make_shared<std::optional<std::pair<int, QString>>>();
+    BackupNuvem::enviar(&rede, true, [resultado](BackupNuvem::ResultadoEnvio r, const QString &t) {
+        *resultado = std::pair<int, QString>(int(r), t);
+    });
+    return resultado->has_value() && (*resultado)->first == BackupNuvem::Pulado && (*resultado)->second.isEmpty();
+}
+
+} // namespace
+
+// A janela do backup na nuvem: desligado e ligado, a ativação com a senha e a folha, as versões e a
+// restauração da escolhida, contra o serviço de backup falso.
+class TstBackupNuvemDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void desligadoECompacto();
+    void ligadoMostraOUltimoEnvio_data();
+    void ligadoMostraOUltimoEnvio();
+    void versoesNaLista();
+    void listaVaziaOuComErro_data();
+    void listaVaziaOuComErro();
+    void restaurarSemVersaoNaoFazNada();
+    void naoOuSenhaVaziaNaoMudaNada_data();
+    void naoOuSenhaVaziaNaoMudaNada();
+    void senhaErradaDevolveOBotao();
+    void preparoRecusadoDevolveOBotao();
+    void quemSoVeNaoMexe();
+    void ativarPedeSenhaMostraAFolhaEEnvia();
+    void ativacaoRecusada();
+    void fazerBackupAgoraEnviaMesmoSemMudanca();
+
+private:
+    void ligar();
+
+    std::unique_ptr<BancoTeste> m_banco;
+    std::unique_ptr<FakeWebApi> m_api;
+    std::unique_ptr<FakeBackup> m_backup;
+    QString m_token;
+    QByteArray m_chaveDados;
+};
+
+void TstBackupNuvemDialog::initTestCase()
+{
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+}
+
+void TstBackupNuvemDialog::init()
+{
+    m_backup.reset();
+    m_api.reset();
+    m_banco.reset();
+    m_banco = std::make_unique<BancoTeste>();
+    QVERIFY2(m_banco->ok(), qPrintable(m_banco->erro()));
+    QVERIFY(BancoTeste::exec(
+        QStringLiteral("INSERT INTO meu_cadastro (id, nome, id_sistema) VALUES (1, 'Imobiliária Horizonte', ?)"), {kId}));
+    m_token = kToken;
+    TokenNoCofre::configurar(
+        QStringLiteral("tarvelo"), DbLocal::pastaDeDados(), [this] { return m_token; },
+        [](const QString &, QString *) { return true; });
+    TokenNoCofre::esquecer();
+    BackupNuvem::usarCofre({});
+    m_api = std::make_unique<FakeWebApi>();
+    m_api->usarComoApi();
+    m_backup = std::make_unique<FakeBackup>(*m_api);
+    m_chaveDados = chaveDeTeste(3);
+}
+
+void TstBackupNuvemDialog::cleanup()
+{
+    Usuarios::sair();
+    m_backup.reset();
+    m_api.reset();
+    m_banco.reset();
+}
+
+// O backup ligado neste computador, com a conta no servidor (a senha kSenha abre o chaveiro 1)
+void TstBackupNuvemDialog::ligar()
+{
+    m_backup->criarConta(kId, kSenha, m_chaveDados, kToken.toUtf8());
+    QVERIFY(BackupNuvem::gravarChaveDados(m_chaveDados));
+    QVERIFY(BancoTeste::exec(
+        QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chaveiro_versao = 1 WHERE id = 1")));
+    QVERIFY(BackupNuvem::ativo());
+}
+
+void TstBackupNuvemDialog::desligadoECompacto()
+{
+    BackupNuvemDialog d;
+    QCOMPARE(d.windowTitle(), QStringLiteral("Backup na nuvem"));
+    d.show();
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(situacao(&d)->text(), kTextoDesligado);
+    QVERIFY(ativar(&d)->isVisible());
+    QVERIFY(!agora(&d)->isVisible());
+    QVERIFY(!lista(&d)->isVisible());
+    QVERIFY(!restaurar(&d)->isVisible());
+    QVERIFY(botao(&d, QStringLiteral("Fechar"))->isVisible());
+    // Compacta: a largura de sempre e a altura do que mostra
+    QCOMPARE(d.width(), 640);
+    QVERIFY2(d.height() >= 200 && d.height() < 600, qPrintable(QString::number(d.height())));
+
+    const auto rotulos = d.findChildren<QLabel *>();
+    QLabel *titulo = rotulos.value(0);
+    QCOMPARE(titulo->text(), QStringLiteral("☁️ Backup na nuvem"));
+    QCOMPARE(titulo->font().weight(), QFont::Bold);
+    QCOMPARE(titulo->font().pointSizeF(), QApplication::font().pointSizeF() + 4);
+    auto *aviso = d.findChild<QLabel *>(QStringLiteral("avisoResponsavel"));
+    QVERIFY(aviso->isVisible());
+    QVERIFY(aviso->text().startsWith(QStringLiteral("<b>O usuário é o responsável pela cópia dos dados.</b>")));
+    QVERIFY(aviso->styleSheet().contains(QStringLiteral("rgba(230, 170, 0, 0.14)")));
+    // Nenhum pedido enquanto desligado
+    QTest::qWait(50);
+    QVERIFY(m_api->pedidos().isEmpty());
+}
+
+void TstBackupNuvemDialog::ligadoMostraOUltimoEnvio_data()
+{
+    QTest::addColumn<QString>("gravado");
+    QTest::addColumn<QString>("mostrado");
+    QTest::newRow("nunca") << QString() << QStringLiteral("ainda nenhum");
+    QTest::newRow("UTC com milissegundos") << QStringLiteral("2026-03-05T17:30:00.000Z") << QStringLiteral("05/03/2026 às 14h30");
+    QTest::newRow("UTC sem milissegundos") << QStringLiteral("2026-03-06T02:05:00Z") << QStringLiteral("05/03/2026 às 23h05");
+    QTest::newRow("ilegível") << QStringLiteral("ontem") << QString();
+}
+
+void TstBackupNuvemDialog::ligadoMostraOUltimoEnvio()
+{
+    QFETCH(QString, gravado);
+    QFETCH(QString, mostrado);
+    ligar();
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_envio = ? WHERE id = 1"), {gravado}));
+    BackupNuvemDialog d;
+    d.show();
+    QCOMPARE(situacao(&d)->text(), textoLigado(mostrado));
+    QVERIFY(!ativar(&d)->isVisible());
+    QVERIFY(agora(&d)->isVisible());
+    QVERIFY(lista(&d)->isVisible());
+    QVERIFY(restaurar(&d)->isVisible());
+    QVERIFY(Interacao::esperar([&] { return d.size() == QSize(640, 680); }));
+}
+
+void TstBackupNuvemDialog::versoesNaLista()
+{
+    ligar();
+    m_backup->contas[kId].versoes = {versao(QStringLiteral("v5"), 0, QStringLiteral("diaria"), 2),
+                                     versao(QStringLiteral("v4"), 500, QStringLiteral("mais_recente"), 2),
+                                     versao(QStringLiteral("v3"), 1535, QStringLiteral("semanal"), 1),
+                                     versao(QStringLiteral("v2"), 2048, QStringLiteral("trimestral"), 1)};
+    BackupNuvemDialog d;
+    d.show();
+    QListWidget *l = lista(&d);
+    QCOMPARE(l->count(), 1);
+    QCOMPARE(l->item(0)->text(), QStringLiteral("Carregando..."));
+    QVERIFY(!l->item(0)->data(Qt::UserRole).isValid());
+    QVERIFY(Interacao::esperar([&] { return l->count() == 4; }, 20000));
+    QCOMPARE(m_api->ultimo().cabecalho("Authorization"), QByteArray("Bearer ") + kToken.toUtf8());
+    const QStringList textos = {QStringLiteral("05/03/2026 às 14h30  ·  1 KB  ·  diária"),
+                                QStringLiteral("05/03/2026 às 14h30  ·  1 KB  ·  a mais recente"),
+                                QStringLiteral("05/03/2026 às 14h30  ·  1 KB  ·  semanal"),
+                                QStringLiteral("05/03/2026 às 14h30  ·  2 KB  ·  trimestral")};
+    const QStringList ids = {QStringLiteral("v5"), QStringLiteral("v4"), QStringLiteral("v3"), QStringLiteral("v2")};
+    const QList<int> chaveiros = {2, 2, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(l->item(i)->text(), textos.at(i));
+        QCOMPARE(l->item(i)->data(Qt::UserRole).toString(), ids.at(i));
+        QCOMPARE(l->item(i)->data(Qt::UserRole + 1).toInt(), chaveiros.at(i));
+    }
+    QCOMPARE(l->currentRow(), 0);
+}
+
+void TstBackupNuvemDialog::listaVaziaOuComErro_data()
+{
+    QTest::addColumn<bool>("tokenRecusado");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("sem versão") << false << QStringLiteral("Nenhuma versão guardada ainda.");
+    QTest::newRow("token recusado") << true
+                                    << QStringLiteral("Não foi possível carregar as versões: ")
+                                           + BackupNuvem::textoErroServidor(401, {{"erro", "token_invalido"}}, QString());
+}
+
+void TstBackupNuvemDialog::listaVaziaOuComErro()
+{
+    QFETCH(bool, tokenRecusado);
+    QFETCH(QString, item);
+    ligar();
+    if (tokenRecusado)
+        m_backup->contas[kId].tokens.clear();
+    BackupNuvemDialog d;
+    d.show();
+    QListWidget *l = lista(&d);
+    QVERIFY(Interacao::esperar([&] { return l->count() == 1 && l->item(0)->text() != QLatin1String("Carregando..."); },
+                               20000));
+    QCOMPARE(l->item(0)->text(), item);
+    QVERIFY(!l->item(0)->data(Qt::UserRole).isValid());
+    // Nada a restaurar
+    Interacao::CaixaLida caixa;
+    Interacao::responderCaixaSeAparecer(QStringLiteral("No"), &caixa, 300);
+    l->setCurrentRow(0);
+    clicar(restaurar(&d));
+    QTest::qWait(400);
+    QVERIFY(!caixa.apareceu);
+}
+
+void TstBackupNuvemDialog::restaurarSemVersaoNaoFazNada()
+{
+    ligar();
+    m_backup->guardarVersao(kId, QStringLiteral("v1"), QByteArray(3000, 'x'), 1);
+    m_api->atrasar(500);
+    BackupNuvemDialog d;
+    d.show();
+    QCOMPARE(lista(&d)->item(0)->text(), QStringLiteral("Carregando..."));
+    lista(&d)->setCurrentRow(0);
+    Interacao::CaixaLida caixa;
+    Interacao::responderCaixaSeAparecer(QStringLiteral("No"), &caixa, 300);
+    clicar(restaurar(&d));
+    QTest::qWait(400);
+    QVERIFY(!caixa.apareceu);
+    QVERIFY(Interacao::esperar([&] { return lista(&d)->count() == 1 && lista(&d)->item(0)->data(Qt::UserRole).isValid(); },
+                               20000));
+}
+
+void TstBackupNuvemDialog::naoOuSenhaVaziaNaoMudaNada_data()
+{
+    QTest::addColumn<QString>("resposta");
+    QTest::addColumn<int>("senha"); // 0: cancela, 1: vazia
+    QTest::newRow("não") << QStringLiteral("No") << 0;
+    QTest::newRow("senha vazia") << QStringLiteral("Yes") << 1;
+    QTest::newRow("senha cancelada") << QStringLiteral("Yes") << 0;
+}
+
+void TstBackupNuvemDialog::naoOuSenhaVaziaNaoMudaNada()
+{
+    QFETCH(QString, resposta);
+    QFETCH(int, senha);
+    ligar();
+    m_backup->guardarVersao(kId, QStringLiteral("v1"), QByteArray(3000, 'x'), 1);
+    BackupNuvemDialog d;
+    d.show();
+    QVERIFY(Interacao::esperar([&] { return lista(&d)->item(0)->data(Qt::UserRole).isValid(); }, 20000));
+    const int antes = m_api->pedidos().size();
+
+    Interacao::CaixaLida caixa;
+    bool pediuSenha = false;
+    Interacao::quandoModal<QMessageBox>([&](QMessageBox *w) {
+        caixa.apareceu = true;
+        caixa.titulo = w->windowTitle();
+        caixa.texto = w->text();
+        QCOMPARE(w->defaultButton(), w->button(QMessageBox::No));
+        if (resposta == QLatin1String("Yes"))
+            Interacao::quandoModal<QInputDialog>([&](QInputDialog *entrada) {
+                pediuSenha = true;
+                QCOMPARE(entrada->windowTitle(), QStringLiteral("Restaurar backup"));
+                QCOMPARE(entrada->labelText(), QStringLiteral("Senha de backup:"));
+                QCOMPARE(entrada->textEchoMode(), QLineEdit::Password);
+                if (senha == 1)
+                    entrada->accept();
+                else
+                    entrada->reject();
+            });
+        w->button(resposta == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    clicar(restaurar(&d));
+    QVERIFY(caixa.apareceu);
+    QCOMPARE(caixa.titulo, QStringLiteral("Restaurar backup"));
+    QCOMPARE(caixa.texto, QStringLiteral("Restaurar esta versão?\n\n") + lista(&d)->item(0)->text()
+                              + QStringLiteral("\n\nTudo o que foi feito depois dela será substituído por ela. O banco "
+                                               "atual fica guardado na pasta db-backup, e o sistema será reiniciado."));
+    QCOMPARE(pediuSenha, resposta == QLatin1String("Yes"));
+    QTest::qWait(50);
+    QCOMPARE(m_api->pedidos().size(), antes);
+    QVERIFY(restaurar(&d)->isEnabled());
+    QCOMPARE(restaurar(&d)->text(), QStringLiteral("Restaurar a versão selecionada"));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+// Uma senha errada: o aviso da versão que não abre e o botão de volta; o chaveiro é pedido ao
+// servidor mesmo com a chave da versão neste computador
+void TstBackupNuvemDialog::senhaErradaDevolveOBotao()
+{
+    ligar();
+    m_backup->guardarVersao(kId, QStringLiteral("v1"), QByteArray(3000, 'x'), 1);
+    BackupNuvemDialog d;
+    d.show();
+    QVERIFY(Interacao::esperar([&] { return lista(&d)->item(0)->data(Qt::UserRole).isValid(); }, 20000));
+
+    Interacao::CaixaLida aviso;
+    bool duranteOcupado = false;
+    Interacao::quandoModal<QMessageBox>([&](QMessageBox *w) {
+        Interacao::quandoModal<QInputDialog>([&](QInputDialog *entrada) {
+            entrada->setTextValue(QStringLiteral("não é esta"));
+            entrada->accept();
+            Interacao::quandoModal<QMessageBox>([&](QMessageBox *caixa) {
+                duranteOcupado = true;
+                aviso.apareceu = true;
+                aviso.titulo = caixa->windowTitle();
+                aviso.texto = caixa->text();
+                caixa->accept();
+            });
+        });
+        w->button(QMessageBox::Yes)->click();
+    });
+    clicar(restaurar(&d));
+    QVERIFY(Interacao::esperar([&] { return aviso.apareceu; }, 20000));
+    QVERIFY(duranteOcupado);
+    QCOMPARE(aviso.titulo, QStringLiteral("Restaurar backup"));
+    QCOMPARE(aviso.texto, QStringLiteral("A senha de backup não abre este backup."));
+    QVERIFY(Interacao::esperar([&] { return restaurar(&d)->isEnabled(); }));
+    QCOMPARE(restaurar(&d)->text(), QStringLiteral("Restaurar a versão selecionada"));
+    QCOMPARE(m_api->ultimo().caminho, QStringLiteral("/v1/backup/chaveiro"));
+    QCOMPARE(m_api->ultimo().query().queryItemValue(QStringLiteral("versao")), QStringLiteral("1"));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+// A senha certa abre a chave e a versão desce, mas o arquivo não é um backup deste cadastro: o
+// preparo recusa, o arquivo baixado some, nada fica para restaurar e o botão volta
+void TstBackupNuvemDialog::preparoRecusadoDevolveOBotao()
+{
+    ligar();
+    m_backup->guardarVersao(kId, QStringLiteral("v1"), QByteArray(3000, 'x'), 1);
+    BackupNuvemDialog d;
+    d.show();
+    QVERIFY(Interacao::esperar([&] { return lista(&d)->item(0)->data(Qt::UserRole).isValid(); }, 20000));
+
+    Interacao::CaixaLida depois;
+    bool legendaDeVolta = false;
+    Interacao::quandoModal<QMessageBox>([&](QMessageBox *w) {
+        Interacao::quandoModal<QInputDialog>([&](QInputDialog *entrada) {
+            entrada->setTextValue(kSenha);
+            entrada->accept();
+            Interacao::quandoModal<QMessageBox>([&](QMessageBox *caixa) {
+                legendaDeVolta = restaurar(&d)->text() == QStringLiteral("Restaurar a versão selecionada");
+                depois.apareceu = true;
+                depois.titulo = caixa->windowTitle();
+                depois.texto = caixa->text();
+                caixa->accept();
+            });
+        });
+        w->button(QMessageBox::Yes)->click();
+    });
+    clicar(restaurar(&d));
+    QVERIFY(Interacao::esperar([&] { return depois.apareceu; }, 20000));
+    QCOMPARE(m_api->ultimo().caminho, QStringLiteral("/v1/backup/versoes/v1"));
+    QCOMPARE(depois.titulo, QStringLiteral("Restaurar backup"));
+    QVERIFY(!depois.texto.isEmpty());
+    QVERIFY(legendaDeVolta);
+    QVERIFY(Interacao::esperar([&] { return restaurar(&d)->isEnabled(); }));
+    QVERIFY(!QFile::exists(QFileInfo(DbLocal::caminhoDb()).absolutePath() + QStringLiteral("/.backup-baixado.bin")));
+    QVERIFY(!QFile::exists(DbLocal::caminhoDb() + QStringLiteral(".restaurar")));
+    QVERIFY(!BackupNuvem::reinicioPendente());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+// Quem só pode ver as Configurações vê a situação e as versões, e nada muda por esta janela
+void TstBackupNuvemDialog::quemSoVeNaoMexe()
+{
+    ligar();
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                            "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
+                             {OndrelUsuarios::hashDaSenha(QStringLiteral("s")),
+                              OndrelUsuarios::jsonDePermissoes({{QStringLiteral("configuracoes"), 1}})}));
+    QVERIFY(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s")));
+    QString recusa;
+    QVERIFY(!Usuarios::exigirNivel(QStringLiteral("configuracoes"), 2, &recusa));
+    BackupNuvemDialog d;
+    d.show();
+    for (QAbstractButton *b : {agora(&d), restaurar(&d), ativar(&d)}) {
+        QVERIFY(!b->isEnabled());
+        QCOMPARE(b->toolTip(), recusa);
+    }
+    QVERIFY(botao(&d, QStringLiteral("Fechar"))->isEnabled());
+    QVERIFY(Interacao::esperar([&] { return lista(&d)->item(0)->text() != QLatin1String("Carregando..."); }, 20000));
+}
+
+// Ativar: a senha nova, a folha que só sai confirmada, a janela ligada e o primeiro envio
+void TstBackupNuvemDialog::ativarPedeSenhaMostraAFolhaEEnvia()
+{
+    const bool semEnvio = envioPendente();
+    m_backup->contaSemBackup(kId, kToken.toUtf8());
+    BackupNuvemDialog d;
+    d.show();
+    QVERIFY(Interacao::esperar([&] { return d.height() < 600; }));
+
+    QString textoNaFolha;
+    QString idNaFolha;
+    bool reabriu = false;
+    bool concluirTravado = false;
+    QString situacaoDuranteAtivacao;
+    Interacao::quandoModal(QStringLiteral("Senha de backup"), [&](QWidget *senha) {
+        digitar(senha->findChild<QLineEdit *>(QStringLiteral("campoSenha")), kSenha);
+        digitar(senha->findChild<QLineEdit *>(QStringLiteral("campoRepetir")), kSenha);
+        Interacao::quandoModal(QStringLiteral("Folha de recuperação"), [&](QWidget *folha) {
+            situacaoDuranteAtivacao = situacao(&d)->text();
+            idNaFolha = folha->findChild<QLabel *>(QStringLiteral("idSistema"))->text();
+            textoNaFolha = folha->findChild<QLabel *>(QStringLiteral("chaveRecuperacao"))->text();
+            // Esc abre a folha de novo, do mesmo jeito
+            QTest::keyClick(folha, Qt::Key_Escape);
+            QTimer::singleShot(50, folha, [&, folha]() {
+                reabriu = folha->isVisible();
+                auto *guardei = folha->findChild<QCheckBox *>();
+                QAbstractButton *concluir = botao(folha, QStringLiteral("Concluir"));
+                concluirTravado = !guardei->isEnabled() && !concluir->isEnabled();
+                clicar(botao(folha, QStringLiteral("Copiar a chave")));
+                guardei->setChecked(true);
+                clicar(concluir);
+            });
+        });
+        clicar(botao(senha, QStringLiteral("Continuar")));
+    });
+    Interacao::CaixaLida envio;
+    if (!semEnvio)
+        Interacao::responderCaixa(QStringLiteral("OK"), &envio, 30000);
+    clicar(ativar(&d));
+    QVERIFY(Interacao::esperar([&] { return BackupNuvem::ativo() && situacao(&d)->text().startsWith(QStringLiteral("✅")); },
+                               30000));
+    QCOMPARE(situacaoDuranteAtivacao, QStringLiteral("Preparando a criptografia e enviando a configuração..."));
+    QCOMPARE(idNaFolha, kId);
+    QVERIFY(reabriu);
+    QVERIFY(concluirTravado);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ID Sistema: %1\nChave de recuperação: %2").arg(kId, textoNaFolha));
+
+    // A chave da folha abre no servidor a chave dos dados que ficou aqui
+    QByteArray aberta;
+    QString erro = QStringLiteral("sem resposta");
+    QNetworkAccessManager rede;
+    BackupNuvem::chaveDaVersao(
+        &rede, QString(), QString(), 0, false, textoNaFolha,
+        [&](const QByteArray &k, const QString &e) {
+            aberta = k;
+            erro = e;
+        },
+        true);
+    QVERIFY(Interacao::esperar([&] { return erro != QLatin1String("sem resposta"); }, 20000));
+    QCOMPARE(erro, QString());
+    QCOMPARE(aberta, BackupNuvem::chaveDados());
+
+    // Ligada: cresce, mostra as versões e o envio
+    QVERIFY(!ativar(&d)->isVisible());
+    QVERIFY(agora(&d)->isVisible() && lista(&d)->isVisible());
+    QVERIFY(Interacao::esperar([&] { return d.size() == QSize(640, 680); }));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    if (semEnvio)
+        QSKIP("à espera do envio (BackupNuvem::enviar)");
+    // O primeiro envio sai logo depois da folha
+    QVERIFY(Interacao::esperar([&] { return envio.apareceu; }, 30000));
+    QCOMPARE(envio.titulo, QStringLiteral("Backup na nuvem"));
+    QCOMPARE(m_backup->contas[kId].versoes.size(), 1);
+}
+
+void TstBackupNuvemDialog::ativacaoRecusada()
+{
+    // O servidor não conhece o token deste computador
+    m_backup->contaSemBackup(kId, "outro-token");
+    BackupNuvemDialog d;
+    d.show();
+    Interacao::CaixaLida caixa;
+    Interacao::quandoModal(QStringLiteral("Senha de backup"), [&](QWidget *senha) {
+        digitar(senha->findChild<QLineEdit *>(QStringLiteral("campoSenha")), kSenha);
+        digitar(senha->findChild<QLineEdit *>(QStringLiteral("campoRepetir")), kSenha);
+        Interacao::responderCaixa(QStringLiteral("OK"), &caixa, 30000);
+        clicar(botao(senha, QStringLiteral("Continuar")));
+    });
+    clicar(ativar(&d));
+    QVERIFY(Interacao::esperar([&] { return caixa.apareceu; }, 30000));
+    QCOMPARE(caixa.titulo, QStringLiteral("Backup na nuvem"));
+    QCOMPARE(caixa.texto, QStringLiteral("Não foi possível ativar:\n")
+                              + BackupNuvem::textoErroServidor(401, {{"erro", "token_invalido"}}, QString()));
+    QVERIFY(Interacao::esperar([&] { return situacao(&d)->text() == kTextoDesligado; }));
+    QVERIFY(ativar(&d)->isVisible() && ativar(&d)->isEnabled());
+    QVERIFY(!BackupNuvem::ativo());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void TstBackupNuvemDialog::fazerBackupAgoraEnviaMesmoSemMudanca()
+{
+    if (envioPendente())
+        QSKIP("à espera do envio (BackupNuvem::enviar)");
+    ligar();
+    BackupNuvemDialog d;
+    d.show();
+    // Um primeiro envio e, sem mudar nada, o segundo também sobe
+    for (int vez = 1; vez <= 2; ++vez) {
+        Interacao::CaixaLida caixa;
+        Interacao::responderCaixa(QStringLiteral("OK"), &caixa, 30000);
+        clicar(agora(&d));
+        QVERIFY(Interacao::esperar([&] { return caixa.apareceu; }, 30000));
+        QCOMPARE(caixa.titulo, QStringLiteral("Backup na nuvem"));
+        QVERIFY(Interacao::esperar([&] { return agora(&d)->isEnabled(); }));
+        QCOMPARE(agora(&d)->text(), QStringLiteral("Fazer backup agora"));
+        QCOMPARE(m_backup->contas[kId].versoes.size(), vez);
+    }
+    QVERIFY(Interacao::esperar([&] { return lista(&d)->count() == 2; }, 20000));
+}
+
+QTEST_MAIN(TstBackupNuvemDialog)
+#include "tst_backupnuvemdialog.moc"
