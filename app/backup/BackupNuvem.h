@@ -106,15 +106,3 @@ bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const 
 void reiniciarSistema();
 
 } // namespace BackupNuvem
-
-// --- telas ---
-namespace BackupNuvem {
-
-// Decifra o arquivo baixado num banco que espera ao lado do atual (o caminho do banco + ".restaurar"),
-// já com o estado do backup deste computador; falso com a frase pronta em *erro
-bool prepararRestauracao(const QString &arquivo, const QByteArray &chave, const QString &token, int chaveiroVersao,
-                         QString *erro);
-// Marca o recomeço, abre o programa de novo e pede para este terminar (volta na hora)
-void reiniciarSistema();
-
-} // namespace BackupNuvem
