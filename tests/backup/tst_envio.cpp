@@ -615,12 +615,11 @@ void TstEnvio::versaoAbertaSoComASenhaPorOutraImplementacao()
 {
     const QString python = QStringLiteral("/usr/bin/python3");
     const QString sqlite = QStringLiteral("/usr/bin/sqlite3");
-    if (!QFile::exists(python) || !QFile::exists(sqlite))
-        QSKIP("sem /usr/bin/python3 ou /usr/bin/sqlite3");
+    QVERIFY2(QFile::exists(python), "sem /usr/bin/python3 (o comando dos testes instala)");
+    QVERIFY2(QFile::exists(sqlite), "sem /usr/bin/sqlite3 (o comando dos testes instala)");
     QProcess temNacl;
     temNacl.start(python, {QStringLiteral("-c"), QStringLiteral("import nacl.pwhash, nacl.secret, nacl.bindings")});
-    if (!temNacl.waitForFinished(60000) || temNacl.exitCode() != 0)
-        QSKIP("sem python3-nacl");
+    QVERIFY2(temNacl.waitForFinished(60000) && temNacl.exitCode() == 0, "sem python3-nacl (o comando dos testes instala)");
 
     QCOMPARE(enviar(false).tipo, BackupNuvem::Enviado);
     const FakeBackup::Conta &conta = m_backup->contas[kId];
