@@ -5,6 +5,10 @@
 #include "usuarios/AuthSistema.h"
 
 #include "avisos/AvisosConfigBox.h"
+#include "backup/BackupNuvem.h"
+#include "backup/BackupNuvemDialog.h"
+#include "backup/RecuperacaoDialog.h"
+#include "backup/TextosBackup.h"
 #include "banco/DbLocal.h"
 #include "cadastro/MeuCadastro.h"
 #include "cadastro/SobreDialog.h"
@@ -581,7 +585,77 @@ void MeuCadastroView::montarSistema(QVBoxLayout *pagina)
     for (QLineEdit *campo : {m_idSistema, m_token})
         connect(campo, &QLineEdit::textChanged, this, &MeuCadastroView::atualizarBotoes);
 
-    indisponivel(pagina, QStringLiteral("Backup na nuvem"));
+    // O backup na nuvem grava sozinho (pela janela dele): a situação, a janela e a recuperação
+    auto *backup = new QGroupBox(QStringLiteral("Backup na nuvem"), dono);
+    backup->setObjectName(QStringLiteral("grupoBackupNuvem"));
+    auto *layBackup = new QVBoxLayout(backup);
+    auto *situacaoBackup = new QLabel(backup);
+    situacaoBackup->setObjectName(QStringLiteral("situacaoBackup"));
+    situacaoBackup->setTextFormat(Qt::RichText);
+    situacaoBackup->setWordWrap(true);
+    layBackup->addWidget(situacaoBackup);
+    auto *soResponsavel = new QLabel(SyncRede::textoSoResponsavel(QStringLiteral("O backup na nuvem")), backup);
+    soResponsavel->setObjectName(QStringLiteral("backupSoResponsavel"));
+    soResponsavel->setWordWrap(true);
+    Tema::usarTextoSecundario(soResponsavel);
+    layBackup->addWidget(soResponsavel);
+    auto *linhaBackup = new QHBoxLayout;
+    auto *abrirBackup = new QPushButton(QStringLiteral("Backup na nuvem..."), backup);
+    abrirBackup->setObjectName(QStringLiteral("botaoBackupNuvem"));
+    abrirBackup->setToolTip(QStringLiteral("Ligar o backup na nuvem, enviar uma cópia agora ou restaurar uma versão"));
+    auto *jaTenho = new QPushButton(QStringLiteral("Já possuo um ID"), backup);
+    jaTenho->setObjectName(QStringLiteral("botaoRecuperarBackup"));
+    jaTenho->setToolTip(QStringLiteral("Trazer para este computador os dados de um cadastro que tinha o backup na nuvem "
+                                       "ativado em outro computador (com o ID Sistema e a senha de backup ou a chave da "
+                                       "folha de recuperação)."));
+    for (QPushButton *b : {abrirBackup, jaTenho}) {
+        ajustarLarguraDoBotao(b);
+        linhaBackup->addWidget(b);
+    }
+    linhaBackup->addStretch();
+    layBackup->addLayout(linhaBackup);
+    pagina->addWidget(backup);
+
+    // Na rede, só o computador responsável envia o backup: nos outros a janela não abre
+    const auto atualizarBackup = [situacaoBackup, soResponsavel, abrirBackup]() {
+        const bool daqui = SyncRede::tarefaDesteComputador();
+        soResponsavel->setVisible(!daqui);
+        abrirBackup->setVisible(daqui);
+        if (!BackupNuvem::ativo()) {
+            situacaoBackup->setText(QStringLiteral("O backup na nuvem não está ativado neste computador."));
+            return;
+        }
+        const QString ultimo = BackupNuvem::ultimoEnvio();
+        situacaoBackup->setText(QStringLiteral("✅ <b>Backup na nuvem ativo.</b> Último envio: <b>%1</b>")
+                                    .arg((ultimo.trimmed().isEmpty() ? QStringLiteral("ainda nenhum")
+                                                                     : TextosBackup::momentoLocal(ultimo))
+                                             .toHtmlEscaped()));
+    };
+    atualizarBackup();
+    // A situação muda fora desta tela (o envio ao fechar, o de madrugada, a rede): lida de novo ao voltar à página
+    connect(m_paginas, &QStackedWidget::currentChanged, backup, [this, backup, atualizarBackup]() {
+        if (QWidget *atual = m_paginas->currentWidget(); atual && atual->isAncestorOf(backup))
+            atualizarBackup();
+    });
+    connect(abrirBackup, &QPushButton::clicked, this, [this, atualizarBackup]() {
+        if (!SyncRede::tarefaDesteComputador()) {
+            atualizarBackup();
+            return;
+        }
+        BackupNuvemDialog dialogo(this);
+        dialogo.exec();
+        atualizarBackup();
+    });
+    connect(jaTenho, &QPushButton::clicked, this, [this, atualizarBackup]() {
+        // A recuperação troca o banco inteiro: é uma alteração das Configurações
+        if (!podeAlterar()) {
+            QMessageBox::information(this, kTitulo, kSemNivel);
+            return;
+        }
+        RecuperacaoDialog dialogo(this);
+        dialogo.exec();
+        atualizarBackup();
+    });
 
     auto *linha = new QHBoxLayout;
     auto *sobre = new QPushButton(QStringLiteral("Sobre o tarvelo..."), dono);

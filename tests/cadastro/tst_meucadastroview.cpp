@@ -184,9 +184,16 @@ void TstMeuCadastroView::cadaAssuntoMostraSuaPagina()
         vistas.insert(paginas->currentWidget());
         const QString esperado = proprias.contains(assunto.second) ? QStringLiteral("propria") : QStringLiteral("indisponivel");
         if (assunto.second == QLatin1String("Sistema")) {
-            // A conta é desta tela; o backup chega depois, no mesmo lugar
+            // A conta e o backup na nuvem (fora da rede, a janela dele abre daqui)
             QVERIFY(paginas->currentWidget()->findChild<QLineEdit *>(QStringLiteral("campoIdSistema")));
-            continue;
+            auto *backup = paginas->currentWidget()->findChild<QGroupBox *>(QStringLiteral("grupoBackupNuvem"));
+            QVERIFY(backup);
+            QCOMPARE(backup->title(), QStringLiteral("Backup na nuvem"));
+            QVERIFY(!backup->findChild<QLabel *>(QStringLiteral("backupSoResponsavel"))->isVisibleTo(backup));
+            QVERIFY(backup->findChild<QPushButton *>(QStringLiteral("botaoBackupNuvem"))->isVisibleTo(backup));
+            QVERIFY(botao(backup, QStringLiteral("Já possuo um ID")));
+            QCOMPARE(backup->findChild<QLabel *>(QStringLiteral("situacaoBackup"))->text(),
+                     QStringLiteral("O backup na nuvem não está ativado neste computador."));
         }
         QCOMPARE(pagina(&tela), esperado);
         if (assunto.second == QLatin1String("Itens de cobrança"))
