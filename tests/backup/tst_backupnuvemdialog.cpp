@@ -81,17 +81,6 @@ FakeBackup::Versao versao(const QString &id, int bytes, const QString &mantida, 
     return v;
 }
 
-// O envio ainda não chegou: volta na hora "pulado" e sem texto
-bool envioPendente()
-{
-    QNetworkAccessManager rede;
-    auto resultado = std::make_shared<std::optional<std::pair<int, QString>>>();
-    BackupNuvem::enviar(&rede, true, [resultado](BackupNuvem::ResultadoEnvio r, const QString &t) {
-        *resultado = std::pair<int, QString>(int(r), t);
-    });
-    return resultado->has_value() && (*resultado)->first == BackupNuvem::Pulado && (*resultado)->second.isEmpty();
-}
-
 } // namespace
 
 // A janela do backup na nuvem: desligado e ligado, a ativação com a senha e a folha, as versões e a
@@ -468,7 +457,6 @@ void TstBackupNuvemDialog::quemSoVeNaoMexe()
 // Ativar: a senha nova, a folha que só sai confirmada, a janela ligada e o primeiro envio
 void TstBackupNuvemDialog::ativarPedeSenhaMostraAFolhaEEnvia()
 {
-    const bool semEnvio = envioPendente();
     m_backup->contaSemBackup(kId, kToken.toUtf8());
     BackupNuvemDialog d;
     d.show();
@@ -501,8 +489,7 @@ void TstBackupNuvemDialog::ativarPedeSenhaMostraAFolhaEEnvia()
         clicar(botao(senha, QStringLiteral("Continuar")));
     });
     Interacao::CaixaLida envio;
-    if (!semEnvio)
-        Interacao::responderCaixa(QStringLiteral("OK"), &envio, 30000);
+    Interacao::responderCaixa(QStringLiteral("OK"), &envio, 30000);
     clicar(ativar(&d));
     QVERIFY(Interacao::esperar([&] { return BackupNuvem::ativo() && situacao(&d)->text().startsWith(QStringLiteral("✅")); },
                                30000));
@@ -532,8 +519,6 @@ void TstBackupNuvemDialog::ativarPedeSenhaMostraAFolhaEEnvia()
     QVERIFY(agora(&d)->isVisible() && lista(&d)->isVisible());
     QVERIFY(Interacao::esperar([&] { return d.size() == QSize(640, 680); }));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-    if (semEnvio)
-        QSKIP("à espera do envio (BackupNuvem::enviar)");
     // O primeiro envio sai logo depois da folha
     QVERIFY(Interacao::esperar([&] { return envio.apareceu; }, 30000));
     QCOMPARE(envio.titulo, QStringLiteral("Backup na nuvem"));
@@ -566,8 +551,6 @@ void TstBackupNuvemDialog::ativacaoRecusada()
 
 void TstBackupNuvemDialog::fazerBackupAgoraEnviaMesmoSemMudanca()
 {
-    if (envioPendente())
-        QSKIP("à espera do envio (BackupNuvem::enviar)");
     ligar();
     BackupNuvemDialog d;
     d.show();

@@ -328,9 +328,19 @@ void TstFolhaRecuperacao::folhaEmPdf()
         clicar(botao(d, QStringLiteral("Continuar")));
         camposVazios = campo1->text().isEmpty() && campo2->text().isEmpty();
     });
+    // Depois da folha sai o primeiro envio, que termina numa caixa
+    QString fimDoEnvio;
+    Interacao::quandoModal(
+        QStringLiteral("Backup na nuvem"),
+        [&](QWidget *caixa) {
+            fimDoEnvio = static_cast<QMessageBox *>(caixa)->text();
+            static_cast<QMessageBox *>(caixa)->accept();
+        },
+        90000);
     clicar(botao(&janela, QStringLiteral("Ativar backup na nuvem")));
     QVERIFY(Interacao::esperar([&] { return BackupNuvem::ativo() && !Interacao::janelaAberta(QStringLiteral("Folha de recuperação")); },
                                30000));
+    QVERIFY(Interacao::esperar([&] { return !fimDoEnvio.isEmpty(); }, 60000));
     QVERIFY(camposVazios);
     QCOMPARE(idMostrado, id);
     QCOMPARE(chaveMostrada.size(), 64);

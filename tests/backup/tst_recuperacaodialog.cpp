@@ -439,37 +439,28 @@ void TstRecuperacaoDialog::chaveQueNaoAbreEDepoisRestaura()
     QCOMPARE(chaveiro.cabecalho("Authorization"), QByteArray("Bearer ") + m_backup->contas[kId].tokens.value(0));
 
     const QString baixado = QFileInfo(DbLocal::caminhoDb()).absolutePath() + QStringLiteral("/.backup-baixado.bin");
-    QString erroDoStub;
-    const bool restauracaoPronta = !(!BackupNuvem::prepararRestauracao(QString(), QByteArray(), QString(), 0, &erroDoStub)
-                                     && erroDoStub.contains(QStringLiteral("ainda não está disponível")));
 
     // A senha de antes, no mesmo diálogo
     Interacao::substituir(campoSegredo(&d), senhaAntiga);
     bool informou = false;
-    if (restauracaoPronta) {
-        // O programa reinicia num programa que não faz nada
-        qputenv("APPIMAGE", "/bin/true");
-        Interacao::quandoModal<QMessageBox>([&](QMessageBox *caixa) {
-            if (caixa->text().startsWith(QLatin1String("Restaurar este backup"))) {
-                caixa->button(QMessageBox::Yes)->click();
-                Interacao::quandoModal<QMessageBox>([&](QMessageBox *pronto) {
-                    informou = pronto->text().startsWith(QLatin1String("Backup pronto para restaurar. O sistema vai "
-                                                                       "reiniciar agora.\n\nPara entrar depois"));
-                    pronto->accept();
-                });
-            }
-        });
-    } else {
-        Interacao::responderCaixa(QStringLiteral("Yes"));
-    }
+    // O programa reinicia num programa que não faz nada
+    qputenv("APPIMAGE", "/bin/true");
+    Interacao::quandoModal<QMessageBox>([&](QMessageBox *caixa) {
+        if (caixa->text().startsWith(QLatin1String("Restaurar este backup"))) {
+            caixa->button(QMessageBox::Yes)->click();
+            Interacao::quandoModal<QMessageBox>([&](QMessageBox *pronto) {
+                informou = pronto->text().startsWith(QLatin1String("Backup pronto para restaurar. O sistema vai "
+                                                                   "reiniciar agora.\n\nPara entrar depois"));
+                pronto->accept();
+            });
+        }
+    });
     clicar(restaurar(&d));
     QVERIFY(Interacao::esperar([&] { return restaurar(&d)->isEnabled() || informou; }, 20000));
     QTest::qWait(50);
     QVERIFY2(!QFile::exists(baixado), "o arquivo baixado fica para trás");
     QCOMPARE(m_api->ultimo().caminho, QStringLiteral("/v1/backup/versoes/v-antiga"));
     QVERIFY(!d.findChild<QProgressBar *>()->isVisible());
-    if (!restauracaoPronta)
-        QSKIP("à espera da restauração (prepararRestauracao e reiniciarSistema)");
 
     QVERIFY(informou);
     QVERIFY(QFile::exists(DbLocal::caminhoDb() + QStringLiteral(".restaurar")));
