@@ -125,6 +125,7 @@ private slots:
     void impressaoDoBanco();
     void falhaNaoMudaAMarca_data();
     void falhaNaoMudaAMarca();
+    void sobrasDeUmEnvioMortoNoMeio();
     void semTokenSemChaveSemRede_data();
     void semTokenSemChaveSemRede();
     void outroComputadorDaRedeNaoEnvia();
@@ -368,6 +369,23 @@ void TstEnvio::falhaNaoMudaAMarca()
     QCOMPARE(r.tipo, BackupNuvem::Enviado);
     QCOMPARE(m_backup->contas[kId].versoes.size(), 1);
     QVERIFY(coluna(QStringLiteral("backup_ultimo_hash")) != QLatin1String("anterior"));
+}
+
+// O programa morto no meio de um envio deixa a cópia e o arquivo cifrado pela metade, e a marca do
+// último envio como estava: o envio seguinte joga as sobras fora e manda tudo
+void TstEnvio::sobrasDeUmEnvioMortoNoMeio()
+{
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_hash = 'anterior' WHERE id = 1")));
+    for (const char *nome : {"/.backup-copia.db", "/.backup-envio.bin"}) {
+        QFile f(pastaDoBanco() + QLatin1String(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(70000, 'x'));
+    }
+    const Resultado r = enviar(false);
+    QCOMPARE(r.tipo, BackupNuvem::Enviado);
+    QCOMPARE(m_backup->contas[kId].versoes.size(), 1);
+    QVERIFY(coluna(QStringLiteral("backup_ultimo_hash")) != QLatin1String("anterior"));
+    QVERIFY(semArquivosDeTrabalho());
 }
 
 void TstEnvio::semTokenSemChaveSemRede_data()
