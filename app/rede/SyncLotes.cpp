@@ -227,7 +227,7 @@ QByteArray SyncLotes::decifrar(const QByteArray &envelope, const QByteArray &cha
 
 // --- Último lote aplicado ---
 
-void SyncLotes::guardarUltimaSeq(long long seq) { SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq)); }
+bool SyncLotes::guardarUltimaSeq(long long seq) { return SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq)); }
 
 long long SyncLotes::ultimaSeqAplicada()
 {

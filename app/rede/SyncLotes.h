@@ -28,7 +28,7 @@ public:
     static QByteArray decifrar(const QByteArray &envelope, const QByteArray &chave);
 
     // Último lote do servidor aplicado aqui
-    static void guardarUltimaSeq(long long seq);
+    static bool guardarUltimaSeq(long long seq);
     static long long ultimaSeqAplicada();
 
     // O objeto de um lote recebido; falso (com a frase em *erro) quando não é JSON ou o formato não é 1

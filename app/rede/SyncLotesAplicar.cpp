@@ -798,9 +798,12 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
 
     const qint64 computador = lote.value(QStringLiteral("computador")).toInteger();
     if (computador == SyncLocal::computador()) {
-        // Lote deste computador: as mudanças já estão aqui
-        guardarUltimaSeq(seq);
-        return true;
+        // Lote deste computador: as mudanças já estão aqui; só o número aplicado anda
+        if (guardarUltimaSeq(seq))
+            return true;
+        if (erro)
+            *erro = QSqlDatabase::database().lastError().text();
+        return false;
     }
 
     Aplicacao ap;

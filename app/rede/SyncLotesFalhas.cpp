@@ -30,9 +30,14 @@ void SyncLotes::anotarFalha(long long seq, const QString &erro)
     bool temVezes = false;
     const long long vezesAntes = numeroDoEstado(kFalhaVezes, &temVezes);
     const long long vezes = numeroDoEstado(kFalhaSeq) == seq && temVezes ? vezesAntes + 1 : 1;
-    SyncLocal::gravarEstado(kFalhaSeq, QString::number(seq));
-    SyncLocal::gravarEstado(kFalhaVezes, QString::number(vezes));
-    SyncLocal::gravarEstado(kFalhaErro, erro.left(300));
+    // As três chaves juntas: uma conta de vezes de outro lote não pode ficar ao lado deste
+    QSqlDatabase db = QSqlDatabase::database();
+    const bool transacao = db.transaction();
+    const bool ok = SyncLocal::gravarEstado(kFalhaSeq, QString::number(seq))
+                    && SyncLocal::gravarEstado(kFalhaVezes, QString::number(vezes))
+                    && SyncLocal::gravarEstado(kFalhaErro, erro.left(300));
+    if (transacao && (!ok || !db.commit()))
+        db.rollback();
 }
 
 long long SyncLotes::loteComFalha(int *vezes, QString *erro)
@@ -62,7 +67,12 @@ bool SyncLotes::pularLote(long long seq)
         return false;
     QSqlDatabase db = QSqlDatabase::database();
     const bool transacao = db.transaction();
-    guardarUltimaSeq(seq);
+    // O número aplicado que não se grava não pula nada: a falha continua anotada
+    if (!guardarUltimaSeq(seq)) {
+        if (transacao)
+            db.rollback();
+        return false;
+    }
     limparFalha(seq);
     if (transacao && !db.commit()) {
         db.rollback();
