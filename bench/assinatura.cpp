@@ -142,13 +142,21 @@ int main(int argc, char *argv[])
 
     // A tela aberta com e sem os pedidos: a diferença é o que a coluna custa
     const qint64 comPedidos = abrirTela(&linhas);
+    {
+        DocumentosView tela;
+        auto *t = tela.findChild<QTableView *>();
+        Medida::figura(QStringLiteral("  (resizeColumnToContents da coluna, que a tela não usa)"), Medida::melhorUs([&] { t->resizeColumnToContents(3); }));
+    }
     QSqlQuery limpar;
     limpar.exec(QStringLiteral("CREATE TEMP TABLE guardadas AS SELECT * FROM assinaturas"));
     limpar.exec(QStringLiteral("DELETE FROM assinaturas"));
     const qint64 semPedidos = abrirTela(&linhas);
+    const qint64 consultaSem = Medida::melhorUs([&] { DocumentosEmitidos::listarParaATela(QString()); });
+    const qint64 pisoSem = Medida::melhorUs([&] { sqlite.ler(kLista); });
     limpar.exec(QStringLiteral("INSERT INTO assinaturas SELECT * FROM guardadas"));
     Medida::figura(QStringLiteral("DocumentosView: abrir com os pedidos (%1)").arg(linhas), comPedidos);
     Medida::figura(QStringLiteral("DocumentosView: abrir sem nenhum pedido"), semPedidos);
+    Medida::comparar(QStringLiteral("lista sem nenhum pedido"), consultaSem, pisoSem, 3);
     const qint64 coluna = comPedidos - semPedidos;
     Medida::figura(QStringLiteral("a coluna Assinatura acrescenta"), coluna,
                    QStringLiteral("(alvo < 30 ms: %1)").arg(coluna < 30000 ? QStringLiteral("ok") : QStringLiteral("ACIMA")));
