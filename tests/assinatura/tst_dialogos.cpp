@@ -4,11 +4,13 @@
 #include "Interacao.h"
 
 #include "assinatura/Assinatura.h"
+#include "cadastro/MeuCadastroView.h"
 #include "comum/documentos/ModelosDocumento.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -130,6 +132,30 @@ private Q_SLOTS:
         });
         Assinatura::configurar(nullptr);
         QVERIFY(!Assinatura::configurada());
+    }
+
+    // Configurações → Assinatura digital: se este computador tem a chave e o modo de teste, e o mesmo diálogo
+    void paginaDasConfiguracoes()
+    {
+        MeuCadastroView tela;
+        tela.mostrarAssunto(QStringLiteral("Assinatura digital"));
+        auto *grupo = tela.findChild<QGroupBox *>(QStringLiteral("grupoAssinatura"));
+        QVERIFY(grupo);
+        auto *situacao = grupo->findChild<QLabel *>(QStringLiteral("situacaoAssinatura"));
+        QCOMPARE(situacao->text(), QStringLiteral("Este computador ainda não tem a chave da Autentique.\n"
+                                                  "Modo de teste ligado: sem custo, os documentos não valem."));
+        Interacao::quandoModal(QStringLiteral("Assinatura digital (Autentique)"), [](QWidget *w) {
+            w->findChild<QLineEdit *>(QStringLiteral("campoChave"))->setText(QStringLiteral("k-1"));
+            w->findChild<QCheckBox *>()->setChecked(false);
+            clicar(botao(w, QStringLiteral("Salvar")));
+        });
+        clicar(botao(grupo, QStringLiteral("Assinatura digital...")));
+        QCOMPARE(Assinatura::token(), QStringLiteral("k-1"));
+        QCOMPARE(situacao->text(), QStringLiteral("Este computador tem a chave da Autentique.\n"
+                                                  "Modo de teste desligado: os documentos valem e têm custo."));
+        // A chave nunca aparece na página
+        for (QLabel *l : tela.findChildren<QLabel *>())
+            QVERIFY(!l->text().contains(QLatin1String("k-1")));
     }
 
     // Sem chave: o aviso, o diálogo da chave, e falso quando ele é cancelado
