@@ -24,6 +24,18 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Enviar para assinar");
 
+// Os nomes e as respostas do serviço vão às caixas como texto puro, nunca como HTML
+QMessageBox::StandardButton caixa(QWidget *pai, QMessageBox::Icon icone, const QString &titulo, const QString &texto,
+                                  QMessageBox::StandardButtons botoes = QMessageBox::Ok,
+                                  QMessageBox::StandardButton padrao = QMessageBox::NoButton)
+{
+    QMessageBox m(icone, titulo, texto, botoes, pai);
+    m.setTextFormat(Qt::PlainText);
+    if (padrao != QMessageBox::NoButton)
+        m.setDefaultButton(padrao);
+    return QMessageBox::StandardButton(m.exec());
+}
+
 class EnviarDialogo : public QDialog
 {
 public:
@@ -189,16 +201,15 @@ private:
         if (assinam == 0)
             erros.append(QStringLiteral("Marque pelo menos uma pessoa."));
         if (!erros.isEmpty()) {
-            QMessageBox::information(this, kTitulo, erros.join(QLatin1Char('\n')));
+            caixa(this, QMessageBox::Information, kTitulo, erros.join(QLatin1Char('\n')));
             return;
         }
         const QString custo = modoTeste()
                                   ? QStringLiteral("MODO DE TESTE: sem custo, o documento não vale.")
                                   : QStringLiteral("Custo estimado: R$ ") + custoTexto(custoEstimado(m_lista));
-        if (QMessageBox::question(this, QStringLiteral("Conferir antes de enviar"),
-                                  QStringLiteral("Enviar \"%1\" para assinar?\n\n%2\n\n%3")
-                                      .arg(m_nomeArquivo, linhas.join(QLatin1Char('\n')), custo),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        if (caixa(this, QMessageBox::Question, QStringLiteral("Conferir antes de enviar"),
+                  QStringLiteral("Enviar \"%1\" para assinar?\n\n%2\n\n%3").arg(m_nomeArquivo, linhas.join(QLatin1Char('\n')), custo),
+                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
             return;
         m_enviar->setEnabled(false);
@@ -209,14 +220,14 @@ private:
                 return;
             if (ok) {
                 eu->m_enviado = true;
-                QMessageBox::information(eu, kTitulo, texto);
+                caixa(eu, QMessageBox::Information, kTitulo, texto);
                 if (eu)
                     eu->accept();
                 return;
             }
             eu->m_enviar->setEnabled(true);
             eu->m_enviar->setText(kTitulo);
-            QMessageBox::warning(eu, kTitulo, texto);
+            caixa(eu, QMessageBox::Warning, kTitulo, texto);
         });
     }
 

@@ -4,6 +4,7 @@
 #include "usuarios/LoginDialog.h"
 #include "usuarios/AuthSistema.h"
 
+#include "assinatura/Assinatura.h"
 #include "avisos/AvisosConfigBox.h"
 #include "backup/BackupNuvem.h"
 #include "backup/BackupNuvemDialog.h"
@@ -553,7 +554,36 @@ void MeuCadastroView::montarConsultaDeCredito(QVBoxLayout *pagina)
 
 void MeuCadastroView::montarAssinaturaDigital(QVBoxLayout *pagina)
 {
-    indisponivel(pagina, QStringLiteral("Assinatura digital"));
+    QWidget *dono = pagina->parentWidget();
+    auto *grupo = new QGroupBox(QStringLiteral("Assinatura digital"), dono);
+    grupo->setObjectName(QStringLiteral("grupoAssinatura"));
+    auto *lay = new QVBoxLayout(grupo);
+    auto *situacao = new QLabel(grupo);
+    situacao->setObjectName(QStringLiteral("situacaoAssinatura"));
+    situacao->setWordWrap(true);
+    lay->addWidget(situacao);
+    auto *linha = new QHBoxLayout;
+    auto *abrir = new QPushButton(QStringLiteral("Assinatura digital..."), grupo);
+    abrir->setToolTip(QStringLiteral("A conta da Autentique (a chave) e o modo de teste"));
+    linha->addWidget(abrir);
+    linha->addStretch();
+    lay->addLayout(linha);
+    pagina->addWidget(grupo);
+    // A chave é deste computador (cofre); a situação é relida depois do diálogo
+    const auto mostrar = [situacao] {
+        const QString chave = Assinatura::configurada()
+                                  ? QStringLiteral("Este computador tem a chave da Autentique.")
+                                  : QStringLiteral("Este computador ainda não tem a chave da Autentique.");
+        const QString modo = Assinatura::modoTeste()
+                                 ? QStringLiteral("Modo de teste ligado: sem custo, os documentos não valem.")
+                                 : QStringLiteral("Modo de teste desligado: os documentos valem e têm custo.");
+        situacao->setText(chave + QLatin1Char('\n') + modo);
+    };
+    mostrar();
+    connect(abrir, &QPushButton::clicked, this, [this, mostrar]() {
+        Assinatura::configurar(this);
+        mostrar();
+    });
 }
 
 void MeuCadastroView::montarSistema(QVBoxLayout *pagina)

@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTitulo = QStringLiteral("Documentos");
@@ -146,8 +148,14 @@ DocumentosView::DocumentosView(QWidget *parent)
 void DocumentosView::carregar()
 {
     modelo->definirLinhas(DocumentosEmitidos::listarParaATela(filtro->currentData().toString()));
-    for (int c : {0, 2, 3})
+    for (int c : {0, 2})
         tabela->resizeColumnToContents(c);
+    // A coluna da assinatura tem poucos textos distintos (com emoji, caros de medir): mede-se um de cada,
+    // como resizeColumnToContents mediria
+    int largura = tabela->horizontalHeader()->sectionSizeHint(3);
+    for (int linha : modelo->linhasDeCadaAssinatura())
+        largura = std::max(largura, tabela->sizeHintForIndex(modelo->index(linha, 3)).width() + (tabela->showGrid() ? 1 : 0));
+    tabela->horizontalHeader()->resizeSection(3, largura);
     atualizarBotoes();
 }
 
@@ -278,8 +286,12 @@ void DocumentosView::conferirAssinaturas()
             return;
         tela->btConferir->setText(kConferir);
         tela->carregar();
-        QMessageBox::information(tela, QStringLiteral("Assinaturas"),
-                                 texto.isEmpty() ? QStringLiteral("Ninguém mais assinou desde a última conferência.") : texto);
+        // As linhas trazem nomes de arquivo e respostas do serviço: texto puro, nunca HTML
+        QMessageBox caixa(QMessageBox::Information, QStringLiteral("Assinaturas"),
+                          texto.isEmpty() ? QStringLiteral("Ninguém mais assinou desde a última conferência.") : texto,
+                          QMessageBox::Ok, tela);
+        caixa.setTextFormat(Qt::PlainText);
+        caixa.exec();
     };
     if (vizinhos().conferirAssinaturas)
         vizinhos().conferirAssinaturas(this, concluir);

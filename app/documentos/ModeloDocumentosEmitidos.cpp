@@ -67,6 +67,28 @@ qint64 ModeloDocumentosEmitidos::idDaLinha(int linha) const
     return linha >= 0 && linha < m_linhas.size() ? m_linhas.at(linha).id : 0;
 }
 
+QList<int> ModeloDocumentosEmitidos::linhasDeCadaAssinatura() const
+{
+    // Os estados distintos são poucos: a busca linear entre eles custa menos que montar uma chave por linha
+    QList<int> linhas;
+    const auto mesmoTexto = [](const DocumentosEmitidos::LinhaDaTela &a, const DocumentosEmitidos::LinhaDaTela &b) {
+        return a.situacao == b.situacao && a.teste == b.teste
+               && (a.situacao != QLatin1String("aguardando") || (a.total == b.total && a.assinados == b.assinados));
+    };
+    for (int i = 0; i < m_linhas.size(); ++i) {
+        const DocumentosEmitidos::LinhaDaTela &l = m_linhas.at(i);
+        bool visto = false;
+        for (int j : std::as_const(linhas))
+            if (mesmoTexto(m_linhas.at(j), l)) {
+                visto = true;
+                break;
+            }
+        if (!visto)
+            linhas.append(i);
+    }
+    return linhas;
+}
+
 int ModeloDocumentosEmitidos::rowCount(const QModelIndex &pai) const { return pai.isValid() ? 0 : int(m_linhas.size()); }
 
 int ModeloDocumentosEmitidos::columnCount(const QModelIndex &pai) const { return pai.isValid() ? 0 : 4; }

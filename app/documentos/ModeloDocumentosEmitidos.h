@@ -18,6 +18,9 @@ public:
     // Troca as linhas (uma recarga inteira da tabela)
     void definirLinhas(QList<DocumentosEmitidos::LinhaDaTela> linhas);
     qint64 idDaLinha(int linha) const;
+    // Uma linha de cada estado de assinatura diferente (a coluna tem poucos textos distintos em
+    // milhares de linhas: a largura sai deles)
+    QList<int> linhasDeCadaAssinatura() const;
 
     int rowCount(const QModelIndex &pai = QModelIndex()) const override;
     int columnCount(const QModelIndex &pai = QModelIndex()) const override;
