@@ -3,6 +3,7 @@
 #include "vistorias/Vistorias.h"
 
 #include "anuncios/Anuncios.h"
+#include "rede/SyncArquivos.h"
 
 #include "BancoTeste.h"
 #include "VistoriasDeTeste.h"
@@ -171,6 +172,27 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT id_comodo FROM vistoria_fotos WHERE id_vistoria = ? AND id = ?"), {v, id}).toInt(),
                  sala);
         QCOMPARE(Vistorias::fotosDoComodo(v, sala), QStringList{id});
+    }
+
+    // A rede acha as fotos pelas linhas e pelos nomes fixos, e leva os bytes gravados
+    void aRedeAchaAsFotos()
+    {
+        QString erro;
+        const QString id = Vistorias::acrescentarFoto(v, sala, gravarImagem(pasta(), QStringLiteral("r.jpg"), imagem(800, 600, 12)), &erro);
+        QVERIFY2(!id.isEmpty(), qPrintable(erro));
+        QVERIFY(SyncArquivos::preparar(&erro));
+        QStringList caminhos;
+        for (const SyncArquivos::Arquivo &a : SyncArquivos::paraEnviar(100))
+            caminhos << a.caminho;
+        const QString base = QStringLiteral("db/vistorias/%1/%2").arg(v).arg(id);
+        QVERIFY2(caminhos.contains(base + QStringLiteral("-g.jpg")) && caminhos.contains(base + QStringLiteral("-m.jpg")),
+                 qPrintable(caminhos.join(QLatin1Char(' '))));
+        QCOMPARE(SyncArquivos::caminhoNoDisco(base + QStringLiteral("-g.jpg")), Vistorias::arquivoFoto(v, id, true));
+        QFile f(Vistorias::arquivoFoto(v, id, false));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(SyncArquivos::ler(SyncArquivos::Arquivo{SyncArquivos::chaveDoArquivo(base + QStringLiteral("-m.jpg")),
+                                                          base + QStringLiteral("-m.jpg"), 0}),
+                 f.readAll());
     }
 
     void pequenaNaoCresceETransparenteFicaBranca()
