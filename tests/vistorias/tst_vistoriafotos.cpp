@@ -195,6 +195,24 @@ private Q_SLOTS:
                  f.readAll());
     }
 
+    // 63 megapixels: mais que o limite de memória do leitor do Qt, e ainda assim entra
+    void fotoEnorme()
+    {
+        QImage enorme(9000, 7000, QImage::Format_Grayscale8);
+        enorme.fill(90);
+        for (int y = 0; y < 1000; ++y)
+            memset(enorme.scanLine(y), 230, 1000);
+        const QString arquivo = gravarImagem(pasta(), QStringLiteral("enorme.jpg"), enorme);
+        QString erro;
+        const QString id = Vistorias::acrescentarFoto(v, sala, arquivo, &erro);
+        QVERIFY2(!id.isEmpty(), qPrintable(erro));
+        const QImage grande(Vistorias::arquivoFoto(v, id, true));
+        QCOMPARE(grande.width(), 1600);
+        QVERIFY(qAbs(grande.height() - 1244) <= 1);
+        QVERIFY(qGray(grande.pixel(20, 20)) > 200);
+        QVERIFY(qGray(grande.pixel(1500, 1000)) < 120);
+    }
+
     void pequenaNaoCresceETransparenteFicaBranca()
     {
         QImage png(300, 200, QImage::Format_ARGB32);
