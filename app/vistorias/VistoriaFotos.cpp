@@ -27,6 +27,8 @@ constexpr int kLadoGrande = 1600;
 constexpr int kLimiteGrande = 614400;
 constexpr int kLadoPequeno = 480;
 constexpr int kLimitePequeno = 81920;
+constexpr qint64 kMaisPixels = 30000000; // acima disto a leitura já reduz
+constexpr int kLadoLido = 4000;
 
 // Um JPEG cortado no meio ainda "abre" (o resto vem cinza): depois da última varredura tem de vir o fim
 bool jpegInteiro(const QString &arquivo)
@@ -126,6 +128,11 @@ QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &
     QImageReader leitor(arquivo);
     leitor.setAutoTransform(true);
     const QByteArray formato = leitor.format();
+    // Uma foto de 50 megapixels ou mais passa do limite de memória do leitor do Qt (128 MB) e não abriria:
+    // essas já vêm reduzidas na leitura (o JPEG reduz na própria decodificação), folgadas para as cópias
+    const QSize tamanho = leitor.size();
+    if (tamanho.isValid() && qint64(tamanho.width()) * tamanho.height() > kMaisPixels)
+        leitor.setScaledSize(tamanho.scaled(kLadoLido, kLadoLido, Qt::KeepAspectRatio));
     QImage imagem = leitor.read();
     if (imagem.isNull())
         return falha(QStringLiteral("Não consegui abrir a imagem (%1).").arg(leitor.errorString()));

@@ -247,7 +247,10 @@ QString Vistorias::laudoComparativoHtml(int idVistoria)
 {
     const Vistoria v = carregar(idVistoria);
     const Vistoria entrada = carregar(v.idBase);
-    const ResumoSaida r = resumoDaSaida(idVistoria);
+    // Pontos e itens lidos uma vez só: o resumo sai deles
+    const QList<Par> pontos = pares(idVistoria);
+    const QList<ItemPiorado> piores = piorou(idVistoria);
+    const ResumoSaida r = VistoriasApoio::resumo(pontos, piores);
     QString h;
     h.reserve(256 * 1024);
     h += kEstilo + kEstiloOk + kFimEstilo;
@@ -260,7 +263,6 @@ QString Vistorias::laudoComparativoHtml(int idVistoria)
          + QStringLiteral("%1 ponto(s) fotografados: %2 igual(is), %3 com diferença.").arg(r.pontos).arg(r.iguais).arg(r.mudaram)
          + QStringLiteral("</span></p>");
 
-    const QList<Par> pontos = pares(idVistoria);
     if (!pontos.isEmpty()) {
         auto celula = [](int idDaVistoria, const QString &foto) {
             const QString b64 = base64DaFoto(idDaVistoria, foto);
@@ -290,7 +292,6 @@ QString Vistorias::laudoComparativoHtml(int idVistoria)
     }
 
     h += QStringLiteral("<h3>Itens que mudaram</h3>");
-    const QList<ItemPiorado> piores = piorou(idVistoria);
     if (piores.isEmpty()) {
         h += QStringLiteral("<p>Nenhum item pior que na vistoria de entrada.</p>");
     } else {

@@ -45,7 +45,10 @@ std::vector<double> amostra(const QString &arquivo)
     QImage img = leitor.read();
     if (img.isNull())
         return v;
-    img = img.convertToFormat(QImage::Format_Grayscale8).scaled(kLargura, kAltura, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // O redimensionamento suave pode devolver outro formato: volta ao cinza de 8 bits para ler um byte por ponto
+    img = img.convertToFormat(QImage::Format_Grayscale8)
+              .scaled(kLargura, kAltura, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+              .convertToFormat(QImage::Format_Grayscale8);
     if (img.width() != kLargura || img.height() != kAltura)
         return v;
     v.reserve(kLargura * kAltura);

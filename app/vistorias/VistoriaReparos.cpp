@@ -97,10 +97,10 @@ QList<Reparo> Vistorias::reparosParaAcerto(int idContrato)
     return linhas;
 }
 
-ResumoSaida Vistorias::resumoDaSaida(int idVistoria)
+ResumoSaida VistoriasApoio::resumo(const QList<Par> &pontos, const QList<ItemPiorado> &piores)
 {
     ResumoSaida r;
-    for (const Par &p : pares(idVistoria)) {
+    for (const Par &p : pontos) {
         ++r.pontos;
         if (p.fotoSaida.isEmpty())
             ++r.semFotoSaida;
@@ -112,14 +112,16 @@ ResumoSaida Vistorias::resumoDaSaida(int idVistoria)
             ++r.semAvaliar;
         r.reparos += p.valorReparo;
     }
-    for (const ItemPiorado &p : piorou(idVistoria)) {
-        if (VistoriasApoio::conta(p.valorReparo))
+    for (const ItemPiorado &p : piores) {
+        if (conta(p.valorReparo))
             r.reparos += p.valorReparo;
         if (pior(p.estadoBase, p.estado))
             ++r.itensPiores;
     }
     return r;
 }
+
+ResumoSaida Vistorias::resumoDaSaida(int idVistoria) { return VistoriasApoio::resumo(pares(idVistoria), piorou(idVistoria)); }
 
 QString ResumoSaida::texto() const
 {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "vistorias/Vistorias.h"
+
 // Apoio interno dos arquivos do modelo das vistorias (não é para as telas).
 namespace VistoriasApoio {
 
@@ -16,6 +18,9 @@ bool conta(double valor);
 // Cômodo (com os itens padrão, numa transação ou ponto de salvamento) e item novos; 0 com o erro
 int inserirComodo(int idVistoria, const QString &nome, bool itensPadrao, QString *erro);
 int inserirItem(int idComodo, const QString &nome, QString *erro);
+
+// As contas da saída a partir dos pontos e dos itens piores já lidos
+Vistorias::ResumoSaida resumo(const QList<Vistorias::Par> &pontos, const QList<Vistorias::ItemPiorado> &piores);
 
 // Apaga as duas cópias de cada foto, sem reclamar do que não sai
 void apagarArquivos(int idVistoria, const QStringList &fotos);

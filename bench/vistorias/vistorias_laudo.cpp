@@ -1,7 +1,7 @@
 // Medição do laudo comparativo de uma saída com 12 cômodos e 60 pontos (60 fotos na entrada, 60 na saída,
 // cada cômodo com os seus itens): o HTML, o PDF e a guarda entre os documentos do contrato, com o tamanho
 // do PDF; e, ao lado do sqlite3 puro, a leitura dos dados do laudo (cômodos, itens, fotos e pares) sem o PDF.
-// Uso: QT_QPA_PLATFORM=offscreen build/bench/bench_vistorias_laudo
+// Uso: QT_QPA_PLATFORM=offscreen build/bench/bench_vistorias_laudo (TARVELO_LAUDO_SAIDA=x.pdf guarda o PDF)
 #include "banco/DbLocal.h"
 #include "comum/documentos/ModelosDocumento.h"
 #include "vistorias/Vistorias.h"
@@ -189,6 +189,13 @@ int main(int argc, char *argv[])
                        .arg(doc)
                        .arg(tamanho / 1024)
                        .arg(usTotal < 3000000 && doc > 0 ? QStringLiteral("ok") : QStringLiteral("ACIMA")));
+    // Para olhar o laudo: TARVELO_LAUDO_SAIDA=arquivo.pdf grava o PDF medido
+    const QString saidaPdf = qEnvironmentVariable("TARVELO_LAUDO_SAIDA");
+    if (!saidaPdf.isEmpty()) {
+        QFile f(saidaPdf);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(pdf);
+    }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     return doc > 0 ? 0 : 1;
 }

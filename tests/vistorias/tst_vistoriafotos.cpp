@@ -3,6 +3,7 @@
 #include "vistorias/Vistorias.h"
 
 #include "anuncios/Anuncios.h"
+#include "rede/SyncArquivos.h"
 
 #include "BancoTeste.h"
 #include "VistoriasDeTeste.h"
@@ -171,6 +172,45 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT id_comodo FROM vistoria_fotos WHERE id_vistoria = ? AND id = ?"), {v, id}).toInt(),
                  sala);
         QCOMPARE(Vistorias::fotosDoComodo(v, sala), QStringList{id});
+    }
+
+    // A rede acha as fotos pelas linhas e pelos nomes fixos, e leva os bytes gravados
+    void aRedeAchaAsFotos()
+    {
+        QString erro;
+        const QString id = Vistorias::acrescentarFoto(v, sala, gravarImagem(pasta(), QStringLiteral("r.jpg"), imagem(800, 600, 12)), &erro);
+        QVERIFY2(!id.isEmpty(), qPrintable(erro));
+        QVERIFY(SyncArquivos::preparar(&erro));
+        QStringList caminhos;
+        for (const SyncArquivos::Arquivo &a : SyncArquivos::paraEnviar(100))
+            caminhos << a.caminho;
+        const QString base = QStringLiteral("db/vistorias/%1/%2").arg(v).arg(id);
+        QVERIFY2(caminhos.contains(base + QStringLiteral("-g.jpg")) && caminhos.contains(base + QStringLiteral("-m.jpg")),
+                 qPrintable(caminhos.join(QLatin1Char(' '))));
+        QCOMPARE(SyncArquivos::caminhoNoDisco(base + QStringLiteral("-g.jpg")), Vistorias::arquivoFoto(v, id, true));
+        QFile f(Vistorias::arquivoFoto(v, id, false));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(SyncArquivos::ler(SyncArquivos::Arquivo{SyncArquivos::chaveDoArquivo(base + QStringLiteral("-m.jpg")),
+                                                          base + QStringLiteral("-m.jpg"), 0}),
+                 f.readAll());
+    }
+
+    // 63 megapixels: mais que o limite de memória do leitor do Qt, e ainda assim entra
+    void fotoEnorme()
+    {
+        QImage enorme(9000, 7000, QImage::Format_Grayscale8);
+        enorme.fill(90);
+        for (int y = 0; y < 1000; ++y)
+            memset(enorme.scanLine(y), 230, 1000);
+        const QString arquivo = gravarImagem(pasta(), QStringLiteral("enorme.jpg"), enorme);
+        QString erro;
+        const QString id = Vistorias::acrescentarFoto(v, sala, arquivo, &erro);
+        QVERIFY2(!id.isEmpty(), qPrintable(erro));
+        const QImage grande(Vistorias::arquivoFoto(v, id, true));
+        QCOMPARE(grande.width(), 1600);
+        QVERIFY(qAbs(grande.height() - 1244) <= 1);
+        QVERIFY(qGray(grande.pixel(20, 20)) > 200);
+        QVERIFY(qGray(grande.pixel(1500, 1000)) < 120);
     }
 
     void pequenaNaoCresceETransparenteFicaBranca()
