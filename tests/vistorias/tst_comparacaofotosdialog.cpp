@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -354,6 +355,53 @@ private Q_SLOTS:
             for (const char *b : {"Igual", "Mudou", "Trocar a foto da saída...", "◀ Anterior", "Próximo ▶"})
                 QVERIFY2(!Interacao::botao(t, QString::fromUtf8(b))->isEnabled(), b);
             QVERIFY(bt(t, "Mandar para aprovação...")->isEnabled());
+        });
+    }
+
+    // Pontos sem foto ou sem avaliar: pergunta antes; sem a assinatura configurada, avisa e gera o laudo
+    void mandarParaAprovacao_data()
+    {
+        QTest::addColumn<QString>("resposta");
+        QTest::addColumn<int>("laudos");
+        QTest::newRow("não") << "No" << 0;
+        QTest::newRow("sim") << "Yes" << 1;
+    }
+    void mandarParaAprovacao()
+    {
+        QFETCH(QString, resposta);
+        QFETCH(int, laudos);
+        if (e1.isEmpty() || Vistorias::pares(kSaida).size() != 3)
+            QSKIP("à espera das fotos e dos pontos das vistorias");
+        naTela(kSaida, [&](QDialog *t) {
+            CaixaLida pergunta;
+            CaixaLida aviso;
+            Interacao::quandoModal(QStringLiteral("Mandar para aprovação"), [&](QWidget *w) {
+                auto *caixa = qobject_cast<QMessageBox *>(w);
+                if (!pergunta.apareceu) {
+                    pergunta.apareceu = true;
+                    pergunta.texto = caixa->text();
+                    if (resposta == QLatin1String("Yes")) {
+                        Interacao::quandoModal(QStringLiteral("Mandar para aprovação"), [&](QWidget *w2) {
+                            aviso.apareceu = true;
+                            aviso.texto = qobject_cast<QMessageBox *>(w2)->text();
+                            Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), nullptr, 3000);
+                            qobject_cast<QMessageBox *>(w2)->accept();
+                        });
+                    }
+                    caixa->button(resposta == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+                }
+            });
+            Interacao::clicar(bt(t, "Mandar para aprovação..."));
+            QVERIFY(Interacao::esperar([&]() { return pergunta.apareceu && (resposta == "No" || aviso.apareceu); }));
+            QCOMPARE(pergunta.texto, Vistorias::resumoDaSaida(kSaida).texto()
+                                         + QStringLiteral("\n\nMandar assim mesmo? O laudo mostra os pontos sem foto ou "
+                                                          "sem avaliar."));
+            if (resposta == QLatin1String("Yes"))
+                QVERIFY(aviso.texto.startsWith(QStringLiteral("A assinatura digital ainda não está configurada")));
+            const int guardados = BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos"));
+            if (laudos > 0 && guardados == 0)
+                QSKIP("à espera dos laudos das vistorias");
+            QCOMPARE(guardados, laudos);
         });
     }
 

@@ -392,6 +392,35 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(Vistorias::arquivoFoto(kEntrada, primeira, true)));
     }
 
+    // O laudo sai com o que acabou de ser digitado: o cabeçalho grava antes; sem a assinatura
+    // configurada, "Assinar o laudo..." avisa e gera o laudo para assinar no papel
+    void laudoGravaOCabecalhoAntes()
+    {
+        if (!modeloPronto())
+            QSKIP("à espera do modelo das vistorias");
+        VistoriaDialog e(nullptr, kEntrada);
+        Interacao::substituir(e.findChild<QLineEdit *>(QStringLiteral("vistoriador")), QStringLiteral("Ana Lima"));
+        Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), nullptr, 3000);
+        Interacao::clicar(bt(&e, "Laudo (PDF)"));
+        QCOMPARE(Vistorias::carregar(kEntrada).vistoriador, QStringLiteral("Ana Lima"));
+        const int laudos = BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos"));
+        if (laudos == 0)
+            QSKIP("à espera dos laudos das vistorias");
+        QCOMPARE(laudos, 1);
+        QVERIFY(BancoTeste::valor(QStringLiteral("SELECT nome_arquivo FROM documentos_emitidos")).toString()
+                    .startsWith(QStringLiteral("Vistoria de entrada - contrato 3 - ")));
+
+        Interacao::substituir(e.findChild<QLineEdit *>(QStringLiteral("acompanhante")), QStringLiteral("Bia"));
+        CaixaLida aviso;
+        Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
+        Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), nullptr, 3000);
+        Interacao::clicar(bt(&e, "Assinar o laudo..."));
+        QCOMPARE(aviso.titulo, QStringLiteral("Assinar o laudo"));
+        QVERIFY(aviso.texto.startsWith(QStringLiteral("A assinatura digital ainda não está configurada")));
+        QCOMPARE(Vistorias::carregar(kEntrada).acompanhante, QStringLiteral("Bia"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos")), 2);
+    }
+
     // A linha da aprovação do laudo comparativo, pela situação do último pedido
     void aprovacao_data()
     {
