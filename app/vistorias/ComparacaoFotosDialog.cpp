@@ -432,6 +432,15 @@ void ComparacaoFotosDialog::mandarParaAprovacao()
                                  QMessageBox::Yes | QMessageBox::No)
                != QMessageBox::Yes)
         return;
+    if (Assinatura::configurada()) {
+        const int idDoc = Vistorias::emitirLaudoComparativo(this, m_id);
+        if (idDoc > 0)
+            Assinatura::enviarDialogo(this, idDoc);
+        atualizarSituacao();
+        if (m_editor)
+            m_editor->mostrarAprovacao();
+        return;
+    }
     QMessageBox::information(this, QStringLiteral("Mandar para aprovação"),
                              QStringLiteral("A assinatura digital ainda não está configurada (Configurações → Assinatura "
                                             "digital).\n\nO laudo comparativo vai ser gerado e guardado em Documentos; dá "

@@ -260,6 +260,12 @@ void VistoriaDialog::emitirLaudo()
 void VistoriaDialog::assinarLaudo()
 {
     salvarCabecalho();
+    if (Assinatura::configurada()) {
+        const int idDoc = Vistorias::emitirLaudo(this, m_vistoria.id);
+        if (idDoc > 0)
+            Assinatura::enviarDialogo(this, idDoc);
+        return;
+    }
     QMessageBox::information(this, QStringLiteral("Assinar o laudo"),
                              QStringLiteral("A assinatura digital ainda não está configurada (Configurações → Assinatura "
                                             "digital).\n\nO laudo vai ser gerado e guardado em Documentos; dá para "

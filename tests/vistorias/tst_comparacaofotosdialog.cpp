@@ -384,7 +384,6 @@ private Q_SLOTS:
                         Interacao::quandoModal(QStringLiteral("Mandar para aprovação"), [&](QWidget *w2) {
                             aviso.apareceu = true;
                             aviso.texto = qobject_cast<QMessageBox *>(w2)->text();
-                            Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), nullptr, 3000);
                             qobject_cast<QMessageBox *>(w2)->accept();
                         });
                     }

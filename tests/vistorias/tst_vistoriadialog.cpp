@@ -400,7 +400,6 @@ private Q_SLOTS:
             QSKIP("à espera do modelo das vistorias");
         VistoriaDialog e(nullptr, kEntrada);
         Interacao::substituir(e.findChild<QLineEdit *>(QStringLiteral("vistoriador")), QStringLiteral("Ana Lima"));
-        Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), nullptr, 3000);
         Interacao::clicar(bt(&e, "Laudo (PDF)"));
         QCOMPARE(Vistorias::carregar(kEntrada).vistoriador, QStringLiteral("Ana Lima"));
         const int laudos = BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos"));
@@ -413,7 +412,6 @@ private Q_SLOTS:
         Interacao::substituir(e.findChild<QLineEdit *>(QStringLiteral("acompanhante")), QStringLiteral("Bia"));
         CaixaLida aviso;
         Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
-        Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), nullptr, 3000);
         Interacao::clicar(bt(&e, "Assinar o laudo..."));
         QCOMPARE(aviso.titulo, QStringLiteral("Assinar o laudo"));
         QVERIFY(aviso.texto.startsWith(QStringLiteral("A assinatura digital ainda não está configurada")));
