@@ -1,3 +1,4 @@
+#include "assinatura/Assinatura.h"
 #include "comuns/CampoValor.h"
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
@@ -402,6 +403,31 @@ private Q_SLOTS:
                 QSKIP("à espera dos laudos das vistorias");
             QCOMPARE(guardados, laudos);
         });
+    }
+
+    // Com a assinatura configurada: o laudo comparativo guardado vai ao envio, e fica na saída
+    void aprovacaoComAssinaturaConfigurada()
+    {
+        if (e1.isEmpty() || Vistorias::pares(kSaida).size() != 3)
+            QSKIP("à espera das fotos e dos pontos das vistorias");
+        Assinatura::salvarToken(QStringLiteral("chave-de-teste"));
+        bool enviou = false;
+        naTela(kSaida, [&](QDialog *t) {
+            Interacao::responderCaixa(QStringLiteral("Yes"));
+            Interacao::quandoModal(QStringLiteral("Enviar para assinar"), [&](QWidget *w) {
+                enviou = true;
+                static_cast<QDialog *>(w)->reject();
+            });
+            Interacao::clicar(bt(t, "Mandar para aprovação..."));
+        });
+        Assinatura::salvarToken(QString());
+        QVERIFY(enviou);
+        const int doc = Vistorias::carregar(kSaida).idDocComparativo;
+        QVERIFY(doc > 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome_arquivo FROM documentos_emitidos WHERE id = ?"), {doc})
+                     .toString()
+                     .left(40),
+                 QStringLiteral("Laudo comparativo - entrada x saída - co"));
     }
 
     void aprovacao_data()

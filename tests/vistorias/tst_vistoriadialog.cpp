@@ -1,3 +1,4 @@
+#include "assinatura/Assinatura.h"
 #include "comuns/CampoValor.h"
 #include "suporte/AcessoTeste.h"
 #include "suporte/BancoTeste.h"
@@ -417,6 +418,24 @@ private Q_SLOTS:
         QVERIFY(aviso.texto.startsWith(QStringLiteral("A assinatura digital ainda não está configurada")));
         QCOMPARE(Vistorias::carregar(kEntrada).acompanhante, QStringLiteral("Bia"));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos")), 2);
+    }
+
+    // Com a chave da assinatura neste computador, o laudo guardado vai direto ao envio para assinar
+    void assinarComAssinaturaConfigurada()
+    {
+        if (!modeloPronto())
+            QSKIP("à espera do modelo das vistorias");
+        Assinatura::salvarToken(QStringLiteral("chave-de-teste"));
+        VistoriaDialog e(nullptr, kEntrada);
+        bool enviou = false;
+        Interacao::quandoModal(QStringLiteral("Enviar para assinar"), [&](QWidget *w) {
+            enviou = true;
+            static_cast<QDialog *>(w)->reject();
+        });
+        Interacao::clicar(bt(&e, "Assinar o laudo..."));
+        Assinatura::salvarToken(QString());
+        QVERIFY(enviou);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos WHERE contexto = 'contrato'")), 1);
     }
 
     // A linha da aprovação do laudo comparativo, pela situação do último pedido
