@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -16,6 +17,16 @@
 #include <memory>
 
 using Interacao::CaixaLida;
+
+// O visualizador falso: anota cada arquivo que a tela mandaria o desktop abrir
+class VisualizadorFalso : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> abertos;
+public Q_SLOTS:
+    void abrir(const QUrl &url) { abertos << url; }
+};
 
 namespace {
 
@@ -76,10 +87,14 @@ class TstVistoriasDialog : public QObject
 
 private:
     std::unique_ptr<BancoTeste> banco;
+    VisualizadorFalso visualizador;
 
     QTableWidget *tabela(VistoriasDialog &d) { return d.findChild<QTableWidget *>(QStringLiteral("vistorias")); }
 
 private Q_SLOTS:
+    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &visualizador, "abrir"); }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
     void init()
     {
         banco = std::make_unique<BancoTeste>();
@@ -121,6 +136,16 @@ private Q_SLOTS:
         QCOMPARE(d.idSelecionado(), 10);
         QVERIFY(bt(&d, "Abrir")->isEnabled());
         QVERIFY(bt(&d, "Excluir")->isEnabled());
+
+        // O laudo da escolhida fica entre os documentos do contrato e abre
+        visualizador.abertos.clear();
+        Interacao::clicar(bt(&d, "Laudo (PDF)"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome_arquivo FROM documentos_emitidos WHERE contexto = 'contrato' "
+                                                  "AND id_registro = ?"),
+                                   {kContrato})
+                     .toString(),
+                 QStringLiteral("Vistoria de entrada - contrato 3 - 05-03-2024.pdf"));
+        QCOMPARE(visualizador.abertos.size(), 1);
     }
 
     // A saída sem entrada pergunta antes; com "No" nada nasce, com "Yes" nasce e abre no editor
