@@ -139,14 +139,17 @@ qint64 mapeado(const QString &codigo, const QString &prov)
     return 0;
 }
 
-bool mapear(const QString &codigo, const QString &prov, qint64 idReal)
+bool mapear(const QString &codigo, const QString &prov, qint64 idReal, QString *erro)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO vistoria_campo_ids (codigo, provisorio, id_real) VALUES (?, ?, ?)"));
     q.addBindValue(codigo);
     q.addBindValue(prov);
     q.addBindValue(idReal);
-    return q.exec();
+    if (q.exec())
+        return true;
+    *erro = q.lastError().text();
+    return false;
 }
 
 // O cômodo do lançamento (criado quando o id é provisório e novo); 0 quando não há
@@ -172,8 +175,9 @@ qint64 resolverComodo(const Corrida &c, const QJsonObject &o, Efeito &e)
         e.falha = falhaDoBanco(erroDoBanco());
         return 0;
     }
-    if (!mapear(c.sessao.codigo, prov, novo)) {
-        e.falha = falhaDoBanco(erroDoBanco());
+    QString erro;
+    if (!mapear(c.sessao.codigo, prov, novo, &erro)) {
+        e.falha = falhaDoBanco(erro);
         return 0;
     }
     ++e.comodosNovos;
@@ -205,8 +209,13 @@ void aplicarItem(const Corrida &c, const QJsonObject &o, Efeito &e)
             if (nome.isEmpty())
                 nome = QStringLiteral("Item novo");
             idItem = Vistorias::acrescentarItem(int(idComodo), nome);
-            if (idItem <= 0 || !mapear(c.sessao.codigo, prov, idItem)) {
+            QString erro;
+            if (idItem <= 0) {
                 e.falha = falhaDoBanco(erroDoBanco());
+                return;
+            }
+            if (!mapear(c.sessao.codigo, prov, idItem, &erro)) {
+                e.falha = falhaDoBanco(erro);
                 return;
             }
         }
@@ -274,17 +283,21 @@ void aplicarCabecalho(const Corrida &c, const QJsonObject &o, Efeito &e)
 }
 
 // As duas metades de uma foto do celular: o arquivo e a descrição (o cômodo e o ponto)
-bool registrarArquivo(const QString &codigo, const QString &arquivo)
+bool registrarArquivo(const QString &codigo, const QString &arquivo, QString *erro)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO vistoria_campo_fotos (codigo, arquivo, tem_arquivo) VALUES (?, ?, 1) "
                              "ON CONFLICT(codigo, arquivo) DO UPDATE SET tem_arquivo = 1"));
     q.addBindValue(codigo);
     q.addBindValue(arquivo);
-    return q.exec();
+    if (q.exec())
+        return true;
+    *erro = q.lastError().text();
+    return false;
 }
 
-bool registrarDescricao(const QString &codigo, const QString &arquivo, qint64 idComodo, const QString &fotoEntrada)
+bool registrarDescricao(const QString &codigo, const QString &arquivo, qint64 idComodo, const QString &fotoEntrada,
+                        QString *erro)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO vistoria_campo_fotos (codigo, arquivo, id_comodo, foto_entrada) VALUES (?, ?, ?, ?) "
@@ -294,7 +307,10 @@ bool registrarDescricao(const QString &codigo, const QString &arquivo, qint64 id
     q.addBindValue(arquivo);
     q.addBindValue(idComodo);
     q.addBindValue(fotoEntrada);
-    return q.exec();
+    if (q.exec())
+        return true;
+    *erro = q.lastError().text();
+    return false;
 }
 
 // Importa a foto quando as duas metades chegaram; o arquivo de espera sai depois de gravado
@@ -360,8 +376,9 @@ void aplicarDescricaoDeFoto(const Corrida &c, const QJsonObject &o, Efeito &e, Q
     QString fotoEntrada = o.value(QStringLiteral("foto_entrada")).toString();
     if (!hex16.match(fotoEntrada).hasMatch())
         fotoEntrada.clear();
-    if (!registrarDescricao(c.sessao.codigo, arquivo, idComodo, fotoEntrada)) {
-        e.falha = falhaDoBanco(erroDoBanco());
+    QString erro;
+    if (!registrarDescricao(c.sessao.codigo, arquivo, idComodo, fotoEntrada, &erro)) {
+        e.falha = falhaDoBanco(erro);
         return;
     }
     importarFoto(c, arquivo, e, apagarDepois);
@@ -419,8 +436,9 @@ bool lerEntrada(const Ptr &c, const Entrada &entrada, const QByteArray &bytes, Q
         return aplicar(
             c,
             [&](Efeito &e, QStringList &apagarDepois) {
-                if (!registrarArquivo(s.codigo, entrada.id)) {
-                    e.falha = falhaDoBanco(erroDoBanco());
+                QString erro;
+                if (!registrarArquivo(s.codigo, entrada.id, &erro)) {
+                    e.falha = falhaDoBanco(erro);
                     return;
                 }
                 importarFoto(*c, entrada.id, e, apagarDepois);

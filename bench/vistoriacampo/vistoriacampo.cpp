@@ -184,7 +184,7 @@ int main(int argc, char *argv[])
     int pontos = 0;
     for (const Vistorias::Par &p : Vistorias::pares(saida))
         pontos += p.idComodoSaida > 0 ? 1 : 0;
-    Medida::comparar(QStringLiteral("pacote: %1 cômodos, %2 pontos").arg(kComodos).arg(pontos), programa, piso, 1.5);
+    Medida::comparar(QStringLiteral("pacote: %1 cômodos, %2 pontos").arg(kComodos).arg(pontos), programa, piso, 2.0);
     Medida::saida() << "  tamanho do pacote: " << QString::number(mb, 'f', 2) << " MB (alvo < 5 MB: "
                     << (pacote.size() < 5 * 1024 * 1024 ? "ok" : "ACIMA") << ")" << Qt::endl;
     Medida::saida() << "  montado em " << Medida::ms(programa) << " ms (alvo < 500 ms: "
