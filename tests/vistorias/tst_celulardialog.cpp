@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -328,6 +329,54 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_resultados.size(), 2, 20000);
         QCOMPARE(m_resultados.at(1), QStringLiteral("<b>📱 Chegaram do celular: 2 itens, leituras/chaves/observações.</b>"));
         QCOMPARE(retrato(), depoisDaPrimeira);
+    }
+
+    void mandarAsMudancas()
+    {
+        CelularDialog d(m_editor.get(), m_idVistoria, editor());
+        d.atualizar();
+        d.show();
+        QVERIFY(criarLink(d));
+        const QString codigo = VistoriaCampo::sessaoDa(m_idVistoria).codigo;
+        QVERIFY(m_relay->conhecerLink(VistoriaCampo::sessaoDa(m_idVistoria).link()));
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE vistoria_comodos SET nome = 'Sala de estar' WHERE id = ?"), {m_sala}));
+        Interacao::CaixaLida caixa;
+        Interacao::clicar(botao(&d, QStringLiteral("Mandar as mudanças")));
+        Interacao::responderCaixa(QStringLiteral("OK"), &caixa);
+        QTRY_VERIFY(caixa.apareceu);
+        QCOMPARE(caixa.titulo, QStringLiteral("Celular"));
+        QCOMPARE(caixa.texto, QStringLiteral("✅ Mandado. O celular vê a versão nova na próxima vez que abrir (ou recarregar) a página."));
+        QCOMPARE(m_salvamentos, 1);
+        QCOMPARE(m_relay->pacoteAberto(codigo).value("comodos").toArray().at(0).toObject().value("nome").toString(),
+                 QStringLiteral("Sala de estar"));
+
+        // O link venceu no servidor: o aviso diz, e a janela volta a oferecer criar
+        m_relay->vencer(codigo);
+        caixa = {};
+        Interacao::clicar(botao(&d, QStringLiteral("Mandar as mudanças")));
+        Interacao::responderCaixa(QStringLiteral("OK"), &caixa);
+        QTRY_VERIFY(caixa.apareceu);
+        QCOMPARE(caixa.texto, QStringLiteral("Este link do celular não existe mais no servidor (venceu ou foi encerrado)."));
+        QTRY_VERIFY(botao(&d, QStringLiteral("Criar o link do celular"))->isVisible());
+        QVERIFY(!botao(&d, QStringLiteral("Encerrar o celular"))->isVisible());
+    }
+
+    // O banco veio de outro computador: a chave não abre, a janela só oferece encerrar
+    void chaveQueNaoAbreSoEncerra()
+    {
+        bool criou = false;
+        VistoriaCampo::criar(m_idVistoria, 7, [&criou](bool ok, const QString &) { criou = ok; });
+        QTRY_VERIFY(criou);
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE vistoria_campo SET chave = 'sb1:' || substr(chave, 5, 8) || "
+                                                "'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA'")));
+        CelularDialog d(m_editor.get(), m_idVistoria, editor());
+        d.atualizar();
+        d.show();
+        QVERIFY(rotuloDoQr(d) == nullptr);
+        for (const char *t : {"Mandar pelo meu WhatsApp", "Copiar o link", "Mandar as mudanças", "Buscar agora", "Criar o link do celular"})
+            QVERIFY2(!botao(&d, QString::fromUtf8(t))->isVisible(), t);
+        QVERIFY(botao(&d, QStringLiteral("Encerrar o celular"))->isVisible());
+        QVERIFY(temRotulo(d, QStringLiteral("não abre neste computador")));
     }
 
     void encerrarComBuscaQueFalha()
