@@ -1,6 +1,7 @@
 #include "chamados/Chamados.h"
 
 #include "banco/DbLocal.h"
+#include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
 #include "imoveis/Imoveis.h"
@@ -552,18 +553,18 @@ QList<QPair<int, QString>> proprietariosDoImovel(int idImovel)
 // --- A lista ---
 
 namespace {
-// "yyyy-MM-dd" sem passar pelo formato do QDate (a lista lê dezenas de milhares)
-QDate dataRapida(const QString &t)
+// "yyyy-MM-dd" dos bytes da célula, sem passar pelo formato do QDate (a lista lê dezenas de milhares)
+QDate dataRapida(QByteArrayView t)
 {
-    if (t.size() != 10 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
+    if (t.size() != 10 || t.at(4) != '-' || t.at(7) != '-')
         return QDate();
     auto n = [&t](int de, int ate) {
         int v = 0;
         for (int i = de; i < ate; ++i) {
-            const char16_t c = t.at(i).unicode();
-            if (c < u'0' || c > u'9')
+            const char c = t.at(i);
+            if (c < '0' || c > '9')
                 return -1;
-            v = v * 10 + (c - u'0');
+            v = v * 10 + (c - '0');
         }
         return v;
     };
@@ -582,16 +583,13 @@ std::vector<Linha> lista(const QString &filtro)
         onde = QStringLiteral(" WHERE c.situacao = 'concluido'");
     else if (filtro == QLatin1String("cancelado"))
         onde = QStringLiteral(" WHERE c.situacao = 'cancelado'");
-    // A descrição do imóvel vem na mesma consulta (a composição é a de Imoveis::descricao), feita uma vez
-    // por imóvel; a ordem sai de uma chave por linha, fora do banco
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (!q.exec(sqlDaLista() + onde))
-        return linhas;
-    // A chave de ordem num inteiro só: aberto, urgente, o dia (juliano) e o número
+    // Direto no SQLite (milhares de linhas); a descrição do imóvel vem na mesma consulta (a composição é
+    // a de Imoveis::descricao), feita uma vez por imóvel; a ordem sai de uma chave por linha, fora do banco
+    LeituraDireta q(sqlDaLista() + onde);
+    // A chave de ordem: aberto, urgente, o dia (juliano, do mais novo) e o número
     struct Chave
     {
-        qint64 grupo; // 0 aberto e urgente, 1 aberto, 2 fechado e urgente, 3 fechado; depois o dia, do mais novo
+        qint64 grupo; // 0 aberto e urgente, 1 aberto, 2 fechado e urgente, 3 fechado; menos o dia
         qint64 id;
         size_t posicao;
     };
@@ -600,26 +598,24 @@ std::vector<Linha> lista(const QString &filtro)
     linhas.reserve(1024);
     QHash<int, QString> descricoes;
     descricoes.reserve(1024);
-    while (q.next()) {
+    while (q.proxima()) {
         Linha l;
-        l.id = q.value(0).toLongLong();
-        l.aberto_em = dataRapida(q.value(1).toString());
-        l.id_imovel = q.value(2).toInt();
-        l.categoria = q.value(3).toString();
-        l.descricao = q.value(4).toString();
-        l.prioridade = q.value(5).toString();
-        l.situacao = q.value(6).toString();
-        l.agendado_para = dataRapida(q.value(7).toString());
-        l.custo = q.value(8).toDouble();
-        l.quem_paga = q.value(9).toString();
+        l.id = q.inteiro(0);
+        l.aberto_em = dataRapida(q.bytes(1));
+        l.id_imovel = int(q.inteiro(2));
+        l.categoria = q.textoRepetido(3);
+        l.descricao = q.texto(4);
+        l.prioridade = q.textoRepetido(5);
+        l.situacao = q.textoRepetido(6);
+        l.agendado_para = dataRapida(q.bytes(7));
+        l.custo = q.numero(8);
+        l.quem_paga = q.textoRepetido(9);
         auto achada = descricoes.constFind(l.id_imovel);
         if (achada == descricoes.constEnd())
             // Sem a unidade (apagada em outro computador), o tipo vem nulo: sem descrição
-            achada = descricoes.insert(l.id_imovel, q.value(11).isNull()
-                                                         ? QString()
-                                                         : Imoveis::comporDescricao(q.value(10).toString(), q.value(11).toString(),
-                                                                                    q.value(14).toString(), q.value(12).toString(),
-                                                                                    q.value(13).toString()));
+            achada = descricoes.insert(l.id_imovel, q.nulo(11) ? QString()
+                                                               : Imoveis::comporDescricao(q.texto(10), q.texto(11), q.texto(14),
+                                                                                          q.texto(12), q.texto(13)));
         l.imovel = *achada;
         const qint64 grupo = (situacaoAberta(l.situacao) ? 0 : 2) + (l.prioridade == QLatin1String("urgente") ? 0 : 1);
         // Sem data válida, depois de todas as datas do grupo
@@ -627,7 +623,8 @@ std::vector<Linha> lista(const QString &filtro)
         chaves.push_back({grupo * (qint64(1) << 40) - dia, l.id, linhas.size()});
         linhas.push_back(std::move(l));
     }
-    // Abertos antes, urgentes antes, os mais novos antes (pela data e, no mesmo dia, pelo número)
+    if (q.falhou())
+        return {};
     std::sort(chaves.begin(), chaves.end(), [](const Chave &a, const Chave &b) {
         return a.grupo != b.grupo ? a.grupo < b.grupo : a.id > b.id;
     });

@@ -489,7 +489,8 @@ void criarAcesso(const QString &papelPedido, int idPessoa, int idContrato, const
         return;
     }
     const bool inquilino = papelPedido == QLatin1String("inquilino");
-    const QString papel = inquilino ? QStringLiteral("inquilino") : papelPedido;
+    // Qualquer papel que não seja o de inquilino é o do proprietário
+    const QString papel = inquilino ? QStringLiteral("inquilino") : QStringLiteral("locador");
     const int contrato = inquilino ? idContrato : 0;
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT nome, email, celular FROM pessoas WHERE id = ?"));

@@ -153,6 +153,27 @@ private slots:
         QVERIFY(!Chamados::carregar(id).agendado_para.isValid());
     }
 
+    // Quem pediu escolhido antes fica quando o imóvel com contrato é escolhido depois
+    void escolhedores()
+    {
+        auto *ficha = new ChamadoFicha;
+        FichaDialog dialogo(nullptr, ficha, QSize(760, 760));
+        ficha->abrir(0);
+        dialogo.show();
+        quandoModal(QStringLiteral("Quem pediu o conserto"), [](QWidget *d) { escolherNaLista(d, QStringLiteral("Beatriz")); });
+        clicar(bt(ficha, "Escolher quem pediu..."));
+        QCOMPARE(ficha->chamado().id_solicitante, 2);
+        quandoModal(QStringLiteral("Escolher o imóvel do chamado"), [](QWidget *d) { escolherNaLista(d, QStringLiteral("Apto 101")); });
+        clicar(bt(ficha, "Escolher imóvel..."));
+        QCOMPARE(ficha->chamado().id_contrato, 1);
+        QCOMPARE(ficha->chamado().id_solicitante, 2);
+        QVERIFY(achar<QLabel>(ficha, "quemPediu")->text().startsWith(QStringLiteral("Beatriz Lima")));
+        // Cancelar o escolhedor não muda nada
+        quandoModal(QStringLiteral("Quem pediu o conserto"), [](QWidget *d) { clicar(botao(d, QStringLiteral("Cancelar"))); });
+        clicar(bt(ficha, "Escolher quem pediu..."));
+        QCOMPARE(ficha->chamado().id_solicitante, 2);
+    }
+
     void cancelarNovoFechaSemPerguntar()
     {
         auto *ficha = new ChamadoFicha;
