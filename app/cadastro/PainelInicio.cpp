@@ -1,6 +1,7 @@
 #include "cadastro/PainelInicio.h"
 
 #include "cadastro/MeuCadastro.h"
+#include "chamados/Chamados.h"
 #include "crm/Crm.h"
 #include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
@@ -138,7 +139,28 @@ std::optional<Cartao> agendaDeHoje()
                   QStringLiteral("Interessados"), Tom::Vence};
 }
 
-std::optional<Cartao> chamadosAbertos() { return std::nullopt; }
+std::optional<Cartao> chamadosAbertos()
+{
+    if (Usuarios::nivel(QStringLiteral("chamados")) <= 0)
+        return std::nullopt;
+    const auto [abertos, urgentes] = Chamados::abertos();
+    if (abertos <= 0)
+        return std::nullopt;
+    // Dos que vieram do portal: o que espera o proprietário e o que ele já respondeu
+    const auto [pendentes, respondidas] = Chamados::autorizacoesNosAbertos();
+    QStringList partes;
+    if (urgentes > 0)
+        partes << contagem(urgentes, QStringLiteral("urgente"), QStringLiteral("urgentes"));
+    if (respondidas > 0)
+        partes << contagem(respondidas, QStringLiteral("resposta do proprietário"), QStringLiteral("respostas dos proprietários"));
+    if (pendentes > 0)
+        partes << contagem(pendentes, QStringLiteral("autorização esperando o proprietário"),
+                           QStringLiteral("autorizações esperando o proprietário"));
+    partes << QStringLiteral("Ver em Chamados");
+    return Cartao{QStringLiteral("chamadosAbertos"), QStringLiteral("🔧"),
+                  contagem(abertos, QStringLiteral("chamado aberto"), QStringLiteral("chamados abertos")),
+                  partes.join(QStringLiteral(" · ")), QStringLiteral("Chamados"), urgentes > 0 ? Tom::Atraso : Tom::Pendente};
+}
 
 std::optional<Cartao> cadastroPendente()
 {

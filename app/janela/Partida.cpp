@@ -4,6 +4,7 @@
 #include "backup/BackupVizinhos.h"
 #include "backup/RecuperacaoDialog.h"
 #include "banco/DbLocal.h"
+#include "chamados/ChamadosTela.h"
 #include "cadastro/MeuCadastro.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "documentos/DocumentosTarvelo.h"
@@ -134,6 +135,8 @@ int rodar(QApplication &app)
     DocumentosTarvelo::configurar();
     // A nota fiscal (as linhas e a fila de e-mails) lê o livro, os imóveis e as vendas pelas funções que recebem aqui
     Nfse::definirVizinhos(VizinhosDaNota::dasLinhas());
+    // A aba "Portal" da ficha da pessoa lista os acessos e abre o diálogo dos chamados pelo que recebe aqui
+    PessoasView::definirPortal(ChamadosTela::portalDaPessoa());
 
     if (restaurou)
         QMessageBox::information(nullptr, QStringLiteral("Restauração do backup"),

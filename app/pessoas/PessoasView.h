@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 
 class AbaCredito;
 class ModeloListaPessoas;
@@ -57,6 +58,16 @@ public:
     void excluir();
     void buscarCep();
     void escolherFoto();
+
+    // O portal dos chamados, que fica acima desta pasta: a partida registra quem lista os acessos ativos
+    // da pessoa (papel e validade ISO 8601) e quem abre o diálogo do acesso. Sem registro, a aba
+    // mostra que não há acesso e o botão avisa que o portal não está disponível.
+    struct Portal
+    {
+        std::function<QList<QPair<QString, QString>>(int idPessoa)> acessosAtivos;
+        std::function<void(QWidget *pai, int idPessoa, int idContrato, bool comoInquilino)> darAcesso;
+    };
+    static void definirPortal(Portal portal);
 
     // Recorta no quadrado do meio, diminui para 400 × 400 e codifica em JPEG (base64); vazio com o erro
     static QString fotoDoArquivo(const QString &arquivo, QString *erro = nullptr);

@@ -1,8 +1,7 @@
 #include "pessoas/PessoasView.h"
 
-#include "chamados/ChamadosTela.h"
-#include "chamados/Chamados.h"
 #include "comuns/EnderecoWidget.h"
+#include "comuns/TelaIndisponivel.h"
 #include "credito/AbaCredito.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "nfse/Nfse.h"
@@ -438,6 +437,16 @@ void PessoasView::aplicarAutoPapeis()
         c->setEnabled(!automatico && editando);
 }
 
+namespace {
+PessoasView::Portal &portal()
+{
+    static PessoasView::Portal p;
+    return p;
+}
+} // namespace
+
+void PessoasView::definirPortal(Portal p) { portal() = std::move(p); }
+
 void PessoasView::mostrarAbasExtras()
 {
     if (idAtual < 1)
@@ -476,12 +485,11 @@ void PessoasView::mostrarAbasExtras()
     }
 
     QStringList linhas;
-    for (const Chamados::AcessoPortal &a : Chamados::acessosDaPessoa(idAtual)) {
-        if (a.revogado)
-            continue;
-        const QDateTime expira = QDateTime::fromString(a.expira_em, Qt::ISODateWithMs).toLocalTime();
+    const auto acessos = portal().acessosAtivos ? portal().acessosAtivos(idAtual) : QList<QPair<QString, QString>>();
+    for (const auto &a : acessos) {
+        const QDateTime expira = QDateTime::fromString(a.second, Qt::ISODateWithMs).toLocalTime();
         linhas << QStringLiteral("✅ %1, vale até %2")
-                      .arg(a.papel == QLatin1String("locador") ? QStringLiteral("Acesso de proprietário (autoriza os consertos)")
+                      .arg(a.first == QLatin1String("locador") ? QStringLiteral("Acesso de proprietário (autoriza os consertos)")
                                                                : QStringLiteral("Acesso de inquilino (abre chamados)"),
                            expira.toString(QStringLiteral("dd/MM/yyyy")));
     }
@@ -593,7 +601,10 @@ void PessoasView::darAcessoAoPortal()
     if (idAtual <= 0)
         return;
     const int contrato = Pessoas::contratoAtivoComoInquilina(idAtual);
-    ChamadosTela::darAcessoAoPortal(this, idAtual, contrato, contrato > 0);
+    if (portal().darAcesso)
+        portal().darAcesso(this, idAtual, contrato, contrato > 0);
+    else
+        QMessageBox::information(this, QStringLiteral("Acesso ao portal"), TelaIndisponivel::texto());
     mostrarAbasExtras();
 }
 

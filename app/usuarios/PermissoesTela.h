@@ -111,6 +111,10 @@ inline int tipoDoBotao(QString legenda)
         // Abrem um editor que só grava: quem só vê perderia o que editou
         QStringLiteral("Editar a lista"),
         QStringLiteral("Dar acesso ao portal"),
+        // Dão links do portal, gravam o que chega dele e pedem autorização aos proprietários
+        QStringLiteral("Portal"),
+        QStringLiteral("Buscar do portal"),
+        QStringLiteral("Pedir autorização ao locador"),
     };
 
     legenda = legenda.trimmed();

@@ -1,0 +1,720 @@
+#include "chamados/Chamados.h"
+#include "chamados/PortalApoio.h"
+
+#include "api/ApiHttp.h"
+#include "banco/CfgApp.h"
+#include "banco/DbLocal.h"
+#include "banco/Transacao.h"
+#include "comuns/Dinheiro.h"
+#include "imoveis/Imoveis.h"
+#include "usuarios/Usuarios.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+#include <memory>
+
+namespace Chamados {
+
+bool salvarSemConferir(Chamado &c, QString *erro);
+bool anotarSemConferir(qint64 idChamado, const QString &texto, QString *erro);
+
+namespace Portal {
+
+QNetworkAccessManager *rede()
+{
+    static QNetworkAccessManager *gerenciador = nullptr;
+    if (!gerenciador)
+        gerenciador = new QNetworkAccessManager(QCoreApplication::instance());
+    return gerenciador;
+}
+
+QString enderecoDoPortal()
+{
+    const QString v = qEnvironmentVariable("TARVELO_PORTAL").trimmed();
+    return v.isEmpty() ? QStringLiteral("https://portal.tarvelo.com.br") : v;
+}
+
+QString hostDoPortal()
+{
+    const QString endereco = enderecoDoPortal();
+    const QUrl url(endereco);
+    return url.host().isEmpty() ? endereco : url.host();
+}
+
+QString textoDoErroDoPortal(int status, const QJsonObject &resposta, const QString &erroRede)
+{
+    if (status == 0) {
+        QString t = QStringLiteral("Sem conexão com o servidor do tarvelo.");
+        if (!erroRede.isEmpty())
+            t += QStringLiteral(" (") + erroRede + QStringLiteral(")");
+        return t;
+    }
+    const QJsonValue vErro = resposta.value(QLatin1String("erro"));
+    const QString codigo = vErro.isString() ? vErro.toString() : (vErro.isDouble() ? textoDoId(vErro) : QString());
+    if (codigo == QLatin1String("sem_acesso_locador"))
+        return QStringLiteral("O proprietário ainda não tem acesso ao portal com este imóvel. Dê o acesso a ele primeiro "
+                              "(Chamados → Portal...).");
+    if (codigo == QLatin1String("ja_respondida"))
+        return QStringLiteral("O locador já respondeu este pedido.");
+    if (codigo == QLatin1String("tipo_indisponivel"))
+        return QStringLiteral("O WhatsApp do portal está indisponível agora. Use o e-mail (ou copie o link e mande você mesmo).");
+    if (codigo == QLatin1String("acessos_demais"))
+        return QStringLiteral("O limite de acessos ao portal foi atingido. Revogue os que não são mais usados.");
+    if (codigo == QLatin1String("email_nao_confirmado"))
+        return QStringLiteral("Confirme antes o e-mail do Meu Cadastro (o portal sai pelo servidor do tarvelo).");
+    if (status == 503 || codigo == QLatin1String("portal_nao_configurado"))
+        return QStringLiteral("O portal ainda não está pronto no servidor (falta instalar o endereço ") + hostDoPortal()
+               + QStringLiteral(").");
+    if (status == 404)
+        return QStringLiteral("O portal ainda não está no servidor (ou o chamado/acesso não existe mais lá).");
+    if (codigo == QLatin1String("dados_invalidos")) {
+        const QJsonValue campo = resposta.value(QLatin1String("campo"));
+        return QStringLiteral("O servidor recusou algum dado: ")
+               + (campo.isString() ? campo.toString() : resposta.value(QLatin1String("mensagem")).toVariant().toString());
+    }
+    return QStringLiteral("O servidor respondeu %1 (%2).").arg(QString::number(status), codigo.isEmpty() ? erroRede : codigo);
+}
+
+QString textoDoAvisoWhatsApp(const QJsonValue &aviso)
+{
+    const QString status = aviso.isObject() ? aviso.toObject().value(QLatin1String("status")).toString() : aviso.toString();
+    if (status.isEmpty())
+        return QString();
+    if (status == QLatin1String("enviado"))
+        return QStringLiteral("📱 O WhatsApp saiu.");
+    if (status == QLatin1String("sem_whatsapp"))
+        return QStringLiteral("(Sem WhatsApp: a pessoa não tem celular no acesso do portal; só o e-mail.)");
+    if (status == QLatin1String("limite"))
+        return QStringLiteral("⚠️ O WhatsApp não saiu: o limite de mensagens das primeiras 24 h foi atingido. Tente de novo "
+                              "amanhã (o e-mail saiu normalmente).");
+    return QStringLiteral("⚠️ O WhatsApp não saiu (o servidor tentou e não conseguiu). O e-mail e o portal seguem normalmente.");
+}
+
+QString acrescentarLinha(const QString &texto, const QString &linha)
+{
+    return linha.isEmpty() ? texto : texto + QStringLiteral("\n") + linha;
+}
+
+QString numeroWhatsApp(const QString &celular)
+{
+    QString digitos;
+    for (const QChar ch : celular)
+        if (ch.isDigit() && ch.digitValue() >= 0)
+            digitos.append(QChar(u'0' + ch.digitValue()));
+    if (digitos.size() == 10 || digitos.size() == 11)
+        digitos.prepend(QStringLiteral("55"));
+    return digitos.size() < 12 ? QString() : digitos;
+}
+
+QString textoDoId(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString().trimmed();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)))
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    return QString();
+}
+
+qint64 inteiro(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return qint64(v.toDouble());
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        return ok ? n : 0;
+    }
+    return 0;
+}
+
+QString segmento(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
+
+QString categoriaDoPortal(const QString &texto)
+{
+    for (const auto &p : categorias())
+        if (p.first == texto)
+            return texto;
+    auto tem = [&texto](const char *trecho) { return texto.contains(QLatin1String(trecho), Qt::CaseSensitive); };
+    if (tem("porta") || tem("janela"))
+        return QStringLiteral("fechadura");
+    if (tem("eletrodom") || tem("aparelho"))
+        return QStringLiteral("aparelhos");
+    if (tem("hidr"))
+        return QStringLiteral("hidraulica");
+    if (tem("eletr"))
+        return QStringLiteral("eletrica");
+    if (tem("telh") || tem("infilt"))
+        return QStringLiteral("telhado");
+    return QStringLiteral("outros");
+}
+
+bool nomeDeFotoValido(const QString &nome)
+{
+    if (nome.isEmpty() || nome.startsWith(QLatin1Char('.')) || nome.size() > 200)
+        return false;
+    for (const QChar ch : nome) {
+        const char16_t c = ch.unicode();
+        const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.'
+                        || c == u'-' || c == u'_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool pareceImagem(const QByteArray &b)
+{
+    if (b.startsWith(QByteArray("\xFF\xD8\xFF", 3)))
+        return true;
+    if (b.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8)))
+        return true;
+    return b.size() >= 12 && b.startsWith("RIFF") && b.mid(8, 4) == "WEBP";
+}
+
+QString situacaoNoPortal(const QString &situacao, const QString &autorizacao)
+{
+    if (situacao == QLatin1String("agendado") || situacao == QLatin1String("concluido")
+        || situacao == QLatin1String("cancelado"))
+        return situacao;
+    return autorizacao == QLatin1String("pendente") ? QStringLiteral("aguardando_locador") : QStringLiteral("em_analise");
+}
+
+QString agendadoPara(const QDate &dia, const QDateTime &agora)
+{
+    const int deslocamento = agora.offsetFromUtc();
+    QString t = dia.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T09:00:00");
+    if (deslocamento == 0)
+        return t + QStringLiteral("Z");
+    const int a = qAbs(deslocamento) / 60;
+    return t + (deslocamento < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+           + QStringLiteral("%1:%2").arg(a / 60, 2, 10, QLatin1Char('0')).arg(a % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace Portal
+
+using namespace Portal;
+
+namespace {
+
+QString agoraComoTexto() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+bool exigirAlterar(QString *erro) { return Usuarios::exigirNivel(QStringLiteral("chamados"), 2, erro); }
+
+// --- A busca dos eventos: uma por vez no programa todo ---
+struct Busca
+{
+    bool rodando = false;
+    int novos = 0;
+    QList<QPair<qint64, QStringList>> fila;
+    FimDaBusca fim;
+};
+Busca &busca()
+{
+    static Busca b;
+    return b;
+}
+
+qint64 chamadoDoPortal(const QString &idPortal)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT id_chamado FROM chamados_portal WHERE id_portal = ?"));
+    q.addBindValue(idPortal);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QString caminhoDaFoto(qint64 idChamado, const QString &nome)
+{
+    return pastaDasFotos(idChamado) + QStringLiteral("/") + nome + QStringLiteral(".jpg");
+}
+
+// O servidor não tem mais a foto (404): o nome sai da lista, para as próximas buscas não a pedirem
+void esquecerFoto(qint64 idChamado, const QString &nome)
+{
+    QStringList fotos = noPortal(idChamado).fotos;
+    if (!fotos.removeAll(nome))
+        return;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE chamados_portal SET fotos = ? WHERE id_chamado = ?"));
+    q.addBindValue(fotos.join(QLatin1Char(',')));
+    q.addBindValue(idChamado);
+    q.exec();
+}
+
+// As fotos dos chamados abertos do portal que ainda não estão na pasta (uma busca anterior falhou nelas)
+QList<QPair<qint64, QStringList>> fotosQueFaltam()
+{
+    QList<QPair<qint64, QStringList>> faltam;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT p.id_chamado, p.fotos FROM chamados_portal p JOIN chamados c ON c.id = p.id_chamado "
+                               "WHERE p.fotos <> '' AND c.situacao IN ('aberto', 'agendado') ORDER BY p.id_chamado")))
+        return faltam;
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        QStringList nomes;
+        for (const QString &nome : q.value(1).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (nomeDeFotoValido(nome) && !QFile::exists(caminhoDaFoto(id, nome)))
+                nomes << nome;
+        if (!nomes.isEmpty())
+            faltam.append({id, nomes});
+    }
+    return faltam;
+}
+
+void baixarFotos(qint64 idChamado, QStringList nomes, std::function<void()> continuar)
+{
+    // Um nome fora do padrão (barra, "..", ponto na frente) não é pedido: nenhum arquivo sai da pasta
+    while (!nomes.isEmpty() && !nomeDeFotoValido(nomes.first()))
+        nomes.removeFirst();
+    if (nomes.isEmpty()) {
+        continuar();
+        return;
+    }
+    const QString nome = nomes.takeFirst();
+    ApiHttp::requisitarBruto(
+        rede(), "GET", QStringLiteral("/v1/portal/fotos/") + segmento(nome), QByteArray(), {},
+        [idChamado, nome, nomes, continuar](int status, const QByteArray &bytes, const QJsonObject &, const QString &) {
+            if (status == 200 && !bytes.isEmpty() && pareceImagem(bytes)) {
+                if (QDir().mkpath(pastaDasFotos(idChamado))) {
+                    QSaveFile arquivo(caminhoDaFoto(idChamado, nome));
+                    if (arquivo.open(QIODevice::WriteOnly) && arquivo.write(bytes) == bytes.size())
+                        arquivo.commit();
+                }
+            } else if (status == 404) {
+                esquecerFoto(idChamado, nome);
+            }
+            baixarFotos(idChamado, nomes, continuar);
+        },
+        120000);
+}
+
+void baixarFila(std::function<void()> continuar)
+{
+    Busca &b = busca();
+    if (b.fila.isEmpty()) {
+        continuar();
+        return;
+    }
+    const auto item = b.fila.takeFirst();
+    baixarFotos(item.first, item.second, [continuar]() { baixarFila(continuar); });
+}
+
+// Um evento; verdadeiro quando criou um chamado (o id e os nomes das fotos voltam)
+bool processarEvento(const QJsonObject &e, qint64 *idNovo, QStringList *fotos)
+{
+    const QString tipo = e.value(QLatin1String("tipo")).toString();
+    const QString idPortal = textoDoId(e.value(QLatin1String("id_chamado")));
+    if (e.value(QLatin1String("apagado")).toBool() || idPortal.isEmpty())
+        return false;
+    if (tipo == QLatin1String("chamado_novo")) {
+        if (chamadoDoPortal(idPortal) > 0)
+            return false;
+        Chamado c;
+        c.id_imovel = int(inteiro(e.value(QLatin1String("id_imovel"))));
+        c.id_contrato = int(inteiro(e.value(QLatin1String("id_contrato"))));
+        if (c.id_contrato < 1)
+            c.id_contrato = contratoAtivo(c.id_imovel);
+        c.id_solicitante = int(inteiro(e.value(QLatin1String("id_pessoa"))));
+        c.aberto_em = QDate::currentDate();
+        c.categoria = categoriaDoPortal(e.value(QLatin1String("categoria")).toString());
+        c.prioridade = e.value(QLatin1String("urgencia")).toString() == QLatin1String("urgente") ? QStringLiteral("urgente")
+                                                                                                 : QStringLiteral("normal");
+        c.descricao = e.value(QLatin1String("descricao")).toString();
+        const QString horarios = e.value(QLatin1String("horarios")).toString();
+        if (!horarios.isEmpty())
+            c.descricao += QStringLiteral("\n(Melhores horários para a visita: ") + horarios + QStringLiteral(")");
+        QStringList nomes;
+        for (const QJsonValue &f : e.value(QLatin1String("fotos")).toArray()) {
+            const QString nome = textoDoId(f.toObject().value(QLatin1String("id")));
+            if (!nome.isEmpty())
+                nomes << nome;
+        }
+        // O chamado, a linha do portal e a nota juntos: sem a linha do portal, o evento repetido
+        // criaria outro chamado
+        Transacao t;
+        if (!t.ok() || !salvarSemConferir(c, nullptr) || c.id <= 0)
+            return false;
+        QSqlQuery q;
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO chamados_portal (id_chamado, id_portal, fotos, ultima_situacao) "
+                                 "VALUES (?, ?, ?, 'recebido')"));
+        q.addBindValue(c.id);
+        q.addBindValue(idPortal);
+        q.addBindValue(nomes.join(QLatin1Char(',')));
+        if (!q.exec())
+            return false;
+        const QString nota = nomes.isEmpty()
+                                 ? QStringLiteral("Aberto pelo inquilino no portal.")
+                                 : QStringLiteral("Aberto pelo inquilino no portal, com %1 foto(s).").arg(nomes.size());
+        if (!anotarSemConferir(c.id, nota, nullptr) || !t.confirmar())
+            return false;
+        *idNovo = c.id;
+        *fotos = nomes;
+        return true;
+    }
+    const qint64 id = chamadoDoPortal(idPortal);
+    if (id <= 0)
+        return false;
+    if (tipo == QLatin1String("autorizacao")) {
+        const QString resposta = e.value(QLatin1String("resposta")).toString();
+        const QString comentario = e.value(QLatin1String("comentario")).toString();
+        Transacao t;
+        QSqlQuery q;
+        q.prepare(QStringLiteral("UPDATE chamados_portal SET autorizacao = ?, autorizacao_comentario = ?, autorizacao_em = ? "
+                                 "WHERE id_chamado = ?"));
+        q.addBindValue(resposta);
+        q.addBindValue(comentario);
+        q.addBindValue(agoraComoTexto());
+        q.addBindValue(id);
+        if (!q.exec())
+            return false;
+        QString nome = QStringLiteral("O locador");
+        q.prepare(QStringLiteral("SELECT nome FROM pessoas WHERE id = ?"));
+        q.addBindValue(inteiro(e.value(QLatin1String("id_pessoa"))));
+        if (q.exec() && q.next())
+            nome = q.value(0).toString();
+        anotarSemConferir(id,
+                          QStringLiteral("%1 %2 o conserto pelo portal%3")
+                              .arg(nome,
+                                   resposta == QLatin1String("autorizo") ? QStringLiteral("AUTORIZOU")
+                                                                         : QStringLiteral("NÃO autorizou"),
+                                   comentario.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + comentario),
+                          nullptr);
+        t.confirmar();
+    } else if (tipo == QLatin1String("comentario_inquilino")) {
+        anotarSemConferir(id, QStringLiteral("Comentário do inquilino no portal: ") + e.value(QLatin1String("texto")).toString(),
+                          nullptr);
+    }
+    return false;
+}
+
+void terminar(bool ok, const QString &mensagem)
+{
+    Busca &b = busca();
+    const FimDaBusca fim = std::move(b.fim);
+    const int novos = b.novos;
+    b = Busca();
+    if (fim)
+        fim(ok, novos, mensagem);
+}
+
+void buscarEventos()
+{
+    const QString marca = CfgApp::valor(QStringLiteral("portal_seq"), QStringLiteral("0"));
+    ApiHttp::requisitar(
+        rede(), "GET", QStringLiteral("/v1/portal/eventos?depois=") + segmento(marca) + QStringLiteral("&limite=100"), nullptr,
+        [marca](int status, const QJsonObject &resposta, const QString &erroRede) {
+            if (status != 200) {
+                terminar(false, textoDoErroDoPortal(status, resposta, erroRede));
+                return;
+            }
+            Busca &b = busca();
+            bool ok = false;
+            qint64 maior = marca.toLongLong(&ok);
+            if (!ok || maior < 0)
+                maior = 0;
+            const qint64 inicio = maior;
+            for (const QJsonValue &v : resposta.value(QLatin1String("eventos")).toArray()) {
+                const QJsonObject e = v.toObject();
+                qint64 id = 0;
+                QStringList fotos;
+                if (processarEvento(e, &id, &fotos)) {
+                    ++b.novos;
+                    if (!fotos.isEmpty())
+                        b.fila.append({id, fotos});
+                }
+                maior = qMax(maior, inteiro(e.value(QLatin1String("seq"))));
+            }
+            maior = qMax(maior, inteiro(resposta.value(QLatin1String("ultima_seq"))));
+            CfgApp::salvar(QStringLiteral("portal_seq"), QString::number(maior));
+            const bool mais = resposta.value(QLatin1String("mais")).toBool();
+            baixarFila([maior, mais, inicio]() {
+                const QJsonObject corpo{{QStringLiteral("ate_seq"), double(maior)}};
+                ApiHttp::requisitar(rede(), "POST", QStringLiteral("/v1/portal/eventos/confirmar"), &corpo,
+                                    [mais, maior, inicio](int, const QJsonObject &, const QString &) {
+                                        // Uma página que não avança a marca não pede a seguinte (não gira em falso)
+                                        if (mais && maior > inicio) {
+                                            buscarEventos();
+                                            return;
+                                        }
+                                        const int novos = busca().novos;
+                                        terminar(true, novos > 0 ? QStringLiteral("%1 chamado(s) novo(s) pelo portal.").arg(novos)
+                                                                 : QStringLiteral("Nada novo no portal."));
+                                    });
+            });
+        });
+}
+
+} // namespace
+
+QList<AcessoPortal> acessosDaPessoa(int idPessoa)
+{
+    QList<AcessoPortal> lista;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT id_acesso, papel, link, expira_em, id_contrato, revogado FROM portal_acessos "
+                             "WHERE id_pessoa = ? ORDER BY criado_em DESC"));
+    q.addBindValue(idPessoa);
+    if (!q.exec())
+        return lista;
+    while (q.next()) {
+        AcessoPortal a;
+        a.id_acesso = q.value(0).toString();
+        a.papel = q.value(1).toString();
+        a.link = q.value(2).toString();
+        a.expira_em = q.value(3).toString();
+        a.id_pessoa = idPessoa;
+        a.id_contrato = q.value(4).toInt();
+        a.revogado = q.value(5).toInt() == 1;
+        lista.append(a);
+    }
+    return lista;
+}
+
+void criarAcesso(const QString &papelPedido, int idPessoa, int idContrato, const QString &enviar, FimDoAcesso fim)
+{
+    QString erro;
+    if (!exigirAlterar(&erro)) {
+        fim(false, erro, QString());
+        return;
+    }
+    const bool inquilino = papelPedido == QLatin1String("inquilino");
+    // Qualquer papel que não seja o de inquilino é o do proprietário
+    const QString papel = inquilino ? QStringLiteral("inquilino") : QStringLiteral("locador");
+    const int contrato = inquilino ? idContrato : 0;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT nome, email, celular FROM pessoas WHERE id = ?"));
+    q.addBindValue(idPessoa);
+    if (!q.exec() || !q.next()) {
+        fim(false, QStringLiteral("Pessoa não encontrada."), QString());
+        return;
+    }
+    const QString nome = q.value(0).toString();
+    const QString email = q.value(1).toString().trimmed();
+    const QString whatsapp = numeroWhatsApp(q.value(2).toString());
+
+    QJsonArray imoveis;
+    if (inquilino) {
+        q.prepare(QStringLiteral("SELECT id_imovel FROM contratos WHERE id = ?"));
+        q.addBindValue(idContrato);
+    } else {
+        q.prepare(QStringLiteral("SELECT id_imovel FROM imovel_proprietarios WHERE id_pessoa = ?"));
+        q.addBindValue(idPessoa);
+    }
+    if (q.exec())
+        while (q.next() && imoveis.size() < 50) {
+            const int id = q.value(0).toInt();
+            imoveis.append(QJsonObject{{QStringLiteral("id_imovel"), id},
+                                       {QStringLiteral("descricao"), Imoveis::descricao(id).left(120)}});
+        }
+    if (imoveis.isEmpty()) {
+        fim(false, inquilino ? QStringLiteral("O contrato não tem imóvel.")
+                             : QStringLiteral("Esta pessoa não é proprietária de nenhum imóvel."),
+            QString());
+        return;
+    }
+    if (enviar == QLatin1String("email") && email.isEmpty()) {
+        fim(false, nome + QStringLiteral(" não tem e-mail no cadastro (Pessoas)."), QString());
+        return;
+    }
+    if (enviar == QLatin1String("whatsapp") && whatsapp.isEmpty()) {
+        fim(false, nome + QStringLiteral(" não tem celular válido no cadastro (Pessoas)."), QString());
+        return;
+    }
+    QJsonObject corpo{{QStringLiteral("papel"), papel},
+                      {QStringLiteral("id_pessoa"), idPessoa},
+                      {QStringLiteral("nome"), nome.left(120)},
+                      {QStringLiteral("imoveis"), imoveis},
+                      {QStringLiteral("enviar_link"), enviar}};
+    if (inquilino)
+        corpo.insert(QStringLiteral("id_contrato"), idContrato);
+    if (!email.isEmpty())
+        corpo.insert(QStringLiteral("email"), email);
+    if (!whatsapp.isEmpty())
+        corpo.insert(QStringLiteral("whatsapp"), whatsapp);
+    ApiHttp::requisitar(
+        rede(), "POST", QStringLiteral("/v1/portal/acessos"), &corpo,
+        [papel, idPessoa, contrato, enviar, fim](int status, const QJsonObject &resposta, const QString &erroRede) {
+            if (status != 200 && status != 201) {
+                fim(false, textoDoErroDoPortal(status, resposta, erroRede), QString());
+                return;
+            }
+            const QString idAcesso = textoDoId(resposta.value(QLatin1String("id_acesso")));
+            const QString link = resposta.value(QLatin1String("link")).toString();
+            bool gravou = false;
+            if (!idAcesso.isEmpty()) {
+                Transacao t;
+                QSqlQuery u;
+                u.prepare(QStringLiteral("UPDATE portal_acessos SET revogado = 1 WHERE id_pessoa = ? AND papel = ? AND id_contrato = ?"));
+                u.addBindValue(idPessoa);
+                u.addBindValue(papel);
+                u.addBindValue(contrato);
+                const bool revogou = u.exec();
+                u.prepare(QStringLiteral("INSERT OR REPLACE INTO portal_acessos (id_acesso, papel, id_pessoa, id_contrato, link, "
+                                         "expira_em, criado_em, revogado) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"));
+                u.addBindValue(idAcesso);
+                u.addBindValue(papel);
+                u.addBindValue(idPessoa);
+                u.addBindValue(contrato);
+                u.addBindValue(link);
+                u.addBindValue(resposta.value(QLatin1String("expira_em")).toString());
+                u.addBindValue(agoraComoTexto());
+                gravou = t.ok() && revogou && u.exec() && t.confirmar();
+            }
+            QString mensagem;
+            if (enviar == QLatin1String("nenhum"))
+                mensagem = QStringLiteral("✅ Acesso criado. Copie o link e mande à pessoa.");
+            else if (enviar == QLatin1String("email"))
+                mensagem = QStringLiteral("✅ Acesso criado e o link mandado por e-mail.");
+            else
+                mensagem = QStringLiteral("✅ Acesso criado.");
+            if (enviar == QLatin1String("whatsapp")) {
+                const QString linha = textoDoAvisoWhatsApp(resposta.value(QLatin1String("aviso")));
+                mensagem = acrescentarLinha(mensagem, linha.isEmpty() ? QStringLiteral("📱 O link foi mandado pelo WhatsApp.") : linha);
+            }
+            if (!gravou)
+                mensagem = acrescentarLinha(mensagem, QStringLiteral("⚠️ O link foi criado no portal, mas não ficou gravado neste "
+                                                                     "computador: daqui não será possível revogá-lo."));
+            fim(true, mensagem, link);
+        });
+}
+
+void revogarAcesso(const QString &idAcesso, Fim fim)
+{
+    QString erro;
+    if (!exigirAlterar(&erro)) {
+        fim(false, erro);
+        return;
+    }
+    ApiHttp::requisitar(rede(), "DELETE", QStringLiteral("/v1/portal/acessos/") + segmento(idAcesso), nullptr,
+                        [idAcesso, fim](int status, const QJsonObject &resposta, const QString &erroRede) {
+                            if (status != 200 && status != 204 && status != 404) {
+                                fim(false, textoDoErroDoPortal(status, resposta, erroRede));
+                                return;
+                            }
+                            QSqlQuery q;
+                            q.prepare(QStringLiteral("UPDATE portal_acessos SET revogado = 1 WHERE id_acesso = ?"));
+                            q.addBindValue(idAcesso);
+                            q.exec();
+                            fim(true, QStringLiteral("✅ Acesso revogado: o link não abre mais."));
+                        });
+}
+
+ChamadoPortal noPortal(qint64 idChamado)
+{
+    ChamadoPortal p;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT id_portal, fotos, id_autorizacao, autorizacao, autorizacao_comentario, autorizacao_em "
+                             "FROM chamados_portal WHERE id_chamado = ?"));
+    q.addBindValue(idChamado);
+    if (!q.exec() || !q.next())
+        return p;
+    p.id_portal = q.value(0).toString();
+    p.fotos = q.value(1).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    p.id_autorizacao = q.value(2).toString();
+    p.autorizacao = q.value(3).toString();
+    p.autorizacao_comentario = q.value(4).toString();
+    p.autorizacao_em = q.value(5).toString();
+    return p;
+}
+
+void buscarDoPortal(FimDaBusca fim)
+{
+    Busca &b = busca();
+    if (b.rodando) {
+        if (fim)
+            fim(false, 0, QStringLiteral("Já estou buscando."));
+        return;
+    }
+    b.rodando = true;
+    b.novos = 0;
+    b.fim = std::move(fim);
+    // As fotos que faltaram das buscas anteriores vêm junto com as da primeira página
+    b.fila = fotosQueFaltam();
+    buscarEventos();
+}
+
+void enviarAndamento(qint64 idChamado, const QString &mensagem, Fim fim)
+{
+    const ChamadoPortal p = noPortal(idChamado);
+    if (p.id_portal.isEmpty()) {
+        if (fim)
+            fim(true, QString());
+        return;
+    }
+    const Chamado c = carregar(idChamado);
+    const QString situacao = situacaoNoPortal(c.situacao, p.autorizacao);
+    QJsonObject corpo{{QStringLiteral("situacao"), situacao}, {QStringLiteral("avisar"), true}};
+    if (situacao == QLatin1String("agendado") && c.agendado_para.isValid())
+        corpo.insert(QStringLiteral("agendado_para"), agendadoPara(c.agendado_para));
+    if (!mensagem.isEmpty())
+        corpo.insert(QStringLiteral("mensagem"), mensagem.left(300));
+    ApiHttp::requisitar(rede(), "PUT", QStringLiteral("/v1/portal/chamados/") + segmento(p.id_portal), &corpo,
+                        [idChamado, situacao, fim](int status, const QJsonObject &resposta, const QString &erroRede) {
+                            if (status != 200 && status != 204) {
+                                if (fim)
+                                    fim(false, textoDoErroDoPortal(status, resposta, erroRede));
+                                return;
+                            }
+                            QSqlQuery q;
+                            q.prepare(QStringLiteral("UPDATE chamados_portal SET ultima_situacao = ? WHERE id_chamado = ?"));
+                            q.addBindValue(situacao);
+                            q.addBindValue(idChamado);
+                            q.exec();
+                            if (fim)
+                                fim(true, acrescentarLinha(QStringLiteral("O inquilino já vê o andamento no portal."),
+                                                           textoDoAvisoWhatsApp(resposta.value(QLatin1String("aviso_whatsapp")))));
+                        });
+}
+
+void pedirAutorizacao(qint64 idChamado, int idLocador, const QString &descricao, double valor, const QString &prestador,
+                      const QString &quemPaga, const QString &enviar, Fim fim)
+{
+    QString erro;
+    if (!exigirAlterar(&erro)) {
+        fim(false, erro);
+        return;
+    }
+    const ChamadoPortal p = noPortal(idChamado);
+    if (p.id_portal.isEmpty()) {
+        fim(false, QStringLiteral("Este chamado não está no portal (não foi aberto pelo inquilino lá)."));
+        return;
+    }
+    const QJsonObject corpo{
+        {QStringLiteral("id_pessoa_locador"), idLocador},
+        {QStringLiteral("descricao"), descricao.left(600)},
+        {QStringLiteral("valor_centavos"), double(Dinheiro::centavos(valor))},
+        {QStringLiteral("prestador"), prestador.left(80)},
+        {QStringLiteral("quem_paga"), quemPaga == QLatin1String("proprietario") ? QStringLiteral("locador") : quemPaga},
+        {QStringLiteral("enviar"), enviar}};
+    ApiHttp::requisitar(rede(), "POST",
+                        QStringLiteral("/v1/portal/chamados/") + segmento(p.id_portal) + QStringLiteral("/autorizacao"), &corpo,
+                        [idChamado, fim](int status, const QJsonObject &resposta, const QString &erroRede) {
+                            if (status != 200 && status != 201) {
+                                fim(false, textoDoErroDoPortal(status, resposta, erroRede));
+                                return;
+                            }
+                            QSqlQuery q;
+                            q.prepare(QStringLiteral("UPDATE chamados_portal SET id_autorizacao = ?, autorizacao = 'pendente', "
+                                                     "autorizacao_comentario = '', autorizacao_em = '' WHERE id_chamado = ?"));
+                            q.addBindValue(textoDoId(resposta.value(QLatin1String("id_autorizacao"))));
+                            q.addBindValue(idChamado);
+                            q.exec();
+                            anotarSemConferir(idChamado, QStringLiteral("Pedida a autorização do conserto ao locador pelo portal."),
+                                              nullptr);
+                            fim(true, acrescentarLinha(QStringLiteral("✅ Pedido mandado: o locador recebe o aviso e responde no portal."),
+                                                       textoDoAvisoWhatsApp(resposta.value(QLatin1String("aviso_whatsapp")))));
+                        });
+}
+
+} // namespace Chamados

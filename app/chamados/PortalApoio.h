@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+class QNetworkAccessManager;
+
+// As peças do cliente do portal que os pedidos dividem: os textos de erro e de aviso, as regras de
+// número, de categoria e de foto. Só o cliente do portal (e os testes dele) as usam.
+namespace Chamados::Portal {
+
+// O gerenciador de rede de todos os pedidos do portal, filho do aplicativo, criado no primeiro uso
+QNetworkAccessManager *rede();
+
+// O endereço público do portal: TARVELO_PORTAL quando definida; o nome do servidor entra nas mensagens
+QString enderecoDoPortal();
+QString hostDoPortal();
+
+QString textoDoErroDoPortal(int status, const QJsonObject &resposta, const QString &erroRede);
+QString textoDoAvisoWhatsApp(const QJsonValue &aviso);
+QString acrescentarLinha(const QString &texto, const QString &linha);
+
+// Os dígitos do celular com o 55 na frente (10 ou 11 dígitos); vazio quando não é um celular válido
+QString numeroWhatsApp(const QString &celular);
+// Um id (número ou texto) como texto; número inteiro sem casas
+QString textoDoId(const QJsonValue &v);
+// Número, ou texto numérico; 0 no resto
+qint64 inteiro(const QJsonValue &v);
+// Um trecho de caminho: o id com tudo o que não é letra, dígito ou -._~ em %XX
+QString segmento(const QString &id);
+
+// A categoria de um chamado novo do portal: o código, ou a regra dos trechos do texto
+QString categoriaDoPortal(const QString &texto);
+// O nome de foto que se busca: só letras, dígitos, ".", "-" e "_", sem ponto na frente
+bool nomeDeFotoValido(const QString &nome);
+// Os bytes começam como JPEG, PNG ou WebP
+bool pareceImagem(const QByteArray &bytes);
+
+// O estado que o portal mostra ao inquilino, do estado do chamado e da autorização
+QString situacaoNoPortal(const QString &situacao, const QString &autorizacao);
+// O dia às 09:00 da hora local, no deslocamento de agora, em ISO 8601 ("Z" quando zero)
+QString agendadoPara(const QDate &dia, const QDateTime &agora = QDateTime::currentDateTime());
+
+} // namespace Chamados::Portal

@@ -1,0 +1,561 @@
+#include "suporte/BancoTeste.h"
+#include "suporte/FakeChamados.h"
+#include "suporte/Interacao.h"
+
+#include "banco/CfgApp.h"
+#include "chamados/Chamados.h"
+#include "chamados/PortalApoio.h"
+#include "comum/cofre/TokenNoCofre.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLocale>
+#include <QProcess>
+#include <QtTest>
+#include <ctime>
+#include <memory>
+
+using namespace Chamados::Portal;
+
+// O cliente do portal contra o portal falso: os acessos, os eventos em páginas, as fotos, o estado e o
+// pedido de autorização, e as respostas tortas que o servidor pode dar.
+class TstChamadosPortal : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BancoTeste> m_banco;
+    std::unique_ptr<FakeChamados> m_portal;
+
+    static void montar()
+    {
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, email, celular) VALUES "
+                                                "(2, 'Beatriz Lima', ' bia@exemplo.com ', '(11) 98765-4321'), "
+                                                "(4, 'Daniel Rocha', '', '98765-4321')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (10, 'apartamento', 'Apto 101')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, inicio) VALUES (1, 10, '2024-01-01')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (1, 4, 'locatario')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (10, 2, 100)")));
+    }
+    struct Busca
+    {
+        bool veio = false;
+        bool ok = false;
+        int novos = 0;
+        QString mensagem;
+    };
+    static Busca buscar()
+    {
+        auto r = std::make_shared<Busca>();
+        Chamados::buscarDoPortal([r](bool ok, int novos, const QString &m) { *r = {true, ok, novos, m}; });
+        if (!Interacao::esperar([r]() { return r->veio; }, 20000))
+            qWarning("a busca não terminou");
+        return *r;
+    }
+    static QJsonObject novo(const QJsonValue &idPortal, const QString &categoria = QStringLiteral("hidraulica"),
+                            const QJsonArray &fotos = {})
+    {
+        return QJsonObject{{"tipo", "chamado_novo"}, {"id_chamado", idPortal}, {"id_imovel", 10}, {"id_contrato", 0},
+                           {"id_pessoa", 4}, {"categoria", categoria}, {"urgencia", "urgente"}, {"descricao", "Vazou"},
+                           {"horarios", "manhã"}, {"fotos", fotos}};
+    }
+    static qint64 doPortal(const QString &idPortal)
+    {
+        return BancoTeste::valor(QStringLiteral("SELECT id_chamado FROM chamados_portal WHERE id_portal = ?"), {idPortal}).toLongLong();
+    }
+    struct Resposta
+    {
+        bool veio = false;
+        bool ok = false;
+        QString mensagem;
+        QString link;
+    };
+    static Resposta esperarResposta(const std::shared_ptr<Resposta> &r)
+    {
+        Interacao::esperar([r]() { return r->veio; }, 20000);
+        return *r;
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void init()
+    {
+        m_banco = std::make_unique<BancoTeste>();
+        QVERIFY(m_banco->ok());
+        TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QStringLiteral("tok-portal"); }, {});
+        TokenNoCofre::esquecer();
+        m_portal = std::make_unique<FakeChamados>();
+        montar();
+    }
+    void cleanup()
+    {
+        m_portal.reset();
+        m_banco.reset();
+    }
+
+    void textosDeErro_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonObject>("resposta");
+        QTest::addColumn<QString>("rede");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("0") << 0 << QJsonObject() << "cancelado" << "Sem conexão com o servidor do tarvelo. (cancelado)";
+        QTest::newRow("404 com código") << 404 << QJsonObject{{"erro", "sem_acesso_locador"}} << ""
+                                        << "O proprietário ainda não tem acesso ao portal com este imóvel. Dê o acesso a ele "
+                                           "primeiro (Chamados → Portal...).";
+        QTest::newRow("404") << 404 << QJsonObject() << ""
+                             << "O portal ainda não está no servidor (ou o chamado/acesso não existe mais lá).";
+        QTest::newRow("503") << 503 << QJsonObject() << ""
+                             << "O portal ainda não está pronto no servidor (falta instalar o endereço portal.tarvelo.com.br).";
+        QTest::newRow("422 campo") << 422 << QJsonObject{{"erro", "dados_invalidos"}, {"campo", "email"}} << ""
+                                   << "O servidor recusou algum dado: email";
+        QTest::newRow("422 mensagem") << 422 << QJsonObject{{"erro", "dados_invalidos"}, {"mensagem", "ruim"}} << ""
+                                      << "O servidor recusou algum dado: ruim";
+        QTest::newRow("401") << 401 << QJsonObject{{"erro", "roraz_ivarodo"}} << "" << "O servidor respondeu 401 (roraz_ivarodo).";
+        QTest::newRow("500 sem código") << 500 << QJsonObject() << "falhou" << "O servidor respondeu 500 (falhou).";
+        QTest::newRow("já respondida") << 409 << QJsonObject{{"erro", "ja_respondida"}} << "" << "O locador já respondeu este pedido.";
+    }
+    void textosDeErro()
+    {
+        QFETCH(int, status);
+        QFETCH(QJsonObject, resposta);
+        QFETCH(QString, rede);
+        QFETCH(QString, texto);
+        qunsetenv("TARVELO_PORTAL");
+        QCOMPARE(textoDoErroDoPortal(status, resposta, rede), texto);
+    }
+
+    void hostDoPortalConfiguravel()
+    {
+        qputenv("TARVELO_PORTAL", "https://meu.portal.exemplo");
+        QVERIFY(textoDoErroDoPortal(503, {}, {}).contains(QStringLiteral("endereço meu.portal.exemplo)")));
+        qunsetenv("TARVELO_PORTAL");
+    }
+
+    void regras_data()
+    {
+        QTest::addColumn<QString>("regra");
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<QString>("saida");
+        QTest::newRow("celular pontuado") << "zap" << "(11) 98765-4321" << "5511987654321";
+        QTest::newRow("com o 55") << "zap" << "+55 (11) 98765-4321" << "5511987654321";
+        QTest::newRow("9 dígitos") << "zap" << "98765-4321" << "";
+        QTest::newRow("dígitos árabes") << "zap" << QString::fromUtf8("١١٩٨٧٦٥٤٣٢١") << "5511987654321";
+        QTest::newRow("porta") << "cat" << "porta emperrada" << "fechadura";
+        QTest::newRow("Porta") << "cat" << "Porta emperrada" << "outros";
+        QTest::newRow("janela") << "cat" << "janela quebrada" << "fechadura";
+        QTest::newRow("eletrodoméstico") << "cat" << "eletrodoméstico" << "aparelhos";
+        QTest::newRow("código") << "cat" << "eletrica" << "eletrica";
+        QTest::newRow("Eletricidade") << "cat" << "Eletricidade" << "outros";
+        QTest::newRow("Hidráulica") << "cat" << "Hidráulica" << "outros";
+        QTest::newRow("infiltração") << "cat" << "infiltração" << "telhado";
+        QTest::newRow("pintura código") << "cat" << "pintura" << "pintura";
+        QTest::newRow("foto ok") << "foto" << "f-1_a.jpg" << "1";
+        QTest::newRow("foto subindo") << "foto" << "../x" << "0";
+        QTest::newRow("foto barra") << "foto" << "a\\b" << "0";
+        QTest::newRow("foto ponto") << "foto" << ".oculta" << "0";
+        QTest::newRow("foto espaço") << "foto" << "a b" << "0";
+        QTest::newRow("foto acento") << "foto" << "fotô" << "0";
+        QTest::newRow("id com barra") << "seg" << "a/b c" << "a%2Fb%20c";
+    }
+    void regras()
+    {
+        QFETCH(QString, regra);
+        QFETCH(QString, entrada);
+        QFETCH(QString, saida);
+        if (regra == QLatin1String("zap"))
+            QCOMPARE(numeroWhatsApp(entrada), saida);
+        else if (regra == QLatin1String("cat"))
+            QCOMPARE(categoriaDoPortal(entrada), saida);
+        else if (regra == QLatin1String("foto"))
+            QCOMPARE(nomeDeFotoValido(entrada) ? QStringLiteral("1") : QStringLiteral("0"), saida);
+        else
+            QCOMPARE(segmento(entrada), saida);
+    }
+
+    void imagens()
+    {
+        QVERIFY(pareceImagem(FakeChamados::jpeg()));
+        QVERIFY(pareceImagem(FakeChamados::png()));
+        QVERIFY(pareceImagem(QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16)));
+        QVERIFY(!pareceImagem(QByteArray()));
+        QVERIFY(!pareceImagem(QByteArray("<html>erro</html>")));
+    }
+
+    // O dia às 09:00 no deslocamento de agora, lido de volta pelo datetime do Python
+    void agendadoParaNoFuso_data()
+    {
+        QTest::addColumn<QByteArray>("fuso");
+        QTest::addColumn<QString>("esperado");
+        QTest::addColumn<int>("segundos");
+        QTest::newRow("São Paulo") << QByteArray("America/Sao_Paulo") << "2025-03-10T09:00:00-03:00" << -10800;
+        QTest::newRow("UTC") << QByteArray("UTC") << "2025-03-10T09:00:00Z" << 0;
+    }
+    void agendadoParaNoFuso()
+    {
+        QFETCH(QByteArray, fuso);
+        QFETCH(QString, esperado);
+        QFETCH(int, segundos);
+        const QByteArray antes = qgetenv("TZ");
+        qputenv("TZ", fuso);
+        tzset();
+        const QString texto = agendadoPara(QDate(2025, 3, 10));
+        if (antes.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", antes);
+        tzset();
+        QCOMPARE(texto, esperado);
+        QProcess py;
+        py.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys; from datetime import datetime; d = datetime.fromisoformat(sys.argv[1]); "
+                                 "print(d.hour, int(d.utcoffset().total_seconds()))"),
+                  texto});
+        QVERIFY2(py.waitForFinished(20000), "python3 não rodou");
+        QCOMPARE(py.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), QStringLiteral("9 %1").arg(segundos));
+    }
+
+    void criarAcessoDoProprietario()
+    {
+        // 60 imóveis do proprietário: vão 50; o nome longo é cortado no corpo
+        for (int i = 0; i < 60; ++i) {
+            QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (?, 'sala', ?)"),
+                                     {100 + i, QStringLiteral("Sala %1").arg(i)}));
+            QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa) VALUES (?, 2)"), {100 + i}));
+        }
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE pessoas SET nome = ? WHERE id = 2"), {QString(130, QLatin1Char('B'))}));
+        m_portal->avisoAcesso = QJsonObject{{"status", "limite"}};
+        for (int vez = 0; vez < 2; ++vez) {
+            auto r = std::make_shared<Resposta>();
+            Chamados::criarAcesso(QStringLiteral("locador"), 2, 1, QStringLiteral("whatsapp"),
+                                  [r](bool ok, const QString &m, const QString &l) { *r = {true, ok, m, l}; });
+            const Resposta res = esperarResposta(r);
+            QVERIFY(res.ok);
+            QCOMPARE(res.mensagem, QStringLiteral("✅ Acesso criado.\n⚠️ O WhatsApp não saiu: o limite de mensagens das primeiras "
+                                                  "24 h foi atingido. Tente de novo amanhã (o e-mail saiu normalmente)."));
+            QCOMPARE(res.link, QStringLiteral("https://portal.exemplo/p/%1").arg(vez + 1));
+        }
+        const QJsonObject corpo = m_portal->pedidosA("POST", QStringLiteral("/v1/portal/acessos")).last().json();
+        QCOMPARE(corpo.value("imoveis").toArray().size(), 50);
+        QCOMPARE(corpo.value("nome").toString().size(), 120);
+        QCOMPARE(corpo.value("whatsapp").toString(), QStringLiteral("5511987654321"));
+        QCOMPARE(corpo.value("email").toString(), QStringLiteral("bia@exemplo.com"));
+        QVERIFY(!corpo.contains("id_contrato"));
+        QCOMPARE(corpo.value("papel").toString(), QStringLiteral("locador"));
+        // O segundo substitui o primeiro: um ativo só, com o contrato 0 do proprietário
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM portal_acessos WHERE revogado = 0")), 1);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT id_acesso || '|' || id_contrato FROM portal_acessos WHERE revogado = 0"))
+                     .toString(),
+                 QStringLiteral("A2|0"));
+        const auto acessos = Chamados::acessosDaPessoa(2);
+        QCOMPARE(acessos.size(), 2);
+        QVERIFY(Chamados::temAcessoAtivo());
+    }
+
+    void recusasLocais_data()
+    {
+        QTest::addColumn<QString>("papel");
+        QTest::addColumn<int>("pessoa");
+        QTest::addColumn<int>("contrato");
+        QTest::addColumn<QString>("envio");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("sem pessoa") << "locador" << 99 << 0 << "nenhum" << "Pessoa não encontrada.";
+        QTest::newRow("contrato 0") << "inquilino" << 4 << 0 << "nenhum" << "O contrato não tem imóvel.";
+        QTest::newRow("não é dona") << "locador" << 4 << 0 << "nenhum" << "Esta pessoa não é proprietária de nenhum imóvel.";
+        QTest::newRow("sem e-mail") << "inquilino" << 4 << 1 << "email" << "Daniel Rocha não tem e-mail no cadastro (Pessoas).";
+        QTest::newRow("9 dígitos") << "inquilino" << 4 << 1 << "whatsapp"
+                                   << "Daniel Rocha não tem celular válido no cadastro (Pessoas).";
+    }
+    void recusasLocais()
+    {
+        QFETCH(QString, papel);
+        QFETCH(int, pessoa);
+        QFETCH(int, contrato);
+        QFETCH(QString, envio);
+        QFETCH(QString, texto);
+        Resposta r;
+        Chamados::criarAcesso(papel, pessoa, contrato, envio, [&r](bool ok, const QString &m, const QString &l) { r = {true, ok, m, l}; });
+        QVERIFY(r.veio); // na hora, sem pedido
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensagem, texto);
+        QCOMPARE(m_portal->api.pedidos().size(), 0);
+    }
+
+    void acessoDoInquilinoSemLinhaGravada()
+    {
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON portal_acessos BEGIN "
+                                                "SELECT RAISE(ABORT, 'cheio'); END")));
+        m_portal->idDoAcesso = 77; // número: guardado como texto
+        auto r = std::make_shared<Resposta>();
+        Chamados::criarAcesso(QStringLiteral("inquilino"), 4, 1, QStringLiteral("nenhum"),
+                              [r](bool ok, const QString &m, const QString &l) { *r = {true, ok, m, l}; });
+        const Resposta res = esperarResposta(r);
+        QVERIFY(res.ok);
+        QVERIFY(!res.link.isEmpty());
+        QCOMPARE(res.mensagem, QStringLiteral("✅ Acesso criado. Copie o link e mande à pessoa.\n⚠️ O link foi criado no portal, mas "
+                                              "não ficou gravado neste computador: daqui não será possível revogá-lo."));
+        const QJsonObject corpo = m_portal->api.ultimo().json();
+        QCOMPARE(corpo.value("id_contrato").toInt(), 1);
+        QVERIFY(!corpo.contains("whatsapp"));
+        QVERIFY(!corpo.contains("email"));
+        QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+        auto r2 = std::make_shared<Resposta>();
+        Chamados::criarAcesso(QStringLiteral("inquilino"), 4, 1, QStringLiteral("nenhum"),
+                              [r2](bool ok, const QString &m, const QString &l) { *r2 = {true, ok, m, l}; });
+        QCOMPARE(esperarResposta(r2).mensagem, QStringLiteral("✅ Acesso criado. Copie o link e mande à pessoa."));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT id_acesso FROM portal_acessos")).toString(), QStringLiteral("77"));
+    }
+
+    void revogar()
+    {
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO portal_acessos (id_acesso, papel, id_pessoa) VALUES ('a/b c', 'locador', 2)")));
+        m_portal->statusRevogar = 404;
+        auto r = std::make_shared<Resposta>();
+        Chamados::revogarAcesso(QStringLiteral("a/b c"), [r](bool ok, const QString &m) { *r = {true, ok, m, {}}; });
+        const Resposta res = esperarResposta(r);
+        QVERIFY(res.ok);
+        QCOMPARE(res.mensagem, QStringLiteral("✅ Acesso revogado: o link não abre mais."));
+        QCOMPARE(m_portal->api.ultimo().caminho, QStringLiteral("/v1/portal/acessos/a%2Fb%20c"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT revogado FROM portal_acessos")).toInt(), 1);
+        // Uma falha não muda nada aqui
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE portal_acessos SET revogado = 0")));
+        m_portal->statusRevogar = 500;
+        auto r2 = std::make_shared<Resposta>();
+        Chamados::revogarAcesso(QStringLiteral("a/b c"), [r2](bool ok, const QString &m) { *r2 = {true, ok, m, {}}; });
+        QVERIFY(!esperarResposta(r2).ok);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT revogado FROM portal_acessos")).toInt(), 0);
+    }
+
+    // Eventos em duas páginas, repetidos, apagados, de tipo desconhecido, de chamados que não existem,
+    // ids em número e em texto; a marca e a confirmação
+    void eventosEmPaginas()
+    {
+        for (int i = 0; i < 120; ++i)
+            m_portal->evento(QJsonObject{{"tipo", "desconhecido"}, {"id_chamado", "X"}});
+        m_portal->evento(novo(QStringLiteral("P1"), QStringLiteral("porta emperrada")));
+        m_portal->evento(novo(QStringLiteral("P1")));                              // repetido
+        m_portal->evento(QJsonObject{{"tipo", "chamado_novo"}, {"id_chamado", "P9"}, {"apagado", true}, {"id_imovel", 10}});
+        m_portal->evento(QJsonObject{{"tipo", "autorizacao"}, {"id_chamado", "NINGUEM"}, {"resposta", "autorizo"}});
+        m_portal->evento(novo(QJsonValue(55), QStringLiteral("eletrica")));        // id em número
+        m_portal->evento(QJsonObject{{"tipo", "autorizacao"}, {"id_chamado", 55}, {"id_pessoa", 2}, {"resposta", "autorizo"},
+                                     {"comentario", "<b>pode</b>"}});
+        m_portal->evento(QJsonObject{{"tipo", "comentario_inquilino"}, {"id_chamado", "P1"}, {"texto", "ainda pinga"}});
+        const Busca b = buscar();
+        QVERIFY(b.ok);
+        QCOMPARE(b.novos, 2);
+        QCOMPARE(b.mensagem, QStringLiteral("2 chamado(s) novo(s) pelo portal."));
+        QCOMPARE(m_portal->confirmados, (QList<qint64>{100, 127}));
+        QCOMPARE(CfgApp::valor(QStringLiteral("portal_seq")), QStringLiteral("127"));
+        QCOMPARE(m_portal->pedidosA("GET", QStringLiteral("/v1/portal/eventos")).first().consulta,
+                 QStringLiteral("depois=0&limite=100"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados")), 2);
+
+        const Chamados::Chamado p1 = Chamados::carregar(doPortal(QStringLiteral("P1")));
+        QCOMPARE(p1.categoria, QStringLiteral("fechadura"));
+        QCOMPARE(p1.prioridade, QStringLiteral("urgente"));
+        QCOMPARE(p1.id_contrato, 1);
+        QCOMPARE(p1.id_solicitante, 4);
+        QCOMPARE(p1.descricao, QStringLiteral("Vazou\n(Melhores horários para a visita: manhã)"));
+        QCOMPARE(Chamados::andamento(p1.id).first().texto, QStringLiteral("Aberto pelo inquilino no portal."));
+        QCOMPARE(Chamados::andamento(p1.id).last().texto, QStringLiteral("Comentário do inquilino no portal: ainda pinga"));
+        const qint64 p55 = doPortal(QStringLiteral("55"));
+        QVERIFY(p55 > 0);
+        const Chamados::ChamadoPortal portal = Chamados::noPortal(p55);
+        QCOMPARE(portal.autorizacao, QStringLiteral("autorizo"));
+        QCOMPARE(portal.autorizacao_comentario, QStringLiteral("<b>pode</b>"));
+        QCOMPARE(Chamados::andamento(p55).last().texto, QStringLiteral("Beatriz Lima AUTORIZOU o conserto pelo portal: <b>pode</b>"));
+
+        // Nada novo: a marca fica, confirma até ela; ultima_seq abaixo da marca não a faz voltar
+        m_portal->ultimaSeqForcada = 3;
+        const Busca nada = buscar();
+        QVERIFY(nada.ok);
+        QCOMPARE(nada.mensagem, QStringLiteral("Nada novo no portal."));
+        QCOMPARE(m_portal->confirmados.last(), 127);
+        QCOMPARE(CfgApp::valor(QStringLiteral("portal_seq")), QStringLiteral("127"));
+    }
+
+    void eventosComFalha_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonObject>("corpo");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("503") << 503 << QJsonObject()
+                             << "O portal ainda não está pronto no servidor (falta instalar o endereço portal.tarvelo.com.br).";
+        QTest::newRow("404") << 404 << QJsonObject()
+                             << "O portal ainda não está no servidor (ou o chamado/acesso não existe mais lá).";
+        QTest::newRow("422") << 422 << QJsonObject{{"erro", "dados_invalidos"}, {"campo", "depois"}}
+                             << "O servidor recusou algum dado: depois";
+    }
+    void eventosComFalha()
+    {
+        QFETCH(int, status);
+        QFETCH(QJsonObject, corpo);
+        QFETCH(QString, texto);
+        CfgApp::salvar(QStringLiteral("portal_seq"), QStringLiteral("7"));
+        m_portal->statusEventos = status;
+        m_portal->erroEventos = corpo;
+        const Busca b = buscar();
+        QVERIFY(!b.ok);
+        QCOMPARE(b.mensagem, texto);
+        QCOMPARE(CfgApp::valor(QStringLiteral("portal_seq")), QStringLiteral("7"));
+        QVERIFY(m_portal->confirmados.isEmpty());
+        // Uma busca por vez; a seguinte, depois do fim, anda
+        m_portal->statusEventos = 200;
+        bool ocupado = false;
+        auto primeira = std::make_shared<bool>(false);
+        Chamados::buscarDoPortal([primeira](bool ok, int, const QString &) { *primeira = ok; });
+        Chamados::buscarDoPortal([&](bool ok, int, const QString &m) { ocupado = !ok && m == QStringLiteral("Já estou buscando."); });
+        QVERIFY(ocupado);
+        QVERIFY(Interacao::esperar([primeira]() { return *primeira; }, 20000));
+        QCOMPARE(m_portal->confirmados, QList<qint64>{7});
+    }
+
+    void semJsonNaResposta()
+    {
+        m_portal->api.rotaBruta("GET", QStringLiteral("/v1/portal/eventos"), 200, "isto não é json", "text/plain");
+        const Busca b = buscar();
+        QVERIFY(b.ok);
+        QCOMPARE(b.novos, 0);
+        QCOMPARE(CfgApp::valor(QStringLiteral("portal_seq"), QStringLiteral("0")), QStringLiteral("0"));
+    }
+
+    // As fotos: uma por vez, só nomes seguros, só bytes de imagem; a que faltou volta na busca seguinte
+    // e a que o servidor não tem (404) sai da lista
+    void fotos()
+    {
+        QJsonArray fotos;
+        for (const char *nome : {"f1", "../fora", ".oculta", "lenta", "texto", "some", "falha"})
+            fotos.append(QJsonObject{{"id", nome}});
+        fotos.append(QJsonObject{{"id", 9}});
+        m_portal->evento(novo(QStringLiteral("PF"), QStringLiteral("hidraulica"), fotos));
+        m_portal->foto(QStringLiteral("f1"), FakeChamados::jpeg());
+        m_portal->foto(QStringLiteral("lenta"), FakeChamados::png());
+        m_portal->fotosLentas << QStringLiteral("lenta");
+        m_portal->foto(QStringLiteral("texto"), "<html>nada</html>");
+        m_portal->foto(QStringLiteral("9"), FakeChamados::jpeg(10));
+        m_portal->api.rota("GET", QStringLiteral("/v1/portal/fotos/falha"), 500, QJsonObject());
+        const Busca b = buscar();
+        QVERIFY(b.ok);
+        const qint64 id = doPortal(QStringLiteral("PF"));
+        QCOMPARE(Chamados::andamento(id).first().texto, QStringLiteral("Aberto pelo inquilino no portal, com 8 foto(s)."));
+        QCOMPARE(m_portal->fotosPedidas, (QStringList{"f1", "lenta", "texto", "some", "9"}));
+        const QDir pasta(Chamados::pastaDasFotos(id));
+        QCOMPARE(pasta.entryList(QDir::Files), (QStringList{"9.jpg", "f1.jpg", "lenta.jpg"}));
+        QVERIFY(!QFile::exists(QDir(m_banco->pasta()).filePath(QStringLiteral("db/chamados/fora.jpg"))));
+        QCOMPARE(Chamados::quantasFotos(id), 3);
+        // "some" (404) saiu da lista; "falha" ficou e vem na busca seguinte
+        QVERIFY(!Chamados::noPortal(id).fotos.contains(QStringLiteral("some")));
+        QVERIFY(Chamados::noPortal(id).fotos.contains(QStringLiteral("falha")));
+        m_portal->api.rotaBruta("GET", QStringLiteral("/v1/portal/fotos/falha"), 200, FakeChamados::jpeg(), "image/jpeg");
+        m_portal->fotosPedidas.clear();
+        QVERIFY(buscar().ok);
+        QCOMPARE(m_portal->fotosPedidas, QStringList{"texto"}); // "falha" tem rota própria, fora do registro das fotos
+        QVERIFY(pasta.exists(QStringLiteral("falha.jpg")));
+        // Concluído, nada mais se pede
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE chamados SET situacao = 'concluido'")));
+        m_portal->fotosPedidas.clear();
+        QVERIFY(buscar().ok);
+        QVERIFY(m_portal->fotosPedidas.isEmpty());
+    }
+
+    void estadoNoPortal_data()
+    {
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<QString>("autorizacao");
+        QTest::addColumn<QString>("portal");
+        QTest::newRow("agendado") << "agendado" << "pendente" << "agendado";
+        QTest::newRow("concluido") << "concluido" << "pendente" << "concluido";
+        QTest::newRow("cancelado") << "cancelado" << "" << "cancelado";
+        QTest::newRow("pendente") << "aberto" << "pendente" << "aguardando_locador";
+        QTest::newRow("autorizou") << "aberto" << "autorizo" << "em_analise";
+    }
+    void estadoNoPortal()
+    {
+        QFETCH(QString, situacao);
+        QFETCH(QString, autorizacao);
+        QFETCH(QString, portal);
+        QCOMPARE(situacaoNoPortal(situacao, autorizacao), portal);
+    }
+
+    void enviarAndamentoEAutorizacao()
+    {
+        m_portal->evento(novo(QStringLiteral("P/7")));
+        QVERIFY(buscar().ok);
+        const qint64 id = doPortal(QStringLiteral("P/7"));
+        // Agendado sem data: sem agendado_para; com data, às 09:00; mensagem cortada em 300
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE chamados SET situacao = 'agendado'")));
+        auto r = std::make_shared<Resposta>();
+        Chamados::enviarAndamento(id, QString(400, QLatin1Char('m')), [r](bool ok, const QString &m) { *r = {true, ok, m, {}}; });
+        QCOMPARE(esperarResposta(r).mensagem, QStringLiteral("O inquilino já vê o andamento no portal."));
+        FakeWebApi::Pedido put = m_portal->pedidosA("PUT", QStringLiteral("/v1/portal/chamados/")).last();
+        QCOMPARE(put.caminho, QStringLiteral("/v1/portal/chamados/P%2F7"));
+        QVERIFY(!put.json().contains("agendado_para"));
+        QCOMPARE(put.json().value("mensagem").toString().size(), 300);
+        QCOMPARE(put.json().value("avisar").toBool(), true);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT ultima_situacao FROM chamados_portal")).toString(), QStringLiteral("agendado"));
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE chamados SET agendado_para = '2025-03-10'")));
+        auto r2 = std::make_shared<Resposta>();
+        Chamados::enviarAndamento(id, QString(), [r2](bool ok, const QString &m) { *r2 = {true, ok, m, {}}; });
+        QVERIFY(esperarResposta(r2).ok);
+        put = m_portal->pedidosA("PUT", QStringLiteral("/v1/portal/chamados/")).last();
+        QCOMPARE(put.json().value("agendado_para").toString(), agendadoPara(QDate(2025, 3, 10)));
+        QVERIFY(!put.json().contains("mensagem"));
+
+        // O pedido de autorização: centavos, "locador", cortes
+        m_portal->avisoWhatsApp = QStringLiteral("enviado");
+        auto a = std::make_shared<Resposta>();
+        Chamados::pedirAutorizacao(id, 2, QString(700, QLatin1Char('d')), 1234.56, QString(100, QLatin1Char('p')),
+                                   QStringLiteral("proprietario"), QStringLiteral("os_dois"),
+                                   [a](bool ok, const QString &m) { *a = {true, ok, m, {}}; });
+        const Resposta ra = esperarResposta(a);
+        QVERIFY(ra.ok);
+        QCOMPARE(ra.mensagem, QStringLiteral("✅ Pedido mandado: o locador recebe o aviso e responde no portal.\n📱 O WhatsApp saiu."));
+        const QJsonObject corpo = m_portal->pedidosA("POST", QStringLiteral("/v1/portal/chamados/")).last().json();
+        QCOMPARE(qint64(corpo.value("valor_centavos").toDouble()), 123456);
+        QCOMPARE(corpo.value("quem_paga").toString(), QStringLiteral("locador"));
+        QCOMPARE(corpo.value("descricao").toString().size(), 600);
+        QCOMPARE(corpo.value("prestador").toString().size(), 80);
+        QCOMPARE(corpo.value("id_pessoa_locador").toInt(), 2);
+        QCOMPARE(corpo.value("enviar").toString(), QStringLiteral("os_dois"));
+        QCOMPARE(Chamados::noPortal(id).autorizacao, QStringLiteral("pendente"));
+        QCOMPARE(Chamados::noPortal(id).id_autorizacao, QStringLiteral("AUT-1"));
+        QCOMPARE(Chamados::andamento(id).last().texto, QStringLiteral("Pedida a autorização do conserto ao locador pelo portal."));
+
+        // Já respondida: nada muda aqui; meio centavo vai como 1
+        m_portal->statusAutorizacao = 409;
+        m_portal->erroAutorizacao = QJsonObject{{"erro", "ja_respondida"}};
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE chamados_portal SET autorizacao = 'autorizo'")));
+        const int notas = Chamados::andamento(id).size();
+        auto f = std::make_shared<Resposta>();
+        Chamados::pedirAutorizacao(id, 2, QStringLiteral("x"), 0.005, QString(), QStringLiteral("dividido"), QStringLiteral("email"),
+                                   [f](bool ok, const QString &m) { *f = {true, ok, m, {}}; });
+        const Resposta rf = esperarResposta(f);
+        QVERIFY(!rf.ok);
+        QCOMPARE(rf.mensagem, QStringLiteral("O locador já respondeu este pedido."));
+        const QJsonObject corpo2 = m_portal->pedidosA("POST", QStringLiteral("/v1/portal/chamados/")).last().json();
+        QCOMPARE(qint64(corpo2.value("valor_centavos").toDouble()), 1);
+        QCOMPARE(corpo2.value("quem_paga").toString(), QStringLiteral("dividido"));
+        QCOMPARE(Chamados::noPortal(id).autorizacao, QStringLiteral("autorizo"));
+        QCOMPARE(Chamados::andamento(id).size(), notas);
+
+        // Um chamado de fora do portal: o estado não vai; a autorização é recusada na hora
+        Chamados::Chamado local;
+        local.id_imovel = 10;
+        local.descricao = QStringLiteral("local");
+        QVERIFY(Chamados::salvar(local));
+        const int pedidos = m_portal->api.pedidos().size();
+        Resposta l;
+        Chamados::enviarAndamento(local.id, QString(), [&l](bool ok, const QString &m) { l = {true, ok, m, {}}; });
+        QVERIFY(l.veio && l.ok && l.mensagem.isEmpty());
+        Chamados::pedirAutorizacao(local.id, 2, QStringLiteral("x"), 1, QString(), QStringLiteral("inquilino"), QStringLiteral("email"),
+                                   [&l](bool ok, const QString &m) { l = {true, ok, m, {}}; });
+        QCOMPARE(l.mensagem, QStringLiteral("Este chamado não está no portal (não foi aberto pelo inquilino lá)."));
+        QCOMPARE(m_portal->api.pedidos().size(), pedidos);
+    }
+};
+
+QTEST_MAIN(TstChamadosPortal)
+#include "tst_chamadosportal.moc"
