@@ -8,10 +8,13 @@
 #include <algorithm>
 
 // Ponto de extensão: o módulo de loteamentos chega depois. Aqui só a leitura que a ficha e a lista
-// de imóveis usam (lotes, situações, planta, desenho); as vendas ainda não entram na situação.
+// de imóveis e as vendas usam (lotes com a sua venda, situações, planta, desenho).
 
 QString Loteamentos::Lote::situacao() const
 {
+    // Uma venda que não é desistência vale mais que a situação guardada
+    if (idVenda > 0)
+        return etapaVenda == QLatin1String("concluida") ? QStringLiteral("vendido") : QStringLiteral("negociacao");
     if (situacaoManual == QLatin1String("reservado") && reservadoAte.isValid() && reservadoAte < QDate::currentDate())
         return QStringLiteral("disponivel");
     return situacaoManual;
@@ -42,7 +45,7 @@ namespace {
 const char *const sqlLotes = "SELECT i.id, i.id_grupo, l.quadra, COALESCE(l.lote, i.identificacao), i.area_terreno_m2, i.frente_m, "
                              "l.fundos_m, l.declividade_pct, i.caracteristicas, l.valor, l.situacao, l.reservado_ate, "
                              "l.id_interessado, l.observacoes, l.mapa_x, l.mapa_y, l.id_imovel "
-                             "FROM imoveis i LEFT JOIN lote_dados l ON l.id_imovel = i.id WHERE %1 AND i.ativo = 1";
+                             "FROM imoveis i LEFT JOIN lote_dados l ON l.id_imovel = i.id WHERE %1";
 
 Loteamentos::Lote loteDa(const LeituraDireta &q)
 {
@@ -104,11 +107,48 @@ bool Loteamentos::ehLoteamento(int idGrupo)
 QList<Loteamentos::Lote> Loteamentos::lotes(int idGrupo)
 {
     QList<Lote> lista;
-    LeituraDireta q(QString::fromLatin1(sqlLotes).arg(QStringLiteral("i.id_grupo = ?")), {idGrupo});
+    LeituraDireta q(QString::fromLatin1(sqlLotes).arg(QStringLiteral("i.id_grupo = ? AND i.ativo = 1")), {idGrupo});
     while (q.proxima())
         lista << loteDa(q);
+    // A venda de cada lote numa consulta só: a concluída, senão a mais nova que não é desistência
+    QHash<int, qsizetype> posicao;
+    for (qsizetype i = 0; i < lista.size(); ++i)
+        posicao.insert(lista.at(i).id, i);
+    LeituraDireta v(QStringLiteral("SELECT v.id_imovel, v.id, v.etapa, v.id_comprador FROM vendas v WHERE v.etapa <> 'desistencia' "
+                                   "AND v.id_imovel IN (SELECT id FROM imoveis WHERE id_grupo = ? AND ativo = 1) "
+                                   "ORDER BY v.id_imovel, CASE WHEN v.etapa = 'concluida' THEN 0 ELSE 1 END, v.id DESC"),
+                    {idGrupo});
+    while (v.proxima()) {
+        const auto it = posicao.constFind(int(v.inteiro(0)));
+        if (it == posicao.constEnd())
+            continue;
+        Lote &l = lista[*it];
+        if (l.idVenda > 0)
+            continue; // a primeira de cada lote é a que vale
+        l.idVenda = v.inteiro(1);
+        l.etapaVenda = v.texto(2);
+        l.idComprador = int(v.inteiro(3));
+    }
     ordenarLotes(lista);
     return lista;
+}
+
+Loteamentos::Lote Loteamentos::carregar(int idImovel)
+{
+    // O imóvel como lote, ativo ou não; sem os dados de lote o valor fica 0
+    LeituraDireta q(QString::fromLatin1(sqlLotes).arg(QStringLiteral("i.id = ?")), {idImovel});
+    if (!q.proxima())
+        return Lote();
+    Lote l = loteDa(q);
+    LeituraDireta v(QStringLiteral("SELECT id, etapa, id_comprador FROM vendas WHERE id_imovel = ? AND etapa <> 'desistencia' "
+                                   "ORDER BY CASE WHEN etapa = 'concluida' THEN 0 ELSE 1 END, id DESC LIMIT 1"),
+                    {idImovel});
+    if (v.proxima()) {
+        l.idVenda = v.inteiro(0);
+        l.etapaVenda = v.texto(1);
+        l.idComprador = int(v.inteiro(2));
+    }
+    return l;
 }
 
 std::vector<Loteamentos::LoteNaLista> Loteamentos::lotesNaLista()

@@ -63,7 +63,10 @@ public:
     static const QList<Situacao> &situacoes();
     static Situacao situacao(const QString &chave);
     static bool ehLoteamento(int idGrupo);
+    // Os lotes ativos do loteamento, cada um com a sua venda, na ordem do loteamento
     static QList<Lote> lotes(int idGrupo);
+    // O imóvel como lote (ativo ou não), com a sua venda; o valor é o de lote_dados, 0 sem ele. Id 0 sem o imóvel.
+    static Lote carregar(int idImovel);
     // Os lotes ativos de todos os loteamentos numa consulta, só com o que a lista de imóveis mostra: a
     // situação de hoje (posição em situacoes(); -1 para um código que não está lá). Juntos por
     // loteamento (em ordem de id do loteamento) e, dentro de cada um, na ordem do loteamento.
