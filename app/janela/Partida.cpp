@@ -1,5 +1,6 @@
 #include "janela/Partida.h"
 
+#include "anuncios/AnunciosView.h"
 #include "backup/BackupNuvem.h"
 #include "backup/BackupVizinhos.h"
 #include "backup/RecuperacaoDialog.h"
@@ -7,6 +8,7 @@
 #include "cadastro/MeuCadastro.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "documentos/DocumentosTarvelo.h"
+#include "imoveis/ImoveisView.h"
 #include "janela/FiltrosAplicacao.h"
 #include "janela/MainWindow.h"
 #include "janela/VizinhosDaNota.h"
@@ -134,6 +136,8 @@ int rodar(QApplication &app)
     DocumentosTarvelo::configurar();
     // A nota fiscal (as linhas e a fila de e-mails) lê o livro, os imóveis e as vendas pelas funções que recebem aqui
     Nfse::definirVizinhos(VizinhosDaNota::dasLinhas());
+    // O imóvel salvo atualiza o anúncio publicado dele pela função que recebe aqui
+    ImoveisView::definirAnuncioAposSalvar(&AnunciosView::atualizarDepoisDoImovel);
 
     if (restaurou)
         QMessageBox::information(nullptr, QStringLiteral("Restauração do backup"),
