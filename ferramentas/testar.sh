@@ -5,8 +5,8 @@ RAIZ=$(cd "$(dirname "$0")/.." && pwd)
 # dbus e gnome-keyring: o cofre de credenciais de verdade nos testes; poppler e xmllint: conferir PDF e XML;
 # zbarimg: ler de volta os QR Codes; xmlsec1: conferir a assinatura das DPS; openssl: os certificados de teste;
 # python3-nacl e python3-cryptography: abrir por fora as credenciais seladas (e o .pfx dentro delas) e os
-# lotes da rede; sqlite3: ler por fora os bancos dos computadores da rede; imagemagick e exiftool: as fotos
-# das vistorias conferidas por fora; qt6-image-formats-plugins: o leitor de WebP
+# lotes da rede; sqlite3: ler por fora os bancos dos computadores da rede; imagemagick, exiftool e o leitor de WebP do
+# Qt: as fotos dos anúncios e das vistorias (de lado com GPS, WebP) e a conferência dos arquivos guardados
 EXTRAS="dbus gnome-keyring poppler-utils libxml2-utils zbar-tools xmlsec1 openssl python3-nacl python3-cryptography sqlite3 imagemagick libimage-exiftool-perl qt6-image-formats-plugins" "$RAIZ/ferramentas/dependencias.sh"
 "$RAIZ/ferramentas/compilar.sh"
 cd "${BUILD:-$RAIZ/build}"

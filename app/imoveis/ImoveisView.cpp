@@ -1,6 +1,5 @@
 #include "imoveis/ImoveisView.h"
 
-#include "anuncios/Anuncios.h"
 #include "comuns/MemoriaColunas.h"
 #include "imoveis/FichaGrupo.h"
 #include "imoveis/FichaUnidade.h"
@@ -17,6 +16,18 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+ImoveisView::AnuncioAposSalvar &anuncioAposSalvar()
+{
+    static ImoveisView::AnuncioAposSalvar funcao;
+    return funcao;
+}
+
+} // namespace
+
+void ImoveisView::definirAnuncioAposSalvar(AnuncioAposSalvar funcao) { anuncioAposSalvar() = std::move(funcao); }
 
 namespace {
 const QString kTitulo = QStringLiteral("Imóveis");
@@ -462,19 +473,10 @@ bool ImoveisView::salvarImovel()
         return false;
     }
 
-    const Anuncios::Anuncio anuncio = Anuncios::carregar(id);
-    if (anuncio.situacao == QLatin1String("publicado") && Usuarios::podePublicarAnuncios()) {
+    if (anuncioAposSalvar()) {
         if (!m_rede)
             m_rede = new QNetworkAccessManager(this);
-        QPointer<ImoveisView> guarda(this);
-        Anuncios::enviar(m_rede, id, QStringLiteral("publicado"), [guarda](bool ok, const QString &motivo) {
-            if (ok || !guarda)
-                return;
-            QMessageBox::warning(guarda, QStringLiteral("Anúncio"),
-                                 QStringLiteral("O imóvel foi salvo, mas o anúncio dele no site NÃO foi atualizado (faça em "
-                                                "Anúncios → Atualizar no site):\n\n")
-                                     + motivo);
-        });
+        anuncioAposSalvar()(this, m_rede, id);
     }
     modo = Imovel;
     idAtual = id;

@@ -4,6 +4,7 @@
 #include "imoveis/Imoveis.h"
 
 #include <QString>
+#include <functional>
 
 class FichaGrupo;
 class FichaUnidade;
@@ -26,6 +27,11 @@ public:
     using Proprietarios = Imoveis::Proprietarios;
 
     explicit ImoveisView(QWidget *parent = nullptr);
+
+    // O que a unidade salva faz no anúncio dela (o publicado vai de novo ao site), entregue pela partida: os
+    // anúncios usam os imóveis, e os imóveis não os incluem. Sem a função, salvar não mexe no anúncio.
+    using AnuncioAposSalvar = std::function<void(QWidget *tela, QNetworkAccessManager *rede, int idImovel)>;
+    static void definirAnuncioAposSalvar(AnuncioAposSalvar funcao);
 
     bool podeSair() override;
     QHBoxLayout *barraDeBotoes() override;

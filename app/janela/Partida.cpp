@@ -1,5 +1,6 @@
 #include "janela/Partida.h"
 
+#include "anuncios/AnunciosView.h"
 #include "backup/BackupNuvem.h"
 #include "backup/BackupVizinhos.h"
 #include "backup/RecuperacaoDialog.h"
@@ -8,6 +9,7 @@
 #include "cadastro/MeuCadastro.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "documentos/DocumentosTarvelo.h"
+#include "imoveis/ImoveisView.h"
 #include "janela/FiltrosAplicacao.h"
 #include "janela/MainWindow.h"
 #include "janela/VizinhosDaNota.h"
@@ -137,6 +139,8 @@ int rodar(QApplication &app)
     Nfse::definirVizinhos(VizinhosDaNota::dasLinhas());
     // A aba "Portal" da ficha da pessoa lista os acessos e abre o diálogo dos chamados pelo que recebe aqui
     PessoasView::definirPortal(ChamadosTela::portalDaPessoa());
+    // O imóvel salvo atualiza o anúncio publicado dele pela função que recebe aqui
+    ImoveisView::definirAnuncioAposSalvar(&AnunciosView::atualizarDepoisDoImovel);
 
     if (restaurou)
         QMessageBox::information(nullptr, QStringLiteral("Restauração do backup"),

@@ -747,8 +747,10 @@ private slots:
         if (resposta == QLatin1String("Yes")) {
             QVERIFY(esperar([&] { return aviso.apareceu; }));
             QCOMPARE(aviso.titulo, QStringLiteral("Anúncio"));
-            QCOMPARE(aviso.texto, QStringLiteral("Não consegui pausar o anúncio (faça pelo menu Anúncios):\n\nO envio de "
-                                                 "anúncios ao site ainda não está disponível nesta versão do tarvelo."));
+            // o envio de verdade confere o anúncio antes de mandar: este não tem nada do que o site pede
+            QCOMPARE(aviso.texto, QStringLiteral("Não consegui pausar o anúncio (faça pelo menu Anúncios):\n\nFalta o título, "
+                                                 "o valor do aluguel, pelo menos uma foto, a cidade e a UF no cadastro do "
+                                                 "imóvel, o nome da imobiliária (Vitrine), o WhatsApp de contato (Vitrine)."));
         }
 
         // Salvar um contrato que já existia nunca pergunta

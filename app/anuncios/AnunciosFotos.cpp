@@ -1,0 +1,157 @@
+#include "anuncios/Anuncios.h"
+
+#include "banco/DbLocal.h"
+#include "usuarios/Usuarios.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+void marcarAlterado(int idImovel)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE anuncios SET alterado_em = ? WHERE id_imovel = ?"));
+    q.addBindValue(agora());
+    q.addBindValue(idImovel);
+    q.exec();
+}
+
+// Grava por um nome temporário: um arquivo pela metade nunca fica com o nome da foto
+bool gravar(const QString &caminho, const QByteArray &bytes)
+{
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+} // namespace
+
+QString Anuncios::pastaDasFotos(int idImovel)
+{
+    return DbLocal::pastaDeDados() + QStringLiteral("/db/anuncios/") + QString::number(idImovel);
+}
+
+QString Anuncios::arquivoFoto(int idImovel, const QString &idFoto, bool grande)
+{
+    return pastaDasFotos(idImovel) + QLatin1Char('/') + idFoto
+           + (grande ? QStringLiteral("-g.jpg") : QStringLiteral("-m.jpg"));
+}
+
+QString Anuncios::idDaFoto(const QByteArray &jpegGrande)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(jpegGrande, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+QString Anuncios::adicionarFoto(int idImovel, const QString &arquivo, QString *erro, int *ladoMaior)
+{
+    auto falhar = [erro](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return QString();
+    };
+    if (!Usuarios::exigirNivel(QStringLiteral("anuncios"), 2, erro))
+        return QString();
+
+    QSqlQuery c;
+    c.prepare(QStringLiteral("SELECT COUNT(*) FROM anuncio_fotos WHERE id_imovel = ?"));
+    c.addBindValue(idImovel);
+    const int conta = (c.exec() && c.next()) ? c.value(0).toInt() : 0;
+    if (conta >= kMaxFotos)
+        return falhar(QStringLiteral("O anúncio já tem %1 fotos (o máximo).").arg(kMaxFotos));
+
+    QImageReader leitor(arquivo);
+    leitor.setAutoDetectImageFormat(true);
+    leitor.setAutoTransform(true);
+    // Uma foto gigante não chega a ser decodificada inteira: a leitura recusa acima do limite do Qt
+    const QImage imagem = leitor.read();
+    if (imagem.isNull()) {
+        QString motivo = leitor.errorString();
+        const QByteArray formato = QImageReader::imageFormat(arquivo);
+        if (formato.isEmpty()) {
+            QFile f(arquivo);
+            QByteArray inicio;
+            if (f.open(QIODevice::ReadOnly))
+                inicio = f.read(16);
+            // HEIC/HEIF (a caixa "ftyp" com a marca heic, heix, mif1...): este computador não lê
+            if (inicio.mid(4, 4) == "ftyp")
+                motivo = QStringLiteral("formato HEIC, que este computador não lê: converta a foto para JPEG");
+        }
+        return falhar(QStringLiteral("Não consegui abrir a imagem (") + motivo + QStringLiteral(")."));
+    }
+    // Um JPEG cortado no meio ainda se lê (a parte que falta sai cinza): sem o fim da imagem depois do último
+    // começo de varredura, o arquivo não veio inteiro
+    if (leitor.format() == "jpeg") {
+        QFile f(arquivo);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        if (bytes.lastIndexOf("\xFF\xD9") < bytes.lastIndexOf("\xFF\xDA"))
+            return falhar(QStringLiteral("Não consegui abrir a imagem (o arquivo está cortado: copie a foto de novo)."));
+    }
+    if (std::min(imagem.width(), imagem.height()) < 300)
+        return falhar(QStringLiteral("A foto é pequena demais (menos de 300 pixels). Use uma foto maior."));
+    if (ladoMaior)
+        *ladoMaior = std::max(imagem.width(), imagem.height());
+
+    const QByteArray grande = jpegLimpo(imagem, 1600, 614400);
+    const QByteArray pequena = grande.isEmpty() ? QByteArray() : jpegLimpo(imagem, 480, 81920);
+    if (grande.isEmpty() || pequena.isEmpty())
+        return falhar(QStringLiteral("Não consegui preparar a foto."));
+    const QString id = idDaFoto(grande);
+
+    QDir().mkpath(pastaDasFotos(idImovel));
+    for (const bool g : {true, false}) {
+        const QString caminho = arquivoFoto(idImovel, id, g);
+        if (!gravar(caminho, g ? grande : pequena))
+            return falhar(QStringLiteral("Não consegui gravar a foto em ") + QDir::toNativeSeparators(caminho)
+                          + QStringLiteral("."));
+    }
+
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO anuncio_fotos (id_imovel, id, ordem, capa, criado_em) VALUES (?, ?, ?, ?, ?) "
+                             "ON CONFLICT(id_imovel, id) DO NOTHING"));
+    q.addBindValue(idImovel);
+    q.addBindValue(id);
+    q.addBindValue(conta + 1);
+    q.addBindValue(conta == 0 ? 1 : 0);
+    q.addBindValue(agora());
+    if (!q.exec())
+        return falhar(q.lastError().text());
+    if (q.numRowsAffected() < 1)
+        return falhar(QStringLiteral("Esta foto já está no anúncio."));
+    marcarAlterado(idImovel);
+    return id;
+}
+
+bool Anuncios::removerFoto(int idImovel, const QString &idFoto)
+{
+    if (!Usuarios::exigirNivel(QStringLiteral("anuncios"), 2))
+        return false;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM anuncio_fotos WHERE id_imovel = ? AND id = ?"));
+    q.addBindValue(idImovel);
+    q.addBindValue(idFoto);
+    if (!q.exec())
+        return false;
+    // Um id que não é de foto nenhuma não apaga nada fora da pasta
+    if (idFoto.size() == 16 && !idFoto.contains(QLatin1Char('/')) && !idFoto.contains(QLatin1Char('\\'))) {
+        QFile::remove(arquivoFoto(idImovel, idFoto, true));
+        QFile::remove(arquivoFoto(idImovel, idFoto, false));
+    }
+    marcarAlterado(idImovel);
+    return true;
+}
