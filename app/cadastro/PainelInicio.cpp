@@ -1,6 +1,7 @@
 #include "cadastro/PainelInicio.h"
 
 #include "cadastro/MeuCadastro.h"
+#include "crm/Crm.h"
 #include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
 #include "nfse/Nfse.h"
@@ -116,7 +117,26 @@ std::optional<Cartao> notasAEmitir()
 
 std::optional<Cartao> garantiasVencendo() { return std::nullopt; }
 
-std::optional<Cartao> agendaDeHoje() { return std::nullopt; }
+std::optional<Cartao> agendaDeHoje()
+{
+    if (Usuarios::nivel(QStringLiteral("crm")) <= 0)
+        return std::nullopt;
+    // Os compromissos em aberto de hoje e de amanhã, o mais cedo primeiro
+    const QDate hoje = QDate::currentDate();
+    const QList<Crm::Compromisso> lista =
+        Crm::agenda(QDateTime(hoje, QTime(0, 0, 0)), QDateTime(hoje.addDays(1), QTime(23, 59, 59)));
+    if (lista.isEmpty())
+        return std::nullopt;
+    const Crm::Compromisso &primeiro = lista.first();
+    const QString dia = primeiro.agendado_para.date() == hoje ? QStringLiteral("Hoje") : QStringLiteral("Amanhã");
+    return Cartao{QStringLiteral("agendaDeHoje"), QStringLiteral("🎯"),
+                  contagem(int(lista.size()), QStringLiteral("compromisso hoje e amanhã"),
+                           QStringLiteral("compromissos hoje e amanhã")),
+                  QStringLiteral("%1 às %2: %3 com %4. Ver em Interessados")
+                      .arg(dia, primeiro.agendado_para.toString(QStringLiteral("HH'h'mm")),
+                           Crm::nomeDaAtividade(primeiro.tipo), primeiro.nome),
+                  QStringLiteral("Interessados"), Tom::Vence};
+}
 
 std::optional<Cartao> chamadosAbertos() { return std::nullopt; }
 

@@ -5,6 +5,7 @@
 #include "banco/LeituraDireta.h"
 #include "comuns/Dinheiro.h"
 #include "imoveis/Imoveis.h"
+#include "imoveis/PartesDosDonos.h"
 #include "lancamentos/Lancamentos.h"
 
 #include <QCollator>
@@ -241,7 +242,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
             d.id = int(l.inteiro(1));
             d.nome = l.texto(2);
             const double pct = l.numero(3);
-            d.percentual = pct > 0 ? pct : 100;
+            d.percentual = PartesDosDonos::parte(pct);
             donos[l.inteiro(0)].append(d);
         }
     }
@@ -374,7 +375,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
     return ordenadas;
 }
 
-bool Repasses::partesSomam100(const Linha &linha) { return qAbs(linha.somaDosPercentuais - 100.0) <= 0.004; }
+bool Repasses::partesSomam100(const Linha &linha) { return PartesDosDonos::somam100(linha.somaDosPercentuais); }
 
 QString Repasses::chave(const QString &competencia, int idContrato, int idPessoa)
 {

@@ -1,6 +1,7 @@
 #include "financeiro/Repasses.h"
 
 #include "financeiro/RepassesApoio.h"
+#include "imoveis/PartesDosDonos.h"
 
 #include "api/ApiHttp.h"
 #include "avisos/Avisos.h"
@@ -231,7 +232,7 @@ QString Repasses::extratoHtml(int idPessoa, const QString &competencia)
         if (!l.inquilino.isEmpty()) {
             html += QStringLiteral("<p class='cinza' style='margin:0 0 4px 0'>Inquilino(a): ") + esc(l.inquilino);
             // A parte que o dono leva de fato: a dele sobre a soma das partes do imóvel
-            const double parte = l.somaDosPercentuais > 0 ? l.percentual * 100.0 / l.somaDosPercentuais : l.percentual;
+            const double parte = PartesDosDonos::efetiva(l.percentual, l.somaDosPercentuais);
             if (parte < 99.995)
                 html += QStringLiteral(" · a sua parte: %1%").arg(porcentagem(parte));
             html += QStringLiteral("</p>");

@@ -1,0 +1,264 @@
+#include "crm/Crm.h"
+#include "crm/CrmInterno.h"
+
+#include "api/ApiHttp.h"
+#include "banco/CfgApp.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace Crm {
+
+namespace {
+
+// Uma busca por vez no programa inteiro, seja qual for a tela que a começou
+bool g_buscando = false;
+
+QNetworkAccessManager *rede()
+{
+    static QPointer<QNetworkAccessManager> r;
+    if (!r)
+        r = new QNetworkAccessManager(QCoreApplication::instance());
+    return r;
+}
+
+QString texto(const QJsonValue &v) { return v.isString() ? v.toString() : QString(); }
+
+// Um número inteiro do JSON; 0 quando não é um número inteiro
+qint64 inteiro(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return 0;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15)
+        return 0;
+    return qint64(d);
+}
+
+int inteiro32(const QJsonValue &v)
+{
+    const qint64 n = inteiro(v);
+    return n > std::numeric_limits<int>::max() || n < std::numeric_limits<int>::min() ? 0 : int(n);
+}
+
+// O id do servidor como texto: o texto como veio, ou o número na forma decimal mais curta
+QString idDoServidor(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString().trimmed();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return QString();
+        if (d == std::floor(d) && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    return QString();
+}
+
+double valorDoPerfil(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return std::isfinite(v.toDouble()) ? v.toDouble() : 0;
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok && std::isfinite(d) ? d : 0;
+    }
+    return 0;
+}
+
+QDateTime dataDoConsentimento(const QString &t)
+{
+    if (t.trimmed().isEmpty())
+        return QDateTime();
+    QDateTime dt = QDateTime::fromString(t.trimmed(), Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(t.trimmed(), Qt::ISODate);
+    return dt.isValid() ? dt.toLocalTime() : QDateTime();
+}
+
+bool jaImportado(const QString &idServidor)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT 1 FROM crm_interessados WHERE id_servidor = ?"));
+    q.addBindValue(idServidor);
+    return q.exec() && q.next();
+}
+
+// Grava uma entrada do site como interessado novo com a anotação no histórico; verdadeiro quando gravou
+bool importarInteressado(const QJsonObject &e)
+{
+    const QString idServidor = idDoServidor(e.value(QLatin1String("id")));
+    if (idServidor.isEmpty() || jaImportado(idServidor))
+        return false;
+
+    Interessado i;
+    i.origem = QStringLiteral("site");
+    i.id_servidor = idServidor;
+    i.nome = texto(e.value(QLatin1String("nome")));
+    i.celular = texto(e.value(QLatin1String("celular")));
+    i.email = texto(e.value(QLatin1String("email")));
+    const QJsonValue preferido = e.value(QLatin1String("contato_preferido"));
+    i.contato_preferido = preferido.isString() ? preferido.toString() : QStringLiteral("whatsapp");
+    i.consentimento_em = dataDoConsentimento(texto(e.value(QLatin1String("consentimento_em"))));
+    i.consentimento_texto = texto(e.value(QLatin1String("consentimento_texto")));
+    // O consentimento veio do formulário do site, não foi registrado à mão
+    if (i.consentimento_em.isValid() && i.consentimento_texto.trimmed().isEmpty())
+        i.consentimento_texto = QStringLiteral("Pelo formulário do site.");
+    const QJsonValue imovel = e.value(QLatin1String("id_imovel"));
+    if (imovel.isString()) {
+        bool ok = false;
+        const int n = imovel.toString().trimmed().toInt(&ok);
+        i.id_imovel_interesse = ok && n > 0 ? n : 0;
+    } else {
+        i.id_imovel_interesse = qMax(0, inteiro32(imovel));
+    }
+
+    const QJsonValue perfilValor = e.value(QLatin1String("perfil"));
+    const QJsonObject perfil = perfilValor.isObject() ? perfilValor.toObject() : QJsonObject();
+    if (!perfil.isEmpty()) {
+        i.negocio = texto(perfil.value(QLatin1String("negocio"))) == QLatin1String("venda") ? QStringLiteral("venda")
+                                                                                           : QStringLiteral("aluguel");
+        for (const QJsonValue &t : perfil.value(QLatin1String("tipos")).toArray())
+            if (!texto(t).isEmpty())
+                i.tipos << texto(t);
+        i.cidade = texto(perfil.value(QLatin1String("cidade")));
+        i.uf = texto(perfil.value(QLatin1String("uf")));
+        QStringList bairros;
+        for (const QJsonValue &b : perfil.value(QLatin1String("bairros")).toArray())
+            if (!texto(b).trimmed().isEmpty())
+                bairros << texto(b).trimmed();
+        i.bairros = bairros.join(QStringLiteral(", "));
+        i.valor_min = qMax(0.0, valorDoPerfil(perfil.value(QLatin1String("valor_min"))));
+        i.valor_max = qMax(0.0, valorDoPerfil(perfil.value(QLatin1String("valor_max"))));
+        i.quartos = qBound(0, inteiro32(perfil.value(QLatin1String("quartos"))), 99);
+        i.vagas = qBound(0, inteiro32(perfil.value(QLatin1String("vagas"))), 99);
+    } else if (i.id_imovel_interesse > 0) {
+        // Sem perfil: o do anúncio de onde a pessoa veio
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT a.negocio, i.tipo, i.bairro, i.cidade, i.uf FROM anuncios a JOIN imoveis i "
+                                 "ON i.id = a.id_imovel WHERE a.id_imovel = ?"));
+        q.addBindValue(i.id_imovel_interesse);
+        if (q.exec() && q.next()) {
+            const QString negocio = q.value(0).toString();
+            i.negocio = negocio == QLatin1String("venda")           ? QStringLiteral("venda")
+                        : negocio == QLatin1String("aluguel_venda") ? QStringLiteral("ambos")
+                                                                    : QStringLiteral("aluguel");
+            if (!q.value(1).toString().isEmpty())
+                i.tipos = QStringList{q.value(1).toString()};
+            i.bairros = q.value(2).toString();
+            i.cidade = q.value(3).toString();
+            i.uf = q.value(4).toString();
+        }
+    }
+
+    const int id = Interno::salvarSemConferir(i, nullptr);
+    if (id <= 0)
+        return false;
+
+    QString nota;
+    if (texto(e.value(QLatin1String("tipo"))) == QLatin1String("procura")) {
+        nota = QStringLiteral("Pelo site: \"Procuro um imóvel\".");
+    } else {
+        const QString codigo = texto(e.value(QLatin1String("codigo_anuncio")));
+        nota = QStringLiteral("Pelo site: \"Tenho interesse\"%1.").arg(codigo.isEmpty() ? QString() : QStringLiteral(" no ") + codigo);
+    }
+    const QString mensagem = texto(e.value(QLatin1String("mensagem")));
+    if (!mensagem.isEmpty())
+        nota += QStringLiteral("\nMensagem: ") + mensagem;
+    Atividade a;
+    a.id_interessado = id;
+    a.tipo = QStringLiteral("nota");
+    a.descricao = nota;
+    a.id_imovel = i.id_imovel_interesse;
+    a.feito = true;
+    Interno::registrarSemConferir(a, nullptr);
+    return true;
+}
+
+void terminar(const FimDaBusca &fim, bool ok, int novos, const QString &mensagem)
+{
+    g_buscando = false;
+    if (fim)
+        fim(ok, novos, mensagem);
+}
+
+void buscarPagina(std::shared_ptr<int> contador, FimDaBusca fim)
+{
+    const QString marca = CfgApp::valor(QStringLiteral("crm_site_seq"), QStringLiteral("0"));
+    const QString caminho = QStringLiteral("/v1/interessados?depois=%1&limite=100")
+                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(marca)));
+    ApiHttp::requisitar(rede(), "GET", caminho, nullptr,
+                        [contador, fim, marca](int status, const QJsonObject &resposta, const QString &erroRede) {
+                            if (status != 200) {
+                                QString texto;
+                                if (status == 0)
+                                    texto = QStringLiteral("Sem conexão com o servidor do tarvelo.");
+                                else if (status == 404)
+                                    texto = QStringLiteral("O servidor ainda não tem os interessados do site.");
+                                else {
+                                    const QJsonValue erro = resposta.value(QLatin1String("erro"));
+                                    texto = QStringLiteral("O servidor respondeu %1 (%2).")
+                                                .arg(status)
+                                                .arg(erro.isString() ? erro.toString() : erroRede);
+                                }
+                                terminar(fim, false, *contador, texto);
+                                return;
+                            }
+                            bool ok = false;
+                            qint64 inicio = marca.toInt(&ok);
+                            if (!ok)
+                                inicio = 0;
+                            qint64 alta = inicio;
+                            for (const QJsonValue &v : resposta.value(QLatin1String("interessados")).toArray()) {
+                                const QJsonObject entrada = v.isObject() ? v.toObject() : QJsonObject();
+                                if (importarInteressado(entrada))
+                                    ++*contador;
+                                alta = qMax(alta, inteiro(entrada.value(QLatin1String("seq"))));
+                            }
+                            const qint64 ultima = qMax(inteiro(resposta.value(QLatin1String("ultima_seq"))), alta);
+                            CfgApp::salvar(QStringLiteral("crm_site_seq"), QString::number(ultima));
+                            const bool mais = resposta.value(QLatin1String("mais")).toBool();
+                            const QJsonObject corpo{{QStringLiteral("ate_seq"), double(ultima)}};
+                            ApiHttp::requisitar(rede(), "POST", QStringLiteral("/v1/interessados/confirmar"), &corpo,
+                                                [contador, fim, mais](int, const QJsonObject &, const QString &) {
+                                                    if (mais) {
+                                                        buscarPagina(contador, fim);
+                                                        return;
+                                                    }
+                                                    terminar(fim, true, *contador,
+                                                             *contador > 0
+                                                                 ? QStringLiteral("%1 interessado(s) novo(s) do site.").arg(*contador)
+                                                                 : QStringLiteral("Nenhum interessado novo do site."));
+                                                });
+                        });
+}
+
+} // namespace
+
+void buscarDoSite(FimDaBusca fim)
+{
+    if (g_buscando) {
+        if (fim)
+            fim(false, 0, QStringLiteral("Já estou buscando."));
+        return;
+    }
+    g_buscando = true;
+    buscarPagina(std::make_shared<int>(0), std::move(fim));
+}
+
+} // namespace Crm

@@ -1,0 +1,384 @@
+#include "informes/InformeIr.h"
+
+#include "banco/LeituraDireta.h"
+#include "comuns/Dinheiro.h"
+#include "documentos/DocumentosEmitidos.h"
+#include "imoveis/Imoveis.h"
+#include "imoveis/PartesDosDonos.h"
+
+#include "comum/documentos/ModelosDocumento.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+std::function<QDate()> &fonteDeHoje()
+{
+    static std::function<QDate()> fonte;
+    return fonte;
+}
+
+QString listaJson(const std::vector<qint64> &ids)
+{
+    QString t;
+    t.reserve(int(ids.size()) * 9 + 2);
+    t += QLatin1Char('[');
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i)
+            t += QLatin1Char(',');
+        t += QString::number(ids[i]);
+    }
+    t += QLatin1Char(']');
+    return t;
+}
+
+std::vector<qint64> semRepetir(std::vector<qint64> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+struct Dono
+{
+    qint64 id = 0;
+    double parte = 100; // a gravada como conta (a que não passa de 0 vale 100)
+};
+
+struct Pessoa
+{
+    QString nome;
+    QString documento;
+};
+
+QString esc(const QString &texto) { return texto.toHtmlEscaped(); }
+
+QString dinheiro(double valor) { return QStringLiteral("R$ ") + QLocale().toString(valor, 'f', 2); }
+
+QString nomeDoMes(int mes)
+{
+    static const char *const nomes[] = {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho",
+                                        "Julho", "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"};
+    return mes >= 1 && mes <= 12 ? QString::fromUtf8(nomes[mes - 1]) : QString();
+}
+
+} // namespace
+
+double InformeIr::Bloco::totalBruto() const
+{
+    double soma = 0;
+    for (const Mes &m : meses)
+        soma += m.bruto;
+    return Dinheiro::arredondar(soma);
+}
+
+double InformeIr::Bloco::totalTaxa() const
+{
+    double soma = 0;
+    for (const Mes &m : meses)
+        soma += m.taxa;
+    return Dinheiro::arredondar(soma);
+}
+
+QDate InformeIr::hoje()
+{
+    const auto &fonte = fonteDeHoje();
+    return fonte ? fonte() : QDate::currentDate();
+}
+
+void InformeIr::definirHoje(std::function<QDate()> fonte) { fonteDeHoje() = std::move(fonte); }
+
+QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *erro)
+{
+    if (erro)
+        erro->clear();
+    auto falhou = [&](const LeituraDireta &l) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível ler os aluguéis de %1: %2").arg(ano).arg(l.erro());
+        return QList<Resumo>();
+    };
+
+    // 1. O que foi pago no ano, por contrato, pagador e mês do pagamento
+    struct Linha
+    {
+        qint64 contrato, pagador, imovel;
+        int mes;
+        double valor, taxaPct;
+    };
+    std::vector<Linha> linhas;
+    {
+        LeituraDireta l(QStringLiteral(
+            "SELECT l.id_contrato, l.id_pessoa, CAST(strftime('%m', l.pago_em) AS INTEGER), SUM(l.valor_pago), c.id_imovel, "
+            "c.taxa_adm_pct FROM lancamentos l JOIN contratos c ON c.id = l.id_contrato WHERE l.situacao = 'pago' AND "
+            "l.id_contrato > 0 AND l.tipo IN ('aluguel', 'multa') AND l.pago_em BETWEEN ? AND ? GROUP BY l.id_contrato, "
+            "l.id_pessoa, 3"));
+        l.ligar(1, QStringLiteral("%1-01-01").arg(ano));
+        l.ligar(2, QStringLiteral("%1-12-31").arg(ano));
+        while (l.proxima())
+            linhas.push_back({l.inteiro(0), l.inteiro(1), l.inteiro(4), int(l.inteiro(2)), l.numero(3), l.numero(5)});
+        if (l.falhou())
+            return falhou(l);
+    }
+    if (linhas.empty())
+        return {};
+
+    std::vector<qint64> imoveis, pessoas;
+    for (const Linha &r : linhas) {
+        imoveis.push_back(r.imovel);
+        pessoas.push_back(r.pagador);
+    }
+    imoveis = semRepetir(std::move(imoveis));
+    const QString imoveisJson = listaJson(imoveis);
+
+    // 2. Os donos de cada imóvel (numa consulta), com a soma das partes
+    QHash<qint64, QList<Dono>> donos;
+    QHash<qint64, double> somaDasPartes;
+    {
+        LeituraDireta l(QStringLiteral("SELECT ip.id_imovel, ip.id_pessoa, ip.percentual FROM imovel_proprietarios ip LEFT JOIN "
+                                       "pessoas p ON p.id = ip.id_pessoa WHERE ip.id_imovel IN (SELECT value FROM json_each(?)) "
+                                       "ORDER BY ip.id_imovel, p.nome, ip.id_pessoa"));
+        l.ligar(1, imoveisJson);
+        while (l.proxima()) {
+            Dono d;
+            d.id = l.inteiro(1);
+            d.parte = PartesDosDonos::parte(l.numero(2));
+            donos[l.inteiro(0)].append(d);
+            somaDasPartes[l.inteiro(0)] += d.parte;
+            pessoas.push_back(d.id);
+        }
+        if (l.falhou())
+            return falhou(l);
+    }
+
+    // 3. A descrição de cada imóvel e o nome e o documento de cada pessoa, uma vez cada
+    QHash<qint64, QString> descricoes;
+    {
+        LeituraDireta l(QStringLiteral("SELECT i.id, i.identificacao, i.tipo, i.endereco, i.nr, COALESCE(g.nome, '') FROM imoveis i "
+                                       "LEFT JOIN grupos g ON g.id = i.id_grupo WHERE i.id IN (SELECT value FROM json_each(?))"));
+        l.ligar(1, imoveisJson);
+        while (l.proxima())
+            descricoes.insert(l.inteiro(0), Imoveis::comporDescricao(l.texto(1), l.texto(2), l.texto(5), l.texto(3), l.texto(4)));
+        if (l.falhou())
+            return falhou(l);
+    }
+    QHash<qint64, Pessoa> cadastro;
+    {
+        LeituraDireta l(QStringLiteral("SELECT id, nome, cpf_cnpj FROM pessoas WHERE id IN (SELECT value FROM json_each(?))"));
+        l.ligar(1, listaJson(semRepetir(std::move(pessoas))));
+        while (l.proxima())
+            cadastro.insert(l.inteiro(0), Pessoa{l.texto(1), l.texto(2)});
+        if (l.falhou())
+            return falhou(l);
+    }
+    auto pessoa = [&cadastro](qint64 id) { return cadastro.value(id); };
+
+    // 4. Os resumos, por pessoa (em ordem do id) e, dentro dela, por contrato na ordem em que aparecem
+    std::map<qint64, Resumo> resumos;
+    QHash<qint64, QList<qint64>> pagadoresDoContrato;
+    auto blocoDe = [](Resumo &r, qint64 idContrato) -> Bloco & {
+        for (Bloco &b : r.blocos)
+            if (b.idContrato == idContrato)
+                return b;
+        Bloco b;
+        b.idContrato = int(idContrato);
+        r.blocos.append(b);
+        return r.blocos.last();
+    };
+    auto somarNoMes = [](Bloco &b, int mes, double bruto, double taxa) {
+        for (Mes &m : b.meses)
+            if (m.mes == mes) {
+                m.bruto = Dinheiro::arredondar(m.bruto + bruto);
+                m.taxa = Dinheiro::arredondar(m.taxa + taxa);
+                return;
+            }
+        b.meses.append(Mes{mes, Dinheiro::arredondar(bruto), Dinheiro::arredondar(taxa)});
+    };
+
+    for (const Linha &r : linhas) {
+        QList<qint64> &pagadores = pagadoresDoContrato[r.contrato];
+        if (!pagadores.contains(r.pagador))
+            pagadores.append(r.pagador);
+        const QList<Dono> dosImovel = donos.value(r.imovel);
+        const double soma = somaDasPartes.value(r.imovel, 100);
+        if (proprietario) {
+            // Um imóvel sem dono não entra no informe de ninguém
+            for (const Dono &d : dosImovel) {
+                Resumo &res = resumos[d.id];
+                res.idPessoa = int(d.id);
+                Bloco &b = blocoDe(res, r.contrato);
+                b.imovel = descricoes.value(r.imovel);
+                b.percentual = PartesDosDonos::efetiva(d.parte, soma);
+                const double aluguel = PartesDosDonos::doValor(r.valor, d.parte, soma);
+                somarNoMes(b, r.mes, aluguel, r.taxaPct * aluguel / 100.0);
+            }
+        } else {
+            Resumo &res = resumos[r.pagador];
+            res.idPessoa = int(r.pagador);
+            Bloco &b = blocoDe(res, r.contrato);
+            if (b.imovel.isEmpty()) {
+                b.imovel = descricoes.value(r.imovel);
+                QStringList nomes, documentos;
+                for (const Dono &d : dosImovel) {
+                    const Pessoa p = pessoa(d.id);
+                    const double parte = PartesDosDonos::efetiva(d.parte, soma);
+                    nomes << (parte < 99.995 ? QStringLiteral("%1 (%2%)").arg(p.nome, QLocale().toString(parte, 'f', 2)) : p.nome);
+                    documentos << p.documento;
+                }
+                b.contrapartes = nomes.join(QStringLiteral("; "));
+                b.documentos = documentos.join(QStringLiteral("; "));
+            }
+            somarNoMes(b, r.mes, r.valor, 0);
+        }
+    }
+
+    QList<Resumo> lista;
+    lista.reserve(int(resumos.size()));
+    for (auto &[id, res] : resumos) {
+        const Pessoa p = pessoa(id);
+        res.nome = p.nome;
+        res.cpfCnpj = p.documento;
+        double bruto = 0, taxa = 0;
+        for (Bloco &b : res.blocos) {
+            std::sort(b.meses.begin(), b.meses.end(), [](const Mes &x, const Mes &y) { return x.mes < y.mes; });
+            if (proprietario) {
+                QStringList nomes, documentos;
+                for (qint64 pagador : pagadoresDoContrato.value(b.idContrato)) {
+                    const Pessoa pg = pessoa(pagador);
+                    nomes << pg.nome;
+                    documentos << pg.documento;
+                }
+                b.contrapartes = nomes.join(QStringLiteral("; "));
+                b.documentos = documentos.join(QStringLiteral("; "));
+            }
+            bruto += b.totalBruto();
+            taxa += b.totalTaxa();
+        }
+        res.totalBruto = Dinheiro::arredondar(bruto);
+        res.totalTaxa = Dinheiro::arredondar(taxa);
+        lista.append(std::move(res));
+    }
+
+    QCollator collator(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(lista.begin(), lista.end(),
+                     [&collator](const Resumo &a, const Resumo &b) { return collator.compare(a.nome, b.nome) < 0; });
+    return lista;
+}
+
+QString InformeIr::html(const Resumo &resumo, int ano, bool proprietario)
+{
+    QString h;
+    h += QStringLiteral("<style>body { font-size: 10pt; }h2 { font-size: 15pt; margin: 0; }h3 { font-size: 11.5pt; margin-top: 14px; "
+                        "margin-bottom: 4px; border-bottom: 1px solid #999; }td, th { padding: 2px 6px; }th { background: #e8e8e8; "
+                        "text-align: left; }.v { text-align: right; }.total td { font-weight: bold; border-top: 1px solid #555; }"
+                        ".cinza { color: #666; }</style>");
+    h += QStringLiteral("<table width='100%'><tr>");
+    const QString logo = ModelosDocumento::logotipo();
+    if (!logo.isEmpty())
+        h += QStringLiteral("<td width='90'><img src='") + logo + QStringLiteral("' height='60'></td>");
+    h += QStringLiteral("<td><h2>%1 · ano-calendário %2</h2>")
+             .arg(proprietario ? QStringLiteral("Informe de rendimentos de aluguéis") : QStringLiteral("Comprovante de aluguéis pagos"))
+             .arg(ano);
+    h += (proprietario ? QStringLiteral("Beneficiário(a): <b>") : QStringLiteral("Locatário(a): <b>")) + esc(resumo.nome) +
+         QStringLiteral("</b>");
+    if (!resumo.cpfCnpj.isEmpty())
+        h += QStringLiteral(" · CPF/CNPJ ") + esc(resumo.cpfCnpj);
+    {
+        QSqlQuery q;
+        if (q.exec(QStringLiteral("SELECT nome, cpf_cnpj FROM meu_cadastro ORDER BY id LIMIT 1")) && q.next()) {
+            h += QStringLiteral("<br><span class='cinza'>Fonte: ") + esc(q.value(0).toString());
+            const QString doc = q.value(1).toString();
+            if (!doc.isEmpty())
+                h += QStringLiteral(" · CPF/CNPJ ") + esc(doc);
+            h += QStringLiteral(" (administração do imóvel)</span>");
+        }
+    }
+    h += QStringLiteral("</td></tr></table>");
+    h += proprietario
+             ? QStringLiteral("<p class='cinza'>Aluguéis recebidos no ano pela data do pagamento, com a multa e os juros de atraso. A taxa "
+                              "de administração paga é despesa dedutível no Carnê-Leão. IPTU, condomínio e outras contas pagas pelo "
+                              "inquilino não entram (são reembolso, não rendimento).</p>")
+             : QStringLiteral("<p class='cinza'>Aluguéis pagos no ano pela data do pagamento, com a multa e os juros de atraso. IPTU, "
+                              "condomínio e outras contas não entram.</p>");
+
+    for (const Bloco &b : resumo.blocos) {
+        h += QStringLiteral("<h3>") + esc(b.imovel) + QStringLiteral("</h3><p style='margin:0 0 4px 0'>");
+        h += (proprietario ? QStringLiteral("Locatário(a): ") : QStringLiteral("Locador(a): ")) + esc(b.contrapartes);
+        if (!QString(b.documentos).remove(QLatin1Char(';')).trimmed().isEmpty())
+            h += QStringLiteral(" · CPF/CNPJ: ") + esc(b.documentos);
+        if (proprietario && b.percentual < 99.995)
+            h += QStringLiteral(" · a sua parte no imóvel: ") + QLocale().toString(b.percentual, 'f', 2) + QStringLiteral("%");
+        h += QStringLiteral("</p><table width='100%'><tr><th>Mês do pagamento</th><th class='v'>Aluguel</th>");
+        if (proprietario)
+            h += QStringLiteral("<th class='v'>Taxa de administração</th><th class='v'>Líquido</th>");
+        h += QStringLiteral("</tr>");
+        for (const Mes &m : b.meses) {
+            h += QStringLiteral("<tr><td>") + nomeDoMes(m.mes) + QStringLiteral("</td><td class='v'>") + dinheiro(m.bruto) +
+                 QStringLiteral("</td>");
+            if (proprietario)
+                h += QStringLiteral("<td class='v'>") + dinheiro(m.taxa) + QStringLiteral("</td><td class='v'>") +
+                     dinheiro(Dinheiro::arredondar(m.bruto - m.taxa)) + QStringLiteral("</td>");
+            h += QStringLiteral("</tr>");
+        }
+        h += QStringLiteral("<tr class='total'><td>Total</td><td class='v'>") + dinheiro(b.totalBruto()) + QStringLiteral("</td>");
+        if (proprietario)
+            h += QStringLiteral("<td class='v'>") + dinheiro(b.totalTaxa()) + QStringLiteral("</td><td class='v'>") +
+                 dinheiro(Dinheiro::arredondar(b.totalBruto() - b.totalTaxa())) + QStringLiteral("</td>");
+        h += QStringLiteral("</tr></table>");
+    }
+
+    if (resumo.blocos.size() > 1) {
+        h += QStringLiteral("<h3>Total do ano</h3><table width='100%'><tr class='total'><td>") +
+             (proprietario ? QStringLiteral("Aluguéis recebidos") : QStringLiteral("Aluguéis pagos")) +
+             QStringLiteral("</td><td class='v'>") + dinheiro(resumo.totalBruto) + QStringLiteral("</td></tr>");
+        if (proprietario)
+            h += QStringLiteral("<tr><td>Taxa de administração</td><td class='v'>") + dinheiro(resumo.totalTaxa) +
+                 QStringLiteral("</td></tr><tr class='total'><td>Líquido</td><td class='v'>") +
+                 dinheiro(Dinheiro::arredondar(resumo.totalBruto - resumo.totalTaxa)) + QStringLiteral("</td></tr>");
+        h += QStringLiteral("</table>");
+    }
+
+    h += QStringLiteral("<p class='cinza' style='margin-top:18px'>Emitido em ") + hoje().toString(QStringLiteral("dd/MM/yyyy")) +
+         QStringLiteral(" pelo tarvelo, a partir dos recebimentos lançados. Confira com o seu contador.</p>");
+    return h;
+}
+
+void InformeIr::emitir(QWidget *pai, const Resumo &resumo, int ano, bool proprietario)
+{
+    const QString titulo = QStringLiteral("Informe para o IR");
+    const QByteArray pdf = ModelosDocumento::gerarPdf(html(resumo, ano, proprietario));
+    if (pdf.isEmpty()) {
+        QMessageBox::warning(pai, titulo, QStringLiteral("Não foi possível gerar o PDF."));
+        return;
+    }
+    const QString nome = ModelosDocumento::nomeSeguro(
+        QStringLiteral("%1 %2 - %3.pdf")
+            .arg(proprietario ? QStringLiteral("Informe de aluguéis") : QStringLiteral("Aluguéis pagos"))
+            .arg(ano)
+            .arg(resumo.nome));
+
+    // A gravação é conferida: o PDF que não ficou em Documentos é dito, e ainda assim abre
+    QString erroGravar;
+    const bool guardado = DocumentosEmitidos::gravar(QStringLiteral("informe_ir"), resumo.idPessoa, nome, pdf, &erroGravar) > 0;
+    QString erroAbrir;
+    const bool abriu = ModelosDocumento::abrirPdf(nome, pdf, &erroAbrir);
+    if (guardado && abriu)
+        return;
+    if (!guardado)
+        QMessageBox::warning(pai, titulo,
+                             QStringLiteral("O PDF não foi guardado em Documentos:\n%1%2")
+                                 .arg(erroGravar,
+                                      abriu ? QStringLiteral("\n\nEle foi aberto: salve uma cópia por lá.")
+                                            : QStringLiteral("\n\nE também não abriu:\n") + erroAbrir));
+    else
+        QMessageBox::warning(pai, titulo, QStringLiteral("O PDF foi guardado em Documentos, mas não abriu:\n") + erroAbrir);
+}

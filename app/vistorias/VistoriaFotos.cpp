@@ -1,0 +1,174 @@
+// As fotos das vistorias: duas cópias JPEG sem metadados por foto, com o id tirado do conteúdo.
+// Os nomes dos arquivos são fixos: a rede leva as fotos entre os computadores pelos mesmos nomes,
+// montados das linhas de vistoria_fotos.
+#include "vistorias/Vistorias.h"
+#include "vistorias/VistoriasApoio.h"
+
+#include "anuncios/Anuncios.h"
+#include "banco/DbLocal.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+using namespace Vistorias;
+
+namespace {
+
+constexpr int kLadoGrande = 1600;
+constexpr int kLimiteGrande = 614400;
+constexpr int kLadoPequeno = 480;
+constexpr int kLimitePequeno = 81920;
+
+// Um JPEG cortado no meio ainda "abre" (o resto vem cinza): depois da última varredura tem de vir o fim
+bool jpegInteiro(const QString &arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    const qsizetype varredura = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xDA"));
+    const qsizetype fim = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xD9"));
+    return varredura > 0 && fim > varredura;
+}
+
+// Grava por inteiro ou nada: a cópia que já existia com o mesmo nome nunca fica pela metade
+bool gravarInteiro(const QString &caminho, const QByteArray &bytes)
+{
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+} // namespace
+
+QString Vistorias::pastaDasFotos(int idVistoria)
+{
+    return DbLocal::pastaDeDados() + QStringLiteral("/db/vistorias/") + QString::number(idVistoria);
+}
+
+QString Vistorias::arquivoFoto(int idVistoria, const QString &idFoto, bool grande)
+{
+    return pastaDasFotos(idVistoria) + QLatin1Char('/') + idFoto + (grande ? QStringLiteral("-g.jpg") : QStringLiteral("-m.jpg"));
+}
+
+QStringList Vistorias::fotosDoComodo(int idVistoria, int idComodo)
+{
+    QStringList fotos;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT id FROM vistoria_fotos WHERE id_vistoria = ? AND id_comodo = ? ORDER BY ordem, criado_em"));
+    q.addBindValue(idVistoria);
+    q.addBindValue(idComodo);
+    if (!q.exec())
+        return fotos;
+    while (q.next())
+        fotos << q.value(0).toString();
+    return fotos;
+}
+
+void VistoriasApoio::apagarArquivos(int idVistoria, const QStringList &fotos)
+{
+    for (const QString &foto : fotos) {
+        // Só nomes de foto de verdade viram caminho (o id vem do banco, que a rede também escreve)
+        static const QRegularExpression idDeFoto(QStringLiteral("^[0-9a-f]{16}$"));
+        if (!idDeFoto.match(foto).hasMatch())
+            continue;
+        QFile::remove(Vistorias::arquivoFoto(idVistoria, foto, true));
+        QFile::remove(Vistorias::arquivoFoto(idVistoria, foto, false));
+    }
+}
+
+bool Vistorias::removerFoto(int idVistoria, const QString &idFoto)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM vistoria_fotos WHERE id_vistoria = ? AND id = ?"));
+    q.addBindValue(idVistoria);
+    q.addBindValue(idFoto);
+    if (!q.exec())
+        return false;
+    VistoriasApoio::apagarArquivos(idVistoria, {idFoto});
+    return true;
+}
+
+QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &arquivo, QString *erro)
+{
+    auto falha = [erro](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return QString();
+    };
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT 1 FROM vistoria_comodos WHERE id = ? AND id_vistoria = ?"));
+        q.addBindValue(idComodo);
+        q.addBindValue(idVistoria);
+        if (!q.exec())
+            return falha(q.lastError().text());
+        if (!q.next())
+            return falha(QStringLiteral("O cômodo escolhido não é desta vistoria."));
+    }
+
+    // A orientação guardada no arquivo vale: a foto tirada em pé pelo celular fica em pé
+    QImageReader leitor(arquivo);
+    leitor.setAutoTransform(true);
+    const QByteArray formato = leitor.format();
+    QImage imagem = leitor.read();
+    if (imagem.isNull())
+        return falha(QStringLiteral("Não consegui abrir a imagem (%1).").arg(leitor.errorString()));
+    if ((formato == "jpeg" || formato == "jpg") && !jpegInteiro(arquivo))
+        return falha(QStringLiteral("Não consegui abrir a imagem (o arquivo está incompleto)."));
+
+    const QByteArray grande = Anuncios::jpegLimpo(imagem, kLadoGrande, kLimiteGrande);
+    const QByteArray pequena = grande.isEmpty() ? QByteArray() : Anuncios::jpegLimpo(imagem, kLadoPequeno, kLimitePequeno);
+    imagem = QImage(); // a original (às vezes 48 MB) não precisa esperar as gravações
+    if (grande.isEmpty() || pequena.isEmpty())
+        return falha(QStringLiteral("Não consegui preparar a foto."));
+
+    const QString id =
+        QString::fromLatin1(QCryptographicHash::hash(grande, QCryptographicHash::Sha256).toHex().left(16));
+    QDir().mkpath(pastaDasFotos(idVistoria));
+    for (const auto &copia : {qMakePair(true, &grande), qMakePair(false, &pequena)}) {
+        const QString caminho = arquivoFoto(idVistoria, id, copia.first);
+        if (!gravarInteiro(caminho, *copia.second))
+            return falha(QStringLiteral("Não consegui gravar a foto em %1.").arg(QDir::toNativeSeparators(caminho)));
+    }
+
+    int ordem = 1;
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT MAX(ordem) FROM vistoria_fotos WHERE id_vistoria = ? AND id_comodo = ?"));
+        q.addBindValue(idVistoria);
+        q.addBindValue(idComodo);
+        if (q.exec() && q.next())
+            ordem = q.value(0).toInt() + 1;
+    }
+    QSqlQuery ins;
+    ins.prepare(QStringLiteral("INSERT INTO vistoria_fotos (id_vistoria, id, id_comodo, ordem, criado_em) VALUES (?, ?, ?, ?, ?) "
+                               "ON CONFLICT(id_vistoria, id) DO NOTHING"));
+    ins.addBindValue(idVistoria);
+    ins.addBindValue(id);
+    ins.addBindValue(idComodo);
+    ins.addBindValue(ordem);
+    ins.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (!ins.exec()) {
+        const QString t = ins.lastError().text().trimmed();
+        return falha(t.isEmpty() ? QStringLiteral("O banco não gravou a foto.") : t);
+    }
+    if (ins.numRowsAffected() < 1)
+        return falha(QStringLiteral("Esta foto já está na vistoria."));
+    return id;
+}

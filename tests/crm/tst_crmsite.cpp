@@ -1,0 +1,443 @@
+#include "suporte/BancoTeste.h"
+#include "suporte/FakeCrm.h"
+#include "suporte/Interacao.h"
+
+#include "banco/CfgApp.h"
+#include "comum/cofre/TokenNoCofre.h"
+#include "crm/Crm.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+#include <memory>
+
+// A busca dos interessados dos formulários do site, contra o servidor falso.
+class TstCrmSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_banco = std::make_unique<BancoTeste>();
+        QVERIFY2(m_banco->ok(), qPrintable(m_banco->erro()));
+        TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QStringLiteral("tok"); }, {});
+        TokenNoCofre::esquecer();
+    }
+    void cleanup() { m_banco.reset(); }
+
+    void paginasEMarca();
+    void entradasRepetidasESemId();
+    void campos();
+    void perfilDoAnuncio_data();
+    void perfilDoAnuncio();
+    void perfilComTiposErrados();
+    void consentimento_data();
+    void consentimento();
+    void nota_data();
+    void nota();
+    void respostasRuins_data();
+    void respostasRuins();
+    void falhaNaTerceiraPagina();
+    void marcaQueNaoENumero();
+    void umaBuscaPorVez();
+    void semToken();
+
+private:
+    struct Fim
+    {
+        bool chegou = false;
+        bool ok = false;
+        int novos = -1;
+        QString mensagem;
+        int vezes = 0;
+    };
+    static void buscar(Fim *f)
+    {
+        Crm::buscarDoSite([f](bool ok, int novos, const QString &mensagem) {
+            f->chegou = true;
+            f->ok = ok;
+            f->novos = novos;
+            f->mensagem = mensagem;
+            ++f->vezes;
+        });
+    }
+    static Fim buscarEEsperar()
+    {
+        Fim f;
+        buscar(&f);
+        if (!Interacao::esperar([&f] { return f.chegou; }, 15000))
+            qWarning() << "a busca não terminou";
+        return f;
+    }
+    static QJsonObject entrada(const QString &id, const QString &nome = QStringLiteral("Fulana"))
+    {
+        return {{QStringLiteral("id"), id}, {QStringLiteral("nome"), nome}, {QStringLiteral("celular"), QStringLiteral("11 90000-0000")}};
+    }
+    static QString marca() { return CfgApp::valor(QStringLiteral("crm_site_seq"), QStringLiteral("0")); }
+
+    std::unique_ptr<BancoTeste> m_banco;
+};
+
+void TstCrmSite::paginasEMarca()
+{
+    FakeCrm site;
+    site.usarComoApi();
+    for (int i = 1; i <= 230; ++i)
+        site.acrescentar(entrada(QStringLiteral("s%1").arg(i)));
+    const Fim f = buscarEEsperar();
+    QVERIFY(f.ok);
+    QCOMPARE(f.novos, 230);
+    QCOMPARE(f.mensagem, QStringLiteral("230 interessado(s) novo(s) do site."));
+    QCOMPARE(site.depois(), (QStringList{QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("200")}));
+    QCOMPARE(site.confirmacoes(), (QList<qint64>{100, 200, 230}));
+    QCOMPARE(site.autorizacoes().first(), QByteArrayLiteral("Bearer tok"));
+    QCOMPARE(marca(), QStringLiteral("230"));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE origem = 'site' AND etapa = 'novo'")), 230);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_atividades WHERE tipo = 'nota' AND feito = 1")), 230);
+
+    // De novo: nada novo, a mesma marca pedida e confirmada
+    const Fim outra = buscarEEsperar();
+    QVERIFY(outra.ok);
+    QCOMPARE(outra.novos, 0);
+    QCOMPARE(outra.mensagem, QStringLiteral("Nenhum interessado novo do site."));
+    QCOMPARE(site.depois().last(), QStringLiteral("230"));
+    QCOMPARE(site.confirmacoes().last(), 230);
+
+    // Um só: a mensagem no singular da conta
+    site.acrescentar(entrada(QStringLiteral("s231")));
+    QCOMPARE(buscarEEsperar().mensagem, QStringLiteral("1 interessado(s) novo(s) do site."));
+}
+
+void TstCrmSite::entradasRepetidasESemId()
+{
+    FakeCrm site;
+    site.usarComoApi();
+    Crm::Interessado ja;
+    ja.nome = QStringLiteral("Já veio");
+    ja.id_servidor = QStringLiteral("77");
+    QVERIFY(Crm::salvar(ja) > 0);
+    site.acrescentar(entrada(QStringLiteral("a1")));
+    site.acrescentar(entrada(QStringLiteral("a1"), QStringLiteral("Repetida")));
+    QJsonObject numero = entrada(QString());
+    numero.insert(QStringLiteral("id"), 77); // número: "77", já importado
+    site.acrescentar(numero);
+    QJsonObject decimal = entrada(QString());
+    decimal.insert(QStringLiteral("id"), 12345678901.0);
+    site.acrescentar(decimal);
+    QJsonObject semId = entrada(QString());
+    semId.remove(QStringLiteral("id"));
+    semId.insert(QStringLiteral("seq"), 40);
+    site.acrescentar(semId);
+    QJsonObject nulo = entrada(QString());
+    nulo.insert(QStringLiteral("id"), QJsonValue::Null);
+    site.acrescentar(nulo);
+    const Fim f = buscarEEsperar();
+    QVERIFY(f.ok);
+    QCOMPARE(f.novos, 2);
+    QCOMPARE(marca(), QStringLiteral("41"));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE id_servidor = 'a1'")), 1);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM crm_interessados WHERE id_servidor = 'a1'")).toString(),
+             QStringLiteral("Fulana"));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE id_servidor = '12345678901'")), 1);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados")), 3);
+}
+
+void TstCrmSite::campos()
+{
+    FakeCrm site;
+    site.usarComoApi();
+    QJsonObject e = entrada(QStringLiteral("c1"), QStringLiteral("Carla <b>Souza</b>"));
+    e.insert(QStringLiteral("email"), QStringLiteral("carla@exemplo.com"));
+    e.insert(QStringLiteral("contato_preferido"), QString());
+    e.insert(QStringLiteral("id_imovel"), QStringLiteral("12"));
+    e.insert(QStringLiteral("perfil"),
+             QJsonObject{{QStringLiteral("negocio"), QStringLiteral("ambos")},
+                         {QStringLiteral("tipos"), QJsonArray{QStringLiteral("casa"), 3, QStringLiteral("sobrado")}},
+                         {QStringLiteral("cidade"), QStringLiteral("Campinas")},
+                         {QStringLiteral("uf"), QStringLiteral("sp")},
+                         {QStringLiteral("bairros"), QJsonArray{QStringLiteral("Centro"), QStringLiteral("Cambuí")}},
+                         {QStringLiteral("valor_min"), QStringLiteral("1500.75")},
+                         {QStringLiteral("valor_max"), 3000},
+                         {QStringLiteral("quartos"), 2},
+                         {QStringLiteral("vagas"), 1.5}});
+    site.acrescentar(e);
+    QJsonObject sem = entrada(QStringLiteral("c2"));
+    sem.insert(QStringLiteral("contato_preferido"), 5);
+    site.acrescentar(sem);
+    QVERIFY(buscarEEsperar().ok);
+    const auto lista = Crm::listar(QString(), QString(), false);
+    QCOMPARE(lista.size(), 2);
+    const Crm::Interessado c = lista.at(0).id_servidor == QLatin1String("c1") ? lista.at(0) : lista.at(1);
+    const Crm::Interessado s = lista.at(0).id_servidor == QLatin1String("c1") ? lista.at(1) : lista.at(0);
+    QCOMPARE(c.nome, QStringLiteral("Carla <b>Souza</b>"));
+    QCOMPARE(c.email, QStringLiteral("carla@exemplo.com"));
+    QCOMPARE(c.contato_preferido, QString());
+    QCOMPARE(s.contato_preferido, QStringLiteral("whatsapp"));
+    QCOMPARE(c.origem, QStringLiteral("site"));
+    QCOMPARE(c.etapa, QStringLiteral("novo"));
+    QCOMPARE(c.id_imovel_interesse, 12);
+    QCOMPARE(c.negocio, QStringLiteral("aluguel"));
+    QCOMPARE(c.tipos, (QStringList{QStringLiteral("casa"), QStringLiteral("sobrado")}));
+    QCOMPARE(c.cidade, QStringLiteral("Campinas"));
+    QCOMPARE(c.uf, QStringLiteral("SP"));
+    QCOMPARE(c.bairros, QStringLiteral("Centro, Cambuí"));
+    QCOMPARE(c.valor_min, 1500.75);
+    QCOMPARE(c.valor_max, 3000.0);
+    QCOMPARE(c.quartos, 2);
+    QCOMPARE(c.vagas, 0);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT id_imovel FROM crm_atividades WHERE id_interessado = ?"), {c.id}).toInt(), 12);
+}
+
+void TstCrmSite::perfilDoAnuncio_data()
+{
+    QTest::addColumn<QString>("negocioDoAnuncio");
+    QTest::addColumn<QJsonValue>("perfil");
+    QTest::addColumn<QString>("negocio");
+    QTest::newRow("aluguel e venda") << QStringLiteral("aluguel_venda") << QJsonValue() << QStringLiteral("ambos");
+    QTest::newRow("venda, perfil vazio") << QStringLiteral("venda") << QJsonValue(QJsonObject()) << QStringLiteral("venda");
+    QTest::newRow("aluguel, perfil que não é objeto") << QStringLiteral("aluguel") << QJsonValue(QStringLiteral("x"))
+                                                      << QStringLiteral("aluguel");
+}
+
+void TstCrmSite::perfilDoAnuncio()
+{
+    QFETCH(QString, negocioDoAnuncio);
+    QFETCH(QJsonValue, perfil);
+    QFETCH(QString, negocio);
+    BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, bairro, cidade, uf, ativo) VALUES "
+                                    "(7, 'sobrado', 'Centro', 'Campinas', 'SP', 1)"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO anuncios (id_imovel, negocio) VALUES (7, ?)"), {negocioDoAnuncio});
+    FakeCrm site;
+    site.usarComoApi();
+    QJsonObject e = entrada(QStringLiteral("p1"));
+    e.insert(QStringLiteral("id_imovel"), 7);
+    if (!perfil.isUndefined() && !perfil.isNull())
+        e.insert(QStringLiteral("perfil"), perfil);
+    site.acrescentar(e);
+    QVERIFY(buscarEEsperar().ok);
+    const Crm::Interessado i = Crm::listar(QString(), QString(), false).value(0);
+    QCOMPARE(i.negocio, negocio);
+    QCOMPARE(i.tipos, QStringList{QStringLiteral("sobrado")});
+    QCOMPARE(i.bairros, QStringLiteral("Centro"));
+    QCOMPARE(i.cidade, QStringLiteral("Campinas"));
+    QCOMPARE(i.uf, QStringLiteral("SP"));
+    QCOMPARE(i.valor_max, 0.0);
+}
+
+void TstCrmSite::perfilComTiposErrados()
+{
+    FakeCrm site;
+    site.usarComoApi();
+    QJsonObject e = entrada(QStringLiteral("t1"));
+    e.insert(QStringLiteral("perfil"), QJsonObject{{QStringLiteral("negocio"), 3},
+                                                   {QStringLiteral("tipos"), QStringLiteral("casa")},
+                                                   {QStringLiteral("cidade"), 12},
+                                                   {QStringLiteral("bairros"), QJsonObject()},
+                                                   {QStringLiteral("valor_min"), QStringLiteral("1.500,00")},
+                                                   {QStringLiteral("valor_max"), QJsonArray{1}},
+                                                   {QStringLiteral("quartos"), QStringLiteral("3")}});
+    e.insert(QStringLiteral("id_imovel"), QStringLiteral("sete"));
+    site.acrescentar(e);
+    QVERIFY(buscarEEsperar().ok);
+    const Crm::Interessado i = Crm::listar(QString(), QString(), false).value(0);
+    QCOMPARE(i.id_servidor, QStringLiteral("t1"));
+    QCOMPARE(i.negocio, QStringLiteral("aluguel"));
+    QVERIFY(i.tipos.isEmpty());
+    QCOMPARE(i.cidade, QString());
+    QCOMPARE(i.bairros, QString());
+    QCOMPARE(i.valor_min, 0.0);
+    QCOMPARE(i.valor_max, 0.0);
+    QCOMPARE(i.quartos, 0);
+    QCOMPARE(i.id_imovel_interesse, 0);
+}
+
+void TstCrmSite::consentimento_data()
+{
+    QTest::addColumn<QJsonValue>("em");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QDateTime>("gravada");
+    QTest::addColumn<QString>("textoGravado");
+    const QDateTime utc(QDate(2026, 3, 4), QTime(12, 30, 15), Qt::UTC);
+    QTest::newRow("com fração e Z") << QJsonValue(QStringLiteral("2026-03-04T12:30:15.250Z")) << QString()
+                                    << utc.addMSecs(250).toLocalTime() << QStringLiteral("Pelo formulário do site.");
+    QTest::newRow("com deslocamento") << QJsonValue(QStringLiteral("2026-03-04T09:30:15-03:00")) << QStringLiteral("Aceito")
+                                      << utc.toLocalTime() << QStringLiteral("Aceito");
+    QTest::newRow("sem fração") << QJsonValue(QStringLiteral("2026-03-04T12:30:15Z")) << QStringLiteral("  ")
+                                << utc.toLocalTime() << QStringLiteral("Pelo formulário do site.");
+    QTest::newRow("ilegível") << QJsonValue(QStringLiteral("04/03/2026")) << QStringLiteral("Aceito") << QDateTime() << QString();
+    QTest::newRow("número") << QJsonValue(1741091415) << QStringLiteral("Aceito") << QDateTime() << QString();
+}
+
+void TstCrmSite::consentimento()
+{
+    QFETCH(QJsonValue, em);
+    QFETCH(QString, texto);
+    QFETCH(QDateTime, gravada);
+    QFETCH(QString, textoGravado);
+    FakeCrm site;
+    site.usarComoApi();
+    QJsonObject e = entrada(QStringLiteral("k1"));
+    e.insert(QStringLiteral("consentimento_em"), em);
+    e.insert(QStringLiteral("consentimento_texto"), texto);
+    site.acrescentar(e);
+    QVERIFY(buscarEEsperar().ok);
+    const Crm::Interessado i = Crm::listar(QString(), QString(), false).value(0);
+    // O banco guarda até o segundo
+    QCOMPARE(i.consentimento_em.isValid(), gravada.isValid());
+    if (gravada.isValid())
+        QCOMPARE(i.consentimento_em.toString(Qt::ISODate), gravada.toString(Qt::ISODate));
+    QCOMPARE(i.consentimento_texto, textoGravado);
+}
+
+void TstCrmSite::nota_data()
+{
+    QTest::addColumn<QJsonObject>("campos");
+    QTest::addColumn<QString>("nota");
+    QTest::newRow("procura com mensagem") << QJsonObject{{QStringLiteral("tipo"), QStringLiteral("procura")},
+                                                         {QStringLiteral("mensagem"), QStringLiteral("Quero 2 quartos")}}
+                                          << QStringLiteral("Pelo site: \"Procuro um imóvel\".\nMensagem: Quero 2 quartos");
+    QTest::newRow("interesse com código") << QJsonObject{{QStringLiteral("tipo"), QStringLiteral("interesse")},
+                                                         {QStringLiteral("codigo_anuncio"), QStringLiteral("AP-12")}}
+                                          << QStringLiteral("Pelo site: \"Tenho interesse\" no AP-12.");
+    QTest::newRow("sem tipo nem código") << QJsonObject{{QStringLiteral("mensagem"), 5}}
+                                         << QStringLiteral("Pelo site: \"Tenho interesse\".");
+}
+
+void TstCrmSite::nota()
+{
+    QFETCH(QJsonObject, campos);
+    QFETCH(QString, nota);
+    FakeCrm site;
+    site.usarComoApi();
+    QJsonObject e = entrada(QStringLiteral("n1"));
+    for (auto it = campos.begin(); it != campos.end(); ++it)
+        e.insert(it.key(), it.value());
+    site.acrescentar(e);
+    QVERIFY(buscarEEsperar().ok);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT descricao FROM crm_atividades")).toString(), nota);
+}
+
+void TstCrmSite::respostasRuins_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("bruto");
+    QTest::addColumn<QJsonObject>("json");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QString>("marca");
+    QTest::newRow("sem JSON") << 200 << QByteArrayLiteral("<html>oi</html>") << QJsonObject() << true
+                              << QStringLiteral("Nenhum interessado novo do site.") << QStringLiteral("5");
+    QTest::newRow("sem interessados") << 200 << QByteArray() << QJsonObject{{QStringLiteral("ultima_seq"), 9}} << true
+                                      << QStringLiteral("Nenhum interessado novo do site.") << QStringLiteral("9");
+    QTest::newRow("ultima_seq abaixo da marca") << 200 << QByteArray()
+                                                << QJsonObject{{QStringLiteral("interessados"), QJsonArray()},
+                                                               {QStringLiteral("ultima_seq"), 2}}
+                                                << true << QStringLiteral("Nenhum interessado novo do site.") << QStringLiteral("5");
+    QTest::newRow("404") << 404 << QByteArray() << QJsonObject() << false
+                         << QStringLiteral("O servidor ainda não tem os interessados do site.") << QStringLiteral("5");
+    QTest::newRow("500 com erro") << 500 << QByteArray() << QJsonObject{{QStringLiteral("erro"), QStringLiteral("caiu")}} << false
+                                  << QStringLiteral("O servidor respondeu 500 (caiu).") << QStringLiteral("5");
+    QTest::newRow("403 com erro que não é texto")
+        << 403 << QByteArray() << QJsonObject{{QStringLiteral("erro"), 3}} << false << QString() << QStringLiteral("5");
+}
+
+void TstCrmSite::respostasRuins()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, bruto);
+    QFETCH(QJsonObject, json);
+    QFETCH(bool, ok);
+    QFETCH(QString, mensagem);
+    QFETCH(QString, marca);
+    CfgApp::salvar(QStringLiteral("crm_site_seq"), QStringLiteral("5"));
+    FakeCrm site;
+    site.usarComoApi();
+    site.roteiro(bruto.isEmpty() ? FakeCrm::json(status, json) : FakeCrm::bruta(status, bruto));
+    const Fim f = buscarEEsperar();
+    QCOMPARE(f.ok, ok);
+    QCOMPARE(f.novos, 0);
+    if (mensagem.isEmpty())
+        QVERIFY2(f.mensagem.startsWith(QStringLiteral("O servidor respondeu 403 (")), qPrintable(f.mensagem));
+    else
+        QCOMPARE(f.mensagem, mensagem);
+    QCOMPARE(TstCrmSite::marca(), marca);
+    QCOMPARE(site.confirmacoes().size(), ok ? 1 : 0);
+}
+
+void TstCrmSite::falhaNaTerceiraPagina()
+{
+    FakeCrm site;
+    site.usarComoApi();
+    for (int i = 1; i <= 205; ++i)
+        site.acrescentar(entrada(QStringLiteral("f%1").arg(i)));
+    // As duas primeiras páginas como o servidor dá; a terceira quebra
+    int paginas = 0;
+    site.ajustarPagina = [&paginas, &site](QJsonObject &) {
+        if (++paginas == 2)
+            site.roteiro(FakeCrm::falha(503, QStringLiteral("manutencao")));
+    };
+    const Fim f = buscarEEsperar();
+    QVERIFY(!f.ok);
+    QCOMPARE(f.novos, 200);
+    QCOMPARE(f.mensagem, QStringLiteral("O servidor respondeu 503 (manutencao)."));
+    QCOMPARE(marca(), QStringLiteral("200"));
+    QCOMPARE(site.confirmacoes(), (QList<qint64>{100, 200}));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados")), 200);
+}
+
+void TstCrmSite::marcaQueNaoENumero()
+{
+    CfgApp::salvar(QStringLiteral("crm_site_seq"), QStringLiteral("abc"));
+    FakeCrm site;
+    site.usarComoApi();
+    site.acrescentar(entrada(QStringLiteral("m1")));
+    site.acrescentar(entrada(QStringLiteral("m2")));
+    site.ajustarPagina = [](QJsonObject &p) { p.insert(QStringLiteral("ultima_seq"), 1); };
+    const Fim f = buscarEEsperar();
+    QVERIFY(f.ok);
+    QCOMPARE(site.depois().first(), QStringLiteral("abc"));
+    QCOMPARE(marca(), QStringLiteral("2"));
+}
+
+void TstCrmSite::umaBuscaPorVez()
+{
+    FakeCrm site;
+    site.usarComoApi();
+    site.acrescentar(entrada(QStringLiteral("u1")));
+    site.api().atrasar(300);
+    Fim primeira, segunda;
+    buscar(&primeira);
+    buscar(&segunda);
+    QVERIFY(segunda.chegou);
+    QVERIFY(!segunda.ok);
+    QCOMPARE(segunda.novos, 0);
+    QCOMPARE(segunda.mensagem, QStringLiteral("Já estou buscando."));
+    QVERIFY(Interacao::esperar([&primeira] { return primeira.chegou; }, 15000));
+    QVERIFY(primeira.ok);
+    QCOMPARE(primeira.novos, 1);
+    QCOMPARE(primeira.vezes, 1);
+    QCOMPARE(segunda.vezes, 1);
+}
+
+void TstCrmSite::semToken()
+{
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QString(); }, {});
+    TokenNoCofre::esquecer();
+    FakeCrm site;
+    site.usarComoApi();
+    Fim f;
+    buscar(&f);
+    QVERIFY(f.chegou);
+    QCOMPARE(f.mensagem, QStringLiteral("O servidor respondeu 401 (roraz_ivarodo)."));
+    QVERIFY(site.api().pedidos().isEmpty());
+    // Sem servidor nenhum: sem conexão
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QStringLiteral("tok"); }, {});
+    TokenNoCofre::esquecer();
+    qputenv("TARVELO_API", "http://127.0.0.1:9");
+    const Fim semConexao = buscarEEsperar();
+    QCOMPARE(semConexao.mensagem, QStringLiteral("Sem conexão com o servidor do tarvelo."));
+}
+
+QTEST_MAIN(TstCrmSite)
+#include "tst_crmsite.moc"

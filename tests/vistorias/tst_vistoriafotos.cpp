@@ -1,0 +1,316 @@
+// As fotos das vistorias: em pé, em duas cópias JPEG sem metadados (conferidas pelo exiftool), com o id
+// do conteúdo (conferido pelo sha256sum), repetidas recusadas, e as entradas ruins com a sua mensagem.
+#include "vistorias/Vistorias.h"
+
+#include "anuncios/Anuncios.h"
+
+#include "BancoTeste.h"
+#include "VistoriasDeTeste.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+using namespace VistoriasDeTeste;
+
+namespace {
+
+QString rodar(const QString &programa, const QStringList &args, int *codigo = nullptr)
+{
+    QProcess p;
+    p.start(programa, args);
+    if (!p.waitForFinished(60000)) {
+        if (codigo)
+            *codigo = -1;
+        return QString();
+    }
+    if (codigo)
+        *codigo = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray jpegDe(const QImage &img)
+{
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", 90);
+    return b;
+}
+
+} // namespace
+
+class TstVistoriaFotos : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<BancoTeste> banco;
+    int v = 0, sala = 0, quarto = 0;
+
+    QString pasta() const { return banco->pasta() + QStringLiteral("/entrada"); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char *ferramenta : {"convert", "exiftool", "sha256sum"})
+            QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(ferramenta)).isEmpty(),
+                     qPrintable(QStringLiteral("falta %1 (ferramentas/testar.sh instala)").arg(QLatin1String(ferramenta))));
+    }
+    void init()
+    {
+        banco = std::make_unique<BancoTeste>();
+        QVERIFY2(banco->ok(), qPrintable(banco->erro()));
+        v = vistoria(contrato(imovel(QStringLiteral("casa"))), QStringLiteral("entrada"), QStringLiteral("2024-01-10"));
+        sala = comodo(v, QStringLiteral("Sala"), 1);
+        quarto = comodo(v, QStringLiteral("Quarto"), 2);
+    }
+    void cleanup() { banco.reset(); }
+
+    void temMetadados()
+    {
+        const QByteArray limpo = jpegDe(imagem(64, 48, 1));
+        QVERIFY(!Anuncios::temMetadados(limpo));
+        QVERIFY(Anuncios::temMetadados(QByteArray()));
+        QVERIFY(Anuncios::temMetadados(QByteArrayLiteral("\x89PNG\r\n\x1a\n")));
+        // Um APP1 (o lugar do EXIF e do XMP) logo depois do início
+        QByteArray comApp1 = limpo;
+        comApp1.insert(2, QByteArrayLiteral("\xFF\xE1\x00\x08" "Exif\x00\x00"));
+        QVERIFY(Anuncios::temMetadados(comApp1));
+        QVERIFY(Anuncios::temMetadados(limpo.left(10)));
+    }
+
+    void jpegLimpo()
+    {
+        // Transparente vira branco; pequena não cresce; grande reduz no maior lado
+        QImage vazada(40, 30, QImage::Format_ARGB32);
+        vazada.fill(Qt::transparent);
+        const QByteArray b = Anuncios::jpegLimpo(vazada, 1600, 614400);
+        QVERIFY(!b.isEmpty());
+        QVERIFY(!Anuncios::temMetadados(b));
+        const QImage lida = QImage::fromData(b);
+        QCOMPARE(lida.size(), QSize(40, 30));
+        QVERIFY(qGray(lida.pixel(20, 15)) > 245);
+        QCOMPARE(QImage::fromData(Anuncios::jpegLimpo(imagem(2000, 500, 3), 480, 81920)).size(), QSize(480, 120));
+        // Ruído que não cabe nem na qualidade 40
+        QImage ruido(800, 800, QImage::Format_RGB32);
+        quint32 s = 12345;
+        for (int y = 0; y < 800; ++y)
+            for (int x = 0; x < 800; ++x) {
+                s = s * 1103515245u + 12345u;
+                ruido.setPixel(x, y, s);
+            }
+        QVERIFY(Anuncios::jpegLimpo(ruido, 800, 20000).isEmpty());
+        QVERIFY(Anuncios::jpegLimpo(QImage(), 800, 20000).isEmpty());
+    }
+
+    // A foto do celular guardada de lado com a marca de orientação fica em pé, sem EXIF nem XMP
+    void deLadoFicaEmPe()
+    {
+        // Os pixels em retrato (3000 × 4000) com um bloco vermelho no canto de cima à esquerda; a marca
+        // "right-top" manda girar 90° no sentido do relógio: a foto de verdade é 4000 × 3000, com o bloco
+        // no canto de cima à direita
+        QImage pixels(3000, 4000, QImage::Format_RGB32);
+        pixels.fill(QColor(30, 90, 200));
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 600; ++x)
+                pixels.setPixel(x, y, qRgb(230, 20, 20));
+        const QString cru = gravarImagem(pasta(), QStringLiteral("cru.jpg"), pixels);
+        const QString arquivo = pasta() + QStringLiteral("/celular.jpg");
+        int codigo = 0;
+        rodar(QStringLiteral("convert"), {cru, QStringLiteral("-orient"), QStringLiteral("right-top"), arquivo}, &codigo);
+        QCOMPARE(codigo, 0);
+        // O ImageMagick 6 do Debian só grava a marca de orientação que já exista no EXIF: o exiftool põe a
+        // marca (6, "gire 90° no sentido do relógio") com a câmera, a posição e o XMP de um celular
+        rodar(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"), QStringLiteral("-n"), QStringLiteral("-Orientation=6"),
+                                           QStringLiteral("-Make=Celular de Teste"),
+                                           QStringLiteral("-GPSLatitude=25.43"), QStringLiteral("-GPSLatitudeRef=S"),
+                                           QStringLiteral("-XMP:Creator=Vistoriador"), arquivo},
+              &codigo);
+        QCOMPARE(codigo, 0);
+        QCOMPARE(rodar(QStringLiteral("exiftool"), {QStringLiteral("-s"), QStringLiteral("-s"), QStringLiteral("-s"),
+                                                    QStringLiteral("-n"), QStringLiteral("-Orientation"), arquivo})
+                     .trimmed(),
+                 QStringLiteral("6"));
+
+        QString erro;
+        const QString id = Vistorias::acrescentarFoto(v, sala, arquivo, &erro);
+        QVERIFY2(!id.isEmpty(), qPrintable(erro));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{16}$")).match(id).hasMatch());
+        const QString grande = Vistorias::arquivoFoto(v, id, true);
+        const QString pequena = Vistorias::arquivoFoto(v, id, false);
+        QCOMPARE(rodar(QStringLiteral("sha256sum"), {grande}).left(16), id);
+
+        struct Esperado
+        {
+            QString caminho;
+            QSize tamanho;
+            qint64 limite;
+        };
+        for (const Esperado &e : {Esperado{grande, QSize(1600, 1200), 614400}, Esperado{pequena, QSize(480, 360), 81920}}) {
+            QVERIFY(QFileInfo(e.caminho).size() <= e.limite);
+            const QString grupos = rodar(QStringLiteral("exiftool"), {QStringLiteral("-a"), QStringLiteral("-G0"), QStringLiteral("-s"), e.caminho});
+            QVERIFY2(!grupos.contains(QLatin1String("[EXIF]")) && !grupos.contains(QLatin1String("[XMP]")), qPrintable(grupos));
+            QVERIFY2(!grupos.contains(QLatin1String("GPS")) && !grupos.contains(QLatin1String("Celular")), qPrintable(grupos));
+            const QStringList lados = rodar(QStringLiteral("exiftool"), {QStringLiteral("-s"), QStringLiteral("-s"), QStringLiteral("-s"),
+                                                                           QStringLiteral("-ImageWidth"), QStringLiteral("-ImageHeight"), e.caminho})
+                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(lados, (QStringList{QString::number(e.tamanho.width()), QString::number(e.tamanho.height())}));
+            QFile f(e.caminho);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(!Anuncios::temMetadados(f.readAll()));
+            const QImage img(e.caminho);
+            const QRgb canto = img.pixel(img.width() - 5, 5);
+            QVERIFY2(qRed(canto) > 180 && qBlue(canto) < 100, "o bloco vermelho tem de ir para cima à direita");
+            QVERIFY(qBlue(img.pixel(5, 5)) > 150);
+        }
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT id_comodo FROM vistoria_fotos WHERE id_vistoria = ? AND id = ?"), {v, id}).toInt(),
+                 sala);
+        QCOMPARE(Vistorias::fotosDoComodo(v, sala), QStringList{id});
+    }
+
+    void pequenaNaoCresceETransparenteFicaBranca()
+    {
+        QImage png(300, 200, QImage::Format_ARGB32);
+        png.fill(Qt::transparent);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 150; ++x)
+                png.setPixel(x, y, qRgba(0, 0, 0, 255));
+        const QString arquivo = gravarImagem(pasta(), QStringLiteral("vazada.png"), png, "PNG");
+        QString erro;
+        const QString id = Vistorias::acrescentarFoto(v, sala, arquivo, &erro);
+        QVERIFY2(!id.isEmpty(), qPrintable(erro));
+        for (bool g : {true, false}) {
+            const QImage img(Vistorias::arquivoFoto(v, id, g));
+            QCOMPARE(img.size(), QSize(300, 200));
+            QVERIFY(qGray(img.pixel(250, 150)) > 245);
+            QVERIFY(qGray(img.pixel(20, 20)) < 20);
+        }
+    }
+
+    void repetidaRecusadaEmOutraVistoriaAceita()
+    {
+        const QString arquivo = gravarImagem(pasta(), QStringLiteral("a.jpg"), imagem(800, 600, 7));
+        QString erro;
+        const QString id = Vistorias::acrescentarFoto(v, sala, arquivo, &erro);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(Vistorias::acrescentarFoto(v, sala, arquivo, &erro), QString());
+        QCOMPARE(erro, QStringLiteral("Esta foto já está na vistoria."));
+        QCOMPARE(Vistorias::acrescentarFoto(v, quarto, arquivo, &erro), QString());
+        QCOMPARE(erro, QStringLiteral("Esta foto já está na vistoria."));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_fotos")), 1);
+        QVERIFY(QFile::exists(Vistorias::arquivoFoto(v, id, true)));
+
+        const int outra = vistoria(1, QStringLiteral("saida"), QStringLiteral("2024-05-01"));
+        const int sala2 = comodo(outra, QStringLiteral("Sala"), 1);
+        QCOMPARE(Vistorias::acrescentarFoto(outra, sala2, arquivo, &erro), id);
+        // O cômodo tem de ser da vistoria
+        QCOMPARE(Vistorias::acrescentarFoto(outra, sala, gravarImagem(pasta(), QStringLiteral("b.jpg"), imagem(640, 480, 8)), &erro),
+                 QString());
+        QVERIFY(erro.contains(QStringLiteral("cômodo")));
+    }
+
+    void ordemDepoisDaMaior()
+    {
+        foto(v, sala, QStringLiteral("1111111111111111"), 1);
+        foto(v, sala, QStringLiteral("2222222222222222"), 2);
+        foto(v, sala, QStringLiteral("5555555555555555"), 5);
+        foto(v, quarto, QStringLiteral("9999999999999999"), 40);
+        const QString id = Vistorias::acrescentarFoto(v, sala, gravarImagem(pasta(), QStringLiteral("c.jpg"), imagem(640, 480, 9)));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT ordem FROM vistoria_fotos WHERE id = ?"), {id}).toInt(), 6);
+        QCOMPARE(Vistorias::fotosDoComodo(v, sala).last(), id);
+    }
+
+    void entradasRuins_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("comeco");
+        QTest::newRow("texto com nome de jpg") << "texto" << "Não consegui abrir a imagem (";
+        QTest::newRow("jpeg cortado") << "cortado" << "Não consegui abrir a imagem (";
+        QTest::newRow("png cortado") << "pngcortado" << "Não consegui abrir a imagem (";
+        QTest::newRow("heic") << "heic" << "Não consegui abrir a imagem (";
+        QTest::newRow("arquivo que não existe") << "nenhum" << "Não consegui abrir a imagem (";
+        QTest::newRow("pasta das fotos ocupada") << "ocupada" << "Não consegui gravar a foto em ";
+    }
+    void entradasRuins()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, comeco);
+        QString arquivo = pasta() + QStringLiteral("/ruim.jpg");
+        QDir().mkpath(pasta());
+        QFile f(arquivo);
+        if (tipo == QLatin1String("texto")) {
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("isto não é uma foto\n");
+        } else if (tipo == QLatin1String("cortado")) {
+            const QByteArray b = jpegDe(imagem(1200, 900, 4));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(b.left(b.size() / 2));
+        } else if (tipo == QLatin1String("pngcortado")) {
+            QByteArray b;
+            QBuffer buf(&b);
+            buf.open(QIODevice::WriteOnly);
+            imagem(1200, 900, 4).save(&buf, "PNG");
+            arquivo = pasta() + QStringLiteral("/ruim.png");
+            QFile p(arquivo);
+            QVERIFY(p.open(QIODevice::WriteOnly));
+            p.write(b.left(b.size() / 2));
+        } else if (tipo == QLatin1String("heic")) {
+            arquivo = pasta() + QStringLiteral("/foto.heic");
+            QFile h(arquivo);
+            QVERIFY(h.open(QIODevice::WriteOnly));
+            h.write(QByteArrayLiteral("\x00\x00\x00\x18" "ftypheic\x00\x00\x00\x00mif1heic") + QByteArray(4000, '\x11'));
+        } else if (tipo == QLatin1String("nenhum")) {
+            arquivo = pasta() + QStringLiteral("/nao-existe.jpg");
+        } else if (tipo == QLatin1String("ocupada")) {
+            arquivo = gravarImagem(pasta(), QStringLiteral("boa.jpg"), imagem(640, 480, 5));
+            QDir().mkpath(banco->pasta() + QStringLiteral("/db/vistorias"));
+            QFile ocupa(Vistorias::pastaDasFotos(v)); // um arquivo no lugar da pasta
+            QVERIFY(ocupa.open(QIODevice::WriteOnly));
+        }
+        f.close();
+        QString erro;
+        QCOMPARE(Vistorias::acrescentarFoto(v, sala, arquivo, &erro), QString());
+        QVERIFY2(erro.startsWith(comeco), qPrintable(erro));
+        QVERIFY2(erro.endsWith(QLatin1Char('.')), qPrintable(erro));
+        if (tipo == QLatin1String("ocupada"))
+            QVERIFY(erro.contains(QDir::toNativeSeparators(Vistorias::pastaDasFotos(v))));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_fotos")), 0);
+    }
+
+    void webpAbre()
+    {
+        if (!QImageWriter::supportedImageFormats().contains("webp"))
+            QFAIL("falta o leitor de WebP (qt6-image-formats-plugins)");
+        const QString arquivo = gravarImagem(pasta(), QStringLiteral("foto.webp"), imagem(1000, 750, 6), "WEBP");
+        QString erro;
+        const QString id = Vistorias::acrescentarFoto(v, sala, arquivo, &erro);
+        QVERIFY2(!id.isEmpty(), qPrintable(erro));
+        QCOMPARE(QImage(Vistorias::arquivoFoto(v, id, false)).size(), QSize(480, 360));
+    }
+
+    void removerFoto()
+    {
+        const QString id = Vistorias::acrescentarFoto(v, sala, gravarImagem(pasta(), QStringLiteral("d.jpg"), imagem(640, 480, 10)));
+        QVERIFY(!id.isEmpty());
+        BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_pares (id_vistoria, foto_entrada) VALUES (?, ?)"), {v, id});
+        QVERIFY(Vistorias::removerFoto(v, id));
+        QVERIFY(!QFile::exists(Vistorias::arquivoFoto(v, id, true)));
+        QVERIFY(!QFile::exists(Vistorias::arquivoFoto(v, id, false)));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_fotos")), 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_pares")), 1);
+        // Sem a linha, os arquivos que sobraram com o nome dela saem do mesmo jeito
+        QFile sobra(Vistorias::arquivoFoto(v, id, false));
+        QVERIFY(sobra.open(QIODevice::WriteOnly));
+        sobra.close();
+        QVERIFY(Vistorias::removerFoto(v, id));
+        QVERIFY(!QFile::exists(sobra.fileName()));
+    }
+};
+
+QTEST_MAIN(TstVistoriaFotos)
+#include "tst_vistoriafotos.moc"
