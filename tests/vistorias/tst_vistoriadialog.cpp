@@ -4,6 +4,7 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 #include "usuarios/Usuarios.h"
+#include "vistorias/VistoriaCampo.h"
 #include "vistorias/VistoriaDialog.h"
 #include "vistorias/Vistorias.h"
 
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -237,6 +239,49 @@ private Q_SLOTS:
             QCOMPARE(t->cellWidget(0, 4)->isEnabled(), !trava);
             QVERIFY(comodos(e)->isEnabled());
             QVERIFY(bt(&e, "Laudo (PDF)")->isEnabled());
+        }
+    }
+
+    // Concluir com o link do celular aberto pergunta; "No" conclui sem buscar, "Yes" busca e, sem
+    // resposta do retransmissor, avisa que o link continua aberto (concluída do mesmo jeito)
+    void concluirComCelularAberto_data()
+    {
+        QTest::addColumn<QString>("resposta");
+        QTest::newRow("não") << "No";
+        QTest::newRow("sim") << "Yes";
+    }
+    void concluirComCelularAberto()
+    {
+        QFETCH(QString, resposta);
+        if (!modeloPronto())
+            QSKIP("à espera do modelo das vistorias");
+        BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo (id_vistoria, codigo, chave, link_base, expira_em) "
+                                        "VALUES (?, 'c0d1g0', 'AAAA', 'http://127.0.0.1:9/v', '2099-01-01T00:00:00Z')"),
+                         {kSaida});
+        if (!VistoriaCampo::sessaoDa(kSaida).existe)
+            QSKIP("à espera do link do celular");
+        VistoriaDialog e(nullptr, kSaida);
+        CaixaLida pergunta;
+        CaixaLida aviso;
+        Interacao::quandoModal(QStringLiteral("Vistoria concluída"), [&](QWidget *w) {
+            auto *caixa = qobject_cast<QMessageBox *>(w);
+            pergunta.apareceu = true;
+            pergunta.texto = caixa->text();
+            caixa->button(resposta == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        if (resposta == QLatin1String("Yes"))
+            Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
+        concluida(e)->setChecked(true);
+        QVERIFY(pergunta.apareceu);
+        QCOMPARE(pergunta.texto, QStringLiteral("Esta vistoria ainda está aberta no celular.\n\nBuscar agora o que o "
+                                                "vistoriador mandou e encerrar o link do celular?"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT concluida FROM vistorias WHERE id = ?"), {kSaida}).toInt(), 1);
+        QVERIFY(e.findChild<QLineEdit *>(QStringLiteral("vistoriador"))->isReadOnly());
+        if (resposta == QLatin1String("Yes")) {
+            QVERIFY(Interacao::esperar([&]() { return aviso.apareceu; }, 15000));
+            QCOMPARE(aviso.titulo, QStringLiteral("Celular"));
+            QVERIFY2(aviso.texto.endsWith(QStringLiteral("\n\nO link do celular continua aberto.")), qPrintable(aviso.texto));
+            QVERIFY(VistoriaCampo::sessaoDa(kSaida).existe);
         }
     }
 
