@@ -159,8 +159,7 @@ private Q_SLOTS:
     // A data vazia abre com hoje; o digitado e a data vão ao banco ao fechar com Esc
     void dataVaziaAbreComHojeEGravaAoFechar()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriaDialog e(nullptr, kSaida);
         QCOMPARE(e.findChild<QDateEdit *>(QStringLiteral("data"))->date(), QDate::currentDate());
         QCOMPARE(e.findChild<QLineEdit *>(QStringLiteral("vistoriador"))->text(), QStringLiteral("Rui"));
@@ -196,8 +195,7 @@ private Q_SLOTS:
         vistoria(12, QStringLiteral("saida"), 0);
         comodo(121, 12, 1, QStringLiteral("Sala"));
         item(1201, 121, 1, QStringLiteral("Piso"), QStringLiteral("ruim"));
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriaDialog e(nullptr, id);
         QTableWidget *t = itens(e);
         QStringList cabecalho;
@@ -219,8 +217,7 @@ private Q_SLOTS:
     // A trava: marca e desmarca, grava concluida, e tudo o que muda fica parado (a lista de cômodos não)
     void travaEDestrava()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriaDialog e(nullptr, kSaida);
         for (bool trava : {true, false}) {
             concluida(e)->setChecked(trava);
@@ -253,13 +250,11 @@ private Q_SLOTS:
     void concluirComCelularAberto()
     {
         QFETCH(QString, resposta);
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo (id_vistoria, codigo, chave, link_base, expira_em) "
                                         "VALUES (?, 'c0d1g0', 'AAAA', 'http://127.0.0.1:9/v', '2099-01-01T00:00:00Z')"),
                          {kSaida});
-        if (!VistoriaCampo::sessaoDa(kSaida).existe)
-            QSKIP("à espera do link do celular");
+        QVERIFY(VistoriaCampo::sessaoDa(kSaida).existe);
         VistoriaDialog e(nullptr, kSaida);
         CaixaLida pergunta;
         CaixaLida aviso;
@@ -288,8 +283,7 @@ private Q_SLOTS:
     // Quem só vê os contratos não muda nada: os botões que alteram somem e a tabela fica travada
     void somenteLeitura()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         QVERIFY(AcessoTeste::entrarComNivel(QStringLiteral("contratos"), 1));
         VistoriaDialog e(nullptr, kSaida);
         for (const QString &b : kTravaveis)
@@ -304,8 +298,7 @@ private Q_SLOTS:
     // O estado pior que na entrada fica em vermelho e vai ao resumo; o reparo grava e soma a cada mudança
     void estadoPiorEReparo()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriaDialog e(nullptr, kSaida);
         auto *estado = qobject_cast<QComboBox *>(itens(e)->cellWidget(0, 2));
         QVERIFY(estado);
@@ -343,8 +336,7 @@ private Q_SLOTS:
     // Cômodos: o novo fica escolhido com os itens do tipo, o renomeado continua escolhido, tirar pergunta
     void comodosNovoRenomearTirar()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriaDialog e(nullptr, kEntrada);
         Interacao::quandoModal<QInputDialog>([](QInputDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Novo cômodo"));
@@ -394,8 +386,7 @@ private Q_SLOTS:
     // Cinco arquivos, dois recusados: três entram, o cômodo mostra a contagem e uma caixa lista os dois
     void fotosComRecusasEContagem()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         QTemporaryDir pasta;
         QFile texto(pasta.path() + QStringLiteral("/nota.jpg"));
         QVERIFY(texto.open(QIODevice::WriteOnly));
@@ -405,8 +396,7 @@ private Q_SLOTS:
         const QStringList arquivos = {a, foto(pasta.path(), QStringLiteral("b.jpg"), 2), texto.fileName(),
                                       foto(pasta.path(), QStringLiteral("c.jpg"), 3), a};
         VistoriaDialog e(nullptr, kEntrada);
-        if (Vistorias::acrescentarFoto(kEntrada, 102, foto(pasta.path(), QStringLiteral("z.jpg"), 9)).isEmpty())
-            QSKIP("à espera das fotos das vistorias");
+        QVERIFY(!Vistorias::acrescentarFoto(kEntrada, 102, foto(pasta.path(), QStringLiteral("z.jpg"), 9)).isEmpty());
         CaixaLida aviso;
         Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
         e.porArquivosDeFoto(arquivos);
@@ -442,15 +432,12 @@ private Q_SLOTS:
     // configurada, "Assinar o laudo..." avisa e gera o laudo para assinar no papel
     void laudoGravaOCabecalhoAntes()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriaDialog e(nullptr, kEntrada);
         Interacao::substituir(e.findChild<QLineEdit *>(QStringLiteral("vistoriador")), QStringLiteral("Ana Lima"));
         Interacao::clicar(bt(&e, "Laudo (PDF)"));
         QCOMPARE(Vistorias::carregar(kEntrada).vistoriador, QStringLiteral("Ana Lima"));
         const int laudos = BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos"));
-        if (laudos == 0)
-            QSKIP("à espera dos laudos das vistorias");
         QCOMPARE(laudos, 1);
         QVERIFY(BancoTeste::valor(QStringLiteral("SELECT nome_arquivo FROM documentos_emitidos")).toString()
                     .startsWith(QStringLiteral("Vistoria de entrada - contrato 3 - ")));
@@ -468,8 +455,7 @@ private Q_SLOTS:
     // Com a chave da assinatura neste computador, o laudo guardado vai direto ao envio para assinar
     void assinarComAssinaturaConfigurada()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         Assinatura::salvarToken(QStringLiteral("chave-de-teste"));
         VistoriaDialog e(nullptr, kEntrada);
         bool enviou = false;
@@ -502,8 +488,7 @@ private Q_SLOTS:
         QFETCH(QString, situacao);
         QFETCH(QString, texto);
         QFETCH(QString, dica);
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         BancoTeste::exec(QStringLiteral("UPDATE vistorias SET id_doc_comparativo = 77 WHERE id = ?"), {kSaida});
         BancoTeste::exec(QStringLiteral("INSERT INTO assinaturas (id, id_documento, situacao, assinados, total) "
                                         "VALUES (1, 77, ?, 1, 2)"),
