@@ -117,6 +117,18 @@ def gerar(pasta):
     dt.modelspace().add_circle((0, 0), 5)
     dt.saveas(f"{pasta}/so_textos.dxf")
 
+    # Um loteamento em UTM (fuso 22): três lotes de 12 x 30 lado a lado, o do meio centrado em (700000, 7000000),
+    # os números dentro e o eixo da rua a 6 m da frente
+    du = ezdxf.new("R2018")
+    mu = du.modelspace()
+    for i, x in enumerate((699982, 699994, 700006)):
+        mu.add_lwpolyline([(x, 6999985), (x + 12, 6999985), (x + 12, 7000015), (x, 7000015)], close=True,
+                          dxfattribs={"layer": "Lotes"})
+        mu.add_text(str(i + 1), dxfattribs={"layer": "Numeros", "height": 2}).set_placement(
+            (x + 6, 7000000), align=TextEntityAlignment.MIDDLE_CENTER)
+    mu.add_line((699900, 6999979), (700100, 6999979), dxfattribs={"layer": "EIXO_RUAS"})
+    du.saveas(f"{pasta}/loteamento_utm.dxf")
+
     # Latitude e longitude do PROJ, nas zonas 18 a 25 (EPSG:31978 a 31985), por toda a largura útil
     from pyproj import Transformer
     utm = []
