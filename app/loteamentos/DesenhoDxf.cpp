@@ -5,7 +5,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 // A leitura do DXF em texto: o espaço do modelo (LINE, ARC, LWPOLYLINE, POLYLINE com VERTEX e SEQEND,
@@ -183,12 +185,63 @@ void terminarPolyline(Estado &e)
     e.bulges.clear();
 }
 
+// Um número em notação C (ponto decimal), inteiro no texto: "1,5", "12 m", "nan" e "inf" não são números.
+// Direto dos caracteres, sem o caminho do QLocale (que é a maior parte do tempo num DXF de milhões de linhas).
+bool paraDouble(QStringView v, double *saida)
+{
+    v = v.trimmed();
+    if (v.startsWith(QLatin1Char('+')))
+        v = v.mid(1);
+    if (v.isEmpty() || v.size() > 64)
+        return false;
+    char buf[64];
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t c = v.at(i).unicode();
+        if (c > 127)
+            return false;
+        buf[i] = char(c);
+    }
+    const char *fim = buf + v.size();
+    const auto r = std::from_chars(buf, fim, *saida);
+    return r.ec == std::errc() && r.ptr == fim && std::isfinite(*saida);
+}
+
+// Um inteiro de 32 bits em base 10 (o código de grupo e os sinalizadores)
+bool paraInt(QStringView v, int *saida)
+{
+    v = v.trimmed();
+    if (v.isEmpty())
+        return false;
+    bool negativo = false;
+    qsizetype i = 0;
+    if (v.at(0) == QLatin1Char('-') || v.at(0) == QLatin1Char('+')) {
+        negativo = v.at(0) == QLatin1Char('-');
+        i = 1;
+    }
+    if (i == v.size())
+        return false;
+    qint64 n = 0;
+    for (; i < v.size(); ++i) {
+        const char16_t c = v.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        n = n * 10 + (c - u'0');
+        if (n > qint64(std::numeric_limits<int>::max()) + 1)
+            return false;
+    }
+    if (negativo)
+        n = -n;
+    if (n > std::numeric_limits<int>::max() || n < std::numeric_limits<int>::min())
+        return false;
+    *saida = int(n);
+    return true;
+}
+
 // Um número do desenho: o que não é número (ou é "nan", "inf") marca a linha do erro
 double numero(Estado &e, const Par &p)
 {
-    bool ok = false;
-    const double v = p.valor.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) {
+    double v = 0;
+    if (!paraDouble(p.valor, &v)) {
         if (e.linhaDoErro == 0)
             e.linhaDoErro = p.linha;
         return 0;
@@ -198,9 +251,8 @@ double numero(Estado &e, const Par &p)
 
 int inteiro(const Par &p)
 {
-    bool ok = false;
-    const int v = p.valor.trimmed().toInt(&ok);
-    return ok ? v : 0;
+    int v = 0;
+    return paraInt(p.valor, &v) ? v : 0;
 }
 
 QString limparMtext(QString t)
@@ -469,9 +521,8 @@ bool DesenhoDxf::ler(const QString &caminho, Arquivo *arquivo, QString *erro)
         const qsizetype numeroDoCodigo = numeroLinha;
         if (!proximaLinha(&linhaValor))
             break; // uma última linha sem par fica de fora
-        bool ok = false;
-        const int codigo = linhaCodigo.trimmed().toInt(&ok);
-        if (!ok)
+        int codigo = 0;
+        if (!paraInt(linhaCodigo, &codigo))
             return falhar(msgLinha.arg(numeroDoCodigo));
         if (linhaValor.endsWith(QLatin1Char('\r')))
             linhaValor.chop(1);
