@@ -4,9 +4,11 @@
 #include "Interacao.h"
 #include "loteamentos/ImportarDesenhoDialog.h"
 #include "loteamentos/Loteamentos.h"
+#include "loteamentos/LoteamentosTela.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -145,6 +147,30 @@ private slots:
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT frente_m FROM imoveis WHERE id = 102")).toDouble(), 0.0);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT origem FROM loteamento_desenho WHERE id_grupo = 5")).toString(),
                  QStringLiteral("desenho.dwg (camada Lotes)"));
+    }
+
+    void arquivoDeContornosPelaTela()
+    {
+        // O .json escolhido na tela vai direto para a gravação, sem o diálogo do DXF
+        const QString caminho = m_dir.filePath(QStringLiteral("contornos.json"));
+        QFile f(caminho);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\"formato\":\"tarvelo-loteamento\",\"origem\":\"c.json\",\"lotes\":[{\"quadra\":\"A\",\"lote\":\"01\","
+                "\"pontos\":[[0,0],[10,0],[10,10]]},{\"quadra\":\"B\",\"lote\":\"1\",\"pontos\":[[0,0],[10,0],[10,10]]}]}");
+        f.close();
+        Interacao::quandoModal<QFileDialog>([&](QFileDialog *d) {
+            d->selectFile(caminho);
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        Interacao::CaixaLida lida;
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        QVERIFY(LoteamentosTela::importarDesenho(nullptr, 5));
+        QCOMPARE(lida.titulo, QStringLiteral("Desenho dos lotes"));
+        QCOMPARE(lida.texto, QStringLiteral("✅ 1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da "
+                                            "situação; a localização (latitude e longitude) de cada um foi para o cadastro do imóvel.\n\n"
+                                            "Sem contorno no desenho (continuam com o marcador na imagem da planta): A2, A3, A4.\n\n"
+                                            "No desenho, mas não cadastrados (Importar lotes / Novo lote): B1."));
+        QCOMPARE(Loteamentos::desenho(5).contornos.keys(), QList<int>({101}));
     }
 
     void recusas()
