@@ -239,18 +239,6 @@ Loteamentos::Loteamento Loteamentos::carregarLoteamento(int idGrupo)
     return l;
 }
 
-Loteamentos::Desenho Loteamentos::desenho(int idGrupo)
-{
-    Desenho d;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM lote_contorno c JOIN imoveis i ON i.id = c.id_imovel "
-                             "WHERE i.id_grupo = ? AND i.ativo = 1 AND COALESCE(c.pontos, '') <> ''"));
-    q.addBindValue(idGrupo);
-    if (q.exec() && q.next())
-        d.contornos = q.value(0).toInt();
-    return d;
-}
-
 QList<int> Loteamentos::lotesSemVenda(int idGrupo)
 {
     QList<int> ids;

@@ -5,6 +5,11 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+// === desenho ===
+#include <QByteArray>
+#include <QPolygonF>
+#include <QStringList>
+// === fim desenho ===
 
 #include <vector>
 
@@ -55,11 +60,6 @@ public:
         bool temPlanta = false;
     };
 
-    struct Desenho
-    {
-        int contornos = 0; // lotes ativos com contorno
-    };
-
     static const QList<Situacao> &situacoes();
     static Situacao situacao(const QString &chave);
     static bool ehLoteamento(int idGrupo);
@@ -78,6 +78,21 @@ public:
     };
     static std::vector<LoteNaLista> lotesNaLista();
     static Loteamento carregarLoteamento(int idGrupo);
+    // === desenho ===
+    // O desenho importado: o contorno de cada lote ativo (pelo id do imóvel, 3 pontos ou mais) e as linhas do
+    // fundo da planta (2 pontos ou mais), nas coordenadas do desenho
+    struct Desenho
+    {
+        QHash<int, QPolygonF> contornos;
+        QList<QPolygonF> fundo;
+    };
     static Desenho desenho(int idGrupo);
+    // Grava o documento de contornos ("formato" "tarvelo-loteamento") numa transação só: os contornos, a
+    // latitude e a longitude, a frente e os fundos de cada lote e o fundo da planta. Sem nenhum lote que
+    // combine, nada fica gravado. contornos: quantos gravou; naoCadastrados: os do documento sem lote
+    // cadastrado; semContorno: os cadastrados que não receberam contorno deste documento.
+    static bool importarDesenho(int idGrupo, const QByteArray &dados, int *contornos, QStringList *naoCadastrados,
+                                QStringList *semContorno, QString *erro);
+    // === fim desenho ===
     static QList<int> lotesSemVenda(int idGrupo);
 };
