@@ -176,7 +176,7 @@ void TstMeuCadastroView::cadaAssuntoMostraSuaPagina()
                                   QStringLiteral("Itens de cobrança"), QStringLiteral("Nota fiscal"),
                                   QStringLiteral("Usuários"), QStringLiteral("Segurança"),
                                   QStringLiteral("Aparência"), QStringLiteral("Modelos de documentos"),
-                                  QStringLiteral("Sistema")};
+                                  QStringLiteral("Sistema"), QStringLiteral("Consulta de crédito")};
     QSet<QWidget *> vistas;
     for (const auto &assunto : MeuCadastroView::assuntos()) {
         tela.mostrarAssunto(assunto.second);

@@ -70,7 +70,10 @@ private slots:
         QTest::newRow("403 frase qualquer") << 403 << QByteArray("{\"message\":\"outra coisa\"}")
                                             << QStringLiteral("O SPC recusou o acesso (código 403): ");
         QTest::newRow("400 senha inválida") << 400 << QByteArray("{\"mensagem\":\"Senha inválida\"}") << senha;
-        QTest::newRow("400 bloqueada e inválida") << 400 << QByteArray("[{\"mensagem\":\"senha invalida, bloqueada\"}]") << bloqueado;
+        QTest::newRow("400 bloqueada e inválida") << 400 << QByteArray("{\"erros\":[{\"mensagem\":\"senha invalida, bloqueada\"}]}") << bloqueado;
+        // Uma lista no topo não é lida: sem objeto, sem frase
+        QTest::newRow("400 lista no topo") << 400 << QByteArray("[{\"mensagem\":\"senha invalida, bloqueada\"}]")
+                                           << QStringLiteral("O SPC não respondeu como esperado (código 400).");
         QTest::newRow("produto") << 400 << QByteArray("{\"descricao\":\"Operador nao possui acesso ao produto\"}")
                                  << QStringLiteral("Este operador não tem acesso ao produto configurado. Confira o código do produto "
                                                    "com a CDL (Configurações → Consulta de crédito).");
