@@ -3,6 +3,7 @@
 #include "FakeCredito.h"
 #include "Interacao.h"
 
+#include "backup/DbBackup.h"
 #include "comum/credito/ConsultaCreditoTelas.h"
 #include "credito/ConsultaCreditoBanco.h"
 #include "credito/ConsultaCreditoTela.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -151,10 +153,21 @@ private slots:
         QCOMPARE(g.consultadoEm,
                  QDateTime::fromMSecsSinceEpoch(1764590400000LL, Qt::UTC).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
-        // A senha e a credencial não estão no banco, no WAL, na cópia nem no log
+        // A senha e a credencial não estão no banco, no WAL, na cópia do dia nem no log
         const QByteArray banco = bytesDoBanco();
         QVERIFY(!banco.contains(m_senha.toUtf8()));
         QVERIFY(!banco.contains(credencial));
+        QString erroCopia;
+        QVERIFY2(DbBackup::executar(&erroCopia), qPrintable(erroCopia));
+        int arquivos = 0;
+        for (QDirIterator it(m_banco->pasta(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QVERIFY2(!bytes.contains(m_senha.toUtf8()) && !bytes.contains(credencial), qPrintable(f.fileName()));
+            ++arquivos;
+        }
+        QVERIFY(arquivos >= 2);
         const QString log = CapturaDeLog::mensagens().join(QLatin1Char('\n'));
         QVERIFY(!log.contains(m_senha));
         QVERIFY(!log.contains(QString::fromLatin1(credencial)));
