@@ -86,7 +86,7 @@ QString Anuncios::adicionarFoto(int idImovel, const QString &arquivo, QString *e
     {
         QFile f(arquivo);
         const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        if (bytes.startsWith("\xFF\xD8") && bytes.lastIndexOf("\xFF\xD9") < bytes.lastIndexOf("\xFF\xDA"))
+        if (jpegCortado(bytes))
             return falhar(QStringLiteral("Não consegui abrir a imagem (o arquivo está cortado: copie a foto de novo)."));
     }
     if (std::min(imagem.width(), imagem.height()) < 300)

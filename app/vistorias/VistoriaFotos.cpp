@@ -36,10 +36,7 @@ bool jpegInteiro(const QString &arquivo)
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = f.readAll();
-    const qsizetype varredura = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xDA"));
-    const qsizetype fim = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xD9"));
-    return varredura > 0 && fim > varredura;
+    return !Anuncios::jpegCortado(f.readAll());
 }
 
 } // namespace
