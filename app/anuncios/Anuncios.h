@@ -169,5 +169,8 @@ public:
     static QByteArray jpegLimpo(const class QImage &imagem, int maiorLado, int limiteBytes);
     // Verdadeiro salvo quando a leitura dos segmentos chega à imagem (SOS) sem passar por um APP1
     static bool temMetadados(const QByteArray &jpeg);
+    // Verdadeiro para um JPEG (começa em FF D8) cortado no meio: o último fim da imagem (FF D9) não vem
+    // depois do último começo de varredura (FF DA). Um JPEG assim ainda abre, com o que falta em cinza
+    static bool jpegCortado(const QByteArray &bytes);
     // === fim jpeg limpo ===
 };

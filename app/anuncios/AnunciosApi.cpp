@@ -5,6 +5,7 @@
 #include "banco/CfgApp.h"
 #include "banco/Transacao.h"
 #include "comum/documentos/ModelosDocumento.h"
+#include "comuns/Arquivos.h"
 #include "usuarios/Usuarios.h"
 
 #include <QBuffer>
@@ -20,7 +21,6 @@
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QUrl>
@@ -347,8 +347,7 @@ void baixarProxima(const std::shared_ptr<Baixa> &b)
         if (aceito && grande)
             aceito = Anuncios::idDaFoto(corpo) == idFoto;
         if (aceito) {
-            QSaveFile f(Anuncios::arquivoFoto(b->idImovel, idFoto, grande));
-            if (!f.open(QIODevice::WriteOnly) || f.write(corpo) != corpo.size() || !f.commit())
+            if (!Arquivos::gravarInteiro(Anuncios::arquivoFoto(b->idImovel, idFoto, grande), corpo))
                 ++b->falhas;
         } else {
             ++b->falhas;

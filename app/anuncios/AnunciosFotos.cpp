@@ -1,6 +1,7 @@
 #include "anuncios/Anuncios.h"
 
 #include "banco/DbLocal.h"
+#include "comuns/Arquivos.h"
 #include "usuarios/Usuarios.h"
 
 #include <QCryptographicHash>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -25,19 +25,6 @@ void marcarAlterado(int idImovel)
     q.addBindValue(agora());
     q.addBindValue(idImovel);
     q.exec();
-}
-
-// Grava por um nome temporário: um arquivo pela metade nunca fica com o nome da foto
-bool gravar(const QString &caminho, const QByteArray &bytes)
-{
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
 }
 
 } // namespace
@@ -99,7 +86,7 @@ QString Anuncios::adicionarFoto(int idImovel, const QString &arquivo, QString *e
     {
         QFile f(arquivo);
         const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        if (bytes.startsWith("\xFF\xD8") && bytes.lastIndexOf("\xFF\xD9") < bytes.lastIndexOf("\xFF\xDA"))
+        if (jpegCortado(bytes))
             return falhar(QStringLiteral("Não consegui abrir a imagem (o arquivo está cortado: copie a foto de novo)."));
     }
     if (std::min(imagem.width(), imagem.height()) < 300)
@@ -116,7 +103,8 @@ QString Anuncios::adicionarFoto(int idImovel, const QString &arquivo, QString *e
     QDir().mkpath(pastaDasFotos(idImovel));
     for (const bool g : {true, false}) {
         const QString caminho = arquivoFoto(idImovel, id, g);
-        if (!gravar(caminho, g ? grande : pequena))
+        // Por um nome temporário: um arquivo pela metade nunca fica com o nome da foto
+        if (!Arquivos::gravarInteiro(caminho, g ? grande : pequena))
             return falhar(QStringLiteral("Não consegui gravar a foto em ") + QDir::toNativeSeparators(caminho)
                           + QStringLiteral("."));
     }

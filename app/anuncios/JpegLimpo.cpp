@@ -29,6 +29,15 @@ bool Anuncios::temMetadados(const QByteArray &jpeg)
     }
 }
 
+bool Anuncios::jpegCortado(const QByteArray &bytes)
+{
+    if (!bytes.startsWith(QByteArrayLiteral("\xFF\xD8")))
+        return false;
+    const qsizetype varredura = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xDA"));
+    const qsizetype fim = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xD9"));
+    return varredura < 0 || fim < varredura;
+}
+
 QByteArray Anuncios::jpegLimpo(const QImage &imagem, int maiorLado, int limiteBytes)
 {
     if (imagem.isNull() || maiorLado <= 0 || limiteBytes <= 0)

@@ -6,6 +6,7 @@
 #include "banco/DbLocal.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "comuns/Arquivos.h"
 #include "usuarios/Usuarios.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -610,9 +610,7 @@ void baixarVersao(QNetworkAccessManager *rede, const QString &token, const QStri
             fim(false, QStringLiteral("O arquivo baixado não confere (download incompleto ou corrompido). Tente de novo."));
             return;
         }
-        QSaveFile arquivo(destino);
-        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(corpo) != corpo.size() || !arquivo.commit()) {
-            arquivo.cancelWriting();
+        if (!Arquivos::gravarInteiro(destino, corpo)) {
             fim(false, QStringLiteral("Não foi possível gravar o arquivo baixado."));
             return;
         }

@@ -1,11 +1,12 @@
 #include "backup/FolhaRecuperacao.h"
 
+#include "comuns/Arquivos.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTextDocument>
 #include <QVariant>
@@ -86,10 +87,7 @@ bool gravarPdf(const QString &caminho, const QString &html)
     }
     if (bytes.isEmpty())
         return false;
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size())
-        return false;
-    return arquivo.commit();
+    return Arquivos::gravarInteiro(caminho, bytes);
 }
 
 } // namespace FolhaRecuperacao

@@ -5,6 +5,7 @@
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
 #include "banco/Transacao.h"
+#include "comuns/Arquivos.h"
 #include "comuns/Dinheiro.h"
 #include "imoveis/Imoveis.h"
 #include "usuarios/Usuarios.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -287,11 +287,8 @@ void baixarFotos(qint64 idChamado, QStringList nomes, std::function<void()> cont
         rede(), "GET", QStringLiteral("/v1/portal/fotos/") + segmento(nome), QByteArray(), {},
         [idChamado, nome, nomes, continuar](int status, const QByteArray &bytes, const QJsonObject &, const QString &) {
             if (status == 200 && !bytes.isEmpty() && pareceImagem(bytes)) {
-                if (QDir().mkpath(pastaDasFotos(idChamado))) {
-                    QSaveFile arquivo(caminhoDaFoto(idChamado, nome));
-                    if (arquivo.open(QIODevice::WriteOnly) && arquivo.write(bytes) == bytes.size())
-                        arquivo.commit();
-                }
+                if (QDir().mkpath(pastaDasFotos(idChamado)))
+                    Arquivos::gravarInteiro(caminhoDaFoto(idChamado, nome), bytes);
             } else if (status == 404) {
                 esquecerFoto(idChamado, nome);
             }

@@ -1,6 +1,7 @@
 #include "informes/Dimob.h"
 
 #include "banco/CfgApp.h"
+#include "comuns/Arquivos.h"
 #include "informes/InformeIr.h"
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -118,15 +118,8 @@ void Dimob::abrirDialogo(QWidget *pai, int ano)
         if (caminho.isEmpty())
             return;
         // Grava num arquivo à parte e só troca no fim: um arquivo que já existia nunca fica pela metade
-        QSaveFile arquivo(caminho);
-        bool ok = arquivo.open(QIODevice::WriteOnly);
-        if (ok)
-            ok = arquivo.write(ultimo.arquivo) == ultimo.arquivo.size();
-        if (ok)
-            ok = arquivo.commit();
-        else
-            arquivo.cancelWriting();
-        if (ok) {
+        QString erro;
+        if (Arquivos::gravarInteiro(caminho, ultimo.arquivo, &erro)) {
             QMessageBox::information(
                 &dlg, QStringLiteral("DIMOB"),
                 QStringLiteral("✅ Arquivo gravado:\n") + QDir::toNativeSeparators(caminho) +
@@ -135,7 +128,7 @@ void Dimob::abrirDialogo(QWidget *pai, int ano)
                                    "marque a declaração de que as informações são verdadeiras: ela não vai no arquivo, e sem ela a "
                                    "Receita não deixa gravar a declaração para entrega."));
         } else {
-            QMessageBox::critical(&dlg, QStringLiteral("DIMOB"), QStringLiteral("Não foi possível gravar o arquivo:\n") + arquivo.errorString());
+            QMessageBox::critical(&dlg, QStringLiteral("DIMOB"), QStringLiteral("Não foi possível gravar o arquivo:\n") + erro);
         }
     };
     QObject::connect(conferirBt, &QPushButton::clicked, &dlg, conferir);

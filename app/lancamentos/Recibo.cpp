@@ -1,5 +1,6 @@
 #include "lancamentos/Recibo.h"
 
+#include "comuns/Arquivos.h"
 #include "comuns/Dinheiro.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Cobrancas.h"
@@ -19,7 +20,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStringList>
@@ -196,14 +196,7 @@ bool Recibo::gravar(const QString &caminho, const QString &html, QString *erro)
             *erro = QStringLiteral("Não foi possível gerar o PDF do recibo.");
         return false;
     }
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit()) {
-        if (erro)
-            *erro = arquivo.errorString();
-        arquivo.cancelWriting();
-        return false;
-    }
-    return true;
+    return Arquivos::gravarInteiro(caminho, bytes, erro);
 }
 
 void Recibo::emitir(QWidget *parent, int idLancamento)

@@ -12,13 +12,13 @@
 
 #include "api/ApiHttp.h"
 #include "banco/Transacao.h"
+#include "comuns/Arquivos.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -428,8 +428,7 @@ bool lerEntrada(const Ptr &c, const Entrada &entrada, const QByteArray &bytes, Q
     if (entrada.tipo == QLatin1String("foto")) {
         const QString arquivo = Interno::arquivoDoCelular(s.id_vistoria, entrada.id);
         QDir().mkpath(Vistorias::pastaDasFotos(s.id_vistoria));
-        QSaveFile f(arquivo);
-        if (!f.open(QIODevice::WriteOnly) || f.write(claro) != claro.size() || !f.commit()) {
+        if (!Arquivos::gravarInteiro(arquivo, claro)) {
             *mensagem = QStringLiteral("Não consegui gravar a foto do celular em ") + QDir::toNativeSeparators(arquivo);
             return false;
         }

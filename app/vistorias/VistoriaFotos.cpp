@@ -6,6 +6,7 @@
 
 #include "anuncios/Anuncios.h"
 #include "banco/DbLocal.h"
+#include "comuns/Arquivos.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -14,7 +15,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -36,23 +36,7 @@ bool jpegInteiro(const QString &arquivo)
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = f.readAll();
-    const qsizetype varredura = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xDA"));
-    const qsizetype fim = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xD9"));
-    return varredura > 0 && fim > varredura;
-}
-
-// Grava por inteiro ou nada: a cópia que já existia com o mesmo nome nunca fica pela metade
-bool gravarInteiro(const QString &caminho, const QByteArray &bytes)
-{
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return !Anuncios::jpegCortado(f.readAll());
 }
 
 } // namespace
@@ -150,7 +134,8 @@ QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &
     QDir().mkpath(pastaDasFotos(idVistoria));
     for (const auto &copia : {qMakePair(true, &grande), qMakePair(false, &pequena)}) {
         const QString caminho = arquivoFoto(idVistoria, id, copia.first);
-        if (!gravarInteiro(caminho, *copia.second))
+        // Por inteiro ou nada: a cópia que já existia com o mesmo nome nunca fica pela metade
+        if (!Arquivos::gravarInteiro(caminho, *copia.second))
             return falha(QStringLiteral("Não consegui gravar a foto em %1.").arg(QDir::toNativeSeparators(caminho)));
     }
 

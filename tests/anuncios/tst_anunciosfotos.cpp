@@ -220,6 +220,23 @@ private slots:
         QTEST(Anuncios::temMetadados(bytes), "tem");
     }
 
+    void jpegCortado_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("cortado");
+        QTest::newRow("inteiro") << QByteArray("\xFF\xD8\xFF\xDA\x00\x02\x11\x22\xFF\xD9", 10) << false;
+        QTest::newRow("sem o fim") << QByteArray("\xFF\xD8\xFF\xDA\x00\x02\x11\x22", 8) << true;
+        QTest::newRow("fim só antes da última varredura")
+            << QByteArray("\xFF\xD8\xFF\xDA\x00\x02\xFF\xD9\xFF\xDA\x00\x02\x11", 13) << true;
+        QTest::newRow("sem varredura") << QByteArray("\xFF\xD8\xFF\xE0\x00\x04\x00\x00", 8) << true;
+        QTest::newRow("não é JPEG") << QByteArray("\x89PNG\r\n\x1a\n\xFF\xDA", 10) << false;
+    }
+    void jpegCortado()
+    {
+        QFETCH(QByteArray, bytes);
+        QTEST(Anuncios::jpegCortado(bytes), "cortado");
+    }
+
 private:
     static QByteArray DadosAnuncios_ler(const QString &caminho)
     {

@@ -2,6 +2,7 @@
 #include "BancoTeste.h"
 #include "CapturaDeLog.h"
 #include "FakeWebApi.h"
+#include "SessaoDoCofre.h"
 
 #include "api/ApiHttp.h"
 #include "backup/BackupNuvem.h"
@@ -12,64 +13,15 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <unistd.h>
-
 // O cofre de verdade: o Secret Service do gnome-keyring numa sessão D-Bus só deste teste, com
-// HOME e pastas XDG temporárias, para nunca tocar o chaveiro de quem roda os testes.
+// HOME e pastas XDG temporárias, para nunca tocar o chaveiro de quem roda os testes (SessaoDoCofre).
 namespace {
 
-const char *const kDentro = "TARVELO_COFRE_PRIVADO";
-const char *const kSenhaDoChaveiro = "tarvelo-teste";
 QString g_motivoParaPular;
-
-// Sai daqui para dentro de dbus-run-session com um gnome-keyring destravado; o processo de fora
-// é trocado pelo de dentro (exec), e o código de saída dele é o do teste.
-void entrarNaSessaoPrivada()
-{
-    if (qgetenv(kDentro) == "1")
-        return;
-    const QString dbus = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    const QString chaveiro = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-    if (dbus.isEmpty() || chaveiro.isEmpty()) {
-        g_motivoParaPular = QStringLiteral("dbus-run-session ou gnome-keyring-daemon não estão instalados "
-                                           "(pacotes dbus e gnome-keyring; ferramentas/testar.sh instala)");
-        return;
-    }
-    QTemporaryDir casa(QDir::tempPath() + QStringLiteral("/tarvelo-cofre-XXXXXX"));
-    casa.setAutoRemove(false); // quem apaga é o sh, quando o teste termina
-    qputenv("TARVELO_COFRE_CASA", casa.path().toUtf8());
-    qputenv("TARVELO_COFRE_SENHA", kSenhaDoChaveiro);
-    const QByteArray roteiro =
-        "c=\"$TARVELO_COFRE_CASA\"; "
-        "export HOME=\"$c/casa\" XDG_DATA_HOME=\"$c/dados\" XDG_CONFIG_HOME=\"$c/config\" "
-        "XDG_CACHE_HOME=\"$c/cache\" XDG_RUNTIME_DIR=\"$c/run\"; "
-        "mkdir -p \"$HOME\" \"$XDG_DATA_HOME\" \"$XDG_CONFIG_HOME\" \"$XDG_CACHE_HOME\" \"$XDG_RUNTIME_DIR\"; "
-        "chmod 700 \"$XDG_RUNTIME_DIR\"; "
-        "printf '%s' \"$TARVELO_COFRE_SENHA\" | \"" + chaveiro.toUtf8() + "\" --unlock --components=secrets >/dev/null; "
-        // O chaveiro sobe em segundo plano; o QtKeychain decide uma vez só se há cofre, então o
-        // teste só começa quando o Secret Service já tem dono no barramento (até uns 10 s)
-        "i=0; while [ $i -lt 100 ] && ! dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-        "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; "
-        "do sleep 0.1; i=$((i+1)); done; "
-        "TARVELO_COFRE_PRIVADO=1 \"$0\" \"$@\"; r=$?; rm -rf \"$c\"; exit $r";
-    QList<QByteArray> args = {dbus.toUtf8(), "--", "sh", "-c", roteiro,
-                              QCoreApplication::applicationFilePath().toUtf8()};
-    const QStringList meus = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < meus.size(); ++i)
-        args.append(meus.at(i).toUtf8());
-    QList<char *> argv;
-    for (QByteArray &a : args)
-        argv.append(a.data());
-    argv.append(nullptr);
-    fflush(stdout);
-    execv(args.first().constData(), argv.data());
-    g_motivoParaPular = QStringLiteral("não consegui entrar na sessão D-Bus própria do teste");
-}
 
 // Os rótulos dos itens do chaveiro "login", lidos pelo próprio D-Bus
 QStringList rotulosNoChaveiro()
@@ -106,7 +58,7 @@ class TstCofre : public QObject
 {
     Q_OBJECT
 public:
-    TstCofre() { entrarNaSessaoPrivada(); }
+    TstCofre() { g_motivoParaPular = SessaoDoCofre::entrar(); }
 
 private slots:
     void initTestCase();
@@ -124,7 +76,7 @@ private slots:
 
 void TstCofre::initTestCase()
 {
-    if (qgetenv(kDentro) != "1")
+    if (!g_motivoParaPular.isEmpty())
         QSKIP(qPrintable(g_motivoParaPular));
     // O chaveiro tem de responder de verdade aqui: sem isso o teste não prova nada.
     bool semCofre = false;
