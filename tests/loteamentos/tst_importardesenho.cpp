@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -159,7 +160,11 @@ private slots:
                 "\"pontos\":[[0,0],[10,0],[10,10]]},{\"quadra\":\"B\",\"lote\":\"1\",\"pontos\":[[0,0],[10,0],[10,10]]}]}");
         f.close();
         Interacao::quandoModal<QFileDialog>([&](QFileDialog *d) {
-            d->selectFile(caminho);
+            // selectFile não escreve o nome quando o campo já tem o foco (com a máquina ocupada, às vezes tem):
+            // escreve direto no campo do nome
+            auto *campo = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(campo);
+            campo->setText(caminho);
             QMetaObject::invokeMethod(d, "accept");
         });
         Interacao::CaixaLida lida;
