@@ -12,6 +12,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <limits>
+#include <vector>
+
 namespace Crm {
 
 namespace {
@@ -123,6 +126,28 @@ int doisDigitos(const char *p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 
 bool ehDigito(char c) { return c >= '0' && c <= '9'; }
 
+// A hora local sem perguntar o fuso a cada valor: a conversão do sistema relê o arquivo do fuso a cada
+// chamada, e a lista tem dezenas de milhares de datas. A diferença para o UTC de cada hora de cada dia
+// fica guardada; a hora em que ela muda (horário de verão) segue pela conversão do sistema. A data sai
+// com a diferença fixa da hora local daquele instante: os mesmos campos, a mesma hora, o mesmo instante.
+QDateTime horaLocal(const QDate &data, const QTime &hora)
+{
+    static QHash<qint64, int> diferencas;
+    constexpr int kMuda = std::numeric_limits<int>::min();
+    const qint64 chave = data.toJulianDay() * 24 + hora.hour();
+    auto it = diferencas.constFind(chave);
+    if (it == diferencas.constEnd()) {
+        if (diferencas.size() > 200000)
+            diferencas.clear();
+        const QDateTime inicio(data, QTime(hora.hour(), 0, 0));
+        const QDateTime fim(data, QTime(hora.hour(), 59, 59));
+        const bool firme = inicio.isValid() && fim.isValid() && inicio.time().hour() == hora.hour()
+                           && fim.time().hour() == hora.hour() && inicio.offsetFromUtc() == fim.offsetFromUtc();
+        it = diferencas.insert(chave, firme ? inicio.offsetFromUtc() : kMuda);
+    }
+    return *it == kMuda ? QDateTime(data, hora) : QDateTime(data, hora, Qt::OffsetFromUTC, *it);
+}
+
 // "yyyy-MM-dd HH:mm:ss" sem passar pelo analisador de formatos (milhares por lista)
 QDateTime lerFormaDoBanco(const char *p, qsizetype n, bool *casou)
 {
@@ -137,13 +162,15 @@ QDateTime lerFormaDoBanco(const char *p, qsizetype n, bool *casou)
     if (!data.isValid() || !hora.isValid())
         return QDateTime();
     *casou = true;
-    return QDateTime(data, hora);
+    return horaLocal(data, hora);
 }
 
 struct Agregado
 {
     QByteArray ultimo;
     QByteArray proximo;
+    bool temUltimo = false;
+    bool temProximo = false;
 };
 
 } // namespace
@@ -196,8 +223,70 @@ QDateTime Interno::lerDataHora(QByteArrayView utf8)
     return casou ? dt : lerDataHora(QString::fromUtf8(utf8));
 }
 
+namespace {
+
+// O que cada caractere até U+00FF vira sozinho (decomposto, sem as marcas, em minúsculas); os brancos
+// ficam como espaço. Feita uma vez pela própria normalização do Qt, para os nomes do dia a dia não
+// passarem por ela um a um.
+struct TabelaLatina
+{
+    char16_t base[256];
+    bool branco[256];
+    TabelaLatina()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const QChar ch(char16_t(c), 0);
+            branco[c] = ch.isSpace();
+            QString t;
+            for (const QChar d : QString(QChar(char16_t(c))).normalized(QString::NormalizationForm_D))
+                if (d.category() != QChar::Mark_NonSpacing)
+                    t += d;
+            t = t.toLower();
+            base[c] = t.size() == 1 ? t.at(0).unicode() : char16_t(0);
+        }
+    }
+};
+
+const TabelaLatina &tabelaLatina()
+{
+    static const TabelaLatina t;
+    return t;
+}
+
+// Só quando cada caractere vira exatamente um (ou é branco); senão, o caminho geral
+bool normalizarLatino(const QString &texto, QString *saida)
+{
+    const TabelaLatina &t = tabelaLatina();
+    saida->reserve(texto.size());
+    bool branco = false;
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u > 0xff)
+            return false;
+        if (t.branco[u]) {
+            branco = !saida->isEmpty();
+            continue;
+        }
+        if (t.base[u] == 0)
+            return false;
+        if (branco) {
+            saida->append(QLatin1Char(' '));
+            branco = false;
+        }
+        saida->append(QChar(t.base[u]));
+    }
+    return true;
+}
+
+} // namespace
+
 QString normalizar(const QString &texto)
 {
+    {
+        QString latino;
+        if (normalizarLatino(texto, &latino))
+            return latino;
+    }
     bool ascii = true;
     for (const QChar c : texto)
         if (c.unicode() >= 0x80) {
@@ -326,24 +415,26 @@ QList<Interessado> listar(const QString &etapa, const QString &busca, bool soAbe
     const QString procura = normalizar(busca);
     const QString digitosDaBusca = digitos(busca);
     while (q.proxima()) {
-        Interessado i = lerInteressado(q);
+        // A busca olha só as quatro colunas antes de montar o registro inteiro
         if (!procura.isEmpty()) {
-            const bool casa = normalizar(i.nome).contains(procura) || normalizar(i.email).contains(procura)
-                              || (!digitosDaBusca.isEmpty() && digitos(i.celular).contains(digitosDaBusca))
-                              || normalizar(i.bairros).contains(procura);
+            const bool casa = normalizar(q.texto(1)).contains(procura) || normalizar(q.texto(3)).contains(procura)
+                              || (!digitosDaBusca.isEmpty() && digitos(q.texto(2)).contains(digitosDaBusca))
+                              || normalizar(q.texto(14)).contains(procura);
             if (!casa)
                 continue;
         }
-        lista.append(std::move(i));
+        lista.append(lerInteressado(q));
     }
     if (q.falhou())
         return {};
     if (lista.isEmpty())
         return lista;
 
-    // O último contato e o próximo compromisso de todos numa consulta agrupada; com poucos na lista
-    // (uma busca), só os deles
+    // O último contato e o próximo compromisso de todos numa leitura só de crm_atividades, agrupada aqui
+    // por interessado (o GROUP BY do SQLite, pelo índice de id_interessado, buscava linha a linha e
+    // custava dez vezes a leitura em sequência); com poucos na lista (uma busca), só as atividades deles
     const QString agora = Interno::agoraTexto();
+    const QByteArray agoraUtf8 = agora.toUtf8();
     QString filtro;
     if (lista.size() <= 500) {
         QStringList ids;
@@ -352,28 +443,78 @@ QList<Interessado> listar(const QString &etapa, const QString &busca, bool soAbe
             ids << QString::number(i.id);
         filtro = QStringLiteral(" WHERE id_interessado IN (%1)").arg(ids.join(QLatin1Char(',')));
     }
-    LeituraDireta a(QStringLiteral("SELECT id_interessado, MAX(CASE WHEN feito = 1 THEN em END), "
-                                   "MIN(CASE WHEN feito = 0 AND agendado_para >= ? THEN agendado_para END) "
-                                   "FROM crm_atividades%1 GROUP BY id_interessado")
-                        .arg(filtro));
-    a.ligar(1, agora);
-    QHash<int, Agregado> agregados;
-    agregados.reserve(lista.size());
-    while (a.proxima()) {
-        if (a.nulo(1) && a.nulo(2))
-            continue;
-        agregados.insert(int(a.inteiro(0)), Agregado{a.bytes(1).toByteArray(), a.bytes(2).toByteArray()});
+    LeituraDireta a(QStringLiteral("SELECT id_interessado, feito, em, agendado_para FROM crm_atividades%1").arg(filtro));
+    // Cada atividade acha o seu interessado pela posição na lista: os ids de um computador vêm em
+    // sequência, então um vetor do menor ao maior id basta; espalhados demais, um QHash
+    int menor = lista.first().id, maior = menor;
+    for (const Interessado &i : lista) {
+        menor = qMin(menor, i.id);
+        maior = qMax(maior, i.id);
     }
-    if (agregados.isEmpty())
-        return lista;
-    for (Interessado &i : lista) {
-        const auto it = agregados.constFind(i.id);
-        if (it == agregados.constEnd())
+    const qint64 faixa = qint64(maior) - menor + 1;
+    const bool porVetor = faixa <= qMax<qint64>(4 * lista.size(), 4096);
+    std::vector<int> posicaoNoVetor;
+    QHash<int, int> posicaoNoHash;
+    if (porVetor) {
+        posicaoNoVetor.assign(size_t(faixa), -1);
+        for (int k = 0; k < lista.size(); ++k)
+            posicaoNoVetor[size_t(lista.at(k).id - menor)] = k;
+    } else {
+        posicaoNoHash.reserve(lista.size());
+        for (int k = 0; k < lista.size(); ++k)
+            posicaoNoHash.insert(lista.at(k).id, k);
+    }
+    std::vector<Agregado> agregados(size_t(lista.size()));
+    while (a.proxima()) {
+        const qint64 id = a.inteiro(0);
+        int k = -1;
+        if (porVetor) {
+            if (id >= menor && id <= maior)
+                k = posicaoNoVetor[size_t(id - menor)];
+        } else {
+            k = posicaoNoHash.value(int(id), -1);
+        }
+        if (k < 0)
             continue;
-        i.ultimo_contato = Interno::lerDataHora(QByteArrayView(it->ultimo));
-        i.proximo_compromisso = Interno::lerDataHora(QByteArrayView(it->proximo));
+        const bool feito = a.inteiro(1) == 1;
+        if (feito ? a.nulo(2) : a.nulo(3))
+            continue;
+        const QByteArrayView valor = a.bytes(feito ? 2 : 3);
+        if (!feito && valor < QByteArrayView(agoraUtf8))
+            continue;
+        Agregado &g = agregados[size_t(k)];
+        if (feito) {
+            if (!g.temUltimo || valor > QByteArrayView(g.ultimo)) {
+                g.ultimo = valor.toByteArray();
+                g.temUltimo = true;
+            }
+        } else if (!g.temProximo || valor < QByteArrayView(g.proximo)) {
+            g.proximo = valor.toByteArray();
+            g.temProximo = true;
+        }
+    }
+    for (int k = 0; k < lista.size(); ++k) {
+        const Agregado &g = agregados[size_t(k)];
+        if (g.temUltimo)
+            lista[k].ultimo_contato = Interno::lerDataHora(QByteArrayView(g.ultimo));
+        if (g.temProximo)
+            lista[k].proximo_compromisso = Interno::lerDataHora(QByteArrayView(g.proximo));
     }
     return lista;
+}
+
+TextosDaBusca textosDaBusca(const Interessado &i)
+{
+    return {normalizar(i.nome), normalizar(i.email), digitos(i.celular), normalizar(i.bairros)};
+}
+
+bool casaNaBusca(const TextosDaBusca &t, const QString &buscaNormalizada, const QString &digitosDaBusca)
+{
+    if (buscaNormalizada.isEmpty())
+        return true;
+    return t.nome.contains(buscaNormalizada) || t.email.contains(buscaNormalizada)
+           || (!digitosDaBusca.isEmpty() && t.digitosDoCelular.contains(digitosDaBusca))
+           || t.bairros.contains(buscaNormalizada);
 }
 
 Interessado carregar(int id)

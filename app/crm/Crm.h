@@ -54,6 +54,15 @@ struct Interessado
 // Os interessados da etapa dada (ela vence o soAbertos), ou só os em aberto, ou todos; a busca olha
 // o nome, o e-mail, os dígitos do celular e os bairros. O alterado por último primeiro.
 QList<Interessado> listar(const QString &etapa, const QString &busca, bool soAbertos);
+// A busca da lista já preparada: os textos normalizados do interessado, para filtrar na memória uma
+// lista já lida (a tela filtra a cada tecla sem ler o banco de novo)
+struct TextosDaBusca
+{
+    QString nome, email, digitosDoCelular, bairros;
+};
+TextosDaBusca textosDaBusca(const Interessado &interessado);
+// Os mesmos quatro testes de listar: nome, e-mail, dígitos do celular (só quando a busca tem dígitos), bairros
+bool casaNaBusca(const TextosDaBusca &textos, const QString &buscaNormalizada, const QString &digitosDaBusca);
 // O interessado; o registro padrão (id 0) quando não existe
 Interessado carregar(int id);
 // Grava (inclui quando o id é 0) e devolve o id; 0 na falha, com o motivo em *erro

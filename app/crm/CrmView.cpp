@@ -150,6 +150,8 @@ CrmView::CrmView(QWidget *parent)
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->verticalHeader()->hide();
     m_tabela->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // A largura das colunas pelas primeiras linhas, não por milhares delas
+    m_tabela->horizontalHeader()->setResizeContentsPrecision(200);
     raiz->addWidget(m_tabela, 1);
 
     m_contagem = new QLabel(this);
@@ -187,7 +189,7 @@ CrmView::CrmView(QWidget *parent)
 
     connect(&SyncRede::instancia(), &SyncRede::dadosRecebidos, this, [this]() { carregar(idSelecionado()); });
     connect(m_filtro, &QComboBox::currentIndexChanged, this, [this]() { carregar(idSelecionado()); });
-    connect(m_busca, &QLineEdit::textChanged, this, [this]() { carregar(idSelecionado()); });
+    connect(m_busca, &QLineEdit::textChanged, this, [this]() { mostrarFiltrados(idSelecionado()); });
     connect(m_tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CrmView::atualizarBotoes);
     connect(m_tabela, &QTableView::doubleClicked, this, [this]() { m_btExibir->click(); });
     connect(m_btNovo, &QPushButton::clicked, this, [this]() { abrirFicha(0, true, false); });
@@ -216,7 +218,30 @@ void CrmView::carregar(int id)
 {
     const QString filtro = m_filtro->currentData().toString();
     const bool abertos = filtro == QLatin1String("#abertos");
-    QList<Crm::Interessado> lista = Crm::listar(abertos ? QString() : filtro, m_busca->text(), abertos);
+    m_lidos = Crm::listar(abertos ? QString() : filtro, QString(), abertos);
+    m_textos.clear();
+    mostrarFiltrados(id);
+}
+
+void CrmView::mostrarFiltrados(int id)
+{
+    const QString busca = Crm::normalizar(m_busca->text());
+    const QString digitosDaBusca = Crm::digitos(m_busca->text());
+    QList<Crm::Interessado> lista;
+    if (busca.isEmpty()) {
+        lista = m_lidos;
+    } else {
+        // Os textos normalizados só na primeira tecla depois de uma leitura: abrir a tela não paga por eles
+        if (m_textos.size() != size_t(m_lidos.size())) {
+            m_textos.clear();
+            m_textos.reserve(size_t(m_lidos.size()));
+            for (const Crm::Interessado &i : std::as_const(m_lidos))
+                m_textos.push_back(Crm::textosDaBusca(i));
+        }
+        for (qsizetype k = 0; k < m_lidos.size(); ++k)
+            if (Crm::casaNaBusca(m_textos[size_t(k)], busca, digitosDaBusca))
+                lista.append(m_lidos.at(k));
+    }
     const bool bloqueado = m_tabela->blockSignals(true);
     const bool selecaoBloqueada = m_tabela->selectionModel()->blockSignals(true);
     int linha = -1;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "comuns/TelaBase.h"
+#include "crm/Crm.h"
+
+#include <QList>
+#include <vector>
 
 class ModeloInteressados;
 class QComboBox;
@@ -24,8 +28,14 @@ public:
     void buscarDoSite(bool avisar);
 
 private:
+    // Filtra pela busca o que a última leitura trouxe e mostra (cada tecla da busca passa só por aqui)
+    void mostrarFiltrados(int id);
     void cadastrarEmPessoas();
     void excluir();
+
+    // A última leitura do filtro de etapa e os textos da busca de cada um, normalizados na primeira tecla
+    QList<Crm::Interessado> m_lidos;
+    std::vector<Crm::TextosDaBusca> m_textos;
 
     QComboBox *m_filtro = nullptr;
     QLineEdit *m_busca = nullptr;

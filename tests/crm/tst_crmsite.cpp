@@ -285,8 +285,11 @@ void TstCrmSite::consentimento()
     const Crm::Interessado i = Crm::listar(QString(), QString(), false).value(0);
     // O banco guarda até o segundo
     QCOMPARE(i.consentimento_em.isValid(), gravada.isValid());
-    if (gravada.isValid())
-        QCOMPARE(i.consentimento_em.toString(Qt::ISODate), gravada.toString(Qt::ISODate));
+    if (gravada.isValid()) {
+        QCOMPARE(i.consentimento_em.toSecsSinceEpoch(), gravada.toSecsSinceEpoch());
+        QCOMPARE(i.consentimento_em.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                 gravada.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
     QCOMPARE(i.consentimento_texto, textoGravado);
 }
 

@@ -1,7 +1,10 @@
 #include "suporte/BancoTeste.h"
+#include "suporte/FakeCrm.h"
 #include "suporte/Interacao.h"
 
+#include "banco/CfgApp.h"
 #include "cadastro/PainelInicio.h"
+#include "comum/cofre/TokenNoCofre.h"
 #include "comum/usuarios/OndrelUsuarios.h"
 #include "comuns/CampoValor.h"
 #include "comuns/FichaDialog.h"
@@ -12,6 +15,8 @@
 #include "usuarios/Usuarios.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +77,8 @@ private slots:
     void cadastrarEmPessoasPedeOsDoisNiveis();
     void excluirPelaLista();
     void cartaoDaAgenda();
+    void agendarPelaLista();
+    void buscaDoSiteAoAbrir();
 
 private:
     static int interessado(const QString &nome, const QString &etapa = QStringLiteral("novo"),
@@ -464,6 +471,77 @@ void TstCrmTelas::cartaoDaAgenda()
     QVERIFY(PainelInicio::cartoes().size() >= 1);
     QVERIFY(entrarCom({{QStringLiteral("crm"), 0}, {QStringLiteral("pessoas"), 3}}));
     QVERIFY(!PainelInicio::agendaDeHoje());
+}
+
+void TstCrmTelas::agendarPelaLista()
+{
+    const int id = interessado(QStringLiteral("Agenda"));
+    CrmView tela;
+    tela.carregar(id);
+    bool travada = false;
+    // A ficha abre travada e a visita por cima dela; agendada, a ficha fecha
+    Interacao::quandoModal(QStringLiteral("Agendar visita"), [&travada](QWidget *d) {
+        if (QWidget *ficha = Interacao::janelaAberta(QStringLiteral("Agenda")))
+            if (auto *f = ficha->findChild<CrmFicha *>())
+                travada = !f->editando();
+        Interacao::clicar(Interacao::botao(d, QStringLiteral("Agendar")));
+        QTimer::singleShot(0, [] {
+            if (auto *ficha = qobject_cast<QDialog *>(Interacao::janelaAberta(QStringLiteral("Agenda"))))
+                ficha->reject();
+        });
+    });
+    Interacao::clicar(botao(&tela, QStringLiteral("Agendar visita...")));
+    QVERIFY(travada);
+    QCOMPARE(Crm::carregar(id).etapa, QStringLiteral("visita"));
+    // A lista recarregou com a próxima visita e o mesmo interessado escolhido
+    auto *t = tela.findChild<QTableView *>();
+    QCOMPARE(tela.idSelecionado(), id);
+    QCOMPARE(celula(t, 0, 5), QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)).toString(QStringLiteral("dd/MM 'às' HH'h'mm")));
+    QCOMPARE(celula(t, 0, 3), QStringLiteral("Visita"));
+}
+
+void TstCrmTelas::buscaDoSiteAoAbrir()
+{
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QStringLiteral("tok"); }, {});
+    TokenNoCofre::esquecer();
+    FakeCrm site;
+    site.usarComoApi();
+    site.acrescentar({{QStringLiteral("id"), QStringLiteral("w1")}, {QStringLiteral("nome"), QStringLiteral("Do site")},
+                      {QStringLiteral("email"), QStringLiteral("site@exemplo.com")}});
+    {
+        // Sem os formulários ligados, abrir não busca
+        CrmView tela;
+        Interacao::CaixaLida nada;
+        Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &nada, 1000);
+        QTest::qWait(1000);
+        QVERIFY(!nada.apareceu);
+        QVERIFY(site.depois().isEmpty());
+    }
+    QVERIFY(CfgApp::salvar(QStringLiteral("anuncio_formularios"), QStringLiteral("1")));
+    {
+        CrmView tela;
+        Interacao::CaixaLida lida;
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        QVERIFY(Interacao::esperar([&lida] { return lida.apareceu; }, 15000));
+        QCOMPARE(lida.titulo, QStringLiteral("Interessados"));
+        QCOMPARE(lida.texto, QStringLiteral("1 interessado(s) novo(s) do site."));
+        QCOMPARE(tela.findChild<QTableView *>()->model()->rowCount(), 1);
+    }
+    {
+        // Nada novo: a busca ao abrir fica calada; o botão sempre responde
+        CrmView tela;
+        Interacao::CaixaLida nada;
+        Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &nada, 1500);
+        QVERIFY(Interacao::esperar([&site] { return site.confirmacoes().size() == 2; }, 15000));
+        // A resposta da confirmação encerra a busca; ela chega logo depois
+        QTest::qWait(1500);
+        QVERIFY(!nada.apareceu);
+        Interacao::CaixaLida lida;
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        Interacao::clicar(botao(&tela, QStringLiteral("Buscar do site")));
+        QVERIFY(Interacao::esperar([&lida] { return lida.apareceu; }, 15000));
+        QCOMPARE(lida.texto, QStringLiteral("Nenhum interessado novo do site."));
+    }
 }
 
 QTEST_MAIN(TstCrmTelas)
