@@ -432,7 +432,7 @@ void FichaGrupo::mostrarResumos()
                           .arg(porSituacao.value(s.chave))
                           .arg(s.nome.toLower());
         const bool planta = Loteamentos::carregarLoteamento(idAtual).temPlanta;
-        const int contornos = Loteamentos::desenho(idAtual).contornos;
+        const int contornos = int(Loteamentos::desenho(idAtual).contornos.size());
         QString texto = QStringLiteral("<b>%1 lotes</b>: %2<br>Planta: %3%4")
                             .arg(lotes.size())
                             .arg(partes.join(QStringLiteral(" · ")),
@@ -454,7 +454,7 @@ void FichaGrupo::atualizarBotoesDosLotes()
     const QString dicaAlterar = QStringLiteral("Para usar, clique em \"Alterar\".");
     m_planta->setEnabled(guardado);
     if (usavel) {
-        const bool temDesenho = Loteamentos::desenho(idAtual).contornos > 0;
+        const bool temDesenho = !Loteamentos::desenho(idAtual).contornos.isEmpty();
         const int semVenda = int(Loteamentos::lotesSemVenda(idAtual).size());
         m_importarLotes->setEnabled(semVenda == 0);
         m_importarLotes->setToolTip(semVenda > 0

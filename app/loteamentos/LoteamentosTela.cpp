@@ -73,7 +73,7 @@ bool LoteamentosTela::temAlgoParaLimpar(int idGrupo)
 {
     if (idGrupo < 1)
         return false;
-    if (Loteamentos::desenho(idGrupo).contornos > 0 || Loteamentos::carregarLoteamento(idGrupo).temPlanta
+    if (!Loteamentos::desenho(idGrupo).contornos.isEmpty() || Loteamentos::carregarLoteamento(idGrupo).temPlanta
         || !Loteamentos::lotesSemVenda(idGrupo).isEmpty())
         return true;
     for (const Loteamentos::Lote &l : Loteamentos::lotes(idGrupo))
