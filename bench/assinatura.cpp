@@ -82,10 +82,13 @@ bool montar(int documentos, int pedidos)
 
 qint64 abrirTela(int *linhas)
 {
-    return Medida::melhorUs([&] {
-        auto tela = std::make_unique<DocumentosView>();
-        *linhas = tela->findChild<QTableView *>()->model()->rowCount();
-    });
+    // Melhor de 15: a diferença entre duas aberturas é pequena perto do ruído de uma máquina ocupada
+    return Medida::melhorUs(
+        [&] {
+            auto tela = std::make_unique<DocumentosView>();
+            *linhas = tela->findChild<QTableView *>()->model()->rowCount();
+        },
+        15);
 }
 
 } // namespace

@@ -136,14 +136,6 @@ public:
     // O id de uma foto: os 16 primeiros dígitos hexadecimais do SHA-256 do arquivo grande
     static QString idDaFoto(const QByteArray &jpegGrande);
 
-    // === jpeg limpo ===
-    // JPEG sem metadados: reduzido (sem aumentar) até o maior lado caber, sobre fundo branco, na
-    // primeira qualidade de 85 a 40 (de 5 em 5) que cabe no limite de bytes; vazio quando não dá
-    static QByteArray jpegLimpo(const QImage &imagem, int ladoMaximo, int limiteBytes);
-    // Verdadeiro salvo quando a leitura dos segmentos chega à imagem (SOS) sem passar por um APP1
-    static bool temMetadados(const QByteArray &jpeg);
-    // === fim jpeg limpo ===
-
     // --- a vitrine ---
     static Vitrine vitrine();
     static void salvarVitrine(const Vitrine &vitrine);
@@ -171,4 +163,11 @@ public:
     // Os dígitos do WhatsApp da vitrine, com o 55 na frente quando cabe num número do Brasil
     static QString whatsappDaVitrine(const QString &texto);
     static QString soDigitos(const QString &texto);
+    // === jpeg limpo ===
+    // JPEG sem metadados: reduzido (sem aumentar) até o maior lado caber, sobre fundo branco, na
+    // primeira qualidade de 85 a 40 (de 5 em 5) que cabe no limite de bytes; vazio quando não dá
+    static QByteArray jpegLimpo(const class QImage &imagem, int maiorLado, int limiteBytes);
+    // Verdadeiro salvo quando a leitura dos segmentos chega à imagem (SOS) sem passar por um APP1
+    static bool temMetadados(const QByteArray &jpeg);
+    // === fim jpeg limpo ===
 };

@@ -96,10 +96,10 @@ QString Anuncios::adicionarFoto(int idImovel, const QString &arquivo, QString *e
     }
     // Um JPEG cortado no meio ainda se lê (a parte que falta sai cinza): sem o fim da imagem depois do último
     // começo de varredura, o arquivo não veio inteiro
-    if (leitor.format() == "jpeg") {
+    {
         QFile f(arquivo);
         const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        if (bytes.lastIndexOf("\xFF\xD9") < bytes.lastIndexOf("\xFF\xDA"))
+        if (bytes.startsWith("\xFF\xD8") && bytes.lastIndexOf("\xFF\xD9") < bytes.lastIndexOf("\xFF\xDA"))
             return falhar(QStringLiteral("Não consegui abrir a imagem (o arquivo está cortado: copie a foto de novo)."));
     }
     if (std::min(imagem.width(), imagem.height()) < 300)

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -145,6 +146,10 @@ AnunciosView::AnunciosView(QWidget *parent)
     m_tabela->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->verticalHeader()->hide();
+    // A largura das colunas pelo conteúdo olha as primeiras linhas, não as 1.500: os textos de cada coluna têm
+    // o mesmo feitio
+    m_tabela->horizontalHeader()->setResizeContentsPrecision(200);
+    m_tabela->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_tabela->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     layout->addWidget(m_tabela, 1);
     m_resumo = new QLabel;
@@ -205,8 +210,12 @@ AnunciosView::AnunciosView(QWidget *parent)
 
     atualizarVitrine();
     carregar();
-    conferirNoSite(false);
-    Anuncios::atualizarModelos(m_rede, [](bool, const QString &) {});
+    // A conferência calada e os modelos saem logo depois de a tela aparecer: preparar os pedidos não atrasa
+    // a lista na tela
+    QTimer::singleShot(0, this, [this]() {
+        conferirNoSite(false);
+        Anuncios::atualizarModelos(m_rede, [](bool, const QString &) {});
+    });
 }
 
 // Trocada de tela no meio de um envio: o cursor de ocupado não fica preso

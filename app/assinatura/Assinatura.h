@@ -123,7 +123,7 @@ public:
     // Confere os pedidos que aguardam (idDocumento 0 = todos), um de cada vez, e chama a conclusão
     // uma vez com quantos foram assinados nesta passada e as linhas do que aconteceu
     void conferirPendentes(FimDaConferencia fim, qint64 idDocumento = 0);
-    // Um passo da conferência: o primeiro id, e segue com o resto
+    // Um passo da conferência: o primeiro id, e segue com o resto (sem id que sobre, conclui na hora)
     void conferirUma(QList<long long> ids, int contagem, QList<QString> linhas, FimDaConferencia fim);
 
     // O arquivo assinado pode ir com a chave? Só para a origem (esquema, máquina, porta) do serviço.

@@ -159,6 +159,8 @@ struct ChaveDoComputador
 {
     QString conta; // a pasta de dados a que a chave em memória pertence
     QByteArray chave;
+    // Já se procurou e não havia: abrir não volta ao cofre a cada leitura (cada ida roda um laço local)
+    bool semChave = false;
 };
 
 ChaveDoComputador &memoria()
@@ -208,6 +210,8 @@ QByteArray chaveDoComputador(bool criar)
     const QString conta = contaNoCofre();
     if (m.conta == conta && m.chave.size() == kChave)
         return m.chave;
+    if (m.conta == conta && m.semChave && !criar)
+        return {};
 
     QByteArray chave;
     QString valor;
@@ -230,11 +234,10 @@ QByteArray chaveDoComputador(bool criar)
             qWarning() << "[VistoriaCampo] o cofre recusou a chave deste computador";
         }
     }
-    if (chave.size() == kChave) {
-        m.conta = conta;
-        m.chave = chave;
-    }
-    return chave;
+    m.conta = conta;
+    m.chave = chave.size() == kChave ? chave : QByteArray();
+    m.semChave = m.chave.isEmpty();
+    return m.chave;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "vistorias/ImovelDaVistoria.h"
 #include "usuarios/PermissoesTela.h"
 #include "usuarios/Usuarios.h"
+#include "vistorias/VistoriaCampo.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
@@ -108,6 +110,9 @@ VistoriaDialog::VistoriaDialog(QWidget *parent, int idVistoria)
     carregarComodos(0);
     aplicarTrava();
     mostrarSituacaoCelular();
+
+    if (VistoriaCampo::sessaoDa(m_vistoria.id).existe)
+        QTimer::singleShot(300, this, [this]() { receberDoCelular(false); });
 }
 
 QWidget *VistoriaDialog::montarCabecalho()
@@ -224,7 +229,35 @@ void VistoriaDialog::aplicarTrava()
 
 void VistoriaDialog::aoMarcarConcluida(bool marcada)
 {
-    Q_UNUSED(marcada);
+    if (marcada && VistoriaCampo::sessaoDa(m_vistoria.id).existe
+        && QMessageBox::question(this, QStringLiteral("Vistoria concluída"),
+                                 QStringLiteral("Esta vistoria ainda está aberta no celular.\n\nBuscar agora o que o "
+                                                "vistoriador mandou e encerrar o link do celular?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+               == QMessageBox::Yes) {
+        salvarCabecalho();
+        QPointer<VistoriaDialog> eu(this);
+        const int id = m_vistoria.id;
+        VistoriaCampo::receber(id, [eu, id](bool ok, const VistoriaCampo::Recebido &recebido, const QString &motivo) {
+            if (!eu)
+                return;
+            eu->recarregarCabecalho();
+            eu->carregarComodos(eu->comodoSelecionado());
+            if (!ok) {
+                QMessageBox::warning(eu, QStringLiteral("Celular"),
+                                     motivo + QStringLiteral("\n\nO link do celular continua aberto."));
+                return;
+            }
+            VistoriaCampo::encerrar(id, [eu, recebido](bool encerrou, const QString &porque) {
+                if (!eu)
+                    return;
+                eu->mostrarSituacaoCelular();
+                QMessageBox::information(eu, QStringLiteral("Celular"),
+                                         recebido.texto() + QStringLiteral("\n\n")
+                                             + (encerrou ? QStringLiteral("✅ O link do celular foi encerrado.") : porque));
+            });
+        });
+    }
     salvarCabecalho();
     aplicarTrava();
 }

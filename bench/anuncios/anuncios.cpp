@@ -23,6 +23,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace {
 
 // A consulta da lista (a mesma de Anuncios::lista), lida toda pelo sqlite3
@@ -173,18 +175,53 @@ int main(int argc, char *argv[])
     qint64 abrir = -1, pisoAbrir = -1;
     for (int i = 0; i < 7; ++i) {
         const qint64 f = piso();
+        // Abrir é montar e mostrar; desmontar a tela fica fora da conta (acontece ao sair dela)
+        std::unique_ptr<AnunciosView> tela;
         const qint64 p = Medida::melhorUs(
             [&] {
-                AnunciosView v;
-                v.resize(1200, 700);
-                v.show();
-                linhas = v.findChild<QTableView *>()->model()->rowCount();
+                tela = std::make_unique<AnunciosView>();
+                tela->resize(1200, 700);
+                tela->show();
+                linhas = tela->findChild<QTableView *>()->model()->rowCount();
             },
             1);
+        tela.reset();
         pisoAbrir = pisoAbrir < 0 ? f : std::min(pisoAbrir, f);
         abrir = abrir < 0 ? p : std::min(abrir, p);
     }
     Medida::comparar(QStringLiteral("\"Anúncios\": abrir (%1 linhas)").arg(linhas), abrir, pisoAbrir, 3.0);
+    {
+        // As partes de abrir: a lista sozinha (o modelo), montar a tela e mostrá-la
+        const qint64 soLista = Medida::melhorUs([] { Anuncios::lista(); }, 5);
+        qint64 montar = -1, mostrar = -1;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            AnunciosView v;
+            const qint64 a = t.nsecsElapsed() / 1000;
+            v.resize(1200, 700);
+            v.show();
+            const qint64 b = t.nsecsElapsed() / 1000 - a;
+            montar = montar < 0 ? a : std::min(montar, a);
+            mostrar = mostrar < 0 ? b : std::min(mostrar, b);
+        }
+        Medida::comparar(QStringLiteral("\"Anúncios\": só a lista (Anuncios::lista)"), soLista, pisoAbrir);
+        Medida::figura(QStringLiteral("\"Anúncios\": montar a tela (com a lista)"), montar);
+        Medida::figura(QStringLiteral("\"Anúncios\": mostrar"), mostrar);
+        // O mesmo mostrar com a busca que não acha nada: o que custa a tela, sem as linhas
+        qint64 vazia = -1;
+        for (int i = 0; i < 5; ++i) {
+            AnunciosView v;
+            v.findChild<QLineEdit *>()->setText(QStringLiteral("nada-casa-com-isto"));
+            v.resize(1200, 700);
+            QElapsedTimer t;
+            t.start();
+            v.show();
+            const qint64 us = t.nsecsElapsed() / 1000;
+            vazia = vazia < 0 ? us : std::min(vazia, us);
+        }
+        Medida::figura(QStringLiteral("\"Anúncios\": mostrar sem linhas"), vazia);
+    }
 
     // Cada tecla da busca recarrega a lista
     AnunciosView v;

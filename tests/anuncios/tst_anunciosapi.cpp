@@ -145,7 +145,13 @@ private slots:
                                                    QJsonObject{{QStringLiteral("id_local"), QStringLiteral("3")},
                                                                {QStringLiteral("codigo"), QStringLiteral("NAO")}},
                                                    QJsonObject{{QStringLiteral("codigo"), QStringLiteral("SEM_ID")}},
+                                                   QJsonObject{{QStringLiteral("id_local"), 4},
+                                                               {QStringLiteral("codigo"), QStringLiteral("FALHA")},
+                                                               {QStringLiteral("url"), QStringLiteral("https://falha")}},
                                                    QStringLiteral("nem objeto")}}});
+        // uma linha que o banco recusa não desfaz as outras (a lista vai numa transação só)
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa_4 BEFORE UPDATE ON anuncios WHEN NEW.id_imovel = 4 "
+                                                "BEGIN SELECT RAISE(ABORT, 'recusada'); END")));
         Fim fim;
         Anuncios::conferir(m_rede, fim.f());
         QTRY_COMPARE(fim.vezes, 1);

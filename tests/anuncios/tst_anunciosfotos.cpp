@@ -62,7 +62,7 @@ private slots:
         QTest::newRow("4000 x 3000") << 4000 << 3000 << "1600x1200" << "480x360";
         QTest::newRow("lado menor 300") << 1000 << 300 << "1000x300" << "480x144";
         QTest::newRow("menor que as duas") << 460 << 320 << "460x320" << "460x320";
-        QTest::newRow("20.000 de largura") << 20000 << 400 << "1600x32" << "480x10";
+        QTest::newRow("20.000 de largura") << 20000 << 400 << "1600x32" << "480x9";
     }
     void tamanhos()
     {

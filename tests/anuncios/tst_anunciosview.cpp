@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Interacao;
@@ -301,6 +302,41 @@ private slots:
             capas += f.capa ? 1 : 0;
         QCOMPARE(capas, 1);
         QVERIFY(a.fotos.at(2).capa);
+    }
+
+    // Pôr fotos: as que entram, as pequenas e as que não entram, numa mensagem só
+    void porFotosComRecusaEPequena()
+    {
+        DadosAnuncios::imovel(9, QStringLiteral("casa"));
+        QTemporaryDir dir;
+        const QString pequena = dir.filePath(QStringLiteral("pequena.png"));
+        const QString grande = dir.filePath(QStringLiteral("grande.png"));
+        const QString ruim = dir.filePath(QStringLiteral("ruim.jpg"));
+        QVERIFY(DadosAnuncios::imagem(1279, 700).save(pequena));
+        QVERIFY(DadosAnuncios::imagem(1280, 700).save(grande));
+        QFile f(ruim);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("não é foto");
+        f.close();
+        AnuncioFicha ficha(nullptr);
+        ficha.show();
+        ficha.abrir(9, false);
+        CaixaLida lida;
+        responderCaixa(QStringLiteral("OK"), &lida);
+        // o anúncio novo é salvo antes, sem perguntar nada
+        ficha.porArquivos({pequena, ruim, grande});
+        QVERIFY(lida.apareceu);
+        QCOMPARE(lida.titulo, QStringLiteral("Fotos"));
+        QVERIFY2(lida.texto.startsWith(QStringLiteral("2 foto(s) entraram.\n\nNão entraram:\nruim.jpg: Não consegui abrir a "
+                                                      "imagem (")),
+                 qPrintable(lida.texto));
+        QVERIFY2(lida.texto.endsWith(QStringLiteral("\n\nEstas fotos entraram, mas são pequenas e ficam sem nitidez na página do "
+                                                    "anúncio e no topo da vitrine (o bom é ter pelo menos 1280 pixels no lado "
+                                                    "maior, como sai do celular):\npequena.png (1279 pixels)")),
+                 qPrintable(lida.texto));
+        QCOMPARE(ficha.findChild<QListWidget *>(QStringLiteral("fotos"))->count(), 2);
+        QVERIFY(Anuncios::carregar(9).existe);
+        QVERIFY(ficha.findChild<QLabel *>(QStringLiteral("infoFotos"))->text().startsWith(QStringLiteral("2 de 20 fotos.")));
     }
 
     void vitrineDominioRecusado()

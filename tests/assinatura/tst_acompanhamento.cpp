@@ -269,6 +269,38 @@ private Q_SLOTS:
         QCOMPARE(situacao(1), QStringLiteral("assinado|1"));
     }
 
+    // Outra origem por HTTPS (direto ou por um desvio da origem do serviço): o arquivo vem, sem a chave
+    void outraOrigemHttps_data()
+    {
+        QTest::addColumn<bool>("desvio");
+        QTest::newRow("direto") << false;
+        QTest::newRow("desvio da origem do serviço") << true;
+    }
+    void outraOrigemHttps()
+    {
+        QFETCH(bool, desvio);
+        ArquivoHttps https;
+        QVERIFY2(https.ouvindo(), qPrintable(https.erro()));
+        ArquivoHttps::confiar();
+        https.pdf = assinado;
+        const QString la = https.endereco() + QStringLiteral("/arquivos/doc-a.pdf");
+        pedido(1, 11, "doc-a", "Contrato Ana", 1);
+        servico->documentos["doc-a"] = {1, 1, 0, desvio ? servico->desvio("doc-a", la) : la, {}};
+        const Fim f = passada();
+        QVERIFY2(*f.contagem == 1, qPrintable(f.texto));
+        QCOMPARE(https.comAutorizacao, QList<bool>({false}));
+        // O salto pela origem do serviço levou a chave; o de fora, não
+        int desvios = 0;
+        for (const FakeWebApi::Pedido &p : api->pedidos())
+            if (p.caminho.startsWith(QLatin1String("/desvio/"))) {
+                ++desvios;
+                QVERIFY(p.tem("authorization"));
+            }
+        QCOMPARE(desvios, desvio ? 1 : 0);
+        const qint64 copia = BancoTeste::valor("SELECT id_documento_assinado FROM assinaturas WHERE id = 1").toLongLong();
+        QCOMPARE(BancoTeste::valor("SELECT conteudo FROM documentos_emitidos WHERE id = ?", {copia}).toByteArray(), assinado);
+    }
+
     // Um id com aspas, chaves e brancos chega à consulta sem eles
     void idSeguro()
     {

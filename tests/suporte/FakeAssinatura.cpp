@@ -1,4 +1,12 @@
 #include "FakeAssinatura.h"
+#include "CertificadosTeste.h"
+#include "HttpDeTeste.h"
+
+#include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 
 #include <QFile>
 #include <QJsonArray>
@@ -188,4 +196,64 @@ bool FakeAssinatura::guardarDocumento(qint64 id, const QString &contexto, qint64
     q.addBindValue(conteudo.toByteArray().size());
     q.addBindValue(conteudo);
     return q.exec();
+}
+
+ArquivoHttps::ArquivoHttps(QObject *parent)
+    : QObject(parent)
+    , m_servidor(new QSslServer(this))
+{
+    const CertificadosTeste::Pki &pki = CertificadosTeste::pki();
+    if (!pki.ok) {
+        m_erro = pki.erro;
+        return;
+    }
+    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+    c.setLocalCertificateChain(QSslCertificate::fromData(CertificadosTeste::ler(pki.servidorCadeiaPem), QSsl::Pem));
+    c.setPrivateKey(QSslKey(CertificadosTeste::ler(pki.servidorChavePem), QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey));
+    c.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_servidor->setSslConfiguration(c);
+    connect(m_servidor, &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket *t = m_servidor->nextPendingConnection()) {
+            connect(t, &QTcpSocket::readyRead, this, [this, t] {
+                QByteArray &buf = m_buffers[t];
+                buf += t->readAll();
+                struct P
+                {
+                    QByteArray metodo;
+                    QString caminho, consulta;
+                    QHash<QByteArray, QByteArray> cabecalhos;
+                    QByteArray corpo;
+                    QByteArray cabecalho(const QByteArray &n) const { return cabecalhos.value(n.toLower()); }
+                } p;
+                if (HttpDeTeste::separarPedido(buf, &p) <= 0)
+                    return;
+                comAutorizacao.append(p.cabecalhos.contains("authorization"));
+                const bool achou = p.caminho.startsWith(QLatin1String("/arquivos/"));
+                const QByteArray corpo = achou ? pdf : QByteArray("{}");
+                t->write("HTTP/1.1 " + QByteArray(achou ? "200 OK" : "404 Not Found") + "\r\nContent-Type: "
+                         + (achou ? "application/pdf" : "application/json") + "\r\nContent-Length: "
+                         + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
+                t->disconnectFromHost();
+            });
+            connect(t, &QTcpSocket::disconnected, this, [this, t] {
+                m_buffers.remove(t);
+                t->deleteLater();
+            });
+        }
+    });
+    if (!m_servidor->listen(QHostAddress::LocalHost, 0))
+        m_erro = m_servidor->errorString();
+}
+
+ArquivoHttps::~ArquivoHttps() { m_servidor->close(); }
+
+bool ArquivoHttps::ouvindo() const { return m_servidor->isListening(); }
+
+QString ArquivoHttps::endereco() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_servidor->serverPort()); }
+
+void ArquivoHttps::confiar()
+{
+    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+    c.addCaCertificates(QSslCertificate::fromData(CertificadosTeste::ler(CertificadosTeste::pki().raizPem), QSsl::Pem));
+    QSslConfiguration::setDefaultConfiguration(c);
 }

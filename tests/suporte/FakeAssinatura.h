@@ -3,9 +3,11 @@
 #include "FakeWebApi.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -24,6 +26,30 @@
 //     servico.documentos["doc-1"].arquivo = servico.enderecoDoArquivo("doc-1");
 //
 // O estado é público: os testes leem e mexem nele direto.
+class QSslServer;
+
+// Uma origem HTTPS de fora (127.0.0.1, com o certificado do servidor da ICP de teste) que serve o
+// PDF assinado em "/arquivos/<id>.pdf" e anota se cada pedido levava Authorization. confiar() põe a
+// raiz de teste na configuração TLS padrão do processo, para o cliente aceitar o certificado.
+class ArquivoHttps final : public QObject
+{
+public:
+    explicit ArquivoHttps(QObject *parent = nullptr);
+    ~ArquivoHttps() override;
+    bool ouvindo() const;
+    QString erro() const { return m_erro; }
+    QString endereco() const; // "https://127.0.0.1:porta"
+    static void confiar();
+
+    QByteArray pdf;
+    QList<bool> comAutorizacao; // um por pedido que chegou
+
+private:
+    QSslServer *m_servidor;
+    QHash<QObject *, QByteArray> m_buffers;
+    QString m_erro;
+};
+
 class FakeAssinatura
 {
 public:

@@ -220,8 +220,8 @@ private Q_SLOTS:
     // O primeiro ponto é medido e guardado ao aparecer; os vereditos vão ao banco na hora
     void vereditosENavegacao()
     {
-        if (e1.isEmpty() || s1.isEmpty() || Vistorias::pares(kSaida).size() != 3)
-            QSKIP("à espera das fotos e dos pontos das vistorias");
+        QVERIFY(!e1.isEmpty() && !s1.isEmpty());
+        QCOMPARE(Vistorias::pares(kSaida).size(), 3);
         naTela(kSaida, [&](QDialog *t) {
             QCOMPARE(texto(t, "tituloPonto"), QStringLiteral("Ponto 1 de 3 · Sala"));
             const Linha medida = par(e1);
@@ -288,8 +288,8 @@ private Q_SLOTS:
     void trocaDaFoto()
     {
         const QString s2 = Vistorias::acrescentarFoto(kSaida, 111, foto(pasta->path(), 5));
-        if (s2.isEmpty() || Vistorias::pares(kSaida).size() != 3)
-            QSKIP("à espera das fotos e dos pontos das vistorias");
+        QVERIFY(!s2.isEmpty());
+        QCOMPARE(Vistorias::pares(kSaida).size(), 3);
         naTela(kSaida, [&](QDialog *t) {
             pontos(t)->setCurrentRow(1);
             QCOMPARE(Vistorias::pares(kSaida).at(1).fotoSaida, s2);
@@ -320,8 +320,8 @@ private Q_SLOTS:
     void travada()
     {
         BancoTeste::exec(QStringLiteral("UPDATE vistorias SET concluida = 1 WHERE id = ?"), {kSaida});
-        if (e1.isEmpty() || Vistorias::pares(kSaida).isEmpty())
-            QSKIP("à espera das fotos e dos pontos das vistorias");
+        QVERIFY(!e1.isEmpty());
+        QCOMPARE(Vistorias::pares(kSaida).size(), 3);
         naTela(kSaida, [&](QDialog *t) {
             for (const char *b : {"Igual", "Mudou", "Trocar a foto da saída..."})
                 QVERIFY2(!Interacao::botao(t, QString::fromUtf8(b))->isEnabled(), b);
@@ -348,8 +348,7 @@ private Q_SLOTS:
         vistoria(20, QStringLiteral("entrada"), 0);
         comodo(201, 20, 1, QStringLiteral("Sala"));
         vistoria(21, QStringLiteral("saida"), idBase);
-        if (Vistorias::carregar(21).id != 21)
-            QSKIP("à espera do modelo das vistorias");
+        QCOMPARE(Vistorias::carregar(21).id, 21);
         naTela(21, [&](QDialog *t) {
             QCOMPARE(texto(t, "tituloPonto"), titulo);
             QCOMPARE(pontos(t)->count(), 0);
@@ -371,8 +370,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, resposta);
         QFETCH(int, laudos);
-        if (e1.isEmpty() || Vistorias::pares(kSaida).size() != 3)
-            QSKIP("à espera das fotos e dos pontos das vistorias");
+        QVERIFY(!e1.isEmpty());
+        QCOMPARE(Vistorias::pares(kSaida).size(), 3);
         naTela(kSaida, [&](QDialog *t) {
             CaixaLida pergunta;
             CaixaLida aviso;
@@ -399,8 +398,6 @@ private Q_SLOTS:
             if (resposta == QLatin1String("Yes"))
                 QVERIFY(aviso.texto.startsWith(QStringLiteral("A assinatura digital ainda não está configurada")));
             const int guardados = BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos"));
-            if (laudos > 0 && guardados == 0)
-                QSKIP("à espera dos laudos das vistorias");
             QCOMPARE(guardados, laudos);
         });
     }
@@ -408,8 +405,8 @@ private Q_SLOTS:
     // Com a assinatura configurada: o laudo comparativo guardado vai ao envio, e fica na saída
     void aprovacaoComAssinaturaConfigurada()
     {
-        if (e1.isEmpty() || Vistorias::pares(kSaida).size() != 3)
-            QSKIP("à espera das fotos e dos pontos das vistorias");
+        QVERIFY(!e1.isEmpty());
+        QCOMPARE(Vistorias::pares(kSaida).size(), 3);
         Assinatura::salvarToken(QStringLiteral("chave-de-teste"));
         bool enviou = false;
         naTela(kSaida, [&](QDialog *t) {
@@ -444,8 +441,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, situacao);
         QFETCH(QString, texto);
-        if (Vistorias::carregar(kSaida).id != kSaida)
-            QSKIP("à espera do modelo das vistorias");
+        QCOMPARE(Vistorias::carregar(kSaida).id, kSaida);
         BancoTeste::exec(QStringLiteral("UPDATE vistorias SET id_doc_comparativo = 77 WHERE id = ?"), {kSaida});
         BancoTeste::exec(QStringLiteral("INSERT INTO assinaturas (id, id_documento, situacao, assinados, total) "
                                         "VALUES (1, 77, ?, 1, 3)"),

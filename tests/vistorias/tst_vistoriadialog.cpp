@@ -4,6 +4,7 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 #include "usuarios/Usuarios.h"
+#include "vistorias/VistoriaCampo.h"
 #include "vistorias/VistoriaDialog.h"
 #include "vistorias/Vistorias.h"
 
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -157,8 +159,7 @@ private Q_SLOTS:
     // A data vazia abre com hoje; o digitado e a data vão ao banco ao fechar com Esc
     void dataVaziaAbreComHojeEGravaAoFechar()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriaDialog e(nullptr, kSaida);
         QCOMPARE(e.findChild<QDateEdit *>(QStringLiteral("data"))->date(), QDate::currentDate());
         QCOMPARE(e.findChild<QLineEdit *>(QStringLiteral("vistoriador"))->text(), QStringLiteral("Rui"));
@@ -194,8 +195,7 @@ private Q_SLOTS:
         vistoria(12, QStringLiteral("saida"), 0);
         comodo(121, 12, 1, QStringLiteral("Sala"));
         item(1201, 121, 1, QStringLiteral("Piso"), QStringLiteral("ruim"));
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriaDialog e(nullptr, id);
         QTableWidget *t = itens(e);
         QStringList cabecalho;
@@ -217,8 +217,7 @@ private Q_SLOTS:
     // A trava: marca e desmarca, grava concluida, e tudo o que muda fica parado (a lista de cômodos não)
     void travaEDestrava()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriaDialog e(nullptr, kSaida);
         for (bool trava : {true, false}) {
             concluida(e)->setChecked(trava);
@@ -240,11 +239,51 @@ private Q_SLOTS:
         }
     }
 
+    // Concluir com o link do celular aberto pergunta; "No" conclui sem buscar, "Yes" busca e, sem
+    // resposta do retransmissor, avisa que o link continua aberto (concluída do mesmo jeito)
+    void concluirComCelularAberto_data()
+    {
+        QTest::addColumn<QString>("resposta");
+        QTest::newRow("não") << "No";
+        QTest::newRow("sim") << "Yes";
+    }
+    void concluirComCelularAberto()
+    {
+        QFETCH(QString, resposta);
+        QVERIFY(modeloPronto());
+        BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo (id_vistoria, codigo, chave, link_base, expira_em) "
+                                        "VALUES (?, 'c0d1g0', 'AAAA', 'http://127.0.0.1:9/v', '2099-01-01T00:00:00Z')"),
+                         {kSaida});
+        QVERIFY(VistoriaCampo::sessaoDa(kSaida).existe);
+        VistoriaDialog e(nullptr, kSaida);
+        CaixaLida pergunta;
+        CaixaLida aviso;
+        Interacao::quandoModal(QStringLiteral("Vistoria concluída"), [&](QWidget *w) {
+            auto *caixa = qobject_cast<QMessageBox *>(w);
+            pergunta.apareceu = true;
+            pergunta.texto = caixa->text();
+            caixa->button(resposta == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        if (resposta == QLatin1String("Yes"))
+            Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
+        concluida(e)->setChecked(true);
+        QVERIFY(pergunta.apareceu);
+        QCOMPARE(pergunta.texto, QStringLiteral("Esta vistoria ainda está aberta no celular.\n\nBuscar agora o que o "
+                                                "vistoriador mandou e encerrar o link do celular?"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT concluida FROM vistorias WHERE id = ?"), {kSaida}).toInt(), 1);
+        QVERIFY(e.findChild<QLineEdit *>(QStringLiteral("vistoriador"))->isReadOnly());
+        if (resposta == QLatin1String("Yes")) {
+            QVERIFY(Interacao::esperar([&]() { return aviso.apareceu; }, 15000));
+            QCOMPARE(aviso.titulo, QStringLiteral("Celular"));
+            QVERIFY2(aviso.texto.endsWith(QStringLiteral("\n\nO link do celular continua aberto.")), qPrintable(aviso.texto));
+            QVERIFY(VistoriaCampo::sessaoDa(kSaida).existe);
+        }
+    }
+
     // Quem só vê os contratos não muda nada: os botões que alteram somem e a tabela fica travada
     void somenteLeitura()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         QVERIFY(AcessoTeste::entrarComNivel(QStringLiteral("contratos"), 1));
         VistoriaDialog e(nullptr, kSaida);
         for (const QString &b : kTravaveis)
@@ -259,8 +298,7 @@ private Q_SLOTS:
     // O estado pior que na entrada fica em vermelho e vai ao resumo; o reparo grava e soma a cada mudança
     void estadoPiorEReparo()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriaDialog e(nullptr, kSaida);
         auto *estado = qobject_cast<QComboBox *>(itens(e)->cellWidget(0, 2));
         QVERIFY(estado);
@@ -298,8 +336,7 @@ private Q_SLOTS:
     // Cômodos: o novo fica escolhido com os itens do tipo, o renomeado continua escolhido, tirar pergunta
     void comodosNovoRenomearTirar()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriaDialog e(nullptr, kEntrada);
         Interacao::quandoModal<QInputDialog>([](QInputDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Novo cômodo"));
@@ -349,8 +386,7 @@ private Q_SLOTS:
     // Cinco arquivos, dois recusados: três entram, o cômodo mostra a contagem e uma caixa lista os dois
     void fotosComRecusasEContagem()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         QTemporaryDir pasta;
         QFile texto(pasta.path() + QStringLiteral("/nota.jpg"));
         QVERIFY(texto.open(QIODevice::WriteOnly));
@@ -360,8 +396,7 @@ private Q_SLOTS:
         const QStringList arquivos = {a, foto(pasta.path(), QStringLiteral("b.jpg"), 2), texto.fileName(),
                                       foto(pasta.path(), QStringLiteral("c.jpg"), 3), a};
         VistoriaDialog e(nullptr, kEntrada);
-        if (Vistorias::acrescentarFoto(kEntrada, 102, foto(pasta.path(), QStringLiteral("z.jpg"), 9)).isEmpty())
-            QSKIP("à espera das fotos das vistorias");
+        QVERIFY(!Vistorias::acrescentarFoto(kEntrada, 102, foto(pasta.path(), QStringLiteral("z.jpg"), 9)).isEmpty());
         CaixaLida aviso;
         Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
         e.porArquivosDeFoto(arquivos);
@@ -397,15 +432,12 @@ private Q_SLOTS:
     // configurada, "Assinar o laudo..." avisa e gera o laudo para assinar no papel
     void laudoGravaOCabecalhoAntes()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriaDialog e(nullptr, kEntrada);
         Interacao::substituir(e.findChild<QLineEdit *>(QStringLiteral("vistoriador")), QStringLiteral("Ana Lima"));
         Interacao::clicar(bt(&e, "Laudo (PDF)"));
         QCOMPARE(Vistorias::carregar(kEntrada).vistoriador, QStringLiteral("Ana Lima"));
         const int laudos = BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos"));
-        if (laudos == 0)
-            QSKIP("à espera dos laudos das vistorias");
         QCOMPARE(laudos, 1);
         QVERIFY(BancoTeste::valor(QStringLiteral("SELECT nome_arquivo FROM documentos_emitidos")).toString()
                     .startsWith(QStringLiteral("Vistoria de entrada - contrato 3 - ")));
@@ -423,8 +455,7 @@ private Q_SLOTS:
     // Com a chave da assinatura neste computador, o laudo guardado vai direto ao envio para assinar
     void assinarComAssinaturaConfigurada()
     {
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         Assinatura::salvarToken(QStringLiteral("chave-de-teste"));
         VistoriaDialog e(nullptr, kEntrada);
         bool enviou = false;
@@ -457,8 +488,7 @@ private Q_SLOTS:
         QFETCH(QString, situacao);
         QFETCH(QString, texto);
         QFETCH(QString, dica);
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         BancoTeste::exec(QStringLiteral("UPDATE vistorias SET id_doc_comparativo = 77 WHERE id = ?"), {kSaida});
         BancoTeste::exec(QStringLiteral("INSERT INTO assinaturas (id, id_documento, situacao, assinados, total) "
                                         "VALUES (1, 77, ?, 1, 2)"),

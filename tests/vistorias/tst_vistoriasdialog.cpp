@@ -71,7 +71,7 @@ QStringList linha(QTableWidget *t, int r)
     return celulas;
 }
 
-// O modelo ainda sem corpo devolve a lista vazia mesmo com vistorias no banco
+// O modelo lê as vistorias postas no banco
 bool modeloPronto()
 {
     return !Vistorias::doContrato(kContrato).isEmpty();
@@ -123,8 +123,7 @@ private Q_SLOTS:
         vistoria(11, QStringLiteral("saida"), QStringLiteral("2024-03-05"));
         vistoria(10, QStringLiteral("entrada"), QStringLiteral("2024-03-05"), 1, 2);
         vistoria(9, QStringLiteral("intermediaria"), QString());
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriasDialog d(nullptr, kContrato);
         QTableWidget *t = tabela(d);
         QCOMPARE(t->rowCount(), 3);
@@ -161,8 +160,7 @@ private Q_SLOTS:
         QFETCH(QString, resposta);
         QFETCH(int, vistorias);
         vistoria(9, QStringLiteral("intermediaria"), QStringLiteral("2024-02-01"));
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriasDialog d(nullptr, kContrato);
         CaixaLida pergunta;
         Interacao::responderCaixa(resposta, &pergunta);
@@ -194,8 +192,7 @@ private Q_SLOTS:
     void editorFechadoVoltaComOQueMudou()
     {
         vistoria(10, QStringLiteral("entrada"), QStringLiteral("2024-01-10"), 0, 2);
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriasDialog d(nullptr, kContrato);
         CaixaLida nenhuma;
         bool editou = false;
@@ -229,8 +226,7 @@ private Q_SLOTS:
         QFETCH(int, ficam);
         vistoria(10, QStringLiteral("entrada"), QStringLiteral("2024-01-10"), 0, 2);
         vistoria(11, QStringLiteral("saida"), QStringLiteral("2024-12-10"), 0, 1);
-        if (!modeloPronto())
-            QSKIP("à espera do modelo das vistorias");
+        QVERIFY(modeloPronto());
         VistoriasDialog d(nullptr, kContrato);
         tabela(d)->selectRow(0);
         CaixaLida pergunta;

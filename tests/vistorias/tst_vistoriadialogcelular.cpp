@@ -1,0 +1,110 @@
+#include "vistorias/VistoriaCampo.h"
+#include "vistorias/VistoriaDialog.h"
+#include "vistorias/Vistorias.h"
+
+#include "BancoTeste.h"
+#include "FakeVistoriaCampo.h"
+#include "Interacao.h"
+
+#include "comum/cofre/TokenNoCofre.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace VistoriaDeTeste;
+
+namespace {
+const QString kToken = QStringLiteral("tok-editor-celular");
+}
+
+// O celular no editor da vistoria: a situação ao lado de "Vistoria concluída", a busca logo
+// depois de abrir uma vistoria com link, o que chegou na linha do resultado e a janela do link.
+class TstVistoriaDialogCelular : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BancoTeste> m_banco;
+    std::unique_ptr<FakeVistoriaCampo> m_relay;
+    int m_idVistoria = 0;
+    int m_sala = 0;
+    int m_piso = 0;
+
+private slots:
+    void init()
+    {
+        m_banco = std::make_unique<BancoTeste>();
+        QVERIFY(m_banco->ok());
+        TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return kToken; }, {});
+        TokenNoCofre::esquecer();
+        m_relay = std::make_unique<FakeVistoriaCampo>();
+        QVERIFY(m_relay->ouvindo());
+        m_relay->usarComoApi();
+        m_idVistoria = novaVistoria(novoContrato(novoImovel(QStringLiteral("Apto 7"))));
+        m_sala = novoComodo(m_idVistoria, QStringLiteral("Sala"), 1);
+        m_piso = novoItem(m_sala, QStringLiteral("Piso"), 1, QStringLiteral("bom"));
+    }
+
+    void cleanup()
+    {
+        QTRY_VERIFY(!VistoriaCampo::recebendo());
+        m_relay.reset();
+        m_banco.reset();
+    }
+
+    void abreComLinkEBuscaLogo()
+    {
+        bool criou = false;
+        VistoriaCampo::criar(m_idVistoria, 7, [&criou](bool ok, const QString &) { criou = ok; });
+        QTRY_VERIFY(criou);
+        const VistoriaCampo::Sessao s = VistoriaCampo::sessaoDa(m_idVistoria);
+        QVERIFY(m_relay->conhecerLink(s.link()));
+        m_relay->lancar(s.codigo, QJsonObject{{"tipo", "item"}, {"id_comodo", m_sala}, {"id_item", m_piso}, {"estado", "ruim"},
+                                              {"observacao", "lascado"}});
+        m_relay->api().limparPedidos();
+
+        VistoriaDialog editor(nullptr, m_idVistoria);
+        editor.show();
+        auto *situacao = editor.findChild<QLabel *>(QStringLiteral("situacaoCelular"));
+        QVERIFY(situacao);
+        QCOMPARE(situacao->text(), QStringLiteral("<span style='color:#2f9e44'>📱 aberta no celular</span>"));
+        QVERIFY(Interacao::botao(&editor, QStringLiteral("📱 Fazer pelo celular..."))->isEnabled());
+
+        // A busca de logo depois de abrir traz o item, e a linha do resultado diz
+        auto *linha = editor.findChild<QLabel *>(QStringLiteral("linhaResultado"));
+        QVERIFY(linha);
+        QTRY_COMPARE_WITH_TIMEOUT(linha->text(), QStringLiteral("<b>📱 Chegaram do celular: 1 item.</b>"), 10000);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT estado FROM vistoria_itens WHERE id = ?"), {m_piso}).toString(),
+                 QStringLiteral("ruim"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT observacao FROM vistoria_itens WHERE id = ?"), {m_piso}).toString(),
+                 QStringLiteral("lascado"));
+
+        // O botão abre a janela do link; ela manda o pacote de novo e fecha sem mudar nada
+        bool abriu = false;
+        Interacao::quandoModal(QStringLiteral("Vistoria pelo celular"), [&abriu](QWidget *w) {
+            abriu = Interacao::botao(w, QStringLiteral("Encerrar o celular"), true) != nullptr;
+            Interacao::clicar(Interacao::botao(w, QStringLiteral("Fechar")));
+        });
+        Interacao::clicar(Interacao::botao(&editor, QStringLiteral("📱 Fazer pelo celular...")));
+        QVERIFY(abriu);
+        QTRY_VERIFY(m_relay->chamadas().join('\n').contains(QStringLiteral("PUT /v1/vistorias/campo/") + s.codigo));
+        QVERIFY(VistoriaCampo::sessaoDa(m_idVistoria).existe);
+        editor.reject();
+    }
+
+    void semLinkNaoMostraNada()
+    {
+        VistoriaDialog editor(nullptr, m_idVistoria);
+        editor.show();
+        auto *situacao = editor.findChild<QLabel *>(QStringLiteral("situacaoCelular"));
+        QVERIFY(situacao);
+        QVERIFY(situacao->text().isEmpty());
+        QVERIFY(Interacao::botao(&editor, QStringLiteral("📱 Fazer pelo celular..."))->isEnabled());
+        editor.reject();
+    }
+};
+
+QTEST_MAIN(TstVistoriaDialogCelular)
+#include "tst_vistoriadialogcelular.moc"
