@@ -71,6 +71,7 @@ private slots:
     void plantaRuim();
     void plantaDePdf();
     void limparDesenhoPelaTela();
+    void contornosPelaTela();
 
 private:
     BancoTeste *m_banco = nullptr;
@@ -574,6 +575,45 @@ void TstLoteamentosTelas::limparDesenhoPelaTela()
     QCOMPARE(fim.texto, QStringLiteral("✅ 2 lote(s) apagado(s). Agora dá para importar a planilha de novo (\"Importar lotes...\")."));
     QCOMPARE(Loteamentos::lotes(m_grupo).size(), 1);
     QVERIFY(!LoteamentosTela::limparDesenho(&pai, m_grupo)); // nada mais: sem caixa
+}
+
+// O arquivo de contornos escolhido (sem extensão de desenho): "001" e o número 7 casam com os lotes 1 e 7
+void TstLoteamentosTelas::contornosPelaTela()
+{
+    QString erro;
+    int c = 0, a = 0;
+    QVERIFY(Loteamentos::importarCsv(m_grupo, QStringLiteral("A;1;300\nA;2;300\nA;7;300\n"), 0, &c, &a, &erro));
+    const QString caminho = m_pasta->path() + QStringLiteral("/contornos.json");
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"j({"formato":"tarvelo-loteamento","versao":1,"origem":"planta.dxf (camada LOTES)","lotes":[)j"
+            R"j({"quadra":"qd a","lote":"001","pontos":[[0,0],[10,0],[10,20],[0,20]],"lat":-27.1,"lon":-48.9,"frente":12.5,"fundos":30},)j"
+            R"j({"quadra":"A","lote":7,"pontos":[[10,0],[20,0],[20,20]]},{"quadra":"A","lote":"2","pontos":[[0,0],[1,1]]},)j"
+            R"j({"quadra":"Z","lote":"9","pontos":[[0,0],[1,0],[1,1]]}],"fundo":[[[0,0],[50,0]]]})j");
+    f.close();
+    QWidget pai;
+    CaixaLida lida;
+    escolherArquivo(caminho, [&lida] { Interacao::responderCaixa(QStringLiteral("OK"), &lida); });
+    QVERIFY(LoteamentosTela::importarDesenho(&pai, m_grupo));
+    QCOMPARE(lida.titulo, QStringLiteral("Desenho dos lotes"));
+    QVERIFY2(lida.texto.startsWith(QStringLiteral("✅ 2 lote(s) com o contorno do desenho.")), qPrintable(lida.texto));
+    QVERIFY(lida.texto.endsWith(QStringLiteral("\n\nSem contorno no desenho (continuam com o marcador na imagem da planta): A2.\n\n"
+                                               "No desenho, mas não cadastrados (Importar lotes / Novo lote): Z9.")));
+    const Loteamentos::Desenho d = Loteamentos::desenho(m_grupo);
+    QCOMPARE(d.contornos.size(), 2);
+    QCOMPARE(d.fundo.size(), 1);
+    const Loteamentos::Lote um = Loteamentos::lotes(m_grupo).first();
+    QCOMPARE(um.frente, 12.5);
+    QCOMPARE(um.fundos, 30.0);
+    QCOMPARE(BancoTeste::valor("SELECT latitude FROM imoveis WHERE id = ?", {um.id}).toDouble(), -27.1);
+    // Outro "formato": recusado, nada muda
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(R"j({"formato":"Tarvelo-Loteamento","lotes":[]})j");
+    f.close();
+    escolherArquivo(caminho, [&lida] { Interacao::responderCaixa(QStringLiteral("OK"), &lida); });
+    QVERIFY(!LoteamentosTela::importarDesenho(&pai, m_grupo));
+    QCOMPARE(lida.texto, QStringLiteral("Este arquivo não é um desenho de loteamento do tarvelo (o arquivo de contornos gerado do DWG/DXF)."));
+    QCOMPARE(Loteamentos::desenho(m_grupo).contornos.size(), 2);
 }
 
 QTEST_MAIN(TstLoteamentosTelas)
