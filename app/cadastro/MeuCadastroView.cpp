@@ -21,6 +21,7 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/documentos/ModelosDocumentoDialog.h"
 #include "comuns/TelaIndisponivel.h"
+#include "credito/ConsultaCreditoTela.h"
 #include "lancamentos/ItensCobrancaConfig.h"
 #include "nfse/Nfse.h"
 #include "nfse/NfseView.h"
@@ -549,7 +550,11 @@ void MeuCadastroView::montarModelosDeDocumentos(QVBoxLayout *pagina)
 
 void MeuCadastroView::montarConsultaDeCredito(QVBoxLayout *pagina)
 {
-    indisponivel(pagina, QStringLiteral("SPC Brasil (pela CDL da sua cidade)"));
+    // Grava sozinho (Alterar/Salvar próprios), fora do Salvar da tela
+    auto *grupo = new QGroupBox(QStringLiteral("SPC Brasil (pela CDL da sua cidade)"), pagina->parentWidget());
+    auto *lay = new QVBoxLayout(grupo);
+    lay->addWidget(new ConsultaCreditoConfig(grupo));
+    pagina->addWidget(grupo);
 }
 
 void MeuCadastroView::montarAssinaturaDigital(QVBoxLayout *pagina)

@@ -17,6 +17,7 @@
 #include "janela/VizinhosDosLoteamentos.h"
 #include "comuns/EstiloDasAbas.h"
 #include "comuns/Versao.h"
+#include "credito/ConsultaCreditoTela.h"
 #include "nfse/Nfse.h"
 #include "comum/nfse/OndrelNfse.h"
 #include "nfse/Nfse.h"
@@ -160,6 +161,8 @@ int rodar(QApplication &app)
     programa.donoDoCertificado = QStringLiteral("de quem emite a nota (o condomínio ou a imobiliária).");
     programa.versaoAplicativo = versaoParaNfse(QStringLiteral("Tarvelo ") + Versao::texto());
     OndrelNfse::configurar(programa);
+    // Os endereços do SPC (TARVELO_SPC_PRODUCAO, TARVELO_SPC_TREINAMENTO; só https://)
+    ConsultaCreditoTela::aplicarEnderecos();
 
     if (!LoginDialog::autenticarNaEntrada(nullptr, acoesDoLogin()))
         return 0;

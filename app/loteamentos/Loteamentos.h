@@ -10,6 +10,11 @@
 #include <QPolygonF>
 #include <QString>
 #include <QStringList>
+// === desenho ===
+#include <QByteArray>
+#include <QPolygonF>
+#include <QStringList>
+// === fim desenho ===
 
 #include <vector>
 
@@ -62,15 +67,20 @@ public:
     };
 
     // === desenho ===
-    // Os contornos guardados dos lotes ativos (por id do imóvel) e as linhas de fundo, nas coordenadas do desenho
+    // O desenho importado: o contorno de cada lote ativo (pelo id do imóvel, 3 pontos ou mais) e as linhas do
+    // fundo da planta (2 pontos ou mais), nas coordenadas do desenho
     struct Desenho
     {
         QHash<int, QPolygonF> contornos;
         QList<QPolygonF> fundo;
     };
+    static Desenho desenho(int idGrupo);
+    // Grava o documento de contornos ("formato" "tarvelo-loteamento") numa transação só: os contornos, a
+    // latitude e a longitude, a frente e os fundos de cada lote e o fundo da planta. Sem nenhum lote que
+    // combine, nada fica gravado. contornos: quantos gravou; naoCadastrados: os do documento sem lote
+    // cadastrado; semContorno: os cadastrados que não receberam contorno deste documento.
     static bool importarDesenho(int idGrupo, const QByteArray &dados, int *contornos, QStringList *naoCadastrados,
                                 QStringList *semContorno, QString *erro);
-    static Desenho desenho(int idGrupo);
     // === fim desenho ===
 
     // O que a limpeza completa tirou e o que ficou

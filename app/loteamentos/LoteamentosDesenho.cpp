@@ -1,150 +1,105 @@
 #include "loteamentos/Loteamentos.h"
 
+#include "banco/Transacao.h"
 #include "usuarios/Usuarios.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QRegularExpression>
 #include <QSet>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <algorithm>
 
-// O documento de contornos (os lotes do desenho do topógrafo) e o desenho guardado de cada loteamento.
+#include <algorithm>
+#include <cmath>
+
+// O desenho dos lotes guardado: os contornos (lote_contorno) e o fundo da planta (loteamento_desenho),
+// gravados do documento de contornos que a importação do DXF monta (ou de um arquivo .json dele).
 
 namespace {
 
+const QString msgNaoEDesenho = QStringLiteral(
+    "Este arquivo não é um desenho de loteamento do tarvelo (o arquivo de contornos gerado do DWG/DXF).");
+
+// A quadra como fica guardada: sem a palavra "quadra" ou "qd" na frente, em maiúsculas
+QString quadraNormal(const QString &texto)
+{
+    static const QRegularExpression palavra(QStringLiteral("^QUADRA\\s*"));
+    static const QRegularExpression abreviada(QStringLiteral("^QD\\.?\\s*"));
+    QString q = texto.trimmed().toUpper();
+    q.remove(palavra);
+    q.remove(abreviada);
+    return q.trimmed();
+}
+
+// O número do lote como fica guardado: sem a palavra "lote", e inteiro sem os zeros da frente
+QString loteNormal(const QString &texto)
+{
+    static const QRegularExpression palavra(QStringLiteral("^LOTE\\s*"));
+    QString l = texto.trimmed().toUpper();
+    l.remove(palavra);
+    l = l.trimmed();
+    bool ok = false;
+    const int n = l.toInt(&ok, 10);
+    return ok ? QString::number(n) : l;
+}
+
+// "lote" vem como texto ou como número (7, não "7")
+QString textoDoValor(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::floor(d) == d && std::fabs(d) < 9e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    return QString();
+}
+
+// Os pontos de uma linha: cada elemento um par de números; o que não é par de números fica de fora
 QPolygonF pontosDe(const QJsonArray &a)
 {
     QPolygonF p;
+    p.reserve(a.size());
     for (const QJsonValue &v : a) {
+        if (!v.isArray())
+            continue;
         const QJsonArray par = v.toArray();
-        if (v.isArray() && par.size() >= 2)
-            p << QPointF(par.at(0).toDouble(), par.at(1).toDouble());
+        if (par.size() < 2 || !par.at(0).isDouble() || !par.at(1).isDouble())
+            continue;
+        p << QPointF(par.at(0).toDouble(), par.at(1).toDouble());
     }
     return p;
 }
 
-QJsonArray jsonDe(const QPolygonF &p)
+QByteArray jsonDosPontos(const QPolygonF &p)
 {
     QJsonArray a;
-    for (const QPointF &ponto : p)
-        a.append(QJsonArray{ponto.x(), ponto.y()});
-    return a;
+    for (const QPointF &q : p)
+        a.append(QJsonArray({q.x(), q.y()}));
+    return QJsonDocument(a).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
-
-bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *contornos, QStringList *naoCadastrados,
-                                  QStringList *semContorno, QString *erro)
-{
-    *contornos = 0;
-    naoCadastrados->clear();
-    semContorno->clear();
-    if (Usuarios::nivel(QStringLiteral("imoveis")) < 2) {
-        *erro = textoSemPermissao();
-        return false;
-    }
-    const QJsonDocument doc = QJsonDocument::fromJson(dados);
-    const QJsonObject raiz = doc.object();
-    if (!doc.isObject() || raiz.value(QStringLiteral("formato")).toString() != QLatin1String("tarvelo-loteamento")) {
-        *erro = QStringLiteral("Este arquivo não é um desenho de loteamento do tarvelo (o arquivo de contornos gerado do DWG/DXF).");
-        return false;
-    }
-    QHash<QString, int> porChave;
-    for (const Lote &l : lotes(idGrupo))
-        porChave.insert(l.quadra + QLatin1Char('|') + l.lote, l.id);
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction()) {
-        *erro = QStringLiteral("Não foi possível gravar o contorno: ") + db.lastError().text();
-        return false;
-    }
-    QSet<int> comContorno;
-    int n = 0;
-    for (const QJsonValue &v : raiz.value(QStringLiteral("lotes")).toArray()) {
-        const QJsonObject o = v.toObject();
-        const QString quadra = normalizarQuadra(o.value(QStringLiteral("quadra")).toString());
-        const QJsonValue valorLote = o.value(QStringLiteral("lote"));
-        const QString numero = normalizarLote(valorLote.isDouble() ? QString::number(valorLote.toDouble(), 'g', 15) : valorLote.toString());
-        const auto achado = porChave.constFind(quadra + QLatin1Char('|') + numero);
-        if (achado == porChave.constEnd()) {
-            naoCadastrados->append(quadra + numero);
-            continue;
-        }
-        const QPolygonF pontos = pontosDe(o.value(QStringLiteral("pontos")).toArray());
-        if (pontos.size() < 3)
-            continue;
-        QSqlQuery q;
-        q.prepare(QStringLiteral("INSERT INTO lote_contorno (id_imovel, pontos) VALUES (?, ?) ON CONFLICT(id_imovel) DO UPDATE SET pontos = excluded.pontos"));
-        q.addBindValue(*achado);
-        q.addBindValue(QString::fromUtf8(QJsonDocument(jsonDe(pontos)).toJson(QJsonDocument::Compact)));
-        if (!q.exec()) {
-            *erro = QStringLiteral("Não foi possível gravar o contorno: ") + q.lastError().text();
-            db.rollback();
-            *contornos = 0;
-            return false;
-        }
-        const double lat = o.value(QStringLiteral("lat")).toDouble(), lon = o.value(QStringLiteral("lon")).toDouble();
-        QSqlQuery u;
-        if (lat != 0 && lon != 0) {
-            u.prepare(QStringLiteral("UPDATE imoveis SET latitude = ?, longitude = ? WHERE id = ?"));
-            u.addBindValue(lat);
-            u.addBindValue(lon);
-            u.addBindValue(*achado);
-            u.exec();
-        }
-        if (const double frente = o.value(QStringLiteral("frente")).toDouble(); frente > 0) {
-            u.prepare(QStringLiteral("UPDATE imoveis SET frente_m = ? WHERE id = ?"));
-            u.addBindValue(frente);
-            u.addBindValue(*achado);
-            u.exec();
-        }
-        if (const double fundos = o.value(QStringLiteral("fundos")).toDouble(); fundos > 0) {
-            u.prepare(QStringLiteral("UPDATE lote_dados SET fundos_m = ? WHERE id_imovel = ?"));
-            u.addBindValue(fundos);
-            u.addBindValue(*achado);
-            u.exec();
-        }
-        comContorno.insert(*achado);
-        ++n;
-    }
-    QSqlQuery d;
-    d.prepare(QStringLiteral("INSERT INTO loteamento_desenho (id_grupo, fundo, origem, alterado_em) VALUES (?, ?, ?, ?) ON CONFLICT(id_grupo) "
-                             "DO UPDATE SET fundo = excluded.fundo, origem = excluded.origem, alterado_em = excluded.alterado_em"));
-    d.addBindValue(idGrupo);
-    d.addBindValue(QString::fromUtf8(QJsonDocument(raiz.value(QStringLiteral("fundo")).toArray()).toJson(QJsonDocument::Compact)));
-    d.addBindValue(raiz.value(QStringLiteral("origem")).toString());
-    d.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    if (!d.exec() || !db.commit()) {
-        *erro = QStringLiteral("Não foi possível gravar o desenho: ") + (d.lastError().isValid() ? d.lastError().text() : db.lastError().text());
-        db.rollback();
-        return false;
-    }
-    *contornos = n;
-    for (auto it = porChave.constBegin(); it != porChave.constEnd(); ++it)
-        if (!comContorno.contains(it.value()))
-            semContorno->append(QString(it.key()).remove(QLatin1Char('|')));
-    std::sort(semContorno->begin(), semContorno->end());
-    if (n == 0) {
-        *erro = QStringLiteral("Nenhum lote do arquivo combina com os lotes cadastrados (pela quadra e o número).");
-        return false;
-    }
-    return true;
-}
 
 Loteamentos::Desenho Loteamentos::desenho(int idGrupo)
 {
     Desenho d;
     QSqlQuery q;
+    q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT c.id_imovel, c.pontos FROM lote_contorno c JOIN imoveis i ON i.id = c.id_imovel "
                              "WHERE i.id_grupo = ? AND i.ativo = 1 AND COALESCE(c.pontos, '') <> ''"));
     q.addBindValue(idGrupo);
     if (q.exec())
         while (q.next()) {
-            const QPolygonF p = pontosDe(QJsonDocument::fromJson(q.value(1).toString().toUtf8()).array());
+            const QPolygonF p = pontosDe(QJsonDocument::fromJson(q.value(1).toByteArray()).array());
             if (p.size() >= 3)
                 d.contornos.insert(q.value(0).toInt(), p);
         }
@@ -152,10 +107,129 @@ Loteamentos::Desenho Loteamentos::desenho(int idGrupo)
     f.prepare(QStringLiteral("SELECT fundo FROM loteamento_desenho WHERE id_grupo = ?"));
     f.addBindValue(idGrupo);
     if (f.exec() && f.next())
-        for (const QJsonValue &v : QJsonDocument::fromJson(f.value(0).toString().toUtf8()).array()) {
-            const QPolygonF p = pontosDe(v.toArray());
+        for (const QJsonValue &linha : QJsonDocument::fromJson(f.value(0).toByteArray()).array()) {
+            if (!linha.isArray())
+                continue;
+            const QPolygonF p = pontosDe(linha.toArray());
             if (p.size() >= 2)
                 d.fundo << p;
         }
     return d;
+}
+
+bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *contornos, QStringList *naoCadastrados,
+                                  QStringList *semContorno, QString *erro)
+{
+    *contornos = 0;
+    naoCadastrados->clear();
+    semContorno->clear();
+    auto falhar = [erro](const QString &m) {
+        if (erro)
+            *erro = m;
+        return false;
+    };
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, erro))
+        return false;
+
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(dados, &pe);
+    if (pe.error != QJsonParseError::NoError || !doc.isObject())
+        return falhar(msgNaoEDesenho);
+    const QJsonObject raiz = doc.object();
+    if (raiz.value(QLatin1String("formato")) != QJsonValue(QStringLiteral("tarvelo-loteamento")))
+        return falhar(msgNaoEDesenho);
+    // "lotes" e "fundo" são listas (ou faltam): outra coisa no lugar é um documento estragado, recusado inteiro
+    const QJsonValue vLotes = raiz.value(QLatin1String("lotes")), vFundo = raiz.value(QLatin1String("fundo"));
+    if (!(vLotes.isArray() || vLotes.isUndefined() || vLotes.isNull()) || !(vFundo.isArray() || vFundo.isUndefined() || vFundo.isNull()))
+        return falhar(msgNaoEDesenho);
+
+    // Os lotes ativos do loteamento pela quadra e o número normais; dois com a mesma chave: fica o último
+    // (o que a lista dos sem contorno mostra é a quadra e o número como estão guardados)
+    QHash<QString, int> indice;
+    QHash<QString, QString> nomeGuardado;
+    QStringList chaves;
+    for (const Lote &l : lotes(idGrupo)) {
+        const QString chave = quadraNormal(l.quadra) + QLatin1Char('|') + loteNormal(l.lote);
+        if (!indice.contains(chave))
+            chaves << chave;
+        indice.insert(chave, l.id);
+        nomeGuardado.insert(chave, l.quadra + l.lote);
+    }
+
+    Transacao t;
+    if (!t.ok())
+        return falhar(QStringLiteral("Não foi possível gravar o contorno: ") + t.erro());
+    QSet<int> comContorno;
+    QSqlQuery contorno, posicao, frente, fundos;
+    contorno.prepare(QStringLiteral("INSERT INTO lote_contorno (id_imovel, pontos) VALUES (?, ?) "
+                                    "ON CONFLICT(id_imovel) DO UPDATE SET pontos = excluded.pontos"));
+    posicao.prepare(QStringLiteral("UPDATE imoveis SET latitude = ?, longitude = ? WHERE id = ?"));
+    frente.prepare(QStringLiteral("UPDATE imoveis SET frente_m = ? WHERE id = ?"));
+    fundos.prepare(QStringLiteral("UPDATE lote_dados SET fundos_m = ? WHERE id_imovel = ?"));
+    for (const QJsonValue &v : vLotes.toArray()) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject o = v.toObject();
+        const QString quadra = quadraNormal(textoDoValor(o.value(QLatin1String("quadra"))));
+        const QString numero = loteNormal(textoDoValor(o.value(QLatin1String("lote"))));
+        const auto it = indice.constFind(quadra + QLatin1Char('|') + numero);
+        if (it == indice.constEnd()) {
+            naoCadastrados->append(quadra + numero);
+            continue;
+        }
+        const QPolygonF pontos = pontosDe(o.value(QLatin1String("pontos")).toArray());
+        if (pontos.size() < 3)
+            continue;
+        const int id = *it;
+        contorno.addBindValue(id);
+        contorno.addBindValue(QString::fromUtf8(jsonDosPontos(pontos)));
+        if (!contorno.exec())
+            return falhar(QStringLiteral("Não foi possível gravar o contorno: ") + contorno.lastError().text());
+        const double lat = o.value(QLatin1String("lat")).toDouble(), lon = o.value(QLatin1String("lon")).toDouble();
+        if (lat != 0 && lon != 0) {
+            posicao.addBindValue(lat);
+            posicao.addBindValue(lon);
+            posicao.addBindValue(id);
+            posicao.exec();
+        }
+        const double f = o.value(QLatin1String("frente")).toDouble();
+        if (f > 0) {
+            frente.addBindValue(f);
+            frente.addBindValue(id);
+            frente.exec();
+        }
+        const double fu = o.value(QLatin1String("fundos")).toDouble();
+        if (fu > 0) {
+            fundos.addBindValue(fu);
+            fundos.addBindValue(id);
+            fundos.exec();
+        }
+        comContorno.insert(id);
+        ++*contornos;
+    }
+
+    for (const QString &chave : chaves)
+        if (!comContorno.contains(indice.value(chave)))
+            semContorno->append(nomeGuardado.value(chave));
+    std::sort(semContorno->begin(), semContorno->end());
+
+    // Nenhum lote combinou: o documento é de outro loteamento (ou da quadra errada) e nada dele fica, nem o fundo
+    if (*contornos == 0) {
+        t.desfazer();
+        return falhar(QStringLiteral("Nenhum lote do arquivo combina com os lotes cadastrados (pela quadra e o número)."));
+    }
+
+    QSqlQuery d;
+    d.prepare(QStringLiteral("INSERT INTO loteamento_desenho (id_grupo, fundo, origem, alterado_em) VALUES (?, ?, ?, ?) "
+                             "ON CONFLICT(id_grupo) DO UPDATE SET fundo = excluded.fundo, origem = excluded.origem, "
+                             "alterado_em = excluded.alterado_em"));
+    d.addBindValue(idGrupo);
+    d.addBindValue(QString::fromUtf8(QJsonDocument(vFundo.toArray()).toJson(QJsonDocument::Compact)));
+    d.addBindValue(raiz.value(QLatin1String("origem")).toString());
+    d.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (!d.exec())
+        return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + d.lastError().text());
+    if (!t.confirmar())
+        return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + t.erro());
+    return true;
 }

@@ -2,13 +2,7 @@
 
 #include "pessoas/EscolherPessoa.h"
 
-// A leitura do DXF (o diálogo que casa os contornos com os lotes) entra por aqui assim que está na árvore;
-// até lá o DXF é recusado com um aviso
-#define CABECALHO_DA_LEITURA_DO_DXF "loteamentos/ImportarDesenhoDialog.h"
-#if __has_include(CABECALHO_DA_LEITURA_DO_DXF)
-#include CABECALHO_DA_LEITURA_DO_DXF
-#define TEM_LEITURA_DO_DXF 1
-#endif
+#include "loteamentos/ImportarDesenhoDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,15 +34,7 @@ const QString kConselho = QStringLiteral("\n\nSe continuar, no programa do topó
 
 bool importarDxf(QWidget *pai, int idGrupo, const QString &dxf, const QString &nome)
 {
-#ifdef TEM_LEITURA_DO_DXF
     return ImportarDesenhoDialog::importar(pai, idGrupo, dxf, nome);
-#else
-    Q_UNUSED(idGrupo);
-    Q_UNUSED(dxf);
-    Q_UNUSED(nome);
-    QMessageBox::information(pai, QStringLiteral("Desenho dos lotes"), QStringLiteral("A leitura do DXF ainda não está nesta versão."));
-    return false;
-#endif
 }
 
 } // namespace

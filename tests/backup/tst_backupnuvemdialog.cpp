@@ -61,13 +61,21 @@ QByteArray chaveDeTeste(char semente)
 QLabel *situacao(QWidget *d) { return d->findChild<QLabel *>(QStringLiteral("situacao")); }
 QListWidget *lista(QWidget *d) { return d->findChild<QListWidget *>(QStringLiteral("listaVersoes")); }
 QAbstractButton *ativar(QWidget *d) { return botao(d, QStringLiteral("Ativar backup na nuvem")); }
-QAbstractButton *agora(QWidget *d) { return botao(d, QStringLiteral("Fazer backup agora")); }
-QAbstractButton *restaurar(QWidget *d)
+// Os dois botões mudam de legenda enquanto o pedido anda: acha-se o botão pelas duas
+QAbstractButton *botaoDeDuasLegendas(QWidget *d, const QString &parado, const QString &andando)
 {
     for (QAbstractButton *b : d->findChildren<QAbstractButton *>())
-        if (b->text() == QStringLiteral("Restaurar a versão selecionada") || b->text() == QLatin1String("Restaurando..."))
+        if (b->text() == parado || b->text() == andando)
             return b;
     return nullptr;
+}
+QAbstractButton *agora(QWidget *d)
+{
+    return botaoDeDuasLegendas(d, QStringLiteral("Fazer backup agora"), QStringLiteral("Enviando..."));
+}
+QAbstractButton *restaurar(QWidget *d)
+{
+    return botaoDeDuasLegendas(d, QStringLiteral("Restaurar a versão selecionada"), QStringLiteral("Restaurando..."));
 }
 
 FakeBackup::Versao versao(const QString &id, int bytes, const QString &mantida, int chaveiro = 1)
@@ -109,6 +117,7 @@ private slots:
     void ativarPedeSenhaMostraAFolhaEEnvia();
     void ativacaoRecusada();
     void fazerBackupAgoraEnviaMesmoSemMudanca();
+    void fecharDuranteOEnvio();
 
 private:
     void ligar();
@@ -514,15 +523,17 @@ void TstBackupNuvemDialog::ativarPedeSenhaMostraAFolhaEEnvia()
     QCOMPARE(erro, QString());
     QCOMPARE(aberta, BackupNuvem::chaveDados());
 
-    // Ligada: cresce, mostra as versões e o envio
+    // Ligada: cresce e mostra as versões e o envio (que pode ainda estar andando)
     QVERIFY(!ativar(&d)->isVisible());
     QVERIFY(agora(&d)->isVisible() && lista(&d)->isVisible());
     QVERIFY(Interacao::esperar([&] { return d.size() == QSize(640, 680); }));
-    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-    // O primeiro envio sai logo depois da folha
+    // O primeiro envio sai logo depois da folha; com a resposta, o botão e o cursor voltam
     QVERIFY(Interacao::esperar([&] { return envio.apareceu; }, 30000));
     QCOMPARE(envio.titulo, QStringLiteral("Backup na nuvem"));
     QCOMPARE(m_backup->contas[kId].versoes.size(), 1);
+    QCOMPARE(agora(&d)->text(), QStringLiteral("Fazer backup agora"));
+    QVERIFY(agora(&d)->isEnabled());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 void TstBackupNuvemDialog::ativacaoRecusada()
@@ -566,6 +577,45 @@ void TstBackupNuvemDialog::fazerBackupAgoraEnviaMesmoSemMudanca()
         QCOMPARE(m_backup->contas[kId].versoes.size(), vez);
     }
     QVERIFY(Interacao::esperar([&] { return lista(&d)->count() == 2; }, 20000));
+}
+
+// Enquanto o envio anda, o botão fica desligado com "Enviando..." e o cursor de espera; a janela
+// fechada nesse meio tira o cursor, e a resposta que o servidor manda depois não acha mais ninguém
+void TstBackupNuvemDialog::fecharDuranteOEnvio()
+{
+    ligar();
+    auto d = std::make_unique<BackupNuvemDialog>();
+    d->show();
+    QVERIFY(Interacao::esperar([&] { return lista(d.get())->item(0)->text() != QLatin1String("Carregando..."); }, 20000));
+
+    // O servidor recebe o envio com a janela aberta, ela fecha antes da resposta sair
+    bool recebeu = false;
+    QString legenda;
+    bool ligado = true;
+    bool comCursor = false;
+    m_api->rota("POST", QStringLiteral("/v1/backup/versoes"), [&](const FakeWebApi::Pedido &) {
+        if (d) {
+            recebeu = true;
+            QAbstractButton *b = agora(d.get());
+            legenda = b ? b->text() : QString();
+            ligado = b && b->isEnabled();
+            comCursor = QGuiApplication::overrideCursor() != nullptr;
+            d.reset();
+        }
+        return FakeWebApi::Resposta::json(201, QJsonObject{{QStringLiteral("id"), QStringLiteral("versao-1")}});
+    });
+    Interacao::CaixaLida caixa;
+    Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &caixa, 300);
+    clicar(agora(d.get()));
+    QVERIFY(Interacao::esperar([&] { return recebeu; }, 20000));
+    QCOMPARE(legenda, QStringLiteral("Enviando..."));
+    QVERIFY(!ligado);
+    QVERIFY(comCursor);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    // A resposta e o que mais vier dela: nenhuma caixa, nenhum cursor
+    QTest::qWait(400);
+    QVERIFY(!caixa.apareceu);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 QTEST_MAIN(TstBackupNuvemDialog)

@@ -176,7 +176,8 @@ void TstMeuCadastroView::cadaAssuntoMostraSuaPagina()
                                   QStringLiteral("Itens de cobrança"), QStringLiteral("Nota fiscal"),
                                   QStringLiteral("Usuários"), QStringLiteral("Segurança"),
                                   QStringLiteral("Aparência"), QStringLiteral("Modelos de documentos"),
-                                  QStringLiteral("Assinatura digital"), QStringLiteral("Sistema")};
+                                  QStringLiteral("Assinatura digital"), QStringLiteral("Sistema"),
+                                  QStringLiteral("Consulta de crédito")};
     QSet<QWidget *> vistas;
     for (const auto &assunto : MeuCadastroView::assuntos()) {
         tela.mostrarAssunto(assunto.second);

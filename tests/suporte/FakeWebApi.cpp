@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -70,7 +71,28 @@ FakeWebApi::~FakeWebApi()
 
 bool FakeWebApi::ouvindo() const { return m_servidor->isListening(); }
 quint16 FakeWebApi::porta() const { return m_servidor->serverPort(); }
-QString FakeWebApi::endereco() const { return QStringLiteral("http://127.0.0.1:%1").arg(porta()); }
+QString FakeWebApi::endereco() const
+{
+    return (m_tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1")).arg(porta());
+}
+
+bool FakeWebApi::usarTls(const QSslConfiguration &configuracao)
+{
+    auto *servidor = new QSslServer(this);
+    servidor->setSslConfiguration(configuracao);
+    // A conexão só fica pendente depois do aperto de mão
+    connect(servidor, &QTcpServer::pendingConnectionAvailable, this, &FakeWebApi::aceitar);
+    if (!servidor->listen(QHostAddress::LocalHost, 0)) {
+        qWarning("FakeWebApi: não consegui ouvir com TLS em 127.0.0.1: %s", qPrintable(servidor->errorString()));
+        delete servidor;
+        return false;
+    }
+    m_servidor->close();
+    delete m_servidor;
+    m_servidor = servidor;
+    m_tls = true;
+    return true;
+}
 
 void FakeWebApi::apontar(const char *variavel)
 {
@@ -131,6 +153,12 @@ void FakeWebApi::aceitar()
             m_buffers.remove(s);
             s->deleteLater();
         });
+        // No modo TLS o pedido pode ter chegado junto com o fim do aperto de mão
+        if (s->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(this, [this, guarda = QPointer<QTcpSocket>(s)]() {
+                if (guarda)
+                    ler(guarda);
+            }, Qt::QueuedConnection);
     }
 }
 

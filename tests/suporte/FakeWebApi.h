@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QSslConfiguration;
 class QTcpServer;
 class QTcpSocket;
 
@@ -77,7 +78,9 @@ public:
 
     bool ouvindo() const;
     quint16 porta() const;
-    QString endereco() const; // "http://127.0.0.1:porta"
+    QString endereco() const; // "http://127.0.0.1:porta" ("https://" no modo TLS)
+    // Modo TLS: passa a ouvir com QSslServer (outra porta livre), com o certificado e a chave dados
+    bool usarTls(const QSslConfiguration &configuracao);
 
     // Põe o endereço na variável de ambiente dada até o fim do objeto (depois volta o valor antigo).
     void apontar(const char *variavel);
@@ -121,6 +124,7 @@ private:
     QList<Pedido> m_pedidos;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QPair<QByteArray, std::optional<QByteArray>>> m_variaveis;
+    bool m_tls = false;
     int m_atrasoMs = 0;
     bool m_fecharSemResponder = false;
     std::function<bool(const Pedido &)> m_descartar;
