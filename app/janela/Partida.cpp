@@ -14,6 +14,7 @@
 #include "janela/MainWindow.h"
 #include "janela/VizinhosDaNota.h"
 #include "janela/VizinhosDosDocumentos.h"
+#include "janela/VizinhosDosLoteamentos.h"
 #include "comuns/EstiloDasAbas.h"
 #include "comuns/Versao.h"
 #include "credito/ConsultaCreditoTela.h"
@@ -142,6 +143,8 @@ int rodar(QApplication &app)
     PessoasView::definirPortal(ChamadosTela::portalDaPessoa());
     // O imóvel salvo atualiza o anúncio publicado dele pela função que recebe aqui
     ImoveisView::definirAnuncioAposSalvar(&AnunciosView::atualizarDepoisDoImovel);
+    // A ficha do lote abre a do interessado e a da venda pelas funções que recebe aqui
+    LoteamentosTela::definirVizinhos(VizinhosDosLoteamentos::dasFichas());
 
     if (restaurou)
         QMessageBox::information(nullptr, QStringLiteral("Restauração do backup"),

@@ -1,14 +1,23 @@
 #include "loteamentos/Loteamentos.h"
 
+#include "banco/DbLocal.h"
 #include "banco/LeituraDireta.h"
+#include "usuarios/Usuarios.h"
 
+#include <QBuffer>
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTransform>
 #include <QVariant>
 #include <algorithm>
+#include <cmath>
 
-// Ponto de extensão: o módulo de loteamentos chega depois. Aqui só a leitura que a ficha e a lista
-// de imóveis e as vendas usam (lotes com a sua venda, situações, planta, desenho).
+// Os loteamentos e os seus lotes: situações, leitura e gravação, a planta, a planilha e a limpeza.
+// O desenho (contornos e fundo) está em LoteamentosDesenho.cpp.
 
 QString Loteamentos::Lote::situacao() const
 {
@@ -74,21 +83,42 @@ Loteamentos::Lote loteDa(const LeituraDireta &q)
     return l;
 }
 
-// Ordem do loteamento: quadra (texto mais curto antes; mesmo tamanho, letra a letra), depois o lote
-// (como número quando os dois são inteiros)
+// A ordem do loteamento sobre pedaços de texto (a lista de imóveis ordena sem criar um QString por lote)
+struct ChaveDoLote
+{
+    QStringView quadra;
+    QStringView lote;
+    bool inteiro = false;
+    int numero = 0;
+};
+
+ChaveDoLote chaveDo(QStringView quadra, QStringView lote)
+{
+    ChaveDoLote k{quadra, lote, false, 0};
+    k.numero = lote.toInt(&k.inteiro, 10);
+    return k;
+}
+
+// Quadra: a mais curta antes, depois letra a letra. Lote: os inteiros antes, entre si pelo valor (e pelo
+// texto no empate, "07" e "7"); os outros entre si pelo texto. Uma ordem fraca estrita também quando
+// números e textos se misturam numa quadra (9, 10, 1A).
+bool chaveAntes(const ChaveDoLote &a, const ChaveDoLote &b)
+{
+    if (a.quadra.size() != b.quadra.size())
+        return a.quadra.size() < b.quadra.size();
+    if (const int c = a.quadra.compare(b.quadra); c != 0)
+        return c < 0;
+    if (a.inteiro != b.inteiro)
+        return a.inteiro;
+    if (a.inteiro && a.numero != b.numero)
+        return a.numero < b.numero;
+    return a.lote.compare(b.lote) < 0;
+}
+
 void ordenarLotes(QList<Loteamentos::Lote> &lista)
 {
     std::stable_sort(lista.begin(), lista.end(), [](const Loteamentos::Lote &a, const Loteamentos::Lote &b) {
-        if (a.quadra.size() != b.quadra.size())
-            return a.quadra.size() < b.quadra.size();
-        if (a.quadra != b.quadra)
-            return a.quadra < b.quadra;
-        bool okA = false, okB = false;
-        const qlonglong na = a.lote.toLongLong(&okA);
-        const qlonglong nb = b.lote.toLongLong(&okB);
-        if (okA && okB)
-            return na < nb;
-        return a.lote < b.lote;
+        return chaveAntes(chaveDo(a.quadra, a.lote), chaveDo(b.quadra, b.lote));
     });
 }
 
@@ -162,8 +192,6 @@ std::vector<Loteamentos::LoteNaLista> Loteamentos::lotesNaLista()
     struct Chave
     {
         qsizetype quadra, tamanhoQuadra, lote, tamanhoLote;
-        bool numero;
-        qlonglong valor;
     };
     QString textos;
     std::vector<Chave> chaves;
@@ -184,13 +212,12 @@ std::vector<Loteamentos::LoteNaLista> Loteamentos::lotesNaLista()
         for (int i = 0; i < lista.size(); ++i)
             if (lista.at(i).chave == codigo)
                 l.situacao = i;
-        Chave k{textos.size(), 0, 0, 0, false, 0};
+        Chave k{textos.size(), 0, 0, 0};
         textos += q.texto(2);
         k.tamanhoQuadra = textos.size() - k.quadra;
         k.lote = textos.size();
         textos += q.texto(3);
         k.tamanhoLote = textos.size() - k.lote;
-        k.valor = QStringView(textos).mid(k.lote, k.tamanhoLote).toLongLong(&k.numero);
         lotes.push_back(l);
         chaves.push_back(k);
     }
@@ -203,14 +230,8 @@ std::vector<Loteamentos::LoteNaLista> Loteamentos::lotesNaLista()
         if (lotes[size_t(a)].idGrupo != lotes[size_t(b)].idGrupo)
             return lotes[size_t(a)].idGrupo < lotes[size_t(b)].idGrupo;
         const Chave &ka = chaves[size_t(a)], &kb = chaves[size_t(b)];
-        if (ka.tamanhoQuadra != kb.tamanhoQuadra)
-            return ka.tamanhoQuadra < kb.tamanhoQuadra;
-        const QStringView qa = t.mid(ka.quadra, ka.tamanhoQuadra), qb = t.mid(kb.quadra, kb.tamanhoQuadra);
-        if (qa != qb)
-            return qa.compare(qb) < 0;
-        if (ka.numero && kb.numero)
-            return ka.valor < kb.valor;
-        return t.mid(ka.lote, ka.tamanhoLote).compare(t.mid(kb.lote, kb.tamanhoLote)) < 0;
+        return chaveAntes(chaveDo(t.mid(ka.quadra, ka.tamanhoQuadra), t.mid(ka.lote, ka.tamanhoLote)),
+                          chaveDo(t.mid(kb.quadra, kb.tamanhoQuadra), t.mid(kb.lote, kb.tamanhoLote)));
     });
     std::vector<LoteNaLista> ordenados;
     ordenados.reserve(lotes.size());
@@ -239,15 +260,702 @@ Loteamentos::Loteamento Loteamentos::carregarLoteamento(int idGrupo)
     return l;
 }
 
+
+// --- Formas canônicas, ordem e título ---
+
+bool Loteamentos::antes(const QString &quadraA, const QString &loteA, const QString &quadraB, const QString &loteB)
+{
+    return chaveAntes(chaveDo(quadraA, loteA), chaveDo(quadraB, loteB));
+}
+
+QString Loteamentos::normalizarQuadra(const QString &quadra)
+{
+    static const QRegularExpression palavra(QStringLiteral("^QUADRA\\s*"));
+    static const QRegularExpression abreviada(QStringLiteral("^QD\\.?\\s*"));
+    QString q = quadra.trimmed().toUpper();
+    q.remove(palavra);
+    q.remove(abreviada);
+    return q.trimmed();
+}
+
+QString Loteamentos::normalizarLote(const QString &lote)
+{
+    static const QRegularExpression palavra(QStringLiteral("^LOTE\\s*"));
+    QString l = lote.trimmed().toUpper();
+    l.remove(palavra);
+    l = l.trimmed();
+    bool inteiro = false;
+    const int n = l.toInt(&inteiro, 10);
+    return inteiro ? QString::number(n) : l;
+}
+
+QString Loteamentos::Lote::titulo() const
+{
+    if (quadra.isEmpty())
+        return lote;
+    return QStringLiteral("Quadra %1 - Lote %2").arg(quadra, lote);
+}
+
+QList<Loteamentos::Situacao> Loteamentos::situacoesManuais()
+{
+    QList<Situacao> lista;
+    for (const Situacao &s : situacoes())
+        if (s.chave != QLatin1String("negociacao"))
+            lista << s;
+    return lista;
+}
+
+QString Loteamentos::textoSemPermissao() { return QStringLiteral("O seu usuário pode só ver os imóveis (e os loteamentos)."); }
+
+namespace {
+
+QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// Toda gravação dos loteamentos confere, dentro da própria operação, o nível de alterar os imóveis
+bool podeAlterar(QString *erro)
+{
+    if (Usuarios::nivel(QStringLiteral("imoveis")) >= 2)
+        return true;
+    if (erro)
+        *erro = Loteamentos::textoSemPermissao();
+    return false;
+}
+
+bool executar(QSqlQuery &q, const QString &sql, const QVariantList &valores)
+{
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+QVariant ouNulo(double v) { return v < 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v); }
+
+// Uma transação que desfaz sozinha o que não foi confirmado
+class Transacao
+{
+public:
+    Transacao() : m_db(QSqlDatabase::database()) { m_aberta = m_db.transaction(); }
+    ~Transacao()
+    {
+        if (m_aberta)
+            m_db.rollback();
+    }
+    bool aberta() const { return m_aberta; }
+    QString erro() const { return m_db.lastError().text(); }
+    bool confirmar()
+    {
+        if (!m_aberta)
+            return false;
+        if (!m_db.commit())
+            return false;
+        m_aberta = false;
+        return true;
+    }
+    void desfazer()
+    {
+        if (m_aberta)
+            m_db.rollback();
+        m_aberta = false;
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_aberta = false;
+};
+
+// Grava um lote sem transação própria (a de salvar, ou a da planilha com um ponto de retorno por linha)
+bool gravarLote(Loteamentos::Lote &lote, QString *erro)
+{
+    if (lote.quadra.trimmed().isEmpty() || lote.lote.trimmed().isEmpty()) {
+        *erro = QStringLiteral("Preencha a quadra e o número do lote.");
+        return false;
+    }
+    lote.quadra = Loteamentos::normalizarQuadra(lote.quadra);
+    lote.lote = Loteamentos::normalizarLote(lote.lote);
+    if (lote.quadra.isEmpty() || lote.lote.isEmpty()) {
+        *erro = QStringLiteral("Preencha a quadra e o número do lote.");
+        return false;
+    }
+    QSqlQuery q;
+    const QString caracteristicas = lote.caracteristicas.trimmed();
+    if (lote.id < 1) {
+        const Loteamentos::Loteamento g = Loteamentos::carregarLoteamento(lote.idGrupo);
+        QString erroId;
+        const qint64 id = DbLocal::novoId(QStringLiteral("imoveis"), &erroId);
+        if (id < 1) {
+            *erro = QStringLiteral("Não foi possível gravar o lote: ") + erroId;
+            return false;
+        }
+        if (!executar(q,
+                      QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, cidade, uf, area_m2, area_terreno_m2, "
+                                     "frente_m, caracteristicas, ativo) VALUES (?, ?, 'terreno', ?, ?, ?, ?, ?, ?, ?, 1)"),
+                      {id, lote.idGrupo, lote.titulo(), g.cidade, g.uf, lote.area, lote.area, lote.frente, caracteristicas})) {
+            *erro = QStringLiteral("Não foi possível gravar o lote: ") + q.lastError().text();
+            return false;
+        }
+        lote.id = int(id);
+    } else if (!executar(q,
+                         QStringLiteral("UPDATE imoveis SET identificacao = ?, area_m2 = ?, area_terreno_m2 = ?, frente_m = ?, "
+                                        "caracteristicas = ? WHERE id = ?"),
+                         {lote.titulo(), lote.area, lote.area, lote.frente, caracteristicas, lote.id})) {
+        *erro = QStringLiteral("Não foi possível gravar o lote: ") + q.lastError().text();
+        return false;
+    }
+    const bool reservado = lote.situacaoManual == QLatin1String("reservado");
+    const bool comPessoa = reservado || lote.situacaoManual == QLatin1String("aguardando") || lote.situacaoManual == QLatin1String("vendido");
+    const QVariant data = reservado && lote.reservadoAte.isValid() ? QVariant(lote.reservadoAte.toString(QStringLiteral("yyyy-MM-dd")))
+                                                                   : QVariant(QMetaType(QMetaType::QString));
+    QSqlQuery d;
+    if (!executar(d,
+                  QStringLiteral("INSERT INTO lote_dados (id_imovel, quadra, lote, declividade_pct, fundos_m, valor, situacao, reservado_ate, "
+                                 "id_interessado, observacoes, mapa_x, mapa_y) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                 "ON CONFLICT(id_imovel) DO UPDATE SET quadra = excluded.quadra, lote = excluded.lote, "
+                                 "declividade_pct = excluded.declividade_pct, fundos_m = excluded.fundos_m, valor = excluded.valor, "
+                                 "situacao = excluded.situacao, reservado_ate = excluded.reservado_ate, "
+                                 "id_interessado = excluded.id_interessado, observacoes = excluded.observacoes"),
+                  {lote.id, lote.quadra, lote.lote, ouNulo(lote.declividade), lote.fundos, lote.valor, lote.situacaoManual, data,
+                   comPessoa ? lote.idInteressado : 0, lote.observacoes.trimmed(), ouNulo(lote.mapaX), ouNulo(lote.mapaY)})) {
+        *erro = QStringLiteral("Não foi possível gravar o lote: ") + d.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// O lote ativo do loteamento com esta quadra e número (formas canônicas), tirando o próprio; 0 sem ele
+int outroComAChave(int idGrupo, const QString &quadra, const QString &lote, int idProprio)
+{
+    QSqlQuery q;
+    if (!executar(q,
+                  QStringLiteral("SELECT i.id FROM imoveis i JOIN lote_dados l ON l.id_imovel = i.id WHERE i.id_grupo = ? "
+                                 "AND i.ativo = 1 AND l.quadra = ? AND l.lote = ? AND i.id <> ? LIMIT 1"),
+                  {idGrupo, quadra, lote, idProprio})
+        || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+// Os ids (dentre os dados) com algum registro ligado: contrato, cota, lançamento, venda (qualquer etapa),
+// anúncio, chamado, contas, histórico ou interesse de um interessado, lote guardado para alguém, documento.
+// As mesmas conferências da exclusão de um imóvel, numa consulta só por loteamento.
+const char *const sqlLigados =
+    "SELECT i.id FROM imoveis i WHERE %1 AND ("
+    "EXISTS (SELECT 1 FROM contratos x WHERE x.id_imovel = i.id) OR "
+    "EXISTS (SELECT 1 FROM cotas x WHERE x.id_imovel = i.id) OR "
+    "EXISTS (SELECT 1 FROM lancamentos x WHERE x.id_imovel = i.id) OR "
+    "EXISTS (SELECT 1 FROM vendas x WHERE x.id_imovel = i.id) OR "
+    "EXISTS (SELECT 1 FROM anuncios x WHERE x.id_imovel = i.id) OR "
+    "EXISTS (SELECT 1 FROM chamados x WHERE x.id_imovel = i.id) OR "
+    "EXISTS (SELECT 1 FROM contas_pagar x WHERE x.id_imovel = i.id) OR "
+    "EXISTS (SELECT 1 FROM contas_pagar_recorrentes x WHERE x.id_imovel = i.id) OR "
+    "EXISTS (SELECT 1 FROM crm_atividades x WHERE x.id_imovel = i.id) OR "
+    "EXISTS (SELECT 1 FROM crm_interessados x WHERE x.id_imovel_interesse = i.id) OR "
+    "EXISTS (SELECT 1 FROM lote_dados x WHERE x.id_imovel = i.id AND x.id_interessado > 0) OR "
+    "EXISTS (SELECT 1 FROM documentos_emitidos x WHERE x.contexto = 'imovel' AND x.id_registro = i.id))";
+
+// Falso também quando a consulta falha (então nada é dado como livre)
+bool ligados(const QString &onde, const QVariantList &valores, QSet<int> *ids)
+{
+    QSqlQuery q;
+    if (!executar(q, QString::fromLatin1(sqlLigados).arg(onde), valores))
+        return false;
+    while (q.next())
+        ids->insert(q.value(0).toInt());
+    return true;
+}
+
+bool podeSair(const Loteamentos::Lote &l)
+{
+    const QString s = l.situacao();
+    return (s == QLatin1String("disponivel") || s == QLatin1String("indisponivel")) && l.idVenda == 0 && l.idInteressado == 0;
+}
+
+} // namespace
+
+// --- Loteamentos ---
+
+QList<Loteamentos::Loteamento> Loteamentos::lista()
+{
+    QList<Loteamento> lista;
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT g.id, g.nome, g.cidade, g.uf, (SELECT COUNT(*) FROM imoveis i WHERE i.id_grupo = g.id AND i.ativo = 1), "
+                               "COALESCE(p.imagem_b64, '') <> '', COALESCE(p.matricula, '') FROM grupos g "
+                               "LEFT JOIN loteamento_planta p ON p.id_grupo = g.id WHERE g.tipo = 'loteamento' AND g.ativo = 1 ORDER BY ")
+                + DbLocal::ordemAlfabetica(QStringLiteral("g.nome"))))
+        return lista;
+    while (q.next()) {
+        Loteamento l;
+        l.id = q.value(0).toInt();
+        l.nome = q.value(1).toString();
+        l.cidade = q.value(2).toString();
+        l.uf = q.value(3).toString();
+        l.lotes = q.value(4).toInt();
+        l.temPlanta = q.value(5).toInt() == 1;
+        l.matricula = q.value(6).toString();
+        lista << l;
+    }
+    return lista;
+}
+
+int Loteamentos::criar(const QString &nome, const QString &cidade, const QString &uf, const QString &matricula, QString *erro)
+{
+    if (!podeAlterar(erro))
+        return 0;
+    if (nome.trimmed().isEmpty()) {
+        *erro = QStringLiteral("Dê um nome ao loteamento.");
+        return 0;
+    }
+    // As duas linhas (o grupo e a matrícula) juntas ou nenhuma
+    Transacao t;
+    if (!t.aberta()) {
+        *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + t.erro();
+        return 0;
+    }
+    QString erroId;
+    const qint64 id = DbLocal::novoId(QStringLiteral("grupos"), &erroId);
+    if (id < 1) {
+        *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + erroId;
+        return 0;
+    }
+    QSqlQuery q;
+    if (!executar(q, QStringLiteral("INSERT INTO grupos (id, tipo, nome, cidade, uf, ativo) VALUES (?, 'loteamento', ?, ?, ?, 1)"),
+                  {id, nome.simplified(), cidade.simplified(), uf.trimmed().toUpper()})) {
+        *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + q.lastError().text();
+        return 0;
+    }
+    QSqlQuery p;
+    if (!executar(p,
+                  QStringLiteral("INSERT INTO loteamento_planta (id_grupo, matricula, alterado_em) VALUES (?, ?, ?) "
+                                 "ON CONFLICT(id_grupo) DO UPDATE SET matricula = excluded.matricula"),
+                  {id, matricula.trimmed(), agora()})) {
+        *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + p.lastError().text();
+        return 0;
+    }
+    if (!t.confirmar()) {
+        *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + t.erro();
+        return 0;
+    }
+    return int(id);
+}
+
+bool Loteamentos::salvar(Lote &lote, QString *erro)
+{
+    if (!podeAlterar(erro))
+        return false;
+    const int idAntes = lote.id;
+    const QString quadraAntes = lote.quadra, loteAntes = lote.lote;
+    Transacao t;
+    if (!t.aberta()) {
+        *erro = QStringLiteral("Não foi possível gravar o lote: ") + t.erro();
+        return false;
+    }
+    auto falhar = [&]() {
+        t.desfazer();
+        lote.id = idAntes;
+        lote.quadra = quadraAntes;
+        lote.lote = loteAntes;
+        return false;
+    };
+    // A mesma quadra e número noutro lote do loteamento (nas formas canônicas: "qd 3"/"lote 007" é 3/7)
+    const int outro = outroComAChave(lote.idGrupo, normalizarQuadra(lote.quadra), normalizarLote(lote.lote), lote.id);
+    if (outro > 0) {
+        *erro = QStringLiteral("Já existe este lote (") + carregar(outro).titulo() + QStringLiteral(") no loteamento.");
+        return falhar();
+    }
+    if (!gravarLote(lote, erro))
+        return falhar();
+    if (!t.confirmar()) {
+        *erro = QStringLiteral("Não foi possível gravar o lote: ") + t.erro();
+        return falhar();
+    }
+    return true;
+}
+
+bool Loteamentos::marcarNoMapa(int idImovel, double x, double y, QString *erro)
+{
+    if (!podeAlterar(erro))
+        return false;
+    auto coordenada = [](double v) { return v < 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(std::clamp(v, 0.0, 1.0)); };
+    QSqlQuery q;
+    if (!executar(q,
+                  QStringLiteral("INSERT INTO lote_dados (id_imovel, mapa_x, mapa_y) VALUES (?, ?, ?) "
+                                 "ON CONFLICT(id_imovel) DO UPDATE SET mapa_x = excluded.mapa_x, mapa_y = excluded.mapa_y"),
+                  {idImovel, coordenada(x), coordenada(y)})) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QString Loteamentos::nomeDoInteressado(int id)
+{
+    if (id <= 0)
+        return QString();
+    QSqlQuery q;
+    if (!executar(q, QStringLiteral("SELECT nome FROM crm_interessados WHERE id = ?"), {id}) || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
+QList<QPair<int, QString>> Loteamentos::interessados()
+{
+    QList<QPair<int, QString>> lista;
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT id, nome, etapa IN ('fechado', 'perdido') FROM crm_interessados ORDER BY "
+                               "CASE WHEN etapa IN ('fechado', 'perdido') THEN 1 ELSE 0 END, ")
+                + DbLocal::ordemAlfabetica(QStringLiteral("nome"))))
+        return lista;
+    while (q.next())
+        lista.append({q.value(0).toInt(), q.value(1).toString() + (q.value(2).toInt() == 1 ? QStringLiteral(" (encerrado)") : QString())});
+    return lista;
+}
+
+// --- A planta ---
+
+bool Loteamentos::salvarPlanta(int idGrupo, const QImage &imagem, QString *erro)
+{
+    if (!podeAlterar(erro))
+        return false;
+    if (imagem.isNull()) {
+        *erro = QStringLiteral("A imagem da planta está vazia.");
+        return false;
+    }
+    QImage img = imagem;
+    if (std::max(img.width(), img.height()) > 4000)
+        img = img.scaled(4000, 4000, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    img = img.convertToFormat(QImage::Format_RGB32);
+    auto codificar = [](const QImage &i, int qualidade) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        i.save(&buffer, "JPG", qualidade);
+        return bytes;
+    };
+    const qsizetype limite = 2560000;
+    QByteArray jpeg;
+    for (const int qualidade : {80, 70, 60, 50}) {
+        jpeg = codificar(img, qualidade);
+        if (jpeg.size() <= limite)
+            break;
+    }
+    if (jpeg.size() > limite) {
+        img = img.scaled(3000, 3000, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        jpeg = codificar(img, 60);
+    }
+    if (jpeg.isEmpty()) {
+        *erro = QStringLiteral("Não foi possível gravar a planta: a imagem não virou JPEG.");
+        return false;
+    }
+    QSqlQuery q;
+    if (!executar(q,
+                  QStringLiteral("INSERT INTO loteamento_planta (id_grupo, imagem_b64, largura, altura, alterado_em) VALUES (?, ?, ?, ?, ?) "
+                                 "ON CONFLICT(id_grupo) DO UPDATE SET imagem_b64 = excluded.imagem_b64, largura = excluded.largura, "
+                                 "altura = excluded.altura, alterado_em = excluded.alterado_em"),
+                  {idGrupo, QString::fromLatin1(jpeg.toBase64()), img.width(), img.height(), agora()})) {
+        *erro = QStringLiteral("Não foi possível gravar a planta: ") + q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QImage Loteamentos::planta(int idGrupo)
+{
+    QSqlQuery q;
+    if (!executar(q, QStringLiteral("SELECT imagem_b64 FROM loteamento_planta WHERE id_grupo = ?"), {idGrupo}) || !q.next())
+        return QImage();
+    const QString texto = q.value(0).toString();
+    if (texto.isEmpty())
+        return QImage();
+    const auto decodificado = QByteArray::fromBase64Encoding(texto.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decodificado)
+        return QImage();
+    return QImage::fromData(*decodificado, "JPG");
+}
+
+bool Loteamentos::girarPlanta(int idGrupo, QString *erro)
+{
+    if (!podeAlterar(erro))
+        return false;
+    const QImage atual = planta(idGrupo);
+    if (atual.isNull()) {
+        *erro = QStringLiteral("O loteamento ainda não tem planta.");
+        return false;
+    }
+    Transacao t;
+    if (!t.aberta()) {
+        *erro = t.erro();
+        return false;
+    }
+    const QImage girada = atual.transformed(QTransform().rotate(90), Qt::FastTransformation);
+    if (!salvarPlanta(idGrupo, girada, erro))
+        return false;
+    QSqlQuery q;
+    if (!executar(q,
+                  QStringLiteral("UPDATE lote_dados SET mapa_x = 1 - mapa_y, mapa_y = mapa_x WHERE mapa_x IS NOT NULL "
+                                 "AND id_imovel IN (SELECT id FROM imoveis WHERE id_grupo = ?)"),
+                  {idGrupo})) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    if (!t.confirmar()) {
+        *erro = t.erro();
+        return false;
+    }
+    return true;
+}
+
+// --- A planilha ---
+
+namespace {
+
+double numeroDaPlanilha(QString celula)
+{
+    static const QRegularExpression outros(QStringLiteral("[^0-9,.-]"));
+    celula = celula.trimmed();
+    celula.remove(QLatin1Char('%'));
+    celula.remove(outros);
+    if (celula.contains(QLatin1Char(','))) {
+        celula.remove(QLatin1Char('.'));
+        celula.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    if (celula.isEmpty())
+        return -1;
+    bool ok = false;
+    const double v = celula.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : -1;
+}
+
+bool comando(const QString &sql)
+{
+    QSqlQuery q;
+    return q.exec(sql);
+}
+
+} // namespace
+
+bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprietario, int *criados, int *atualizados, QString *erro)
+{
+    *criados = 0;
+    *atualizados = 0;
+    if (!podeAlterar(erro))
+        return false;
+    QHash<QString, Lote> porChave;
+    for (const Lote &l : lotes(idGrupo))
+        porChave.insert(l.quadra + QLatin1Char('|') + l.lote, l);
+    static const QRegularExpression quebras(QStringLiteral("[\r\n]+"));
+    QString corpo = texto;
+    if (corpo.startsWith(QChar(0xFEFF)))
+        corpo.remove(0, 1);
+    const QStringList linhas = corpo.split(quebras, Qt::SkipEmptyParts);
+    Transacao t;
+    if (!t.aberta()) {
+        *erro = QStringLiteral("Não foi possível gravar o lote: ") + t.erro();
+        return false;
+    }
+    QStringList problemas;
+    bool cabecalhoPossivel = true; // a primeira linha que não é comentário pode ser o cabeçalho
+    for (int n = 0; n < linhas.size(); ++n) {
+        const QString linha = linhas.at(n).trimmed();
+        const int numero = n + 1;
+        if (linha.isEmpty() || linha.startsWith(QLatin1Char('#')))
+            continue;
+        const bool podeSerCabecalho = cabecalhoPossivel;
+        cabecalhoPossivel = false;
+        const QChar separador = linha.contains(QLatin1Char(';')) ? QLatin1Char(';')
+                                : linha.contains(QLatin1Char('\t')) ? QLatin1Char('\t')
+                                                                    : QLatin1Char(',');
+        QStringList celulas = linha.split(separador);
+        for (QString &c : celulas) {
+            c = c.trimmed();
+            c.remove(QLatin1Char('"'));
+        }
+        if (celulas.size() < 3) {
+            problemas << QStringLiteral("linha %1: faltam colunas").arg(numero);
+            continue;
+        }
+        const double area = numeroDaPlanilha(celulas.at(2));
+        if (!(area > 0)) {
+            if (!podeSerCabecalho)
+                problemas << QStringLiteral("linha %1: a área não é um número").arg(numero);
+            continue;
+        }
+        const QString quadra = normalizarQuadra(celulas.at(0)), numeroDoLote = normalizarLote(celulas.at(1));
+        if (quadra.isEmpty() || numeroDoLote.isEmpty()) {
+            problemas << QStringLiteral("linha %1: falta a quadra ou o lote").arg(numero);
+            continue;
+        }
+        const QString chave = quadra + QLatin1Char('|') + numeroDoLote;
+        const auto achado = porChave.constFind(chave);
+        const bool novo = achado == porChave.constEnd();
+        Lote lote = novo ? Lote() : *achado;
+        if (novo)
+            lote.idGrupo = idGrupo;
+        lote.quadra = quadra;
+        lote.lote = numeroDoLote;
+        lote.area = area;
+        auto celula = [&](int i) { return i < celulas.size() ? numeroDaPlanilha(celulas.at(i)) : -1; };
+        if (const double v = celula(3); celulas.size() > 3 && v >= 0)
+            lote.declividade = v;
+        if (const double v = celula(4); v > 0)
+            lote.frente = v;
+        if (const double v = celula(5); v > 0)
+            lote.fundos = v;
+        if (const double v = celula(6); v > 0)
+            lote.valor = v;
+        // Cada linha inteira ou nada: o imóvel, os dados do lote e o dono juntos
+        if (!comando(QStringLiteral("SAVEPOINT linha_da_planilha"))) {
+            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(QSqlDatabase::database().lastError().text());
+            continue;
+        }
+        QString erroDaLinha;
+        bool ok = gravarLote(lote, &erroDaLinha);
+        if (ok && novo && idProprietario > 0) {
+            QSqlQuery d;
+            ok = executar(d, QStringLiteral("INSERT OR IGNORE INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (?, ?, 100)"),
+                          {lote.id, idProprietario});
+            if (!ok)
+                erroDaLinha = QStringLiteral("Não foi possível gravar o proprietário: ") + d.lastError().text();
+        }
+        if (!ok) {
+            comando(QStringLiteral("ROLLBACK TO linha_da_planilha"));
+            comando(QStringLiteral("RELEASE linha_da_planilha"));
+            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(erroDaLinha);
+            continue;
+        }
+        comando(QStringLiteral("RELEASE linha_da_planilha"));
+        if (novo) {
+            ++*criados;
+            porChave.insert(chave, lote);
+        } else {
+            ++*atualizados;
+        }
+    }
+    if (!t.confirmar()) {
+        *erro = QStringLiteral("Não foi possível gravar os lotes: ") + t.erro();
+        *criados = 0;
+        *atualizados = 0;
+        return false;
+    }
+    const QString primeiros = problemas.mid(0, 10).join(QLatin1Char('\n'));
+    if (*criados + *atualizados == 0) {
+        *erro = problemas.isEmpty() ? QStringLiteral("Não achei nenhum lote no arquivo.") : QStringLiteral("Nenhum lote foi lido:\n") + primeiros;
+        return false;
+    }
+    if (!problemas.isEmpty())
+        *erro = QStringLiteral("%1 linha(s) com problema:\n").arg(problemas.size()) + primeiros;
+    return true;
+}
+
+// --- Limpeza ---
+
+bool Loteamentos::limparDesenho(int idGrupo, int *removidos, QString *erro)
+{
+    *removidos = 0;
+    if (!podeAlterar(erro))
+        return false;
+    Transacao t;
+    if (!t.aberta()) {
+        *erro = QStringLiteral("Não foi possível apagar o contorno: ") + t.erro();
+        return false;
+    }
+    QSqlQuery q;
+    if (!executar(q, QStringLiteral("DELETE FROM lote_contorno WHERE id_imovel IN (SELECT id FROM imoveis WHERE id_grupo = ?)"), {idGrupo})) {
+        *erro = QStringLiteral("Não foi possível apagar o contorno: ") + q.lastError().text();
+        return false;
+    }
+    const int n = q.numRowsAffected();
+    QSqlQuery d;
+    if (!executar(d, QStringLiteral("DELETE FROM loteamento_desenho WHERE id_grupo = ?"), {idGrupo})) {
+        *erro = QStringLiteral("Não foi possível apagar o desenho: ") + d.lastError().text();
+        return false;
+    }
+    if (!t.confirmar()) {
+        *erro = QStringLiteral("Não foi possível apagar o desenho: ") + t.erro();
+        return false;
+    }
+    *removidos = std::max(0, n);
+    return true;
+}
+
 QList<int> Loteamentos::lotesSemVenda(int idGrupo)
 {
     QList<int> ids;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT i.id FROM imoveis i WHERE i.id_grupo = ? AND i.ativo = 1 "
-                             "AND NOT EXISTS (SELECT 1 FROM vendas v WHERE v.id_imovel = i.id)"));
-    q.addBindValue(idGrupo);
-    if (q.exec())
-        while (q.next())
-            ids << q.value(0).toInt();
+    QSet<int> comRegistro;
+    if (!ligados(QStringLiteral("i.id_grupo = ? AND i.ativo = 1"), {idGrupo}, &comRegistro))
+        return ids;
+    for (const Lote &l : lotes(idGrupo))
+        if (podeSair(l) && !comRegistro.contains(l.id))
+            ids << l.id;
     return ids;
+}
+
+bool Loteamentos::apagarLotes(const QList<int> &ids, int *apagados, QString *erro, int *mantidos)
+{
+    *apagados = 0;
+    if (mantidos)
+        *mantidos = 0;
+    if (!podeAlterar(erro))
+        return false;
+    Transacao t;
+    if (!t.aberta()) {
+        *erro = QStringLiteral("Não foi possível apagar o lote: ") + t.erro();
+        return false;
+    }
+    int n = 0, ficaram = 0;
+    for (const int id : ids) {
+        // Conferido de novo aqui dentro: a rede pode ter trazido uma venda, um interessado ou um registro
+        // desde que a lista foi feita (e a pergunta ao usuário ficou aberta)
+        const Lote l = carregar(id);
+        QSet<int> comRegistro;
+        if (l.id < 1 || !podeSair(l) || !ligados(QStringLiteral("i.id = ?"), {id}, &comRegistro) || !comRegistro.isEmpty()) {
+            ++ficaram;
+            continue;
+        }
+        for (const char *sql : {"DELETE FROM imoveis WHERE id = ?", "DELETE FROM imovel_proprietarios WHERE id_imovel = ?",
+                                "DELETE FROM lote_dados WHERE id_imovel = ?", "DELETE FROM lote_contorno WHERE id_imovel = ?"}) {
+            QSqlQuery q;
+            if (!executar(q, QString::fromLatin1(sql), {id})) {
+                *erro = QStringLiteral("Não foi possível apagar o lote: ") + q.lastError().text();
+                return false;
+            }
+        }
+        ++n;
+    }
+    if (!t.confirmar()) {
+        *erro = QStringLiteral("Não foi possível apagar o lote: ") + t.erro();
+        return false;
+    }
+    *apagados = n;
+    if (mantidos)
+        *mantidos = ficaram;
+    return true;
+}
+
+bool Loteamentos::limparTudo(int idGrupo, ResumoLimpeza *resumo, QString *erro)
+{
+    *resumo = ResumoLimpeza();
+    if (!podeAlterar(erro))
+        return false;
+    if (!desenho(idGrupo).contornos.isEmpty() && !limparDesenho(idGrupo, &resumo->contornos, erro))
+        return false;
+    if (!apagarLotes(lotesSemVenda(idGrupo), &resumo->lotesApagados, erro))
+        return false;
+    for (const Lote &l : lotes(idGrupo)) {
+        ++resumo->lotesMantidos;
+        if (l.mapaX >= 0 && l.mapaY >= 0 && !marcarNoMapa(l.id, -1, -1, erro))
+            return false;
+    }
+    QSqlQuery c;
+    if (executar(c, QStringLiteral("SELECT COUNT(*) FROM loteamento_planta WHERE id_grupo = ? AND imagem_b64 <> ''"), {idGrupo}) && c.next()
+        && c.value(0).toInt() > 0) {
+        QSqlQuery q;
+        if (!executar(q, QStringLiteral("UPDATE loteamento_planta SET imagem_b64 = '', largura = 0, altura = 0, alterado_em = ? WHERE id_grupo = ?"),
+                      {agora(), idGrupo})) {
+            *erro = QStringLiteral("Não foi possível apagar a planta: ") + q.lastError().text();
+            return false;
+        }
+        resumo->plantaApagada = true;
+    }
+    return true;
 }

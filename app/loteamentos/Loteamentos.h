@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QDate>
 #include <QHash>
+#include <QImage>
 #include <QList>
+#include <QPair>
+#include <QPolygonF>
 #include <QString>
+#include <QStringList>
 // === desenho ===
 #include <QByteArray>
 #include <QPolygonF>
@@ -47,6 +52,7 @@ public:
         int idComprador = 0;
 
         QString situacao() const;
+        QString titulo() const;
     };
 
     struct Loteamento
@@ -60,24 +66,6 @@ public:
         bool temPlanta = false;
     };
 
-    static const QList<Situacao> &situacoes();
-    static Situacao situacao(const QString &chave);
-    static bool ehLoteamento(int idGrupo);
-    // Os lotes ativos do loteamento, cada um com a sua venda, na ordem do loteamento
-    static QList<Lote> lotes(int idGrupo);
-    // O imóvel como lote (ativo ou não), com a sua venda; o valor é o de lote_dados, 0 sem ele. Id 0 sem o imóvel.
-    static Lote carregar(int idImovel);
-    // Os lotes ativos de todos os loteamentos numa consulta, só com o que a lista de imóveis mostra: a
-    // situação de hoje (posição em situacoes(); -1 para um código que não está lá). Juntos por
-    // loteamento (em ordem de id do loteamento) e, dentro de cada um, na ordem do loteamento.
-    struct LoteNaLista
-    {
-        int id = 0;
-        int idGrupo = 0;
-        int situacao = 0;
-    };
-    static std::vector<LoteNaLista> lotesNaLista();
-    static Loteamento carregarLoteamento(int idGrupo);
     // === desenho ===
     // O desenho importado: o contorno de cada lote ativo (pelo id do imóvel, 3 pontos ou mais) e as linhas do
     // fundo da planta (2 pontos ou mais), nas coordenadas do desenho
@@ -94,5 +82,68 @@ public:
     static bool importarDesenho(int idGrupo, const QByteArray &dados, int *contornos, QStringList *naoCadastrados,
                                 QStringList *semContorno, QString *erro);
     // === fim desenho ===
+
+    // O que a limpeza completa tirou e o que ficou
+    struct ResumoLimpeza
+    {
+        int contornos = 0;
+        int lotesApagados = 0;
+        int lotesMantidos = 0;
+        bool plantaApagada = false;
+    };
+
+    static const QList<Situacao> &situacoes();
+    static Situacao situacao(const QString &chave);
+    // As situações que se escolhem à mão (todas menos "negociacao", que vem da venda)
+    static QList<Situacao> situacoesManuais();
+    // Formas canônicas: maiúsculas, sem "QUADRA"/"QD." nem "LOTE" na frente, o número inteiro sem zeros à esquerda
+    static QString normalizarQuadra(const QString &quadra);
+    static QString normalizarLote(const QString &lote);
+    static bool ehLoteamento(int idGrupo);
+    // Os lotes ativos do loteamento, cada um com a sua venda, na ordem do loteamento
+    static QList<Lote> lotes(int idGrupo);
+    // O imóvel como lote (ativo ou não), com a sua venda; o valor é o de lote_dados, 0 sem ele. Id 0 sem o imóvel.
+    static Lote carregar(int idImovel);
+    // Os lotes ativos de todos os loteamentos numa consulta, só com o que a lista de imóveis mostra: a
+    // situação de hoje (posição em situacoes(); -1 para um código que não está lá). Juntos por
+    // loteamento (em ordem de id do loteamento) e, dentro de cada um, na ordem do loteamento.
+    struct LoteNaLista
+    {
+        int id = 0;
+        int idGrupo = 0;
+        int situacao = 0;
+    };
+    static std::vector<LoteNaLista> lotesNaLista();
+    static Loteamento carregarLoteamento(int idGrupo);
+    static QList<Loteamento> lista();
+    static int criar(const QString &nome, const QString &cidade, const QString &uf, const QString &matricula, QString *erro);
+    // Grava o lote numa transação; recusa outro lote do loteamento com a mesma quadra e número
+    static bool salvar(Lote &lote, QString *erro);
+    static bool marcarNoMapa(int idImovel, double x, double y, QString *erro);
+    static QString nomeDoInteressado(int id);
+    static QList<QPair<int, QString>> interessados();
+
+    // A planta (imagem JPEG guardada no banco)
+    static bool salvarPlanta(int idGrupo, const QImage &imagem, QString *erro);
+    static QImage planta(int idGrupo);
+    static bool girarPlanta(int idGrupo, QString *erro);
+
+    // A planilha de lotes: cada linha grava inteira ou nada; erro recebe o relatório também no sucesso
+    static bool importarCsv(int idGrupo, const QString &texto, int idProprietario, int *criados, int *atualizados,
+                            QString *erro);
+
+    static bool limparDesenho(int idGrupo, int *removidos, QString *erro);
+    // Os lotes que podem sair: livres ou indisponíveis, sem venda, interessado nem outro registro ligado
     static QList<int> lotesSemVenda(int idGrupo);
+    // Apaga os lotes numa transação, conferindo cada um de novo lá dentro: o que ganhou venda, interessado
+    // ou outro registro desde a lista fica (mantidos conta esses)
+    static bool apagarLotes(const QList<int> &ids, int *apagados, QString *erro, int *mantidos = nullptr);
+    static bool limparTudo(int idGrupo, ResumoLimpeza *resumo, QString *erro);
+
+    // A ordem dos lotes (quadra mais curta antes; depois letra a letra; os números inteiros antes dos
+    // outros e entre si pelo valor; o resto pelo texto): uma ordem fraca estrita
+    static bool antes(const QString &quadraA, const QString &loteA, const QString &quadraB, const QString &loteB);
+
+    // O texto da recusa a quem só pode ver os imóveis
+    static QString textoSemPermissao();
 };

@@ -1,0 +1,215 @@
+#include "loteamentos/LoteamentosTela.h"
+
+#include "pessoas/EscolherPessoa.h"
+
+#include "loteamentos/ImportarDesenhoDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTimer>
+
+// As importações do loteamento: a planilha de lotes, o desenho do topógrafo (DXF, ou DWG convertido pelo
+// programa de fora) e o arquivo de contornos.
+
+namespace {
+
+LoteamentosTela::LimitesDaConversao &limites()
+{
+    static LoteamentosTela::LimitesDaConversao l;
+    return l;
+}
+
+const QString kConselho = QStringLiteral("\n\nSe continuar, no programa do topógrafo (AutoCAD, BricsCAD, ZWCAD...) abra o desenho, use "
+                                         "\"Salvar como\" → DXF e importe o DXF aqui.");
+
+bool importarDxf(QWidget *pai, int idGrupo, const QString &dxf, const QString &nome)
+{
+    return ImportarDesenhoDialog::importar(pai, idGrupo, dxf, nome);
+}
+
+} // namespace
+
+void LoteamentosTela::definirLimitesDaConversao(const LimitesDaConversao &l) { limites() = l; }
+
+LoteamentosTela::LimitesDaConversao LoteamentosTela::limitesDaConversao() { return limites(); }
+
+QString LoteamentosTela::textoDaPlanilha(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString texto = utf8(bytes);
+    if (utf8.hasError() || texto.contains(QChar(0xFFFD)))
+        texto = QString::fromLatin1(bytes);
+    if (texto.startsWith(QChar(0xFEFF)))
+        texto.remove(0, 1);
+    return texto;
+}
+
+bool LoteamentosTela::importarLotes(QWidget *pai, int idGrupo)
+{
+    if (idGrupo <= 0 || !podeAlterarImoveis(pai))
+        return false;
+    const QString titulo = QStringLiteral("Importar lotes");
+    const QString caminho = QFileDialog::getOpenFileName(pai, QStringLiteral("Lotes do loteamento (planilha)"), QDir::homePath(),
+                                                         QStringLiteral("Planilha CSV (*.csv *.txt)"));
+    if (caminho.isEmpty())
+        return false;
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(pai, titulo, QStringLiteral("Não consegui abrir o arquivo."));
+        return false;
+    }
+    const QString texto = textoDaPlanilha(arquivo.readAll());
+    int dono = 0;
+    if (QMessageBox::question(pai, titulo,
+                              QStringLiteral("Escolher agora o proprietário dos lotes (a loteadora)?\n\nEle vai como vendedor nas vendas. "
+                                             "Dá para pôr depois, na ficha de cada lote em Imóveis."),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes)
+        dono = EscolherPessoa::escolher(pai, QStringLiteral("Proprietário dos lotes (a loteadora)"), 0, QString());
+    int criados = 0, atualizados = 0;
+    QString problemas;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = Loteamentos::importarCsv(idGrupo, texto, dono, &criados, &atualizados, &problemas);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        QMessageBox::warning(pai, titulo, problemas);
+        return false;
+    }
+    QString mensagem = QStringLiteral("✅ %1 lote(s) novo(s), %2 atualizado(s).").arg(criados).arg(atualizados);
+    if (!problemas.isEmpty())
+        mensagem += QStringLiteral("\n\n") + problemas;
+    QMessageBox::information(pai, titulo, mensagem);
+    return true;
+}
+
+QString LoteamentosTela::conversor()
+{
+    const QString doAmbiente = qEnvironmentVariable("TARVELO_DWG2DXF");
+    for (const QString &c : {doAmbiente, QCoreApplication::applicationDirPath() + QStringLiteral("/dwg2dxf")}) {
+        const QFileInfo info(c);
+        if (!c.isEmpty() && info.isFile() && info.isExecutable())
+            return info.absoluteFilePath();
+    }
+    return QString();
+}
+
+QString LoteamentosTela::converterDwg(QWidget *pai, const QString &dwg, const QString &pasta, QString *erro)
+{
+    erro->clear();
+    const QString programa = conversor();
+    if (programa.isEmpty()) {
+        *erro = QStringLiteral("O conversor de DWG (dwg2dxf) não está junto do tarvelo. Reinstale o tarvelo.");
+        return QString();
+    }
+    const QString saida = pasta + QStringLiteral("/desenho.dxf");
+    const LimitesDaConversao prazo = limites();
+    QProcess processo;
+    processo.setProcessChannelMode(QProcess::MergedChannels);
+    QProgressDialog progresso(QStringLiteral("Convertendo o DWG em DXF..."), QStringLiteral("Cancelar"), 0, 0, pai);
+    progresso.setWindowTitle(QStringLiteral("Desenho dos lotes (DWG)"));
+    progresso.setWindowModality(Qt::WindowModal);
+    progresso.setMinimumDuration(prazo.mostrarMs);
+    progresso.setAutoClose(false);
+    progresso.setAutoReset(false);
+    progresso.setValue(0); // conta o prazo para aparecer a partir daqui
+    QEventLoop laco;
+    bool cancelou = false;
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&processo, &QProcess::finished, &laco, &QEventLoop::quit);
+    QObject::connect(&processo, &QProcess::errorOccurred, &laco, &QEventLoop::quit);
+    QObject::connect(&progresso, &QProgressDialog::canceled, &laco, [&] {
+        cancelou = true;
+        laco.quit();
+    });
+    QObject::connect(&limite, &QTimer::timeout, &laco, &QEventLoop::quit);
+    // Sem shell: o programa e cada argumento inteiros, com espaços e aspas como estão
+    processo.start(programa, {QStringLiteral("-y"), QStringLiteral("-o"), saida, dwg}, QIODevice::ReadWrite);
+    limite.start(prazo.totalMs);
+    processo.waitForStarted(prazo.inicioMs);
+    if (processo.state() == QProcess::Running)
+        laco.exec();
+    // Fechar a janela do progresso também avisaria "cancelado": daqui em diante ela não fala mais
+    QObject::disconnect(&progresso, nullptr, &laco, nullptr);
+    if (processo.state() != QProcess::NotRunning) {
+        processo.kill();
+        processo.waitForFinished(prazo.morteMs);
+        progresso.close();
+        *erro = cancelou ? QStringLiteral("Conversão cancelada.") : QStringLiteral("A conversão do DWG demorou demais (mais de 5 minutos).");
+        return QString();
+    }
+    progresso.close();
+    const QFileInfo dxf(saida);
+    if (processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0 && processo.error() != QProcess::FailedToStart
+        && dxf.isFile() && dxf.size() > 0)
+        return saida;
+    QStringDecoder local(QStringDecoder::System);
+    const QStringList linhas = QString(local(processo.readAll())).split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    QString detalhe;
+    for (const QString &l : linhas)
+        if (!l.startsWith(QLatin1String("Warning")) && !l.trimmed().isEmpty())
+            detalhe = l.trimmed();
+    *erro = QStringLiteral("O conversor não conseguiu ler este DWG") + (detalhe.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detalhe + QLatin1Char('.'))
+            + QStringLiteral("\nPode ser uma versão do AutoCAD que ele ainda não lê, ou o arquivo danificado.");
+    return QString();
+}
+
+bool LoteamentosTela::importarDesenho(QWidget *pai, int idGrupo)
+{
+    if (idGrupo <= 0 || !podeAlterarImoveis(pai))
+        return false;
+    const QString caminho = QFileDialog::getOpenFileName(pai, QStringLiteral("Desenho dos lotes (DXF)"), QDir::homePath(),
+                                                         QStringLiteral("Desenho do topógrafo (*.dwg *.DWG *.dxf *.DXF);;Arquivo de "
+                                                                        "contornos do tarvelo (*.json)"));
+    if (caminho.isEmpty())
+        return false;
+    const QString tipo = QFileInfo(caminho).suffix().toLower();
+    if (tipo == QLatin1String("dxf"))
+        return importarDxf(pai, idGrupo, caminho, QString());
+    if (tipo == QLatin1String("dwg")) {
+        const QString tituloDwg = QStringLiteral("Desenho dos lotes (DWG)");
+        // A pasta temporária (e o DXF nela) sai ao fim da importação, depois do diálogo do desenho
+        QTemporaryDir pasta;
+        QString erro;
+        const QString dxf = pasta.isValid() ? converterDwg(pai, caminho, pasta.path(), &erro) : QString();
+        if (dxf.isEmpty()) {
+            QMessageBox::warning(pai, tituloDwg, (erro.isEmpty() ? QStringLiteral("Não consegui converter o DWG.") : erro) + kConselho);
+            return false;
+        }
+        return importarDxf(pai, idGrupo, dxf, QFileInfo(caminho).fileName());
+    }
+    const QString titulo = QStringLiteral("Desenho dos lotes");
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(pai, titulo, QStringLiteral("Não consegui abrir o arquivo."));
+        return false;
+    }
+    int contornos = 0;
+    QStringList naoCadastrados, semContorno;
+    QString erro;
+    if (!Loteamentos::importarDesenho(idGrupo, arquivo.readAll(), &contornos, &naoCadastrados, &semContorno, &erro)) {
+        QMessageBox::warning(pai, titulo, erro);
+        return false;
+    }
+    QString texto = QStringLiteral("✅ %1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação; a "
+                                   "localização (latitude e longitude) de cada um foi para o cadastro do imóvel.")
+                        .arg(contornos);
+    if (!semContorno.isEmpty())
+        texto += QStringLiteral("\n\nSem contorno no desenho (continuam com o marcador na imagem da planta): ") + semContorno.join(QStringLiteral(", "))
+                 + QLatin1Char('.');
+    if (!naoCadastrados.isEmpty())
+        texto += QStringLiteral("\n\nNo desenho, mas não cadastrados (Importar lotes / Novo lote): ") + naoCadastrados.join(QStringLiteral(", "))
+                 + QLatin1Char('.');
+    QMessageBox::information(pai, titulo, texto);
+    return true;
+}
