@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // O que a conclusão recebeu, e quantas vezes
@@ -615,17 +617,30 @@ print('ok')
     // O gerenciador que some no meio da publicação: a conclusão não chega a ninguém
     void gerenciadorQueSome()
     {
-        DadosAnunciosRede::anuncioPronto(17, 2);
+        const QStringList ids = DadosAnunciosRede::anuncioPronto(17, 2);
+        // O gerenciador some quando a primeira foto chega ao servidor, antes da resposta: a publicação fica
+        // com certeza no meio. Esperar a contagem dos pedidos não basta: o serviço falso responde na hora e,
+        // enquanto a espera roda os eventos, a publicação pode ir até o fim antes de o teste apagar o gerenciador.
+        auto sumiu = std::make_shared<bool>(false);
+        const QString primeira = QStringLiteral("/v1/anuncios/17/fotos/") + ids.first();
+        m_fake->api().rota("PUT", primeira, [this, sumiu](const FakeWebApi::Pedido &) {
+            if (!*sumiu) {
+                *sumiu = true;
+                delete m_rede;
+                m_rede = new QNetworkAccessManager;
+            }
+            return FakeWebApi::Resposta::json(201, QJsonObject{{QStringLiteral("ok"), true}});
+        });
         Fim f;
         Anuncios::enviar(m_rede, 17, QStringLiteral("publicado"), f.f());
-        QVERIFY(m_fake->api().esperarPedidos(4));
-        delete m_rede;
-        m_rede = new QNetworkAccessManager;
+        QTRY_VERIFY_WITH_TIMEOUT(*sumiu, 20000);
         QTest::qWait(300);
         QVERIFY(f.vezes <= 1);
         if (f.vezes == 1)
             QVERIFY(!f.ok);
         QVERIFY(Anuncios::carregar(17).codigo.isEmpty());
+        QVERIFY(!m_fake->temAnuncio(17));
+        QVERIFY(!m_fake->ordem().contains(QStringLiteral("PUT /v1/anuncios/17")));
     }
 
     void corpoDoAnuncio()
