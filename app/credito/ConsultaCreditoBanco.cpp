@@ -155,4 +155,19 @@ Consulta carregar(qint64 id, QByteArray *resposta)
     return lerConsulta(q);
 }
 
+PessoaDoCadastro pessoaDoCadastro(int idPessoa)
+{
+    PessoaDoCadastro p;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT nome, cpf_cnpj, tipo_pessoa FROM pessoas WHERE id = ?"));
+    q.addBindValue(idPessoa);
+    if (!q.exec() || !q.next())
+        return p;
+    p.existe = true;
+    p.nome = q.value(0).toString();
+    p.cpfCnpj = q.value(1).toString();
+    p.tipoPessoa = q.value(2).toString();
+    return p;
+}
+
 } // namespace ConsultaCredito

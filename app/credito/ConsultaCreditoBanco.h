@@ -26,6 +26,17 @@ Consulta carregar(qint64 id, QByteArray *resposta = nullptr);
 // Preenche o registro com as 13 primeiras colunas da linha atual da consulta
 Consulta lerConsulta(const QSqlQuery &q);
 
+// A pessoa a consultar como está no cadastro (nome, CPF/CNPJ como digitado, "PF"/"PJ"); existe falso
+// quando não há linha ou a leitura falha
+struct PessoaDoCadastro
+{
+    bool existe = false;
+    QString nome;
+    QString cpfCnpj;
+    QString tipoPessoa;
+};
+PessoaDoCadastro pessoaDoCadastro(int idPessoa);
+
 // A resposta no formato da coluna resposta_gz_b64 e de volta (vazia quando não dá para ler)
 QString codificarResposta(const QByteArray &resposta);
 QByteArray decodificarResposta(const QString &texto);

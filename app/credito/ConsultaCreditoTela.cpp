@@ -5,8 +5,6 @@
 
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QSqlQuery>
-#include <QVariant>
 
 namespace ConsultaCreditoTela {
 
@@ -35,13 +33,11 @@ ConsultaCreditoTelas::Armazem armazem()
 ConsultaCreditoTelas::Alvo alvoDaPessoa(int idPessoa)
 {
     ConsultaCreditoTelas::Alvo alvo;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT nome, cpf_cnpj, tipo_pessoa FROM pessoas WHERE id = ?"));
-    q.addBindValue(idPessoa);
-    if (!q.exec() || !q.next())
+    const ConsultaCredito::PessoaDoCadastro p = ConsultaCredito::pessoaDoCadastro(idPessoa);
+    if (!p.existe)
         return alvo;
-    alvo.nome = q.value(0).toString();
-    alvo.documento = q.value(1).toString().remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    alvo.nome = p.nome;
+    alvo.documento = QString(p.cpfCnpj).remove(QRegularExpression(QStringLiteral("[^0-9]")));
     // O tipo segue os dígitos: um CPF consultado como empresa é uma consulta cobrada que não pode dar certo.
     // Só um documento incompleto fica com o tipo do cadastro
     if (alvo.documento.size() == 14)
@@ -49,7 +45,7 @@ ConsultaCreditoTelas::Alvo alvoDaPessoa(int idPessoa)
     else if (alvo.documento.size() == 11)
         alvo.tipo = QStringLiteral("F");
     else
-        alvo.tipo = q.value(2).toString() == QLatin1String("PJ") ? QStringLiteral("J") : QStringLiteral("F");
+        alvo.tipo = p.tipoPessoa == QLatin1String("PJ") ? QStringLiteral("J") : QStringLiteral("F");
     return alvo;
 }
 
