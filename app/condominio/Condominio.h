@@ -34,8 +34,9 @@ public:
     // que foram incluídos) do contrato ativo da unidade, senão o proprietário de maior parte; 0 sem ninguém
     static int quemPaga(int idImovel, int idResponsavel);
     // O mesmo pagador automático (sem responsável) de todas as unidades ativas dos condomínios ativos, lido
-    // de uma vez: unidade -> pessoa (as unidades sem ninguém ficam de fora)
-    static QHash<qint64, qint64> pagadoresAutomaticos();
+    // de uma vez: unidade -> pessoa (as unidades sem ninguém ficam de fora). Com o grupo (acima de 0), o de
+    // todas as unidades dele, ativas ou não (a nota fiscal das cotas pega também as inativas com lançamento)
+    static QHash<qint64, qint64> pagadoresAutomaticos(int idGrupo = 0);
     // A cota do mês de uma unidade de cota fixa: o valor fixo dela, senão a cota padrão do condomínio
     static double valorDaCota(double valorFixo, const Config &regra);
     // A cota da unidade (a de menor id, ativa ou não); criada (sem responsável, fixa, valor 0, ativa) quando

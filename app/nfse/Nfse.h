@@ -210,7 +210,7 @@ private:
 // nota fiscal nas suas fichas, e a inclusão de volta fecharia um ciclo: quem enxerga todos (a partida, por
 // janela/VizinhosDaNota) os entrega. Sem a função, todo tipo de imóvel conta como residencial, o item sai pelo
 // código, só o aluguel soma na nota do aluguel, o aluguel e a multa entram na base da taxa, a descrição do
-// imóvel fica vazia e não há venda.
+// imóvel fica vazia, não há venda e a cota sem responsável fica sem quem paga.
 struct VendaDaNota
 {
     qint64 id_imovel = 0;
@@ -232,6 +232,9 @@ struct Vizinhos
         comporDescricao;
     std::function<VendaDaNota(qint64 idVenda)> venda; // Vendas::carregar e Vendas::pagadorDaComissao
     std::function<QList<QPair<int, QString>>()> condominiosAtivos; // Condominio::condominiosAtivos
+    // Condominio::pagadoresAutomaticos do condomínio: quem paga a cota sem responsável (unidade -> pessoa), a
+    // mesma regra da aba das cotas e da geração do mês
+    std::function<QHash<qint64, qint64>(int idGrupo)> pagadoresAutomaticos;
 };
 void definirVizinhos(const Vizinhos &vizinhos);
 const Vizinhos &vizinhos();
