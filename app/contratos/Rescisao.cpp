@@ -73,6 +73,18 @@ QString descricaoDoAluguelLancado(const Rescisao::Acerto &a)
         .arg(a.diasUsados);
 }
 
+// A situação guardada do contrato; vazia quando não há o contrato (ou a leitura falha)
+QString situacaoDoContrato(int idContrato)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT situacao FROM contratos WHERE id = ?"));
+    q.addBindValue(idContrato);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+const QString kJaEncerrado = QStringLiteral("O contrato já está encerrado (talvez em outro computador): nada foi gravado. "
+                                            "Confira o contrato; para outro acerto, reabra-o e calcule de novo.");
+
 } // namespace
 
 namespace Rescisao {
@@ -291,8 +303,9 @@ QString conferirItens(const Acerto &a)
 
 bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro)
 {
+    // Só o contrato ainda ativo: o já encerrado (em outro computador, talvez) não é encerrado de novo
     QSqlQuery q;
-    q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ?"));
+    q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ? AND situacao = 'ativo'"));
     q.addBindValue(data.toString(kFormatoData));
     q.addBindValue(idContrato);
     if (!q.exec()) {
@@ -302,13 +315,13 @@ bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro)
     }
     if (q.numRowsAffected() != 1) {
         if (erro)
-            *erro = QStringLiteral("O contrato não foi encontrado.");
+            *erro = situacaoDoContrato(idContrato).isEmpty() ? QStringLiteral("O contrato não foi encontrado.") : kJaEncerrado;
         return false;
     }
     return true;
 }
 
-bool gravarAcerto(const Acerto &a, QString *erro)
+bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
 {
     auto falhar = [erro](const QString &texto) {
         if (erro)
@@ -316,9 +329,36 @@ bool gravarAcerto(const Acerto &a, QString *erro)
         return false;
     };
 
+    if (desatualizado)
+        *desatualizado = false;
     Transacao t;
     if (!t.ok())
         return falhar(t.erro());
+
+    // O acerto vale para o banco como estava no cálculo: lido de novo dentro da transação, o contrato tem de
+    // estar ativo e o aluguel do mês da saída do mesmo jeito (o mesmo lançamento, ainda em aberto); senão outro
+    // computador mudou algo, e gravar por cima mudaria o valor de um aluguel já recebido
+    auto recusarDesatualizado = [&](const QString &texto) {
+        if (desatualizado)
+            *desatualizado = true;
+        return falhar(texto);
+    };
+    {
+        const QString situacao = situacaoDoContrato(a.idContrato);
+        if (situacao.isEmpty())
+            return falhar(QStringLiteral("O contrato não foi encontrado."));
+        if (situacao != QLatin1String("ativo"))
+            return recusarDesatualizado(kJaEncerrado);
+        Acerto agora(a.idContrato);
+        agora.dataSaida = a.dataSaida;
+        lerAluguelDoMes(agora);
+        if (agora.idAluguelDoMes != a.idAluguelDoMes || agora.aluguelEmAberto != a.aluguelEmAberto
+            || agora.aluguelPago != a.aluguelPago || !qFuzzyCompare(1 + agora.valorPago, 1 + a.valorPago))
+            return recusarDesatualizado(
+                QStringLiteral("O aluguel de %1 mudou desde o cálculo (recebido, cancelado ou lançado em outro computador, "
+                               "talvez): calcule o acerto de novo.")
+                    .arg(Lancamentos::competenciaBr(mesDaSaida(a))));
+    }
 
     const int imovel = imovelDoContrato(a.idContrato);
     qint64 pagador = 0;
@@ -374,7 +414,8 @@ bool gravarAcerto(const Acerto &a, QString *erro)
 
     {
         QSqlQuery q;
-        q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ?"));
+        q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ? AND "
+                                 "situacao = 'ativo'"));
         q.addBindValue(a.dataSaida.toString(kFormatoData));
         q.addBindValue(a.idContrato);
         if (!rodar(q, true))
@@ -388,7 +429,8 @@ bool gravarAcerto(const Acerto &a, QString *erro)
         int desde = 0;
         if (falta > kFolga) {
             QSqlQuery q;
-            q.prepare(QStringLiteral("UPDATE lancamentos SET valor = ?, descricao = ?, vencimento = ? WHERE id = ?"));
+            q.prepare(QStringLiteral("UPDATE lancamentos SET valor = ?, descricao = ?, vencimento = ? WHERE id = ? AND "
+                                     "situacao = 'aberto'"));
             q.addBindValue(QString::number(falta, 'f', 2));
             q.addBindValue(descricaoDoAluguelLancado(a));
             q.addBindValue(vencimento);

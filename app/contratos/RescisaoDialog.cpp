@@ -3,6 +3,7 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "comuns/CampoValor.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
 #include "vistorias/Vistorias.h"
@@ -319,7 +320,7 @@ void DialogoDaRescisao::soEncerrar()
         return;
     QString erro;
     if (!Rescisao::encerrarSemAcerto(m_acerto.idContrato, data, &erro)) {
-        QMessageBox::warning(this, QStringLiteral("Rescisão"), QStringLiteral("Não foi possível encerrar:\n") + erro);
+        TextoPuro::avisar(this, QStringLiteral("Rescisão"), QStringLiteral("Não foi possível encerrar:\n") + erro);
         return;
     }
     m_encerrou = true;
@@ -339,9 +340,17 @@ void DialogoDaRescisao::aplicarAcerto()
         != QMessageBox::Yes)
         return;
     QString erro;
-    if (!Rescisao::gravarAcerto(m_acerto, &erro)) {
-        QMessageBox::warning(this, QStringLiteral("Rescisão"),
-                             QStringLiteral("Não foi possível gravar o acerto (nada foi mudado):\n") + erro);
+    bool desatualizado = false;
+    if (!Rescisao::gravarAcerto(m_acerto, &erro, &desatualizado)) {
+        // Outro computador mudou o contrato ou o aluguel do mês: o acerto na tela é refeito com o que está
+        // gravado, para o usuário conferir antes de confirmar de novo
+        if (desatualizado)
+            recalcular();
+        TextoPuro::avisar(this, QStringLiteral("Rescisão"),
+                          QStringLiteral("Não foi possível gravar o acerto (nada foi mudado):\n") + erro
+                              + (desatualizado ? QStringLiteral("\n\nO acerto foi calculado de novo com o que está gravado: "
+                                                                "confira antes de confirmar.")
+                                               : QString()));
         return;
     }
     // Gravado o acerto, o contrato está encerrado, aconteça o que acontecer com o termo
