@@ -69,6 +69,23 @@ void definirErro(QString *erro, const QString &texto)
 
 } // namespace
 
+QList<QPair<QString, QString>> Contratos::garantias()
+{
+    return {{QString(), QStringLiteral("Sem garantia")},
+            {QStringLiteral("fiador"), QStringLiteral("Fiador")},
+            {QStringLiteral("caucao"), QStringLiteral("Caução (depósito)")},
+            {QStringLiteral("seguro"), QStringLiteral("Seguro-fiança")},
+            {QStringLiteral("titulo"), QStringLiteral("Título de capitalização")}};
+}
+
+QString Contratos::nomeDaGarantia(const QString &codigo)
+{
+    for (const auto &[c, nome] : garantias())
+        if (c == codigo)
+            return nome;
+    return codigo;
+}
+
 QDate Contratos::fimDoPrazo(const QDate &inicio, int meses)
 {
     if (!inicio.isValid())

@@ -292,13 +292,10 @@ QWidget *ContratosView::montarAbaGarantia()
     auto *f = formulario(aba);
     m_formGarantia = f;
 
-    m_garantia = seletor(aba,
-                         {{QStringLiteral("Sem garantia"), QString()},
-                          {QStringLiteral("Fiador"), QStringLiteral("fiador")},
-                          {QStringLiteral("Caução (depósito)"), QStringLiteral("caucao")},
-                          {QStringLiteral("Seguro-fiança"), QStringLiteral("seguro")},
-                          {QStringLiteral("Título de capitalização"), QStringLiteral("titulo")}},
-                         "garantia");
+    QList<QPair<QString, QVariant>> garantias;
+    for (const auto &[codigo, nome] : Contratos::garantias())
+        garantias.append({nome, codigo});
+    m_garantia = seletor(aba, garantias, "garantia");
     m_garantia->setToolTip(QStringLiteral("A lei do inquilinato permite UMA modalidade de garantia por contrato"));
     f->addRow(QStringLiteral("Garantia:"), m_garantia);
 
