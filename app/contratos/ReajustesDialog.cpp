@@ -227,6 +227,15 @@ bool ReajustesDialog::marcada(int linha) const
     return caixa && caixa->isChecked();
 }
 
+void ReajustesDialog::mostrarMes(const QDate &data)
+{
+    if (!data.isValid())
+        return;
+    mes = QDate(data.year(), data.month(), 1);
+    periodos.clear();
+    carregar();
+}
+
 void ReajustesDialog::carregar()
 {
     rotuloMes->setText(textoDoMes(mes));
