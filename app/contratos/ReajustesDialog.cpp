@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -68,8 +69,12 @@ QMessageBox::StandardButton perguntarComLista(QWidget *pai, const QString &titul
         const QScreen *tela = pai && pai->screen() ? pai->screen() : QGuiApplication::primaryScreen();
         const QSize disponivel = tela ? tela->availableGeometry().size() : QSize(1024, 600);
         const int alturaMaxima = disponivel.height() * 3 / 5;
-        const int largura = qMin(rotulo->sizeHint().width() + rolagem->verticalScrollBar()->sizeHint().width() + 8,
-                                 disponivel.width() * 7 / 10);
+        // Larga o bastante para a linha mais comprida não quebrar (até 70% da tela)
+        const QFontMetrics medidas(rotulo->font());
+        int maisLarga = 0;
+        for (const QString &l : texto.split(QLatin1Char('\n')))
+            maisLarga = qMax(maisLarga, medidas.horizontalAdvance(l));
+        const int largura = qMin(maisLarga + rolagem->verticalScrollBar()->sizeHint().width() + 16, disponivel.width() * 7 / 10);
         rolagem->setMinimumWidth(largura);
         rolagem->setMinimumHeight(qMin(rotulo->heightForWidth(largura) + 4, alturaMaxima));
         rolagem->setMaximumHeight(alturaMaxima);
