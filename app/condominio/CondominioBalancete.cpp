@@ -45,8 +45,11 @@ QString numero(double v, int casas) { return QLocale().toString(v, 'f', casas); 
 const char *const kValorRecebido = "CASE WHEN l.valor_pago > 0 THEN l.valor_pago ELSE l.valor END";
 // Das unidades do condomínio às cotas e aos lançamentos delas (nessa ordem: o livro tem todos os aluguéis também)
 const char *const kJuncao = "FROM imoveis i CROSS JOIN cotas c ON c.id_imovel = i.id CROSS JOIN lancamentos l ON l.id_cota = c.id";
-const char *const kCondicao = " WHERE i.id_grupo = ? AND l.tipo IN ('condominio', 'fundo_reserva') AND l.situacao = 'pago' "
-                                  "AND l.pago_em <> '' AND l.pago_em >= ? AND l.pago_em < ?";
+// O "+" tira a situação e a data do pagamento da escolha do índice: os lançamentos de cada cota vêm pelo índice
+// da cota. Pelo índice da data, o saldo levado desde o começo (sem saldo inicial) lia todos os pagamentos do livro
+// para cada cota: segundos numa imobiliária de dez anos
+const char *const kCondicao = " WHERE i.id_grupo = ? AND l.tipo IN ('condominio', 'fundo_reserva') AND +l.situacao = 'pago' "
+                                  "AND +l.pago_em <> '' AND +l.pago_em >= ? AND +l.pago_em < ?";
 
 } // namespace
 
