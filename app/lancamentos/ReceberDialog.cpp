@@ -166,6 +166,10 @@ bool ReceberDialog::desfazer(QWidget *tela, int idLancamento)
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return false;
-    Recebimento::desfazer(idLancamento);
+    QString erro;
+    if (!Recebimento::desfazer(idLancamento, &erro)) {
+        QMessageBox::warning(tela, QStringLiteral("Desfazer o recebimento"), erro, QMessageBox::Ok);
+        return false;
+    }
     return true;
 }

@@ -62,7 +62,7 @@ bool AuthSistema::loginConfigurado()
 QString AuthSistema::loginAtual()
 {
     garantirLinhaDeAcesso();
-    if (Usuarios::atual().id != 0)
+    if (Usuarios::logado())
         return Usuarios::atual().login;
     QSqlQuery q;
     if (q.exec(QStringLiteral("SELECT login FROM cfg_acesso WHERE id = 1")) && q.next())
