@@ -2,9 +2,8 @@
 
 #include "comum/documentos/EmitirDocumentoDialog.h"
 #include "documentos/DocumentosEmitidos.h"
+#include "comuns/TextoPuro.h"
 #include "usuarios/Usuarios.h"
-
-#include <QMessageBox>
 
 // Cada PDF feito no diálogo vira uma linha de documentos_emitidos presa ao registro
 void DocumentosTarvelo::emitir(QWidget *pai, const QString &contexto, int idRegistro, const QString &titulo,
@@ -12,7 +11,7 @@ void DocumentosTarvelo::emitir(QWidget *pai, const QString &contexto, int idRegi
 {
     QString recusa;
     if (!Usuarios::exigirNivel(modulo, 2, &recusa)) {
-        QMessageBox::warning(pai, QStringLiteral("Emitir documento"), recusa);
+        TextoPuro::avisar(pai, QStringLiteral("Emitir documento"), recusa);
         return;
     }
     EmitirDocumentoDialog::Guardar guardar = [contexto, idRegistro, modulo](const QString &nomeArquivo,

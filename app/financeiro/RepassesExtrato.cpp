@@ -6,6 +6,7 @@
 #include "api/ApiHttp.h"
 #include "avisos/Avisos.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/TextoPuro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "lancamentos/Lancamentos.h"
 #include "usuarios/Usuarios.h"
@@ -287,7 +288,7 @@ QByteArray Repasses::emitirExtrato(QWidget *pai, int idPessoa, const QString &co
     // O extrato relata o que está gravado: quem vê os repasses o emite (o botão não some para quem só vê)
     QString recusa;
     if (!Usuarios::exigirNivel(QStringLiteral("repasses"), 1, &recusa)) {
-        QMessageBox::warning(pai, kTitulo, recusa);
+        TextoPuro::avisar(pai, kTitulo, recusa);
         return {};
     }
     const QByteArray pdf = ModelosDocumento::gerarPdf(extratoHtml(idPessoa, competencia));

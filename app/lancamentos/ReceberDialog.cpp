@@ -2,6 +2,7 @@
 
 #include "comuns/CampoValor.h"
 #include "comuns/Fmt.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Cobrancas.h"
 #include "lancamentos/CobrancasView.h"
@@ -168,7 +169,7 @@ bool ReceberDialog::desfazer(QWidget *tela, int idLancamento)
         return false;
     QString erro;
     if (!Recebimento::desfazer(idLancamento, &erro)) {
-        QMessageBox::warning(tela, QStringLiteral("Desfazer o recebimento"), erro, QMessageBox::Ok);
+        TextoPuro::avisar(tela, QStringLiteral("Desfazer o recebimento"), erro);
         return false;
     }
     return true;

@@ -341,6 +341,12 @@ bool Usuarios::senhaConfere(const QString &login, const QString &senha)
 
 bool Usuarios::trocarSenha(const QString &login, const QString &senha, QString *erro)
 {
+    // A senha de outro usuário só o administrador troca (o esquecimento por código vai pelo sistema)
+    if (!peloSistema() && !ehAdministrador() && login.trimmed().compare(atual().login, Qt::CaseInsensitive) != 0) {
+        if (erro)
+            *erro = QStringLiteral("Só um administrador do tarvelo troca a senha de outro usuário.");
+        return false;
+    }
     if (senha.isEmpty()) {
         if (erro)
             *erro = QStringLiteral("A senha não pode ficar em branco.");
