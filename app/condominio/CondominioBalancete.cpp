@@ -5,6 +5,7 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "comuns/Dinheiro.h"
 #include "documentos/DocumentosEmitidos.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDate>
 #include <QHash>
@@ -336,6 +337,9 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
 qint64 Condominio::emitirBalancete(int idGrupo, const QString &competencia, QByteArray *pdf, QString *nomeArquivo,
                                    QString *erro)
 {
+    // O balancete relata as despesas gravadas: quem as vê o emite, e a cópia guardada vai com ele
+    if (!Usuarios::exigirNivel(QStringLiteral("despesas"), 1, erro))
+        return 0;
     Balancete b;
     if (!montarBalancete(idGrupo, competencia, &b, erro))
         return 0;
@@ -352,6 +356,8 @@ qint64 Condominio::emitirBalancete(int idGrupo, const QString &competencia, QByt
 
 qint64 Condominio::guardarBalancete(const Balancete &b, const QByteArray &bytes, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("despesas"), 1, erro))
+        return 0;
     if (bytes.isEmpty()) {
         if (erro)
             *erro = QStringLiteral("Não foi possível gerar o PDF do balancete.");

@@ -763,7 +763,8 @@ void CondominioView::emitirBalancete()
     // numa linha à parte, com o cursor de espera e o aviso na tela, e guardado aqui quando fica pronto
     Condominio::Balancete b;
     QString erro;
-    if (!Condominio::montarBalancete(grupo, competencia(), &b, &erro)) {
+    // Quem não pode emitir fica sabendo antes de esperar pelo PDF (a gravação confere de novo)
+    if (!Usuarios::exigirNivel(QStringLiteral("despesas"), 1, &erro) || !Condominio::montarBalancete(grupo, competencia(), &b, &erro)) {
         TextoPuro::avisar(this, kTituloBalancete, QStringLiteral("Não foi possível emitir o balancete:\n") + erro);
         return;
     }

@@ -7,6 +7,7 @@
 #include "comuns/Dinheiro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "lancamentos/Lancamentos.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -303,6 +304,8 @@ QString conferirItens(const Acerto &a)
 
 bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     // Só o contrato ainda ativo: o já encerrado (em outro computador, talvez) não é encerrado de novo
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ? AND situacao = 'ativo'"));
@@ -323,6 +326,8 @@ bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro)
 
 bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     auto falhar = [erro](const QString &texto) {
         if (erro)
             *erro = texto.trimmed().isEmpty() ? QStringLiteral("O banco não gravou o acerto.") : texto;
@@ -468,6 +473,8 @@ bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
 
 qint64 guardarTermo(const Acerto &a, const QByteArray &pdf, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return 0;
     return DocumentosEmitidos::gravar(QStringLiteral("contrato"), a.idContrato, nomeDoTermo(a), pdf, erro);
 }
 
