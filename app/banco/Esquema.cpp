@@ -460,6 +460,7 @@ QList<EntradaEsquema> montarLista()
                         "criado_em DATETIME DEFAULT '')"),
          {
              QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS repasses_item ON repasses(competencia, id_contrato, id_pessoa)"),
+             QStringLiteral("CREATE INDEX IF NOT EXISTS repasses_dia ON repasses(repassado_em)"),
          }},
         // 22. repasse_descontos
         {QStringLiteral("repasse_descontos"),
@@ -1071,6 +1072,8 @@ const char *const kIndicesGarantidos[] = {
     "CREATE UNIQUE INDEX IF NOT EXISTS avisos_enviando_pessoa ON avisos_enviando(tipo, canal, referencia, competencia, id_pessoa)",
     "CREATE INDEX IF NOT EXISTS avisos_log_item ON avisos_log(referencia, competencia, id_pessoa, canal, data_hora)",
     "CREATE INDEX IF NOT EXISTS avisos_log_falhas ON avisos_log(data_hora) WHERE sucesso = 0",
+    // O fluxo de caixa lê os repasses do mês pelo dia em que foram feitos
+    "CREATE INDEX IF NOT EXISTS repasses_dia ON repasses(repassado_em)",
 };
 
 } // namespace
