@@ -3,6 +3,7 @@
 #include "financeiro/ContasPagarView.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "comuns/TextoPuro.h"
 #include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
@@ -100,7 +101,7 @@ void editarRecorrente(QWidget *dono, QList<ContasPagar::Recorrente> &lista, QTab
 
     auto *valor = new CampoValor(&editor);
     valor->setObjectName(QStringLiteral("valor"));
-    valor->definirCentavos(qint64(std::max(r.valor, 0.0) * 100 + 0.5));
+    valor->definirCentavos(Dinheiro::centavos(std::max(r.valor, 0.0)));
     form->addRow(QStringLiteral("Valor:"), valor);
 
     // A faixa do campo é a regra: não há como digitar 0, 29 ou 32
