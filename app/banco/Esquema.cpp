@@ -1072,8 +1072,19 @@ const char *const kIndicesGarantidos[] = {
     "CREATE UNIQUE INDEX IF NOT EXISTS avisos_enviando_pessoa ON avisos_enviando(tipo, canal, referencia, competencia, id_pessoa)",
     "CREATE INDEX IF NOT EXISTS avisos_log_item ON avisos_log(referencia, competencia, id_pessoa, canal, data_hora)",
     "CREATE INDEX IF NOT EXISTS avisos_log_falhas ON avisos_log(data_hora) WHERE sucesso = 0",
+};
+
+// Índices garantidos que pedem uma coluna que um banco antigo pode ainda não ter (um passo de atualização a
+// acrescenta depois desta passada): feitos só quando a coluna existe, e na abertura seguinte quando não existia
+struct IndiceDeColuna
+{
+    const char *tabela;
+    const char *coluna;
+    const char *sql;
+};
+const IndiceDeColuna kIndicesDeColuna[] = {
     // O fluxo de caixa lê os repasses do mês pelo dia em que foram feitos
-    "CREATE INDEX IF NOT EXISTS repasses_dia ON repasses(repassado_em)",
+    {"repasses", "repassado_em", "CREATE INDEX IF NOT EXISTS repasses_dia ON repasses(repassado_em)"},
 };
 
 } // namespace
@@ -1134,6 +1145,22 @@ bool criarEsquema(QSqlDatabase &db, QString *erro)
         if (!q.exec(QLatin1String(sql))) {
             if (erro)
                 *erro = QStringLiteral("Erro ao garantir um índice: %1").arg(q.lastError().text());
+            transacao.desfazer();
+            return false;
+        }
+    }
+
+    for (const IndiceDeColuna &i : kIndicesDeColuna) {
+        QSqlQuery coluna(db);
+        coluna.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"));
+        coluna.addBindValue(QLatin1String(i.tabela));
+        coluna.addBindValue(QLatin1String(i.coluna));
+        const bool ok = coluna.exec();
+        const bool tem = ok && coluna.next();
+        coluna.finish();
+        if (!ok || (tem && !q.exec(QLatin1String(i.sql)))) {
+            if (erro)
+                *erro = QStringLiteral("Erro ao garantir um índice: %1").arg(ok ? q.lastError().text() : coluna.lastError().text());
             transacao.desfazer();
             return false;
         }

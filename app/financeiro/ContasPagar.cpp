@@ -208,8 +208,9 @@ bool lerDesconto(int idDesconto, DescontoLigado *d)
 // (o líquido gravado e o extrato mostram o desconto de então): vazio quando pode, senão a razão
 QString travaDoDesconto(const DescontoLigado &d, const QString &acao)
 {
-    const QString trava = Repasses::descontosTravados(d.competencia, d.idContrato);
-    if (trava.isEmpty())
+    bool naoConferiu = false;
+    const QString trava = Repasses::descontosTravados(d.competencia, d.idContrato, &naoConferiu);
+    if (trava.isEmpty() || naoConferiu)
         return trava;
     return QStringLiteral("Esta conta é descontada do repasse de %1, que já foi feito: para %2, desfaça o repasse "
                           "antes (tela Repasses).")
@@ -265,19 +266,29 @@ QList<ContasPagar::Conta> ContasPagar::listar(const QString &situacao, const QDa
         condicoes << QStringLiteral("c.pago_em = ''");
     else if (pagas)
         condicoes << QStringLiteral("c.pago_em <> ''");
-    // Uma conta sem vencimento (NULL, ou o texto vazio das gravadas antes) não cai em faixa de datas
-    // nenhuma: o texto vazio viria antes de todas as datas, como vencida em todo mês
-    if (!pagas && (de.isValid() || ate.isValid()))
-        condicoes << QStringLiteral("c.vencimento <> ''");
+    // A conta sem vencimento (NULL, ou o texto vazio das gravadas antes) não vence em mês nenhum: o texto
+    // vazio vinha antes de todas as datas e a punha como vencida em todo mês, até em 2040. Entre as a pagar
+    // ela fica na janela de hoje (o que está por pagar agora), para não se perder, e em nenhuma outra.
+    QStringList naJanela;
     if (de.isValid()) {
         // As vencidas ficam na lista a pagar seja qual for o mês mostrado
-        condicoes << (aPagar ? QStringLiteral("(%1 >= ? OR c.vencimento < date('now', 'localtime'))").arg(coluna)
-                             : QStringLiteral("%1 >= ?").arg(coluna));
+        naJanela << (aPagar ? QStringLiteral("(%1 >= ? OR c.vencimento < date('now', 'localtime'))").arg(coluna)
+                            : QStringLiteral("%1 >= ?").arg(coluna));
         valores << de.toString(formatoData);
     }
     if (ate.isValid()) {
-        condicoes << QStringLiteral("%1 <= ?").arg(coluna);
+        naJanela << QStringLiteral("%1 <= ?").arg(coluna);
         valores << ate.toString(formatoData);
+    }
+    if (!naJanela.isEmpty()) {
+        QString janela = naJanela.join(QStringLiteral(" AND "));
+        if (!pagas) {
+            janela = QStringLiteral("(c.vencimento <> '' AND %1)").arg(janela);
+            const QDate hoje = QDate::currentDate();
+            if (aPagar && (!de.isValid() || de <= hoje) && (!ate.isValid() || hoje <= ate))
+                janela = QStringLiteral("(%1 OR c.vencimento IS NULL OR c.vencimento = '')").arg(janela);
+        }
+        condicoes << janela;
     }
     if (!categoria.isEmpty()) {
         condicoes << QStringLiteral("c.categoria = ?");

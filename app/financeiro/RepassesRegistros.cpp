@@ -172,18 +172,23 @@ QList<Repasses::Desconto> Repasses::descontos(const QString &competencia, int id
     return lista;
 }
 
-QString Repasses::descontosTravados(const QString &competencia, int idContrato)
+QString Repasses::descontosTravados(const QString &competencia, int idContrato, bool *naoConferiu)
 {
+    if (naoConferiu)
+        *naoConferiu = false;
     if (idContrato <= 0 || competencia.isEmpty())
         return QString();
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT 1 FROM repasses WHERE competencia = ? AND id_contrato = ? LIMIT 1"));
     q.addBindValue(competencia);
     q.addBindValue(idContrato);
-    if (!q.exec())
+    if (!q.exec()) {
+        if (naoConferiu)
+            *naoConferiu = true;
         return doBanco(QStringLiteral("Não foi possível conferir se o repasse de %1 já foi feito")
                            .arg(Lancamentos::competenciaBr(competencia)),
                        q.lastError().text());
+    }
     if (!q.next())
         return QString();
     return QStringLiteral("O repasse de %1 deste contrato já foi feito, com os descontos de então. Para mudar os "

@@ -221,10 +221,10 @@ private slots:
         QTest::addColumn<QString>("categoria");
         QTest::addColumn<QString>("esperadas");
 
-        // A sem data não vence em mês nenhum: fica fora de toda janela de datas (só a lista sem janela a tem)
+        // A sem data não vence em mês nenhum: fica só na janela de hoje (e na lista sem janela)
         QTest::newRow("a pagar: o mês e as vencidas") << "apagar" << true << true << "" << "A,B";
         QTest::newRow("a pagar de uma categoria") << "apagar" << true << true << "fornecedor" << "A";
-        QTest::newRow("a pagar sem início: até o fim do mês") << "apagar" << true << false << "" << "A,B";
+        QTest::newRow("a pagar sem início: até o fim do mês") << "apagar" << true << false << "" << "E,A,B";
         QTest::newRow("pagas pela data do pagamento, a mais nova antes") << "pagas" << true << true << "" << "C,D";
         QTest::newRow("pagas de uma categoria") << "pagas" << true << true << "imposto" << "D";
         QTest::newRow("todas pelo vencimento no mês") << "todas" << true << true << "" << "C,B";
@@ -701,7 +701,7 @@ private slots:
     }
 
     // A conta sem vencimento não está em toda "a pagar": nem a gravada agora (NULL) nem a que o banco já tinha
-    // com o texto vazio entram na lista nem no total de um mês qualquer, como janeiro de 2040
+    // com o texto vazio entram na lista de um mês qualquer, como janeiro de 2040; ficam só no mês de hoje
     void semVencimentoEmMesNenhum()
     {
         const QDate hoje = QDate::currentDate();
@@ -711,7 +711,7 @@ private slots:
                  1);
         BancoTeste::exec(QStringLiteral("INSERT INTO contas_pagar (id, descricao, categoria, vencimento, valor) VALUES "
                                         "(8001, 'Sem data antiga', 'outros', '', 80)"));
-        QVERIFY(gravar(conta(QStringLiteral("Do mês"), QDate(hoje.year(), hoje.month(), 15), 5)) > 0);
+        QVERIFY(gravar(conta(QStringLiteral("Do mês"), hoje, 5)) > 0);
         QVERIFY(gravar(conta(QStringLiteral("Janeiro de 2040"), QDate(2040, 1, 20), 7)) > 0);
         const auto nomes = [](const QString &situacao, const QDate &de, const QDate &ate) {
             QStringList n;
@@ -720,10 +720,12 @@ private slots:
             return n.join(QLatin1Char(','));
         };
         const QDate mes(hoje.year(), hoje.month(), 1);
-        QCOMPARE(nomes(QStringLiteral("apagar"), QDate(2040, 1, 1), QDate(2040, 1, 31)), QStringLiteral("Do mês,Janeiro de 2040"));
-        QCOMPARE(nomes(QStringLiteral("apagar"), mes, mes.addMonths(1).addDays(-1)), QStringLiteral("Do mês"));
+        QCOMPARE(nomes(QStringLiteral("apagar"), QDate(2040, 1, 1), QDate(2040, 1, 31)), QStringLiteral("Janeiro de 2040"));
+        QCOMPARE(nomes(QStringLiteral("apagar"), mes.addMonths(1), mes.addMonths(2).addDays(-1)), QString());
+        QCOMPARE(nomes(QStringLiteral("apagar"), mes.addMonths(-1), mes.addDays(-1)), QString());
         QCOMPARE(nomes(QStringLiteral("todas"), QDate(2040, 1, 1), QDate(2040, 1, 31)), QStringLiteral("Janeiro de 2040"));
-        QCOMPARE(nomes(QStringLiteral("apagar"), QDate(), QDate(2040, 1, 31)), QStringLiteral("Do mês,Janeiro de 2040"));
+        QCOMPARE(nomes(QStringLiteral("apagar"), mes, mes.addMonths(1).addDays(-1)),
+                 QStringLiteral("Sem data nova,Sem data antiga,Do mês"));
         // A antiga, lida, também é sem data; gravada de novo, fica NULL
         ContasPagar::Conta antiga = ContasPagar::carregar(8001);
         QVERIFY(!antiga.vencimento.isValid());
