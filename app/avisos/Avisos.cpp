@@ -6,6 +6,7 @@
 #include "comuns/Dinheiro.h"
 #include "imoveis/Imoveis.h"
 #include "rede/SyncRede.h"
+#include "usuarios/Usuarios.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -166,6 +167,9 @@ Config config()
 
 bool salvarConfig(const Config &config, QString *erro)
 {
+    // A configuração dos avisos fica em Configurações
+    if (!Usuarios::exigirNivel(QStringLiteral("configuracoes"), 2, erro))
+        return false;
     Transacao transacao;
     if (!transacao.ok()) {
         if (erro)

@@ -279,9 +279,9 @@ void ContasPagarView::repassesDoMes()
         return;
 
     // O dia fica guardado antes de tudo, dê no que der
-    ContasPagar::salvarDiaDoRepasse(dia->value());
-    const QString competencia = mes->currentData().toString();
     QString erro;
+    ContasPagar::salvarDiaDoRepasse(dia->value(), &erro);
+    const QString competencia = mes->currentData().toString();
     const int n = ContasPagar::gerarDosRepasses(competencia, &erro);
     // Uma conta que o banco recusou não é "nenhuma conta nova": o que falhou vai junto do que foi criado
     if (n < 0)
