@@ -241,12 +241,13 @@ bool SyncLocal::gravarEstado(const QString &chave, const QString &valor)
 
 bool SyncLocal::capturaLigada() { return lerEstado(QStringLiteral("captura")) == QLatin1String("1"); }
 
-void SyncLocal::ligarCaptura(bool ligar)
+bool SyncLocal::ligarCaptura(bool ligar)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE sync_estado SET valor = ? WHERE chave = 'captura'"));
     q.addBindValue(ligar ? QStringLiteral("1") : QStringLiteral("0"));
-    q.exec();
+    // Sem a linha (um banco mexido) nada muda: conta como falha, a captura ficaria como estava
+    return q.exec() && q.numRowsAffected() > 0;
 }
 
 int SyncLocal::pendentes()

@@ -15,7 +15,8 @@ public:
 
     static int computador();
     static bool capturaLigada();
-    static void ligarCaptura(bool ligar);
+    // Liga ou desliga a captura; falso quando não gravou
+    static bool ligarCaptura(bool ligar);
     static int pendentes();
     static QString numeroVisivel(qint64 id);
     // Um valor de sync_estado (vazio quando a chave não existe ou a leitura falha)

@@ -63,19 +63,18 @@ public:
 
     // === Fotos do banco (SyncRedeFotos.cpp) ===
     // Baixa a última foto do banco da rede e põe o conteúdo dela no lugar das tabelas sincronizadas.
-    // Não perde o que é daqui: com mudanças ainda não enviadas (capturadas e não empacotadas, ou num
-    // lote que o servidor não confirmou) recusa sem baixar nem mexer em nada, com a frase de
-    // textoMudancasNaoEnviadas; quem chama manda os lotes antes e só então pede a foto (e uma foto
-    // por vez: os arquivos temporários têm nome fixo).
+    // A foto substitui o que há aqui: as mudanças daqui ainda não enviadas (soltas ou num lote que o
+    // servidor não confirmou) são descartadas junto (quem quer mandá-las manda os lotes antes). Uma
+    // foto por vez: os arquivos temporários têm nome fixo.
     void baixarEAplicarFoto(std::function<void(bool, long long, const QString &)> aoTerminar);
     // Faz a cópia do banco sem o que é só deste computador, cifra e manda com o número ateSeq
     void mandarFoto(long long ateSeq, Conclusao aoTerminar);
     // O passo local da carga: o banco já decifrado em caminhoDb entra no lugar das tabelas
-    // sincronizadas numa transação só, e ateSeq passa a ser o último lote aplicado. Recusa (e nada
-    // muda) quando há mudanças daqui ainda não enviadas ou quando o arquivo não abre como banco.
+    // sincronizadas numa transação só, as mudanças daqui ainda não enviadas saem e ateSeq passa a ser
+    // o último lote aplicado. Recusa (e nada muda) quando o arquivo não abre como banco.
     static bool aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *erro = nullptr);
-    static bool haMudancasNaoEnviadas();
-    static QString textoMudancasNaoEnviadas();
+    // Quantas mudanças daqui a rede ainda não recebeu (soltas ou em lotes sem confirmação)
+    static int mudancasNaoEnviadas();
     // === fim: fotos ===
 
     // === Arquivos guardados (SyncRedeArquivos.cpp) ===
@@ -159,6 +158,8 @@ private:
     QDateTime m_ultimaConferenciaDePedidos;
 
     // === privado: ciclo ===
+    // O servidor disse "computador_revogado": captura desligada e estado Revogado
+    void revogado();
     void fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Conclusao aoTerminar);
     // Uma passada de recebimento: a página da lista em mãos, se há mais páginas e se a foto já veio
     struct Recebimento;

@@ -6,6 +6,7 @@
 #include "rede/SyncLotes.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -118,14 +119,12 @@ void SyncRede::iniciar(QNetworkAccessManager *gerenciador)
         {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}},
         [this](int status, const QByteArray &, const QJsonObject &resposta, const QString &) {
             if (status == 200) {
-                // Uma resposta sem o campo não tira nem dá a responsabilidade
-                const QJsonValue responsavel = resposta.value(QStringLiteral("responsavel"));
-                if (responsavel.isBool())
-                    gravarNoEstado(QStringLiteral("responsavel"), responsavel.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+                // Sem o campo (ou com outra coisa nele) este computador não é o responsável: só um
+                // "true" dado pelo servidor põe as tarefas de uma vez por imobiliária aqui
+                const bool responsavel = resposta.value(QStringLiteral("responsavel")).toBool(false);
+                gravarNoEstado(QStringLiteral("responsavel"), responsavel ? QStringLiteral("1") : QStringLiteral("0"));
             } else if (resposta.value(QStringLiteral("erro")).toString() == QLatin1String("computador_revogado")) {
-                // A captura continua: o que se mudar aqui enquanto isso sai quando o computador voltar
-                // para a rede; revogado, ele só não manda nada
-                definirEstado(Revogado);
+                revogado();
                 return;
             }
             sincronizar();
@@ -148,6 +147,16 @@ void SyncRede::tique()
     }
     if (n > 0 && m_estado != MudancasAEnviar)
         definirEstado(MudancasAEnviar);
+}
+
+// Tirado da rede: nada do que se mudar aqui daqui em diante é anotado para a rede (uma readmissão
+// não manda o que foi feito enquanto ele estava fora), e o tique para
+void SyncRede::revogado()
+{
+    if (!SyncLocal::ligarCaptura(false))
+        qWarning().noquote() << "[Rede] computador revogado, mas a captura das mudanças não foi desligada:"
+                             << QSqlDatabase::database().lastError().text();
+    definirEstado(Revogado);
 }
 
 // --- Ciclo ---
@@ -316,10 +325,8 @@ void SyncRede::pedirLotes(Recebimento r)
         rede(), QByteArrayLiteral("GET"), caminho, QByteArray(), cabecalhos(),
         [this, r](int status, const QByteArray &bytes, const QJsonObject &resposta, const QString &erroDeRede) mutable {
             if (status != 200 || !erroDeRede.isEmpty()) {
-                if (resposta.value(QStringLiteral("erro")).toString() == QLatin1String("computador_revogado")) {
-                    // A captura continua ligada: revogado, o computador só não manda nada
-                    definirEstado(Revogado);
-                }
+                if (resposta.value(QStringLiteral("erro")).toString() == QLatin1String("computador_revogado"))
+                    revogado();
                 r.aoTerminar(false, falhaDaTroca(*this, status, resposta, erroDeRede));
                 return;
             }

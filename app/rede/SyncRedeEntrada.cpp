@@ -255,8 +255,10 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
     };
 
     // Computador novo: nada daqui é capturado até os dados da rede chegarem (nem o próprio cadastro)
-    if (!mesmoNumero)
-        SyncLocal::ligarCaptura(false);
+    if (!mesmoNumero && !SyncLocal::ligarCaptura(false)) {
+        desistir(QStringLiteral("a captura das mudanças não foi desligada."));
+        return;
+    }
 
     QSqlQuery q;
     if (linhas > 0) {
@@ -325,7 +327,10 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
         return;
     }
 
-    baixarEAplicarFoto([this, numero, aoTerminar](bool ok, long long, const QString &mensagem) {
+    // O que foi mudado aqui e não chegou à rede (feito com o número antigo, ou enquanto o computador
+    // estava fora) some com a foto: a conclusão diz quanto
+    const int descartadas = mudancasNaoEnviadas();
+    baixarEAplicarFoto([this, numero, descartadas, aoTerminar](bool ok, long long, const QString &mensagem) {
         if (!ok) {
             // A entrada está feita; o ciclo tenta a foto de novo enquanto foto_pendente for "1"
             definirEstado(Erro, mensagem);
@@ -339,10 +344,12 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
         SyncLocal::ligarCaptura(true);
         m_ultimaSincronizacao = QDateTime::currentDateTime();
         definirEstado(EmDia);
-        sincronizar([numero, aoTerminar](bool, const QString &) {
-            aoTerminar(true, QStringLiteral("Pronto! Este é o computador %1 da rede e já está com os dados da imobiliária.")
-                                 .arg(numero));
-        });
+        QString texto = QStringLiteral("Pronto! Este é o computador %1 da rede e já está com os dados da imobiliária.").arg(numero);
+        if (descartadas > 0)
+            texto += QStringLiteral("\n\n%1 alteração(ões) feita(s) neste computador sem chegar à rede ficaram de fora: os dados "
+                                    "daqui agora são os da rede.")
+                         .arg(descartadas);
+        sincronizar([texto, aoTerminar](bool, const QString &) { aoTerminar(true, texto); });
     });
 }
 
