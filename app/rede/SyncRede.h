@@ -78,9 +78,8 @@ public:
     // === fim: fotos ===
 
     // === Arquivos guardados (SyncRedeArquivos.cpp) ===
-    // Sobe até 20 arquivos que o servidor ainda não tem; (false, frase) para no primeiro que não sobe.
-    // O que o servidor recusa de vez (4xx que não é 401, 408 ou 429 nem fala do computador) fica de
-    // fora com um aviso no registro, e a passada segue
+    // Sobe até 20 arquivos que o servidor ainda não tem; (false, frase) para no primeiro que não sobe,
+    // que fica para a próxima passada (a falha repetida aparece na aba da rede)
     void enviarArquivos(Conclusao aoTerminar);
     // Baixa até 20 arquivos que faltam aqui; falhas esperam 10 minutos e não param a passada
     void baixarArquivos(std::function<void()> aoTerminar = {});
