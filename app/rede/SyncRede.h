@@ -134,7 +134,9 @@ signals:
     void dadosRecebidos();
     void eventosDaRede(const QStringList &avisos);
     void alteracoesSubstituidas(const QStringList &avisos);
-    void pedidoDeEntrada(const QString &idPedido, const QString &nome, const QByteArray &chavePublica);
+    // aviso: o texto que o servidor manda junto com o pedido (vazio quando não manda)
+    void pedidoDeEntrada(const QString &idPedido, const QString &nome, const QByteArray &chavePublica,
+                         const QString &aviso);
 
 private:
     SyncRede() = default;
