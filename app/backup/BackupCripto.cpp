@@ -275,7 +275,7 @@ bool cifrarArquivo(const QString &origem, const QString &destino, const QByteArr
     } while (pos < compactado.size() && gravou);
     sodium_memzero(&estado, sizeof estado);
 
-    if (!gravou || !saida.commit()) {
+    if (!gravou || !saida.flush() || !saida.commit()) {
         saida.cancelWriting();
         return falhar(erro, "Não foi possível criar o arquivo do backup.");
     }
