@@ -508,7 +508,15 @@ void recuperar(QNetworkAccessManager *rede, const QString &idSistema, bool eSenh
                       fim(false, textoErroRecuperacao(status, resposta, erroRede), QString(), QString());
                       return;
                   }
-                  fim(true, QString(), resposta.value(QStringLiteral("token")).toString(),
+                  // Sem o token, os pedidos seguintes iriam com o token deste computador: as versões
+                  // listadas seriam as da conta daqui, não as da conta recuperada
+                  const QString token = resposta.value(QStringLiteral("token")).toString().trimmed();
+                  if (token.isEmpty()) {
+                      fim(false, QStringLiteral("O servidor respondeu sem o acesso da conta recuperada (o token). Tente de novo."),
+                          QString(), QString());
+                      return;
+                  }
+                  fim(true, QString(), token,
                       resposta.value(QStringLiteral("consultorio")).toObject().value(QStringLiteral("nome")).toString());
               });
     });
