@@ -71,16 +71,27 @@ QJsonObject Parametros::paraJson() const
                        {QStringLiteral("sal"), QString::fromLatin1(sal.toBase64())}};
 }
 
-Parametros Parametros::deJson(const QJsonObject &json, bool *aceitavel)
+bool Parametros::custosAceitaveis() const
+{
+    // Acima do que o próprio programa grava, uma derivação levaria horas ou tomaria a memória toda
+    return opslimit >= crypto_pwhash_argon2id_OPSLIMIT_MIN && opslimit <= crypto_pwhash_argon2id_OPSLIMIT_MODERATE
+           && memlimit >= crypto_pwhash_argon2id_MEMLIMIT_MIN && memlimit <= crypto_pwhash_argon2id_MEMLIMIT_MODERATE;
+}
+
+Parametros Parametros::deJson(const QJsonObject &json, bool *aceitavel, bool *foraDosLimites)
 {
     Parametros p;
     p.versao = json.value(QStringLiteral("versao")).toInt(0);
     p.opslimit = comoU64(json.value(QStringLiteral("opslimit")));
     p.memlimit = comoU64(json.value(QStringLiteral("memlimit")));
     p.sal = QByteArray::fromBase64(json.value(QStringLiteral("sal")).toString().toLatin1());
+    const bool forma = json.value(QStringLiteral("alg")).toString() == QLatin1String("argon2id13") && p.versao == 1
+                       && p.opslimit != 0 && p.memlimit != 0 && p.sal.size() == int(crypto_pwhash_SALTBYTES);
+    const bool custos = p.custosAceitaveis();
     if (aceitavel)
-        *aceitavel = json.value(QStringLiteral("alg")).toString() == QLatin1String("argon2id13") && p.versao == 1
-                     && p.opslimit != 0 && p.memlimit != 0 && p.sal.size() == int(crypto_pwhash_SALTBYTES);
+        *aceitavel = forma && custos;
+    if (foraDosLimites)
+        *foraDosLimites = forma && !custos;
     return p;
 }
 
@@ -97,7 +108,7 @@ QByteArray aleatorio(int bytes)
 
 QByteArray derivarMestre(const QString &senha, const Parametros &parametros)
 {
-    if (!iniciarSodium() || parametros.sal.size() != int(crypto_pwhash_SALTBYTES))
+    if (!iniciarSodium() || parametros.sal.size() != int(crypto_pwhash_SALTBYTES) || !parametros.custosAceitaveis())
         return {};
     const QByteArray bytes = senha.toUtf8();
     QByteArray mestre(kTamChave, Qt::Uninitialized);

@@ -217,11 +217,15 @@ QString caminhoDosParametros(const QString &idSistema)
            + QString::fromLatin1(QUrl::toPercentEncoding(idSistema));
 }
 
+// Custos do Argon2id que o programa nunca grava: a resposta não serve (e derivar com ela travaria a tela)
+const char *const kParametrosDanificados = "O servidor mandou os parâmetros da senha do backup fora do que o tarvelo usa "
+                                           "(resposta danificada). Tente de novo mais tarde ou fale com o suporte.";
+
 // A prova da senha: a chave mestra pelos parâmetros da conta, a subchave 2 do lado da senha
-QByteArray provaDaSenha(const QJsonObject &parametros, const QString &senha)
+QByteArray provaDaSenha(const QJsonObject &parametros, const QString &senha, bool *danificada)
 {
     bool aceitavel = false;
-    const BackupCripto::Parametros p = BackupCripto::Parametros::deJson(parametros, &aceitavel);
+    const BackupCripto::Parametros p = BackupCripto::Parametros::deJson(parametros, &aceitavel, danificada);
     if (!aceitavel)
         return {};
     return BackupCripto::comprovanteDaSenha(BackupCripto::derivarMestre(senha, p));
@@ -231,12 +235,14 @@ const char *const kChaveMalFormada = "A chave de recuperação está incompleta 
                                      "folha de recuperação.";
 
 // Abre a chave dos dados do chaveiro com a senha ou a chave de recuperação; vazia quando não abre
-QByteArray abrirChaveiro(const QJsonObject &chaveiro, bool eSenha, const QString &segredo)
+QByteArray abrirChaveiro(const QJsonObject &chaveiro, bool eSenha, const QString &segredo, bool *danificado)
 {
+    if (danificado)
+        *danificado = false;
     if (eSenha) {
         bool aceitavel = false;
         const BackupCripto::Parametros p =
-            BackupCripto::Parametros::deJson(chaveiro.value(QStringLiteral("parametros")).toObject(), &aceitavel);
+            BackupCripto::Parametros::deJson(chaveiro.value(QStringLiteral("parametros")).toObject(), &aceitavel, danificado);
         if (!aceitavel)
             return {};
         const QByteArray embrulho = BackupCripto::embrulhoDaSenha(BackupCripto::derivarMestre(segredo, p));
@@ -479,10 +485,13 @@ void comprovante(QNetworkAccessManager *rede, const QString &idSistema, bool eSe
                   fim({}, textoErroRecuperacao(status, resposta, erroRede));
                   return;
               }
+              bool danificada = false;
               const QByteArray prova =
-                  eSenha ? provaDaSenha(resposta.value(QStringLiteral("parametros")).toObject(), segredo)
+                  eSenha ? provaDaSenha(resposta.value(QStringLiteral("parametros")).toObject(), segredo, &danificada)
                          : BackupCripto::comprovanteDaChave(recuperacao);
-              if (prova.isEmpty())
+              if (danificada)
+                  fim({}, QString::fromUtf8(kParametrosDanificados));
+              else if (prova.isEmpty())
                   fim({}, QStringLiteral("Não foi possível preparar a recuperação."));
               else
                   fim(prova, QString());
@@ -564,8 +573,11 @@ void chaveDaVersao(QNetworkAccessManager *rede, const QString &token, const QStr
               }
               const QJsonObject chaveiro = resposta.value(QStringLiteral("chaveiro")).toObject();
               auto abrir = [eSenha, segredo, naoAbre, fim](const QJsonObject &anel) {
-                  const QByteArray chave = abrirChaveiro(anel, eSenha, segredo);
-                  if (chave.isEmpty())
+                  bool danificado = false;
+                  const QByteArray chave = abrirChaveiro(anel, eSenha, segredo, &danificado);
+                  if (danificado)
+                      fim({}, QString::fromUtf8(kParametrosDanificados));
+                  else if (chave.isEmpty())
                       fim({}, naoAbre);
                   else
                       fim(chave, QString());

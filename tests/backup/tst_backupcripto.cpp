@@ -237,6 +237,12 @@ void TstBackupCripto::parametrosRecusados_data()
     QTest::newRow("sem memlimit") << QStringLiteral("memlimit") << QJsonValue(QJsonValue::Undefined);
     QTest::newRow("memlimit negativo") << QStringLiteral("memlimit") << QJsonValue(-5);
     QTest::newRow("opslimit texto") << QStringLiteral("opslimit") << QJsonValue(QStringLiteral("3"));
+    // Custos acima do que o programa grava (3 passadas, 256 MiB) ou abaixo do mínimo da libsodium
+    QTest::newRow("opslimit 4") << QStringLiteral("opslimit") << QJsonValue(4);
+    QTest::newRow("opslimit enorme") << QStringLiteral("opslimit") << QJsonValue(4294967295.0);
+    QTest::newRow("memlimit acima de 256 MiB") << QStringLiteral("memlimit") << QJsonValue(268435456.0 + 1024);
+    QTest::newRow("memlimit de 4 GiB") << QStringLiteral("memlimit") << QJsonValue(4294967296.0);
+    QTest::newRow("memlimit abaixo do mínimo") << QStringLiteral("memlimit") << QJsonValue(4096);
 }
 
 void TstBackupCripto::parametrosRecusados()
@@ -252,8 +258,20 @@ void TstBackupCripto::parametrosRecusados()
     else
         json.insert(chave, valor);
     ok = true;
-    Parametros::deJson(json, &ok);
+    bool foraDosLimites = false;
+    const Parametros lido = Parametros::deJson(json, &ok, &foraDosLimites);
     QVERIFY(!ok);
+    // Só um custo fora dos limites é "resposta danificada"; o resto é um formato que não é este
+    const bool custo = chave == QLatin1String("opslimit") || chave == QLatin1String("memlimit");
+    const bool deCusto = custo && valor.isDouble() && valor.toDouble() > 0;
+    QCOMPARE(foraDosLimites, deCusto);
+    QCOMPARE(lido.custosAceitaveis(), !custo);
+    // E a derivação não roda com custos assim, mesmo se chamada direto
+    if (deCusto) {
+        Parametros comSal = lido;
+        comSal.sal = QByteArray(16, 's');
+        QVERIFY(derivarMestre(QStringLiteral("senha"), comSal).isEmpty());
+    }
 }
 
 void TstBackupCripto::mestreESubchaves()
