@@ -4,6 +4,7 @@
 #include "backup/BackupCripto.h"
 #include "backup/BackupVizinhos.h"
 #include "banco/DbLocal.h"
+#include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "comuns/Arquivos.h"
@@ -93,6 +94,13 @@ int esvaziarColunaDaChave()
     if (n > 0)
         QSqlQuery().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return n;
+}
+
+// Grava o valor guardado da chave dos dados; a versão antiga do valor não fica nos bytes soltos
+bool trocarColunaDaChave(const QString &valor)
+{
+    QSqlQuery().exec(QStringLiteral("PRAGMA secure_delete = ON"));
+    return executarSql(atualizarCadastro("backup_chave_dados = ?"), {valor}) > 0;
 }
 
 int inteiroDoCadastro(const QString &coluna)
@@ -290,12 +298,23 @@ QString contaNoCofre()
 QByteArray chaveDados()
 {
     // Uma chave no banco vale primeiro: a de um banco antigo, a de um banco que substituiu este
-    // (restauração) ou a de uma entrada na rede. Onde há cofre, ela passa para lá.
-    const QByteArray doBanco = chaveDeBase64(lerCadastro(QStringLiteral("backup_chave_dados")));
+    // (restauração) ou a guardada onde não há cofre (selada sob a chave deste computador). Onde há
+    // cofre, ela passa para lá; sem cofre, a que ainda estava pura no banco passa a ficar selada.
+    const QString guardada = lerCadastro(QStringLiteral("backup_chave_dados"));
+    const bool selada = Segredos::ehSelado(guardada);
+    QByteArray doBanco = selada ? Segredos::abrir(guardada) : chaveDeBase64(guardada);
+    if (doBanco.size() != 32)
+        doBanco.clear();
     if (!doBanco.isEmpty()) {
         bool semCofre = false;
-        if (gravarNoCofre(doBanco, &semCofre) && esvaziarColunaDaChave() < 0)
-            qWarning() << "[BackupNuvem] a chave dos dados foi para o cofre, mas a cópia do banco não foi apagada";
+        if (gravarNoCofre(doBanco, &semCofre)) {
+            if (esvaziarColunaDaChave() < 0)
+                qWarning() << "[BackupNuvem] a chave dos dados foi para o cofre, mas a cópia do banco não foi apagada";
+        } else if (semCofre && !selada) {
+            const QString nova = Segredos::selar(doBanco);
+            if (nova.isEmpty() || !trocarColunaDaChave(nova))
+                qWarning() << "[BackupNuvem] a chave dos dados ficou pura no banco: a chave deste computador não selou";
+        }
         return doBanco;
     }
 
@@ -329,10 +348,14 @@ bool gravarChaveDados(const QByteArray &chave)
         qWarning() << "[BackupNuvem] o cofre de credenciais não guardou a chave dos dados";
         return false;
     }
-    // Sem cofre no sistema: no banco, como o token da API
-    return executarSql(atualizarCadastro("backup_chave_dados = ?"),
-                       {QString::fromLatin1(chave.toBase64())})
-           > 0;
+    // Sem cofre no sistema: no banco, selada sob a chave deste computador (que fica fora do banco):
+    // uma cópia do banco sozinha não abre a rede nem os backups
+    const QString selada = Segredos::selar(chave);
+    if (selada.isEmpty()) {
+        qWarning() << "[BackupNuvem] sem cofre e sem a chave deste computador: a chave dos dados não foi guardada";
+        return false;
+    }
+    return trocarColunaDaChave(selada);
 }
 
 void usarCofre(const AcessoAoCofre &acesso)
@@ -1081,19 +1104,30 @@ bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const 
             if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM meu_cadastro")) || !q.next()) {
                 problema = QStringLiteral("O arquivo restaurado não parece um banco do tarvelo.");
             } else {
+                const bool temLinha = q.value(0).toInt() > 0;
                 const QString linha = QStringLiteral(" WHERE id = (SELECT MIN(id) FROM meu_cadastro)");
-                if (!token.isEmpty()) {
-                    q.prepare(QStringLiteral("UPDATE meu_cadastro SET token_api = ?") + linha);
-                    q.addBindValue(token);
-                    q.exec();
-                }
-                // A chave vai na coluna: o cofre só muda quando este banco estiver no lugar (chaveDados)
-                q.prepare(QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
-                                         "backup_chaveiro_versao = ?, backup_ultimo_hash = ''")
-                          + linha);
-                q.addBindValue(QString::fromLatin1(chave.toBase64()));
-                q.addBindValue(versaoChaveiro);
-                q.exec();
+                // Cada escrita conferida: um banco preparado sem o token ou sem a chave abriria sem a conta
+                auto gravar = [&q, temLinha](const QString &sql, const QVariantList &valores) {
+                    if (!q.prepare(sql))
+                        return false;
+                    for (const QVariant &v : valores)
+                        q.addBindValue(v);
+                    return q.exec() && (!temLinha || q.numRowsAffected() > 0);
+                };
+                // A chave vai na coluna, selada sob a chave deste computador: o cofre só muda quando
+                // este banco estiver no lugar (chaveDados)
+                const QString selada = Segredos::selar(chave);
+                if (selada.isEmpty())
+                    problema = QStringLiteral("Não foi possível proteger a chave do backup neste computador.");
+                else if (!token.isEmpty() && !gravar(QStringLiteral("UPDATE meu_cadastro SET token_api = ?") + linha, {token}))
+                    problema = QStringLiteral("Não foi possível gravar o acesso da conta no banco restaurado: ")
+                               + q.lastError().text();
+                else if (!gravar(QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
+                                                "backup_chaveiro_versao = ?, backup_ultimo_hash = ''")
+                                     + linha,
+                                 {selada, versaoChaveiro}))
+                    problema = QStringLiteral("Não foi possível gravar o estado do backup no banco restaurado: ")
+                               + q.lastError().text();
             }
             q.finish();
             db.close();

@@ -5,6 +5,7 @@
 #include "api/ApiHttp.h"
 #include "backup/BackupNuvem.h"
 #include "banco/DbLocal.h"
+#include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/Cofre.h"
 #include "comum/cofre/TokenNoCofre.h"
@@ -368,15 +369,20 @@ bool SyncRede::temPedidoAberto() const { return !valorDoEstado(QStringLiteral("p
 
 QString SyncRede::guardarSegredo(const QString &chave, const QString &valor)
 {
-    if (Cofre::gravar(TokenNoCofre::servico(), contaNoCofre(chave), valor))
+    bool semCofre = false;
+    if (Cofre::gravar(TokenNoCofre::servico(), contaNoCofre(chave), valor, &semCofre))
         return kNoCofre;
-    // Sem cofre neste sistema: fica em sync_estado, como o token fica no cadastro
-    return valor;
+    // Sem cofre neste sistema: fica em sync_estado selado sob a chave deste computador, que não está
+    // no banco; vazio quando nem isso deu (o pedido então não é guardado)
+    return semCofre ? Segredos::selar(valor.toUtf8()) : QString();
 }
 
 QString SyncRede::lerSegredo(const QString &chave)
 {
     const QString guardado = valorDoEstado(chave);
+    if (Segredos::ehSelado(guardado))
+        return QString::fromUtf8(Segredos::abrir(guardado));
+    // Um valor puro é de um banco antigo
     if (guardado != kNoCofre)
         return guardado;
     QString valor;
@@ -444,16 +450,29 @@ void SyncRede::pedirEntrada(const QString &idSistema, const QString &nome, Concl
             const QString segredoGuardado = guardarSegredo(QStringLiteral("pedido_segredo"), segredo);
             const QString secretaGuardada = guardarSegredo(QStringLiteral("pedido_sk"), QString::fromLatin1(secreta.toBase64()));
             sodium_memzero(secreta.data(), size_t(secreta.size()));
+            const QString naoGuardou = QStringLiteral("Não consegui guardar o pedido neste computador: ");
+            if (segredoGuardado.isEmpty() || secretaGuardada.isEmpty()) {
+                cancelarPedido();
+                aoTerminar(false, naoGuardou + QStringLiteral("o cofre de credenciais recusou os segredos dele."));
+                return;
+            }
+            // O pedido só conta como aberto com as seis chaves gravadas juntas
             QSqlDatabase db = QSqlDatabase::database();
             const bool propria = db.transaction();
-            gravarNoEstado(QStringLiteral("pedido_id"), pedidoId);
-            gravarNoEstado(QStringLiteral("pedido_segredo"), segredoGuardado);
-            gravarNoEstado(QStringLiteral("pedido_pk"), QString::fromLatin1(publica.toBase64()));
-            gravarNoEstado(QStringLiteral("pedido_sk"), secretaGuardada);
-            gravarNoEstado(QStringLiteral("pedido_nome"), nome60);
-            gravarNoEstado(QStringLiteral("pedido_id_sistema"), id);
-            if (propria && !db.commit())
-                db.rollback();
+            const bool gravou = SyncLocal::gravarEstado(QStringLiteral("pedido_id"), pedidoId)
+                                && SyncLocal::gravarEstado(QStringLiteral("pedido_segredo"), segredoGuardado)
+                                && SyncLocal::gravarEstado(QStringLiteral("pedido_pk"), QString::fromLatin1(publica.toBase64()))
+                                && SyncLocal::gravarEstado(QStringLiteral("pedido_sk"), secretaGuardada)
+                                && SyncLocal::gravarEstado(QStringLiteral("pedido_nome"), nome60)
+                                && SyncLocal::gravarEstado(QStringLiteral("pedido_id_sistema"), id);
+            const QString erroDoBanco = db.lastError().text();
+            if (!gravou || (propria && !db.commit())) {
+                if (propria)
+                    db.rollback();
+                cancelarPedido();
+                aoTerminar(false, naoGuardou + (erroDoBanco.isEmpty() ? QStringLiteral("o banco não gravou.") : erroDoBanco));
+                return;
+            }
             aoTerminar(true, codigoDoPedido(publica, pedidoId));
         });
 }

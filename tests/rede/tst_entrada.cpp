@@ -363,6 +363,12 @@ void TstEntrada::pedirEntrada()
         QCOMPARE(estado(QStringLiteral("pedido_nome")), setenta.left(60));
         QCOMPARE(estado(QStringLiteral("pedido_id_sistema")), QStringLiteral("ABCD-1234-EF"));
         QCOMPARE(SyncRede::lerSegredo(QStringLiteral("pedido_segredo")), QString::fromLatin1(resposta.contains("s-57") ? "s-57" : "s-9"));
+        // Sem cofre, os dois segredos ficam selados sob a chave deste computador, nunca puros no banco
+        for (const char *chave : {"pedido_segredo", "pedido_sk"}) {
+            const QString guardado = estado(QString::fromLatin1(chave));
+            QVERIFY2(guardado.startsWith(QLatin1String("sl1:")), qPrintable(guardado));
+            QVERIFY(guardado != SyncRede::lerSegredo(QString::fromLatin1(chave)));
+        }
         // A chave secreta guardada é o par da pública enviada
         const QByteArray sk = QByteArray::fromBase64(SyncRede::lerSegredo(QStringLiteral("pedido_sk")).toLatin1());
         QCOMPARE(sk.size(), 32);
