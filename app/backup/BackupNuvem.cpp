@@ -376,6 +376,23 @@ QString ultimoEnvio() { return lerCadastro(QStringLiteral("backup_ultimo_envio")
 
 // --- Ativação ---
 
+bool mantemAChaveAoAtivar() { return SyncLocal::computador() > 0 && chaveDados().size() == 32; }
+
+QString avisoDaAtivacao()
+{
+    if (mantemAChaveAoAtivar())
+        return QStringLiteral("Este computador está na rede da imobiliária, e a chave dos dados dos backups é também a chave "
+                              "da rede: ela continua a mesma. Por isso a senha de backup e a folha de recuperação de antes "
+                              "continuam abrindo os backups (os já enviados e os novos), junto com as novas.\n\nSe a senha "
+                              "ou a folha antigas caíram em mãos erradas, elas só deixam de servir com uma chave nova para "
+                              "a rede inteira, feita com o suporte do tarvelo: fale com ele antes de continuar.");
+    if (chaveDados().size() == 32)
+        return QStringLiteral("Uma chave nova dos dados é criada: os backups enviados daqui em diante só abrem com a senha "
+                              "nova e com a folha de recuperação nova. Os já enviados continuam abrindo com a senha e a "
+                              "folha de antes.");
+    return QString();
+}
+
 void ativar(QNetworkAccessManager *rede, const QString &senha,
             std::function<void(bool, const QString &, const QByteArray &)> fim)
 {
@@ -391,10 +408,10 @@ void ativar(QNetworkAccessManager *rede, const QString &senha,
         return;
     }
     const QByteArray recuperacao = BackupCripto::aleatorio(32);
-    // A chave que este computador já tem (a de uma ativação anterior, a da rede) é a que o chaveiro
-    // novo tranca: uma chave nova deixaria a rede e as versões já enviadas com outra chave
-    const QByteArray existente = chaveDados();
-    const QByteArray dados = existente.size() == 32 ? existente : BackupCripto::aleatorio(32);
+    // Cada ativação faz uma chave nova dos dados, menos em rede: lá a chave é também a da rede, que
+    // todos os computadores têm, e o chaveiro novo tranca a mesma (avisoDaAtivacao diz isso antes)
+    const QByteArray anterior = chaveDados();
+    const QByteArray dados = mantemAChaveAoAtivar() ? anterior : BackupCripto::aleatorio(32);
     const QJsonObject parametrosJson = parametros.paraJson();
 
     const QJsonObject chaveiro{
@@ -414,7 +431,7 @@ void ativar(QNetworkAccessManager *rede, const QString &senha,
                             {QStringLiteral("chaveiro"), chaveiro},
                             {QStringLiteral("recuperacao"), dadosRecuperacao}};
 
-    enviarChaveiro(rede, corpo, false, [dados, recuperacao, fim](int versao, const QString &erro) {
+    enviarChaveiro(rede, corpo, false, [dados, anterior, recuperacao, fim](int versao, const QString &erro) {
         if (!erro.isEmpty()) {
             fim(false, erro, {});
             return;
@@ -429,6 +446,10 @@ void ativar(QNetworkAccessManager *rede, const QString &senha,
         if (executarSql(atualizarCadastro("backup_nuvem_ativo = 1, backup_chaveiro_versao = ?, backup_ultimo_hash = ''"),
                         {versao})
             <= 0) {
+            // A chave nova sem a versão do chaveiro dela: os envios sairiam com ela marcados com o
+            // chaveiro antigo, que não os abre. Volta a chave de antes
+            if (anterior.size() == 32 && anterior != dados && !gravarChaveDados(anterior))
+                qWarning() << "[BackupNuvem] a ativação não gravou a configuração e a chave de antes não voltou";
             fim(false, QStringLiteral("Não foi possível gravar a configuração do backup neste computador. Tente de novo."),
                 {});
             return;

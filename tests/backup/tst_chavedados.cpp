@@ -103,6 +103,7 @@ private slots:
     void ativo();
     void textoErroServidor_data();
     void textoErroServidor();
+    void ativarLigaEAbreComOsDoisSegredos_data();
     void ativarLigaEAbreComOsDoisSegredos();
     void ativarDesatualizadoTentaUmaVez();
     void ativarQueFalhaNaoMudaNada_data();
@@ -392,8 +393,18 @@ void TstChaveDados::textoErroServidor()
     QCOMPARE(BackupNuvem::textoErroServidor(status, resposta, QStringLiteral("Connection refused")), texto);
 }
 
+void TstChaveDados::ativarLigaEAbreComOsDoisSegredos_data()
+{
+    QTest::addColumn<bool>("emRede");
+    QTest::newRow("fora da rede: cada ativação, uma chave nova") << false;
+    QTest::newRow("em rede: a chave da rede continua") << true;
+}
+
 void TstChaveDados::ativarLigaEAbreComOsDoisSegredos()
 {
+    QFETCH(bool, emRede);
+    if (emRede)
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE sync_estado SET valor = '3' WHERE chave = 'computador'")));
     FakeWebApi api;
     api.usarComoApi();
     FakeBackup backup(api);
@@ -410,6 +421,17 @@ void TstChaveDados::ativarLigaEAbreComOsDoisSegredos()
         int chamadas = 0;
         bool ok = false;
         QString erro;
+        // A tela diz antes o que acontece com a chave de antes
+        const QString aviso = BackupNuvem::avisoDaAtivacao();
+        if (vez == 0)
+            QCOMPARE(aviso, QString());
+        else if (emRede)
+            QVERIFY2(aviso.contains(QStringLiteral("a senha de backup e a folha de recuperação de antes continuam abrindo "
+                                                   "os backups")),
+                     qPrintable(aviso));
+        else
+            QVERIFY2(aviso.startsWith(QStringLiteral("Uma chave nova dos dados é criada")), qPrintable(aviso));
+        QCOMPARE(BackupNuvem::mantemAChaveAoAtivar(), emRede && vez == 1);
         BackupNuvem::ativar(&rede, QStringLiteral(" senha nova "),
                             [&](bool sucesso, const QString &texto, const QByteArray &recuperacao) {
                                 ++chamadas;
@@ -474,9 +496,9 @@ void TstChaveDados::ativarLigaEAbreComOsDoisSegredos()
             QCOMPARE(aberta, chaves[vez]);
         }
     }
-    // A segunda ativação tranca no chaveiro novo a chave que este computador já tem (a da rede e das
-    // versões já enviadas); senha, sal e chave de recuperação são novos
-    QCOMPARE(chaves[1], chaves[0]);
+    // Em rede, a segunda ativação tranca no chaveiro novo a chave que este computador já tem (a da
+    // rede); fora dela, a chave é nova. Senha, sal e chave de recuperação são sempre novos
+    QCOMPARE(chaves[1] == chaves[0], emRede);
     QVERIFY(recuperacoes[0] != recuperacoes[1]);
     QVERIFY(sais[0] != sais[1]);
     for (const QString &m : std::as_const(CapturaDeLog::mensagens()))
