@@ -25,7 +25,11 @@ public:
 
     // Envelope: "TRS1", 24 bytes de nonce e a caixa secreta do texto compactado (qCompress, nível 6)
     static QByteArray cifrar(const QByteArray &dados, const QByteArray &chave);
-    static QByteArray decifrar(const QByteArray &envelope, const QByteArray &chave);
+    // O texto de volta; vazio quando não abre, ou quando o texto compactado diz (ou dá) mais que
+    // `limite` bytes: o de um lote (bem acima dos 4 MiB com que eles são cortados) ou o de um arquivo
+    static QByteArray decifrar(const QByteArray &envelope, const QByteArray &chave, qint64 limite = kMaiorTextoDeLote,
+                               bool *acimaDoLimite = nullptr);
+    static constexpr qint64 kMaiorTextoDeLote = 64 * 1024 * 1024;
 
     // Último lote do servidor aplicado aqui
     static bool guardarUltimaSeq(long long seq);

@@ -85,7 +85,8 @@ void SyncRede::baixarArquivos(std::function<void()> aoTerminar)
                                                         const QString &) {
                 bool guardado = false;
                 if (status == 200) {
-                    const QByteArray aberto = SyncLotes::decifrar(bytes, chave());
+                    // Um arquivo nunca sobe com mais que o maior tamanho: aberto, não passa dele
+                    const QByteArray aberto = SyncLotes::decifrar(bytes, chave(), SyncArquivos::kMaiorArquivo);
                     QString erro;
                     guardado = !aberto.isEmpty() && SyncArquivos::gravar(arquivo, aberto, &erro);
                     if (!guardado && !erro.isEmpty())

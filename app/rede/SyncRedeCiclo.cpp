@@ -420,17 +420,24 @@ void SyncRede::aplicarRecebido(Recebimento r, long long seq, const QString &sha2
         r.aoTerminar(false, QStringLiteral("O lote %1 chegou diferente do que foi enviado (tente de novo).").arg(seq));
         return;
     }
-    QByteArray texto = SyncLotes::decifrar(bytes, chave());
+    const auto falhou = [&r, seq](const QString &erro) {
+        SyncLotes::anotarFalha(seq, erro);
+        r.aoTerminar(false, QStringLiteral("Não consegui aplicar o lote %1: %2").arg(seq).arg(erro));
+    };
+    bool grandeDemais = false;
+    QByteArray texto = SyncLotes::decifrar(bytes, chave(), SyncLotes::kMaiorTextoDeLote, &grandeDemais);
     if (texto.isEmpty()) {
+        // Aberto, o lote diz mais do que um lote pode ter: não entra, e fica anotado como o que não aplica
+        if (grandeDemais) {
+            falhou(QStringLiteral("aberto, ele passaria de %1 MiB, mais do que um lote da rede pode ter.")
+                       .arg(SyncLotes::kMaiorTextoDeLote / (1024 * 1024)));
+            return;
+        }
         r.aoTerminar(false, QStringLiteral("Não consegui abrir um lote da rede: a chave dos dados deste computador é "
                                            "diferente (entre na rede pela recuperação do backup)."));
         return;
     }
 
-    const auto falhou = [&r, seq](const QString &erro) {
-        SyncLotes::anotarFalha(seq, erro);
-        r.aoTerminar(false, QStringLiteral("Não consegui aplicar o lote %1: %2").arg(seq).arg(erro));
-    };
     QJsonObject lote;
     QString erro;
     if (!SyncLotes::lerLote(texto, &lote, &erro)) {

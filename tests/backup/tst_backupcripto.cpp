@@ -488,6 +488,18 @@ void TstBackupCripto::arquivoDanificado_data()
         << chave << incompleto;
     QTest::newRow("inteiro sem marca final")
         << correnteAMao(chave, {{inteiro, crypto_secretstream_xchacha20poly1305_TAG_MESSAGE}}) << chave << incompleto;
+
+    // Bombas: o tamanho que o texto compactado declara não é de confiança (4 GiB por 13 bytes; um
+    // tamanho pequeno com um zlib que dá muito mais)
+    const QString naoDescompacta = QStringLiteral("Não foi possível descompactar o backup.");
+    QByteArray quatroGiB = qCompress(QByteArray("x"), 9);
+    quatroGiB.replace(0, 4, QByteArray("\xff\xff\xff\xff", 4));
+    QTest::newRow("declara 4 GiB e dá um byte")
+        << correnteAMao(chave, {{quatroGiB, crypto_secretstream_xchacha20poly1305_TAG_FINAL}}) << chave << naoDescompacta;
+    QByteArray daMais = qCompress(QByteArray(4 * 1024 * 1024, '\0'), 9);
+    daMais.replace(0, 4, QByteArray("\0\0\x10\0", 4)); // declara 4096
+    QTest::newRow("declara 4 KiB e dá 4 MiB")
+        << correnteAMao(chave, {{daMais, crypto_secretstream_xchacha20poly1305_TAG_FINAL}}) << chave << naoDescompacta;
 }
 
 void TstBackupCripto::arquivoDanificado()

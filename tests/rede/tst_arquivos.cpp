@@ -437,7 +437,8 @@ void TstArquivos::baixaFotosEDocumentos()
 void TstArquivos::baixadoRuim_data()
 {
     QTest::addColumn<QString>("caso");
-    for (const char *c : {"outra marca", "44 bytes", "outra chave", "byte trocado", "sem arquivo no servidor", "vazio"})
+    for (const char *c : {"outra marca", "44 bytes", "outra chave", "byte trocado", "sem arquivo no servidor", "vazio",
+                          "aberto passa de 20 MiB"})
         QTest::newRow(c) << QString::fromLatin1(c);
 }
 
@@ -460,6 +461,8 @@ void TstArquivos::baixadoRuim()
         ruim[ruim.size() / 2] = char(ruim.at(ruim.size() / 2) ^ 0x01);
     else if (caso == QLatin1String("vazio"))
         ruim.clear();
+    else if (caso == QLatin1String("aberto passa de 20 MiB")) // nenhum arquivo sobe com mais que isso
+        ruim = selar(QByteArray(20971521, 'j'));
     if (caso != QLatin1String("sem arquivo no servidor"))
         m_sync->arquivos.insert(chaveDe(g), ruim);
     m_sync->arquivos.insert(chaveDe(m), selar(bytesDe(100, 6)));

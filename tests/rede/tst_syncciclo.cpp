@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <sodium.h>
+
 #include <memory>
 
 namespace {
@@ -843,6 +845,9 @@ void TstSyncCiclo::recebimentoRecusado_data()
     QTest::newRow("lote de formato 2") << 10 << formato << true;
     QTest::newRow("lote que sumiu") << 11 << "O servidor respondeu 404 (lote_inexistente)." << false;
     QTest::newRow("lote cortado no meio, sem resumo") << 12 << kSemRede << false;
+    // Selado com a chave certa, mas o texto compactado diz ter 4 GiB: não é aberto, e fica anotado
+    QTest::newRow("lote que diz ter 4 GiB")
+        << 13 << "Não consegui aplicar o lote 1: aberto, ele passaria de 64 MiB, mais do que um lote da rede pode ter." << true;
 }
 
 void TstSyncCiclo::recebimentoRecusado()
@@ -855,7 +860,21 @@ void TstSyncCiclo::recebimentoRecusado()
         texto = QByteArrayLiteral("isto não é um lote");
     if (caso == 10)
         texto.replace("\"formato\":1", "\"formato\":2");
-    const QByteArray envelope = SyncLotes::cifrar(texto, caso == 7 ? chaveDeTeste(99) : chaveDeTeste());
+    QByteArray envelope = SyncLotes::cifrar(texto, caso == 7 ? chaveDeTeste(99) : chaveDeTeste());
+    if (caso == 13) {
+        // O mesmo lote, com os 4 bytes do tamanho trocados, selado de novo com a chave da rede
+        QByteArray compactado = qCompress(texto, 6);
+        compactado.replace(0, 4, QByteArray("\xff\xff\xff\xff", 4));
+        QByteArray nonce(crypto_secretbox_NONCEBYTES, '\0');
+        randombytes_buf(nonce.data(), size_t(nonce.size()));
+        QByteArray caixa(compactado.size() + int(crypto_secretbox_MACBYTES), '\0');
+        const QByteArray chave = chaveDeTeste();
+        crypto_secretbox_easy(reinterpret_cast<unsigned char *>(caixa.data()),
+                              reinterpret_cast<const unsigned char *>(compactado.constData()), quint64(compactado.size()),
+                              reinterpret_cast<const unsigned char *>(nonce.constData()),
+                              reinterpret_cast<const unsigned char *>(chave.constData()));
+        envelope = QByteArrayLiteral("TRS1") + nonce + caixa;
+    }
     m_sync->guardarLote(kOutro, caso == 8 ? QByteArray(300, 'x') : envelope);
     if (caso == 12)
         m_sync->listarSemSha256 = true;
@@ -899,7 +918,7 @@ void TstSyncCiclo::recebimentoRecusado()
         QCOMPARE(SyncLotes::loteComFalha(&vezes, &erro), anotaFalha ? 1LL : 0LL);
         if (anotaFalha) {
             QCOMPARE(vezes, vez);
-            QCOMPARE(erro, QStringLiteral("lote em formato desconhecido (atualize o tarvelo)"));
+            QCOMPARE(erro, mensagem.mid(QStringLiteral("Não consegui aplicar o lote 1: ").size()));
         }
     }
     // Só uma lista que chegou inteira conta para o intervalo de 30 s
