@@ -148,13 +148,13 @@ SyncLotes::LoteMontado SyncLotes::montar(int limite)
     return lote;
 }
 
-void SyncLotes::confirmarEnvio(const QString &loteId, long long seq)
+bool SyncLotes::confirmarEnvio(const QString &loteId, long long seq)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE sync_lotes_enviados SET seq = ? WHERE lote_id = ?"));
     q.addBindValue(seq);
     q.addBindValue(loteId);
-    q.exec();
+    return q.exec() && q.numRowsAffected() > 0;
 }
 
 void SyncLotes::limpar()
@@ -236,7 +236,10 @@ QByteArray SyncLotes::decifrar(const QByteArray &envelope, const QByteArray &cha
 
 // --- Último lote aplicado ---
 
-bool SyncLotes::guardarUltimaSeq(long long seq) { return SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq)); }
+bool SyncLotes::guardarUltimaSeq(long long seq, QString *erro)
+{
+    return SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq), erro);
+}
 
 long long SyncLotes::ultimaSeqAplicada()
 {

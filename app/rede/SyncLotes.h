@@ -20,7 +20,8 @@ public:
     // Lotes deste computador
     static LoteMontado pendenteDeEnvio();
     static LoteMontado montar(int limite);
-    static void confirmarEnvio(const QString &loteId, long long seq);
+    // Falso quando o número não ficou gravado (o lote sairia de novo)
+    static bool confirmarEnvio(const QString &loteId, long long seq);
     static void limpar();
 
     // Envelope: "TRS1", 24 bytes de nonce e a caixa secreta do texto compactado (qCompress, nível 6)
@@ -32,7 +33,7 @@ public:
     static constexpr qint64 kMaiorTextoDeLote = 64 * 1024 * 1024;
 
     // Último lote do servidor aplicado aqui
-    static bool guardarUltimaSeq(long long seq);
+    static bool guardarUltimaSeq(long long seq, QString *erro = nullptr);
     static long long ultimaSeqAplicada();
 
     // O objeto de um lote recebido; falso (com a frase em *erro) quando não é JSON ou o formato não é 1

@@ -142,6 +142,11 @@ private:
     SyncRede() = default;
 
     static QString valorDoEstado(const QString &chave);
+    // A captura das mudanças que não ligou depois de os dados da rede chegarem, pronta para mostrar
+    static QString textoCapturaNaoLigada(const QString &motivo);
+    // Liga a captura; quando não liga, o estado passa a Erro com a frase, que vai também em *frase
+    // (nada do que se mudar aqui iria para a rede sem ninguém saber)
+    bool ligarCapturaOuAvisar(QString *frase = nullptr);
     static void gravarNoEstado(const QString &chave, const QString &valor);
     static QString hexSha256(const QByteArray &dados);
     static QString pastaDoBanco();

@@ -3,6 +3,7 @@
 
 #include "api/ApiHttp.h"
 #include "banco/SyncLocal.h"
+#include "banco/Transacao.h"
 #include "rede/SyncLotes.h"
 
 #include <QDate>
@@ -71,15 +72,31 @@ long long seqDoLoteEnviado(const QString &loteId)
 }
 
 // Confirma o lote deste computador cuja resposta do envio se perdeu e passa o número aplicado por ele,
-// numa transação
-void confirmarProprio(const QString &loteId, long long seq)
+// numa transação; falso quando não ficou gravado (o recebimento para ali e tenta de novo depois)
+bool confirmarProprio(const QString &loteId, long long seq, QString *erro)
 {
-    QSqlDatabase db = QSqlDatabase::database();
-    const bool transacao = db.transaction();
-    SyncLotes::confirmarEnvio(loteId, seq);
-    SyncLotes::guardarUltimaSeq(seq);
-    if (transacao && !db.commit())
-        db.rollback();
+    Transacao t;
+    if (!t.ok()) {
+        *erro = t.erro();
+        return false;
+    }
+    if (!SyncLotes::confirmarEnvio(loteId, seq)) {
+        *erro = QStringLiteral("a confirmação do lote não foi gravada");
+        return false;
+    }
+    if (!SyncLotes::guardarUltimaSeq(seq, erro))
+        return false;
+    if (!t.confirmar()) {
+        *erro = t.erro();
+        return false;
+    }
+    return true;
+}
+
+// O número do último lote aplicado que não ficou gravado: o recebimento para, e o lote vem de novo
+QString numeroNaoGravado(long long seq, const QString &erro)
+{
+    return QStringLiteral("Não consegui gravar neste computador que o lote %1 já está aqui: %2").arg(seq).arg(erro);
 }
 
 } // namespace
@@ -153,9 +170,9 @@ void SyncRede::tique()
 // não manda o que foi feito enquanto ele estava fora), e o tique para
 void SyncRede::revogado()
 {
-    if (!SyncLocal::ligarCaptura(false))
-        qWarning().noquote() << "[Rede] computador revogado, mas a captura das mudanças não foi desligada:"
-                             << QSqlDatabase::database().lastError().text();
+    QString erro;
+    if (!SyncLocal::ligarCaptura(false, &erro))
+        qWarning().noquote() << "[Rede] computador revogado, mas a captura das mudanças não foi desligada:" << erro;
     definirEstado(Revogado);
 }
 
@@ -181,8 +198,17 @@ void SyncRede::sincronizar(Conclusao aoTerminar)
         baixarEAplicarFoto([this, aoTerminar](bool ok, long long, const QString &mensagem) {
             m_ocupado = false;
             if (ok) {
-                gravarNoEstado(QStringLiteral("foto_pendente"), QStringLiteral("0"));
-                SyncLocal::ligarCaptura(true);
+                // Sem as duas gravações, a próxima passada traria a foto de novo (e as mudanças feitas
+                // até lá se perderiam com ela) ou nada do que se mudar aqui iria para a rede
+                QString motivo;
+                if (!SyncLocal::gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("0"), &motivo)
+                    || !SyncLocal::ligarCaptura(true, &motivo)) {
+                    const QString falha = textoCapturaNaoLigada(motivo);
+                    definirEstado(Erro, falha);
+                    if (aoTerminar)
+                        aoTerminar(false, falha);
+                    return;
+                }
                 sincronizar(aoTerminar);
                 return;
             }
@@ -293,11 +319,9 @@ void SyncRede::enviarLote(Conclusao aoTerminar)
                 aoTerminar(false, textoDoErro(status, resposta, erroDeRede));
                 return;
             }
-            SyncLotes::confirmarEnvio(id, seq);
             // Sem a confirmação gravada o mesmo lote sairia de novo, sem fim
-            if (seqDoLoteEnviado(id) != seq) {
-                aoTerminar(false, QStringLiteral("Não consegui gravar a confirmação do lote neste computador: ")
-                                      + QSqlDatabase::database().lastError().text());
+            if (!SyncLotes::confirmarEnvio(id, seq) || seqDoLoteEnviado(id) != seq) {
+                aoTerminar(false, QStringLiteral("Não consegui gravar a confirmação do lote %1 neste computador.").arg(seq));
                 return;
             }
             enviarLote(aoTerminar);
@@ -383,7 +407,11 @@ void SyncRede::receberProximo(Recebimento r)
             continue;
         // Os lotes deste computador que ele sabe confirmados: as mudanças já estão aqui
         if (inteiroDoJson(entrada.value(QStringLiteral("computador"))) == numero && loteProprioConfirmado(seq)) {
-            SyncLotes::guardarUltimaSeq(seq);
+            QString erro;
+            if (!SyncLotes::guardarUltimaSeq(seq, &erro)) {
+                r.aoTerminar(false, numeroNaoGravado(seq, erro));
+                return;
+            }
             continue;
         }
         const QString sha256 = entrada.value(QStringLiteral("sha256")).toString();
@@ -450,12 +478,18 @@ void SyncRede::aplicarRecebido(Recebimento r, long long seq, const QString &sha2
         if (enviado == 0) {
             // Feito aqui e já aqui: só faltava saber o número (a resposta do envio se perdeu); com ele
             // as regras de conflito põem as mudanças daqui antes dos lotes que vêm depois
-            confirmarProprio(loteId, seq);
+            if (!confirmarProprio(loteId, seq, &erro)) {
+                r.aoTerminar(false, numeroNaoGravado(seq, erro));
+                return;
+            }
             receberProximo(std::move(r));
             return;
         }
         if (enviado > 0) {
-            SyncLotes::guardarUltimaSeq(seq);
+            if (!SyncLotes::guardarUltimaSeq(seq, &erro)) {
+                r.aoTerminar(false, numeroNaoGravado(seq, erro));
+                return;
+            }
             receberProximo(std::move(r));
             return;
         }

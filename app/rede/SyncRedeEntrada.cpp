@@ -7,12 +7,14 @@
 #include "banco/DbLocal.h"
 #include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
+#include "banco/Transacao.h"
 #include "comum/cofre/Cofre.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "rede/SyncLotes.h"
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -136,13 +138,23 @@ void SyncRede::ligar(const QString &nome, Conclusao aoTerminar)
             }
             const bool eResponsavel = resposta.value(QStringLiteral("responsavel")).toBool();
             {
-                QSqlDatabase db = QSqlDatabase::database();
-                const bool propria = db.transaction();
-                gravarNoEstado(QStringLiteral("computador"), QString::number(numero));
-                gravarNoEstado(QStringLiteral("responsavel"), eResponsavel ? QStringLiteral("1") : QStringLiteral("0"));
-                gravarNoEstado(QStringLiteral("nome"), nome60);
-                if (propria && !db.commit())
-                    db.rollback();
+                // Sem o número gravado, a consulta da foto e tudo depois iriam sem ele
+                Transacao t;
+                QString erro = t.erro();
+                const bool gravou =
+                    t.ok() && SyncLocal::gravarEstado(QStringLiteral("computador"), QString::number(numero), &erro)
+                    && SyncLocal::gravarEstado(QStringLiteral("responsavel"), eResponsavel ? QStringLiteral("1") : QStringLiteral("0"), &erro)
+                    && SyncLocal::gravarEstado(QStringLiteral("nome"), nome60, &erro) && t.confirmar();
+                if (!gravou) {
+                    if (erro.isEmpty())
+                        erro = t.erro();
+                    t.desfazer();
+                    m_ocupado = false;
+                    const QString frase = QStringLiteral("Não consegui gravar neste computador o número que a rede deu: ") + erro;
+                    definirEstado(Erro, frase);
+                    aoTerminar(false, frase);
+                    return;
+                }
             }
             ligarDepoisDoRegistro(int(numero), eResponsavel, aoTerminar);
         },
@@ -153,7 +165,9 @@ void SyncRede::ligarDepoisDoRegistro(int numero, bool eResponsavel, Conclusao ao
 {
     // Sair da rede de novo: o número volta a 0 e ligar pode ser tentado outra vez
     auto falhou = [this, aoTerminar](const QString &estadoDaFalha, const QString &frase) {
-        gravarNoEstado(QStringLiteral("computador"), QStringLiteral("0"));
+        QString erro;
+        if (!SyncLocal::gravarEstado(QStringLiteral("computador"), QStringLiteral("0"), &erro))
+            qWarning().noquote() << "[Rede] ligar falhou e o número deste computador não voltou a 0:" << erro;
         definirEstado(Erro, estadoDaFalha);
         aoTerminar(false, frase);
     };
@@ -169,7 +183,11 @@ void SyncRede::ligarDepoisDoRegistro(int numero, bool eResponsavel, Conclusao ao
                         falhou(mensagem, QStringLiteral("Não consegui trazer os dados da rede: ") + mensagem);
                         return;
                     }
-                    SyncLocal::ligarCaptura(true);
+                    QString frase;
+                    if (!ligarCapturaOuAvisar(&frase)) {
+                        aoTerminar(false, frase);
+                        return;
+                    }
                     sincronizar([numero, aoTerminar](bool cicloOk, const QString &mensagemDoCiclo) {
                         if (cicloOk)
                             aoTerminar(true, QStringLiteral("Este computador entrou na rede (computador %1) e já está com os "
@@ -182,7 +200,14 @@ void SyncRede::ligarDepoisDoRegistro(int numero, bool eResponsavel, Conclusao ao
                 return;
             }
             if (status == 404 && resposta.value(QStringLiteral("erro")).toString() == QLatin1String("sem_foto")) {
-                SyncLotes::guardarUltimaSeq(0);
+                // A rede começa do zero: sem o número gravado, os lotes seriam pedidos de onde este banco parou
+                QString erro;
+                if (!SyncLotes::guardarUltimaSeq(0, &erro)) {
+                    m_ocupado = false;
+                    const QString frase = QStringLiteral("Não consegui preparar este computador para a rede nova: ") + erro;
+                    falhou(frase, frase);
+                    return;
+                }
                 if (eResponsavel) {
                     // O primeiro computador: o banco daqui vira a primeira foto da rede
                     mandarFoto(0, [this, numero, aoTerminar, falhou](bool ok, const QString &mensagem) {
@@ -191,7 +216,11 @@ void SyncRede::ligarDepoisDoRegistro(int numero, bool eResponsavel, Conclusao ao
                             falhou(mensagem, QStringLiteral("Não consegui mandar a primeira foto do banco: ") + mensagem);
                             return;
                         }
-                        SyncLocal::ligarCaptura(true);
+                        QString frase;
+                        if (!ligarCapturaOuAvisar(&frase)) {
+                            aoTerminar(false, frase);
+                            return;
+                        }
                         m_ultimaSincronizacao = QDateTime::currentDateTime();
                         definirEstado(EmDia);
                         aoTerminar(true, QStringLiteral("Rede ligada: este é o computador %1 e o responsável. Os outros "
@@ -201,8 +230,12 @@ void SyncRede::ligarDepoisDoRegistro(int numero, bool eResponsavel, Conclusao ao
                     });
                     return;
                 }
-                SyncLocal::ligarCaptura(true);
                 m_ocupado = false;
+                QString frase;
+                if (!ligarCapturaOuAvisar(&frase)) {
+                    aoTerminar(false, frase);
+                    return;
+                }
                 sincronizar([numero, aoTerminar](bool cicloOk, const QString &mensagemDoCiclo) {
                     if (cicloOk)
                         aoTerminar(true, QStringLiteral("Rede ligada: este é o computador %1.").arg(numero));
@@ -290,14 +323,16 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
         }
     }
     const bool eResponsavel = resposta.value(QStringLiteral("responsavel")).toBool();
-    bool estadoOk = SyncLocal::gravarEstado(QStringLiteral("responsavel"), eResponsavel ? QStringLiteral("1") : QStringLiteral("0"));
+    QString erroDoEstado;
+    bool estadoOk = SyncLocal::gravarEstado(QStringLiteral("responsavel"), eResponsavel ? QStringLiteral("1") : QStringLiteral("0"),
+                                            &erroDoEstado);
     if (!mesmoNumero) {
-        estadoOk = estadoOk && SyncLocal::gravarEstado(QStringLiteral("computador"), QString::number(numero))
-                   && SyncLocal::gravarEstado(QStringLiteral("nome"), nomeGuardado)
-                   && SyncLocal::gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("1"));
+        estadoOk = estadoOk && SyncLocal::gravarEstado(QStringLiteral("computador"), QString::number(numero), &erroDoEstado)
+                   && SyncLocal::gravarEstado(QStringLiteral("nome"), nomeGuardado, &erroDoEstado)
+                   && SyncLocal::gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("1"), &erroDoEstado);
     }
     if (!estadoOk) {
-        desistir(db.lastError().text().isEmpty() ? QStringLiteral("o estado da rede não foi gravado.") : db.lastError().text());
+        desistir(erroDoEstado.isEmpty() ? QStringLiteral("o estado da rede não foi gravado.") : erroDoEstado);
         return;
     }
     // Por último a chave dos dados (no cofre, ou no cadastro onde não há cofre)
@@ -317,7 +352,13 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
 
     if (mesmoNumero) {
         // Readmitido: os dados daqui ficam, a captura volta e a troca recomeça
-        SyncLocal::ligarCaptura(true);
+        QString motivo;
+        if (!SyncLocal::ligarCaptura(true, &motivo)) {
+            const QString falha = textoCapturaNaoLigada(motivo);
+            definirEstado(Erro, falha);
+            aoTerminar(false, QStringLiteral("A entrada na rede ficou gravada, mas ") + falha.left(1).toLower() + falha.mid(1));
+            return;
+        }
         if (m_estado == Erro || m_estado == Revogado)
             definirEstado(MudancasAEnviar);
         Q_EMIT mudou();
@@ -341,8 +382,18 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
                                  .arg(mensagem));
             return;
         }
-        gravarNoEstado(QStringLiteral("foto_pendente"), QStringLiteral("0"));
-        SyncLocal::ligarCaptura(true);
+        // Sem as duas gravações, a próxima passada traria a foto de novo ou nada daqui iria para a rede
+        QString motivo;
+        if (!SyncLocal::gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("0"), &motivo)
+            || !SyncLocal::ligarCaptura(true, &motivo)) {
+            const QString falha = textoCapturaNaoLigada(motivo);
+            definirEstado(Erro, falha);
+            aoTerminar(true, QStringLiteral("Este é o computador %1 da rede, mas os dados ainda não vieram (%2). O tarvelo tenta "
+                                            "de novo sozinho.")
+                                 .arg(numero)
+                                 .arg(falha));
+            return;
+        }
         m_ultimaSincronizacao = QDateTime::currentDateTime();
         definirEstado(EmDia);
         QString texto = QStringLiteral("Pronto! Este é o computador %1 da rede e já está com os dados da imobiliária.").arg(numero);
@@ -457,18 +508,24 @@ void SyncRede::pedirEntrada(const QString &idSistema, const QString &nome, Concl
                 return;
             }
             // O pedido só conta como aberto com as seis chaves gravadas juntas
-            QSqlDatabase db = QSqlDatabase::database();
-            const bool propria = db.transaction();
-            const bool gravou = SyncLocal::gravarEstado(QStringLiteral("pedido_id"), pedidoId)
-                                && SyncLocal::gravarEstado(QStringLiteral("pedido_segredo"), segredoGuardado)
-                                && SyncLocal::gravarEstado(QStringLiteral("pedido_pk"), QString::fromLatin1(publica.toBase64()))
-                                && SyncLocal::gravarEstado(QStringLiteral("pedido_sk"), secretaGuardada)
-                                && SyncLocal::gravarEstado(QStringLiteral("pedido_nome"), nome60)
-                                && SyncLocal::gravarEstado(QStringLiteral("pedido_id_sistema"), id);
-            const QString erroDoBanco = db.lastError().text();
-            if (!gravou || (propria && !db.commit())) {
-                if (propria)
-                    db.rollback();
+            QString erroDoBanco;
+            bool gravou = false;
+            {
+                Transacao t;
+                erroDoBanco = t.erro();
+                gravou = t.ok() && SyncLocal::gravarEstado(QStringLiteral("pedido_id"), pedidoId, &erroDoBanco)
+                         && SyncLocal::gravarEstado(QStringLiteral("pedido_segredo"), segredoGuardado, &erroDoBanco)
+                         && SyncLocal::gravarEstado(QStringLiteral("pedido_pk"), QString::fromLatin1(publica.toBase64()),
+                                                    &erroDoBanco)
+                         && SyncLocal::gravarEstado(QStringLiteral("pedido_sk"), secretaGuardada, &erroDoBanco)
+                         && SyncLocal::gravarEstado(QStringLiteral("pedido_nome"), nome60, &erroDoBanco)
+                         && SyncLocal::gravarEstado(QStringLiteral("pedido_id_sistema"), id, &erroDoBanco);
+                if (gravou && !t.confirmar()) {
+                    gravou = false;
+                    erroDoBanco = t.erro();
+                }
+            }
+            if (!gravou) {
                 cancelarPedido();
                 aoTerminar(false, naoGuardou + (erroDoBanco.isEmpty() ? QStringLiteral("o banco não gravou.") : erroDoBanco));
                 return;

@@ -313,7 +313,10 @@ bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *
         if (!t.ok())
             return falhar(t.erro());
         const bool capturava = SyncLocal::capturaLigada();
-        SyncLocal::ligarCaptura(false);
+        // Com a captura ligada, a troca inteira das tabelas viraria mudanças daqui para a rede
+        QString erroDoEstado;
+        if (!SyncLocal::ligarCaptura(false, &erroDoEstado))
+            return falhar(QStringLiteral("Não consegui desligar a captura das mudanças para carregar a foto: ") + erroDoEstado);
         {
             // A cópia não entra no registro de atividades; a pausa acaba antes do commit
             Atividades::Pausa pausa;
@@ -355,14 +358,17 @@ bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *
             if (falha.isEmpty()
                 && (!q.exec(QStringLiteral("DELETE FROM sync_mudancas")) || !q.exec(QStringLiteral("DELETE FROM sync_lotes_enviados"))))
                 falha = q.lastError().text();
-            SyncLocal::ligarCaptura(capturava);
+            if (!SyncLocal::ligarCaptura(capturava) && falha.isEmpty())
+                falha = QStringLiteral("Não consegui religar a captura das mudanças depois da foto.");
         }
         if (falha.isEmpty()) {
             // O número da foto entra junto com os dados: nunca um sem o outro
-            SyncLotes::guardarUltimaSeq(ateSeq);
-            if (!t.confirmar())
+            if (!SyncLotes::guardarUltimaSeq(ateSeq, &erroDoEstado))
+                falha = QStringLiteral("Não consegui gravar o número da foto do banco: ") + erroDoEstado;
+            else if (!t.confirmar())
                 falha = t.erro();
-        } else {
+        }
+        if (!falha.isEmpty()) {
             t.desfazer();
         }
     }

@@ -225,6 +225,7 @@ private slots:
     void pedirEntrada_data();
     void pedirEntrada();
     void pedirEntradaTrocaOPedidoAberto();
+    void pedidoQueNaoGravaNaoFicaAberto();
 
     void consultarPedido_data();
     void consultarPedido();
@@ -401,6 +402,27 @@ void TstEntrada::pedirEntradaTrocaOPedidoAberto()
     QCOMPARE(SyncRede::lerSegredo(QStringLiteral("pedido_segredo")), p.segredo);
     QCOMPARE(estado(QStringLiteral("pedido_nome")), QStringLiteral("Vendedor"));
     QCOMPARE(fim->texto, SyncRede::codigoDoPedido(p.chavePublica, p.id));
+}
+
+// O servidor aceitou o pedido, mas ele não ficou gravado aqui: a conclusão diz isso (não mostra um
+// código que nenhuma consulta vai acompanhar) e nenhum pedido fica pela metade
+void TstEntrada::pedidoQueNaoGravaNaoFicaAberto()
+{
+    FakeWebApi api;
+    api.usarComoApi();
+    FakeSync sync(api);
+    QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER barra_pedido BEFORE INSERT ON sync_estado WHEN NEW.chave = "
+                                            "'pedido_nome' BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+    auto fim = novoFim();
+    SyncRede::instancia().pedirEntrada(QStringLiteral("ABCD-1234-EF"), QStringLiteral("Vendedor"), conclusao(fim));
+    QTRY_VERIFY_WITH_TIMEOUT(fim->chegou, 10000);
+    QVERIFY(!fim->ok);
+    QVERIFY2(fim->texto.startsWith(QStringLiteral("Não consegui guardar o pedido neste computador: ")) &&
+                 fim->texto.contains(QStringLiteral("disco cheio")),
+             qPrintable(fim->texto));
+    QVERIFY(!SyncRede::instancia().temPedidoAberto());
+    for (const char *chave : {"pedido_id", "pedido_segredo", "pedido_pk", "pedido_sk", "pedido_id_sistema"})
+        QVERIFY2(estado(QString::fromLatin1(chave)).isEmpty(), chave);
 }
 
 // --- Consultar o pedido ---

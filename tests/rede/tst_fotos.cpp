@@ -216,6 +216,8 @@ private slots:
     void aplicarArquivoQueNaoEBanco_data();
     void aplicarArquivoQueNaoEBanco();
     void falhaNaDecimaTabelaDesfazTudo();
+    void numeroQueNaoGravaDesfazTudo_data();
+    void numeroQueNaoGravaDesfazTudo();
     void mandarComChaveRuim();
     void mandarLimpaACopia();
     void mandarSoPeloResponsavel();
@@ -320,6 +322,38 @@ void TstFotos::aplicarDescartaMudancasNaoEnviadas()
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_lotes_enviados")), 0);
     QCOMPARE(SyncRede::mudancasNaoEnviadas(), 0);
     QCOMPARE(SyncLotes::ultimaSeqAplicada(), 5LL);
+    QVERIFY(!anexada());
+}
+
+void TstFotos::numeroQueNaoGravaDesfazTudo_data()
+{
+    QTest::addColumn<QString>("gatilho");
+    QTest::addColumn<QString>("inicio");
+    QTest::newRow("número da foto") << QStringLiteral("NEW.chave = 'ultima_seq'")
+                                    << QStringLiteral("Não consegui gravar o número da foto do banco: ");
+    QTest::newRow("captura que não desliga") << QStringLiteral("NEW.chave = 'captura' AND NEW.valor = '0'")
+                                             << QStringLiteral("Não consegui desligar a captura das mudanças para carregar a foto: ");
+}
+
+// O número da foto entra junto com os dados, e a troca não vira mudanças daqui: quando uma dessas
+// gravações falha, nada muda e o motivo é dito
+void TstFotos::numeroQueNaoGravaDesfazTudo()
+{
+    QFETCH(QString, gatilho);
+    QFETCH(QString, inicio);
+    const QString foto = montarFoto({QStringLiteral("UPDATE pessoas SET nome = 'Da rede'")});
+    QVERIFY(!foto.isEmpty());
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE sync_estado SET valor = '1' WHERE chave = 'captura'")));
+    QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER barra_estado BEFORE UPDATE ON sync_estado WHEN %1 "
+                                            "BEGIN SELECT RAISE(ABORT, 'estado preso'); END")
+                                 .arg(gatilho)));
+    QString erro;
+    QVERIFY(!SyncRede::aplicarFoto(foto, 7, &erro));
+    QVERIFY2(erro.startsWith(inicio) && erro.contains(QStringLiteral("estado preso")), qPrintable(erro));
+    QCOMPARE(nomesDasPessoas(), QStringList{QStringLiteral("Ana")});
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 100LL);
+    QCOMPARE(estado(QStringLiteral("captura")), QStringLiteral("1"));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas")), 0);
     QVERIFY(!anexada());
 }
 
