@@ -810,8 +810,8 @@ bool enviaDaqui()
     // O responsável de uma rede que entrou nela com a chave da imobiliária e o backup desligado
     bool ok = false;
     const int ligado = lerCadastro(QStringLiteral("backup_nuvem_ativo")).trimmed().toInt(&ok);
-    if (!(ok && ligado == 1) && chaveDados().size() == 32)
-        executarSql(atualizarCadastro("backup_nuvem_ativo = 1"));
+    if (!(ok && ligado == 1) && chaveDados().size() == 32 && executarSql(atualizarCadastro("backup_nuvem_ativo = 1")) <= 0)
+        qWarning() << "[BackupNuvem] o responsável da rede não conseguiu ligar o backup na nuvem neste computador";
     return true;
 }
 

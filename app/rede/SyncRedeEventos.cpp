@@ -297,10 +297,18 @@ void SyncRede::tornarResponsavel(int computador, bool forcar, Conclusao aoTermin
         corpo.insert(QStringLiteral("forcar"), true);
     acaoDeAdministrador("PUT", QStringLiteral("/v1/sync/responsavel"), QJsonDocument(corpo).toJson(QJsonDocument::Compact),
                         [this, computador] {
-                            gravarNoEstado(QStringLiteral("responsavel"),
-                                           computador == SyncLocal::computador() ? QStringLiteral("1") : QStringLiteral("0"));
+                            QString erro;
+                            const bool gravou = SyncLocal::gravarEstado(
+                                QStringLiteral("responsavel"),
+                                computador == SyncLocal::computador() ? QStringLiteral("1") : QStringLiteral("0"), &erro);
                             Q_EMIT mudou();
-                            return QStringLiteral("O computador %1 passou a ser o responsável.").arg(computador);
+                            const QString feito = QStringLiteral("O computador %1 passou a ser o responsável.").arg(computador);
+                            // O servidor já trocou: o que não ficou gravado aqui se acerta na próxima partida
+                            if (!gravou)
+                                return feito + QStringLiteral(" Mas este computador não gravou a troca (%1): feche e abra o "
+                                                              "tarvelo para ele saber quem é o responsável.")
+                                                   .arg(erro);
+                            return feito;
                         },
                         std::move(aoTerminar));
 }
