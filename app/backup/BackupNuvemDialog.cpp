@@ -69,6 +69,15 @@ BackupNuvemDialog::BackupNuvemDialog(QWidget *parent)
                                               "rgba(230, 170, 0, 0.5); border-radius: 4px; padding: 6px; }"));
     lay->addWidget(responsavel);
 
+    // O que a cópia na nuvem não leva, e onde está, para o usuário guardar por conta própria
+    auto *fotos = new QLabel(TextosBackup::fotosForaDaNuvem(QFileInfo(DbLocal::caminhoDb()).absolutePath()), this);
+    fotos->setObjectName(QStringLiteral("avisoFotos"));
+    fotos->setTextFormat(Qt::RichText);
+    fotos->setWordWrap(true);
+    fotos->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fotos->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 4px; padding: 6px; }"));
+    lay->addWidget(fotos);
+
     m_versoes = new QListWidget(this);
     m_versoes->setObjectName(QStringLiteral("listaVersoes"));
     m_versoes->hide();
@@ -90,6 +99,13 @@ BackupNuvemDialog::BackupNuvemDialog(QWidget *parent)
     botoes->addStretch();
     botoes->addWidget(fechar);
     lay->addLayout(botoes);
+
+    // O passo do envio em andamento (a cópia, a cifra, o envio): a janela segue respondendo enquanto ele anda
+    m_andamento = new QLabel(this);
+    m_andamento->setObjectName(QStringLiteral("andamentoDoEnvio"));
+    m_andamento->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    m_andamento->hide();
+    lay->addWidget(m_andamento);
 
     if (!m_semNivel.isEmpty())
         for (QPushButton *b : {m_ativar, m_agora, m_restaurar}) {
@@ -225,19 +241,28 @@ void BackupNuvemDialog::fazerBackupAgora()
     m_agora->setText(QStringLiteral("Enviando..."));
     esperar();
     QPointer<BackupNuvemDialog> eu(this);
-    BackupNuvem::enviar(m_rede, true, [eu](BackupNuvem::ResultadoEnvio resultado, const QString &texto) {
-        if (!eu)
-            return;
-        eu->pararDeEsperar();
-        eu->liberar(eu->m_agora);
-        eu->m_agora->setText(kAgora);
-        if (resultado == BackupNuvem::Erro)
-            QMessageBox::warning(eu, kTitulo, QStringLiteral("O backup não foi enviado:\n") + texto);
-        else if (!texto.isEmpty())
-            QMessageBox::information(eu, kTitulo, texto);
-        if (eu)
-            eu->atualizarTela();
-    });
+    BackupNuvem::enviar(
+        m_rede, true,
+        [eu](BackupNuvem::ResultadoEnvio resultado, const QString &texto) {
+            if (!eu)
+                return;
+            eu->pararDeEsperar();
+            eu->liberar(eu->m_agora);
+            eu->m_agora->setText(kAgora);
+            eu->m_andamento->hide();
+            if (resultado == BackupNuvem::Erro)
+                QMessageBox::warning(eu, kTitulo, QStringLiteral("O backup não foi enviado:\n") + texto);
+            else if (!texto.isEmpty())
+                QMessageBox::information(eu, kTitulo, texto);
+            if (eu)
+                eu->atualizarTela();
+        },
+        [eu](const QString &passo) {
+            if (!eu)
+                return;
+            eu->m_andamento->setText(passo);
+            eu->m_andamento->show();
+        });
 }
 
 void BackupNuvemDialog::carregarVersoes()

@@ -3,6 +3,7 @@
 #include "backup/BackupNuvem.h"
 #include "backup/TextosBackup.h"
 #include "banco/DbLocal.h"
+#include "comuns/TextoPuro.h"
 #include "usuarios/Usuarios.h"
 
 #include <QComboBox>
@@ -44,6 +45,16 @@ RecuperacaoDialog::RecuperacaoDialog(QWidget *parent)
     intro->setWordWrap(true);
     intro->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     lay->addWidget(intro);
+
+    // O backup na nuvem traz só o banco: as fotos, arquivos ao lado dele, vêm de uma cópia do usuário
+    auto *fotos = new QLabel(this);
+    fotos->setObjectName(QStringLiteral("avisoFotos"));
+    TextoPuro::rotulo(fotos, QStringLiteral("📷 ")
+                                 + TextosBackup::fotosNaRecuperacao(QFileInfo(DbLocal::caminhoDb()).absolutePath()));
+    fotos->setWordWrap(true);
+    fotos->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fotos->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    lay->addWidget(fotos);
 
     auto *form = new QFormLayout;
     m_id = new QLineEdit(this);
@@ -261,7 +272,8 @@ void RecuperacaoDialog::restaurarEscolhida()
                         eu, eu->windowTitle(),
                         QStringLiteral("Backup pronto para restaurar. O sistema vai reiniciar agora.\n\nPara entrar "
                                        "depois, use o login e a senha do sistema do tarvelo (os mesmos que eram "
-                                       "usados no computador antigo)."));
+                                       "usados no computador antigo).\n\n")
+                            + TextosBackup::fotosNaRecuperacao(QFileInfo(DbLocal::caminhoDb()).absolutePath()));
                     BackupNuvem::reiniciarSistema();
                 });
         });
