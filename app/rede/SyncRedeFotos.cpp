@@ -3,9 +3,12 @@
 
 #include "api/ApiHttp.h"
 #include "backup/BackupCripto.h"
+#include "banco/DbLocal.h"
+#include "banco/LeituraDireta.h"
 #include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "rede/SyncLotes.h"
 #include "usuarios/Atividades.h"
 
@@ -18,6 +21,12 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -81,8 +90,9 @@ private:
 
 // Tira da cópia a mandar o que é só deste computador: o token, a chave dos dados, o login guardado e
 // o registro de mudanças. A captura e o registro de atividades da cópia ficam calados antes, para que
-// essas escritas não deixem rastro nela.
-bool limparCopia(const QString &caminho, QString *erro)
+// essas escritas não deixem rastro nela. Roda na linha do trabalho da foto, por uma conexão própria; a
+// `continuar` falsa para o VACUUM no meio.
+bool limparCopia(const QString &caminho, QString *erro, const std::function<bool()> &continuar)
 {
     const QString nome = QStringLiteral("sync_foto");
     bool ok = false;
@@ -93,6 +103,10 @@ bool limparCopia(const QString &caminho, QString *erro)
             if (erro)
                 *erro = db.lastError().text();
         } else {
+            if (sqlite3 *h = LeituraDireta::conexao(db))
+                sqlite3_progress_handler(
+                    h, 1000, [](void *f) { return (*static_cast<const std::function<bool()> *>(f))() ? 0 : 1; },
+                    const_cast<std::function<bool()> *>(&continuar));
             ok = rodar(db, QStringLiteral("UPDATE sync_estado SET valor = '0' WHERE chave = 'captura'"), erro)
                  && rodar(db, QStringLiteral("UPDATE atividade_sessao SET ativo = 0"), erro)
                  && Segredos::limpar(db, erro)
@@ -100,12 +114,27 @@ bool limparCopia(const QString &caminho, QString *erro)
                  && rodar(db, QStringLiteral("DELETE FROM sync_mudancas"), erro)
                  && rodar(db, QStringLiteral("DELETE FROM sync_lotes_enviados"), erro)
                  && rodar(db, QStringLiteral("VACUUM"), erro);
+            if (sqlite3 *h = LeituraDireta::conexao(db))
+                sqlite3_progress_handler(h, 0, nullptr, nullptr);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(nome);
     return ok;
 }
+
+// O que a foto leva para a linha do trabalho e o que traz de volta
+struct FotoAMandar
+{
+    QString banco;
+    QString copia;
+    QString cifrado;
+    QByteArray chave;
+
+    QString erro;
+    QByteArray bytes;
+    QString sha;
+};
 
 } // namespace
 
@@ -128,6 +157,10 @@ void SyncRede::mandarFoto(long long ateSeq, Conclusao aoTerminar)
 {
     auto fim = [this, aoTerminar](bool ok, const QString &texto) {
         m_fotoEmAndamento = false;
+        if (!m_andamentoDaFoto.isEmpty()) {
+            m_andamentoDaFoto.clear();
+            Q_EMIT mudou();
+        }
         if (aoTerminar)
             aoTerminar(ok, texto);
     };
@@ -138,59 +171,80 @@ void SyncRede::mandarFoto(long long ateSeq, Conclusao aoTerminar)
     }
     m_fotoEmAndamento = true;
 
+    auto foto = std::make_shared<FotoAMandar>();
     const QString base = pastaDoBanco() + QStringLiteral("/sync-foto");
-    const QString copia = base + QStringLiteral(".db");
-    const QString cifrado = base + QStringLiteral(".cif");
-    QFile::remove(copia);
-    QFile::remove(cifrado);
+    foto->banco = DbLocal::arquivoAberto();
+    foto->copia = base + QStringLiteral(".db");
+    foto->cifrado = base + QStringLiteral(".cif");
+    foto->chave = chave();
 
-    QString erro;
-    QString literal = copia;
-    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    if (!rodar(QSqlDatabase::database(), QStringLiteral("VACUUM INTO '%1'").arg(literal), &erro)) {
-        QFile::remove(copia);
-        fim(false, erro);
-        return;
-    }
-    // Uma cópia que ainda tem o token, a chave ou o login guardado nunca é cifrada nem mandada
-    if (!limparCopia(copia, &erro)) {
-        QFile::remove(copia);
-        fim(false, erro);
-        return;
-    }
-    const bool cifrou = BackupCripto::cifrarArquivo(copia, cifrado, chave(), &erro);
-    QFile::remove(copia);
-    if (!cifrou) {
-        QFile::remove(cifrado);
-        fim(false, erro);
-        return;
-    }
-    QByteArray bytes;
-    {
-        QFile f(cifrado);
-        if (!f.open(QIODevice::ReadOnly)) {
-            const QString motivo = f.errorString();
-            QFile::remove(cifrado);
-            fim(false, motivo);
-            return;
-        }
-        bytes = f.readAll();
-    }
-    QFile::remove(cifrado);
-
-    Cabecalhos extras = cabecalhos();
-    extras.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream")});
-    extras.append({QByteArrayLiteral("X-Ate-Seq"), QByteArray::number(ateSeq)});
-    extras.append({QByteArrayLiteral("X-Conteudo-Sha256"), hexSha256(bytes).toLatin1()});
-    ApiHttp::requisitarBruto(
-        rede(), QByteArrayLiteral("POST"), QStringLiteral("/v1/sync/fotos"), bytes, extras,
-        [this, fim](int status, const QByteArray &, const QJsonObject &resposta, const QString &erroDeRede) {
-            if (status == 200)
-                fim(true, QString());
-            else
-                fim(false, textoDoErro(status, resposta, erroDeRede));
+    // A cópia, a limpeza, a cifra e a leitura do arquivo inteiro rodam fora da linha da janela; o ciclo
+    // segue quando a foto termina (a conclusão)
+    TrabalhoDeFundo::rodar(
+        this,
+        [foto](TrabalhoDeFundo::Andamento &andamento) {
+            const auto continuar = [&andamento]() { return !andamento.cancelado(); };
+            auto falhar = [&foto](const QString &texto) {
+                QFile::remove(foto->copia);
+                QFile::remove(foto->cifrado);
+                foto->erro = texto.isEmpty() ? QStringLiteral("A foto do banco foi interrompida.") : texto;
+            };
+            QFile::remove(foto->copia);
+            QFile::remove(foto->cifrado);
+            QString erro;
+            andamento.informar(QStringLiteral("copiando o banco"));
+            if (!DbLocal::copiarBanco(foto->banco, foto->copia, &erro, continuar))
+                return falhar(erro);
+            // Uma cópia que ainda tem o token, a chave ou o login guardado nunca é cifrada nem mandada
+            andamento.informar(QStringLiteral("tirando da cópia o que é só deste computador"));
+            if (!limparCopia(foto->copia, &erro, continuar) || andamento.cancelado())
+                return falhar(andamento.cancelado() ? QString() : erro);
+            andamento.informar(QStringLiteral("compactando e cifrando"), 0);
+            const bool cifrou = BackupCripto::cifrarArquivo(foto->copia, foto->cifrado, foto->chave, &erro,
+                                                            [&andamento](double feito) {
+                                                                andamento.informar(QStringLiteral("compactando e cifrando"),
+                                                                                   qBound(0, int(feito * 100), 100));
+                                                                return !andamento.cancelado();
+                                                            });
+            QFile::remove(foto->copia);
+            if (!cifrou || andamento.cancelado())
+                return falhar(andamento.cancelado() ? QString() : erro);
+            {
+                QFile f(foto->cifrado);
+                if (!f.open(QIODevice::ReadOnly))
+                    return falhar(f.errorString());
+                foto->bytes = f.readAll();
+            }
+            QFile::remove(foto->cifrado);
+            foto->sha = hexSha256(foto->bytes);
         },
-        kTempoDaFotoMs);
+        [this, foto, ateSeq, fim](bool) {
+            if (!foto->erro.isEmpty()) {
+                fim(false, foto->erro);
+                return;
+            }
+            m_andamentoDaFoto = QStringLiteral("foto do banco: enviando...");
+            Q_EMIT mudou();
+            Cabecalhos extras = cabecalhos();
+            extras.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream")});
+            extras.append({QByteArrayLiteral("X-Ate-Seq"), QByteArray::number(ateSeq)});
+            extras.append({QByteArrayLiteral("X-Conteudo-Sha256"), foto->sha.toLatin1()});
+            const QByteArray bytes = std::exchange(foto->bytes, QByteArray());
+            ApiHttp::requisitarBruto(
+                rede(), QByteArrayLiteral("POST"), QStringLiteral("/v1/sync/fotos"), bytes, extras,
+                [this, fim](int status, const QByteArray &, const QJsonObject &resposta, const QString &erroDeRede) {
+                    if (status == 200)
+                        fim(true, QString());
+                    else
+                        fim(false, textoDoErro(status, resposta, erroDeRede));
+                },
+                kTempoDaFotoMs);
+        },
+        [this](const QString &passo, int porcento) {
+            m_andamentoDaFoto = porcento < 0 ? QStringLiteral("foto do banco: %1...").arg(passo)
+                                             : QStringLiteral("foto do banco: %1 (%2%)...").arg(passo).arg(porcento);
+            Q_EMIT mudou();
+        });
 }
 
 void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QString &)> aoTerminar)

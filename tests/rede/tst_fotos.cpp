@@ -1,11 +1,13 @@
 #include "BancoTeste.h"
 #include "FakeSync.h"
 #include "FakeWebApi.h"
+#include "TravaDeFundo.h"
 
 #include "backup/BackupCripto.h"
 #include "banco/DbLocal.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "rede/RedeAba.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRede.h"
 
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -220,6 +223,7 @@ private slots:
     void mandarLimpaACopia();
     void mandarSoPeloResponsavel();
     void mandarComAspaNaPasta();
+    void mandarForaDaLinhaDaJanela();
     void carregarDoServidor();
     void carregarRuim_data();
     void carregarRuim();
@@ -460,6 +464,48 @@ void TstFotos::mandarComAspaNaPasta()
     QCOMPARE(m_sync->fotos.size(), 1);
     QCOMPARE(m_sync->fotos.last().ateSeq, 4LL);
     QCOMPARE(QDir(pasta + QStringLiteral("/db")).entryList(QDir::Files), QStringList());
+}
+
+// A foto do dia de um banco grande: a cópia, a limpeza, a cifra e a leitura do arquivo rodam fora da linha da
+// janela; enquanto isso o passo aparece no estado da rede (o botão da barra e a aba da rede) e, no fim, a foto vai
+// e o ciclo segue pela conclusão
+void TstFotos::mandarForaDaLinhaDaJanela()
+{
+    SyncRede &sync = SyncRede::instancia();
+    sync.definirEstado(SyncRede::Sincronizando);
+    QSignalSpy mudou(&sync, &SyncRede::mudou);
+    TravaDeFundo trava(QStringLiteral("compactando e cifrando"));
+    int vezes = 0;
+    QPair<bool, QString> r;
+    sync.mandarFoto(9, [&](bool ok, const QString &texto) {
+        ++vezes;
+        r = {ok, texto};
+    });
+    QVERIFY(trava.esperarChegar());
+    const QString passo = QStringLiteral("🔄 Rede: foto do banco: compactando e cifrando (0%)...");
+    QVERIFY(QTest::qWaitFor([&] { return sync.textoDoEstado() == passo; }, 10000));
+    QVERIFY(mudou.count() >= 1);
+    {
+        RedeAba aba;
+        auto *situacao = aba.findChild<QLabel *>(QStringLiteral("situacaoRede"));
+        QVERIFY(situacao);
+        QVERIFY2(situacao->text().contains(passo.toHtmlEscaped()), qPrintable(situacao->text()));
+    }
+    QCOMPARE(vezes, 0);
+    QVERIFY(m_sync->fotos.isEmpty());
+    QVERIFY(!trava.algumNaJanela());
+
+    trava.soltar();
+    QVERIFY(QTest::qWaitFor([&] { return vezes > 0; }, 30000));
+    QVERIFY2(r.first, qPrintable(r.second));
+    QCOMPARE(m_sync->fotos.size(), 1);
+    QCOMPARE(m_sync->fotos.last().ateSeq, 9LL);
+    QCOMPARE(trava.passos(), (QStringList{QStringLiteral("copiando o banco"),
+                                          QStringLiteral("tirando da cópia o que é só deste computador"),
+                                          QStringLiteral("compactando e cifrando")}));
+    QCOMPARE(sync.textoDoEstado(), QStringLiteral("🔄 Rede: sincronizando..."));
+    QCOMPARE(temporarios(), QStringList());
+    sync.definirEstado(SyncRede::EmDia);
 }
 
 void TstFotos::carregarDoServidor()
