@@ -3,7 +3,6 @@
 
 #include "anuncios/AnunciosView.h"
 #include "backup/BackupNuvem.h"
-#include "backup/DbBackup.h"
 #include "banco/CfgApp.h"
 #include "cadastro/InicioView.h"
 #include "cadastro/MeuCadastroView.h"
@@ -11,6 +10,7 @@
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TelaBase.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "comuns/Tema.h"
 #include "condominio/CondominioView.h"
 #include "contratos/ContratosListaView.h"
@@ -406,11 +406,14 @@ void MainWindow::closeEvent(QCloseEvent *evento)
     Atividades::encerrarSessao();
 
     QString erro;
-    if (!DbBackup::executar(&erro))
+    if (!copiaDoDiaAoFechar(&erro))
         QMessageBox::warning(this, QStringLiteral("Backup"),
                              QStringLiteral("Não foi possível gerar o backup automático do banco de dados:\n") + erro);
 
     BackupNuvem::enviarAoFechar(this);
+    // O que ainda roda fora da linha da janela (a foto da rede, um envio das 6 horas) para agora: a saída
+    // do programa espera só o passo em que cada um está
+    TrabalhoDeFundo::cancelarTodos();
 
     m_fechando = false;
     m_fechou = true;

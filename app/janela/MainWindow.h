@@ -105,6 +105,8 @@ private:
     void iniciarTarefas();
     void trabalhoDePartida();
     void mostrarAviso(int icone, const QString &titulo, const QString &texto, bool modalNaJanela);
+    // Fechamento (Fechamento.cpp): a cópia do dia fora da linha da janela, com o cursor de espera e o aviso
+    bool copiaDoDiaAoFechar(QString *erro);
 
     // Janela e conteúdo
     QHBoxLayout *m_layoutCentral = nullptr;

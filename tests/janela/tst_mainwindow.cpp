@@ -1,6 +1,7 @@
 #include "AcessoTeste.h"
 #include "BancoTeste.h"
 #include "Interacao.h"
+#include "TravaDeFundo.h"
 #include "janela/TelaOffscreen.h"
 
 #include "banco/CfgApp.h"
@@ -24,6 +25,7 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -231,6 +233,7 @@ private slots:
 
     void tamanhoAoRedimensionar();
     void fecharRegistraSaidaEFazCopiaDoDia();
+    void sairMostraACopiaEmAndamento();
     void bloqueioImpedeFechar();
     void fecharPeloBloqueioNaoPerguntaATela();
 
@@ -1041,6 +1044,46 @@ void TstMainWindow::fecharRegistraSaidaEFazCopiaDoDia()
     QVERIFY(janela->close());
     QCOMPARE(copiasDoBanco(), copias);
     QCOMPARE(saidasRegistradas(QStringLiteral("dora")), 1);
+}
+
+// A cópia do dia de um banco grande leva segundos: ela roda fora da linha da janela, com o cursor de espera e
+// o aviso do que está acontecendo, e a janela fecha quando ela termina
+void TstMainWindow::sairMostraACopiaEmAndamento()
+{
+    entrarComo(QStringLiteral("gil"), niveis(3, {}));
+    auto janela = novaJanela();
+    TravaDeFundo trava(QStringLiteral("cópia do dia"));
+    QString aviso;
+    bool espera = false;
+    bool modal = false;
+    QTimer olhar;
+    QObject::connect(&olhar, &QTimer::timeout, [&] {
+        if (!trava.chegou() || !aviso.isEmpty())
+            return;
+        auto *dialogo = janela->findChild<QDialog *>(QStringLiteral("avisoFechando"));
+        if (!dialogo || !dialogo->isVisible())
+            return;
+        for (QLabel *l : dialogo->findChildren<QLabel *>())
+            aviso += l->text();
+        espera = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        modal = QApplication::activeModalWidget() == dialogo || dialogo->windowModality() == Qt::ApplicationModal;
+        // A janela não fechou enquanto a cópia não terminou
+        if (janela->isVisible())
+            trava.soltar();
+    });
+    olhar.start(20);
+    Interacao::clicar(entrada(janela.get(), QStringLiteral("Sair")));
+    olhar.stop();
+    QVERIFY(trava.chegou());
+    QVERIFY(!trava.algumNaJanela());
+    QCOMPARE(aviso, QStringLiteral("Guardando a cópia de segurança do banco de dados (pasta db-backup)...\nO tarvelo fecha "
+                                   "assim que ela terminar."));
+    QVERIFY(espera);
+    QVERIFY(modal);
+    QVERIFY(!janela->isVisible());
+    QCOMPARE(copiasDoBanco().size(), 1);
+    QCOMPARE(saidasRegistradas(QStringLiteral("gil")), 1);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 void TstMainWindow::bloqueioImpedeFechar()
