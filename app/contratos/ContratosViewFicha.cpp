@@ -59,6 +59,12 @@ void escolherDado(QComboBox *c, const QVariant &dado, int seNaoAchar = 0)
 
 void ContratosView::carregarLista(int idSelecionar)
 {
+    // Como ficha a lista não aparece; com a tela escondida, ela fica para quando for vista
+    if (m_comoFicha)
+        return;
+    m_listaMontada = isVisible();
+    if (!m_listaMontada)
+        return;
     const QString filtro = m_busca->text().trimmed();
     const QSignalBlocker bloqueio(m_tabela);
     m_tabela->setSortingEnabled(false);
