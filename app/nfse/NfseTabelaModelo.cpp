@@ -24,6 +24,17 @@ QString documentoFormatado(const QString &d)
     return d;
 }
 
+// Cada cobrança da linha: o nome (a descrição, no tipo 99) e o valor
+QStringList textosDasCobrancas(const Nfse::Linha &l)
+{
+    QStringList cobrancas;
+    cobrancas.reserve(l.cobrancas.size());
+    for (const Nfse::Cobranca &c : l.cobrancas)
+        cobrancas << (c.tipo == QLatin1String("99") ? c.descricao : Nfse::nomeDoTipoCobranca(c.tipo)) + u' '
+                         + NfseTabelaModelo::dinheiro(c.valor);
+    return cobrancas;
+}
+
 } // namespace
 
 NfseTabelaModelo::NfseTabelaModelo(QObject *parent)
@@ -80,13 +91,8 @@ QString NfseTabelaModelo::texto(int r, int coluna) const
         return l.nome;
     case Documento:
         return documentoFormatado(l.documento);
-    case Cobrancas: {
-        QStringList cobrancas;
-        cobrancas.reserve(l.cobrancas.size());
-        for (const Nfse::Cobranca &c : l.cobrancas)
-            cobrancas << (c.tipo == QLatin1String("99") ? c.descricao : Nfse::nomeDoTipoCobranca(c.tipo)) + u' ' + dinheiro(c.valor);
-        return cobrancas.join(QStringLiteral("; "));
-    }
+    case Cobrancas:
+        return textosDasCobrancas(l).join(QStringLiteral("; "));
     case Valor:
         return dinheiro(l.total);
     case Situacao:
@@ -116,6 +122,12 @@ QVariant NfseTabelaModelo::data(const QModelIndex &indice, int papel) const
                        : (!m_problemas.at(r).isEmpty() ? m_problemas.at(r) : QStringLiteral("Marque para emitir"));
         if (coluna == Situacao)
             return m_situacoes.at(r).dica;
+        // O texto inteiro de quem a célula corta: as cobranças uma por linha, para conferir antes de emitir
+        if (coluna == Cobrancas) {
+            return textosDasCobrancas(l).join(u'\n');
+        }
+        if (coluna == Unidade || coluna == QuemPaga)
+            return texto(r, coluna);
         return {};
     case Qt::ForegroundRole:
         if (coluna == Situacao && m_situacoes.at(r).frente.style() != Qt::NoBrush)

@@ -1,6 +1,7 @@
 #include "nfse/NfseView.h"
 
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "nfse/DanfseDialog.h"
 #include "nfse/Emissor.h"
 #include "nfse/Nfse.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,10 +26,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,12 +84,35 @@ QStringList legendas(bool aluguel, bool imobiliaria)
             QStringLiteral("Valor"), QStringLiteral("Situação")};
 }
 
-// A coluna da situação tem poucos textos ("A emitir", "✅ Emitida"...), e medir um texto com o símbolo de outra
-// fonte custa: cada texto é medido uma vez por largura e fonte, e a medida vale para as outras linhas
-class MedidaPorTexto : public QStyledItemDelegate
+// As dicas das células trazem dados (o nome de quem paga, a descrição de uma cobrança, a resposta da Sefin):
+// aparecem como texto, nunca como formatação
+class DicaEmTextoPuro : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent *evento, QAbstractItemView *vista, const QStyleOptionViewItem &opcao,
+                   const QModelIndex &indice) override
+    {
+        if (evento->type() != QEvent::ToolTip || !vista || !indice.isValid())
+            return QStyledItemDelegate::helpEvent(evento, vista, opcao, indice);
+        const QString texto = indice.data(Qt::ToolTipRole).toString();
+        if (texto.isEmpty()) {
+            QToolTip::hideText();
+            evento->ignore();
+            return false;
+        }
+        QToolTip::showText(evento->globalPos(), TextoPuro::dica(texto), vista->viewport(), vista->visualRect(indice));
+        return true;
+    }
+};
+
+// A coluna da situação tem poucos textos ("A emitir", "✅ Emitida"...), e medir um texto com o símbolo de outra
+// fonte custa: cada texto é medido uma vez por largura e fonte, e a medida vale para as outras linhas
+class MedidaPorTexto : public DicaEmTextoPuro
+{
+public:
+    using DicaEmTextoPuro::DicaEmTextoPuro;
 
     QSize sizeHint(const QStyleOptionViewItem &opcao, const QModelIndex &indice) const override
     {
@@ -169,9 +196,22 @@ NfseView::NfseView(QWidget *parent)
     m_tabela->setWordWrap(true);
     m_tabela->horizontalHeader()->setSectionResizeMode(Marca, QHeaderView::ResizeToContents);
     m_tabela->horizontalHeader()->setSectionResizeMode(Cobrancas, QHeaderView::Stretch);
+    m_tabela->setItemDelegate(new DicaEmTextoPuro(m_tabela));
     m_tabela->setItemDelegateForColumn(Situacao, new MedidaPorTexto(m_tabela));
     ajustarColunasAoConteudo(m_tabela);
     lay->addWidget(m_tabela, 1);
+    // A altura de cada linha segue o seu texto, medida quando a linha aparece (depois da carga, ao rolar,
+    // ao mudar a largura de uma coluna ou o tamanho da tela)
+    m_ajusteDasAlturas = new QTimer(this);
+    m_ajusteDasAlturas->setSingleShot(true);
+    m_ajusteDasAlturas->setInterval(0);
+    connect(m_ajusteDasAlturas, &QTimer::timeout, this, &NfseView::ajustarAlturasVisiveis);
+    connect(m_tabela->verticalScrollBar(), &QScrollBar::valueChanged, m_ajusteDasAlturas, qOverload<>(&QTimer::start));
+    connect(m_tabela->verticalScrollBar(), &QScrollBar::rangeChanged, m_ajusteDasAlturas, qOverload<>(&QTimer::start));
+    connect(m_tabela->horizontalHeader(), &QHeaderView::sectionResized, this, [this]() {
+        m_alturasFeitas.assign(m_alturasFeitas.size(), false);
+        m_ajusteDasAlturas->start();
+    });
 
     m_resumo = new QLabel(this);
     m_resumo->setObjectName(QStringLiteral("rotuloResumo"));
@@ -356,6 +396,8 @@ void NfseView::carregar()
     }
     for (int c : {Unidade, Documento, Valor, Situacao})
         m_tabela->resizeColumnToContents(c);
+    m_alturasFeitas.assign(size_t(linhas), false);
+    m_ajusteDasAlturas->start();
 
     if (linhas > 0) {
         QString quantas;
@@ -381,6 +423,22 @@ void NfseView::carregar()
             QStringLiteral("Nenhuma cobrança de condomínio neste mês. Gere o mês em <b>Lançamentos do mês</b>."));
     }
     atualizarBotoes();
+}
+
+void NfseView::ajustarAlturasVisiveis()
+{
+    const int linhas = m_modelo->rowCount();
+    if (linhas == 0 || !m_tabela->isVisible())
+        return;
+    if (m_alturasFeitas.size() != size_t(linhas))
+        m_alturasFeitas.assign(size_t(linhas), false);
+    const int altura = m_tabela->viewport()->height();
+    for (int r = qMax(0, m_tabela->rowAt(0)); r < linhas && m_tabela->rowViewportPosition(r) < altura; ++r) {
+        if (m_alturasFeitas[size_t(r)])
+            continue;
+        m_tabela->resizeRowToContents(r);
+        m_alturasFeitas[size_t(r)] = true;
+    }
 }
 
 void NfseView::marcarTodas()
