@@ -56,6 +56,13 @@ void MainWindow::criarBarraDeStatus()
     connect(m_botaoCopiarId, &QToolButton::clicked, this, &MainWindow::copiarId);
     barra->addPermanentWidget(m_botaoCopiarId);
     m_botaoCopiarId->hide();
+
+    // O envio automático do backup na nuvem anda fora da linha da janela: o passo dele aparece aqui enquanto dura
+    m_rotuloBackup = new QLabel(this);
+    m_rotuloBackup->setObjectName(QStringLiteral("rotuloBackupNuvem"));
+    m_rotuloBackup->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px; padding: 0 6px;"));
+    barra->addPermanentWidget(m_rotuloBackup);
+    m_rotuloBackup->hide();
 }
 
 void MainWindow::criarBotaoVersaoNova()

@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QDebug>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QShortcut>
 #include <QTimer>
 
@@ -80,15 +82,29 @@ void MainWindow::iniciarTarefas()
     auto *timerBackup = new QTimer(this);
     timerBackup->setObjectName(QStringLiteral("timerBackupNuvem"));
     timerBackup->setInterval(21600000);
-    connect(timerBackup, &QTimer::timeout, this, [this]() {
-        BackupNuvem::enviar(m_rede, false, [](BackupNuvem::ResultadoEnvio, const QString &mensagem) {
-            if (!mensagem.isEmpty())
-                qInfo().noquote() << "[MainWindow] backup na nuvem:" << mensagem;
-        });
-    });
+    connect(timerBackup, &QTimer::timeout, this, &MainWindow::enviarBackupAutomatico);
     timerBackup->start();
 
     trabalhoDePartida();
+}
+
+void MainWindow::enviarBackupAutomatico()
+{
+    QPointer<MainWindow> eu(this);
+    BackupNuvem::enviar(
+        m_rede, false,
+        [eu](BackupNuvem::ResultadoEnvio, const QString &mensagem) {
+            if (eu)
+                eu->m_rotuloBackup->hide();
+            if (!mensagem.isEmpty())
+                qInfo().noquote() << "[MainWindow] backup na nuvem:" << mensagem;
+        },
+        [eu](const QString &passo) {
+            if (!eu)
+                return;
+            eu->m_rotuloBackup->setText(QStringLiteral("☁️ Backup na nuvem: ") + passo);
+            eu->m_rotuloBackup->show();
+        });
 }
 
 void MainWindow::trabalhoDePartida()
