@@ -136,6 +136,18 @@ struct FotoAMandar
     QString sha;
 };
 
+// A foto baixada, a caminho da troca das tabelas
+struct FotoRecebida
+{
+    QByteArray bytes;
+    QString sha;
+    QString cifrado;
+    QString banco;
+    QByteArray chave;
+
+    QString erro;
+};
+
 } // namespace
 
 bool SyncRede::haMudancasNaoEnviadas()
@@ -291,48 +303,66 @@ void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QStr
                         fim(false, 0, textoDoErro(statusArquivo, respostaArquivo, erroArquivo));
                         return;
                     }
-                    if (!sha.isEmpty() && sha != hexSha256(bytes)) {
-                        fim(false, 0, QStringLiteral("A foto do banco chegou diferente da enviada (tente de novo)."));
-                        return;
-                    }
-                    const QString base = pastaDoBanco() + QStringLiteral("/sync-foto-recebida");
-                    const QString cifrado = base + QStringLiteral(".cif");
-                    const QString banco = base + QStringLiteral(".db");
-                    {
-                        QFile f(cifrado);
-                        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                            fim(false, 0, f.errorString());
-                            return;
-                        }
-                        if (f.write(bytes) != bytes.size() || !f.flush()) {
-                            const QString motivo = f.errorString();
-                            f.close();
-                            QFile::remove(cifrado);
-                            fim(false, 0, motivo);
-                            return;
-                        }
-                    }
-                    QString erro;
-                    QFile::remove(banco);
-                    const bool abriu = BackupCripto::decifrarArquivo(cifrado, banco, chave(), &erro);
-                    QFile::remove(cifrado);
-                    if (!abriu) {
-                        QFile::remove(banco);
-                        fim(false, 0,
-                            QStringLiteral("Não consegui abrir a foto do banco (a chave deste computador é diferente: entre pela "
-                                           "recuperação do backup). ")
-                                + erro);
-                        return;
-                    }
-                    const bool aplicou = aplicarFoto(banco, ateSeq, &erro);
-                    QFile::remove(banco);
-                    if (!aplicou) {
-                        fim(false, 0, erro);
-                        return;
-                    }
-                    Q_EMIT mudou();
-                    avisarDadosRecebidos();
-                    fim(true, ateSeq, QString());
+                    // A conferência, a gravação e a decifra rodam fora da linha da janela; a troca das tabelas,
+                    // numa transação da conexão padrão, volta para ela
+                    auto recebida = std::make_shared<FotoRecebida>();
+                    recebida->bytes = bytes;
+                    recebida->sha = sha;
+                    recebida->cifrado = pastaDoBanco() + QStringLiteral("/sync-foto-recebida.cif");
+                    recebida->banco = pastaDoBanco() + QStringLiteral("/sync-foto-recebida.db");
+                    recebida->chave = chave();
+                    TrabalhoDeFundo::rodar(
+                        this,
+                        [recebida](TrabalhoDeFundo::Andamento &andamento) {
+                            andamento.informar(QStringLiteral("conferindo e decifrando"));
+                            const QByteArray arquivo = std::exchange(recebida->bytes, QByteArray());
+                            if (!recebida->sha.isEmpty() && recebida->sha != hexSha256(arquivo)) {
+                                recebida->erro = QStringLiteral("A foto do banco chegou diferente da enviada (tente de novo).");
+                                return;
+                            }
+                            {
+                                QFile f(recebida->cifrado);
+                                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                                    recebida->erro = f.errorString();
+                                    return;
+                                }
+                                if (f.write(arquivo) != arquivo.size() || !f.flush()) {
+                                    recebida->erro = f.errorString();
+                                    f.close();
+                                    QFile::remove(recebida->cifrado);
+                                    return;
+                                }
+                            }
+                            QString erro;
+                            QFile::remove(recebida->banco);
+                            const bool abriu =
+                                BackupCripto::decifrarArquivo(recebida->cifrado, recebida->banco, recebida->chave, &erro);
+                            QFile::remove(recebida->cifrado);
+                            if (!abriu) {
+                                QFile::remove(recebida->banco);
+                                recebida->erro = QStringLiteral("Não consegui abrir a foto do banco (a chave deste computador é "
+                                                                "diferente: entre pela recuperação do backup). ")
+                                                 + erro;
+                            }
+                        },
+                        [this, recebida, fim, ateSeq](bool cancelado) {
+                            if (cancelado || !recebida->erro.isEmpty()) {
+                                QFile::remove(recebida->banco);
+                                fim(false, 0, cancelado ? QStringLiteral("A foto do banco foi interrompida.") : recebida->erro);
+                                return;
+                            }
+                            QString erro;
+                            const QString banco = recebida->banco;
+                            const bool aplicou = aplicarFoto(banco, ateSeq, &erro);
+                            QFile::remove(banco);
+                            if (!aplicou) {
+                                fim(false, 0, erro);
+                                return;
+                            }
+                            Q_EMIT mudou();
+                            avisarDadosRecebidos();
+                            fim(true, ateSeq, QString());
+                        });
                 },
                 kTempoDaFotoMs);
         },

@@ -225,6 +225,7 @@ private slots:
     void mandarComAspaNaPasta();
     void mandarForaDaLinhaDaJanela();
     void carregarDoServidor();
+    void carregarForaDaLinhaDaJanela();
     void carregarRuim_data();
     void carregarRuim();
 };
@@ -506,6 +507,34 @@ void TstFotos::mandarForaDaLinhaDaJanela()
     QCOMPARE(sync.textoDoEstado(), QStringLiteral("🔄 Rede: sincronizando..."));
     QCOMPARE(temporarios(), QStringList());
     sync.definirEstado(SyncRede::EmDia);
+}
+
+// A foto que chega (dezenas de MB numa imobiliária grande) é conferida, gravada e decifrada fora da linha da
+// janela; só a troca das tabelas, numa transação da conexão padrão, roda nela, depois
+void TstFotos::carregarForaDaLinhaDaJanela()
+{
+    const QString foto = montarFoto({QStringLiteral("UPDATE pessoas SET nome = 'Da rede'")});
+    QVERIFY(!foto.isEmpty());
+    m_sync->fotos.append({QStringLiteral("f-8"), 35, cifrar(foto, chaveDados()), 1});
+    TravaDeFundo trava(QStringLiteral("conferindo e decifrando"));
+    Carga c;
+    SyncRede::instancia().baixarEAplicarFoto([&c](bool ok, long long seq, const QString &texto) {
+        ++c.vezes;
+        c.ok = ok;
+        c.seq = seq;
+        c.texto = texto;
+    });
+    QVERIFY(trava.esperarChegar());
+    QTest::qWait(50);
+    QCOMPARE(c.vezes, 0);
+    QCOMPARE(nomesDasPessoas(), QStringList{QStringLiteral("Ana")});
+    QVERIFY(!trava.algumNaJanela());
+    trava.soltar();
+    QVERIFY(QTest::qWaitFor([&c] { return c.vezes > 0; }, 30000));
+    QVERIFY2(c.ok, qPrintable(c.texto));
+    QCOMPARE(c.seq, 35LL);
+    QCOMPARE(nomesDasPessoas(), QStringList{QStringLiteral("Da rede")});
+    QCOMPARE(temporarios(), QStringList());
 }
 
 void TstFotos::carregarDoServidor()
