@@ -1265,6 +1265,31 @@ bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const 
     return true;
 }
 
+void prepararRestauracaoDeFundo(const QString &baixado, const QByteArray &chave, const QString &token, int versaoChaveiro,
+                                std::function<void(bool, const QString &)> fim)
+{
+    // O nível se confere aqui, na linha da janela; a decifra e a conferência do banco (segundos num banco
+    // grande) vão para a linha do trabalho
+    QString motivo;
+    if (!podeMexer(&motivo)) {
+        fim(false, motivo);
+        return;
+    }
+    struct Resultado
+    {
+        bool ok = false;
+        QString erro;
+    };
+    auto r = std::make_shared<Resultado>();
+    TrabalhoDeFundo::rodar(
+        nullptr,
+        [r, baixado, chave, token, versaoChaveiro](TrabalhoDeFundo::Andamento &andamento) {
+            andamento.informar(QStringLiteral("Preparando a restauração"));
+            r->ok = prepararRestauracao(baixado, chave, token, versaoChaveiro, &r->erro);
+        },
+        [r, fim](bool) { fim(r->ok, r->erro); });
+}
+
 void reiniciarSistema()
 {
     estado().reinicio = true;

@@ -111,6 +111,10 @@ QString impressaoDoBanco(const QString &caminho);
 // e uma restauração preparada antes ficam como estavam
 bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const QString &token, int versaoChaveiro,
                          QString *erro = nullptr);
+// O mesmo fora da linha da janela (a decifra e a conferência de um banco grande levam segundos): a conclusão
+// vem uma vez, na linha da janela; quem chama confere se a sua tela ainda existe
+void prepararRestauracaoDeFundo(const QString &baixado, const QByteArray &chave, const QString &token, int versaoChaveiro,
+                                std::function<void(bool, const QString &)> fim);
 // Abre uma cópia nova do programa (com "--reiniciando") e encerra esta pela saída da aplicação
 void reiniciarSistema();
 

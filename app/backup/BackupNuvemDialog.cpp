@@ -350,16 +350,22 @@ void BackupNuvemDialog::restaurarSelecionada()
                         QFile::remove(destino);
                         return;
                     }
-                    QString erroPreparo;
-                    const bool pronto =
-                        BackupNuvem::prepararRestauracao(destino, chave, QString(), chaveiroVersao, &erroPreparo);
-                    QFile::remove(destino);
-                    eu->terminarRestauracao(pronto ? QString() : erroPreparo);
-                    if (!pronto || !eu)
-                        return;
-                    QMessageBox::information(eu, kTituloRestaurar,
-                                             QStringLiteral("Backup pronto para restaurar. O sistema vai reiniciar agora."));
-                    BackupNuvem::reiniciarSistema();
+                    BackupNuvem::prepararRestauracaoDeFundo(
+                        destino, chave, QString(), chaveiroVersao, [eu, destino](bool pronto, const QString &erroPreparo) {
+                            QFile::remove(destino);
+                            // A janela fechada no meio: a troca não fica preparada para uma partida que ninguém pediu
+                            if (!eu) {
+                                if (pronto)
+                                    QFile::remove(DbLocal::caminhoDb() + QStringLiteral(".restaurar"));
+                                return;
+                            }
+                            eu->terminarRestauracao(pronto ? QString() : erroPreparo);
+                            if (!pronto || !eu)
+                                return;
+                            QMessageBox::information(eu, kTituloRestaurar,
+                                                     QStringLiteral("Backup pronto para restaurar. O sistema vai reiniciar agora."));
+                            BackupNuvem::reiniciarSistema();
+                        });
                 });
         },
         true);

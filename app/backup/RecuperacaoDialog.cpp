@@ -259,22 +259,29 @@ void RecuperacaoDialog::restaurarEscolhida()
                         eu->mostrarErro(erroDescida);
                         return;
                     }
-                    QString erroPreparo;
-                    const bool pronto =
-                        BackupNuvem::prepararRestauracao(destino, chave, eu->m_token, chaveiroVersao, &erroPreparo);
-                    QFile::remove(destino);
-                    eu->ocupado(false, QString());
-                    if (!pronto) {
-                        eu->mostrarErro(erroPreparo);
-                        return;
-                    }
-                    QMessageBox::information(
-                        eu, eu->windowTitle(),
-                        QStringLiteral("Backup pronto para restaurar. O sistema vai reiniciar agora.\n\nPara entrar "
-                                       "depois, use o login e a senha do sistema do tarvelo (os mesmos que eram "
-                                       "usados no computador antigo).\n\n")
-                            + TextosBackup::fotosNaRecuperacao(QFileInfo(DbLocal::caminhoDb()).absolutePath()));
-                    BackupNuvem::reiniciarSistema();
+                    eu->ocupado(true, QStringLiteral("Preparando a restauração..."));
+                    BackupNuvem::prepararRestauracaoDeFundo(
+                        destino, chave, eu->m_token, chaveiroVersao, [eu, destino](bool pronto, const QString &erroPreparo) {
+                            QFile::remove(destino);
+                            // O diálogo fechado no meio: a troca não fica preparada para uma partida que ninguém pediu
+                            if (!eu) {
+                                if (pronto)
+                                    QFile::remove(DbLocal::caminhoDb() + QStringLiteral(".restaurar"));
+                                return;
+                            }
+                            eu->ocupado(false, QString());
+                            if (!pronto) {
+                                eu->mostrarErro(erroPreparo);
+                                return;
+                            }
+                            QMessageBox::information(
+                                eu, eu->windowTitle(),
+                                QStringLiteral("Backup pronto para restaurar. O sistema vai reiniciar agora.\n\nPara entrar "
+                                               "depois, use o login e a senha do sistema do tarvelo (os mesmos que eram "
+                                               "usados no computador antigo).\n\n")
+                                    + TextosBackup::fotosNaRecuperacao(QFileInfo(DbLocal::caminhoDb()).absolutePath()));
+                            BackupNuvem::reiniciarSistema();
+                        });
                 });
         });
 }

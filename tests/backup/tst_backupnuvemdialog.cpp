@@ -121,6 +121,7 @@ private slots:
     void fazerBackupAgoraEnviaMesmoSemMudanca();
     void fecharDuranteOEnvio();
     void envioMostraOAndamento();
+    void restauracaoPreparadaForaDaJanela();
     void fotosForaDaNuvem_data();
     void fotosForaDaNuvem();
 
@@ -651,6 +652,45 @@ void TstBackupNuvemDialog::envioMostraOAndamento()
     QVERIFY(!andamento->isVisible());
     QCOMPARE(agora(&d)->text(), QStringLiteral("Fazer backup agora"));
     QCOMPARE(m_backup->contas[kId].versoes.size(), 1);
+}
+
+// A decifra e a conferência da versão baixada rodam fora da linha da janela, com o botão em "Restaurando...";
+// a janela fechada nesse meio não deixa uma troca preparada para a próxima partida
+void TstBackupNuvemDialog::restauracaoPreparadaForaDaJanela()
+{
+    ligar();
+    const QString copia = m_banco->pasta() + QStringLiteral("/versao.db");
+    const QString cifrado = m_banco->pasta() + QStringLiteral("/versao.bin");
+    QVERIFY(BancoTeste::exec(QStringLiteral("VACUUM INTO ?"), {copia}));
+    QVERIFY(BackupCripto::cifrarArquivo(copia, cifrado, m_chaveDados));
+    QFile f(cifrado);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    m_backup->guardarVersao(kId, QStringLiteral("v1"), f.readAll(), 1);
+    f.close();
+
+    auto d = std::make_unique<BackupNuvemDialog>();
+    d->show();
+    QVERIFY(Interacao::esperar([&] { return lista(d.get())->item(0)->data(Qt::UserRole).isValid(); }, 20000));
+    TravaDeFundo trava(QStringLiteral("Preparando a restauração"));
+    Interacao::quandoModal<QMessageBox>([&](QMessageBox *w) {
+        Interacao::quandoModal<QInputDialog>([&](QInputDialog *entrada) {
+            entrada->setTextValue(kSenha);
+            entrada->accept();
+        });
+        w->button(QMessageBox::Yes)->click();
+    });
+    clicar(restaurar(d.get()));
+    QVERIFY(trava.esperarChegar());
+    QCOMPARE(restaurar(d.get())->text(), QStringLiteral("Restaurando..."));
+    QVERIFY(!restaurar(d.get())->isEnabled());
+    QVERIFY(!trava.algumNaJanela());
+    d.reset();
+    trava.soltar();
+    QVERIFY(TravaDeFundo::esperarTodos());
+    QVERIFY(!QFile::exists(DbLocal::caminhoDb() + QStringLiteral(".restaurar")));
+    QVERIFY(!QFile::exists(QFileInfo(DbLocal::caminhoDb()).absolutePath() + QStringLiteral("/.backup-baixado.bin")));
+    QVERIFY(!BackupNuvem::reinicioPendente());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 void TstBackupNuvemDialog::fotosForaDaNuvem_data()
