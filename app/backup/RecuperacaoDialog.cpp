@@ -53,6 +53,8 @@ RecuperacaoDialog::RecuperacaoDialog(QWidget *parent)
                                  + TextosBackup::fotosNaRecuperacao(QFileInfo(DbLocal::caminhoDb()).absolutePath()));
     fotos->setWordWrap(true);
     fotos->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A altura mínima de um rótulo que quebra linhas é medida na largura mínima dele: sem ela, uma coluna estreita
+    fotos->setMinimumWidth(540);
     fotos->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     lay->addWidget(fotos);
 
