@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -34,6 +35,22 @@ void naJanela(std::function<void()> f)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+}
+
+// O conjunto de linhas dos trabalhos: próprio, com pelo menos quatro linhas, para que a cópia do fechamento
+// não espere numa fila atrás de uma foto da rede numa máquina de poucos núcleos. Filho da aplicação, que no
+// fim espera as linhas dele (os trabalhos já cancelados param no próximo passo)
+QThreadPool *conjunto()
+{
+    static QPointer<QThreadPool> proprio;
+    if (!proprio) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return QThreadPool::globalInstance();
+        proprio = new QThreadPool(app);
+        proprio->setMaxThreadCount(qMax(4, QThread::idealThreadCount()));
+    }
+    return proprio;
 }
 
 } // namespace
@@ -117,14 +134,14 @@ std::shared_ptr<Andamento> rodar(QObject *dono, std::function<void(Andamento &)>
         r.vivos.erase(std::remove_if(r.vivos.begin(), r.vivos.end(), [](const std::weak_ptr<Andamento> &w) { return w.expired(); }),
                       r.vivos.end());
         r.vivos.push_back(andamento);
-        // O programa saindo: a aplicação espera os trabalhos do conjunto global, que param no próximo passo
+        // O programa saindo: a aplicação espera os trabalhos do conjunto, que param no próximo passo
         if (!r.ligouSaida && QCoreApplication::instance()) {
             r.ligouSaida = true;
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &cancelarTodos);
         }
     }
     r.rodando.fetch_add(1);
-    QThreadPool::globalInstance()->start([andamento, numero, trabalho = std::move(trabalho)]() {
+    conjunto()->start([andamento, numero, trabalho = std::move(trabalho)]() {
         trabalho(*andamento);
         const bool cancelado = andamento->cancelado();
         naJanela([numero, cancelado]() {

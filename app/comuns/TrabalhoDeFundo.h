@@ -10,7 +10,7 @@
 class QObject;
 
 // O trabalho demorado (a cópia do banco, a impressão dos dados, a compactação e a cifra) numa linha de
-// execução do conjunto global, para a janela seguir respondendo. O trabalho nunca toca em tela e usa só
+// execução à parte, para a janela seguir respondendo. O trabalho nunca toca em tela e usa só
 // conexões de banco abertas por ele; a linha da janela só começa, mostra o andamento e o resultado, e
 // pode cancelar.
 namespace TrabalhoDeFundo {
