@@ -1149,6 +1149,11 @@ void enviarAoFechar(QWidget *parent)
     });
     mostrar.start(700);
 
+    // Os 90 segundos contam do pedido ao servidor: o preparo (que "Pular desta vez" interrompe) vem antes
+    auto limite = std::make_shared<QTimer>();
+    limite->setSingleShot(true);
+    QObject::connect(limite.get(), &QTimer::timeout, &espera->laco, &QEventLoop::quit);
+
     enviar(
         rede.get(), false,
         [espera](ResultadoEnvio tipo, const QString &mensagem) {
@@ -1160,18 +1165,16 @@ void enviarAoFechar(QWidget *parent)
                 espera->mensagem = mensagem;
             espera->laco.quit();
         },
-        [passo](const QString &texto) {
+        [passo, limite](const QString &texto) {
             if (passo)
                 passo->setText(texto);
+            if (!limite->isActive() && texto.startsWith(kPassoEnvio))
+                limite->start(90000);
         });
 
-    if (!espera->feito) {
-        QTimer limite;
-        limite.setSingleShot(true);
-        QObject::connect(&limite, &QTimer::timeout, &espera->laco, &QEventLoop::quit);
-        limite.start(90000);
+    if (!espera->feito)
         espera->laco.exec();
-    }
+    limite->stop();
     mostrar.stop();
     dialogo->hide();
     if (espera->feito && espera->tipo == Erro)
