@@ -3,6 +3,7 @@
 #include "backup/BackupNuvem.h"
 #include "backup/TextosBackup.h"
 #include "banco/DbLocal.h"
+#include "comuns/TextoPuro.h"
 #include "usuarios/Usuarios.h"
 
 #include <QApplication>
@@ -250,10 +251,11 @@ void BackupNuvemDialog::fazerBackupAgora()
             eu->liberar(eu->m_agora);
             eu->m_agora->setText(kAgora);
             eu->m_andamento->hide();
+            // O motivo pode trazer o texto do servidor ou da rede: texto puro
             if (resultado == BackupNuvem::Erro)
-                QMessageBox::warning(eu, kTitulo, QStringLiteral("O backup não foi enviado:\n") + texto);
+                TextoPuro::avisar(eu, kTitulo, QStringLiteral("O backup não foi enviado:\n") + texto);
             else if (!texto.isEmpty())
-                QMessageBox::information(eu, kTitulo, texto);
+                TextoPuro::informar(eu, kTitulo, texto);
             if (eu)
                 eu->atualizarTela();
         },

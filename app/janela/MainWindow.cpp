@@ -10,6 +10,7 @@
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TelaBase.h"
+#include "comuns/TextoPuro.h"
 #include "comuns/TrabalhoDeFundo.h"
 #include "comuns/Tema.h"
 #include "condominio/CondominioView.h"
@@ -406,9 +407,10 @@ void MainWindow::closeEvent(QCloseEvent *evento)
     Atividades::encerrarSessao();
 
     QString erro;
+    // O motivo vem do SQLite (com o caminho da pasta): texto puro
     if (!copiaDoDiaAoFechar(&erro))
-        QMessageBox::warning(this, QStringLiteral("Backup"),
-                             QStringLiteral("Não foi possível gerar o backup automático do banco de dados:\n") + erro);
+        TextoPuro::avisar(this, QStringLiteral("Backup"),
+                          QStringLiteral("Não foi possível gerar o backup automático do banco de dados:\n") + erro);
 
     BackupNuvem::enviarAoFechar(this);
     // O que ainda roda fora da linha da janela (a foto da rede, um envio das 6 horas) para agora: a saída
