@@ -4,6 +4,7 @@
 #include "banco/DbLocal.h"
 #include "banco/Transacao.h"
 #include "comum/recebimentos/OndrelRecebimentos.h"
+#include "comuns/Dinheiro.h"
 #include "recebimentos/PixBrCode.h"
 #include "recebimentos/RecebimentosLocal.h"
 #include "usuarios/Usuarios.h"
@@ -56,7 +57,7 @@ QString umDiaAtras() { return agora().addDays(-1).toString(kFormatoHora); }
 // Um texto vazio vai como '' (o QString nulo iria como NULL)
 QVariant textoDaColuna(const QString &texto) { return texto.isNull() ? QVariant(QStringLiteral("")) : QVariant(texto); }
 
-qint64 centavosDe(double valor) { return qint64(std::llround(valor * 100.0)); }
+qint64 centavosDe(double valor) { return Dinheiro::centavos(valor); }
 
 // Quantas pessoas têm lançamentos em aberto no grupo do mês. A cobrança no banco é uma por grupo e mês (uma
 // nova cancela as outras ativas do grupo), então um grupo dividido entre pagadores vai com o PIX simples de cada
@@ -331,13 +332,16 @@ void Executor::resposta(const QString &canalUsado, bool portal, int status, cons
         if (canalUsado == QLatin1String("whatsapp") && erro == QLatin1String("whatsapp_nao_configurado") && !atual.porEmail
             && atual.email.contains(QLatin1Char('@')) && !canais.contains(QLatin1String("email")))
             canais << QStringLiteral("email");
+        // Acesso da conta recusado (token que o servidor não aceita, ou nenhum token neste computador):
+        // não diz nada da pessoa, e o aviso do dia fica para a próxima rodada
+        const int palavra = palavraDeTentar(r.value(QStringLiteral("tentar_de_novo")));
+        const bool semAcesso = status == 401 || erro == QLatin1String("roraz_ivarodo") || (status == 403 && palavra >= 0);
         bool tentarDeNovo;
-        if (erro == QLatin1String("chave_em_processamento")) {
+        if (semAcesso || erro == QLatin1String("chave_em_processamento")) {
             tentarDeNovo = true;
         } else if (erro == QLatin1String("whatsapp_nao_configurado")) {
             tentarDeNovo = false;
         } else {
-            const int palavra = palavraDeTentar(r.value(QStringLiteral("tentar_de_novo")));
             tentarDeNovo = palavra != 0 ? palavra > 0 : (status == 0 || status == 429 || status >= 500);
         }
         if (tentarDeNovo)
