@@ -36,6 +36,8 @@ struct CaixaLida
 {
     QString titulo;
     QString texto;
+    // O que o usuário lê na caixa (o texto principal e o informativo, como o Qt os mostra: TextoNaTela)
+    QString lido;
     bool apareceu = false;
 };
 void responderCaixa(const QString &textoBotao, CaixaLida *lida = nullptr, int limiteMs = 20000);
