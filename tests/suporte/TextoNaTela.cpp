@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextDocument>
+#include <QTextEdit>
 
 namespace TextoNaTela {
 
@@ -50,6 +51,23 @@ void conferir(QStringList &achados, const QString &onde, const QString &mostrado
         achados << QStringLiteral("%1: \"%2\" lido como \"%3\"").arg(onde, mostrado, lidoAli);
 }
 
+// As dicas de todas as células, também as dos filhos numa árvore
+void conferirModelo(QStringList &achados, const QString &vista, const QAbstractItemModel *m, const QModelIndex &pai,
+                    const QString &marcador, const QString &dado)
+{
+    for (int l = 0; l < m->rowCount(pai); ++l) {
+        for (int c = 0; c < m->columnCount(pai); ++c) {
+            const QModelIndex i = m->index(l, c, pai);
+            const QString dica = i.data(Qt::ToolTipRole).toString();
+            if (!dica.isEmpty())
+                conferir(achados, QStringLiteral("%1 linha %2 coluna %3 (dica)").arg(vista).arg(l).arg(c), dica, lidoDaDica(dica),
+                         marcador, dado);
+        }
+        if (m->hasChildren(m->index(l, 0, pai)))
+            conferirModelo(achados, vista, m, m->index(l, 0, pai), marcador, dado);
+    }
+}
+
 } // namespace
 
 QStringList deformados(QWidget *raiz, const QString &marcador, const QString &dado)
@@ -60,19 +78,13 @@ QStringList deformados(QWidget *raiz, const QString &marcador, const QString &da
     for (QWidget *w : std::as_const(todos)) {
         if (auto *r = qobject_cast<QLabel *>(w))
             conferir(achados, nomeDe(r), r->text(), lido(r), marcador, dado);
+        if (auto *e = qobject_cast<QTextEdit *>(w))
+            conferir(achados, nomeDe(e), e->toHtml(), e->toPlainText(), marcador, dado);
         if (!w->toolTip().isEmpty())
             conferir(achados, nomeDe(w) + QStringLiteral(" (dica)"), w->toolTip(), lidoDaDica(w->toolTip()), marcador, dado);
-        if (auto *v = qobject_cast<QAbstractItemView *>(w); v && v->model()) {
-            const QAbstractItemModel *m = v->model();
-            for (int l = 0; l < m->rowCount(v->rootIndex()); ++l) {
-                for (int c = 0; c < m->columnCount(v->rootIndex()); ++c) {
-                    const QString dica = m->index(l, c, v->rootIndex()).data(Qt::ToolTipRole).toString();
-                    if (!dica.isEmpty())
-                        conferir(achados, QStringLiteral("%1 linha %2 coluna %3 (dica)").arg(nomeDe(v)).arg(l).arg(c), dica,
-                                 lidoDaDica(dica), marcador, dado);
-                }
-            }
-        }
+        // O cabeçalho é uma vista do mesmo modelo: as dicas das células já foram lidas pela tabela
+        if (auto *v = qobject_cast<QAbstractItemView *>(w); v && v->model() && !w->inherits("QHeaderView"))
+            conferirModelo(achados, nomeDe(v), v->model(), v->rootIndex(), marcador, dado);
     }
     return achados;
 }

@@ -20,7 +20,7 @@ QString lidoDaCaixa(const QMessageBox *caixa);
 // A dica (tooltip) como a dica do Qt a mostra
 QString lidoDaDica(const QString &dica);
 
-// Os rótulos e as dicas de dentro da janela (ela incluída) cujo texto lido tem o marcador mas não o dado
+// Os rótulos, os textos formatados e as dicas de dentro da janela (ela incluída, com as células das tabelas) cujo texto lido tem o marcador mas não o dado
 // como foi digitado: cada um descrito pelo nome do objeto, o que mostra e o que se leu. Vazio quando todos
 // mostram o dado inteiro.
 QStringList deformados(QWidget *raiz, const QString &marcador, const QString &dado);
