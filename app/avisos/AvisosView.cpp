@@ -2,6 +2,7 @@
 
 #include "avisos/Avisos.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "lancamentos/Lancamentos.h"
 #include "usuarios/Usuarios.h"
 
@@ -201,7 +202,7 @@ void AvisosView::abrirPendentes(QWidget *parent)
         const QString pergunta = itens.size() == 1
                                      ? QStringLiteral("Mandar o aviso marcado agora?")
                                      : QStringLiteral("Mandar os %1 avisos marcados agora?").arg(itens.size());
-        if (QMessageBox::question(guarda, QStringLiteral("Avisos"), pergunta, QMessageBox::Yes | QMessageBox::No,
+        if (TextoPuro::perguntar(guarda, QStringLiteral("Avisos"), pergunta, QMessageBox::Yes | QMessageBox::No,
                                   QMessageBox::No)
             != QMessageBox::Yes)
             return;
@@ -270,6 +271,7 @@ void AvisosView::checagemDiaria(QWidget *parent)
 
     QMessageBox caixa(QMessageBox::Warning, QStringLiteral("Avisos aos inquilinos e condôminos"),
                       partes.join(QStringLiteral(", ")) + QLatin1Char('.'), QMessageBox::NoButton, parent);
+    TextoPuro::prepararCaixa(&caixa);
     caixa.setInformativeText(QStringLiteral("Deseja reenviar agora? (Antes de mandar, você confere a lista.)"));
     QPushButton *ver = caixa.addButton(QStringLiteral("Ver e reenviar"), QMessageBox::AcceptRole);
     caixa.addButton(QStringLiteral("Agora não"), QMessageBox::RejectRole);

@@ -3,6 +3,7 @@
 #include "backup/BackupNuvem.h"
 #include "backup/TextosBackup.h"
 #include "banco/DbLocal.h"
+#include "comuns/TextoPuro.h"
 #include "usuarios/Usuarios.h"
 
 #include <QApplication>
@@ -116,7 +117,7 @@ bool BackupNuvemDialog::podeAlterar()
 {
     if (m_semNivel.isEmpty())
         return true;
-    QMessageBox::warning(this, kTitulo, m_semNivel);
+    TextoPuro::avisar(this, kTitulo, m_semNivel);
     return false;
 }
 
@@ -204,7 +205,7 @@ void BackupNuvemDialog::ativar()
         eu->pararDeEsperar();
         eu->liberar(eu->m_ativar);
         if (!ok) {
-            QMessageBox::warning(eu, kTitulo, QStringLiteral("Não foi possível ativar:\n") + erro);
+            TextoPuro::avisar(eu, kTitulo, QStringLiteral("Não foi possível ativar:\n") + erro);
             if (eu)
                 eu->atualizarTela();
             return;
@@ -232,9 +233,9 @@ void BackupNuvemDialog::fazerBackupAgora()
         eu->liberar(eu->m_agora);
         eu->m_agora->setText(kAgora);
         if (resultado == BackupNuvem::Erro)
-            QMessageBox::warning(eu, kTitulo, QStringLiteral("O backup não foi enviado:\n") + texto);
+            TextoPuro::avisar(eu, kTitulo, QStringLiteral("O backup não foi enviado:\n") + texto);
         else if (!texto.isEmpty())
-            QMessageBox::information(eu, kTitulo, texto);
+            TextoPuro::informar(eu, kTitulo, texto);
         if (eu)
             eu->atualizarTela();
     });
@@ -281,7 +282,7 @@ void BackupNuvemDialog::restaurarSelecionada()
     if (!podeAlterar())
         return;
 
-    if (QMessageBox::question(this, kTituloRestaurar,
+    if (TextoPuro::perguntar(this, kTituloRestaurar,
                               QStringLiteral("Restaurar esta versão?\n\n") + texto
                                   + QStringLiteral("\n\nTudo o que foi feito depois dela será substituído por ela. O "
                                                    "banco atual fica guardado na pasta db-backup, e o sistema será "
@@ -332,7 +333,7 @@ void BackupNuvemDialog::restaurarSelecionada()
                     eu->terminarRestauracao(pronto ? QString() : erroPreparo);
                     if (!pronto || !eu)
                         return;
-                    QMessageBox::information(eu, kTituloRestaurar,
+                    TextoPuro::informar(eu, kTituloRestaurar,
                                              QStringLiteral("Backup pronto para restaurar. O sistema vai reiniciar agora."));
                     BackupNuvem::reiniciarSistema();
                 });
@@ -346,5 +347,5 @@ void BackupNuvemDialog::terminarRestauracao(const QString &erro)
     liberar(m_restaurar);
     m_restaurar->setText(kRestaurar);
     if (!erro.isEmpty())
-        QMessageBox::warning(this, kTituloRestaurar, erro);
+        TextoPuro::avisar(this, kTituloRestaurar, erro);
 }

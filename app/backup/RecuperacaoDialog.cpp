@@ -3,6 +3,7 @@
 #include "backup/BackupNuvem.h"
 #include "backup/TextosBackup.h"
 #include "banco/DbLocal.h"
+#include "comuns/TextoPuro.h"
 #include "usuarios/Usuarios.h"
 
 #include <QComboBox>
@@ -138,12 +139,12 @@ void RecuperacaoDialog::recuperar()
 {
     const QString id = idSistema();
     if (id.size() != 12) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("O ID Sistema tem 12 letras ou números."));
+        TextoPuro::avisar(this, windowTitle(), QStringLiteral("O ID Sistema tem 12 letras ou números."));
         m_id->setFocus();
         return;
     }
     if (m_segredo->text().isEmpty()) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Informe a senha de backup ou a chave de recuperação."));
+        TextoPuro::avisar(this, windowTitle(), QStringLiteral("Informe a senha de backup ou a chave de recuperação."));
         m_segredo->setFocus();
         return;
     }
@@ -200,7 +201,7 @@ void RecuperacaoDialog::restaurarEscolhida()
     }
 
     const QString item = m_escolha->currentText();
-    if (QMessageBox::question(this, windowTitle(),
+    if (TextoPuro::perguntar(this, windowTitle(),
                               QStringLiteral("Restaurar este backup neste computador?\n\n") + item
                                   + QStringLiteral("\n\nO sistema será reiniciado. Se houver dados neste computador, "
                                                    "eles ficam guardados na pasta db-backup antes da troca."),
@@ -257,7 +258,7 @@ void RecuperacaoDialog::restaurarEscolhida()
                         eu->mostrarErro(erroPreparo);
                         return;
                     }
-                    QMessageBox::information(
+                    TextoPuro::informar(
                         eu, eu->windowTitle(),
                         QStringLiteral("Backup pronto para restaurar. O sistema vai reiniciar agora.\n\nPara entrar "
                                        "depois, use o login e a senha do sistema do tarvelo (os mesmos que eram "

@@ -4,6 +4,7 @@
 #include "chamados/ChamadosTela.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "rede/SyncRede.h"
 #include "usuarios/PermissoesTela.h"
 
@@ -257,9 +258,9 @@ void ChamadosView::buscarDoPortal(bool pedidaPeloUsuario)
         if (!pedidaPeloUsuario && novos <= 0)
             return;
         if (ok)
-            QMessageBox::information(guarda, QStringLiteral("Portal"), mensagem, QMessageBox::Ok);
+            TextoPuro::informar(guarda, QStringLiteral("Portal"), mensagem);
         else
-            QMessageBox::warning(guarda, QStringLiteral("Portal"), mensagem, QMessageBox::Ok);
+            TextoPuro::avisar(guarda, QStringLiteral("Portal"), mensagem);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "comuns/CampoValor.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "contratos/EncargoDialog.h"
 #include "contratos/Rescisao.h"
 #include "documentos/DocumentosTarvelo.h"
@@ -214,8 +215,8 @@ void ContratosView::escolherImovel()
         return;
     const QString situacao = Imoveis::situacao(id);
     if (situacao != QStringLiteral("Disponível") && Contratos::outrosContratosAtivos(id, m_idContrato) >= 1) {
-        const auto resposta = QMessageBox::question(
-            this, kTitulo,
+        const auto resposta = TextoPuro::caixaHtml(
+            this, QMessageBox::Question, kTitulo,
             QStringLiteral("Este imóvel já está <b>%1</b> (outro contrato ativo).<br><br>Se é uma renovação, encerre o "
                            "contrato antigo depois. Usar este imóvel assim mesmo?")
                 .arg(situacao.toLower().toHtmlEscaped()),
@@ -254,7 +255,7 @@ bool ContratosView::incluirPessoa(QListWidget *lista, int idPessoa)
     if (idPessoa <= 0)
         return false;
     if (idsDaLista(m_locatarios).contains(idPessoa) || idsDaLista(m_fiadores).contains(idPessoa)) {
-        QMessageBox::information(this, kTitulo, QStringLiteral("Esta pessoa já está no contrato."));
+        TextoPuro::informar(this, kTitulo, QStringLiteral("Esta pessoa já está no contrato."));
         return false;
     }
     mostrarPessoas(lista, idsDaLista(lista) << idPessoa);
@@ -527,7 +528,7 @@ void ContratosView::encerrarOuReabrir()
     if (reabertura) {
         QString erro;
         if (!Contratos::reabrir(id, &erro)) {
-            QMessageBox::critical(this, kTitulo, erro);
+            TextoPuro::erro(this, kTitulo, erro);
             mostrarContrato(id);
             return;
         }
@@ -551,11 +552,11 @@ void ContratosView::excluir()
         return;
     const QString recusa = Contratos::recusaDaExclusao(id);
     if (!recusa.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Excluir"), recusa);
+        TextoPuro::informar(this, QStringLiteral("Excluir"), recusa);
         return;
     }
-    const auto resposta = QMessageBox::question(
-        this, QStringLiteral("Excluir"),
+    const auto resposta = TextoPuro::caixaHtml(
+        this, QMessageBox::Question, QStringLiteral("Excluir"),
         QStringLiteral("Apagar o contrato nº %1 (%2)?<br><br>Isso não tem volta.")
             .arg(SyncLocal::numeroVisivel(id), Imoveis::descricao(m_idImovel).toHtmlEscaped()),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
@@ -563,7 +564,7 @@ void ContratosView::excluir()
         return;
     QString erro;
     if (!Contratos::excluir(id, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Excluir"), erro);
+        TextoPuro::erro(this, QStringLiteral("Excluir"), erro);
         mostrarContrato(id);
         return;
     }
@@ -637,12 +638,12 @@ bool ContratosView::salvar()
     Contratos::Contrato c = contratoDaFicha();
     const Contratos::Problema problema = Contratos::conferir(c);
     if (!problema.mensagem.isEmpty()) {
-        QMessageBox::warning(this, kTitulo, problema.mensagem);
+        TextoPuro::avisar(this, kTitulo, problema.mensagem);
         focarCampo(problema.campo);
         return false;
     }
     if (!c.fiadores.isEmpty() && c.garantiaTipo != QLatin1String("fiador")) {
-        const auto r = QMessageBox::question(
+        const auto r = TextoPuro::perguntar(
             this, kTitulo,
             QStringLiteral("Há fiador no contrato, mas a garantia escolhida não é \"Fiador\".\n\nA lei do inquilinato "
                            "permite só UMA modalidade de garantia. Salvar assim mesmo?"),
@@ -654,7 +655,7 @@ bool ContratosView::salvar()
         bool ok = false;
         if (!Contratos::ehProprietario(c.idImovel, p, &ok) || !ok)
             continue;
-        const auto r = QMessageBox::question(
+        const auto r = TextoPuro::perguntar(
             this, kTitulo,
             EscolherPessoa::nomeComDocumento(p)
                 + QStringLiteral(" é proprietário(a) deste imóvel e está como locatário(a).\n\nSalvar assim mesmo?"),
@@ -666,7 +667,7 @@ bool ContratosView::salvar()
     const int idAntes = m_idContrato;
     QString erro;
     if (!Contratos::salvar(&c, m_encargos, &erro)) {
-        QMessageBox::critical(this, kTitulo, erro);
+        TextoPuro::erro(this, kTitulo, erro);
         return false;
     }
     m_editando = false;
@@ -684,7 +685,7 @@ void ContratosView::perguntarPausarAnuncio()
     const Anuncios::Anuncio anuncio = Anuncios::carregar(m_idImovel);
     if (anuncio.situacao != QLatin1String("publicado"))
         return;
-    const auto r = QMessageBox::question(
+    const auto r = TextoPuro::perguntar(
         this, QStringLiteral("Anúncio"),
         QStringLiteral("O imóvel deste contrato está anunciado no site (código ") + anuncio.codigo
             + QStringLiteral(").\n\nPausar o anúncio agora? Ele sai das vitrines e fica guardado para publicar de novo "
@@ -699,9 +700,9 @@ void ContratosView::perguntarPausarAnuncio()
         if (!eu)
             return;
         if (sucesso)
-            QMessageBox::information(eu, QStringLiteral("Anúncio"), mensagem);
+            TextoPuro::informar(eu, QStringLiteral("Anúncio"), mensagem);
         else
-            QMessageBox::warning(eu, QStringLiteral("Anúncio"),
+            TextoPuro::avisar(eu, QStringLiteral("Anúncio"),
                                  QStringLiteral("Não consegui pausar o anúncio (faça pelo menu Anúncios):\n\n") + mensagem);
     });
 }
@@ -712,6 +713,7 @@ bool ContratosView::podeSair()
         return true;
     QMessageBox caixa(QMessageBox::Question, kTitulo, QStringLiteral("A ficha tem mudanças que não foram salvas."),
                       QMessageBox::NoButton, this);
+    TextoPuro::prepararCaixa(&caixa);
     QPushButton *salvarBtn = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
     QPushButton *descartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
     caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);

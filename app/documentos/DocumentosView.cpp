@@ -5,6 +5,7 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/documentos/ModelosDocumentoDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "documentos/ModeloDocumentosEmitidos.h"
@@ -191,7 +192,7 @@ void DocumentosView::abrir()
         return;
     if (erro.isEmpty())
         erro = bytes.isEmpty() ? kNaoEstaAqui : QStringLiteral("O arquivo não se deixou abrir neste computador.");
-    QMessageBox::warning(this, kTitulo, QStringLiteral("Não foi possível abrir o PDF:\n") + erro);
+    TextoPuro::avisar(this, kTitulo, QStringLiteral("Não foi possível abrir o PDF:\n") + erro);
 }
 
 void DocumentosView::salvarCopia()
@@ -205,7 +206,7 @@ void DocumentosView::salvarCopia()
         return;
     // Emitido em outro computador da rede e os bytes ainda não chegaram: não há o que copiar
     if (bytes.isEmpty()) {
-        QMessageBox::warning(this, kTitulo, kNaoEstaAqui + QStringLiteral(" Nenhuma cópia foi salva."));
+        TextoPuro::avisar(this, kTitulo, kNaoEstaAqui + QStringLiteral(" Nenhuma cópia foi salva."));
         return;
     }
     const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -217,12 +218,12 @@ void DocumentosView::salvarCopia()
     QSaveFile arquivo(caminho);
     arquivo.setDirectWriteFallback(true);
     if (arquivo.open(QIODevice::WriteOnly) && arquivo.write(bytes) == bytes.size() && arquivo.commit()) {
-        QMessageBox::information(this, kTitulo, QStringLiteral("✅ Cópia salva em:\n") + caminho);
+        TextoPuro::informar(this, kTitulo, QStringLiteral("✅ Cópia salva em:\n") + caminho);
         return;
     }
     const QString erro = arquivo.errorString();
     arquivo.cancelWriting();
-    QMessageBox::critical(this, kTitulo, QStringLiteral("Não foi possível salvar:\n") + erro);
+    TextoPuro::erro(this, kTitulo, QStringLiteral("Não foi possível salvar:\n") + erro);
 }
 
 void DocumentosView::excluir()
@@ -231,7 +232,7 @@ void DocumentosView::excluir()
     if (id <= 0)
         return;
     const QString nome = modelo->index(tabela->currentIndex().row(), 1).data().toString();
-    if (QMessageBox::question(this, QStringLiteral("Excluir documento"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Excluir documento"),
                               QStringLiteral("Excluir o documento \"") + nome
                                   + QStringLiteral("\"?\n\nO PDF guardado aqui é apagado (as cópias que você salvou em "
                                                    "outras pastas continuam)."),
@@ -265,7 +266,7 @@ void DocumentosView::enviarParaAssinar()
     if (!v.enviarParaAssinar)
         return;
     if (v.situacaoDaAssinatura && v.situacaoDaAssinatura(id) == QLatin1String("aguardando")
-        && QMessageBox::question(this, QStringLiteral("Enviar para assinar"),
+        && TextoPuro::perguntar(this, QStringLiteral("Enviar para assinar"),
                                  QStringLiteral("Este documento já foi enviado e ainda aguarda assinatura. Enviar de "
                                                 "novo (um documento novo na Autentique)?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -287,11 +288,8 @@ void DocumentosView::conferirAssinaturas()
         tela->btConferir->setText(kConferir);
         tela->carregar();
         // As linhas trazem nomes de arquivo e respostas do serviço: texto puro, nunca HTML
-        QMessageBox caixa(QMessageBox::Information, QStringLiteral("Assinaturas"),
-                          texto.isEmpty() ? QStringLiteral("Ninguém mais assinou desde a última conferência.") : texto,
-                          QMessageBox::Ok, tela);
-        caixa.setTextFormat(Qt::PlainText);
-        caixa.exec();
+        TextoPuro::informar(tela, QStringLiteral("Assinaturas"),
+                            texto.isEmpty() ? QStringLiteral("Ninguém mais assinou desde a última conferência.") : texto);
     };
     if (vizinhos().conferirAssinaturas)
         vizinhos().conferirAssinaturas(this, concluir);
@@ -396,7 +394,7 @@ void DocumentosView::emitirCondominio()
     const QString titulo = QStringLiteral("Documento de um condomínio");
     const QList<RegistrosParaDocumento::Registro> linhas = RegistrosParaDocumento::condominios();
     if (linhas.isEmpty()) {
-        QMessageBox::information(this, titulo, QStringLiteral("Nenhum condomínio cadastrado (em Imóveis)."));
+        TextoPuro::informar(this, titulo, QStringLiteral("Nenhum condomínio cadastrado (em Imóveis)."));
         return;
     }
     int id = linhas.first().id;
@@ -421,7 +419,7 @@ void DocumentosView::emitirVenda()
     const QString titulo = QStringLiteral("Documento de uma venda");
     const QList<RegistrosParaDocumento::Registro> linhas = RegistrosParaDocumento::vendas();
     if (linhas.isEmpty()) {
-        QMessageBox::information(this, titulo, QStringLiteral("Nenhuma venda cadastrada (menu Vendas)."));
+        TextoPuro::informar(this, titulo, QStringLiteral("Nenhuma venda cadastrada (menu Vendas)."));
         return;
     }
     const int id = escolherRegistro(this, titulo, QStringLiteral("Escolha a venda:"),

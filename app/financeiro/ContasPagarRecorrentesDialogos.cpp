@@ -3,6 +3,7 @@
 #include "financeiro/ContasPagarView.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/TextoPuro.h"
 #include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
 #include "pessoas/EscolherPessoa.h"
@@ -131,7 +132,7 @@ void editarRecorrente(QWidget *dono, QList<ContasPagar::Recorrente> &lista, QTab
     });
     QObject::connect(salvar, &QPushButton::clicked, &editor, [&] {
         if (descricao->text().trimmed().isEmpty() || valor->centavos() / 100.0 <= 0.004) {
-            QMessageBox::information(&editor, QStringLiteral("Recorrente"), QStringLiteral("Preencha a descrição e o valor."));
+            TextoPuro::informar(&editor, QStringLiteral("Recorrente"), QStringLiteral("Preencha a descrição e o valor."));
             return;
         }
         editor.accept();
@@ -149,7 +150,7 @@ void editarRecorrente(QWidget *dono, QList<ContasPagar::Recorrente> &lista, QTab
     r.ativo = ativa->isChecked();
     QString erro;
     if (ContasPagar::salvarRecorrente(r, &erro) < 1)
-        QMessageBox::warning(dono, QStringLiteral("Recorrente"), QStringLiteral("Não foi possível gravar:\n") + erro);
+        TextoPuro::avisar(dono, QStringLiteral("Recorrente"), QStringLiteral("Não foi possível gravar:\n") + erro);
     preencherRecorrentes(lista, tabela);
 }
 
@@ -207,15 +208,15 @@ void ContasPagarView::recorrentes()
         if (linha < 0 || linha >= lista.size())
             return;
         const ContasPagar::Recorrente r = lista.at(linha);
-        if (QMessageBox::question(&dialogo, QStringLiteral("Excluir"),
+        if (TextoPuro::perguntar(&dialogo, QStringLiteral("Excluir"),
                                   QStringLiteral("Apagar a recorrente \"") + r.descricao
                                       + QStringLiteral("\"? As contas já geradas ficam."),
-                                  QMessageBox::Yes | QMessageBox::No)
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
             != QMessageBox::Yes)
             return;
         QString erro;
         if (!ContasPagar::excluirRecorrente(r.id, &erro))
-            QMessageBox::warning(&dialogo, QStringLiteral("Excluir"), erro);
+            TextoPuro::avisar(&dialogo, QStringLiteral("Excluir"), erro);
         preencherRecorrentes(lista, tabela);
     });
     connect(fechar, &QPushButton::clicked, &dialogo, &QDialog::accept);
@@ -230,7 +231,7 @@ void ContasPagarView::repassesDoMes()
 {
     const QString titulo = QStringLiteral("Repasses do mês");
     if (!SyncRede::tarefaDesteComputador()) {
-        QMessageBox::information(this, titulo, SyncRede::textoSoResponsavel(QStringLiteral("Criar as contas dos repasses")));
+        TextoPuro::informar(this, titulo, SyncRede::textoSoResponsavel(QStringLiteral("Criar as contas dos repasses")));
         return;
     }
 
@@ -282,13 +283,13 @@ void ContasPagarView::repassesDoMes()
     QString erro;
     const int n = ContasPagar::gerarDosRepasses(competencia, &erro);
     if (n < 0)
-        QMessageBox::warning(this, titulo, erro);
+        TextoPuro::avisar(this, titulo, erro);
     else if (n == 0)
-        QMessageBox::information(this, titulo,
+        TextoPuro::informar(this, titulo,
                                  QStringLiteral("Nenhuma conta nova: os repasses desse mês já têm conta, já foram feitos ou não "
                                                 "há o que repassar."));
     else
-        QMessageBox::information(this, titulo, QStringLiteral("✅ %1 conta(s) de repasse criada(s).").arg(n));
+        TextoPuro::informar(this, titulo, QStringLiteral("✅ %1 conta(s) de repasse criada(s).").arg(n));
 
     // A tela vai ao mês em que as contas vencem, nas "A pagar". A escolha da situação é a caixa cujos
     // códigos são os de ContasPagar::listar; mudada sem aviso, para a tela carregar uma vez só (em mudarMes)

@@ -1,6 +1,7 @@
 #include "imoveis/FichaGrupo.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/CamposDaFicha.h"
 #include "comuns/EnderecoWidget.h"
 #include "comuns/Fmt.h"
@@ -358,7 +359,7 @@ NfseView *FichaGrupo::telaDaNota()
     }
     if (m_telaNota->escolherCondominio(idAtual))
         return m_telaNota;
-    QMessageBox::information(this, QStringLiteral("Nota fiscal"),
+    TextoPuro::informar(this, QStringLiteral("Nota fiscal"),
                              QStringLiteral("Este condomínio não está na lista da nota fiscal (está inativo?)."));
     return nullptr;
 }
@@ -636,7 +637,7 @@ bool FichaGrupo::confirmarMulta()
     const double multa = m_multa->value();
     if (multa <= 2)
         return true;
-    if (QMessageBox::question(this, QStringLiteral("Imóveis"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Imóveis"),
                               QStringLiteral("A multa de %1% passa do limite do Código Civil para condomínio (2%, art. 1.336, § 1º)."
                                              "\n\nGravar assim mesmo?")
                                   .arg(QLocale().toString(multa, 'g', 4)),

@@ -3,6 +3,7 @@
 #include "banco/CfgApp.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/EnderecoWidget.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/CamposDaFicha.h"
 #include "pessoas/EscolherPessoa.h"
 
@@ -400,7 +401,7 @@ void FichaUnidade::verNoMapa()
 {
     double lat = 0, lon = 0;
     if (!Imoveis::lerCoordenadas(m_mapa->text(), &lat, &lon)) {
-        QMessageBox::information(this, QStringLiteral("Mapa"),
+        TextoPuro::informar(this, QStringLiteral("Mapa"),
                                  QStringLiteral("Cole a posição no formato \"-27.217210, -52.031083\" (latitude, longitude), "
                                                 "como o Google Maps copia."));
         return;

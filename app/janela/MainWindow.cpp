@@ -12,6 +12,7 @@
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TelaBase.h"
 #include "comuns/Tema.h"
+#include "comuns/TextoPuro.h"
 #include "condominio/CondominioView.h"
 #include "contratos/ContratosListaView.h"
 #include "crm/CrmView.h"
@@ -145,7 +146,7 @@ void MainWindow::abrirTela(const QString &nome)
         return;
     }
     if (!acessoPermitido(nome)) {
-        QMessageBox::information(
+        TextoPuro::informar(
             this, nome, QStringLiteral("O seu usuário não tem acesso a esta parte do tarvelo. Fale com o administrador."));
         marcarMenu(m_nomeTelaAtual);
         return;
@@ -407,7 +408,7 @@ void MainWindow::closeEvent(QCloseEvent *evento)
 
     QString erro;
     if (!DbBackup::executar(&erro))
-        QMessageBox::warning(this, QStringLiteral("Backup"),
+        TextoPuro::avisar(this, QStringLiteral("Backup"),
                              QStringLiteral("Não foi possível gerar o backup automático do banco de dados:\n") + erro);
 
     BackupNuvem::enviarAoFechar(this);

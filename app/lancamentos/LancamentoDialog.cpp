@@ -1,6 +1,7 @@
 #include "lancamentos/LancamentoDialog.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
 
@@ -110,11 +111,11 @@ LancamentoDialog::LancamentoDialog(const Lancamentos::Lancamento &lancamento, QW
 void LancamentoDialog::accept()
 {
     if (m_lanc.id_pessoa < 1) {
-        QMessageBox::warning(this, QStringLiteral("Lançamento"), QStringLiteral("Escolha quem paga."));
+        TextoPuro::avisar(this, QStringLiteral("Lançamento"), QStringLiteral("Escolha quem paga."));
         return;
     }
     if (m_valor->centavos() <= 0) {
-        QMessageBox::warning(this, QStringLiteral("Lançamento"), QStringLiteral("Preencha o valor."));
+        TextoPuro::avisar(this, QStringLiteral("Lançamento"), QStringLiteral("Preencha o valor."));
         m_valor->setFocus();
         return;
     }

@@ -1,5 +1,6 @@
 #include "rede/PedidoEntrada.h"
 
+#include "comuns/TextoPuro.h"
 #include "rede/SyncRede.h"
 
 #include <QMessageBox>
@@ -30,9 +31,9 @@ void PedidoEntrada::perguntar(QWidget *parent, const QString &pedidoId, const QS
     QPointer<QWidget> guarda(parent);
     auto mostrar = [guarda](bool ok, const QString &texto) {
         if (ok)
-            QMessageBox::information(guarda.data(), QStringLiteral("Rede"), texto);
+            TextoPuro::informar(guarda.data(), QStringLiteral("Rede"), texto);
         else
-            QMessageBox::warning(guarda.data(), QStringLiteral("Rede"), texto);
+            TextoPuro::avisar(guarda.data(), QStringLiteral("Rede"), texto);
     };
     if (caixa.clickedButton() == permitir)
         sync.aprovarPedido(pedidoId, chavePublica, mostrar);

@@ -3,6 +3,7 @@
 #include "assinatura/Assinatura.h"
 #include "comuns/CampoValor.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/TextoPuro.h"
 #include "vistorias/VistoriaDialog.h"
 
 #include <QButtonGroup>
@@ -368,13 +369,13 @@ void ComparacaoFotosDialog::trocarFotoDaSaida()
         return;
     Vistorias::Par &par = m_pontos[m_atual];
     if (par.idComodoSaida < 1) {
-        QMessageBox::information(this, QStringLiteral("Trocar a foto"),
+        TextoPuro::informar(this, QStringLiteral("Trocar a foto"),
                                  QStringLiteral("Na saída não há um cômodo chamado \"%1\".").arg(par.comodo));
         return;
     }
     const QStringList fotos = Vistorias::fotosDoComodo(m_id, par.idComodoSaida);
     if (fotos.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Trocar a foto"),
+        TextoPuro::informar(this, QStringLiteral("Trocar a foto"),
                                  QStringLiteral("O cômodo \"%1\" ainda não tem fotos na saída.").arg(par.comodo));
         return;
     }
@@ -425,11 +426,11 @@ void ComparacaoFotosDialog::mandarParaAprovacao()
 {
     const Vistorias::ResumoSaida resumo = Vistorias::resumoDaSaida(m_id);
     if ((resumo.semAvaliar != 0 || resumo.semFotoSaida != 0)
-        && QMessageBox::question(this, QStringLiteral("Mandar para aprovação"),
+        && TextoPuro::perguntar(this, QStringLiteral("Mandar para aprovação"),
                                  resumo.texto()
                                      + QStringLiteral("\n\nMandar assim mesmo? O laudo mostra os pontos sem foto ou sem "
                                                       "avaliar."),
-                                 QMessageBox::Yes | QMessageBox::No)
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
                != QMessageBox::Yes)
         return;
     if (Assinatura::configurada()) {
@@ -441,7 +442,7 @@ void ComparacaoFotosDialog::mandarParaAprovacao()
             m_editor->mostrarAprovacao();
         return;
     }
-    QMessageBox::information(this, QStringLiteral("Mandar para aprovação"),
+    TextoPuro::informar(this, QStringLiteral("Mandar para aprovação"),
                              QStringLiteral("A assinatura digital ainda não está configurada (Configurações → Assinatura "
                                             "digital).\n\nO laudo comparativo vai ser gerado e guardado em Documentos; dá "
                                             "para imprimir e assinar no papel."));

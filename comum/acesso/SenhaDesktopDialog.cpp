@@ -1,6 +1,7 @@
 #include "comum/acesso/SenhaDesktopDialog.h"
 
 #include "comum/acesso/OndrelAcesso.h"
+#include "comum/texto/OndrelTexto.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -47,12 +48,12 @@ bool SenhaDesktopDialog::redefinir(QWidget *parent, const QString &login)
 {
     const Produto &p = produto();
     if (!p.chamarApi || !p.definirCredenciais) {
-        QMessageBox::information(parent, QStringLiteral("Esqueci minha senha"),
+        OndrelTexto::informar(parent, QStringLiteral("Esqueci minha senha"),
                                  QStringLiteral("Recurso não configurado neste programa. ") + p.suporte);
         return false;
     }
     if (login.trimmed().isEmpty()) {
-        QMessageBox::information(parent, QStringLiteral("Esqueci minha senha"),
+        OndrelTexto::informar(parent, QStringLiteral("Esqueci minha senha"),
                                  QStringLiteral("Digite primeiro o seu login: a senha nova vale só para ele."));
         return false;
     }
@@ -334,7 +335,7 @@ void SenhaDesktopDialog::concluir()
         QString texto = QStringLiteral("A senha de acesso ao %1 foi redefinida.").arg(p.nome);
         if (!p.textoAposRedefinir.isEmpty())
             texto += QStringLiteral("\n\n") + p.textoAposRedefinir;
-        QMessageBox::information(this, QStringLiteral("Senha redefinida"), texto);
+        OndrelTexto::informar(this, QStringLiteral("Senha redefinida"), texto);
         accept();
         return;
     }

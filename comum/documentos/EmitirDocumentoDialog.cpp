@@ -2,6 +2,7 @@
 
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/documentos/ModelosDocumentoDialog.h"
+#include "comum/texto/OndrelTexto.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -163,7 +164,7 @@ void EmitirDocumentoDialog::gerar()
     const QString texto = m_texto->toPlainText();
 
     if (texto.contains(QLatin1String("[preencher"))
-        && QMessageBox::question(this, QStringLiteral("Campos em branco"),
+        && OndrelTexto::perguntar(this, QStringLiteral("Campos em branco"),
                                  QStringLiteral("Ainda há informações a preencher ([preencher]) no documento.\n\n"
                                                 "Gerar assim mesmo?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -172,7 +173,7 @@ void EmitirDocumentoDialog::gerar()
 
     const QByteArray pdf = ModelosDocumento::gerarPdf(html);
     if (pdf.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("Documento"), QStringLiteral("Não foi possível gerar o PDF."));
+        OndrelTexto::erro(this, QStringLiteral("Documento"), QStringLiteral("Não foi possível gerar o PDF."));
         return;
     }
 
@@ -184,7 +185,7 @@ void EmitirDocumentoDialog::gerar()
     // Sem quem guarde, o documento conta como guardado
     QString erro;
     if (m_guardar && !m_guardar(nome, pdf, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Documento"),
+        OndrelTexto::erro(this, QStringLiteral("Documento"),
                               QStringLiteral("O PDF foi gerado, mas não foi possível guardar:\n") + erro);
         return;
     }
@@ -202,7 +203,7 @@ void EmitirDocumentoDialog::abrirPdf()
         return;
     QString erro;
     if (!ModelosDocumento::abrirPdf(m_ultimoNome, m_ultimoPdf, &erro))
-        QMessageBox::warning(this, QStringLiteral("Documento"), QStringLiteral("Não foi possível abrir o PDF:\n") + erro);
+        OndrelTexto::avisar(this, QStringLiteral("Documento"), QStringLiteral("Não foi possível abrir o PDF:\n") + erro);
 }
 
 void EmitirDocumentoDialog::salvarCopia()
@@ -224,6 +225,6 @@ void EmitirDocumentoDialog::salvarCopia()
         m_situacao->setText(QStringLiteral("✅ Cópia salva em: ") + caminho);
         return;
     }
-    QMessageBox::critical(this, QStringLiteral("Documento"),
+    OndrelTexto::erro(this, QStringLiteral("Documento"),
                           QStringLiteral("Não foi possível salvar o arquivo:\n") + arquivo.errorString());
 }
