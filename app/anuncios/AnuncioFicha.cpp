@@ -123,8 +123,8 @@ AnuncioFicha::AnuncioFicha(QNetworkAccessManager *rede, QWidget *parent)
     form->addRow(QStringLiteral("Finalidade:"), m_finalidade);
     m_negocio = combo(Anuncios::negocios());
     m_negocio->setObjectName(QStringLiteral("negocio"));
-    m_negocio->setToolTip(QStringLiteral("Aluguel, venda ou os dois. O de venda aparece em ") + Anuncios::hostDoSite()
-                          + QStringLiteral("/comprar e no filtro \"Comprar\" da vitrine."));
+    m_negocio->setToolTip(TextoPuro::dica(QStringLiteral("Aluguel, venda ou os dois. O de venda aparece em ") + Anuncios::hostDoSite()
+                          + QStringLiteral("/comprar e no filtro \"Comprar\" da vitrine.")));
     form->addRow(QStringLiteral("Negócio:"), m_negocio);
     m_venda = new CampoValor;
     m_venda->setObjectName(QStringLiteral("venda"));

@@ -190,15 +190,15 @@ void Historico::preencherHistorico()
         // Só a linha que dá para mandar de novo tem a marca (o item do Qt nasce marcável)
         auto *para = new QTableWidgetItem(reg.nome);
         para->setFlags(para->flags() & ~Qt::ItemIsUserCheckable);
-        para->setToolTip(reg.destino);
+        para->setToolTip(TextoPuro::dica(reg.destino));
         if (falhas && r < m_falhas.size()) {
             const Avisos::Problema &p = m_falhas.at(r);
             if (p.podeMandar) {
                 para->setFlags(para->flags() | Qt::ItemIsUserCheckable);
                 para->setCheckState(Qt::Unchecked);
-                para->setToolTip(reg.destino + QStringLiteral("\nPode mandar de novo."));
+                para->setToolTip(TextoPuro::dica(reg.destino + QStringLiteral("\nPode mandar de novo.")));
             } else {
-                para->setToolTip(reg.destino + QStringLiteral("\nNão dá para mandar de novo: ") + p.motivo);
+                para->setToolTip(TextoPuro::dica(reg.destino + QStringLiteral("\nNão dá para mandar de novo: ") + p.motivo));
             }
         }
         m_tabela->setItem(r, 2, para);
@@ -211,7 +211,7 @@ void Historico::preencherHistorico()
         auto *situacao = new QTableWidgetItem(reg.sucesso ? QStringLiteral("✅ Saiu ") + reg.detalhe
                                                           : QStringLiteral("❌ ") + reg.detalhe);
         situacao->setForeground(QColor(reg.sucesso ? QStringLiteral("#2f9e44") : QStringLiteral("#d64545")));
-        situacao->setToolTip(reg.detalhe);
+        situacao->setToolTip(TextoPuro::dica(reg.detalhe));
         m_tabela->setItem(r, 6, situacao);
     }
     ajustarColunas(m_tabela);

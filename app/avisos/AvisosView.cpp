@@ -154,8 +154,8 @@ void AvisosView::abrirPendentes(QWidget *parent)
         if (r >= p->quantosPendentes) {
             const Avisos::Falhado &f = p->falhas.at(r - p->quantosPendentes);
             tipo->setText(tipo->text() + QStringLiteral(" (falhou em ") + f.quando + QLatin1Char(')'));
-            tipo->setToolTip(f.detalhe.isEmpty() ? QStringLiteral("Não saiu na última tentativa.")
-                                                 : QStringLiteral("Não saiu na última tentativa: ") + f.detalhe);
+            tipo->setToolTip(TextoPuro::dica(f.detalhe.isEmpty() ? QStringLiteral("Não saiu na última tentativa.")
+                                                 : QStringLiteral("Não saiu na última tentativa: ") + f.detalhe));
         }
         tabela->setItem(r, 1, tipo);
         tabela->setItem(r, 2, new QTableWidgetItem(item.nome));
@@ -172,11 +172,11 @@ void AvisosView::abrirPendentes(QWidget *parent)
     p->motivo = Avisos::impedimento(true);
     p->semNivel = recusaDoNivel();
     if (!p->motivo.isEmpty() && !p->linhas.isEmpty())
-        p->situacao->setText(QStringLiteral("Não dá para mandar agora: ") + p->motivo);
+        TextoPuro::rotulo(p->situacao, QStringLiteral("Não dá para mandar agora: ") + p->motivo);
     if (!p->semNivel.isEmpty())
-        p->mandar->setToolTip(p->semNivel);
+        p->mandar->setToolTip(TextoPuro::dica(p->semNivel));
     else if (!p->motivo.isEmpty())
-        p->mandar->setToolTip(p->motivo);
+        p->mandar->setToolTip(TextoPuro::dica(p->motivo));
     else
         p->mandar->setToolTip(QStringLiteral("Manda os avisos marcados já, sem esperar a próxima rodada"));
 

@@ -125,14 +125,14 @@ void RecuperacaoDialog::ocupado(bool sim, const QString &texto)
     m_recuperar->setEnabled(!sim && m_token.isEmpty());
     m_restaurar->setEnabled(!sim);
     m_situacao->setStyleSheet(QString());
-    m_situacao->setText(texto);
+    TextoPuro::rotulo(m_situacao, texto);
 }
 
 void RecuperacaoDialog::mostrarErro(const QString &erro)
 {
     ocupado(false, QString());
     m_situacao->setStyleSheet(QStringLiteral("color: #C0392B;"));
-    m_situacao->setText(erro);
+    TextoPuro::rotulo(m_situacao, erro);
 }
 
 void RecuperacaoDialog::recuperar()

@@ -315,7 +315,7 @@ void MeuCadastroView::montarImobiliaria(QVBoxLayout *pagina)
     dados->setObjectName(QStringLiteral("pastaEVersao"));
     dados->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Tema::usarTextoSecundario(dados, QStringLiteral("font-size: 11px;"));
-    dados->setText(QStringLiteral("Pasta de dados: %1\nVersão do banco de dados: %2")
+    TextoPuro::rotulo(dados, QStringLiteral("Pasta de dados: %1\nVersão do banco de dados: %2")
                        .arg(QDir::toNativeSeparators(DbLocal::pastaDeDados()))
                        .arg(DbLocal::versaoBanco()));
     pagina->addWidget(dados);

@@ -86,7 +86,7 @@ QVariant ModeloChamados::data(const QModelIndex &indice, int papel) const
         break;
     case Qt::ToolTipRole:
         if (coluna == 3)
-            return l.descricao;
+            return TextoPuro::dica(l.descricao);
         if (coluna == 6 && l.situacao == QLatin1String("concluido"))
             return QStringLiteral("Quem pagou: ") + Chamados::nomeDeQuemPaga(l.quem_paga);
         break;

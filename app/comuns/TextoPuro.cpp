@@ -43,13 +43,19 @@ QMessageBox::StandardButton caixaHtml(QWidget *pai, QMessageBox::Icon icone, con
 
 void prepararCaixa(QMessageBox *c) { OndrelTexto::prepararCaixa(c); }
 
+void prepararDialogo(QDialog *d) { OndrelTexto::prepararDialogo(d); }
+
 void rotulo(QLabel *r, const QString &texto) { OndrelTexto::rotulo(r, texto); }
+
+QLabel *novoRotulo(const QString &texto, QWidget *pai) { return OndrelTexto::novoRotulo(texto, pai); }
 
 QString escapar(const QString &texto) { return OndrelTexto::escapar(texto); }
 
 QString dica(const QString &texto) { return OndrelTexto::dica(texto); }
 
 void dica(QWidget *alvo, const QString &texto) { OndrelTexto::dica(alvo, texto); }
+
+QString juntarDica(const QString &texto, const QString &dicaPronta) { return OndrelTexto::juntarDica(texto, dicaPronta); }
 
 bool enderecoWeb(const QString &endereco) { return OndrelTexto::enderecoWeb(endereco); }
 

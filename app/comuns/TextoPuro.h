@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QDialog;
 class QLabel;
 class QWidget;
 
@@ -42,9 +43,14 @@ QMessageBox::StandardButton caixaHtml(QWidget *pai, QMessageBox::Icon icone, con
 // Caixa qualquer (ícone e botões dados) em texto puro, para quem precisa de botões próprios; vale também
 // para o texto informativo, posto antes ou depois
 void prepararCaixa(QMessageBox *caixa);
+// Um diálogo pronto do Qt que mostra um texto dado (QInputDialog, QProgressDialog): os rótulos dele em
+// texto puro
+void prepararDialogo(QDialog *dialogo);
 
 // Rótulo em texto puro com o texto dado
 void rotulo(QLabel *rotulo, const QString &texto);
+// Um rótulo novo, em texto puro, com o texto dado
+QLabel *novoRotulo(const QString &texto, QWidget *pai = nullptr);
 
 // O texto escapado para entrar num trecho de HTML feito pelo programa (quebras de linha viram <br>)
 QString escapar(const QString &texto);
@@ -53,6 +59,9 @@ QString escapar(const QString &texto);
 // está, porque o Qt já o mostra como texto
 QString dica(const QString &texto);
 void dica(QWidget *alvo, const QString &texto);
+// O texto (um dado), uma linha em branco e uma dica já pronta (feita por dica, ou o HTML do próprio
+// programa): a dica de uma célula cortada que já tinha a sua
+QString juntarDica(const QString &texto, const QString &dicaPronta);
 
 // Um endereço que veio de dados só vai ao navegador quando é http ou https com servidor
 bool enderecoWeb(const QString &endereco);

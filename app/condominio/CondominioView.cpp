@@ -631,7 +631,7 @@ void CondominioView::alterarCota()
     auto *outra = new QRadioButton(QStringLiteral("Esta pessoa:"), &dlg);
     outra->setObjectName(QStringLiteral("outraPessoa"));
     qint64 escolhida = cota.responsavel;
-    auto *nome = new QLabel(escolhida > 0 ? EscolherPessoa::nomeComDocumento(int(escolhida)) : QStringLiteral("—"), &dlg);
+    auto *nome = TextoPuro::novoRotulo(escolhida > 0 ? EscolherPessoa::nomeComDocumento(int(escolhida)) : QStringLiteral("—"), &dlg);
     nome->setObjectName(QStringLiteral("nomeDoResponsavel"));
     auto *escolher = new QPushButton(QStringLiteral("Escolher..."), &dlg);
     (escolhida > 0 ? outra : automatico)->setChecked(true);
@@ -660,7 +660,7 @@ void CondominioView::alterarCota()
         const int id = EscolherPessoa::escolher(&dlg, QStringLiteral("Quem paga a cota"), 0, QString());
         if (id > 0) {
             escolhida = id;
-            nome->setText(EscolherPessoa::nomeComDocumento(id));
+            TextoPuro::rotulo(nome, EscolherPessoa::nomeComDocumento(id));
             outra->setChecked(true);
         }
     });

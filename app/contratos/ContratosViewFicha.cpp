@@ -181,7 +181,7 @@ void ContratosView::mostrarContrato(int id)
     mostrarEncargos();
 
     m_conteudo->show();
-    m_cabecalho->setText(QStringLiteral("Contrato nº %1 — %2").arg(SyncLocal::numeroVisivel(id), Imoveis::descricao(c.idImovel)));
+    TextoPuro::rotulo(m_cabecalho, QStringLiteral("Contrato nº %1 — %2").arg(SyncLocal::numeroVisivel(id), Imoveis::descricao(c.idImovel)));
     if (m_ativo)
         m_subtitulo->setText(fimVencido(c.fim)
                                  ? QStringLiteral("Ativo, com o prazo vencido (segue por prazo indeterminado até ser encerrado)")
@@ -200,7 +200,7 @@ void ContratosView::definirImovel(int id)
         m_locador->clear();
         return;
     }
-    m_imovel->setText(Imoveis::descricao(id) + QStringLiteral("<br><span style='color:gray'>")
+    m_imovel->setText(TextoPuro::escapar(Imoveis::descricao(id)) + QStringLiteral("<br><span style='color:gray'>")
                       + Imoveis::enderecoCompleto(id).toHtmlEscaped() + QStringLiteral("</span>"));
     const QString donos = Imoveis::proprietarios(id);
     m_locador->setText(donos.isEmpty() ? QStringLiteral("<span style='color:#b08900'>O imóvel não tem proprietário "
@@ -299,7 +299,7 @@ void ContratosView::mostrarCorretor()
         m_comissao->clear();
         return;
     }
-    m_corretor->setText(EscolherPessoa::nomeComDocumento(m_idCorretor));
+    TextoPuro::rotulo(m_corretor, EscolherPessoa::nomeComDocumento(m_idCorretor));
     const double comissao = m_intermediacao->centavos() / 100.0 * m_corretorPct->value() / 100.0;
     if (comissao > 0.004)
         m_comissao->setText(QStringLiteral("= R$ ") + QLocale().toString(comissao, 'f', 2)

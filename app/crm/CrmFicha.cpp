@@ -391,7 +391,7 @@ void CrmFicha::mostrar(int id)
         QString dica = QStringLiteral("Autorizou em ") + i.consentimento_em.toString(QStringLiteral("dd/MM/yyyy 'às' HH'h'mm"));
         if (!i.consentimento_texto.isEmpty())
             dica += QStringLiteral(":\n") + i.consentimento_texto;
-        m_consentimento->setToolTip(dica);
+        m_consentimento->setToolTip(TextoPuro::dica(dica));
     } else {
         m_consentimento->setToolTip(QStringLiteral("Marque quando a pessoa pediu ou aceitou receber contato. A data fica "
                                                    "registrada. Se ela pedir para ser esquecida, use Excluir na lista."));
@@ -769,7 +769,8 @@ void CrmFicha::abrirNoSite()
     const int r = m_tabelaSugestoes->currentRow();
     if (r < 0 || r >= m_sugestoes.size() || m_sugestoes.at(r).url.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl(m_sugestoes.at(r).url));
+    // O endereço veio do anúncio (do servidor): só http e https vão ao navegador
+    TextoPuro::abrirEndereco(m_sugestoes.at(r).url);
 }
 
 bool CrmFicha::podeSair()

@@ -68,7 +68,10 @@ public:
         if (papel == Qt::ForegroundRole && indice.column() == 5 && i.proximo_compromisso.isValid()
             && i.proximo_compromisso.date() <= m_amanha)
             return QBrush(QColor(QStringLiteral("#b08900")));
-        if (papel != Qt::DisplayRole && papel != Qt::ToolTipRole)
+        // A dica repete o texto da célula (a coluna é estreita), como texto
+        if (papel == Qt::ToolTipRole)
+            return TextoPuro::dica(data(indice, Qt::DisplayRole).toString());
+        if (papel != Qt::DisplayRole)
             return {};
         switch (indice.column()) {
         case 0:

@@ -95,16 +95,16 @@ void ContasPagarView::mostrarFavorecido(QLabel *nome, int idPessoa, QLabel *dado
         dados->clear();
         return;
     }
-    nome->setText(EscolherPessoa::nomeComDocumento(idPessoa));
+    TextoPuro::rotulo(nome, EscolherPessoa::nomeComDocumento(idPessoa));
     const QString texto = ContasPagar::dadosParaPagar(idPessoa);
-    dados->setText(texto.isEmpty() ? QStringLiteral("Sem dados para pagar (Pessoas → \"Fornecedor e dados para pagar\").")
+    TextoPuro::rotulo(dados, texto.isEmpty() ? QStringLiteral("Sem dados para pagar (Pessoas → \"Fornecedor e dados para pagar\").")
                                    : texto);
 }
 
 void ContasPagarView::mostrarImovel(QLabel *rotulo, int idImovel, const ContasPagar::Conta &conta, QCheckBox *desconto,
                                     bool deRepasse, QComboBox *tipoDesconto)
 {
-    rotulo->setText(idImovel <= 0 ? QStringLiteral("(nenhum)") : Imoveis::descricao(idImovel));
+    TextoPuro::rotulo(rotulo, idImovel <= 0 ? QStringLiteral("(nenhum)") : Imoveis::descricao(idImovel));
     bool comContrato = false;
     if (idImovel <= 0) {
         desconto->setEnabled(false);

@@ -82,7 +82,7 @@ void editarRecorrente(QWidget *dono, QList<ContasPagar::Recorrente> &lista, QTab
 
     int idPessoa = r.id_pessoa;
     auto *linhaPessoa = new QHBoxLayout;
-    auto *favorecido = new QLabel(idPessoa > 0 ? EscolherPessoa::nomeComDocumento(idPessoa) : QStringLiteral("(nenhum)"), &editor);
+    auto *favorecido = TextoPuro::novoRotulo(idPessoa > 0 ? EscolherPessoa::nomeComDocumento(idPessoa) : QStringLiteral("(nenhum)"), &editor);
     favorecido->setObjectName(QStringLiteral("favorecido"));
     auto *escolher = new QPushButton(QStringLiteral("Escolher..."), &editor);
     linhaPessoa->addWidget(favorecido, 1);
@@ -127,7 +127,7 @@ void editarRecorrente(QWidget *dono, QList<ContasPagar::Recorrente> &lista, QTab
         const int id = EscolherPessoa::escolher(&editor, QStringLiteral("Escolher o favorecido"), 0, QString());
         if (id > 0) {
             idPessoa = id;
-            favorecido->setText(EscolherPessoa::nomeComDocumento(id));
+            TextoPuro::rotulo(favorecido, EscolherPessoa::nomeComDocumento(id));
         }
     });
     QObject::connect(salvar, &QPushButton::clicked, &editor, [&] {

@@ -255,7 +255,7 @@ FichaGrupo::FichaGrupo(QWidget *parent)
         const int id = EscolherPessoa::escolher(this, QStringLiteral("Escolher o síndico"), 0, QString());
         if (id > 0) {
             idSindico = id;
-            m_sindico->setText(EscolherPessoa::nomeComDocumento(id));
+            TextoPuro::rotulo(m_sindico, EscolherPessoa::nomeComDocumento(id));
             Q_EMIT mudou();
         }
     });
@@ -315,7 +315,7 @@ void FichaGrupo::atualizarContas()
     if (!m_recebeEm)
         return;
     if (idAtual > 0) {
-        m_recebeEm->setText(ContasRecebimento::descrever(ContasRecebimento::padrao(idAtual)));
+        TextoPuro::rotulo(m_recebeEm, ContasRecebimento::descrever(ContasRecebimento::padrao(idAtual)));
         m_contas->setEnabled(true);
     } else {
         m_recebeEm->setText(QStringLiteral("salve o condomínio para cadastrar as contas"));
@@ -400,7 +400,8 @@ void FichaGrupo::mostrarResumos()
                      + QStringLiteral(" (a senha é pedida na hora; nunca é guardada)");
             else
                 n += QStringLiteral("<span style='color:#d64545'>ainda não escolhido</span>");
-            n += QStringLiteral("<br><b>Município (IBGE):</b> ") + (c.cod_municipio.isEmpty() ? QStringLiteral("—") : c.cod_municipio);
+            n += QStringLiteral("<br><b>Município (IBGE):</b> ")
+                 + (c.cod_municipio.isEmpty() ? QStringLiteral("—") : c.cod_municipio.toHtmlEscaped());
             n += QStringLiteral("<br><b>Série:</b> %1 · <b>próximo número:</b> %2")
                      .arg(c.serie.toHtmlEscaped())
                      .arg(producao ? c.proximo_producao : c.proximo_teste);
@@ -533,7 +534,7 @@ void FichaGrupo::mostrar(int id, const Imoveis::Grupo &g)
     m_nome->setText(g.nome);
     m_cnpj->setText(g.cnpj);
     idSindico = g.idSindico;
-    m_sindico->setText(idSindico < 1 ? QStringLiteral("(nenhum)") : EscolherPessoa::nomeComDocumento(idSindico));
+    TextoPuro::rotulo(m_sindico, idSindico < 1 ? QStringLiteral("(nenhum)") : EscolherPessoa::nomeComDocumento(idSindico));
     m_vencimento->setValue(std::clamp(g.diaVencimento, 1, 28));
     const Condominio::Config &regra = g.cobranca;
     const QList<QWidget *> cobranca = {m_modo, m_divisao, m_cotaPadrao, m_fundo, m_multa, m_juros};

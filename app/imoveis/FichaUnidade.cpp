@@ -357,7 +357,7 @@ void FichaUnidade::atualizarCamposDeVenda()
 
 void FichaUnidade::mostrarCaptador()
 {
-    m_captador->setText(idCaptador <= 0 ? QStringLiteral("(nenhum)") : EscolherPessoa::nomeComDocumento(idCaptador));
+    TextoPuro::rotulo(m_captador, idCaptador <= 0 ? QStringLiteral("(nenhum)") : EscolherPessoa::nomeComDocumento(idCaptador));
     m_semCaptador->setVisible(idCaptador > 0);
 }
 

@@ -154,8 +154,8 @@ void ImoveisView::usarComoFicha()
 void ImoveisView::definirTitulo(const QString &titulo, const QString &subtitulo)
 {
     const bool outro = titulo != m_titulo->text();
-    m_titulo->setText(titulo);
-    m_subtitulo->setText(subtitulo);
+    TextoPuro::rotulo(m_titulo, titulo);
+    TextoPuro::rotulo(m_subtitulo, subtitulo);
     if (outro)
         Q_EMIT tituloMudou(titulo);
 }

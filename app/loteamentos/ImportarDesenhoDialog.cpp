@@ -139,7 +139,7 @@ ImportarDesenhoDialog::ImportarDesenhoDialog(QWidget *pai, int idLoteamento_, co
                                          "longitude de cada lote."));
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Arquivo:"), new QLabel(nomeArquivo, this));
+    form->addRow(QStringLiteral("Arquivo:"), TextoPuro::novoRotulo(nomeArquivo, this));
     form->addRow(QStringLiteral("Camada dos lotes:"), comboLotes);
     form->addRow(QStringLiteral("Camada dos números:"), comboNumeros);
     form->addRow(QStringLiteral("Camada do fundo:"), comboFundo);
@@ -311,7 +311,7 @@ void textosDasMedidas(QTableWidget *tabela, int linha, int escolha, const Desenh
         else
             item->setText(escolha < 0 ? QString() : QStringLiteral("—"));
         if (comDica)
-            item->setToolTip(escolha >= 0 && !m.ok ? QStringLiteral("Preencha na ficha do lote: ") + m.motivo : QString());
+            item->setToolTip(TextoPuro::dica(escolha >= 0 && !m.ok ? QStringLiteral("Preencha na ficha do lote: ") + m.motivo : QString()));
     }
 }
 

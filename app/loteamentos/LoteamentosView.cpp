@@ -320,7 +320,7 @@ void LoteamentosView::carregarLotes(int idSelecionar)
         else if (s == QLatin1String("reservado") && l.reservadoAte.isValid())
             dicaSituacao = QStringLiteral("Reservado até ") + l.reservadoAte.toString(QStringLiteral("dd/MM/yyyy"))
                            + (l.idInteressado > 0 ? QStringLiteral(" para ") + Loteamentos::nomeDoInteressado(l.idInteressado) : QString());
-        itemSituacao->setToolTip(dicaSituacao);
+        itemSituacao->setToolTip(TextoPuro::dica(dicaSituacao));
         tabela->setItem(r, 5, itemSituacao);
         tabela->setItem(r, 6, celula(lugar ? QStringLiteral("✓") : QStringLiteral("—"), false));
         if (l.id == idSelecionar && idSelecionar > 0)

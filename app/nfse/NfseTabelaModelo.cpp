@@ -1,5 +1,7 @@
 #include "nfse/NfseTabelaModelo.h"
 
+#include "comuns/TextoPuro.h"
+
 #include <QColor>
 #include <QLocale>
 
@@ -113,9 +115,10 @@ QVariant NfseTabelaModelo::data(const QModelIndex &indice, int papel) const
         if (coluna == Marca)
             return l.situacao == QLatin1String("emitida")
                        ? QStringLiteral("Já emitida")
-                       : (!m_problemas.at(r).isEmpty() ? m_problemas.at(r) : QStringLiteral("Marque para emitir"));
+                       : (!m_problemas.at(r).isEmpty() ? TextoPuro::dica(m_problemas.at(r))
+                                                       : QStringLiteral("Marque para emitir"));
         if (coluna == Situacao)
-            return m_situacoes.at(r).dica;
+            return TextoPuro::dica(m_situacoes.at(r).dica);
         return {};
     case Qt::ForegroundRole:
         if (coluna == Situacao && m_situacoes.at(r).frente.style() != Qt::NoBrush)

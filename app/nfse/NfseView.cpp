@@ -654,6 +654,7 @@ std::shared_ptr<NfseCore::Certificado> NfseView::certificado()
     pedido.setLabelText(QStringLiteral("Senha do certificado (") + QFileInfo(config.certificado_arquivo).fileName()
                         + QStringLiteral(").\nEla não fica gravada: é pedida de novo ao reabrir esta tela."));
     pedido.setTextValue(QString());
+    TextoPuro::prepararDialogo(&pedido);
     const bool aceito = pedido.exec() == QDialog::Accepted;
     QString senha = pedido.textValue();
     pedido.setTextValue(QString());

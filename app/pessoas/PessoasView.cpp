@@ -396,7 +396,7 @@ void PessoasView::mostrarTitulo(const QString &titulo)
 {
     if (titulo == cabecalho->text())
         return;
-    cabecalho->setText(titulo);
+    TextoPuro::rotulo(cabecalho, titulo);
     Q_EMIT tituloMudou(titulo);
 }
 

@@ -322,9 +322,9 @@ void CadastroContaDialog::bancoMudou()
     if (escopos.isEmpty())
         escopos = {QStringLiteral("cob.read"), QStringLiteral("cob.write"), QStringLiteral("pix.read"),
                    QStringLiteral("webhook.read"), QStringLiteral("webhook.write")};
-    m_clientId->setToolTip(QStringLiteral("O client_id do aplicativo criado no portal de desenvolvedores do banco, só com os "
+    m_clientId->setToolTip(TextoPuro::dica(QStringLiteral("O client_id do aplicativo criado no portal de desenvolvedores do banco, só com os "
                                           "escopos ")
-                           + escopos.join(QStringLiteral(", ")) + QLatin1Char('.'));
+                           + escopos.join(QStringLiteral(", ")) + QLatin1Char('.')));
     conferirCampos();
     adjustSize();
 }

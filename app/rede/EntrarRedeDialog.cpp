@@ -123,7 +123,7 @@ void EntrarRedeDialog::mostrarEspera(const QString &codigo)
     m_id->setEnabled(false);
     m_nome->setEnabled(false);
     m_pedir->hide();
-    m_codigo->setText(codigo);
+    TextoPuro::rotulo(m_codigo, codigo);
     m_codigo->show();
     m_situacao->setText(
         QStringLiteral("⏳ Aguardando a aprovação no outro computador...\n(o pedido vale por 15 minutos)"));
@@ -143,7 +143,7 @@ void EntrarRedeDialog::consultar()
         switch (estado) {
         case SyncRede::Aguardando:
             if (!mensagem.isEmpty())
-                guarda->m_situacao->setText(QStringLiteral("⏳ ") + mensagem);
+                TextoPuro::rotulo(guarda->m_situacao, QStringLiteral("⏳ ") + mensagem);
             break;
         case SyncRede::Aprovado:
             guarda->m_espera->stop();
@@ -156,7 +156,7 @@ void EntrarRedeDialog::consultar()
             guarda->voltarAoInicio(mensagem);
             break;
         case SyncRede::FalhaNoPedido:
-            guarda->m_situacao->setText(QStringLiteral("⚠ ") + mensagem + QStringLiteral("\n(tentando de novo...)"));
+            TextoPuro::rotulo(guarda->m_situacao, QStringLiteral("⚠ ") + mensagem + QStringLiteral("\n(tentando de novo...)"));
             break;
         }
     });

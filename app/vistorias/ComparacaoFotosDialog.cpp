@@ -275,7 +275,7 @@ void ComparacaoFotosDialog::mostrarPonto(int linha)
     m_atual = linha;
     m_carregando = true;
     Vistorias::Par &par = m_pontos[linha];
-    m_tituloPonto->setText(QStringLiteral("Ponto %1 de %2 · %3").arg(par.ponto).arg(m_pontos.size()).arg(par.comodo));
+    TextoPuro::rotulo(m_tituloPonto, QStringLiteral("Ponto %1 de %2 · %3").arg(par.ponto).arg(m_pontos.size()).arg(par.comodo));
 
     QRectF regiao;
     const bool temSaida = !par.fotoSaida.isEmpty();

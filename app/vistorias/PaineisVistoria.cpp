@@ -208,7 +208,7 @@ void VistoriaDialog::mostrarItens()
 
     const int idComodo = comodoSelecionado();
     const QString nome = nomeDoComodo();
-    m_tituloComodo->setText(nome.isEmpty() ? QStringLiteral("Escolha um cômodo") : nome);
+    TextoPuro::rotulo(m_tituloComodo, nome.isEmpty() ? QStringLiteral("Escolha um cômodo") : nome);
     const bool trava = travada();
 
     Vistorias::Comodo comodo;

@@ -170,7 +170,7 @@ QString SenhaDesktopDialog::textoDoAviso() const
 void SenhaDesktopDialog::irPara(Pagina pagina, const QString &mensagem)
 {
     paginas->setCurrentIndex(pagina);
-    erro->setText(mensagem);
+    OndrelTexto::rotulo(erro, mensagem);
     erro->setVisible(!mensagem.isEmpty());
     QPushButton *padrao = pagina == Pedido ? botaoEnviar : pagina == Codigo ? botaoConfirmar : botaoRedefinir;
     padrao->setDefault(true);
@@ -284,7 +284,7 @@ void SenhaDesktopDialog::confirmar()
         irPara(Pedido, mensagem);
         return;
     }
-    erro->setText(mensagem);
+    OndrelTexto::rotulo(erro, mensagem);
     erro->show();
     campoCodigo->clear();
     campoCodigo->setFocus();
@@ -296,7 +296,7 @@ void SenhaDesktopDialog::concluir()
         return;
     const QString senha = campoSenha->text();
     auto mostrar = [this](const QString &texto) {
-        erro->setText(texto);
+        OndrelTexto::rotulo(erro, texto);
         erro->show();
     };
     if (login.isEmpty()) {

@@ -506,10 +506,14 @@ void Configuracao::verProdutos()
     pedido.ambiente = m_ambiente->currentData().toString();
     pedido.produtoPf.clear();
     pedido.produtoPj.clear();
-    bool ok = false;
-    const QString senha = QInputDialog::getText(this, QStringLiteral("Produtos liberados"),
-                                                QStringLiteral("Senha de WebService do operador %1 (não fica gravada):").arg(pedido.operador),
-                                                QLineEdit::Password, QString(), &ok);
+    // O operador é o da configuração: no rótulo, como texto
+    QInputDialog pedirSenha(this);
+    pedirSenha.setWindowTitle(QStringLiteral("Produtos liberados"));
+    pedirSenha.setLabelText(QStringLiteral("Senha de WebService do operador %1 (não fica gravada):").arg(pedido.operador));
+    pedirSenha.setTextEchoMode(QLineEdit::Password);
+    OndrelTexto::prepararDialogo(&pedirSenha);
+    const bool ok = pedirSenha.exec() == QDialog::Accepted;
+    const QString senha = ok ? pedirSenha.textValue() : QString();
     if (!ok || senha.isEmpty())
         return;
     QByteArray senhaBytes = senha.toUtf8();

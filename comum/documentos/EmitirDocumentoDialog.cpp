@@ -194,7 +194,7 @@ void EmitirDocumentoDialog::gerar()
     m_ultimoNome = nome;
     m_abrir->setEnabled(true);
     m_salvarCopia->setEnabled(true);
-    m_situacao->setText(QStringLiteral("✅ PDF gerado e guardado ") + m_ondeFica + QStringLiteral(": ") + nome);
+    OndrelTexto::rotulo(m_situacao, QStringLiteral("✅ PDF gerado e guardado ") + m_ondeFica + QStringLiteral(": ") + nome);
 }
 
 void EmitirDocumentoDialog::abrirPdf()
@@ -222,7 +222,7 @@ void EmitirDocumentoDialog::salvarCopia()
     if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) && arquivo.write(m_ultimoPdf) == m_ultimoPdf.size()
         && arquivo.flush()) {
         arquivo.close();
-        m_situacao->setText(QStringLiteral("✅ Cópia salva em: ") + caminho);
+        OndrelTexto::rotulo(m_situacao, QStringLiteral("✅ Cópia salva em: ") + caminho);
         return;
     }
     OndrelTexto::erro(this, QStringLiteral("Documento"),

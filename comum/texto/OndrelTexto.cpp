@@ -1,6 +1,7 @@
 #include "comum/texto/OndrelTexto.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -14,28 +15,36 @@ namespace {
 const QString kMarca = QStringLiteral("ondrel_texto_puro");
 
 // O texto informativo da caixa fica num rótulo à parte, criado só quando alguém o põe e sempre em
-// Qt::AutoText (o setTextFormat da caixa vale só para o texto principal): na hora em que a caixa aparece,
-// os dois vão para texto puro
+// Qt::AutoText (o setTextFormat da caixa vale só para o texto principal); o rótulo de um QInputDialog ou de
+// um QProgressDialog também é criado por ele. Na hora em que a janela aparece, todos vão para texto puro.
 class FormatoPuro : public QObject
 {
 public:
-    explicit FormatoPuro(QMessageBox *caixa)
-        : QObject(caixa)
+    explicit FormatoPuro(QWidget *janela)
+        : QObject(janela)
     {
         setObjectName(kMarca);
     }
 
-    static void aplicar(QMessageBox *caixa)
+    static void aplicar(QWidget *janela)
     {
-        caixa->setTextFormat(Qt::PlainText);
-        if (auto *informativo = caixa->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-            informativo->setTextFormat(Qt::PlainText);
+        if (auto *caixa = qobject_cast<QMessageBox *>(janela))
+            caixa->setTextFormat(Qt::PlainText);
+        for (QLabel *r : janela->findChildren<QLabel *>())
+            r->setTextFormat(Qt::PlainText);
+    }
+
+    static void instalar(QWidget *janela)
+    {
+        aplicar(janela);
+        if (!janela->findChild<QObject *>(kMarca, Qt::FindDirectChildrenOnly))
+            janela->installEventFilter(new FormatoPuro(janela));
     }
 
     bool eventFilter(QObject *alvo, QEvent *evento) override
     {
         if (evento->type() == QEvent::Show || evento->type() == QEvent::Polish)
-            aplicar(static_cast<QMessageBox *>(alvo));
+            aplicar(static_cast<QWidget *>(alvo));
         return false;
     }
 };
@@ -67,12 +76,9 @@ QMessageBox::StandardButton mostrar(QWidget *pai, QMessageBox::Icon icone, const
 
 } // namespace
 
-void prepararCaixa(QMessageBox *caixa)
-{
-    FormatoPuro::aplicar(caixa);
-    if (!caixa->findChild<QObject *>(kMarca, Qt::FindDirectChildrenOnly))
-        caixa->installEventFilter(new FormatoPuro(caixa));
-}
+void prepararCaixa(QMessageBox *caixa) { FormatoPuro::instalar(caixa); }
+
+void prepararDialogo(QDialog *dialogo) { FormatoPuro::instalar(dialogo); }
 
 QMessageBox::StandardButton caixa(QWidget *pai, QMessageBox::Icon icone, const QString &titulo, const QString &texto,
                                   QMessageBox::StandardButtons botoes, QMessageBox::StandardButton padrao)
@@ -113,6 +119,13 @@ void rotulo(QLabel *r, const QString &texto)
     r->setText(texto);
 }
 
+QLabel *novoRotulo(const QString &texto, QWidget *pai)
+{
+    auto *r = new QLabel(pai);
+    rotulo(r, texto);
+    return r;
+}
+
 QString escapar(const QString &texto)
 {
     QString s = texto.toHtmlEscaped();
@@ -133,6 +146,20 @@ QString dica(const QString &texto)
 void dica(QWidget *alvo, const QString &texto)
 {
     alvo->setToolTip(dica(texto));
+}
+
+QString juntarDica(const QString &texto, const QString &dicaPronta)
+{
+    if (dicaPronta.isEmpty())
+        return dica(texto);
+    if (!Qt::mightBeRichText(dicaPronta))
+        return dica(texto + QLatin1String("\n\n") + dicaPronta);
+    // A pronta é HTML: vai como está, depois do texto escapado
+    QString corpo = dicaPronta.trimmed();
+    if (corpo.startsWith(QLatin1String("<qt>"), Qt::CaseInsensitive) && corpo.endsWith(QLatin1String("</qt>"), Qt::CaseInsensitive))
+        corpo = corpo.mid(4, corpo.size() - 9);
+    return QLatin1String("<qt><span style=\"white-space: pre-wrap\">") + escapar(texto) + QLatin1String("</span><br><br>") + corpo
+           + QLatin1String("</qt>");
 }
 
 bool enderecoWeb(const QString &endereco)

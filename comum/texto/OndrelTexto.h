@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QDialog;
 class QLabel;
 class QWidget;
 
@@ -34,9 +35,14 @@ void erro(QWidget *pai, const QString &titulo, const QString &texto);
 // Caixa montada por quem chama (botões próprios): o texto e o texto informativo em texto puro. O texto
 // informativo pode ser posto antes ou depois; vale o que a caixa tiver quando aparece.
 void prepararCaixa(QMessageBox *caixa);
+// Um diálogo pronto do Qt que mostra um texto dado (QInputDialog, QProgressDialog): os rótulos dele em
+// texto puro
+void prepararDialogo(QDialog *dialogo);
 
 // Rótulo em texto puro com o texto dado
 void rotulo(QLabel *rotulo, const QString &texto);
+// Um rótulo novo, em texto puro, com o texto dado
+QLabel *novoRotulo(const QString &texto, QWidget *pai = nullptr);
 
 // O texto escapado para entrar num trecho de HTML feito pelo programa (quebras de linha viram <br>)
 QString escapar(const QString &texto);
@@ -45,6 +51,9 @@ QString escapar(const QString &texto);
 // parece HTML vai escapado dentro de um HTML mínimo; o resto vai como está (já é mostrado como texto).
 QString dica(const QString &texto);
 void dica(QWidget *alvo, const QString &texto);
+// O texto (um dado), uma linha em branco e uma dica já pronta (feita por dica, ou o HTML do próprio
+// programa): a dica de uma célula cortada que já tinha a sua
+QString juntarDica(const QString &texto, const QString &dicaPronta);
 
 // Um endereço que veio de dados só vai ao navegador quando é http ou https com servidor (nunca file:,
 // javascript:, um programa do computador)

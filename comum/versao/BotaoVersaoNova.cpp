@@ -67,8 +67,8 @@ void BotaoVersaoNova::verificar()
             m_versaoNova = versao;
             m_notas = ultima.value(QStringLiteral("notas")).toString().trimmed();
             setText(QStringLiteral("⬆ Versão nova: %1").arg(versao));
-            setToolTip(QStringLiteral("Há uma versão nova do %1 (%2). Clique para atualizar.")
-                           .arg(m_programa.nomeExibicao, versao));
+            setToolTip(OndrelTexto::dica(QStringLiteral("Há uma versão nova do %1 (%2). Clique para atualizar.")
+                           .arg(m_programa.nomeExibicao, versao)));
             show();
         } else {
             m_versaoNova.clear();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -213,6 +214,24 @@ private slots:
         QCOMPARE(vista.padrao, textoDe(QMessageBox::No));
     }
 
+    // O rótulo de um diálogo pronto do Qt (a pergunta de um QInputDialog) mostra o dado como texto
+    void dialogoPronto_data() { dadosComMarcacao(); }
+    void dialogoPronto()
+    {
+        QFETCH(QString, dado);
+        QInputDialog pedido;
+        pedido.setLabelText(QStringLiteral("Senha do certificado (") + dado + QStringLiteral("):"));
+        TextoPuro::prepararDialogo(&pedido);
+        QString lido;
+        Interacao::quandoModal<QInputDialog>([&lido](QInputDialog *d) {
+            for (QLabel *r : d->findChildren<QLabel *>())
+                lido += TextoNaTela::lido(r);
+            d->reject();
+        });
+        pedido.exec();
+        QCOMPARE(lido, QStringLiteral("Senha do certificado (") + dado + QStringLiteral("):"));
+    }
+
     // Um rótulo que já mostrou HTML (ou que é rico) passa a mostrar o dado como texto
     void rotulo_data() { dadosComMarcacao(); }
     void rotulo()
@@ -224,6 +243,10 @@ private slots:
         TextoPuro::rotulo(&r, dado);
         QCOMPARE(TextoNaTela::lido(&r), dado);
         QCOMPARE(r.text(), dado);
+        QWidget pai;
+        QLabel *novo = TextoPuro::novoRotulo(dado, &pai);
+        QCOMPARE(novo->parentWidget(), &pai);
+        QCOMPARE(TextoNaTela::lido(novo), dado);
     }
 
     void escapar_data()
@@ -251,6 +274,29 @@ private slots:
         QCOMPARE(TextoNaTela::lidoDaDica(TextoPuro::dica(dado)), dado);
         for (const QString &puro : {QStringLiteral("Rua das Flores, 12"), QStringLiteral("linha 1\nlinha 2"), QString()})
             QCOMPARE(TextoPuro::dica(puro), puro);
+    }
+
+    // O texto de uma célula cortada seguido da dica que ela já tinha: o dado como texto, a dica como era
+    void juntarDica_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("pronta");
+        QTest::addColumn<QString>("lido");
+        const QString sol = QStringLiteral("<b>Sol</b> <img src=x>");
+        QTest::newRow("sem dica") << sol << QString() << sol;
+        QTest::newRow("dica de texto") << sol << QStringLiteral("dica própria") << sol + QStringLiteral("\n\ndica própria");
+        QTest::newRow("dica feita por dica") << sol << TextoPuro::dica(QStringLiteral("<i>x</i>\ny"))
+                                             << sol + QStringLiteral("\n\n<i>x</i>\ny");
+        QTest::newRow("dica em HTML do programa") << QStringLiteral("curto") << QStringLiteral("<b>Negrito</b> do programa")
+                                                  << QStringLiteral("curto\n\nNegrito do programa");
+        QTest::newRow("tudo texto") << QStringLiteral("a") << QStringLiteral("b") << QStringLiteral("a\n\nb");
+    }
+    void juntarDica()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, pronta);
+        QFETCH(QString, lido);
+        QCOMPARE(TextoNaTela::lidoDaDica(TextoPuro::juntarDica(texto, pronta)), lido);
     }
 
     // A dica de verdade, mostrada pelo Qt ao passar o mouse, mostra o dado como foi digitado

@@ -16,12 +16,14 @@
 #include "comum/cofre/TokenNoCofre.h"
 #include "comuns/CampoValor.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/TextoPuro.h"
 #include "contratos/ContratosView.h"
 #include "crm/Crm.h"
 #include "crm/CrmFicha.h"
 #include "documentos/DocumentosView.h"
 #include "financeiro/ContasPagarView.h"
 #include "imoveis/ImoveisView.h"
+#include "janela/FiltrosAplicacao.h"
 #include "janela/VizinhosDaNota.h"
 #include "lancamentos/ItensCobrancaConfig.h"
 #include "loteamentos/ImportarDesenhoDialog.h"
@@ -50,11 +52,13 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -187,7 +191,9 @@ private Q_SLOTS:
             clicar(bt(d, QStringLiteral("Fechar")));
         });
         QVERIFY(!LoteamentosTela::abrirLote(&pai, 0, g, false));
-        LEU(lida, QStringLiteral("Já existe este lote (Quadra <u>B</u> - Lote 7) no loteamento."));
+        const QString titulo = Loteamentos::lotes(g).value(0).titulo();
+        QVERIFY2(titulo.contains(QStringLiteral(">B</")), qPrintable(titulo));
+        LEU(lida, QStringLiteral("Já existe este lote (") + titulo + QStringLiteral(") no loteamento."));
     }
 
     // O nome do interessado na dica da situação do lote
@@ -571,6 +577,36 @@ private Q_SLOTS:
         for (int r = 0; r < 2; ++r)
             achou = achou || TextoNaTela::lidoDaDica(m.index(r, 6).data(Qt::ToolTipRole).toString()) == kLinhas;
         QVERIFY(achou);
+    }
+
+    // A dica que o programa mostra numa célula cortada: o texto da célula como foi digitado, e a dica dela
+    void celulaCortada()
+    {
+        TextoCortado filtro;
+        qApp->installEventFilter(&filtro);
+        const auto solta = qScopeGuard([&filtro] { qApp->removeEventFilter(&filtro); });
+        QTableView tabela;
+        QStandardItemModel modelo(2, 1);
+        const QString longo = kDado + QStringLiteral(" e um texto bem comprido que não cabe de jeito nenhum na coluna");
+        modelo.setItem(0, 0, new QStandardItem(longo));
+        auto *comDica = new QStandardItem(longo);
+        comDica->setToolTip(TextoPuro::dica(kLinhas));
+        modelo.setItem(1, 0, comDica);
+        tabela.setModel(&modelo);
+        tabela.setColumnWidth(0, 80);
+        tabela.resize(200, 200);
+        tabela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabela));
+        const auto lerDica = [&tabela](int linha) {
+            const QRect r = tabela.visualRect(tabela.model()->index(linha, 0));
+            QHelpEvent e(QEvent::ToolTip, r.center(), tabela.viewport()->mapToGlobal(r.center()));
+            QApplication::sendEvent(tabela.viewport(), &e);
+            const QString texto = QToolTip::isVisible() ? TextoNaTela::lidoDaDica(QToolTip::text()) : QString();
+            QToolTip::hideText();
+            return texto;
+        };
+        QCOMPARE(lerDica(0), longo);
+        QCOMPARE(lerDica(1), longo + QStringLiteral("\n\n") + kLinhas);
     }
 
     // "Abrir no site" da sugestão só leva ao navegador um endereço http ou https
