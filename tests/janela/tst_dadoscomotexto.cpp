@@ -13,6 +13,7 @@
 #include "banco/SyncLocal.h"
 #include "chamados/ChamadoFicha.h"
 #include "chamados/Chamados.h"
+#include "chamados/ChamadosTela.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "comuns/CampoValor.h"
 #include "comuns/FichaDialog.h"
@@ -268,6 +269,28 @@ private Q_SLOTS:
         QCOMPARE(conferir.titulo, QStringLiteral("Conferir antes de concluir"));
         LEU(conferir, QStringLiteral("): ") + kDado + QStringLiteral("\")."));
         QCOMPARE(Chamados::carregar(c.id).situacao, QStringLiteral("aberto"));
+    }
+
+    // O nome da pessoa em "... não tem e-mail no cadastro", ao dar o acesso ao portal
+    void portalSemEmail()
+    {
+        TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QStringLiteral("tok"); }, {});
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, email) VALUES (3, ?, '')"), {kDado}));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (10, 'casa', 'Casa 10')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (10, 3, 100)")));
+        CaixaLida lida;
+        bool abriu = false;
+        Interacao::quandoModal(QStringLiteral("Acesso ao portal"), [&](QWidget *d) {
+            abriu = true;
+            SEM_DEFORMADOS(d, kMarca, kDado);
+            responderCaixa(QStringLiteral("OK"), &lida);
+            clicar(bt(d, QStringLiteral("Dar o acesso")));
+            Interacao::esperar([&] { return lida.apareceu; });
+            clicar(bt(d, QStringLiteral("Fechar")));
+        });
+        ChamadosTela::darAcessoAoPortal(nullptr, 3, 0, false);
+        QVERIFY(abriu);
+        LEU(lida, kDado + QStringLiteral(" não tem e-mail no cadastro (Pessoas)."));
     }
 
     // O login na pergunta de desativar
