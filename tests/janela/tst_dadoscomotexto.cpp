@@ -23,6 +23,9 @@
 #include "crm/CrmFicha.h"
 #include "documentos/DocumentosView.h"
 #include "financeiro/ContasPagarView.h"
+#include "financeiro/Repasses.h"
+#include "financeiro/RepassesView.h"
+#include "imoveis/Imoveis.h"
 #include "imoveis/ImoveisView.h"
 #include "janela/FiltrosAplicacao.h"
 #include "janela/VizinhosDaNota.h"
@@ -148,6 +151,64 @@ private Q_SLOTS:
         responderCaixa(QStringLiteral("No"), &lida);
         clicar(tela.findChild<QPushButton *>(QStringLiteral("excluir")));
         LEU(lida, QStringLiteral("Apagar a conta \"") + kDado + QStringLiteral("\"?"));
+    }
+
+    // Os nomes do proprietário e do imóvel e o texto do desconto nas dicas do repasse, na pergunta das partes que
+    // não somam 100% e na de excluir o desconto
+    void repasse()
+    {
+        const QDate hoje = QDate::currentDate();
+        const QDate primeiro(hoje.year(), hoje.month(), 1);
+        const QDate mesDaTela = hoje.day() <= 15 ? primeiro.addMonths(-1) : primeiro;
+        const QString mes = mesDaTela.toString(QStringLiteral("yyyy-MM"));
+        const QString desconto = QStringLiteral("<i>Conserto</i> do <img src=x> chuveiro");
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (1, ?), (3, 'Carla Dias')"), {kDado}));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, identificacao) VALUES (10, ?)"), {kDado}));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, taxa_adm_pct) VALUES (1, 10, 10)")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (1, 3, 'locatario')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (10, 1, 60)")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, tipo, descricao, valor, "
+                                                "situacao, pago_em, valor_pago, repassar) VALUES (101, ?, 3, 1, 'aluguel', '', '600.00', "
+                                                "'pago', ?, '600.00', 1)"),
+                                 {mes, mesDaTela.addDays(4).toString(QStringLiteral("yyyy-MM-dd"))}));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO repasse_descontos (id, competencia, id_contrato, descricao, valor, tipo) "
+                                                "VALUES (201, ?, 1, ?, '150.00', 'conserto')"),
+                                 {mes, desconto}));
+        QVERIFY(!Repasses::doMes(mes).isEmpty());
+        RepassesView tela;
+        tela.resize(1200, 700);
+        tela.show();
+        QApplication::processEvents();
+        auto *t = tela.findChild<QTableWidget *>(QStringLiteral("tabela"));
+        QCOMPARE(t->rowCount(), 1);
+        SEM_DEFORMADOS(&tela, kMarca, kDado);
+        SEM_DEFORMADOS(&tela, QStringLiteral("chuveiro"), desconto);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(0, 1)).center());
+        QApplication::processEvents();
+
+        CaixaLida partes;
+        responderCaixa(QStringLiteral("No"), &partes);
+        clicar(tela.findChild<QPushButton *>(QStringLiteral("repassar")));
+        QVERIFY(Interacao::esperar([&] { return partes.apareceu; }));
+        LEU(partes, QStringLiteral("As partes dos proprietários de ") + Imoveis::descricao(10));
+        LEU(partes, kDado + QStringLiteral(" fica com 60,00%"));
+
+        CaixaLida excluir;
+        bool abriu = false;
+        Interacao::quandoModal(QStringLiteral("Descontos do repasse"), [&](QWidget *w) {
+            abriu = true;
+            SEM_DEFORMADOS(w, kMarca, kDado);
+            SEM_DEFORMADOS(w, QStringLiteral("chuveiro"), desconto);
+            auto *lista = w->findChild<QTableWidget *>(QStringLiteral("lista"));
+            lista->selectRow(0);
+            responderCaixa(QStringLiteral("No"), &excluir);
+            clicar(bt(w, QStringLiteral("Excluir")));
+            Interacao::esperar([&] { return excluir.apareceu; });
+            static_cast<QDialog *>(w)->reject();
+        });
+        clicar(tela.findChild<QPushButton *>(QStringLiteral("descontos")));
+        QVERIFY(abriu);
+        LEU(excluir, QStringLiteral("Excluir o desconto \"") + desconto + QStringLiteral("\"?"));
     }
 
     // O nome do loteamento em "Limpar tudo"
