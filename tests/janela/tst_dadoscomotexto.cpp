@@ -44,9 +44,12 @@
 #include "usuarios/Usuarios.h"
 #include "usuarios/UsuariosAba.h"
 #include "vistorias/VistoriaDialog.h"
+#include "vistorias/Vistorias.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDoubleSpinBox>
@@ -61,6 +64,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -197,6 +201,7 @@ private Q_SLOTS:
         bool abriu = false;
         Interacao::quandoModal(QStringLiteral("Descontos do repasse"), [&](QWidget *w) {
             abriu = true;
+            const auto fecha = qScopeGuard([w] { static_cast<QDialog *>(w)->reject(); });
             SEM_DEFORMADOS(w, kMarca, kDado);
             SEM_DEFORMADOS(w, QStringLiteral("chuveiro"), desconto);
             auto *lista = w->findChild<QTableWidget *>(QStringLiteral("lista"));
@@ -204,7 +209,6 @@ private Q_SLOTS:
             responderCaixa(QStringLiteral("No"), &excluir);
             clicar(bt(w, QStringLiteral("Excluir")));
             Interacao::esperar([&] { return excluir.apareceu; });
-            static_cast<QDialog *>(w)->reject();
         });
         clicar(tela.findChild<QPushButton *>(QStringLiteral("descontos")));
         QVERIFY(abriu);
@@ -343,11 +347,11 @@ private Q_SLOTS:
         bool abriu = false;
         Interacao::quandoModal(QStringLiteral("Acesso ao portal"), [&](QWidget *d) {
             abriu = true;
+            const auto fecha = qScopeGuard([d] { static_cast<QDialog *>(d)->reject(); });
             SEM_DEFORMADOS(d, kMarca, kDado);
             responderCaixa(QStringLiteral("OK"), &lida);
             clicar(bt(d, QStringLiteral("Dar o acesso")));
             Interacao::esperar([&] { return lida.apareceu; });
-            clicar(bt(d, QStringLiteral("Fechar")));
         });
         ChamadosTela::darAcessoAoPortal(nullptr, 3, 0, false);
         QVERIFY(abriu);
@@ -399,6 +403,7 @@ private Q_SLOTS:
         bool abriu = false;
         Interacao::quandoModal(QStringLiteral("Lixeira"), [&](QWidget *d) {
             abriu = true;
+            const auto fecha = qScopeGuard([d] { static_cast<QDialog *>(d)->reject(); });
             SEM_DEFORMADOS(d, kMarca, kDado);
             d->findChild<QTableWidget *>()->selectRow(0);
             Interacao::quandoModal<QMessageBox>([&](QMessageBox *m) {
@@ -409,7 +414,6 @@ private Q_SLOTS:
             });
             clicar(bt(d, QStringLiteral("Restaurar")));
             QVERIFY(Interacao::esperar([&] { return voltou.apareceu; }));
-            clicar(bt(d, QStringLiteral("Fechar")));
         });
         mostrarAtividades(nullptr, QStringLiteral("Lixeira"), QStringLiteral("%1"), [] { return Atividades::lixeira(100); }, true);
         QVERIFY(abriu);
@@ -626,6 +630,42 @@ private Q_SLOTS:
         clicar(bt(&e, QStringLiteral("Tirar")));
         LEU(lida, QStringLiteral("Tirar o cômodo \"") + kDado + QStringLiteral("\""));
         e.reject();
+    }
+
+    // O nome do cômodo (vindo do celular) na tela "Entrada × Saída" e na informação de trocar a foto
+    void vistoriaComparacao()
+    {
+        QTemporaryDir pasta;
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (5, 'casa', 'Casa 1')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, inicio, fim, prazo_meses, valor_aluguel) "
+                                                "VALUES (3, 5, '2024-01-01', '2024-12-31', 12, 1000)")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO vistorias (id, id_contrato, tipo, data, id_base, concluida, criado_em) "
+                                                "VALUES (10, 3, 'entrada', '2024-01-10', 0, 0, '2024-01-01 10:00:00'), "
+                                                "(11, 3, 'saida', '2024-01-10', 10, 0, '2024-01-01 10:00:00')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_comodos (id, id_vistoria, ordem, nome) VALUES (101, 10, 1, ?), "
+                                                "(111, 11, 1, 'Copa')"),
+                                 {kDado}));
+        QImage imagem(640, 480, QImage::Format_RGB32);
+        imagem.fill(QColor(Qt::darkCyan));
+        const QString arquivo = pasta.filePath(QStringLiteral("sala.png"));
+        QVERIFY(imagem.save(arquivo, "PNG"));
+        QString erro;
+        QVERIFY2(!Vistorias::acrescentarFoto(10, 101, arquivo, &erro).isEmpty(), qPrintable(erro));
+        VistoriaDialog editor(nullptr, 11);
+        CaixaLida lida;
+        bool abriu = false;
+        Interacao::quandoModal(QStringLiteral("Entrada × Saída"), [&](QWidget *w) {
+            abriu = true;
+            const auto fecha = qScopeGuard([w] { static_cast<QDialog *>(w)->reject(); });
+            QApplication::processEvents();
+            SEM_DEFORMADOS(w, kMarca, kDado);
+            responderCaixa(QStringLiteral("OK"), &lida);
+            clicar(bt(w, QStringLiteral("Trocar a foto da saída...")));
+            Interacao::esperar([&] { return lida.apareceu; });
+        });
+        editor.abrirComparacao();
+        QVERIFY(abriu);
+        LEU(lida, QStringLiteral("Na saída não há um cômodo chamado \"") + kDado + QStringLiteral("\"."));
     }
 
     // A mensagem do servidor e o nome do proprietário nas dicas da tabela das notas
