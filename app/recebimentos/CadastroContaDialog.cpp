@@ -114,7 +114,9 @@ void CadastroContaDialog::montar(bool soCodigo)
     m_portal = new QLabel(m_dados);
     m_portal->setObjectName(QStringLiteral("portal"));
     m_portal->setTextFormat(Qt::RichText);
-    m_portal->setOpenExternalLinks(true);
+    // O endereço vem da lista de bancos do servidor: o clique passa pela conferência (só http e https)
+    m_portal->setOpenExternalLinks(false);
+    connect(m_portal, &QLabel::linkActivated, this, [](const QString &link) { TextoPuro::abrirEndereco(link); });
     m_portal->setWordWrap(true);
     m_formDados->addRow(m_portal);
     m_formDados->setRowVisible(m_portal, false);
