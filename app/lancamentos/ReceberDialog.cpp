@@ -167,6 +167,10 @@ bool ReceberDialog::desfazer(QWidget *tela, int idLancamento)
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return false;
-    Recebimento::desfazer(idLancamento);
+    QString erro;
+    if (!Recebimento::desfazer(idLancamento, &erro)) {
+        TextoPuro::avisar(tela, QStringLiteral("Desfazer o recebimento"), erro);
+        return false;
+    }
     return true;
 }
