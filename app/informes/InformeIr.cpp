@@ -361,7 +361,7 @@ void InformeIr::emitir(QWidget *pai, const Resumo &resumo, int ano, bool proprie
     // vê), e a cópia guardada em Documentos vai com ele
     QString recusa;
     if (!Usuarios::exigirNivel(QStringLiteral("informe_ir"), 1, &recusa)) {
-        QMessageBox::warning(pai, titulo, recusa);
+        TextoPuro::avisar(pai, titulo, recusa);
         return;
     }
     const QByteArray pdf = ModelosDocumento::gerarPdf(html(resumo, ano, proprietario));

@@ -470,7 +470,7 @@ void ModelosDocumentoDialog::excluir()
         return;
     QString erro;
     if (!ArquivoDeModelos::excluir(m_idAtual, &erro)) {
-        QMessageBox::warning(this, QStringLiteral("Excluir modelo"), erro);
+        OndrelTexto::avisar(this, QStringLiteral("Excluir modelo"), erro);
         return;
     }
     m_alterado = false;
