@@ -174,13 +174,13 @@ void AnunciosView::configurarVitrine()
             return;
         }
         if (!Anuncios::salvarLogotipo(ModelosDocumento::imagemEmbutida(imagem), &erro))
-            avisar(&dlg, QStringLiteral("Logotipo"), erro);
+            TextoPuro::avisar(&dlg, QStringLiteral("Logotipo"), erro);
         mostrarLogo();
     });
     connect(tirarLogo, &QPushButton::clicked, &dlg, [&dlg, mostrarLogo]() {
         QString erro;
         if (!Anuncios::salvarLogotipo(QString(), &erro))
-            avisar(&dlg, QStringLiteral("Logotipo"), erro);
+            TextoPuro::avisar(&dlg, QStringLiteral("Logotipo"), erro);
         mostrarLogo();
     });
     connect(botoes, &QDialogButtonBox::accepted, &dlg, [&dlg, dominio]() {
@@ -212,7 +212,7 @@ void AnunciosView::configurarVitrine()
     v.modelo = codigoModelo;
     QString erro;
     if (!Anuncios::salvarVitrine(v, &erro)) {
-        avisar(this, QStringLiteral("Vitrine"), QStringLiteral("A vitrine não foi gravada:\n\n") + erro);
+        TextoPuro::avisar(this, QStringLiteral("Vitrine"), QStringLiteral("A vitrine não foi gravada:\n\n") + erro);
         return;
     }
     atualizarVitrine();
