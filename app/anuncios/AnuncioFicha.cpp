@@ -1,6 +1,7 @@
 #include "anuncios/AnuncioFicha.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
@@ -54,7 +55,7 @@ void escolherPorDado(QComboBox *c, const QString &codigo)
 
 void porCentavos(CampoValor *campo, double valor)
 {
-    const qint64 centavos = qint64(std::max(valor, 0.0) * 100 + 0.5);
+    const qint64 centavos = Dinheiro::centavos(std::max(valor, 0.0));
     const qint64 antes = campo->centavos();
     campo->definirCentavos(centavos);
     if (centavos != antes)

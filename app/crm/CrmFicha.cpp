@@ -2,6 +2,7 @@
 
 #include "comum/usuarios/OndrelUsuarios.h"
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
@@ -76,7 +77,7 @@ QTableWidget *novaTabela(const QStringList &cabecalhos, QAbstractItemView::Selec
     return t;
 }
 
-qint64 centavos(double reais) { return reais > 0 ? qint64(std::floor(reais * 100 + 0.5)) : 0; }
+qint64 centavos(double reais) { return reais > 0 ? Dinheiro::centavos(reais) : 0; }
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "financeiro/ContasPagarView.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "comuns/TextoPuro.h"
 #include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
@@ -100,7 +101,7 @@ void editarRecorrente(QWidget *dono, QList<ContasPagar::Recorrente> &lista, QTab
 
     auto *valor = new CampoValor(&editor);
     valor->setObjectName(QStringLiteral("valor"));
-    valor->definirCentavos(qint64(std::max(r.valor, 0.0) * 100 + 0.5));
+    valor->definirCentavos(Dinheiro::centavos(std::max(r.valor, 0.0)));
     form->addRow(QStringLiteral("Valor:"), valor);
 
     // A faixa do campo é a regra: não há como digitar 0, 29 ou 32
@@ -282,12 +283,18 @@ void ContasPagarView::repassesDoMes()
     ContasPagar::salvarDiaDoRepasse(dia->value(), &erro);
     const QString competencia = mes->currentData().toString();
     const int n = ContasPagar::gerarDosRepasses(competencia, &erro);
+    // Uma conta que o banco recusou não é "nenhuma conta nova": o que falhou vai junto do que foi criado
     if (n < 0)
         TextoPuro::avisar(this, titulo, erro);
+    else if (!erro.isEmpty() && n == 0)
+        TextoPuro::avisar(this, titulo, QStringLiteral("Não foi possível criar as contas dos repasses:\n") + erro);
+    else if (!erro.isEmpty())
+        TextoPuro::avisar(this, titulo,
+                          QStringLiteral("%1 conta(s) de repasse criada(s), mas não todas:\n").arg(n) + erro);
     else if (n == 0)
         TextoPuro::informar(this, titulo,
-                                 QStringLiteral("Nenhuma conta nova: os repasses desse mês já têm conta, já foram feitos ou não "
-                                                "há o que repassar."));
+                            QStringLiteral("Nenhuma conta nova: os repasses desse mês já têm conta, já foram feitos ou não "
+                                           "há o que repassar."));
     else
         TextoPuro::informar(this, titulo, QStringLiteral("✅ %1 conta(s) de repasse criada(s).").arg(n));
 
