@@ -133,7 +133,7 @@ bool BackupNuvemDialog::podeAlterar()
 {
     if (m_semNivel.isEmpty())
         return true;
-    QMessageBox::warning(this, kTitulo, m_semNivel);
+    TextoPuro::avisar(this, kTitulo, m_semNivel);
     return false;
 }
 
@@ -221,7 +221,7 @@ void BackupNuvemDialog::ativar()
         eu->pararDeEsperar();
         eu->liberar(eu->m_ativar);
         if (!ok) {
-            QMessageBox::warning(eu, kTitulo, QStringLiteral("Não foi possível ativar:\n") + erro);
+            TextoPuro::avisar(eu, kTitulo, QStringLiteral("Não foi possível ativar:\n") + erro);
             if (eu)
                 eu->atualizarTela();
             return;
@@ -308,7 +308,7 @@ void BackupNuvemDialog::restaurarSelecionada()
     if (!podeAlterar())
         return;
 
-    if (QMessageBox::question(this, kTituloRestaurar,
+    if (TextoPuro::perguntar(this, kTituloRestaurar,
                               QStringLiteral("Restaurar esta versão?\n\n") + texto
                                   + QStringLiteral("\n\nTudo o que foi feito depois dela será substituído por ela. O "
                                                    "banco atual fica guardado na pasta db-backup, e o sistema será "
@@ -364,7 +364,7 @@ void BackupNuvemDialog::restaurarSelecionada()
                             eu->terminarRestauracao(pronto ? QString() : erroPreparo);
                             if (!pronto || !eu)
                                 return;
-                            QMessageBox::information(eu, kTituloRestaurar,
+                            TextoPuro::informar(eu, kTituloRestaurar,
                                                      QStringLiteral("Backup pronto para restaurar. O sistema vai reiniciar agora."));
                             BackupNuvem::reiniciarSistema();
                         });
@@ -379,5 +379,5 @@ void BackupNuvemDialog::terminarRestauracao(const QString &erro)
     liberar(m_restaurar);
     m_restaurar->setText(kRestaurar);
     if (!erro.isEmpty())
-        QMessageBox::warning(this, kTituloRestaurar, erro);
+        TextoPuro::avisar(this, kTituloRestaurar, erro);
 }

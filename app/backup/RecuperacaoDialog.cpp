@@ -141,26 +141,26 @@ void RecuperacaoDialog::ocupado(bool sim, const QString &texto)
     m_recuperar->setEnabled(!sim && m_token.isEmpty());
     m_restaurar->setEnabled(!sim);
     m_situacao->setStyleSheet(QString());
-    m_situacao->setText(texto);
+    TextoPuro::rotulo(m_situacao, texto);
 }
 
 void RecuperacaoDialog::mostrarErro(const QString &erro)
 {
     ocupado(false, QString());
     m_situacao->setStyleSheet(QStringLiteral("color: #C0392B;"));
-    m_situacao->setText(erro);
+    TextoPuro::rotulo(m_situacao, erro);
 }
 
 void RecuperacaoDialog::recuperar()
 {
     const QString id = idSistema();
     if (id.size() != 12) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("O ID Sistema tem 12 letras ou números."));
+        TextoPuro::avisar(this, windowTitle(), QStringLiteral("O ID Sistema tem 12 letras ou números."));
         m_id->setFocus();
         return;
     }
     if (m_segredo->text().isEmpty()) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Informe a senha de backup ou a chave de recuperação."));
+        TextoPuro::avisar(this, windowTitle(), QStringLiteral("Informe a senha de backup ou a chave de recuperação."));
         m_segredo->setFocus();
         return;
     }
@@ -280,7 +280,7 @@ void RecuperacaoDialog::restaurarEscolhida()
                                 eu->mostrarErro(erroPreparo);
                                 return;
                             }
-                            QMessageBox::information(
+                            TextoPuro::informar(
                                 eu, eu->windowTitle(),
                                 QStringLiteral("Backup pronto para restaurar. O sistema vai reiniciar agora.\n\nPara entrar "
                                                "depois, use o login e a senha do sistema do tarvelo (os mesmos que eram "

@@ -146,7 +146,7 @@ void MainWindow::abrirTela(const QString &nome)
         return;
     }
     if (!acessoPermitido(nome)) {
-        QMessageBox::information(
+        TextoPuro::informar(
             this, nome, QStringLiteral("O seu usuário não tem acesso a esta parte do tarvelo. Fale com o administrador."));
         marcarMenu(m_nomeTelaAtual);
         return;

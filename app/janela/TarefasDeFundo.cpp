@@ -6,6 +6,7 @@
 #include "avisos/Avisos.h"
 #include "avisos/AvisosView.h"
 #include "backup/BackupNuvem.h"
+#include "comuns/TextoPuro.h"
 #include "recebimentos/RecebimentosSync.h"
 #include "rede/PedidoEntrada.h"
 #include "rede/SyncRede.h"
@@ -146,6 +147,7 @@ QString MainWindow::textoBaixasFeitas(int quantidade, bool algumaDeTeste, const 
 void MainWindow::mostrarAviso(int icone, const QString &titulo, const QString &texto, bool modalNaJanela)
 {
     auto *caixa = new QMessageBox(QMessageBox::Icon(icone), titulo, texto, QMessageBox::Ok, this);
+    TextoPuro::prepararCaixa(caixa);
     caixa->setAttribute(Qt::WA_DeleteOnClose);
     if (modalNaJanela) {
         caixa->open();

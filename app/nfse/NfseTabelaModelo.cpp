@@ -1,5 +1,7 @@
 #include "nfse/NfseTabelaModelo.h"
 
+#include "comuns/TextoPuro.h"
+
 #include <QColor>
 #include <QLocale>
 
@@ -119,15 +121,16 @@ QVariant NfseTabelaModelo::data(const QModelIndex &indice, int papel) const
         if (coluna == Marca)
             return l.situacao == QLatin1String("emitida")
                        ? QStringLiteral("Já emitida")
-                       : (!m_problemas.at(r).isEmpty() ? m_problemas.at(r) : QStringLiteral("Marque para emitir"));
+                       : (!m_problemas.at(r).isEmpty() ? TextoPuro::dica(m_problemas.at(r))
+                                                       : QStringLiteral("Marque para emitir"));
         if (coluna == Situacao)
-            return m_situacoes.at(r).dica;
+            return TextoPuro::dica(m_situacoes.at(r).dica);
         // O texto inteiro de quem a célula corta: as cobranças uma por linha, para conferir antes de emitir
         if (coluna == Cobrancas) {
-            return textosDasCobrancas(l).join(u'\n');
+            return TextoPuro::dica(textosDasCobrancas(l).join(u'\n'));
         }
         if (coluna == Unidade || coluna == QuemPaga)
-            return texto(r, coluna);
+            return TextoPuro::dica(texto(r, coluna));
         return {};
     case Qt::ForegroundRole:
         if (coluna == Situacao && m_situacoes.at(r).frente.style() != Qt::NoBrush)

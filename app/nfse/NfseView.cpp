@@ -492,7 +492,7 @@ bool NfseView::podeSair()
 {
     if (!m_emissor)
         return true;
-    QMessageBox::information(this, kTitulo,
+    TextoPuro::informar(this, kTitulo,
                              QStringLiteral("As notas ainda estão sendo enviadas à Sefin. Espere terminar antes de sair desta tela."));
     return false;
 }
@@ -502,7 +502,7 @@ bool NfseView::deixarOperar(int nivelMinimo)
     QString erro;
     if (Usuarios::exigirNivel(kModulo, nivelMinimo, &erro))
         return true;
-    QMessageBox::information(this, kTitulo, erro);
+    TextoPuro::informar(this, kTitulo, erro);
     return false;
 }
 
@@ -513,7 +513,7 @@ void NfseView::emitir()
     if (m_emissor || !deixarOperar(2))
         return;
     if (!SyncRede::tarefaDesteComputador()) {
-        QMessageBox::information(this, kTitulo, SyncRede::textoSoResponsavel(QStringLiteral("Emitir a nota fiscal")));
+        TextoPuro::informar(this, kTitulo, SyncRede::textoSoResponsavel(QStringLiteral("Emitir a nota fiscal")));
         return;
     }
     const QList<int> chaves = cotasMarcadas();
@@ -521,14 +521,14 @@ void NfseView::emitir()
         return;
     const Nfse::Config config = Nfse::config(idGrupo());
     if (config.cod_municipio.size() != 7) {
-        QMessageBox::information(this, kTitulo, QStringLiteral("Falta o código IBGE do município em \"Configurar a nota\"."));
+        TextoPuro::informar(this, kTitulo, QStringLiteral("Falta o código IBGE do município em \"Configurar a nota\"."));
         return;
     }
     double total = 0;
     for (int r = 0; r < m_modelo->rowCount(); ++r)
         if (chaves.contains(NfseTabelaModelo::chave(m_modelo->linha(r))))
             total += m_modelo->linha(r).total;
-    const auto resposta = QMessageBox::question(
+    const auto resposta = TextoPuro::perguntar(
         this, QStringLiteral("Conferir antes de emitir"),
         QStringLiteral("Notas de: %1\nMês: %2\nAmbiente: %3\n\n%4, total %5.\n\nEmitir agora?")
             .arg(m_grupo->currentText(), m_mes->currentText(), Nfse::nomeDoAmbiente(config.ambiente),
@@ -553,12 +553,12 @@ void NfseView::terminouEmissao(int emitidas, int comProblema)
     m_emissor = nullptr;
     carregar();
     if (comProblema > 0)
-        QMessageBox::warning(this, kTitulo,
+        TextoPuro::avisar(this, kTitulo,
                              contagem(emitidas, QStringLiteral("nota emitida"), QStringLiteral("notas emitidas"))
                                  + QStringLiteral("; ") + QStringLiteral("%1 com problema").arg(comProblema)
                                  + QStringLiteral(". Passe o mouse na situação de cada linha para ver o motivo."));
     else
-        QMessageBox::information(this, kTitulo,
+        TextoPuro::informar(this, kTitulo,
                                  QStringLiteral("✅ ")
                                      + contagem(emitidas, QStringLiteral("nota emitida."), QStringLiteral("notas emitidas.")));
 }
@@ -645,12 +645,12 @@ void NfseView::cancelar()
             return;
         tela->carregar();
         if (cancelada && Nfse::temCancelamentoPorGravar(nota)) {
-            QMessageBox::warning(tela, QStringLiteral("Cancelamento"), mensagem);
+            TextoPuro::avisar(tela, QStringLiteral("Cancelamento"), mensagem);
             tela->oferecerGravarCancelamento(nota);
         } else if (cancelada) {
-            QMessageBox::information(tela, QStringLiteral("Cancelamento"), QStringLiteral("✅ ") + mensagem);
+            TextoPuro::informar(tela, QStringLiteral("Cancelamento"), QStringLiteral("✅ ") + mensagem);
         } else {
-            QMessageBox::warning(tela, QStringLiteral("Cancelamento"), mensagem);
+            TextoPuro::avisar(tela, QStringLiteral("Cancelamento"), mensagem);
         }
     });
 }
@@ -658,7 +658,7 @@ void NfseView::cancelar()
 void NfseView::oferecerGravarCancelamento(int nota)
 {
     while (Nfse::temCancelamentoPorGravar(nota)) {
-        const auto resposta = QMessageBox::question(
+        const auto resposta = TextoPuro::perguntar(
             this, QStringLiteral("Gravar o cancelamento"),
             QStringLiteral("A Sefin já cancelou esta nota, mas o cancelamento ainda não está gravado neste computador.\n\n"
                            "Gravar agora?"),
@@ -668,10 +668,10 @@ void NfseView::oferecerGravarCancelamento(int nota)
         QString erro;
         if (Nfse::gravarCancelamentoDeNovo(nota, &erro)) {
             carregar();
-            QMessageBox::information(this, QStringLiteral("Cancelamento"), QStringLiteral("✅ O cancelamento está gravado."));
+            TextoPuro::informar(this, QStringLiteral("Cancelamento"), QStringLiteral("✅ O cancelamento está gravado."));
             return;
         }
-        QMessageBox::warning(this, QStringLiteral("Gravar o cancelamento"),
+        TextoPuro::avisar(this, QStringLiteral("Gravar o cancelamento"),
                              QStringLiteral("Não foi possível gravar o cancelamento:\n") + erro);
     }
 }
@@ -698,7 +698,7 @@ std::shared_ptr<NfseCore::Certificado> NfseView::certificado()
         largarCertificado();
     }
     if (config.certificado_arquivo.isEmpty()) {
-        QMessageBox::information(this, kTitulo,
+        TextoPuro::informar(this, kTitulo,
                                  QStringLiteral("Escolha antes o certificado A1 ") + deQuem()
                                      + QStringLiteral(" em \"Configurar a nota\"."));
         return {};
@@ -711,6 +711,7 @@ std::shared_ptr<NfseCore::Certificado> NfseView::certificado()
     pedido.setLabelText(QStringLiteral("Senha do certificado (") + QFileInfo(config.certificado_arquivo).fileName()
                         + QStringLiteral(").\nEla não fica gravada: é pedida de novo ao reabrir esta tela."));
     pedido.setTextValue(QString());
+    TextoPuro::prepararDialogo(&pedido);
     const bool aceito = pedido.exec() == QDialog::Accepted;
     QString senha = pedido.textValue();
     pedido.setTextValue(QString());
@@ -722,17 +723,17 @@ std::shared_ptr<NfseCore::Certificado> NfseView::certificado()
     std::shared_ptr<NfseCore::Certificado> novo = Nfse::abrirCertificado(config.certificado_arquivo, senha, &erro);
     senha.fill(QChar(u'\0'));
     if (!novo) {
-        QMessageBox::warning(this, QStringLiteral("Certificado"), erro);
+        TextoPuro::avisar(this, QStringLiteral("Certificado"), erro);
         return {};
     }
     const QString problema = Nfse::conferirCertificado(*novo, id);
     if (!problema.isEmpty()) {
         if (producao) {
             novo->apagarChave();
-            QMessageBox::warning(this, QStringLiteral("Certificado"), problema);
+            TextoPuro::avisar(this, QStringLiteral("Certificado"), problema);
             return {};
         }
-        const auto resposta = QMessageBox::question(
+        const auto resposta = TextoPuro::perguntar(
             this, QStringLiteral("Certificado de outra empresa (teste)"),
             problema
                 + QStringLiteral("\n\nNo ambiente de TESTE (as notas não valem) dá para usar este certificado assim mesmo: "
