@@ -75,6 +75,9 @@ public:
 signals:
     void mudou();
 
+protected:
+    void showEvent(QShowEvent *evento) override;
+
 private:
     void montarTela();
     QWidget *montarAbaContrato();
@@ -115,6 +118,7 @@ private:
     bool m_editando = false;
     bool m_ativo = true;
     bool m_comoFicha = false;
+    bool m_listaMontada = false;
     bool m_intermediacaoSegueAluguel = false;
     // O mês do reajuste guardado é 0 (o mês do início): a ficha mostra o mês do início, acompanha a data e
     // grava 0 de volta enquanto o usuário não escolhe outro mês

@@ -306,7 +306,8 @@ void ReajustesDialog::recalcular()
         QStringList partes;
         for (auto it = periodos.cbegin(); it != periodos.cend(); ++it)
             partes << it.key() + QStringLiteral(": ") + it.value();
-        texto += QStringLiteral("Do Banco Central (acumulado de ") + partes.join(QStringLiteral(" · ")) + QStringLiteral(").");
+        texto += QStringLiteral("Do Banco Central (acumulado de ") + TextoPuro::escapar(partes.join(QStringLiteral(" · ")))
+                 + QStringLiteral(").");
     }
     rotuloSituacao->setText(texto);
 

@@ -312,7 +312,7 @@ void DialogoDaRescisao::atualizarResumo()
 void DialogoDaRescisao::soEncerrar()
 {
     const QDate data = m_saida->date();
-    const auto resposta = QMessageBox::question(
+    const auto resposta = TextoPuro::perguntar(
         this, QStringLiteral("Só encerrar"),
         QStringLiteral("Encerrar o contrato em ") + Rescisao::dataCurta(data)
             + QStringLiteral(" sem lançar nenhum acerto?\n\nAs cobranças já lançadas ficam como estão."),
@@ -333,10 +333,10 @@ void DialogoDaRescisao::aplicarAcerto()
     atualizarResumo();
     const QString recusa = Rescisao::conferirItens(m_acerto);
     if (!recusa.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Rescisão"), recusa);
+        TextoPuro::informar(this, QStringLiteral("Rescisão"), recusa);
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("Encerrar com o acerto"), Rescisao::confirmacao(m_acerto),
+    if (TextoPuro::perguntar(this, QStringLiteral("Encerrar com o acerto"), Rescisao::confirmacao(m_acerto),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
@@ -463,7 +463,7 @@ bool Rescisao::emitirTermo(QWidget *pai, const Acerto &a)
 {
     const QByteArray pdf = ModelosDocumento::gerarPdf(termoHtml(a));
     if (pdf.isEmpty()) {
-        QMessageBox::warning(pai, QStringLiteral("Rescisão"), QStringLiteral("Não foi possível gerar o PDF do termo."));
+        TextoPuro::avisar(pai, QStringLiteral("Rescisão"), QStringLiteral("Não foi possível gerar o PDF do termo."));
         return false;
     }
     const QString nome = nomeDoTermo(a);
@@ -475,7 +475,7 @@ bool Rescisao::emitirTermo(QWidget *pai, const Acerto &a)
             break;
         }
         // O acerto já está gravado: o termo que não entrou em Documentos pode ser tentado de novo
-        const auto resposta = QMessageBox::question(
+        const auto resposta = TextoPuro::perguntar(
             pai, QStringLiteral("Rescisão"),
             QStringLiteral("O acerto foi gravado, mas o termo não foi guardado em Documentos:\n") + erro
                 + QStringLiteral("\n\nTentar guardar de novo? (Não: o termo só é aberto, para salvar ou imprimir.)"),
@@ -486,10 +486,10 @@ bool Rescisao::emitirTermo(QWidget *pai, const Acerto &a)
     QString erroAbrir;
     if (!ModelosDocumento::abrirPdf(nome, pdf, &erroAbrir)) {
         if (guardado)
-            QMessageBox::warning(pai, QStringLiteral("Rescisão"),
+            TextoPuro::avisar(pai, QStringLiteral("Rescisão"),
                                  QStringLiteral("O termo foi guardado em Documentos, mas não abriu:\n") + erroAbrir);
         else
-            QMessageBox::warning(pai, QStringLiteral("Rescisão"),
+            TextoPuro::avisar(pai, QStringLiteral("Rescisão"),
                                  QStringLiteral("O termo não foi guardado em Documentos e também não abriu:\n") + erroAbrir);
     }
     return guardado;

@@ -1,9 +1,8 @@
 #include "informes/InformeIrView.h"
 
-#include "comuns/TextoPuro.h"
-
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "informes/Dimob.h"
 
 #include <QColor>
