@@ -4,6 +4,7 @@
 #include "chamados/ChamadosTela.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "rede/SyncRede.h"
 #include "usuarios/PermissoesTela.h"
 
@@ -256,10 +257,7 @@ void ChamadosView::buscarDoPortal(bool pedidaPeloUsuario)
         guarda->carregar();
         if (!pedidaPeloUsuario && novos <= 0)
             return;
-        if (ok)
-            QMessageBox::information(guarda, QStringLiteral("Portal"), mensagem, QMessageBox::Ok);
-        else
-            QMessageBox::warning(guarda, QStringLiteral("Portal"), mensagem, QMessageBox::Ok);
+        TextoPuro::resultado(guarda, ok, QStringLiteral("Portal"), mensagem);
     });
 }
 
