@@ -2,6 +2,7 @@
 
 #include "vistorias/VistoriaCampo.h"
 
+#include "comuns/TextoPuro.h"
 #include "usuarios/Usuarios.h"
 
 #include <QApplication>
@@ -363,20 +364,26 @@ void CelularDialog::encerrarCelular()
     VistoriaCampo::receber(id, [eu, editor, id](bool recebeu, const VistoriaCampo::Recebido &r, const QString &msg) {
         if (editor.existe() && editor.recarregar)
             editor.recarregar();
-        if (!recebeu && eu
-            && QMessageBox::question(eu, QStringLiteral("Celular"),
+        if (!recebeu) {
+            // O que não chegou o servidor apaga ao encerrar: só com o "sim" de alguém. Fechada a janela do
+            // celular, pergunta o editor; sem nenhum dos dois, o link fica aberto (nada se perde)
+            QWidget *pai = eu ? static_cast<QWidget *>(eu.data()) : editor.janela.data();
+            if (!pai)
+                return;
+            if (TextoPuro::perguntar(pai, QStringLiteral("Celular"),
                                      msg + QStringLiteral("\n\nEncerrar mesmo assim? O que não chegou se perde."),
                                      QMessageBox::Yes | QMessageBox::No)
-                   != QMessageBox::Yes)
-            return;
+                != QMessageBox::Yes)
+                return;
+        }
         const QString resumo = recebeu ? r.texto() + QStringLiteral("\n\n") : QString();
         VistoriaCampo::encerrar(id, [eu, editor, resumo](bool ok, const QString &erro) {
             if (editor.existe() && editor.mostrarSituacao)
                 editor.mostrarSituacao();
             if (!eu)
                 return;
-            QMessageBox::information(eu, QStringLiteral("Celular"),
-                                     resumo + (ok ? QStringLiteral("✅ O link do celular foi encerrado.") : erro));
+            TextoPuro::informar(eu, QStringLiteral("Celular"),
+                                resumo + (ok ? QStringLiteral("✅ O link do celular foi encerrado.") : erro));
             if (eu)
                 eu->atualizar();
         });
