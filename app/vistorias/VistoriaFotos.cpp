@@ -78,14 +78,17 @@ void VistoriasApoio::apagarArquivos(int idVistoria, const QStringList &fotos)
     }
 }
 
-bool Vistorias::removerFoto(int idVistoria, const QString &idFoto)
+bool Vistorias::removerFoto(int idVistoria, const QString &idFoto, QString *erro)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM vistoria_fotos WHERE id_vistoria = ? AND id = ?"));
     q.addBindValue(idVistoria);
     q.addBindValue(idFoto);
-    if (!q.exec())
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
         return false;
+    }
     VistoriasApoio::apagarArquivos(idVistoria, {idFoto});
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QRectF>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -158,7 +159,7 @@ QList<Par> Vistorias::pares(int idVistoria)
     return lista;
 }
 
-bool Vistorias::salvarPar(int idVistoria, const Par &par)
+bool Vistorias::salvarPar(int idVistoria, const Par &par, QString *erro)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO vistoria_pares (id_vistoria, foto_entrada, foto_saida, resultado, observacao, valor_reparo, "
@@ -172,17 +173,32 @@ bool Vistorias::salvarPar(int idVistoria, const Par &par)
     q.addBindValue(par.observacao.trimmed());
     q.addBindValue(VistoriasApoio::texto2(par.valorReparo));
     q.addBindValue(par.semelhanca);
-    return q.exec();
+    if (q.exec())
+        return true;
+    if (erro)
+        *erro = q.lastError().text();
+    return false;
 }
 
-bool Vistorias::ligarFotoAoPonto(int idVistoria, const QString &idFoto, const QString &idFotoBase)
+bool Vistorias::ligarFotoAoPonto(int idVistoria, const QString &idFoto, const QString &idFotoBase, QString *erro)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE vistoria_fotos SET id_foto_base = ? WHERE id_vistoria = ? AND id = ?"));
     q.addBindValue(idFotoBase.isNull() ? QString(QLatin1String("")) : idFotoBase);
     q.addBindValue(idVistoria);
     q.addBindValue(idFoto);
-    return q.exec();
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
+    // A foto tirada (talvez em outro computador) depois de escolhida não tem ponto para marcar
+    if (q.numRowsAffected() < 1) {
+        if (erro)
+            *erro = QStringLiteral("A foto não está mais na vistoria.");
+        return false;
+    }
+    return true;
 }
 
 double Vistorias::semelhanca(const QString &arquivoA, const QString &arquivoB, QRectF *regiao)
