@@ -276,7 +276,9 @@ void FilaEmail::gravar(int idNota, const QString &situacao, const QString &texto
     if (!avisoId.isEmpty())
         q.addBindValue(avisoId);
     q.addBindValue(idNota);
-    q.exec(); // uma gravação que falha não é avisada: a nota segue como estava
+    // A nota segue como estava (na fila, ela é tentada de novo com a mesma chave, e o servidor não manda duas vezes)
+    if (!q.exec())
+        qWarning("[FilaEmail] gravar a situação do e-mail da nota %d: %s", idNota, qPrintable(q.lastError().text()));
     Q_EMIT mudou();
 }
 
