@@ -1,6 +1,7 @@
 #include "recebimentos/ContasRecebimentoWidget.h"
 
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "recebimentos/BaixaAutomaticaDialog.h"
 #include "recebimentos/ContasRecebimento.h"
 
@@ -173,7 +174,10 @@ void ContasRecebimentoWidget::tornarPadrao()
     const int id = idSelecionado();
     if (id == 0)
         return;
-    ContasRecebimento::tornarPadrao(id, m_idGrupo);
+    QString erro;
+    if (!ContasRecebimento::tornarPadrao(id, m_idGrupo, &erro))
+        TextoPuro::avisar(this, QStringLiteral("Contas de recebimento"),
+                          QStringLiteral("Não foi possível tornar esta conta a padrão:\n") + erro);
     carregar();
     emit mudou();
 }
@@ -183,7 +187,9 @@ void ContasRecebimentoWidget::alternarAtiva()
     const int id = idSelecionado();
     if (id == 0)
         return;
-    ContasRecebimento::alternarAtiva(id);
+    QString erro;
+    if (!ContasRecebimento::alternarAtiva(id, &erro))
+        TextoPuro::avisar(this, QStringLiteral("Contas de recebimento"), QStringLiteral("Não foi possível gravar:\n") + erro);
     carregar();
     emit mudou();
 }
