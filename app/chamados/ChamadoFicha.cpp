@@ -1,5 +1,7 @@
 #include "chamados/ChamadoFicha.h"
 
+#include "comuns/TextoPuro.h"
+
 #include "comuns/CampoValor.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
@@ -412,8 +414,9 @@ bool ChamadoFicha::salvar()
         QMessageBox::critical(this, QStringLiteral("Chamado"), QStringLiteral("Não foi possível gravar:\n") + erro);
         return false;
     }
-    if (novo)
-        Chamados::anotar(m_chamado.id, QStringLiteral("Chamado aberto."));
+    if (novo && !Chamados::anotar(m_chamado.id, QStringLiteral("Chamado aberto."), &erro))
+        TextoPuro::avisar(this, QStringLiteral("Chamado"),
+                          QStringLiteral("O chamado foi gravado, mas o andamento não registrou a abertura:\n") + erro);
     m_editando = false;
     abrir(m_chamado.id);
     if (window() != this)
@@ -531,7 +534,9 @@ void ChamadoFicha::reabrir()
             QMessageBox::critical(this, QStringLiteral("Reabrir"), erro);
             return;
         }
-        Chamados::anotar(m_chamado.id, QStringLiteral("Reaberto."));
+        if (!Chamados::anotar(m_chamado.id, QStringLiteral("Reaberto."), &erro))
+            TextoPuro::avisar(this, QStringLiteral("Reabrir"),
+                              QStringLiteral("O chamado voltou para aberto, mas o andamento não registrou:\n") + erro);
     } else if (!Chamados::reabrir(m_chamado.id, &erro)) {
         QMessageBox::information(this, QStringLiteral("Reabrir"), erro);
         return;
