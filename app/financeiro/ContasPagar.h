@@ -82,6 +82,7 @@ public:
     static bool excluirRecorrente(int id, QString *erro = nullptr);
     static int gerarRecorrentes(const QDate &mes);
     static int diaDoRepasse();
-    static void salvarDiaDoRepasse(int dia);
+    // Falso com o texto do banco em *erro quando não gravou (o dia de antes continua valendo)
+    static bool salvarDiaDoRepasse(int dia, QString *erro = nullptr);
     static int gerarDosRepasses(const QString &competencia, QString *erro = nullptr);
 };

@@ -2,12 +2,14 @@
 
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
+#include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
 #include "financeiro/Repasses.h"
 #include "lancamentos/Lancamentos.h"
 #include "rede/SyncRede.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -39,7 +41,7 @@ QSet<QString> geradas()
     return QSet<QString>(lista.cbegin(), lista.cend());
 }
 
-void guardarGeradas(const QSet<QString> &pares, const QSet<int> &existentes)
+bool guardarGeradas(const QSet<QString> &pares, const QSet<int> &existentes, QString *erro)
 {
     // Só as das recorrentes que ainda existem; em ordem, para o texto não mudar à toa
     QStringList lista;
@@ -47,7 +49,7 @@ void guardarGeradas(const QSet<QString> &pares, const QSet<int> &existentes)
         if (existentes.contains(p.section(QLatin1Char('|'), 0, 0).toInt()))
             lista << p;
     lista.sort();
-    CfgApp::salvar(chaveDasGeradas, lista.join(QLatin1Char(' ')));
+    return CfgApp::salvar(chaveDasGeradas, lista.join(QLatin1Char(' ')), erro);
 }
 
 } // namespace
@@ -165,6 +167,10 @@ int ContasPagar::gerarRecorrentes(const QDate &mes)
             comConta.insert(q.value(0).toInt());
     }
 
+    // As contas do mês e os pares que as lembram vão juntos: sem o par gravado, a conta apagada depois voltaria
+    Transacao t;
+    if (!t.ok())
+        return 0;
     QSet<QString> pares = geradas();
     bool mudou = false;
     QSet<int> existentes;
@@ -201,8 +207,15 @@ int ContasPagar::gerarRecorrentes(const QDate &mes)
             mudou = true;
         }
     }
-    if (mudou)
-        guardarGeradas(pares, existentes);
+    QString erro;
+    if (mudou && !guardarGeradas(pares, existentes, &erro)) {
+        qWarning().noquote() << "[ContasPagar] guardar as recorrentes geradas:" << erro << "(nada foi criado)";
+        return 0;
+    }
+    if (!t.confirmar()) {
+        qWarning().noquote() << "[ContasPagar] gerar as recorrentes do mês:" << t.erro() << "(nada foi criado)";
+        return 0;
+    }
     return criadas;
 }
 
@@ -213,9 +226,9 @@ int ContasPagar::diaDoRepasse()
     return diaValido(ok ? dia : 0);
 }
 
-void ContasPagar::salvarDiaDoRepasse(int dia)
+bool ContasPagar::salvarDiaDoRepasse(int dia, QString *erro)
 {
-    CfgApp::salvar(QStringLiteral("repasse_dia"), QString::number(diaValido(dia)));
+    return CfgApp::salvar(QStringLiteral("repasse_dia"), QString::number(diaValido(dia)), erro);
 }
 
 int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro)

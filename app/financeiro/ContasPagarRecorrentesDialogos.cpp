@@ -4,6 +4,7 @@
 
 #include "comuns/CampoValor.h"
 #include "financeiro/ContasPagar.h"
+#include "comuns/TextoPuro.h"
 #include "lancamentos/Lancamentos.h"
 #include "pessoas/EscolherPessoa.h"
 #include "rede/SyncRede.h"
@@ -276,10 +277,13 @@ void ContasPagarView::repassesDoMes()
     if (dialogo.exec() != QDialog::Accepted)
         return;
 
-    // O dia fica guardado antes de tudo, dê no que der
-    ContasPagar::salvarDiaDoRepasse(dia->value());
-    const QString competencia = mes->currentData().toString();
+    // O dia fica guardado antes de tudo, dê no que der; sem ele gravado, as contas venceriam no dia de antes
     QString erro;
+    if (!ContasPagar::salvarDiaDoRepasse(dia->value(), &erro)) {
+        TextoPuro::avisar(this, titulo, QStringLiteral("Não foi possível guardar o dia do vencimento (nenhuma conta foi criada):\n") + erro);
+        return;
+    }
+    const QString competencia = mes->currentData().toString();
     const int n = ContasPagar::gerarDosRepasses(competencia, &erro);
     if (n < 0)
         QMessageBox::warning(this, titulo, erro);
