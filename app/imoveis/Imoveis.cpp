@@ -1202,9 +1202,19 @@ bool Imoveis::definirAtivo(bool grupo, int id, bool ativo, QString *erro)
     q.prepare(QStringLiteral("UPDATE %1 SET ativo = ? WHERE id = ?").arg(grupo ? QStringLiteral("grupos") : QStringLiteral("imoveis")));
     q.addBindValue(ativo ? 1 : 0);
     q.addBindValue(id);
-    if (!t.ok() || !q.exec() || !t.confirmar()) {
+    if (!t.ok() || !q.exec()) {
         if (erro)
             *erro = QStringLiteral("Não foi possível gravar:\n") + (q.lastError().isValid() ? q.lastError().text() : t.erro());
+        return false;
+    }
+    if (q.numRowsAffected() < 1) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar:\n") + Linha::textoDoRegistroQueSumiu();
+        return false;
+    }
+    if (!t.confirmar()) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar:\n") + t.erro();
         return false;
     }
     return true;

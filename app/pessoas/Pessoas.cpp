@@ -369,6 +369,11 @@ bool Pessoas::definirAtiva(int idPessoa, bool ativa, QString *erro)
             *erro = QStringLiteral("Não foi possível gravar:\n") + q.lastError().text();
         return false;
     }
+    if (q.numRowsAffected() < 1) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar:\n") + Linha::textoDoRegistroQueSumiu();
+        return false;
+    }
     return true;
 }
 

@@ -279,6 +279,9 @@ bool Usuarios::salvar(Usuario &usuario, const QString &senha, QString *erro)
         g.addBindValue(usuario.id);
         if (!g.exec())
             return falha(g.lastError().text());
+        // Apagado em outro computador com a ficha aberta: não há o que gravar
+        if (g.numRowsAffected() < 1)
+            return falha(QStringLiteral("Este usuário não existe mais (foi apagado, talvez em outro computador da rede)."));
     } else {
         const qint64 id = DbLocal::novoId(QStringLiteral("usuarios"));
         g.prepare(QStringLiteral("INSERT INTO usuarios (id, login, nome, senha_hash, administrador, ativo, publicar_anuncios, "

@@ -266,11 +266,7 @@ bool Vistorias::salvarCabecalho(const Vistoria &v, QString *erro)
     q.addBindValue(v.observacoes.trimmed());
     q.addBindValue(v.concluida ? 1 : 0);
     q.addBindValue(v.id);
-    if (q.exec())
-        return true;
-    if (erro)
-        *erro = erroDe(q, QStringLiteral("O banco não gravou a vistoria."));
-    return false;
+    return rodouNaLinha(q, QStringLiteral("A vistoria não existe mais (foi apagada, talvez em outro computador da rede)."), erro);
 }
 
 bool Vistorias::excluir(int idVistoria, QString *erro)

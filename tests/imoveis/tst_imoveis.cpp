@@ -468,6 +468,10 @@ private slots:
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM imoveis")), 0);
         QCOMPARE(PapeisPessoa::vinculos(5), QString());
         QCOMPARE(PapeisPessoa::motivoParaNaoExcluir(5), QString());
+        // Inativar o que não existe mais também não é sucesso
+        erro.clear();
+        QVERIFY(!Imoveis::definirAtivo(tipo != QLatin1String("unidade"), 9, false, &erro));
+        QCOMPARE(erro, QStringLiteral("Não foi possível gravar:\n") + Linha::textoDoRegistroQueSumiu());
     }
 
     // Apagar leva junto o que é só do registro: o contorno do lote; a regra das notas, o prestador e o

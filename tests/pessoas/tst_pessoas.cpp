@@ -512,6 +512,11 @@ private Q_SLOTS:
         QVERIFY(!Pessoas::definirAtiva(1, false, &erro));
         QVERIFY(erro.startsWith("Não foi possível gravar:\n"));
         QCOMPARE(BancoTeste::contar("SELECT ativo FROM pessoas WHERE id = 1"), 1);
+        // Apagada em outro computador: inativar não é sucesso
+        BancoTeste::exec("DROP TRIGGER falha");
+        BancoTeste::exec("DELETE FROM pessoas WHERE id = 1");
+        QVERIFY(!Pessoas::definirAtiva(1, false, &erro));
+        QCOMPARE(erro, QStringLiteral("Não foi possível gravar:\n") + Linha::textoDoRegistroQueSumiu());
     }
 
     void excluirApagaTudoDelaNumaVez()
