@@ -197,7 +197,7 @@ bool FilaEmail::emailDaNota(int idNota, QString *email, QString *erro)
     return true;
 }
 
-void FilaEmail::adicionar(int idNota)
+bool FilaEmail::adicionar(int idNota, QString *erro)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE nfse_notas SET email_situacao = 'fila', email_mensagem = '', email_prazo = ?, "
@@ -205,11 +205,17 @@ void FilaEmail::adicionar(int idNota)
     q.addBindValue(agoraLocal().addDays(kPrazoDias).toString(QString::fromLatin1(kFormatoHora)));
     q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
     q.addBindValue(idNota);
-    if (!q.exec())
+    const bool gravou = q.exec();
+    if (!gravou) {
         qWarning("[FilaEmail] pôr na fila: %s", qPrintable(q.lastError().text()));
+        if (erro)
+            *erro = q.lastError().text();
+    }
+    // A fila avisa e segue mesmo assim: a tela relê o que ficou gravado
     proximas().remove(idNota);
     Q_EMIT mudou();
     agendarPassada(this, 0);
+    return gravou;
 }
 
 void FilaEmail::depoisDaEmissao(int idNota)
