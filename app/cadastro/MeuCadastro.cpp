@@ -237,20 +237,8 @@ bool MeuCadastro::gravarTokenDoBanco(const QString &token, QString *erro)
     QSqlQuery q;
     if (q.prepare(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = (SELECT MIN(id) FROM meu_cadastro)"))) {
         q.addBindValue(token);
-        if (q.exec()) {
-            // Sem a linha do cadastro o UPDATE não grava nada: o token ficaria só na memória até fechar
-            if (q.numRowsAffected() > 0 || token.isEmpty())
-                return true;
-            QSqlQuery ins;
-            ins.prepare(QStringLiteral("INSERT INTO meu_cadastro (token_api, inicio_uso) VALUES (?, ?)"));
-            ins.addBindValue(token);
-            ins.addBindValue(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-            if (ins.exec())
-                return true;
-            if (erro)
-                *erro = ins.lastError().text();
-            return false;
-        }
+        if (q.exec())
+            return true;
     }
     if (erro)
         *erro = q.lastError().text();

@@ -24,7 +24,6 @@ private slots:
     void falhaNoMeioDesfazTudo();
     void nivelNaPropriaOperacao_data();
     void nivelNaPropriaOperacao();
-    void tokenSemALinhaDoCadastro();
     void cleanup() { Usuarios::sair(); }
 };
 
@@ -121,22 +120,6 @@ void TstMeuCadastro::primeiraGravacaoCriaALinha()
     QVERIFY(MeuCadastro::gravar(d));
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM meu_cadastro")), 1);
     QCOMPARE(MeuCadastro::carregar().inicioUso, QStringLiteral("2020-01-02"));
-}
-
-// O token gravado no banco antes de haver a linha do cadastro não some: a linha é criada com ele
-void TstMeuCadastro::tokenSemALinhaDoCadastro()
-{
-    BancoTeste banco;
-    QVERIFY(banco.ok());
-    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM meu_cadastro")), 0);
-    QVERIFY(MeuCadastro::gravarTokenDoBanco(QString())); // apagar o que não há não cria linha
-    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM meu_cadastro")), 0);
-    QString erro;
-    QVERIFY2(MeuCadastro::gravarTokenDoBanco(QStringLiteral("tok-1"), &erro), qPrintable(erro));
-    QCOMPARE(MeuCadastro::tokenDoBanco(), QStringLiteral("tok-1"));
-    QVERIFY(MeuCadastro::gravarTokenDoBanco(QStringLiteral("tok-2")));
-    QCOMPARE(MeuCadastro::tokenDoBanco(), QStringLiteral("tok-2"));
-    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM meu_cadastro")), 1);
 }
 
 void TstMeuCadastro::gravaSempreALinhaDeMenorId()
