@@ -138,7 +138,10 @@ public:
 
     // --- a vitrine ---
     static Vitrine vitrine();
-    static void salvarVitrine(const Vitrine &vitrine);
+    // Pedem o nível de alterar em Anúncios e o direito de publicar; falso com a recusa ou a falha em *erro
+    static bool salvarVitrine(const Vitrine &vitrine, QString *erro = nullptr);
+    // O logotipo da vitrine (o mesmo do cadastro da imobiliária); vazio tira
+    static bool salvarLogotipo(const QString &logotipo, QString *erro = nullptr);
     static QString limparDominio(const QString &dominio, bool *aceito = nullptr);
     // O endereço do site público (TARVELO_SITE, senão o de fábrica), sem a barra final
     static QString enderecoDoSite();

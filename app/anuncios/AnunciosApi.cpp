@@ -96,6 +96,8 @@ void Anuncios::conferir(QNetworkAccessManager *rede, Conclusao concluido)
             return;
         }
         const QJsonArray lista = resposta.value(QStringLiteral("anuncios")).toArray();
+        // O espelho do que está no site: quem grava é o sistema, para quem vê a lista (o botão não some)
+        const Usuarios::PeloSistema sistema;
         // Uma transação só para a lista inteira; uma linha que falha não desfaz as outras
         Transacao t;
         QSqlQuery q;
@@ -141,6 +143,8 @@ void Anuncios::atualizarModelos(QNetworkAccessManager *rede, Conclusao concluido
                 concluido(false, QStringLiteral("O servidor não mandou nenhum modelo."));
             return;
         }
+        // A lista de modelos vem do servidor e é guardada pelo sistema
+        const Usuarios::PeloSistema sistema;
         if (CfgApp::valor(QStringLiteral("anuncio_modelos_versao"), QString()) != versao) {
             CfgApp::salvar(QStringLiteral("anuncio_modelos_json"), QString::fromUtf8(json));
             CfgApp::salvar(QStringLiteral("anuncio_modelos_versao"), versao);

@@ -1,6 +1,9 @@
 #include "anuncios/Anuncios.h"
 
 #include "banco/CfgApp.h"
+#include "banco/Transacao.h"
+#include "comum/documentos/ModelosDocumento.h"
+#include "usuarios/Usuarios.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -17,6 +20,18 @@
 #endif
 
 namespace {
+
+// A vitrine é o que o público vê: muda só quem altera os anúncios e tem o direito de publicar
+bool podeMudarAVitrine(QString *erro)
+{
+    if (!Usuarios::exigirNivel(QStringLiteral("anuncios"), 2, erro))
+        return false;
+    if (Usuarios::podePublicarAnuncios())
+        return true;
+    if (erro)
+        *erro = QStringLiteral("O seu usuário não pode publicar anúncios. Fale com o administrador do tarvelo.");
+    return false;
+}
 
 QString semWww(QString host)
 {
@@ -92,16 +107,47 @@ Anuncios::Vitrine Anuncios::vitrine()
     return v;
 }
 
-void Anuncios::salvarVitrine(const Vitrine &v)
+bool Anuncios::salvarVitrine(const Vitrine &v, QString *erro)
 {
-    CfgApp::salvar(QStringLiteral("anuncio_nome"), v.nome.trimmed());
-    CfgApp::salvar(QStringLiteral("anuncio_creci"), v.creci.trimmed());
-    CfgApp::salvar(QStringLiteral("anuncio_whatsapp"), v.whatsapp.trimmed());
-    CfgApp::salvar(QStringLiteral("anuncio_email"), v.email.trimmed());
-    CfgApp::salvar(QStringLiteral("anuncio_portal"), v.portal ? QStringLiteral("1") : QStringLiteral("0"));
-    CfgApp::salvar(QStringLiteral("anuncio_modelo"), v.modelo);
-    CfgApp::salvar(QStringLiteral("anuncio_formularios"), v.formularios ? QStringLiteral("1") : QStringLiteral("0"));
-    CfgApp::salvar(QStringLiteral("anuncio_dominio"), limparDominio(v.dominio));
+    if (!podeMudarAVitrine(erro))
+        return false;
+    // Tudo ou nada: meia vitrine gravada iria assim para o site na próxima publicação
+    Transacao t;
+    if (!t.ok()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
+    const QList<QPair<QString, QString>> valores = {
+        {QStringLiteral("anuncio_nome"), v.nome.trimmed()},
+        {QStringLiteral("anuncio_creci"), v.creci.trimmed()},
+        {QStringLiteral("anuncio_whatsapp"), v.whatsapp.trimmed()},
+        {QStringLiteral("anuncio_email"), v.email.trimmed()},
+        {QStringLiteral("anuncio_portal"), v.portal ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("anuncio_modelo"), v.modelo},
+        {QStringLiteral("anuncio_formularios"), v.formularios ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("anuncio_dominio"), limparDominio(v.dominio)},
+    };
+    for (const auto &[chave, valor] : valores)
+        if (!CfgApp::salvar(chave, valor, erro))
+            return false;
+    if (!t.confirmar()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
+    return true;
+}
+
+bool Anuncios::salvarLogotipo(const QString &logotipo, QString *erro)
+{
+    if (!podeMudarAVitrine(erro))
+        return false;
+    if (ModelosDocumento::salvarLogotipo(logotipo))
+        return true;
+    if (erro)
+        *erro = QStringLiteral("O logotipo não foi gravado (o cadastro da imobiliária ainda não existe?).");
+    return false;
 }
 
 QString Anuncios::limparDominio(const QString &dominio, bool *aceito)

@@ -3,6 +3,7 @@
 #include "banco/DbLocal.h"
 #include "banco/Linha.h"
 #include "banco/Transacao.h"
+#include "usuarios/Usuarios.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -245,6 +246,8 @@ int Contratos::outrosContratosAtivos(int idImovel, int idContrato)
 bool Contratos::salvar(Contrato *contrato, const QList<Lancamentos::Encargo> &encargos, QString *erro,
                        const GravarEncargos &gravarEncargos)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     if (!contrato) {
         definirErro(erro, QStringLiteral("Não foi possível gravar:\nnenhum contrato."));
         return false;
@@ -326,6 +329,8 @@ bool Contratos::salvar(Contrato *contrato, const QList<Lancamentos::Encargo> &en
 
 bool Contratos::reabrir(int id, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     QString erroDoBanco;
     if (!Linha::atualizar(QStringLiteral("contratos"),
                           {{QStringLiteral("situacao"), QStringLiteral("ativo")}, {QStringLiteral("encerrado_em"), QStringLiteral("")}},
@@ -365,6 +370,8 @@ QString Contratos::recusaDaExclusao(int id)
 
 bool Contratos::excluir(int id, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 3, erro))
+        return false;
     if (id <= 0) {
         definirErro(erro, QStringLiteral("Não foi possível apagar o contrato:\nnenhum contrato escolhido."));
         return false;

@@ -4,6 +4,7 @@
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
 #include "banco/Transacao.h"
+#include "usuarios/Usuarios.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -115,6 +116,9 @@ enum class Entrada { Nada, Gravou, Falhou };
 // a mensagem da pessoa: sem ela, o que a pessoa escreveu se perderia); Falhou com o motivo em *erro
 Entrada importarInteressado(const QJsonObject &e, QString *erro)
 {
+    // Quem grava é o sistema, pelo formulário do site, não o usuário da tela (a busca vai também para quem
+    // só vê os interessados: o botão não some)
+    const Usuarios::PeloSistema sistema;
     const QString idServidor = idDoServidor(e.value(QLatin1String("id")));
     if (idServidor.isEmpty())
         return Entrada::Nada;

@@ -1,6 +1,7 @@
 #include "recebimentos/BaixaAutomaticaDialog.h"
 
 #include "comum/recebimentos/OndrelRecebimentos.h"
+#include "comuns/TextoPuro.h"
 #include "recebimentos/CadastroContaDialog.h"
 #include "recebimentos/CertificadoPublico.h"
 #include "recebimentos/ContasRecebimento.h"

@@ -2,6 +2,7 @@
 
 #include "banco/DbLocal.h"
 #include "banco/Transacao.h"
+#include "usuarios/Usuarios.h"
 
 #include "comum/pix/OndrelPix.h"
 
@@ -114,6 +115,8 @@ const QString kContaSumiu = QStringLiteral("A conta não existe mais (foi apagad
 
 bool ContasRecebimento::salvar(Conta &conta, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 2, erro))
+        return false;
     const bool caixa = conta.tipo == QLatin1String("caixa");
     const QString pixTipo = caixa ? QString() : conta.pixTipo;
     const QString pixChave = caixa ? QString() : conta.pixChave;
@@ -211,6 +214,8 @@ bool ContasRecebimento::salvar(Conta &conta, QString *erro)
 
 bool ContasRecebimento::tornarPadrao(int id, int idGrupo, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE contas_recebimento SET padrao = CASE WHEN id = ? THEN 1 ELSE 0 END WHERE id_grupo = ?"));
     q.addBindValue(id);
@@ -231,6 +236,9 @@ bool ContasRecebimento::alternarAtiva(int id, QString *erro)
             *erro = kContaSumiu;
         return false;
     }
+    // Desativar é o botão de excluir; reativar, o de alterar
+    if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), conta.ativo ? 3 : 2, erro))
+        return false;
     const int novo = conta.ativo ? 0 : 1;
     // As duas juntas: o grupo não fica com contas ativas e nenhuma padrão por uma falha no meio
     Transacao t;
@@ -271,6 +279,8 @@ bool ContasRecebimento::alternarAtiva(int id, QString *erro)
 
 bool ContasRecebimento::gravarContaServidor(int id, const QString &contaServidor, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE contas_recebimento SET conta_servidor = ? WHERE id = ?"));
     q.addBindValue(contaServidor.isEmpty() ? QVariant() : QVariant(contaServidor));

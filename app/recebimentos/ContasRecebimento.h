@@ -43,6 +43,7 @@ public:
     // Abre o diálogo da conta (id < 1 = conta nova do grupo); verdadeiro só quando gravou
     static bool editar(QWidget *pai, int idGrupo, int id);
 
+    // Cada gravação pede antes o nível do usuário em Cobranças (desativar, o de excluir) e devolve a recusa.
     // Grava nome, tipo, banco, chave, recebedor e cidade (nas pontas aparadas; a conta "caixa" fica sem
     // chave). Conta nova (id < 1) entra ativa, com id novo devolvido em conta.id. Depois, o grupo sem
     // padrão ativa ganha a sua ativa de menor id como padrão, na mesma transação. Falso com o texto do banco

@@ -5,6 +5,7 @@
 
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
+#include "usuarios/Usuarios.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -263,6 +264,8 @@ QString ambienteEmUso() { return CfgApp::valor(kAmbiente) == kSandbox ? kSandbox
 
 bool gravarAmbiente(const QString &ambiente, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 2, erro))
+        return false;
     return CfgApp::salvar(kAmbiente, ambiente == kSandbox ? kSandbox : kProducao, erro);
 }
 

@@ -241,6 +241,8 @@ QList<Comodo> Vistorias::comodos(int idVistoria)
 
 bool Vistorias::salvarItem(const Item &item, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE vistoria_itens SET nome = ?, estado = ?, observacao = ?, valor_reparo = ? WHERE id = ?"));
     q.addBindValue(item.nome.trimmed().left(80));
@@ -253,6 +255,8 @@ bool Vistorias::salvarItem(const Item &item, QString *erro)
 
 bool Vistorias::salvarCabecalho(const Vistoria &v, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE vistorias SET data = ?, vistoriador = ?, acompanhante = ?, leitura_agua = ?, leitura_luz = ?, "
                              "leitura_gas = ?, chaves = ?, observacoes = ?, concluida = ? WHERE id = ?"));
@@ -481,6 +485,22 @@ int Vistorias::criar(int idContrato, const QString &tipo, QString *erro)
             *erro = QStringLiteral("Tipo de vistoria desconhecido: \"%1\".").arg(tipo);
         return 0;
     }
+    {
+        // Uma vistoria sem contrato não aparece em lugar nenhum e não serve a acerto nenhum
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT 1 FROM contratos WHERE id = ?"));
+        q.addBindValue(idContrato);
+        if (!q.exec()) {
+            if (erro)
+                *erro = erroDe(q, QStringLiteral("Não consegui ler o contrato da vistoria."));
+            return 0;
+        }
+        if (!q.next()) {
+            if (erro)
+                *erro = QStringLiteral("O contrato da vistoria não foi encontrado.");
+            return 0;
+        }
+    }
     Transacao t;
     if (!t.ok()) {
         if (erro)
@@ -576,16 +596,22 @@ int Vistorias::criar(int idContrato, const QString &tipo, QString *erro)
 
 int Vistorias::acrescentarComodo(int idVistoria, const QString &nome, bool itensPadrao, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return 0;
     return VistoriasApoio::inserirComodo(idVistoria, nome, itensPadrao, erro);
 }
 
 int Vistorias::acrescentarItem(int idComodo, const QString &nome, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return 0;
     return VistoriasApoio::inserirItem(idComodo, nome, erro);
 }
 
 bool Vistorias::renomearComodo(int idComodo, const QString &nome, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     const QString limpo = nome.trimmed().left(60);
     if (limpo.isEmpty()) {
         if (erro)
@@ -601,6 +627,8 @@ bool Vistorias::renomearComodo(int idComodo, const QString &nome, QString *erro)
 
 bool Vistorias::excluirComodo(int idComodo, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     Transacao t;
     if (!t.ok()) {
         if (erro)
@@ -652,8 +680,10 @@ bool Vistorias::excluirComodo(int idComodo, QString *erro)
     return true;
 }
 
-bool Vistorias::moverComodo(int idComodo, int deslocamento)
+bool Vistorias::moverComodo(int idComodo, int deslocamento, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     int idVistoria = 0;
     {
         QSqlQuery q;
@@ -695,6 +725,8 @@ bool Vistorias::moverComodo(int idComodo, int deslocamento)
 
 bool Vistorias::excluirItem(int idItem, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 3, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM vistoria_itens WHERE id = ?"));
     q.addBindValue(idItem);

@@ -117,6 +117,8 @@ QString nomeDoTipo(const QString &tipo);
 int nota(const QString &estado);
 
 // --- Vistorias, cabeçalho, itens ---
+// Toda gravação de vistoria (cabeçalho, cômodos, itens, fotos, pares, laudos) confere antes o nível do
+// usuário em contratos, dono das vistorias: falso (ou 0, ou vazio) com a recusa em *erro.
 
 // As vistorias do contrato por data (como texto) e id; vazia quando não há ou a consulta falha
 QList<Vistoria> doContrato(int idContrato);
@@ -145,7 +147,7 @@ bool renomearComodo(int idComodo, const QString &nome, QString *erro = nullptr);
 // Itens, fotos e o cômodo numa transação; os arquivos das fotos só depois de confirmada
 bool excluirComodo(int idComodo, QString *erro = nullptr);
 // -1 sobe, +1 desce; falso quando não há para onde ir
-bool moverComodo(int idComodo, int deslocamento);
+bool moverComodo(int idComodo, int deslocamento, QString *erro = nullptr);
 bool excluirItem(int idItem, QString *erro = nullptr);
 // Os itens padrão de um cômodo pelo começo do nome
 QStringList itensPadrao(const QString &nomeComodo);
