@@ -214,9 +214,9 @@ int ContasPagar::gerarRecorrentes(const QDate &mes, QString *erro)
             mudou = true;
         }
     }
-    QString erro;
-    if (mudou && !guardarGeradas(pares, existentes, &erro)) {
-        qWarning().noquote() << "[ContasPagar] guardar as recorrentes geradas:" << erro << "(nada foi criado)";
+    QString motivo;
+    if (mudou && !guardarGeradas(pares, existentes, &motivo)) {
+        qWarning().noquote() << "[ContasPagar] guardar as recorrentes geradas:" << motivo << "(nada foi criado)";
         return 0;
     }
     if (!t.confirmar()) {
