@@ -1,6 +1,7 @@
 #include "credito/ConsultaCreditoBanco.h"
 
 #include "banco/DbLocal.h"
+#include "comuns/Compactado.h"
 #include "usuarios/Usuarios.h"
 
 #include <QSqlError>
@@ -37,7 +38,11 @@ QByteArray decodificarResposta(const QString &texto)
         return QByteArray();
     if (tamanho == 0)
         return QByteArray();
-    return qUncompress(comprimido);
+    // O texto vem do banco (e da rede): nada é reservado pelo tamanho que ele declara
+    QByteArray resposta;
+    if (!Compactado::abrir(comprimido, kMaiorResposta, &resposta))
+        return QByteArray();
+    return resposta;
 }
 
 Config config()
