@@ -3,6 +3,7 @@
 #include "comuns/TextoPuro.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
 
@@ -392,11 +393,11 @@ void ChamadoFicha::escolherSolicitante()
 bool ChamadoFicha::salvar()
 {
     if (m_chamado.id_imovel <= 0) {
-        QMessageBox::information(this, QStringLiteral("Chamado"), QStringLiteral("Escolha o imóvel."));
+        TextoPuro::informar(this, QStringLiteral("Chamado"), QStringLiteral("Escolha o imóvel."));
         return false;
     }
     if (m_problema->toPlainText().trimmed().isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Chamado"), QStringLiteral("Descreva o problema."));
+        TextoPuro::informar(this, QStringLiteral("Chamado"), QStringLiteral("Descreva o problema."));
         m_problema->setFocus();
         return false;
     }
@@ -411,7 +412,7 @@ bool ChamadoFicha::salvar()
     const bool novo = m_chamado.id <= 0;
     QString erro;
     if (!Chamados::salvar(m_chamado, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Chamado"), QStringLiteral("Não foi possível gravar:\n") + erro);
+        TextoPuro::erro(this, QStringLiteral("Chamado"), QStringLiteral("Não foi possível gravar:\n") + erro);
         return false;
     }
     if (novo && !Chamados::anotar(m_chamado.id, QStringLiteral("Chamado aberto."), &erro))
@@ -431,6 +432,7 @@ bool ChamadoFicha::podeSair()
         return true;
     QMessageBox caixa(QMessageBox::Question, QStringLiteral("Chamado"), QStringLiteral("A ficha tem mudanças que não foram salvas."),
                       QMessageBox::NoButton, this);
+    TextoPuro::prepararCaixa(&caixa);
     QPushButton *btSalvar = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
     QPushButton *btDescartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
     caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
@@ -452,7 +454,7 @@ void ChamadoFicha::anotar()
         return;
     QString erro;
     if (!Chamados::anotar(m_chamado.id, texto, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Chamado"), QStringLiteral("Não foi possível anotar:\n") + erro);
+        TextoPuro::erro(this, QStringLiteral("Chamado"), QStringLiteral("Não foi possível anotar:\n") + erro);
         return;
     }
     mostrar();
@@ -499,16 +501,16 @@ void ChamadoFicha::concluir()
     QString erro;
     const QString resumo = Chamados::resumoDaConclusao(m_chamado, valor, pagador, &erro);
     if (resumo.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Concluir o chamado"), erro);
+        TextoPuro::informar(this, QStringLiteral("Concluir o chamado"), erro);
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("Conferir antes de concluir"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Conferir antes de concluir"),
                               resumo + QStringLiteral("\n\nConcluir o chamado?"), QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
     if (!Chamados::concluir(m_chamado.id, data->date(), valor, pagador, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Concluir o chamado"), QStringLiteral("Não foi possível concluir:\n") + erro);
+        TextoPuro::erro(this, QStringLiteral("Concluir o chamado"), QStringLiteral("Não foi possível concluir:\n") + erro);
         return;
     }
     abrir(m_chamado.id);
@@ -522,7 +524,7 @@ void ChamadoFicha::reabrir()
                                                      "inquilino lançados na conclusão são desfeitos (se ainda não foram "
                                                      "repassados ou pagos).")
                                     : QStringLiteral("Voltar o chamado para aberto?");
-    if (QMessageBox::question(this, QStringLiteral("Reabrir o chamado"), texto, QMessageBox::Yes | QMessageBox::No,
+    if (TextoPuro::perguntar(this, QStringLiteral("Reabrir o chamado"), texto, QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -531,14 +533,14 @@ void ChamadoFicha::reabrir()
         Chamados::Chamado registro = m_chamado;
         registro.situacao = QStringLiteral("aberto");
         if (!Chamados::salvar(registro, &erro)) {
-            QMessageBox::critical(this, QStringLiteral("Reabrir"), erro);
+            TextoPuro::erro(this, QStringLiteral("Reabrir"), erro);
             return;
         }
         if (!Chamados::anotar(m_chamado.id, QStringLiteral("Reaberto."), &erro))
             TextoPuro::avisar(this, QStringLiteral("Reabrir"),
                               QStringLiteral("O chamado voltou para aberto, mas o andamento não registrou:\n") + erro);
     } else if (!Chamados::reabrir(m_chamado.id, &erro)) {
-        QMessageBox::information(this, QStringLiteral("Reabrir"), erro);
+        TextoPuro::informar(this, QStringLiteral("Reabrir"), erro);
         return;
     }
     abrir(m_chamado.id);
@@ -549,7 +551,7 @@ void ChamadoFicha::pedirAutorizacao()
 {
     const auto donos = Chamados::proprietariosDoImovel(m_chamado.id_imovel);
     if (donos.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Autorização"),
+        TextoPuro::informar(this, QStringLiteral("Autorização"),
                                  QStringLiteral("O imóvel não tem proprietário cadastrado (Imóveis)."));
         return;
     }
@@ -597,7 +599,7 @@ void ChamadoFicha::pedirAutorizacao()
     connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
     connect(botoes, &QDialogButtonBox::accepted, &dialogo, [&]() {
         if (conserto->toPlainText().trimmed().isEmpty() || double(orcamento->centavos()) / 100.0 <= 0.004) {
-            QMessageBox::information(&dialogo, QStringLiteral("Autorização"),
+            TextoPuro::informar(&dialogo, QStringLiteral("Autorização"),
                                      QStringLiteral("Descreva o conserto e ponha o valor do orçamento."));
             return;
         }
@@ -615,10 +617,10 @@ void ChamadoFicha::pedirAutorizacao()
                                    if (!guarda)
                                        return;
                                    if (!ok) {
-                                       QMessageBox::warning(guarda, QStringLiteral("Autorização"), mensagem);
+                                       TextoPuro::avisar(guarda, QStringLiteral("Autorização"), mensagem);
                                        return;
                                    }
-                                   QMessageBox::information(guarda, QStringLiteral("Autorização"), mensagem);
+                                   TextoPuro::informar(guarda, QStringLiteral("Autorização"), mensagem);
                                    if (!guarda)
                                        return;
                                    // Em edição, só a linha do portal e o andamento: o que o usuário digitou fica

@@ -88,7 +88,7 @@ QVariant ModeloChamados::data(const QModelIndex &indice, int papel) const
         break;
     case Qt::ToolTipRole:
         if (coluna == 3)
-            return l.descricao;
+            return TextoPuro::dica(l.descricao);
         if (coluna == 6 && l.situacao == QLatin1String("concluido"))
             return QStringLiteral("Quem pagou: ") + Chamados::nomeDeQuemPaga(l.quem_paga);
         break;
@@ -264,7 +264,10 @@ void ChamadosView::buscarDoPortal(bool pedidaPeloUsuario)
         guarda->carregar();
         if (!pedidaPeloUsuario && novos <= 0)
             return;
-        TextoPuro::resultado(guarda, ok, QStringLiteral("Portal"), mensagem);
+        if (ok)
+            TextoPuro::informar(guarda, QStringLiteral("Portal"), mensagem);
+        else
+            TextoPuro::avisar(guarda, QStringLiteral("Portal"), mensagem);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "loteamentos/Loteamentos.h"
 
 #include <QApplication>
@@ -62,17 +63,16 @@ bool ImportarDesenhoDialog::importar(QWidget *pai, int idLoteamento, const QStri
         leu = DesenhoDxf::ler(caminhoDxf, &arquivo, &erro);
     }
     if (!leu) {
-        QMessageBox::warning(pai, titulo, erro, QMessageBox::Ok);
+        TextoPuro::avisar(pai, titulo, erro);
         return false;
     }
     const QString nome = nomeArquivo.isEmpty() ? QFileInfo(caminhoDxf).fileName() : nomeArquivo;
     ImportarDesenhoDialog dlg(pai, idLoteamento, caminhoDxf, nome, arquivo);
     if (dlg.lotesCadastro.isEmpty()) {
-        QMessageBox::information(pai, titulo,
+        TextoPuro::informar(pai, titulo,
                                  QStringLiteral("Este loteamento ainda não tem lotes cadastrados. Cadastre os lotes primeiro "
                                                 "(\"Importar lotes...\", da planilha com a quadra, o lote e a área): o desenho é "
-                                                "ligado a eles pelo número e pela área."),
-                                 QMessageBox::Ok);
+                                                "ligado a eles pelo número e pela área."));
         return false;
     }
     return dlg.exec() == QDialog::Accepted;
@@ -139,7 +139,7 @@ ImportarDesenhoDialog::ImportarDesenhoDialog(QWidget *pai, int idLoteamento_, co
                                          "longitude de cada lote."));
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Arquivo:"), new QLabel(nomeArquivo, this));
+    form->addRow(QStringLiteral("Arquivo:"), TextoPuro::novoRotulo(nomeArquivo, this));
     form->addRow(QStringLiteral("Camada dos lotes:"), comboLotes);
     form->addRow(QStringLiteral("Camada dos números:"), comboNumeros);
     form->addRow(QStringLiteral("Camada do fundo:"), comboFundo);
@@ -311,7 +311,7 @@ void textosDasMedidas(QTableWidget *tabela, int linha, int escolha, const Desenh
         else
             item->setText(escolha < 0 ? QString() : QStringLiteral("—"));
         if (comDica)
-            item->setToolTip(escolha >= 0 && !m.ok ? QStringLiteral("Preencha na ficha do lote: ") + m.motivo : QString());
+            item->setToolTip(TextoPuro::dica(escolha >= 0 && !m.ok ? QStringLiteral("Preencha na ficha do lote: ") + m.motivo : QString()));
     }
 }
 
@@ -495,7 +495,7 @@ bool ImportarDesenhoDialog::gravar()
         ok = Loteamentos::importarDesenho(idLoteamento, bytes, &gravados, &naoCadastrados, &semContorno, &erro);
     }
     if (!ok) {
-        QMessageBox::warning(this, titulo, erro);
+        TextoPuro::avisar(this, titulo, erro);
         return false;
     }
     QString texto = QStringLiteral("✅ %1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação.")
@@ -505,6 +505,6 @@ bool ImportarDesenhoDialog::gravar()
     if (!semContorno.isEmpty())
         texto += QStringLiteral("\n\nSem contorno novo (fica o de antes, se havia): ") + semContorno.join(QStringLiteral(", "))
                  + QStringLiteral(".");
-    QMessageBox::information(this, titulo, texto);
+    TextoPuro::informar(this, titulo, texto);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "loteamentos/LoteamentosTela.h"
 
+#include "comuns/TextoPuro.h"
 #include "pessoas/EscolherPessoa.h"
 
 #include "loteamentos/ImportarDesenhoDialog.h"
@@ -65,12 +66,12 @@ bool LoteamentosTela::importarLotes(QWidget *pai, int idGrupo)
         return false;
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(pai, titulo, QStringLiteral("Não consegui abrir o arquivo."));
+        TextoPuro::avisar(pai, titulo, QStringLiteral("Não consegui abrir o arquivo."));
         return false;
     }
     const QString texto = textoDaPlanilha(arquivo.readAll());
     int dono = 0;
-    if (QMessageBox::question(pai, titulo,
+    if (TextoPuro::perguntar(pai, titulo,
                               QStringLiteral("Escolher agora o proprietário dos lotes (a loteadora)?\n\nEle vai como vendedor nas vendas. "
                                              "Dá para pôr depois, na ficha de cada lote em Imóveis."),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
@@ -82,13 +83,13 @@ bool LoteamentosTela::importarLotes(QWidget *pai, int idGrupo)
     const bool ok = Loteamentos::importarCsv(idGrupo, texto, dono, &criados, &atualizados, &problemas);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        QMessageBox::warning(pai, titulo, problemas);
+        TextoPuro::avisar(pai, titulo, problemas);
         return false;
     }
     QString mensagem = QStringLiteral("✅ %1 lote(s) novo(s), %2 atualizado(s).").arg(criados).arg(atualizados);
     if (!problemas.isEmpty())
         mensagem += QStringLiteral("\n\n") + problemas;
-    QMessageBox::information(pai, titulo, mensagem);
+    TextoPuro::informar(pai, titulo, mensagem);
     return true;
 }
 
@@ -183,7 +184,7 @@ bool LoteamentosTela::importarDesenho(QWidget *pai, int idGrupo)
         QString erro;
         const QString dxf = pasta.isValid() ? converterDwg(pai, caminho, pasta.path(), &erro) : QString();
         if (dxf.isEmpty()) {
-            QMessageBox::warning(pai, tituloDwg, (erro.isEmpty() ? QStringLiteral("Não consegui converter o DWG.") : erro) + kConselho);
+            TextoPuro::avisar(pai, tituloDwg, (erro.isEmpty() ? QStringLiteral("Não consegui converter o DWG.") : erro) + kConselho);
             return false;
         }
         return importarDxf(pai, idGrupo, dxf, QFileInfo(caminho).fileName());
@@ -191,14 +192,14 @@ bool LoteamentosTela::importarDesenho(QWidget *pai, int idGrupo)
     const QString titulo = QStringLiteral("Desenho dos lotes");
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(pai, titulo, QStringLiteral("Não consegui abrir o arquivo."));
+        TextoPuro::avisar(pai, titulo, QStringLiteral("Não consegui abrir o arquivo."));
         return false;
     }
     int contornos = 0;
     QStringList naoCadastrados, semContorno;
     QString erro;
     if (!Loteamentos::importarDesenho(idGrupo, arquivo.readAll(), &contornos, &naoCadastrados, &semContorno, &erro)) {
-        QMessageBox::warning(pai, titulo, erro);
+        TextoPuro::avisar(pai, titulo, erro);
         return false;
     }
     QString texto = QStringLiteral("✅ %1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação; a "
@@ -210,6 +211,6 @@ bool LoteamentosTela::importarDesenho(QWidget *pai, int idGrupo)
     if (!naoCadastrados.isEmpty())
         texto += QStringLiteral("\n\nNo desenho, mas não cadastrados (Importar lotes / Novo lote): ") + naoCadastrados.join(QStringLiteral(", "))
                  + QLatin1Char('.');
-    QMessageBox::information(pai, titulo, texto);
+    TextoPuro::informar(pai, titulo, texto);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "loteamentos/LoteamentosView.h"
 
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "loteamentos/LoteamentosTela.h"
 #include "loteamentos/MapaLotes.h"
 #include "rede/SyncRede.h"
@@ -319,7 +320,7 @@ void LoteamentosView::carregarLotes(int idSelecionar)
         else if (s == QLatin1String("reservado") && l.reservadoAte.isValid())
             dicaSituacao = QStringLiteral("Reservado até ") + l.reservadoAte.toString(QStringLiteral("dd/MM/yyyy"))
                            + (l.idInteressado > 0 ? QStringLiteral(" para ") + Loteamentos::nomeDoInteressado(l.idInteressado) : QString());
-        itemSituacao->setToolTip(dicaSituacao);
+        itemSituacao->setToolTip(TextoPuro::dica(dicaSituacao));
         tabela->setItem(r, 5, itemSituacao);
         tabela->setItem(r, 6, celula(lugar ? QStringLiteral("✓") : QStringLiteral("—"), false));
         if (l.id == idSelecionar && idSelecionar > 0)
@@ -418,7 +419,7 @@ void LoteamentosView::marcarPonto(double x, double y)
     }
     QString erro;
     if (!Loteamentos::marcarNoMapa(id, x, y, &erro)) {
-        QMessageBox::warning(this, QStringLiteral("Loteamentos"), QStringLiteral("Não foi possível marcar: ") + erro);
+        TextoPuro::avisar(this, QStringLiteral("Loteamentos"), QStringLiteral("Não foi possível marcar: ") + erro);
         return;
     }
     int proximo = id;
@@ -485,11 +486,11 @@ void LoteamentosView::novoLoteamento()
     QString erro;
     const int id = Loteamentos::criar(nome->text(), cidade->text(), uf->text(), matricula->text(), &erro);
     if (id < 1) {
-        QMessageBox::warning(this, QStringLiteral("Loteamentos"), erro);
+        TextoPuro::avisar(this, QStringLiteral("Loteamentos"), erro);
         return;
     }
     carregarLoteamentos(id);
-    QMessageBox::information(this, QStringLiteral("Loteamentos"),
+    TextoPuro::informar(this, QStringLiteral("Loteamentos"),
                              QStringLiteral("Loteamento criado. Agora:\n1. \"Planta...\": a imagem (ou o PDF) da planta;\n2. \"Importar "
                                             "lotes...\": os lotes da planilha (ou \"Novo lote\", um a um);\n3. \"Marcar na planta\": clique "
                                             "onde fica cada lote."));
@@ -509,7 +510,7 @@ void LoteamentosView::importarPlanta()
     if (caminho.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         QPdfDocument pdf;
         if (pdf.load(caminho) != QPdfDocument::Error::None || pdf.pageCount() < 1) {
-            QMessageBox::warning(this, titulo, QStringLiteral("Não consegui abrir este PDF."));
+            TextoPuro::avisar(this, titulo, QStringLiteral("Não consegui abrir este PDF."));
             return;
         }
         const QSizeF pontos = pdf.pagePointSize(0);
@@ -527,17 +528,17 @@ void LoteamentosView::importarPlanta()
         imagem = leitor.read();
     }
     if (imagem.isNull()) {
-        QMessageBox::warning(this, titulo, QStringLiteral("Não consegui abrir este arquivo. Tente uma imagem JPG ou PNG."));
+        TextoPuro::avisar(this, titulo, QStringLiteral("Não consegui abrir este arquivo. Tente uma imagem JPG ou PNG."));
         return;
     }
     QString erro;
     if (!Loteamentos::salvarPlanta(id, imagem, &erro)) {
-        QMessageBox::warning(this, titulo, erro);
+        TextoPuro::avisar(this, titulo, erro);
         return;
     }
     mapa->definirPlanta(Loteamentos::planta(id));
     carregarLotes(loteSelecionado());
-    QMessageBox::information(this, titulo,
+    TextoPuro::informar(this, titulo,
                              QStringLiteral("Planta guardada. A rodinha do mouse aproxima e afasta; arrastar move a planta.\n\nSe ela ficou "
                                             "deitada, use \"Girar a planta\".\n\nAs marcas dos lotes ficam no mesmo lugar se a planta nova "
                                             "for a mesma (só com outra resolução). Se mudou o desenho, confira as marcas."));
@@ -558,7 +559,7 @@ void LoteamentosView::girarPlanta()
         return;
     QString erro;
     if (!Loteamentos::girarPlanta(id, &erro)) {
-        QMessageBox::warning(this, QStringLiteral("Planta"), erro);
+        TextoPuro::avisar(this, QStringLiteral("Planta"), erro);
         return;
     }
     mapa->definirPlanta(Loteamentos::planta(id));

@@ -5,6 +5,7 @@
 #include "vistorias/VistoriasApoio.h"
 
 #include "comum/documentos/ModelosDocumento.h"
+#include "comuns/TextoPuro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "imoveis/Imoveis.h"
 #include "usuarios/Usuarios.h"
