@@ -1245,9 +1245,19 @@ bool Imoveis::definirAtivo(bool grupo, int id, bool ativo, QString *erro)
     q.prepare(QStringLiteral("UPDATE %1 SET ativo = ? WHERE id = ?").arg(grupo ? QStringLiteral("grupos") : QStringLiteral("imoveis")));
     q.addBindValue(ativo ? 1 : 0);
     q.addBindValue(id);
-    if (!t.ok() || !q.exec() || !t.confirmar()) {
+    if (!t.ok() || !q.exec()) {
         if (erro)
             *erro = QStringLiteral("Não foi possível gravar:\n") + (q.lastError().isValid() ? q.lastError().text() : t.erro());
+        return false;
+    }
+    if (q.numRowsAffected() < 1) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar:\n") + Linha::textoDoRegistroQueSumiu();
+        return false;
+    }
+    if (!t.confirmar()) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar:\n") + t.erro();
         return false;
     }
     return true;
@@ -1271,12 +1281,18 @@ bool Imoveis::excluir(bool grupo, int id, QString *erro)
                     + QStringLiteral(" não pode ser apagado: ") + motivo + QLatin1Char('.');
         return false;
     }
+    // Tudo o que é só do registro sai com ele: uma linha que ficasse iria órfã para os outros computadores
+    // (a regra das notas do grupo, o desenho do loteamento, o contorno do lote)
     const QStringList comandos = grupo ? QStringList{QStringLiteral("DELETE FROM grupos WHERE id = ?"),
                                                      QStringLiteral("DELETE FROM condominio_config WHERE id_grupo = ?"),
-                                                     QStringLiteral("DELETE FROM loteamento_planta WHERE id_grupo = ?")}
+                                                     QStringLiteral("DELETE FROM loteamento_planta WHERE id_grupo = ?"),
+                                                     QStringLiteral("DELETE FROM loteamento_desenho WHERE id_grupo = ?"),
+                                                     QStringLiteral("DELETE FROM nfse_config WHERE id_grupo = ?"),
+                                                     QStringLiteral("DELETE FROM nfse_prestador WHERE id_grupo = ?")}
                                        : QStringList{QStringLiteral("DELETE FROM imoveis WHERE id = ?"),
                                                      QStringLiteral("DELETE FROM imovel_proprietarios WHERE id_imovel = ?"),
-                                                     QStringLiteral("DELETE FROM lote_dados WHERE id_imovel = ?")};
+                                                     QStringLiteral("DELETE FROM lote_dados WHERE id_imovel = ?"),
+                                                     QStringLiteral("DELETE FROM lote_contorno WHERE id_imovel = ?")};
     for (const QString &sql : comandos) {
         QSqlQuery q;
         q.prepare(sql);

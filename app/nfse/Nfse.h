@@ -179,8 +179,9 @@ public:
     static bool ativado();
     // O endereço de quem paga a nota; falso com o motivo quando não há um que sirva
     static bool emailDaNota(int idNota, QString *email = nullptr, QString *erro = nullptr);
-    // Põe a nota na fila de novo (prazo e chave novos)
-    void adicionar(int idNota);
+    // Põe a nota na fila de novo (prazo e chave novos); falso com o texto do banco em *erro quando ela não
+    // entrou na fila (a linha fica como estava)
+    bool adicionar(int idNota, QString *erro = nullptr);
     // Depois da emissão: entra na fila quando há token, quem paga quer avisos por e-mail e tem endereço
     void depoisDaEmissao(int idNota);
     bool naFila(int idNota) const;
