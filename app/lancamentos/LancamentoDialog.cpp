@@ -1,5 +1,6 @@
 #include "lancamentos/LancamentoDialog.h"
 
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/TextoPuro.h"
@@ -95,10 +96,12 @@ LancamentoDialog::LancamentoDialog(const Lancamentos::Lancamento &lancamento, QW
     m_valor->definirCentavos(Dinheiro::centavos(inicial));
     form->addRow(QStringLiteral("Valor:"), m_valor);
 
-    m_vencimento = new QDateEdit(this);
+    // Um lançamento sem vencimento (vindo da rede ou de uma importação) aparece sem data e a pede ao salvar,
+    // em vez de ganhar hoje (ou 14/09/1752) sem ninguém escolher
+    m_vencimento = new CampoData(this);
     m_vencimento->setCalendarPopup(true);
     m_vencimento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_vencimento->setDate(m_lanc.vencimento.isValid() ? m_lanc.vencimento : QDate::currentDate());
+    m_vencimento->definir(m_lanc.vencimento);
     form->addRow(QStringLiteral("Vencimento:"), m_vencimento);
 
     auto *botoes = new QDialogButtonBox(this);
@@ -120,6 +123,11 @@ void LancamentoDialog::accept()
         m_valor->setFocus();
         return;
     }
+    if (m_vencimento->vazio()) {
+        TextoPuro::avisar(this, QStringLiteral("Lançamento"), QStringLiteral("Preencha o vencimento."));
+        m_vencimento->setFocus();
+        return;
+    }
     QDialog::accept();
 }
 
@@ -131,6 +139,6 @@ Lancamentos::Lancamento LancamentoDialog::resultado() const
     if (l.descricao.isEmpty())
         l.descricao = m_tipo->currentText() + QLatin1Char(' ') + Lancamentos::competenciaBr(l.competencia);
     l.valor = static_cast<double>(m_valor->centavos()) / 100.0;
-    l.vencimento = m_vencimento->date();
+    l.vencimento = m_vencimento->data();
     return l;
 }

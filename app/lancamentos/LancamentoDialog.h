@@ -6,6 +6,7 @@
 
 class CampoValor;
 class QComboBox;
+class CampoData;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -30,5 +31,5 @@ private:
     QComboBox *m_tipo = nullptr;
     QLineEdit *m_descricao = nullptr;
     CampoValor *m_valor = nullptr;
-    QDateEdit *m_vencimento = nullptr;
+    CampoData *m_vencimento = nullptr;
 };

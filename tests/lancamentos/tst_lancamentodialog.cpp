@@ -215,6 +215,33 @@ private slots:
         QCOMPARE(coluna(QStringLiteral("valor"), 4).toDouble(), -5.0);
     }
 
+    // Um lançamento sem vencimento (da rede, de uma importação) abre sem data, não com hoje nem 14/09/1752, e
+    // pede a data ao salvar; nada muda até ela ser escolhida
+    void semVencimentoPedeAData()
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, tipo, descricao, valor, "
+                                        "vencimento, situacao) VALUES (9, ?, 1, 7, 'extra', 'Conserto', 30, '', 'aberto')"),
+                         {mesAtual()});
+        abrir();
+        QString mostrado;
+        Interacao::CaixaLida lida;
+        Interacao::quandoModal(QStringLiteral("Alterar lançamento"), [&](QWidget *d) {
+            auto *data = d->findChild<QDateEdit *>();
+            mostrado = data->text();
+            descricaoDe(d)->setText(QStringLiteral("Outra"));
+            Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Salvar")));
+            data->setDate(QDate(2031, 3, 15));
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Salvar")));
+        });
+        QVERIFY(tela->editarLancamento(9));
+        QVERIFY2(mostrado.trimmed().isEmpty(), qPrintable(mostrado));
+        QVERIFY(lida.apareceu);
+        QCOMPARE(lida.texto, QStringLiteral("Preencha o vencimento."));
+        QCOMPARE(coluna(QStringLiteral("vencimento"), 9).toString(), QStringLiteral("2031-03-15"));
+        QCOMPARE(coluna(QStringLiteral("descricao"), 9).toString(), QStringLiteral("Outra"));
+    }
+
     // O banco recusa a mudança: a caixa crítica com o texto do banco, falso, nada mudou
     void falhaAoGravar()
     {
