@@ -2,6 +2,7 @@
 // desfazer o pagamento, guardar o comprovante e excluir.
 #include "financeiro/ContasPagarView.h"
 
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/TextoPuro.h"
@@ -36,48 +37,6 @@ const QString kTitulo = QStringLiteral("Contas a pagar");
 
 // Centavos do campo de valor: o maior entre o valor e 0, pelo arredondamento do dinheiro
 qint64 centavosDe(double valor) { return Dinheiro::centavos(std::max(valor, 0.0)); }
-
-// O vencimento da conta, que pode estar vazio: a data mínima faz as vezes de "sem data" (mostrada em
-// branco). Ao primeiro clique ou tecla num campo vazio, ele começa em hoje, para o calendário não abrir
-// no ano da data mínima.
-class CampoVencimento : public QDateEdit
-{
-public:
-    explicit CampoVencimento(QWidget *parent)
-        : QDateEdit(parent)
-    {
-        setCalendarPopup(true);
-        setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        setMinimumDate(semData());
-        setSpecialValueText(QStringLiteral(" "));
-    }
-    void definir(const QDate &data) { setDate(data.isValid() ? data : semData()); }
-    // Inválida quando o campo está vazio
-    QDate vencimento() const { return vazio() ? QDate() : date(); }
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        comecarEmHoje();
-        QDateEdit::mousePressEvent(e);
-    }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab && e->key() != Qt::Key_Escape
-            && e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
-            comecarEmHoje();
-        QDateEdit::keyPressEvent(e);
-    }
-
-private:
-    static QDate semData() { return QDate(1900, 1, 1); }
-    bool vazio() const { return date() <= semData(); }
-    void comecarEmHoje()
-    {
-        if (vazio())
-            setDate(QDate::currentDate());
-    }
-};
 
 void selecionarPorCodigo(QComboBox *combo, const QString &codigo)
 {
@@ -186,7 +145,7 @@ void ContasPagarView::editar(int id)
     valor->definirCentavos(centavosDe(conta.valor));
     form->addRow(QStringLiteral("Valor:"), valor);
 
-    auto *vencimento = new CampoVencimento(&dlg);
+    auto *vencimento = new CampoData(&dlg);
     vencimento->setObjectName(QStringLiteral("vencimento"));
     // Uma conta gravada sem vencimento continua sem ele até o usuário escolher uma data
     vencimento->definir(conta.vencimento);
@@ -292,7 +251,7 @@ void ContasPagarView::editar(int id)
     if (categoria->count() > 0)
         conta.categoria = categoria->currentData().toString();
     conta.valor = static_cast<double>(valor->centavos()) / 100.0;
-    conta.vencimento = vencimento->vencimento();
+    conta.vencimento = vencimento->data();
     conta.id_imovel = idImovel;
     conta.descontar_repasse = desconto->isChecked();
     if (tipoDesconto->count() > 0)
