@@ -118,11 +118,13 @@ Loteamentos::Desenho Loteamentos::desenho(int idGrupo)
 }
 
 bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *contornos, QStringList *naoCadastrados,
-                                  QStringList *semContorno, QString *erro)
+                                  QStringList *semContorno, QString *erro, QStringList *semLocalizacao)
 {
     *contornos = 0;
     naoCadastrados->clear();
     semContorno->clear();
+    if (semLocalizacao)
+        semLocalizacao->clear();
     auto falhar = [erro](const QString &m) {
         if (erro)
             *erro = m;
@@ -159,13 +161,23 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
     Transacao t;
     if (!t.ok())
         return falhar(QStringLiteral("Não foi possível gravar o contorno: ") + t.erro());
-    QSet<int> comContorno;
+    QSet<int> comContorno, comPosicao;
+    QStringList semPosicao;
     QSqlQuery contorno, posicao, frente, fundos;
     contorno.prepare(QStringLiteral("INSERT INTO lote_contorno (id_imovel, pontos) VALUES (?, ?) "
                                     "ON CONFLICT(id_imovel) DO UPDATE SET pontos = excluded.pontos"));
     posicao.prepare(QStringLiteral("UPDATE imoveis SET latitude = ?, longitude = ? WHERE id = ?"));
     frente.prepare(QStringLiteral("UPDATE imoveis SET frente_m = ? WHERE id = ?"));
-    fundos.prepare(QStringLiteral("UPDATE lote_dados SET fundos_m = ? WHERE id_imovel = ?"));
+    // Um lote ainda sem os dados de lote ganha a linha deles (com o número que ele já mostrava): os fundos
+    // contados como gravados ficam gravados
+    fundos.prepare(QStringLiteral("INSERT INTO lote_dados (id_imovel, lote, fundos_m) SELECT id, identificacao, ? FROM imoveis "
+                                  "WHERE id = ? ON CONFLICT(id_imovel) DO UPDATE SET fundos_m = excluded.fundos_m"));
+    // Cada gravação do lote conferida: a que falha (ou não acha mais o imóvel) desfaz a importação inteira
+    auto gravou = [](QSqlQuery &q) { return q.exec() && q.numRowsAffected() > 0; };
+    auto motivo = [](const QSqlQuery &q) {
+        const QString texto = q.lastError().text().trimmed();
+        return texto.isEmpty() ? QStringLiteral("o imóvel do lote não existe mais") : texto;
+    };
     for (const QJsonValue &v : vLotes.toArray()) {
         if (!v.isObject())
             continue;
@@ -181,6 +193,7 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
         if (pontos.size() < 3)
             continue;
         const int id = *it;
+        const QString nome = nomeGuardado.value(it.key());
         contorno.addBindValue(id);
         contorno.addBindValue(QString::fromUtf8(jsonDosPontos(pontos)));
         if (!contorno.exec())
@@ -190,19 +203,26 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
             posicao.addBindValue(lat);
             posicao.addBindValue(lon);
             posicao.addBindValue(id);
-            posicao.exec();
+            if (!gravou(posicao))
+                return falhar(QStringLiteral("Não foi possível gravar a localização do lote %1: %2").arg(nome, motivo(posicao)));
+            comPosicao.insert(id);
+            semPosicao.removeAll(nome);
+        } else if (!comPosicao.contains(id) && !semPosicao.contains(nome)) {
+            semPosicao << nome;
         }
         const double f = o.value(QLatin1String("frente")).toDouble();
         if (f > 0) {
             frente.addBindValue(f);
             frente.addBindValue(id);
-            frente.exec();
+            if (!gravou(frente))
+                return falhar(QStringLiteral("Não foi possível gravar a frente do lote %1: %2").arg(nome, motivo(frente)));
         }
         const double fu = o.value(QLatin1String("fundos")).toDouble();
         if (fu > 0) {
             fundos.addBindValue(fu);
             fundos.addBindValue(id);
-            fundos.exec();
+            if (!gravou(fundos))
+                return falhar(QStringLiteral("Não foi possível gravar os fundos do lote %1: %2").arg(nome, motivo(fundos)));
         }
         comContorno.insert(id);
         ++*contornos;
@@ -231,5 +251,7 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
         return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + d.lastError().text());
     if (!t.confirmar())
         return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + t.erro());
+    if (semLocalizacao)
+        *semLocalizacao = semPosicao;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "loteamentos/LoteamentosTela.h"
 
+#include "comuns/TextoPuro.h"
 #include "pessoas/EscolherPessoa.h"
 
 #include "loteamentos/ImportarDesenhoDialog.h"
@@ -59,21 +60,23 @@ bool LoteamentosTela::importarLotes(QWidget *pai, int idGrupo)
     if (idGrupo <= 0 || !podeAlterarImoveis(pai))
         return false;
     const QString titulo = QStringLiteral("Importar lotes");
+    // As colunas lidas são as da posição: o filtro diz a ordem antes de o arquivo ser escolhido
     const QString caminho = QFileDialog::getOpenFileName(pai, QStringLiteral("Lotes do loteamento (planilha)"), QDir::homePath(),
-                                                         QStringLiteral("Planilha CSV (*.csv *.txt)"));
+                                                         QStringLiteral("Planilha CSV com as colunas ") + Loteamentos::colunasDaPlanilha()
+                                                             + QStringLiteral(" (*.csv *.txt)"));
     if (caminho.isEmpty())
         return false;
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(pai, titulo, QStringLiteral("Não consegui abrir o arquivo."));
+        TextoPuro::avisar(pai, titulo, QStringLiteral("Não consegui abrir o arquivo."));
         return false;
     }
     const QString texto = textoDaPlanilha(arquivo.readAll());
     int dono = 0;
-    if (QMessageBox::question(pai, titulo,
-                              QStringLiteral("Escolher agora o proprietário dos lotes (a loteadora)?\n\nEle vai como vendedor nas vendas. "
-                                             "Dá para pôr depois, na ficha de cada lote em Imóveis."),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    if (TextoPuro::perguntar(pai, titulo,
+                             QStringLiteral("Escolher agora o proprietário dos lotes (a loteadora)?\n\nEle vai como vendedor nas vendas. "
+                                            "Dá para pôr depois, na ficha de cada lote em Imóveis."),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes)
         dono = EscolherPessoa::escolher(pai, QStringLiteral("Proprietário dos lotes (a loteadora)"), 0, QString());
     int criados = 0, atualizados = 0;
@@ -82,13 +85,13 @@ bool LoteamentosTela::importarLotes(QWidget *pai, int idGrupo)
     const bool ok = Loteamentos::importarCsv(idGrupo, texto, dono, &criados, &atualizados, &problemas);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        QMessageBox::warning(pai, titulo, problemas);
+        TextoPuro::avisar(pai, titulo, problemas);
         return false;
     }
     QString mensagem = QStringLiteral("✅ %1 lote(s) novo(s), %2 atualizado(s).").arg(criados).arg(atualizados);
     if (!problemas.isEmpty())
         mensagem += QStringLiteral("\n\n") + problemas;
-    QMessageBox::information(pai, titulo, mensagem);
+    TextoPuro::informar(pai, titulo, mensagem);
     return true;
 }
 
@@ -183,7 +186,7 @@ bool LoteamentosTela::importarDesenho(QWidget *pai, int idGrupo)
         QString erro;
         const QString dxf = pasta.isValid() ? converterDwg(pai, caminho, pasta.path(), &erro) : QString();
         if (dxf.isEmpty()) {
-            QMessageBox::warning(pai, tituloDwg, (erro.isEmpty() ? QStringLiteral("Não consegui converter o DWG.") : erro) + kConselho);
+            TextoPuro::avisar(pai, tituloDwg, (erro.isEmpty() ? QStringLiteral("Não consegui converter o DWG.") : erro) + kConselho);
             return false;
         }
         return importarDxf(pai, idGrupo, dxf, QFileInfo(caminho).fileName());
@@ -191,25 +194,34 @@ bool LoteamentosTela::importarDesenho(QWidget *pai, int idGrupo)
     const QString titulo = QStringLiteral("Desenho dos lotes");
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(pai, titulo, QStringLiteral("Não consegui abrir o arquivo."));
+        TextoPuro::avisar(pai, titulo, QStringLiteral("Não consegui abrir o arquivo."));
         return false;
     }
     int contornos = 0;
-    QStringList naoCadastrados, semContorno;
+    QStringList naoCadastrados, semContorno, semLocalizacao;
     QString erro;
-    if (!Loteamentos::importarDesenho(idGrupo, arquivo.readAll(), &contornos, &naoCadastrados, &semContorno, &erro)) {
-        QMessageBox::warning(pai, titulo, erro);
+    if (!Loteamentos::importarDesenho(idGrupo, arquivo.readAll(), &contornos, &naoCadastrados, &semContorno, &erro, &semLocalizacao)) {
+        TextoPuro::avisar(pai, titulo, erro);
         return false;
     }
-    QString texto = QStringLiteral("✅ %1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação; a "
-                                   "localização (latitude e longitude) de cada um foi para o cadastro do imóvel.")
+    QString texto = QStringLiteral("✅ %1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação")
                         .arg(contornos);
+    // A localização só é dita do que o arquivo trouxe e ficou gravado
+    if (semLocalizacao.isEmpty())
+        texto += QStringLiteral("; a localização (latitude e longitude) de cada um foi para o cadastro do imóvel.");
+    else if (semLocalizacao.size() >= contornos)
+        texto += QStringLiteral(". O arquivo não traz a localização (latitude e longitude) dos lotes: o cadastro dos imóveis ficou como "
+                                "estava.");
+    else
+        texto += QStringLiteral("; a localização (latitude e longitude) dos outros foi para o cadastro do imóvel.\n\nSem a localização "
+                                "no arquivo (o cadastro ficou como estava): %1.")
+                     .arg(semLocalizacao.join(QStringLiteral(", ")));
     if (!semContorno.isEmpty())
         texto += QStringLiteral("\n\nSem contorno no desenho (continuam com o marcador na imagem da planta): ") + semContorno.join(QStringLiteral(", "))
                  + QLatin1Char('.');
     if (!naoCadastrados.isEmpty())
         texto += QStringLiteral("\n\nNo desenho, mas não cadastrados (Importar lotes / Novo lote): ") + naoCadastrados.join(QStringLiteral(", "))
                  + QLatin1Char('.');
-    QMessageBox::information(pai, titulo, texto);
+    TextoPuro::informar(pai, titulo, texto);
     return true;
 }
