@@ -2,6 +2,7 @@
 
 #include "comuns/CampoValor.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/TextoPuro.h"
 #include "loteamentos/LoteamentosView.h"
 #include "pessoas/EscolherPessoa.h"
 #include "usuarios/Usuarios.h"
@@ -457,8 +458,19 @@ bool LoteamentosTela::abrirFichaDoLote(QWidget *pai, Loteamentos::Lote &lote, bo
 
 void LoteamentosTela::abrirPlanta(QWidget *pai, int idGrupo)
 {
+    // Só o loteamento pedido: a tela do loteamento abriria outro no lugar dele, e a planta, os lotes e as
+    // marcas iriam para esse outro
+    const Loteamentos::Loteamento loteamento = Loteamentos::carregarLoteamento(idGrupo);
+    if (loteamento.id < 1) {
+        TextoPuro::avisar(pai, QStringLiteral("Planta e lotes"),
+                          ehLoteamento(idGrupo)
+                              ? QStringLiteral("Este loteamento está inativo: a planta e os lotes dele não abrem. Para mexer neles, "
+                                               "ative o loteamento de novo.")
+                              : QStringLiteral("Este grupo não é um loteamento (ou não existe mais neste computador)."));
+        return;
+    }
     QDialog dlg(pai);
-    dlg.setWindowTitle(QStringLiteral("Planta e lotes - ") + Loteamentos::carregarLoteamento(idGrupo).nome);
+    dlg.setWindowTitle(QStringLiteral("Planta e lotes - ") + loteamento.nome);
     dimensionarNaTela(&dlg, QSize(1400, 900), QSize(480, 360));
     auto *lay = new QVBoxLayout(&dlg);
     auto *tela = new LoteamentosView(&dlg);

@@ -194,8 +194,18 @@ void LoteamentosView::recarregarDesenho()
 void LoteamentosView::escolherLoteamento(int idGrupo)
 {
     const int i = comboLoteamento->findData(idGrupo);
-    if (i >= 0)
+    if (i >= 0) {
         comboLoteamento->setCurrentIndex(i);
+    } else {
+        // Um loteamento que não está na lista (inativo, apagado): nenhum no lugar dele, nunca outro
+        const QSignalBlocker bloqueio(comboLoteamento);
+        comboLoteamento->clear();
+        comboLoteamento->addItem(QStringLiteral("(loteamento inativo ou apagado)"), 0);
+        marcar(false);
+        mapa->definirPlanta(QImage());
+        mapa->definirDesenho(Loteamentos::Desenho());
+        carregarLotes(0);
+    }
     comboLoteamento->hide();
     rotuloLoteamento->hide();
     botaoNovoLoteamento->hide();
@@ -521,10 +531,14 @@ void LoteamentosView::importarPlanta()
             QApplication::restoreOverrideCursor();
         }
     } else {
+        // A planta escaneada pode passar do limite de memória do leitor: o limite maior vale só para esta
+        // leitura (as fotos lidas depois continuam com o de sempre)
+        const int limiteAntes = QImageReader::allocationLimit();
         QImageReader::setAllocationLimit(1024);
         QImageReader leitor(caminho);
         leitor.setAutoTransform(true);
         imagem = leitor.read();
+        QImageReader::setAllocationLimit(limiteAntes);
     }
     if (imagem.isNull()) {
         QMessageBox::warning(this, titulo, QStringLiteral("Não consegui abrir este arquivo. Tente uma imagem JPG ou PNG."));
