@@ -671,7 +671,7 @@ void AnuncioFicha::porFotos()
         return;
     const QStringList arquivos = QFileDialog::getOpenFileNames(
         this, QStringLiteral("Fotos do imóvel"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-        QStringLiteral("Imagens (*.jpg *.jpeg *.png *.webp *.heic *.bmp)"));
+        Anuncios::filtroDeFotos());
     if (arquivos.isEmpty())
         return;
     porArquivos(arquivos);

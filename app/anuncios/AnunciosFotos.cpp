@@ -67,22 +67,10 @@ QString Anuncios::adicionarFoto(int idImovel, const QString &arquivo, QString *e
     leitor.setAutoTransform(true);
     // Uma foto gigante não chega a ser decodificada inteira: a leitura recusa acima do limite do Qt
     const QImage imagem = leitor.read();
-    if (imagem.isNull()) {
-        QString motivo = leitor.errorString();
-        const QByteArray formato = QImageReader::imageFormat(arquivo);
-        if (formato.isEmpty()) {
-            QFile f(arquivo);
-            QByteArray inicio;
-            if (f.open(QIODevice::ReadOnly))
-                inicio = f.read(16);
-            // HEIC/HEIF (a caixa "ftyp" com a marca heic, heix, mif1...): este computador não lê
-            if (inicio.mid(4, 4) == "ftyp")
-                motivo = QStringLiteral("formato HEIC, que este computador não lê: converta a foto para JPEG");
-        }
-        return falhar(QStringLiteral("Não consegui abrir a imagem (") + motivo + QStringLiteral(")."));
-    }
-    // Um JPEG cortado no meio ainda se lê (a parte que falta sai cinza): sem o fim da imagem depois do último
-    // começo de varredura, o arquivo não veio inteiro
+    if (imagem.isNull())
+        return falhar(QStringLiteral("Não consegui abrir a imagem (") + motivoDaImagem(leitor, arquivo) + QStringLiteral(")."));
+    // Um JPEG cortado no meio ainda se lê (a parte que falta sai cinza): o arquivo que acaba antes do fim da
+    // imagem não veio inteiro
     {
         QFile f(arquivo);
         const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

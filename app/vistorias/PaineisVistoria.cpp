@@ -3,6 +3,7 @@
 
 #include "vistorias/VistoriaDialog.h"
 
+#include "anuncios/Anuncios.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/MemoriaColunas.h"
@@ -442,7 +443,7 @@ void VistoriaDialog::porFotos()
         return;
     const QStringList arquivos = QFileDialog::getOpenFileNames(
         this, QStringLiteral("Fotos do cômodo"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-        QStringLiteral("Imagens (*.jpg *.jpeg *.png *.webp *.heic *.bmp)"));
+        Anuncios::filtroDeFotos());
     porArquivosDeFoto(arquivos);
 }
 

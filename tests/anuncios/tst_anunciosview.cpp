@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -337,6 +339,25 @@ private slots:
         QCOMPARE(ficha.findChild<QListWidget *>(QStringLiteral("fotos"))->count(), 2);
         QVERIFY(Anuncios::carregar(9).existe);
         QVERIFY(ficha.findChild<QLabel *>(QStringLiteral("infoFotos"))->text().startsWith(QStringLiteral("2 de 20 fotos.")));
+    }
+
+    // A caixa de "Pôr fotos..." só oferece os formatos que este computador lê (HEIC só onde há o leitor)
+    void porFotosOfereceSoOQueLe()
+    {
+        DadosAnuncios::imovel(9, QStringLiteral("casa"));
+        AnuncioFicha ficha(nullptr);
+        ficha.show();
+        ficha.abrir(9, false);
+        QStringList filtros;
+        quandoModal<QFileDialog>([&filtros](QFileDialog *d) {
+            filtros = d->nameFilters();
+            d->reject();
+        });
+        clicar(btn(&ficha, QStringLiteral("Pôr fotos...")));
+        QVERIFY(esperar([&] { return !filtros.isEmpty(); }));
+        QCOMPARE(filtros, QStringList{Anuncios::filtroDeFotos()});
+        const bool leHeic = QImageReader::supportedImageFormats().contains("heic");
+        QCOMPARE(filtros.join(QString()).contains(QStringLiteral("heic")), leHeic);
     }
 
     void vitrineDominioRecusado()
