@@ -138,13 +138,17 @@ public:
 
     // --- a vitrine ---
     static Vitrine vitrine();
-    static void salvarVitrine(const Vitrine &vitrine);
+    // Todas as chaves numa transação; falso (com a frase em erro) quando não guardou
+    static bool salvarVitrine(const Vitrine &vitrine, QString *erro = nullptr);
     static QString limparDominio(const QString &dominio, bool *aceito = nullptr);
     // O endereço do site público (TARVELO_SITE, senão o de fábrica), sem a barra final
     static QString enderecoDoSite();
     static QString hostDoSite();
     // Só http e https vão ao navegador: um endereço que o servidor mandou não abre outra coisa
     static bool enderecoAbrivel(const QString &url);
+    // Guarda o endereço da vitrine que o site devolveu (slug, url e o domínio próprio quando vem); falso com a
+    // frase pronta quando não guardou
+    static bool guardarEnderecoDaVitrine(const QJsonObject &resposta, QString *erro = nullptr);
 
     // --- a API web ---
     static QString textoDoErro(int status, const QString &codigo, const QString &detalhe);

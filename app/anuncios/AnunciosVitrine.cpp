@@ -1,6 +1,7 @@
 #include "anuncios/Anuncios.h"
 
 #include "banco/CfgApp.h"
+#include "banco/Transacao.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -92,16 +93,32 @@ Anuncios::Vitrine Anuncios::vitrine()
     return v;
 }
 
-void Anuncios::salvarVitrine(const Vitrine &v)
+bool Anuncios::salvarVitrine(const Vitrine &v, QString *erro)
 {
-    CfgApp::salvar(QStringLiteral("anuncio_nome"), v.nome.trimmed());
-    CfgApp::salvar(QStringLiteral("anuncio_creci"), v.creci.trimmed());
-    CfgApp::salvar(QStringLiteral("anuncio_whatsapp"), v.whatsapp.trimmed());
-    CfgApp::salvar(QStringLiteral("anuncio_email"), v.email.trimmed());
-    CfgApp::salvar(QStringLiteral("anuncio_portal"), v.portal ? QStringLiteral("1") : QStringLiteral("0"));
-    CfgApp::salvar(QStringLiteral("anuncio_modelo"), v.modelo);
-    CfgApp::salvar(QStringLiteral("anuncio_formularios"), v.formularios ? QStringLiteral("1") : QStringLiteral("0"));
-    CfgApp::salvar(QStringLiteral("anuncio_dominio"), limparDominio(v.dominio));
+    // Todas as chaves juntas ou nenhuma: a vitrine não fica meio guardada
+    Transacao t;
+    const QList<QPair<QString, QString>> valores{
+        {QStringLiteral("anuncio_nome"), v.nome.trimmed()},
+        {QStringLiteral("anuncio_creci"), v.creci.trimmed()},
+        {QStringLiteral("anuncio_whatsapp"), v.whatsapp.trimmed()},
+        {QStringLiteral("anuncio_email"), v.email.trimmed()},
+        {QStringLiteral("anuncio_portal"), v.portal ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("anuncio_modelo"), v.modelo},
+        {QStringLiteral("anuncio_formularios"), v.formularios ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("anuncio_dominio"), limparDominio(v.dominio)}};
+    QString motivo;
+    bool ok = t.ok();
+    if (!ok)
+        motivo = t.erro();
+    for (qsizetype i = 0; ok && i < valores.size(); ++i)
+        ok = CfgApp::salvar(valores.at(i).first, valores.at(i).second, &motivo);
+    if (ok && !t.confirmar()) {
+        ok = false;
+        motivo = t.erro();
+    }
+    if (!ok && erro)
+        *erro = QStringLiteral("Não foi possível guardar a vitrine neste computador: ") + motivo;
+    return ok;
 }
 
 QString Anuncios::limparDominio(const QString &dominio, bool *aceito)

@@ -208,7 +208,11 @@ void AnunciosView::configurarVitrine()
     v.portal = portal->isChecked();
     v.formularios = formularios->isChecked();
     v.modelo = codigoModelo;
-    Anuncios::salvarVitrine(v);
+    QString erro;
+    if (!Anuncios::salvarVitrine(v, &erro)) {
+        avisar(this, QStringLiteral("Vitrine"), erro);
+        return;
+    }
     atualizarVitrine();
     if (v.slug.isEmpty())
         return;
