@@ -56,7 +56,7 @@ private:
                                         "'2026-03-05', 'pix', 'pago')"));
     }
 
-    // O texto do PDF com os brancos juntados; vazio (e o teste pulado) sem o pdftotext
+    // O texto do PDF com os brancos juntados; vazio sem o pdftotext (e o teste falha)
     static QString textoDoPdf(const QString &caminho)
     {
         QProcess p;
@@ -89,8 +89,8 @@ private slots:
 
     void textosDoPdf()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("sem o pdftotext");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+                 "falta o pdftotext (poppler-utils; ferramentas/testar.sh instala)");
         BancoTeste b;
         QVERIFY(b.ok());
         montar();
