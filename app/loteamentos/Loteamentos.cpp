@@ -744,6 +744,23 @@ bool comando(const QString &sql)
     return q.exec(sql);
 }
 
+// O que passa do que a ficha do lote guarda (área, declividade, frente, fundos, valor): o problema da linha,
+// vazio quando cabe
+QString foraDaFicha(double area, double declividade, double frente, double fundos, double valor)
+{
+    if (area > Loteamentos::maiorArea)
+        return QStringLiteral("a área passa do máximo (9.999.999 m²)");
+    if (declividade > Loteamentos::maiorDeclividade)
+        return QStringLiteral("a declividade passa do máximo (1.000%)");
+    if (frente > Loteamentos::maiorMedida)
+        return QStringLiteral("a frente passa do máximo (99.999 m)");
+    if (fundos > Loteamentos::maiorMedida)
+        return QStringLiteral("os fundos passam do máximo (99.999 m)");
+    if (valor > Loteamentos::maiorValor)
+        return QStringLiteral("o valor passa do máximo (R$ 999.999.999,99)");
+    return QString();
+}
+
 // A primeira palavra do nome de uma coluna, sem acentos e em minúsculas ("Área (m²)" dá "area")
 QString palavraDoCabecalho(const QString &celula)
 {
@@ -891,6 +908,12 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
         lote.lote = numeroDoLote;
         lote.area = area;
         auto celula = [&](int i) { return i < celulas.size() ? numeroDaPlanilha(celulas.at(i)) : -1; };
+        // Um número maior que o que a ficha do lote mostra e grava não entra: a ficha o cortaria calada
+        const QString passou = foraDaFicha(area, celula(3), celula(4), celula(5), celula(6));
+        if (!passou.isEmpty()) {
+            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(passou);
+            continue;
+        }
         if (const double v = celula(3); celulas.size() > 3 && v >= 0)
             lote.declividade = v;
         if (const double v = celula(4); v > 0)
@@ -913,13 +936,22 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
             if (!ok)
                 erroDaLinha = QStringLiteral("Não foi possível gravar o proprietário: ") + d.lastError().text();
         }
+        // Sem o ponto de retorno desfeito (ou solto), a linha ficaria pela metade: a planilha inteira volta
+        auto pararTudo = [&]() {
+            *erro = QStringLiteral("Não foi possível gravar os lotes (linha %1): ").arg(numero)
+                    + QSqlDatabase::database().lastError().text();
+            *criados = 0;
+            *atualizados = 0;
+            return false;
+        };
         if (!ok) {
-            comando(QStringLiteral("ROLLBACK TO linha_da_planilha"));
-            comando(QStringLiteral("RELEASE linha_da_planilha"));
+            if (!comando(QStringLiteral("ROLLBACK TO linha_da_planilha")) || !comando(QStringLiteral("RELEASE linha_da_planilha")))
+                return pararTudo();
             problemas << QStringLiteral("linha %1: %2").arg(numero).arg(erroDaLinha);
             continue;
         }
-        comando(QStringLiteral("RELEASE linha_da_planilha"));
+        if (!comando(QStringLiteral("RELEASE linha_da_planilha")))
+            return pararTudo();
         if (novo) {
             ++*criados;
             porChave.insert(chave, lote);

@@ -136,6 +136,11 @@ public:
                             QString *erro);
     // "Quadra; Lote; Área (m²); Declividade (%); Frente (m); Fundos (m); Valor (R$)": a ordem lida
     static QString colunasDaPlanilha();
+    // O maior de cada número do lote, o que a ficha mostra e grava: a planilha e o desenho não passam disso
+    static constexpr double maiorArea = 9999999;
+    static constexpr double maiorMedida = 99999;
+    static constexpr double maiorDeclividade = 1000;
+    static constexpr double maiorValor = 999999999.99;
 
     static bool limparDesenho(int idGrupo, int *removidos, QString *erro);
     // Os lotes que podem sair: livres ou indisponíveis, sem venda, interessado nem outro registro ligado

@@ -1,6 +1,7 @@
 #include "loteamentos/Loteamentos.h"
 
 #include "banco/Transacao.h"
+#include "loteamentos/DesenhoDxf.h"
 #include "usuarios/Usuarios.h"
 
 #include <QDateTime>
@@ -63,7 +64,8 @@ QString textoDoValor(const QJsonValue &v)
     return QString();
 }
 
-// Os pontos de uma linha: cada elemento um par de números; o que não é par de números fica de fora
+// Os pontos de uma linha: cada elemento um par de números; o que não é par de números fica de fora, e
+// também o ponto longe demais para um levantamento (o mesmo limite da leitura do DXF)
 QPolygonF pontosDe(const QJsonArray &a)
 {
     QPolygonF p;
@@ -74,7 +76,10 @@ QPolygonF pontosDe(const QJsonArray &a)
         const QJsonArray par = v.toArray();
         if (par.size() < 2 || !par.at(0).isDouble() || !par.at(1).isDouble())
             continue;
-        p << QPointF(par.at(0).toDouble(), par.at(1).toDouble());
+        const double x = par.at(0).toDouble(), y = par.at(1).toDouble();
+        if (!(std::fabs(x) <= DesenhoDxf::maiorCoordenada && std::fabs(y) <= DesenhoDxf::maiorCoordenada))
+            continue;
+        p << QPointF(x, y);
     }
     return p;
 }
@@ -198,8 +203,9 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
         contorno.addBindValue(QString::fromUtf8(jsonDosPontos(pontos)));
         if (!contorno.exec())
             return falhar(QStringLiteral("Não foi possível gravar o contorno: ") + contorno.lastError().text());
+        // Uma latitude ou longitude que não existe na Terra não vai para o cadastro (o lote fica sem localização)
         const double lat = o.value(QLatin1String("lat")).toDouble(), lon = o.value(QLatin1String("lon")).toDouble();
-        if (lat != 0 && lon != 0) {
+        if (lat != 0 && lon != 0 && std::fabs(lat) <= 90 && std::fabs(lon) <= 180) {
             posicao.addBindValue(lat);
             posicao.addBindValue(lon);
             posicao.addBindValue(id);
@@ -210,15 +216,16 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
         } else if (!comPosicao.contains(id) && !semPosicao.contains(nome)) {
             semPosicao << nome;
         }
+        // Frente e fundos maiores que os da ficha do lote não são medidas de lote: ficam como estavam
         const double f = o.value(QLatin1String("frente")).toDouble();
-        if (f > 0) {
+        if (f > 0 && f <= maiorMedida) {
             frente.addBindValue(f);
             frente.addBindValue(id);
             if (!gravou(frente))
                 return falhar(QStringLiteral("Não foi possível gravar a frente do lote %1: %2").arg(nome, motivo(frente)));
         }
         const double fu = o.value(QLatin1String("fundos")).toDouble();
-        if (fu > 0) {
+        if (fu > 0 && fu <= maiorMedida) {
             fundos.addBindValue(fu);
             fundos.addBindValue(id);
             if (!gravou(fundos))

@@ -86,10 +86,10 @@ public:
             c->setMaximumWidth(150);
             return c;
         };
-        m_area = caixa(9999999, QStringLiteral(" m²"));
+        m_area = caixa(Loteamentos::maiorArea, QStringLiteral(" m²"));
         form->addRow(QStringLiteral("Área:"), m_area);
-        m_frente = caixa(99999, QStringLiteral(" m"));
-        m_fundos = caixa(99999, QStringLiteral(" m"));
+        m_frente = caixa(Loteamentos::maiorMedida, QStringLiteral(" m"));
+        m_fundos = caixa(Loteamentos::maiorMedida, QStringLiteral(" m"));
         auto *linhaFrente = new QHBoxLayout;
         linhaFrente->addWidget(m_frente);
         linhaFrente->addSpacing(16);
@@ -97,7 +97,7 @@ public:
         linhaFrente->addWidget(m_fundos);
         linhaFrente->addStretch();
         form->addRow(QStringLiteral("Frente:"), linhaFrente);
-        m_declividade = caixa(1000, QStringLiteral(" %"));
+        m_declividade = caixa(Loteamentos::maiorDeclividade, QStringLiteral(" %"));
         m_declividade->setSpecialValueText(QStringLiteral("—"));
         m_declividade->setToolTip(
             QStringLiteral("A inclinação média do terreno, como na planta (ex.: 27,9%). Deixe em \"—\" se não souber."));

@@ -221,6 +221,26 @@ private slots:
         QVERIFY(semLocalizacao.isEmpty());
     }
 
+    // Números que não são de lote nem de levantamento: a latitude fora da Terra não vai para o cadastro,
+    // a frente enorme também não, e o ponto longe demais sai do contorno
+    void numerosForaDoAlcance()
+    {
+        const QJsonArray lotes = {QJsonObject({{"quadra", "A"}, {"lote", "7"}, {"lat", 1e300}, {"lon", -48.9}, {"frente", 1e12},
+                                               {"fundos", 11.5},
+                                               {"pontos", pontos({{0, 0}, {12, 0}, {5e12, 1}, {12, 30}})}})};
+        int n = -1;
+        QStringList nao, sem, semLocalizacao;
+        QString erro;
+        QVERIFY2(Loteamentos::importarDesenho(5, documento(lotes), &n, &nao, &sem, &erro, &semLocalizacao), qPrintable(erro));
+        QCOMPARE(n, 1);
+        QCOMPARE(semLocalizacao, QStringList({"A7"}));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT latitude FROM imoveis WHERE id = 101")).toDouble(), 0.0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT frente_m FROM imoveis WHERE id = 101")).toDouble(), 0.0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT fundos_m FROM lote_dados WHERE id_imovel = 101")).toDouble(), 11.5);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT pontos FROM lote_contorno WHERE id_imovel = 101")).toString(),
+                 QStringLiteral("[[0,0],[12,0],[12,30]]"));
+    }
+
     void falhaDoBancoDesfazTudo()
     {
         // Sem a tabela do fundo, a gravação falha no fim: os contornos gravados antes voltam atrás

@@ -416,6 +416,15 @@ void TstLoteamentos::planilha_data()
     QTest::newRow("nada lido") << QByteArray("A;1\nB;2;x\n;3;300\n") << false << 0
                                << "Nenhum lote foi lido:\nlinha 1: faltam colunas\nlinha 2: a área não é um número\nlinha 3: falta a quadra ou o lote"
                                << QString();
+    // O que passa do que a ficha do lote mostra não entra (a ficha cortaria calada ao salvar)
+    QTest::newRow("números além da ficha")
+        << QByteArray("A;1;10.000.000,00\nA;2;300;1500\nA;3;300;;100.000,00\nA;4;300;;;100000,5\nA;5;300;;;;1.000.000.000,00\nA;6;300;1000;99999;"
+                      "99999;999.999.999,99\n")
+        << true << 1
+        << "5 linha(s) com problema:\nlinha 1: a área passa do máximo (9.999.999 m²)\nlinha 2: a declividade passa do máximo (1.000%)\n"
+           "linha 3: a frente passa do máximo (99.999 m)\nlinha 4: os fundos passam do máximo (99.999 m)\nlinha 5: o valor passa do "
+           "máximo (R$ 999.999.999,99)"
+        << "A|6|300|1000|99999|999999999.99";
     QTest::newRow("BOM e aspas") << QByteArray("\xef\xbb\xbf\"Quadra\";\"Lote\";\"Área\"\r\n\"QD. 02\";\"LOTE 007\";\"360\"\r\n") << true << 1
                                  << QString() << "02|7|360|-1|0|0";
 }
