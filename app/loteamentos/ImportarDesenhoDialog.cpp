@@ -2,6 +2,7 @@
 
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "loteamentos/Loteamentos.h"
 
 #include <QApplication>
@@ -433,7 +434,6 @@ bool ImportarDesenhoDialog::gravar()
 {
     const int fuso = campoFuso->value();
     const bool comFrente = caixaFrenteFundos->isChecked() && !comboEixos->currentData().toString().isEmpty();
-    int semLatLon = 0;
     QJsonArray lotes;
     for (int i = 0; i < resultado.lotes.size(); ++i) {
         const int c = escolhas.at(i);
@@ -461,8 +461,7 @@ bool ImportarDesenhoDialog::gravar()
         if (DesenhoDxf::utmParaLatLon(dentro.x(), dentro.y(), fuso, true, &lat, &lon)) {
             o.insert(QStringLiteral("lat"), arredondar(lat, 7));
             o.insert(QStringLiteral("lon"), arredondar(lon, 7));
-        } else
-            ++semLatLon;
+        }
         lotes.append(o);
     }
     QJsonArray fundo;
@@ -487,15 +486,17 @@ bool ImportarDesenhoDialog::gravar()
     const QByteArray bytes = QJsonDocument(doc).toJson(QJsonDocument::Compact);
 
     int gravados = 0;
-    QStringList naoCadastrados, semContorno;
+    QStringList naoCadastrados, semContorno, semLocalizacao;
     QString erro;
     bool ok = false;
     {
         CursorDeEspera espera;
-        ok = Loteamentos::importarDesenho(idLoteamento, bytes, &gravados, &naoCadastrados, &semContorno, &erro);
+        ok = Loteamentos::importarDesenho(idLoteamento, bytes, &gravados, &naoCadastrados, &semContorno, &erro, &semLocalizacao);
     }
+    // O aviso conta os que ficaram mesmo sem a localização gravada
+    const qsizetype semLatLon = semLocalizacao.size();
     if (!ok) {
-        QMessageBox::warning(this, titulo, erro);
+        TextoPuro::avisar(this, titulo, erro);
         return false;
     }
     QString texto = QStringLiteral("✅ %1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação.")
@@ -505,6 +506,6 @@ bool ImportarDesenhoDialog::gravar()
     if (!semContorno.isEmpty())
         texto += QStringLiteral("\n\nSem contorno novo (fica o de antes, se havia): ") + semContorno.join(QStringLiteral(", "))
                  + QStringLiteral(".");
-    QMessageBox::information(this, titulo, texto);
+    TextoPuro::informar(this, titulo, texto);
     return true;
 }
