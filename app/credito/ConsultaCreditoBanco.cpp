@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <zlib.h>
+
 namespace ConsultaCredito {
 
 namespace {
@@ -37,7 +39,20 @@ QByteArray decodificarResposta(const QString &texto)
         return QByteArray();
     if (tamanho == 0)
         return QByteArray();
-    return qUncompress(comprimido);
+    // O zlib lido em pedaços até o tamanho declarado, nunca além: o qUncompress dobraria a memória enquanto
+    // os dados rendessem, e uma linha de poucos bytes (vinda da rede) pediria gigabytes
+    QByteArray saida(qsizetype(tamanho), Qt::Uninitialized);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return QByteArray();
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(comprimido.constData() + 4));
+    z.avail_in = uInt(comprimido.size() - 4);
+    z.next_out = reinterpret_cast<Bytef *>(saida.data());
+    z.avail_out = uInt(saida.size());
+    const int r = inflate(&z, Z_FINISH);
+    const bool inteira = r == Z_STREAM_END && z.avail_out == 0;
+    inflateEnd(&z);
+    return inteira ? saida : QByteArray();
 }
 
 Config config()
