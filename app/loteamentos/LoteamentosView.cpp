@@ -510,8 +510,14 @@ void LoteamentosView::importarPlanta()
     const int id = idLoteamento();
     if (id < 1 || !LoteamentosTela::podeAlterarImoveis(this))
         return;
+    // O PDF e as imagens que este computador lê (sem o leitor de WebP ou de TIFF, eles não são oferecidos)
+    QStringList padroes{QStringLiteral("*.pdf")};
+    const QList<QByteArray> lidos = QImageReader::supportedImageFormats();
+    for (const char *formato : {"jpg", "jpeg", "png", "webp", "bmp", "tif", "tiff"})
+        if (lidos.contains(QByteArray(formato)))
+            padroes << QStringLiteral("*.") + QLatin1String(formato);
     const QString caminho = QFileDialog::getOpenFileName(this, QStringLiteral("Planta do loteamento"), QDir::homePath(),
-                                                         QStringLiteral("Planta (*.pdf *.jpg *.jpeg *.png *.webp *.bmp *.tif *.tiff)"));
+                                                         QStringLiteral("Planta (") + padroes.join(QLatin1Char(' ')) + QLatin1Char(')'));
     if (caminho.isEmpty())
         return;
     const QString titulo = QStringLiteral("Planta");

@@ -702,10 +702,22 @@ void TstLoteamentosTelas::plantaDevolveOLimiteDoLeitor()
     QVERIFY(img.save(caminho));
     LoteamentosView tela;
     CaixaLida lida;
-    escolherArquivo(caminho, [&lida] { Interacao::responderCaixa(QStringLiteral("OK"), &lida); });
+    QStringList filtros;
+    Interacao::quandoModal<QFileDialog>([&](QFileDialog *d) {
+        filtros = d->nameFilters();
+        d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(caminho);
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        static_cast<QDialog *>(d)->accept();
+    });
     tela.importarPlanta();
     QVERIFY2(lida.texto.startsWith(QStringLiteral("Planta guardada.")), qPrintable(lida.texto));
     QCOMPARE(QImageReader::allocationLimit(), antes);
+    // A caixa oferece o PDF e só as imagens que este computador lê
+    QString esperado = QStringLiteral("Planta (*.pdf");
+    for (const char *f : {"jpg", "jpeg", "png", "webp", "bmp", "tif", "tiff"})
+        if (QImageReader::supportedImageFormats().contains(QByteArray(f)))
+            esperado += QStringLiteral(" *.") + QLatin1String(f);
+    QCOMPARE(filtros, QStringList{esperado + QLatin1Char(')')});
 }
 
 // O diálogo da planilha diz as colunas antes de o arquivo ser escolhido; o cabeçalho fora da ordem é recusado
