@@ -404,6 +404,10 @@ bool gravarLote(Loteamentos::Lote &lote, QString *erro)
                          {lote.titulo(), lote.area, lote.area, lote.frente, caracteristicas, lote.id})) {
         *erro = QStringLiteral("Não foi possível gravar o lote: ") + q.lastError().text();
         return false;
+    } else if (q.numRowsAffected() < 1) {
+        // O imóvel sumiu (apagado em outro computador): nada de dados de lote para um imóvel que não existe
+        *erro = QStringLiteral("Não foi possível gravar o lote: ele não existe mais (foi apagado em outro computador?).");
+        return false;
     }
     const bool reservado = lote.situacaoManual == QLatin1String("reservado");
     const bool comPessoa = reservado || lote.situacaoManual == QLatin1String("aguardando") || lote.situacaoManual == QLatin1String("vendido");

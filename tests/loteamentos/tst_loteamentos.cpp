@@ -38,6 +38,7 @@ private slots:
     void plantaGrandeDemais();
     void plantaMenorNaoAumenta();
     void marcarSemDadosDeLote();
+    void salvarLoteQueSumiu();
     void planilha_data();
     void planilha();
     void planilhaLinhaInteiraOuNada();
@@ -396,6 +397,22 @@ void TstLoteamentos::marcarSemDadosDeLote()
     QVERIFY(!Loteamentos::marcarNoMapa(99999, 0.5, 0.5, &erro));
     QVERIFY(!erro.isEmpty());
     QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM lote_dados"), linhas);
+}
+
+// O lote apagado em outro computador enquanto a ficha estava aberta: salvar falha e não deixa os dados de
+// lote de um imóvel que não existe
+void TstLoteamentos::salvarLoteQueSumiu()
+{
+    const int id = novoLote("A", "1");
+    Loteamentos::Lote l = Loteamentos::carregar(id);
+    QVERIFY(BancoTeste::exec("DELETE FROM lote_dados WHERE id_imovel = ?", {id}));
+    QVERIFY(BancoTeste::exec("DELETE FROM imoveis WHERE id = ?", {id}));
+    l.area = 450;
+    QString erro;
+    QVERIFY(!Loteamentos::salvar(l, &erro));
+    QCOMPARE(erro, QStringLiteral("Não foi possível gravar o lote: ele não existe mais (foi apagado em outro computador?)."));
+    QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM lote_dados WHERE id_imovel = ?", {id}), 0);
+    QCOMPARE(l.id, id);
 }
 
 void TstLoteamentos::planilha_data()
