@@ -1,6 +1,7 @@
 #include "loteamentos/LoteamentosView.h"
 
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "loteamentos/LoteamentosTela.h"
 #include "loteamentos/MapaLotes.h"
 #include "rede/SyncRede.h"
@@ -525,7 +526,7 @@ void LoteamentosView::importarPlanta()
     if (caminho.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         QPdfDocument pdf;
         if (pdf.load(caminho) != QPdfDocument::Error::None || pdf.pageCount() < 1) {
-            QMessageBox::warning(this, titulo, QStringLiteral("Não consegui abrir este PDF."));
+            TextoPuro::avisar(this, titulo, QStringLiteral("Não consegui abrir este PDF."));
             return;
         }
         const QSizeF pontos = pdf.pagePointSize(0);
@@ -547,17 +548,17 @@ void LoteamentosView::importarPlanta()
         QImageReader::setAllocationLimit(limiteAntes);
     }
     if (imagem.isNull()) {
-        QMessageBox::warning(this, titulo, QStringLiteral("Não consegui abrir este arquivo. Tente uma imagem JPG ou PNG."));
+        TextoPuro::avisar(this, titulo, QStringLiteral("Não consegui abrir este arquivo. Tente uma imagem JPG ou PNG."));
         return;
     }
     QString erro;
     if (!Loteamentos::salvarPlanta(id, imagem, &erro)) {
-        QMessageBox::warning(this, titulo, erro);
+        TextoPuro::avisar(this, titulo, erro);
         return;
     }
     mapa->definirPlanta(Loteamentos::planta(id));
     carregarLotes(loteSelecionado());
-    QMessageBox::information(this, titulo,
+    TextoPuro::informar(this, titulo,
                              QStringLiteral("Planta guardada. A rodinha do mouse aproxima e afasta; arrastar move a planta.\n\nSe ela ficou "
                                             "deitada, use \"Girar a planta\".\n\nAs marcas dos lotes ficam no mesmo lugar se a planta nova "
                                             "for a mesma (só com outra resolução). Se mudou o desenho, confira as marcas."));
