@@ -138,8 +138,10 @@ public:
 
     // --- a vitrine ---
     static Vitrine vitrine();
-    // Todas as chaves numa transação; falso (com a frase em erro) quando não guardou
+    // Pedem o nível de alterar em Anúncios e o direito de publicar; falso com a recusa ou a falha em *erro
     static bool salvarVitrine(const Vitrine &vitrine, QString *erro = nullptr);
+    // O logotipo da vitrine (o mesmo do cadastro da imobiliária); vazio tira
+    static bool salvarLogotipo(const QString &logotipo, QString *erro = nullptr);
     static QString limparDominio(const QString &dominio, bool *aceito = nullptr);
     // O endereço do site público (TARVELO_SITE, senão o de fábrica), sem a barra final
     static QString enderecoDoSite();

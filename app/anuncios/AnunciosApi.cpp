@@ -97,6 +97,8 @@ void Anuncios::conferir(QNetworkAccessManager *rede, Conclusao concluido)
             return;
         }
         const QJsonArray lista = resposta.value(QStringLiteral("anuncios")).toArray();
+        // O espelho do que está no site: quem grava é o sistema, para quem vê a lista (o botão não some)
+        const Usuarios::PeloSistema sistema;
         // Uma transação só para a lista inteira; uma linha que falha não desfaz as outras. O que o usuário ouve
         // segue o que ficou guardado: sem a transação confirmada, nada foi conferido aqui
         Transacao t;
@@ -154,6 +156,8 @@ void Anuncios::atualizarModelos(QNetworkAccessManager *rede, Conclusao concluido
                 concluido(false, QStringLiteral("O servidor não mandou nenhum modelo."));
             return;
         }
+        // A lista de modelos vem do servidor e é guardada pelo sistema
+        const Usuarios::PeloSistema sistema;
         if (CfgApp::valor(QStringLiteral("anuncio_modelos_versao"), QString()) != versao) {
             // A versão só depois da lista: com a lista recusada, a versão velha faz buscar de novo
             QString motivo;

@@ -2,6 +2,8 @@
 
 #include "banco/CfgApp.h"
 #include "banco/Transacao.h"
+#include "comum/documentos/ModelosDocumento.h"
+#include "usuarios/Usuarios.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -18,6 +20,18 @@
 #endif
 
 namespace {
+
+// A vitrine é o que o público vê: muda só quem altera os anúncios e tem o direito de publicar
+bool podeMudarAVitrine(QString *erro)
+{
+    if (!Usuarios::exigirNivel(QStringLiteral("anuncios"), 2, erro))
+        return false;
+    if (Usuarios::podePublicarAnuncios())
+        return true;
+    if (erro)
+        *erro = QStringLiteral("O seu usuário não pode publicar anúncios. Fale com o administrador do tarvelo.");
+    return false;
+}
 
 QString semWww(QString host)
 {
@@ -95,9 +109,16 @@ Anuncios::Vitrine Anuncios::vitrine()
 
 bool Anuncios::salvarVitrine(const Vitrine &v, QString *erro)
 {
-    // Todas as chaves juntas ou nenhuma: a vitrine não fica meio guardada
+    if (!podeMudarAVitrine(erro))
+        return false;
+    // Tudo ou nada: meia vitrine gravada iria assim para o site na próxima publicação
     Transacao t;
-    const QList<QPair<QString, QString>> valores{
+    if (!t.ok()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
+    const QList<QPair<QString, QString>> valores = {
         {QStringLiteral("anuncio_nome"), v.nome.trimmed()},
         {QStringLiteral("anuncio_creci"), v.creci.trimmed()},
         {QStringLiteral("anuncio_whatsapp"), v.whatsapp.trimmed()},
@@ -105,20 +126,28 @@ bool Anuncios::salvarVitrine(const Vitrine &v, QString *erro)
         {QStringLiteral("anuncio_portal"), v.portal ? QStringLiteral("1") : QStringLiteral("0")},
         {QStringLiteral("anuncio_modelo"), v.modelo},
         {QStringLiteral("anuncio_formularios"), v.formularios ? QStringLiteral("1") : QStringLiteral("0")},
-        {QStringLiteral("anuncio_dominio"), limparDominio(v.dominio)}};
-    QString motivo;
-    bool ok = t.ok();
-    if (!ok)
-        motivo = t.erro();
-    for (qsizetype i = 0; ok && i < valores.size(); ++i)
-        ok = CfgApp::salvar(valores.at(i).first, valores.at(i).second, &motivo);
-    if (ok && !t.confirmar()) {
-        ok = false;
-        motivo = t.erro();
+        {QStringLiteral("anuncio_dominio"), limparDominio(v.dominio)},
+    };
+    for (const auto &[chave, valor] : valores)
+        if (!CfgApp::salvar(chave, valor, erro))
+            return false;
+    if (!t.confirmar()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
     }
-    if (!ok && erro)
-        *erro = QStringLiteral("Não foi possível guardar a vitrine neste computador: ") + motivo;
-    return ok;
+    return true;
+}
+
+bool Anuncios::salvarLogotipo(const QString &logotipo, QString *erro)
+{
+    if (!podeMudarAVitrine(erro))
+        return false;
+    if (ModelosDocumento::salvarLogotipo(logotipo))
+        return true;
+    if (erro)
+        *erro = QStringLiteral("O logotipo não foi gravado (o cadastro da imobiliária ainda não existe?).");
+    return false;
 }
 
 QString Anuncios::limparDominio(const QString &dominio, bool *aceito)

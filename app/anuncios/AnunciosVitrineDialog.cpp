@@ -174,11 +174,14 @@ void AnunciosView::configurarVitrine()
             avisar(&dlg, QStringLiteral("Logotipo"), erro);
             return;
         }
-        ModelosDocumento::salvarLogotipo(ModelosDocumento::imagemEmbutida(imagem));
+        if (!Anuncios::salvarLogotipo(ModelosDocumento::imagemEmbutida(imagem), &erro))
+            avisar(&dlg, QStringLiteral("Logotipo"), erro);
         mostrarLogo();
     });
-    connect(tirarLogo, &QPushButton::clicked, &dlg, [mostrarLogo]() {
-        ModelosDocumento::salvarLogotipo(QString());
+    connect(tirarLogo, &QPushButton::clicked, &dlg, [&dlg, mostrarLogo]() {
+        QString erro;
+        if (!Anuncios::salvarLogotipo(QString(), &erro))
+            avisar(&dlg, QStringLiteral("Logotipo"), erro);
         mostrarLogo();
     });
     connect(botoes, &QDialogButtonBox::accepted, &dlg, [&dlg, dominio]() {
@@ -210,7 +213,7 @@ void AnunciosView::configurarVitrine()
     v.modelo = codigoModelo;
     QString erro;
     if (!Anuncios::salvarVitrine(v, &erro)) {
-        avisar(this, QStringLiteral("Vitrine"), erro);
+        avisar(this, QStringLiteral("Vitrine"), QStringLiteral("A vitrine não foi gravada:\n\n") + erro);
         return;
     }
     atualizarVitrine();

@@ -2,6 +2,7 @@
 
 #include "banco/DbLocal.h"
 #include "rede/SyncRede.h"
+#include "usuarios/Usuarios.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,6 +47,8 @@ void anotarFalha(qint64 id, const QString &linha)
 // A cópia assinada e o estado do pedido juntos, uma vez só: falso (e nada gravado) em qualquer falha
 bool guardarCopia(qint64 idPedido, qint64 idDocumento, const QString &nome, const QByteArray &pdf)
 {
+    // A cópia assinada chega do serviço no acompanhamento: quem grava é o sistema
+    const Usuarios::PeloSistema sistema;
     QSqlDatabase db = QSqlDatabase::database();
     if (!db.transaction())
         return false;

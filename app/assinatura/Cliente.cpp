@@ -1,6 +1,7 @@
 #include "assinatura/Assinatura.h"
 
 #include "banco/DbLocal.h"
+#include "usuarios/Usuarios.h"
 
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -133,6 +134,12 @@ void Cliente::conferirChave(const QString &token, Conclusao fim)
 
 void Cliente::enviar(qint64 idDocumento, const QList<Signatario> &lista, const QString &mensagem, Conclusao fim)
 {
+    // O pedido de assinatura é de um documento guardado: pede o nível de alterar em Documentos
+    QString recusa;
+    if (!Usuarios::exigirNivel(QStringLiteral("documentos"), 2, &recusa)) {
+        QTimer::singleShot(0, this, [fim, recusa] { fim(false, recusa); });
+        return;
+    }
     QString nomeArquivo;
     QByteArray pdf;
     {

@@ -5,6 +5,7 @@
 #include "banco/Transacao.h"
 #include "imoveis/Imoveis.h"
 #include "rede/SyncRede.h"
+#include "usuarios/Usuarios.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -165,6 +166,9 @@ Config config()
 
 bool salvarConfig(const Config &config, QString *erro)
 {
+    // A configuração dos avisos fica em Configurações
+    if (!Usuarios::exigirNivel(QStringLiteral("configuracoes"), 2, erro))
+        return false;
     Transacao transacao;
     if (!transacao.ok()) {
         if (erro)

@@ -24,6 +24,7 @@
 #include <QtDebug>
 
 #include <cmath>
+#include <optional>
 
 // A passada dos avisos: um item por vez, cada canal na sua vez (o e-mail primeiro), 300 ms entre os pedidos e
 // entre os itens; cada tentativa vira uma linha de avisos_log, e o grupo só é marcado em avisos_controle quando
@@ -432,6 +433,18 @@ void rodar(AoTerminar aoTerminar, bool manual)
             aoTerminar(0, 0);
         return;
     }
+    // A passada à mão é do usuário e pede o nível de mandar; a automática é do sistema (o registro de
+    // cada aviso e a marca do enviado, gravados na volta do servidor, também)
+    QString recusa;
+    if (manual && !Usuarios::exigirNivel(QStringLiteral("cobrancas"), 2, &recusa)) {
+        qWarning().noquote() << "[Avisos] passada à mão recusada:" << recusa;
+        if (aoTerminar)
+            aoTerminar(0, 0);
+        return;
+    }
+    std::optional<Usuarios::PeloSistema> sistema;
+    if (!manual)
+        sistema.emplace();
     {
         QSqlQuery q;
         q.prepare(QStringLiteral("DELETE FROM avisos_enviando WHERE criado_em < ?"));

@@ -138,6 +138,8 @@ void revogarAcesso(const QString &idAcesso, Fim fim);
 
 ChamadoPortal noPortal(qint64 idChamado);
 using FimDaBusca = std::function<void(bool ok, int novos, const QString &mensagem)>;
+// Grava o que chegou do portal: pede o nível de alterar em chamados (a busca automática da tela vai
+// como o próprio sistema, Usuarios::PeloSistema)
 void buscarDoPortal(FimDaBusca fim);
 
 void enviarAndamento(qint64 idChamado, const QString &mensagem, Fim fim);

@@ -627,6 +627,12 @@ ChamadoPortal noPortal(qint64 idChamado)
 
 void buscarDoPortal(FimDaBusca fim)
 {
+    QString erro;
+    if (!exigirAlterar(&erro)) {
+        if (fim)
+            fim(false, 0, erro);
+        return;
+    }
     Busca &b = busca();
     if (b.rodando) {
         if (fim)
@@ -643,6 +649,12 @@ void buscarDoPortal(FimDaBusca fim)
 
 void enviarAndamento(qint64 idChamado, const QString &mensagem, Fim fim)
 {
+    QString erro;
+    if (!exigirAlterar(&erro)) {
+        if (fim)
+            fim(false, erro);
+        return;
+    }
     const ChamadoPortal p = noPortal(idChamado);
     if (p.id_portal.isEmpty()) {
         if (fim)

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 const QStringList kColunas = {QStringLiteral("Nº"),         QStringLiteral("Aberto em"), QStringLiteral("Imóvel"),
                               QStringLiteral("Problema"),   QStringLiteral("Prioridade"), QStringLiteral("Situação"),
@@ -250,6 +252,11 @@ void ChamadosView::abrirFicha(qint64 id)
 void ChamadosView::buscarDoPortal(bool pedidaPeloUsuario)
 {
     QPointer<ChamadosView> guarda(this);
+    // A busca sozinha, ao abrir a tela, é do sistema (o que os inquilinos mandaram entra para quem só vê
+    // também); a do botão é do usuário, e pede o nível de alterar
+    std::optional<Usuarios::PeloSistema> sistema;
+    if (!pedidaPeloUsuario)
+        sistema.emplace();
     Chamados::buscarDoPortal([guarda, pedidaPeloUsuario](bool ok, int novos, const QString &mensagem) {
         if (!guarda)
             return;

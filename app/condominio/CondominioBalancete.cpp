@@ -5,6 +5,7 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "comuns/Dinheiro.h"
 #include "documentos/DocumentosEmitidos.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDate>
 #include <QHash>
@@ -320,6 +321,9 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
 qint64 Condominio::emitirBalancete(int idGrupo, const QString &competencia, QByteArray *pdf, QString *nomeArquivo,
                                    QString *erro)
 {
+    // O balancete relata as despesas gravadas: quem as vê o emite, e a cópia guardada vai com ele
+    if (!Usuarios::exigirNivel(QStringLiteral("despesas"), 1, erro))
+        return 0;
     Balancete b;
     if (!montarBalancete(idGrupo, competencia, &b, erro))
         return 0;

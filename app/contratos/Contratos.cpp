@@ -2,6 +2,7 @@
 
 #include "banco/DbLocal.h"
 #include "banco/Transacao.h"
+#include "usuarios/Usuarios.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -244,6 +245,8 @@ int Contratos::outrosContratosAtivos(int idImovel, int idContrato)
 bool Contratos::salvar(Contrato *contrato, const QList<Lancamentos::Encargo> &encargos, QString *erro,
                        const GravarEncargos &gravarEncargos)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     if (!contrato) {
         definirErro(erro, QStringLiteral("Não foi possível gravar:\nnenhum contrato."));
         return false;
@@ -324,6 +327,8 @@ bool Contratos::salvar(Contrato *contrato, const QList<Lancamentos::Encargo> &en
 
 bool Contratos::reabrir(int id, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     QString erroDoBanco;
     if (!rodar(QStringLiteral("UPDATE contratos SET situacao = 'ativo', encerrado_em = '' WHERE id = ?"), {id},
                &erroDoBanco)) {
@@ -362,6 +367,8 @@ QString Contratos::recusaDaExclusao(int id)
 
 bool Contratos::excluir(int id, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 3, erro))
+        return false;
     if (id <= 0) {
         definirErro(erro, QStringLiteral("Não foi possível apagar o contrato:\nnenhum contrato escolhido."));
         return false;

@@ -224,7 +224,8 @@ void ContratosListaView::emitirDocumento()
     const int id = idSelecionado();
     if (id <= 0)
         return;
-    DocumentosTarvelo::emitir(this, QStringLiteral("contrato"), id, DocumentosTarvelo::tituloDoContrato(id));
+    DocumentosTarvelo::emitir(this, QStringLiteral("contrato"), id, DocumentosTarvelo::tituloDoContrato(id),
+                              QStringLiteral("contratos"));
     atualizarBotoes();
 }
 

@@ -441,7 +441,7 @@ void ContratosView::emitirDocumento()
 {
     if (m_idContrato > 0)
         DocumentosTarvelo::emitir(this, QStringLiteral("contrato"), m_idContrato,
-                                  DocumentosTarvelo::tituloDoContrato(m_idContrato));
+                                  DocumentosTarvelo::tituloDoContrato(m_idContrato), QStringLiteral("contratos"));
 }
 
 // --- Ações ---

@@ -7,6 +7,7 @@
 #include "comuns/Dinheiro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "lancamentos/Lancamentos.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -291,6 +292,8 @@ QString conferirItens(const Acerto &a)
 
 bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ?"));
     q.addBindValue(data.toString(kFormatoData));
@@ -310,6 +313,8 @@ bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro)
 
 bool gravarAcerto(const Acerto &a, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     auto falhar = [erro](const QString &texto) {
         if (erro)
             *erro = texto.trimmed().isEmpty() ? QStringLiteral("O banco não gravou o acerto.") : texto;
@@ -426,6 +431,8 @@ bool gravarAcerto(const Acerto &a, QString *erro)
 
 qint64 guardarTermo(const Acerto &a, const QByteArray &pdf, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return 0;
     return DocumentosEmitidos::gravar(QStringLiteral("contrato"), a.idContrato, nomeDoTermo(a), pdf, erro);
 }
 

@@ -91,6 +91,9 @@ bool salvarConfig(const Config &c, QString *erro)
 
 qint64 gravar(const Consulta &c, const QByteArray &resposta, QString *erro)
 {
+    // Uma consulta nova pede o nível de alterar em credito, como o botão que a faz
+    if (!Usuarios::exigirNivel(QStringLiteral("credito"), 2, erro))
+        return 0;
     QString erroDoId;
     const qint64 id = DbLocal::novoId(QStringLiteral("credito_consultas"), &erroDoId);
     QSqlQuery q;

@@ -3,6 +3,7 @@
 
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
+#include "usuarios/Usuarios.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -102,6 +103,9 @@ bool jaImportado(const QString &idServidor)
 // Grava uma entrada do site como interessado novo com a anotação no histórico; verdadeiro quando gravou
 bool importarInteressado(const QJsonObject &e)
 {
+    // Quem grava é o sistema, pelo formulário do site, não o usuário da tela (a busca vai também para quem
+    // só vê os interessados: o botão não some)
+    const Usuarios::PeloSistema sistema;
     const QString idServidor = idDoServidor(e.value(QLatin1String("id")));
     if (idServidor.isEmpty() || jaImportado(idServidor))
         return false;

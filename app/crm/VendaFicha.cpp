@@ -548,7 +548,8 @@ void VendaFicha::emitirDocumento()
 {
     if (m_venda.id <= 0)
         return;
-    DocumentosTarvelo::emitir(this, QStringLiteral("venda"), int(m_venda.id), Vendas::titulo(m_venda.id));
+    DocumentosTarvelo::emitir(this, QStringLiteral("venda"), int(m_venda.id), Vendas::titulo(m_venda.id),
+                              QStringLiteral("vendas"));
 }
 
 void VendaFicha::escolherComprador()

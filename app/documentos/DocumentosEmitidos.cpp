@@ -3,6 +3,7 @@
 #include "banco/DbLocal.h"
 #include "banco/LeituraDireta.h"
 #include "comum/documentos/ModelosDocumento.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -122,6 +123,8 @@ bool DocumentosEmitidos::ler(qint64 id, QString *nomeArquivo, QByteArray *conteu
 
 bool DocumentosEmitidos::excluir(qint64 id, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("documentos"), 3, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM documentos_emitidos WHERE id = ?"));
     q.addBindValue(id);

@@ -32,6 +32,7 @@ struct LinhaDaTela
     bool teste = false;
 };
 
+// Quem grava é a operação que emite o arquivo, e ela confere o nível do usuário no seu módulo.
 // Grava um arquivo (id de DbLocal::novoId, nome tornado seguro, tamanho, bytes, hora local).
 // Devolve o id da linha nova; 0 quando não gravou, com a razão do banco em *erro.
 qint64 gravar(const QString &contexto, qint64 idRegistro, const QString &nomeArquivo, const QByteArray &conteudo,
@@ -45,6 +46,7 @@ QList<LinhaDaTela> listarParaATela(const QString &contexto);
 bool haAssinaturaAguardando();
 // Nome e bytes de uma linha; falso quando não há a linha. Bytes vazios = ainda não chegaram aqui.
 bool ler(qint64 id, QString *nomeArquivo, QByteArray *conteudo);
+// Pede o nível de excluir em Documentos
 bool excluir(qint64 id, QString *erro = nullptr);
 
 } // namespace DocumentosEmitidos

@@ -7,6 +7,7 @@
 #include "documentos/ModelosPadrao.h"
 #include "documentos/TextosDocumento.h"
 #include "documentos/ValoresDocumento.h"
+#include "usuarios/Usuarios.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -35,6 +36,9 @@ void DocumentosTarvelo::configurar()
     p.cabecalhos = {meusDados};
     p.avisoAoExcluir = QStringLiteral("Os documentos já emitidos com ele continuam guardados em Documentos.");
     p.novoId = [](const QString &tabela) { return DbLocal::novoId(tabela); };
+    p.podeMudarModelos = [](int nivelMinimo, QString *erro) {
+        return Usuarios::exigirNivel(QStringLiteral("documentos"), nivelMinimo, erro);
+    };
 
     ModelosDocumento::configurar(p);
     ModelosDocumento::garantirTabela();

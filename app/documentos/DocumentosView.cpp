@@ -357,7 +357,8 @@ void DocumentosView::emitirContrato()
                                     RegistrosParaDocumento::contratos());
     if (id <= 0)
         return;
-    DocumentosTarvelo::emitir(this, QStringLiteral("contrato"), id, DocumentosTarvelo::tituloDoContrato(id));
+    DocumentosTarvelo::emitir(this, QStringLiteral("contrato"), id, DocumentosTarvelo::tituloDoContrato(id),
+                              QStringLiteral("documentos"));
     carregar();
 }
 
@@ -370,7 +371,8 @@ void DocumentosView::emitirLancamento()
                                     RegistrosParaDocumento::lancamentosPagos());
     if (id <= 0)
         return;
-    DocumentosTarvelo::emitir(this, QStringLiteral("lancamento"), id, DocumentosTarvelo::tituloDoLancamento(id));
+    DocumentosTarvelo::emitir(this, QStringLiteral("lancamento"), id, DocumentosTarvelo::tituloDoLancamento(id),
+                              QStringLiteral("documentos"));
     carregar();
 }
 
@@ -387,7 +389,7 @@ void DocumentosView::emitirPessoa()
     const qsizetype parentese = titulo.indexOf(QStringLiteral(" ("));
     if (parentese >= 0)
         titulo.truncate(parentese);
-    DocumentosTarvelo::emitir(this, QStringLiteral("pessoa"), id, titulo);
+    DocumentosTarvelo::emitir(this, QStringLiteral("pessoa"), id, titulo, QStringLiteral("documentos"));
     carregar();
 }
 
@@ -412,7 +414,7 @@ void DocumentosView::emitirCondominio()
             nome = r.colunas.value(0);
             break;
         }
-    DocumentosTarvelo::emitir(this, QStringLiteral("condominio"), id, nome);
+    DocumentosTarvelo::emitir(this, QStringLiteral("condominio"), id, nome, QStringLiteral("documentos"));
     carregar();
 }
 
@@ -428,6 +430,7 @@ void DocumentosView::emitirVenda()
                                     {QStringLiteral("Venda"), QStringLiteral("Etapa")}, linhas);
     if (id <= 0)
         return;
-    DocumentosTarvelo::emitir(this, QStringLiteral("venda"), id, ValoresDocumento::tituloDaVenda(id));
+    DocumentosTarvelo::emitir(this, QStringLiteral("venda"), id, ValoresDocumento::tituloDaVenda(id),
+                              QStringLiteral("documentos"));
     carregar();
 }

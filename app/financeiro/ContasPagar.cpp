@@ -9,6 +9,7 @@
 #include "documentos/DocumentosEmitidos.h"
 #include "financeiro/Repasses.h"
 #include "imoveis/Imoveis.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -309,6 +310,8 @@ ContasPagar::Conta ContasPagar::carregar(int id)
 
 int ContasPagar::salvar(const Conta &conta, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contas_pagar"), 2, erro))
+        return 0;
     Transacao t;
     if (!t.ok())
         return falharId(erro, comMotivo(QStringLiteral("Não foi possível começar a gravação da conta."), t.erro()));
@@ -422,6 +425,8 @@ int ContasPagar::salvar(const Conta &conta, QString *erro)
 
 bool ContasPagar::excluir(int id, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contas_pagar"), 3, erro))
+        return false;
     Transacao t;
     if (!t.ok())
         return falhar(erro, comMotivo(QStringLiteral("Não foi possível começar a exclusão da conta."), t.erro()));
@@ -447,6 +452,8 @@ bool ContasPagar::excluir(int id, QString *erro)
 
 bool ContasPagar::pagar(int id, const QDate &data, double valorPago, const QString &forma, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contas_pagar"), 2, erro))
+        return false;
     if (!data.isValid())
         return falhar(erro, QStringLiteral("Informe a data do pagamento."));
     if (!std::isfinite(valorPago) || valorPago < -0.004)
@@ -493,6 +500,8 @@ bool ContasPagar::pagar(int id, const QDate &data, double valorPago, const QStri
 
 bool ContasPagar::desfazerPagamento(int id, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contas_pagar"), 2, erro))
+        return false;
     Transacao t;
     if (!t.ok())
         return falhar(erro, comMotivo(QStringLiteral("Não foi possível começar a desfazer o pagamento."), t.erro()));
@@ -521,6 +530,8 @@ bool ContasPagar::desfazerPagamento(int id, QString *erro)
 
 int ContasPagar::guardarComprovante(int id, const QString &arquivo, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contas_pagar"), 2, erro))
+        return 0;
     const QString naoAbriu = QStringLiteral("Não consegui abrir o arquivo.");
     const QString grande = QStringLiteral("O arquivo tem mais de 5 MB. Use um PDF ou uma foto menor.");
     const QFileInfo info(arquivo);

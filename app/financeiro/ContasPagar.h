@@ -59,6 +59,8 @@ public:
     static QString nomeDaForma(const QString &codigo);
 
     // situacao: "apagar", "pagas" ou "todas"; categoria vazia = todas
+    // Cada gravação confere antes o nível do usuário em contas_pagar (alterar; excluir para apagar) e
+    // devolve a recusa pronta em *erro.
     static QList<Conta> listar(const QString &situacao, const QDate &de, const QDate &ate, const QString &categoria);
     static Conta carregar(int id);
     static int salvar(const Conta &conta, QString *erro = nullptr);
@@ -80,8 +82,11 @@ public:
     static QList<Recorrente> recorrentes();
     static int salvarRecorrente(const Recorrente &recorrente, QString *erro = nullptr);
     static bool excluirRecorrente(int id, QString *erro = nullptr);
-    static int gerarRecorrentes(const QDate &mes);
+    // As contas do mês das recorrentes ativas, só no computador que roda as tarefas; quantas criou,
+    // -1 com a recusa em *erro para quem não altera as contas a pagar. A tela que abre o mês a chama
+    // como o próprio sistema (Usuarios::PeloSistema): é a geração automática, não um ato do usuário.
+    static int gerarRecorrentes(const QDate &mes, QString *erro = nullptr);
     static int diaDoRepasse();
-    static void salvarDiaDoRepasse(int dia);
+    static bool salvarDiaDoRepasse(int dia, QString *erro = nullptr);
     static int gerarDosRepasses(const QString &competencia, QString *erro = nullptr);
 };

@@ -6,6 +6,7 @@
 #include "financeiro/Repasses.h"
 #include "lancamentos/Lancamentos.h"
 #include "rede/SyncRede.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -83,6 +84,8 @@ QList<ContasPagar::Recorrente> ContasPagar::recorrentes()
 
 int ContasPagar::salvarRecorrente(const Recorrente &recorrente, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contas_pagar"), 2, erro))
+        return 0;
     // Um dia que nenhum mês tem é engano de quem chamou; 29 a 31 vencem no dia 28, que todo mês tem
     if (recorrente.dia < 1 || recorrente.dia > 31) {
         if (erro)
@@ -135,6 +138,8 @@ int ContasPagar::salvarRecorrente(const Recorrente &recorrente, QString *erro)
 
 bool ContasPagar::excluirRecorrente(int id, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contas_pagar"), 3, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM contas_pagar_recorrentes WHERE id = ?"));
     q.addBindValue(id);
@@ -146,8 +151,10 @@ bool ContasPagar::excluirRecorrente(int id, QString *erro)
     return true;
 }
 
-int ContasPagar::gerarRecorrentes(const QDate &mes)
+int ContasPagar::gerarRecorrentes(const QDate &mes, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contas_pagar"), 2, erro))
+        return -1;
     if (!SyncRede::tarefaDesteComputador() || !mes.isValid())
         return 0;
     const QString competencia = mes.toString(QStringLiteral("yyyy-MM"));
@@ -213,13 +220,17 @@ int ContasPagar::diaDoRepasse()
     return diaValido(ok ? dia : 0);
 }
 
-void ContasPagar::salvarDiaDoRepasse(int dia)
+bool ContasPagar::salvarDiaDoRepasse(int dia, QString *erro)
 {
-    CfgApp::salvar(QStringLiteral("repasse_dia"), QString::number(diaValido(dia)));
+    if (!Usuarios::exigirNivel(QStringLiteral("contas_pagar"), 2, erro))
+        return false;
+    return CfgApp::salvar(QStringLiteral("repasse_dia"), QString::number(diaValido(dia)), erro);
 }
 
 int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contas_pagar"), 2, erro))
+        return -1;
     if (!SyncRede::tarefaDesteComputador()) {
         if (erro)
             *erro = SyncRede::textoSoResponsavel(QStringLiteral("Criar as contas dos repasses"));

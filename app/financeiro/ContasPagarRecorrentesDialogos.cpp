@@ -277,9 +277,9 @@ void ContasPagarView::repassesDoMes()
         return;
 
     // O dia fica guardado antes de tudo, dê no que der
-    ContasPagar::salvarDiaDoRepasse(dia->value());
-    const QString competencia = mes->currentData().toString();
     QString erro;
+    ContasPagar::salvarDiaDoRepasse(dia->value(), &erro);
+    const QString competencia = mes->currentData().toString();
     const int n = ContasPagar::gerarDosRepasses(competencia, &erro);
     if (n < 0)
         QMessageBox::warning(this, titulo, erro);

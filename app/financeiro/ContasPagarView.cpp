@@ -147,8 +147,12 @@ ContasPagarView::ContasPagarView(QWidget *parent)
     connect(m_recorrentes, &QPushButton::clicked, this, &ContasPagarView::recorrentes);
     connect(m_repasses, &QPushButton::clicked, this, &ContasPagarView::repassesDoMes);
 
-    // As contas do mês das recorrentes (só no computador responsável da rede) antes da primeira carga
-    ContasPagar::gerarRecorrentes(m_mes);
+    // As contas do mês das recorrentes (só no computador responsável da rede) antes da primeira carga:
+    // é o sistema que as gera, também para quem só vê a tela
+    {
+        const Usuarios::PeloSistema sistema;
+        ContasPagar::gerarRecorrentes(m_mes);
+    }
     carregar();
 }
 

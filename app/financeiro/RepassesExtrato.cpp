@@ -6,8 +6,10 @@
 #include "api/ApiHttp.h"
 #include "avisos/Avisos.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/TextoPuro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "lancamentos/Lancamentos.h"
+#include "usuarios/Usuarios.h"
 
 #include "comum/documentos/ModelosDocumento.h"
 
@@ -283,6 +285,12 @@ QString Repasses::extratoHtml(int idPessoa, const QString &competencia)
 // que ficou guardado abre. Uma guarda recusada é avisada e não impede o extrato (os bytes voltam).
 QByteArray Repasses::emitirExtrato(QWidget *pai, int idPessoa, const QString &competencia, bool abrir)
 {
+    // O extrato relata o que está gravado: quem vê os repasses o emite (o botão não some para quem só vê)
+    QString recusa;
+    if (!Usuarios::exigirNivel(QStringLiteral("repasses"), 1, &recusa)) {
+        TextoPuro::avisar(pai, kTitulo, recusa);
+        return {};
+    }
     const QByteArray pdf = ModelosDocumento::gerarPdf(extratoHtml(idPessoa, competencia));
     if (pdf.isEmpty()) {
         QMessageBox::warning(pai, kTitulo, QStringLiteral("Não foi possível gerar o PDF."));

@@ -5,6 +5,7 @@
 #include "banco/DbLocal.h"
 #include "banco/Transacao.h"
 #include "lancamentos/Lancamentos.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -46,6 +47,8 @@ QString rotulo(const QList<QPair<QString, QString>> &lista, const QString &codig
 bool Repasses::marcarRepassado(const QString &competencia, const Linha &linha, const QDate &data, const QString &forma,
                                const QString &observacao, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("repasses"), 2, erro))
+        return false;
     if (linha.id_pessoa <= 0)
         return falhar(erro, QStringLiteral("O imóvel não tem proprietário cadastrado (Imóveis → Proprietários)."));
     if (!Lancamentos::inicioDaCompetencia(competencia).isValid())
@@ -119,6 +122,8 @@ bool Repasses::marcarRepassado(const QString &competencia, const Linha &linha, c
 
 bool Repasses::desfazer(int id, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("repasses"), 2, erro))
+        return false;
     Transacao t;
     if (!t.ok())
         return falhar(erro, doBanco(QStringLiteral("Não foi possível desfazer o repasse"), t.erro()));
@@ -175,6 +180,8 @@ QList<Repasses::Desconto> Repasses::descontos(const QString &competencia, int id
 bool Repasses::adicionarDesconto(const QString &competencia, int idContrato, const QString &tipo, const QString &descricao,
                                  double valor, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("repasses"), 2, erro))
+        return false;
     if (!Lancamentos::inicioDaCompetencia(competencia).isValid())
         return falhar(erro, QStringLiteral("O mês do desconto não é válido."));
     if (idContrato <= 0)
@@ -206,6 +213,8 @@ bool Repasses::adicionarDesconto(const QString &competencia, int idContrato, con
 
 bool Repasses::excluirDesconto(int id, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("repasses"), 2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM repasse_descontos WHERE id = ?"));
     q.addBindValue(id);

@@ -1,10 +1,12 @@
 #include "informes/Dimob.h"
 
+#include "banco/CfgApp.h"
 #include "banco/LeituraDireta.h"
 #include "banco/SyncLocal.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/Fmt.h"
 #include "imoveis/PartesDosDonos.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDate>
 #include <QFile>
@@ -432,4 +434,13 @@ Dimob::Resultado Dimob::gerar(int ano, const QString &cpfResponsavel, bool retif
     texto += QStringLiteral("T9") + QString(100, QLatin1Char(' ')) + fim;
     r.arquivo = texto.toLatin1();
     return r;
+}
+
+QString Dimob::cpfResponsavel() { return CfgApp::valor(QStringLiteral("dimob_cpf_responsavel")); }
+
+bool Dimob::salvarCpfResponsavel(const QString &cpf, QString *erro)
+{
+    if (!Usuarios::exigirNivel(QStringLiteral("informe_ir"), 2, erro))
+        return false;
+    return CfgApp::salvar(QStringLiteral("dimob_cpf_responsavel"), cpf.trimmed(), erro);
 }

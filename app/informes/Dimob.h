@@ -28,6 +28,11 @@ QString codigoMunicipio(const QString &cep, const QString &cidade, const QString
 // O texto em ASCII simples: sem acentos, o que não é ASCII imprimível vira espaço, brancos juntados
 QString ascii(const QString &texto);
 
+// O CPF de quem responde pela empresa (configuração "dimob_cpf_responsavel"), como foi digitado
+QString cpfResponsavel();
+// Guarda o CPF do responsável; pede o nível de alterar em "informe_ir". Falso com a recusa ou o texto do banco.
+bool salvarCpfResponsavel(const QString &cpf, QString *erro = nullptr);
+
 // O diálogo "DIMOB": confere os dados do ano e salva o arquivo
 void abrirDialogo(QWidget *pai, int ano);
 

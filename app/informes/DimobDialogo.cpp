@@ -1,7 +1,7 @@
 #include "informes/Dimob.h"
 
-#include "banco/CfgApp.h"
 #include "comuns/Arquivos.h"
+#include "comuns/TextoPuro.h"
 #include "informes/InformeIr.h"
 
 #include <QCheckBox>
@@ -70,7 +70,7 @@ void Dimob::abrirDialogo(QWidget *pai, int ano)
     campoAno->setRange(2005, InformeIr::hoje().year());
     campoAno->setValue(qBound(2005, ano, InformeIr::hoje().year()));
     form->addRow(QStringLiteral("Ano-calendário:"), campoAno);
-    auto *campoCpf = new QLineEdit(CfgApp::valor(QStringLiteral("dimob_cpf_responsavel")), &dlg);
+    auto *campoCpf = new QLineEdit(cpfResponsavel(), &dlg);
     campoCpf->setObjectName(QStringLiteral("cpf"));
     campoCpf->setPlaceholderText(QStringLiteral("000.000.000-00"));
     campoCpf->setToolTip(QStringLiteral("O CPF de quem responde pela empresa perante a Receita (o do cartão CNPJ)"));
@@ -110,7 +110,12 @@ void Dimob::abrirDialogo(QWidget *pai, int ano)
         conferir();
         if (!ultimo.erros.isEmpty())
             return;
-        CfgApp::salvar(QStringLiteral("dimob_cpf_responsavel"), campoCpf->text().trimmed());
+        // O CPF fica guardado para o ano que vem; quem só vê gera o arquivo, mas não muda a configuração
+        QString naoGuardou;
+        if (campoCpf->text().trimmed() != cpfResponsavel().trimmed()
+            && !salvarCpfResponsavel(campoCpf->text(), &naoGuardou))
+            TextoPuro::avisar(&dlg, QStringLiteral("DIMOB"),
+                              QStringLiteral("O CPF do responsável não ficou guardado para a próxima vez:\n") + naoGuardou);
         const QString proposto = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                      .filePath(QStringLiteral("DIMOB-%1.txt").arg(campoAno->value()));
         const QString caminho = QFileDialog::getSaveFileName(&dlg, QStringLiteral("Salvar o arquivo da DIMOB"), proposto,

@@ -5,6 +5,7 @@
 #include "documentos/DocumentosEmitidos.h"
 #include "imoveis/Imoveis.h"
 #include "imoveis/PartesDosDonos.h"
+#include "usuarios/Usuarios.h"
 
 #include "comum/documentos/ModelosDocumento.h"
 
@@ -355,6 +356,13 @@ QString InformeIr::html(const Resumo &resumo, int ano, bool proprietario)
 void InformeIr::emitir(QWidget *pai, const Resumo &resumo, int ano, bool proprietario)
 {
     const QString titulo = QStringLiteral("Informe para o IR");
+    // O informe relata o que foi recebido: quem vê os informes o emite (o botão não some para quem só
+    // vê), e a cópia guardada em Documentos vai com ele
+    QString recusa;
+    if (!Usuarios::exigirNivel(QStringLiteral("informe_ir"), 1, &recusa)) {
+        QMessageBox::warning(pai, titulo, recusa);
+        return;
+    }
     const QByteArray pdf = ModelosDocumento::gerarPdf(html(resumo, ano, proprietario));
     if (pdf.isEmpty()) {
         QMessageBox::warning(pai, titulo, QStringLiteral("Não foi possível gerar o PDF."));

@@ -98,7 +98,7 @@ void MainWindow::trabalhoDePartida()
     QTimer::singleShot(15000, Qt::CoarseTimer, this, []() { Avisos::rodar({}, false); });
     QTimer::singleShot(20000, Qt::CoarseTimer, this, [this]() { RecebimentosSync::sincronizar(m_rede); });
     const Usuarios::Usuario &usuario = Usuarios::atual();
-    if (usuario.id != 0)
+    if (Usuarios::logado())
         SyncRede::instancia().usarNome(usuario.login);
     SyncRede::instancia().iniciar(m_rede);
 }

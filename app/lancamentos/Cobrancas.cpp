@@ -3,6 +3,7 @@
 #include "banco/CfgApp.h"
 #include "comuns/Dinheiro.h"
 #include "condominio/Condominio.h"
+#include "usuarios/Usuarios.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -142,6 +143,9 @@ int Cobrancas::validadePixDias()
 
 bool Cobrancas::salvarValidadePixDias(int dias, QString *erro)
 {
+    // Fica com os avisos, em Configurações
+    if (!Usuarios::exigirNivel(QStringLiteral("configuracoes"), 2, erro))
+        return false;
     return CfgApp::salvar(kValidadePix, QString::number(std::clamp(dias, 0, 365)), erro);
 }
 

@@ -287,7 +287,8 @@ void CobrancasView::fatura()
 void CobrancasView::documento()
 {
     if (const int id = idSelecionado(); id > 0)
-        DocumentosTarvelo::emitir(this, QStringLiteral("lancamento"), id, DocumentosTarvelo::tituloDoLancamento(id));
+        DocumentosTarvelo::emitir(this, QStringLiteral("lancamento"), id, DocumentosTarvelo::tituloDoLancamento(id),
+                                  QStringLiteral("cobrancas"));
 }
 
 void CobrancasView::duploClique()

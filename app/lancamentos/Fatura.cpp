@@ -5,6 +5,7 @@
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
 #include "recebimentos/PixBrCode.h"
+#include "usuarios/Usuarios.h"
 
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/pix/OndrelPix.h"
@@ -202,6 +203,9 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
 
 qint64 Fatura::guardar(const Conteudo &conteudo, const QByteArray &pdf, QString *erro)
 {
+    // A fatura relata o que está lançado: quem vê as cobranças a emite, e a cópia guardada vai com ela
+    if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 1, erro))
+        return 0;
     return DocumentosEmitidos::gravar(conteudo.contexto, conteudo.idRegistro, conteudo.nomeArquivo, pdf, erro);
 }
 

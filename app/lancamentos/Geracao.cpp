@@ -8,6 +8,7 @@
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
 #include "condominio/Condominio.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -300,6 +301,8 @@ QList<Lancamentos::Proposta> Lancamentos::propostasDoMes(const QString &competen
 
 int Lancamentos::gravar(const QList<Proposta> &propostas, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("lancamentos"), 2, erro))
+        return -1;
     if (propostas.isEmpty())
         return 0;
     Transacao tr;

@@ -1,6 +1,7 @@
 #include "lancamentos/Lancamentos.h"
 
 #include "banco/DbLocal.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDate>
 #include <QSet>
@@ -120,6 +121,9 @@ QList<Lancamentos::Encargo> Lancamentos::encargosDoContrato(qint64 idContrato)
 
 bool Lancamentos::salvarEncargos(qint64 idContrato, const QList<Encargo> &encargos, QString *erro)
 {
+    // As cobranças mensais são parte do contrato: quem grava é quem altera contratos
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     // Cobranças sem contrato ficariam soltas na tabela, sem ninguém para cobrar
     if (idContrato <= 0) {
         if (erro)

@@ -2,6 +2,7 @@
 #include "lancamentos/Lancamentos.h"
 
 #include "banco/CfgApp.h"
+#include "usuarios/Usuarios.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -81,6 +82,8 @@ bool Lancamentos::venceNoMesSeguinte()
 
 bool Lancamentos::salvarVenceNoMesSeguinte(bool seguinte, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("lancamentos"), 2, erro))
+        return false;
     return CfgApp::salvar(chaveVencimentoMes, seguinte ? QStringLiteral("seguinte") : QStringLiteral("proprio"), erro);
 }
 

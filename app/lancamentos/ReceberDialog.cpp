@@ -2,6 +2,7 @@
 
 #include "comuns/CampoValor.h"
 #include "comuns/Fmt.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Cobrancas.h"
 #include "lancamentos/CobrancasView.h"
@@ -166,6 +167,10 @@ bool ReceberDialog::desfazer(QWidget *tela, int idLancamento)
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return false;
-    Recebimento::desfazer(idLancamento);
+    QString erro;
+    if (!Recebimento::desfazer(idLancamento, &erro)) {
+        TextoPuro::avisar(tela, QStringLiteral("Desfazer o recebimento"), erro);
+        return false;
+    }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "lancamentos/Lancamentos.h"
 #include "lancamentos/Recibo.h"
 #include "recebimentos/RecebimentosLocal.h"
+#include "usuarios/Usuarios.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -75,6 +76,10 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
                                            const QString &forma, const QDate &hoje)
 {
     Gravacao g;
+    if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 2, &g.mensagem)) {
+        g.resultado = Resultado::Recusado;
+        return g;
+    }
     const QString jaRecebido = QStringLiteral("Este lançamento já foi recebido (talvez em outro computador). "
                                               "Nada foi gravado.");
     QSqlDatabase db = QSqlDatabase::database();
@@ -184,13 +189,19 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
     return g;
 }
 
-bool Recebimento::desfazer(int idLancamento)
+bool Recebimento::desfazer(int idLancamento, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 3, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'aberto', pago_em = '', valor_pago = 0, "
                              "forma_pagamento = '' WHERE id = ? AND situacao = 'pago'"));
     q.addBindValue(idLancamento);
-    return q.exec();
+    if (q.exec())
+        return true;
+    if (erro)
+        *erro = QStringLiteral("Não foi possível desfazer o recebimento: ") + q.lastError().text();
+    return false;
 }
 
 QString Recebimento::dinheiro(double valor) { return Recibo::dinheiro(valor); }

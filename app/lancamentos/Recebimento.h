@@ -48,6 +48,7 @@ struct Gravacao
     QString grupoQuitado;    // o grupo do mês que ficou sem nada em aberto (cobranças PIX canceladas)
 };
 
+// Pede o nível de alterar em Cobranças (sem ele, Recusado com a recusa em mensagem).
 // Grava numa transação: marca pago (só se ainda em aberto) e, quando recebido é menos que o valor,
 // separa o que falta num lançamento novo em aberto. Depois, sem nada mais em aberto no grupo do mês,
 // pede o cancelamento das cobranças PIX dele.
@@ -55,8 +56,8 @@ Gravacao receber(int idLancamento, const QDate &pagoEm, qint64 centavosRecebidos
                  const QDate &hoje = QDate::currentDate());
 
 // Volta o lançamento pago para em aberto (o valor e o restante de um parcial ficam como estão);
-// falso quando o comando falhou
-bool desfazer(int idLancamento);
+// falso, com a razão em *erro, quando o usuário não pode excluir em Cobranças ou o comando falhou
+bool desfazer(int idLancamento, QString *erro = nullptr);
 
 // "R$ 1.234,56"
 QString dinheiro(double valor);

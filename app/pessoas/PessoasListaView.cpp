@@ -362,7 +362,7 @@ void PessoasListaView::emitirDocumento()
         return;
     QString nome = modelo->index(tabela->currentIndex().row(), 0).data().toString();
     nome.remove(QStringLiteral(" (inativa)"));
-    DocumentosTarvelo::emitir(this, QStringLiteral("pessoa"), id, nome);
+    DocumentosTarvelo::emitir(this, QStringLiteral("pessoa"), id, nome, QStringLiteral("pessoas"));
     atualizarBotoes();
 }
 

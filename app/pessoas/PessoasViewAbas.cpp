@@ -612,5 +612,5 @@ void PessoasView::emitirDocumento()
 {
     if (idAtual <= 0)
         return;
-    DocumentosTarvelo::emitir(this, QStringLiteral("pessoa"), idAtual, nome->text().trimmed());
+    DocumentosTarvelo::emitir(this, QStringLiteral("pessoa"), idAtual, nome->text().trimmed(), QStringLiteral("pessoas"));
 }

@@ -1,6 +1,7 @@
 #include "recebimentos/BaixaAutomaticaDialog.h"
 
 #include "comum/recebimentos/OndrelRecebimentos.h"
+#include "comuns/TextoPuro.h"
 #include "recebimentos/CadastroContaDialog.h"
 #include "recebimentos/CertificadoPublico.h"
 #include "recebimentos/ContasRecebimento.h"
@@ -119,7 +120,9 @@ BaixaAutomaticaDialog::BaixaAutomaticaDialog(int idConta, QWidget *parent)
 
     // Depois de o combo ter o seu item: a troca vale para o programa todo e repete a consulta
     connect(m_ambiente, &QComboBox::currentIndexChanged, this, [this](int) {
-        RecebimentosLocal::gravarAmbiente(m_ambiente->currentData().toString());
+        QString erro;
+        if (!RecebimentosLocal::gravarAmbiente(m_ambiente->currentData().toString(), &erro))
+            TextoPuro::avisar(this, windowTitle(), erro);
         consultar();
     });
     connect(m_ligar, &QPushButton::clicked, this, [this] { ligar(false); });

@@ -2,6 +2,7 @@
 
 #include "banco/DbLocal.h"
 #include "banco/Transacao.h"
+#include "usuarios/Usuarios.h"
 
 #include "comum/pix/OndrelPix.h"
 
@@ -110,6 +111,8 @@ QString ContasRecebimento::descrever(const Conta &conta)
 
 bool ContasRecebimento::salvar(Conta &conta, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 2, erro))
+        return false;
     const bool caixa = conta.tipo == QLatin1String("caixa");
     const QString pixTipo = caixa ? QString() : conta.pixTipo;
     const QString pixChave = caixa ? QString() : conta.pixChave;
@@ -179,20 +182,29 @@ bool ContasRecebimento::salvar(Conta &conta, QString *erro)
     return true;
 }
 
-void ContasRecebimento::tornarPadrao(int id, int idGrupo)
+bool ContasRecebimento::tornarPadrao(int id, int idGrupo, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE contas_recebimento SET padrao = CASE WHEN id = ? THEN 1 ELSE 0 END WHERE id_grupo = ?"));
     q.addBindValue(id);
     q.addBindValue(idGrupo);
-    q.exec();
+    if (q.exec())
+        return true;
+    if (erro)
+        *erro = q.lastError().text();
+    return false;
 }
 
-void ContasRecebimento::alternarAtiva(int id)
+bool ContasRecebimento::alternarAtiva(int id, QString *erro)
 {
     const Conta conta = porId(id);
     if (conta.id < 1)
-        return;
+        return false;
+    // Desativar é o botão de excluir; reativar, o de alterar
+    if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), conta.ativo ? 3 : 2, erro))
+        return false;
     const int novo = conta.ativo ? 0 : 1;
     // As duas juntas: o grupo não fica com contas ativas e nenhuma padrão por uma falha no meio
     Transacao t;
@@ -202,20 +214,28 @@ void ContasRecebimento::alternarAtiva(int id)
     q.addBindValue(novo);
     q.addBindValue(novo);
     q.addBindValue(id);
-    if (!q.exec())
-        return;
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
     QSqlQuery fixa;
     fixa.prepare(QStringLiteral("UPDATE contas_recebimento SET padrao = 1 WHERE id = (SELECT id FROM contas_recebimento "
                                 "WHERE id_grupo = ? AND ativo = 1 ORDER BY id LIMIT 1) AND NOT EXISTS (SELECT 1 FROM "
                                 "contas_recebimento WHERE id_grupo = ? AND padrao = 1 AND ativo = 1)"));
     fixa.addBindValue(conta.idGrupo);
     fixa.addBindValue(conta.idGrupo);
-    if (fixa.exec())
-        t.confirmar();
+    if (fixa.exec() && t.confirmar())
+        return true;
+    if (erro)
+        *erro = fixa.lastError().text();
+    return false;
 }
 
 bool ContasRecebimento::gravarContaServidor(int id, const QString &contaServidor, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE contas_recebimento SET conta_servidor = ? WHERE id = ?"));
     q.addBindValue(contaServidor.isEmpty() ? QVariant() : QVariant(contaServidor));

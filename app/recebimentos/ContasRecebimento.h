@@ -43,14 +43,15 @@ public:
     // Abre o diálogo da conta (id < 1 = conta nova do grupo); verdadeiro só quando gravou
     static bool editar(QWidget *pai, int idGrupo, int id);
 
+    // Cada gravação pede antes o nível do usuário em Cobranças (desativar, o de excluir) e devolve a recusa.
     // Grava nome, tipo, banco, chave, recebedor e cidade (nas pontas aparadas; a conta "caixa" fica sem
     // chave). Conta nova (id < 1) entra ativa, com id novo devolvido em conta.id. Depois, o grupo sem
     // padrão ativa ganha a sua ativa de menor id como padrão. Falso com o texto do banco em *erro.
     static bool salvar(Conta &conta, QString *erro = nullptr);
     // A conta passa a ser a padrão do grupo e nenhuma outra do grupo (ativa ou não) fica sendo
-    static void tornarPadrao(int id, int idGrupo);
+    static bool tornarPadrao(int id, int idGrupo, QString *erro = nullptr);
     // Desativa (tirando a marca de padrão) ou reativa; o grupo sem padrão ativa ganha a de menor id
-    static void alternarAtiva(int id);
+    static bool alternarAtiva(int id, QString *erro = nullptr);
 
     // O número da conta no serviço de recebimentos (vazio grava nulo: a baixa automática desligada). Falso,
     // com o texto do banco em *erro, quando não gravou (também quando a conta não existe mais)

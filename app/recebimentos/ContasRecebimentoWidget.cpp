@@ -1,6 +1,7 @@
 #include "recebimentos/ContasRecebimentoWidget.h"
 
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "recebimentos/BaixaAutomaticaDialog.h"
 #include "recebimentos/ContasRecebimento.h"
 
@@ -173,7 +174,9 @@ void ContasRecebimentoWidget::tornarPadrao()
     const int id = idSelecionado();
     if (id == 0)
         return;
-    ContasRecebimento::tornarPadrao(id, m_idGrupo);
+    QString erro;
+    if (!ContasRecebimento::tornarPadrao(id, m_idGrupo, &erro))
+        TextoPuro::avisar(this, QStringLiteral("Tornar padrão"), erro);
     carregar();
     emit mudou();
 }
@@ -183,7 +186,9 @@ void ContasRecebimentoWidget::alternarAtiva()
     const int id = idSelecionado();
     if (id == 0)
         return;
-    ContasRecebimento::alternarAtiva(id);
+    QString erro;
+    if (!ContasRecebimento::alternarAtiva(id, &erro) && !erro.isEmpty())
+        TextoPuro::avisar(this, QStringLiteral("Contas de recebimento"), erro);
     carregar();
     emit mudou();
 }

@@ -5,6 +5,7 @@
 
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
+#include "usuarios/Usuarios.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -251,7 +252,12 @@ ContasRecebimento::Conta contaDaReferencia(const QString &referencia)
 
 QString ambienteEmUso() { return CfgApp::valor(kAmbiente) == kSandbox ? kSandbox : kProducao; }
 
-void gravarAmbiente(const QString &ambiente) { CfgApp::salvar(kAmbiente, ambiente == kSandbox ? kSandbox : kProducao); }
+bool gravarAmbiente(const QString &ambiente, QString *erro)
+{
+    if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 2, erro))
+        return false;
+    return CfgApp::salvar(kAmbiente, ambiente == kSandbox ? kSandbox : kProducao, erro);
+}
 
 bool valeBuscarPagamentos()
 {

@@ -8,6 +8,7 @@
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
 #include "rede/SyncRede.h"
+#include "usuarios/Usuarios.h"
 
 #include "comum/recebimentos/OndrelRecebimentos.h"
 
@@ -605,6 +606,8 @@ bool gravarPagina(const QJsonArray &pagamentos, const QJsonValue &proximo, const
     lerFalhas(c);
     const QJsonObject falhasAntes = c.falhas;
     const QSet<QString> falhasDestaBuscaAntes = c.falhasDestaBusca;
+    // A baixa automática é do sistema, não do usuário que está na frente da tela
+    const Usuarios::PeloSistema sistema;
     const auto falhar = [&](const QString &motivo) {
         c.falhas = falhasAntes;
         c.falhasDestaBusca = falhasDestaBuscaAntes;

@@ -2,6 +2,7 @@
 
 #include "banco/DbLocal.h"
 #include "banco/Transacao.h"
+#include "usuarios/Usuarios.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -231,6 +232,8 @@ QByteArray SyncArquivos::ler(const Arquivo &arquivo)
 
 bool SyncArquivos::gravar(const Arquivo &arquivo, const QByteArray &bytes, QString *erro)
 {
+    // O arquivo chega de outro computador da rede: quem grava é o sistema
+    const Usuarios::PeloSistema sistema;
     auto falhar = [erro](const QString &texto) {
         if (erro)
             *erro = texto;

@@ -5,6 +5,7 @@
 #include "rede/SyncArquivos.h"
 #include "rede/SyncRotulos.h"
 #include "usuarios/Atividades.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -786,6 +787,8 @@ QStringList &substituicoesPendentes()
 
 bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
 {
+    // O lote é o que outro computador já gravou: aqui quem grava é o sistema, não o usuário desta tela
+    const Usuarios::PeloSistema sistema;
     QJsonObject lote;
     if (!lerLote(json, &lote, erro))
         return false;

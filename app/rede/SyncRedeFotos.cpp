@@ -8,6 +8,7 @@
 #include "banco/Transacao.h"
 #include "rede/SyncLotes.h"
 #include "usuarios/Atividades.h"
+#include "usuarios/Usuarios.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -287,6 +288,8 @@ void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QStr
 
 bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *erro)
 {
+    // A foto do banco da rede é gravada pelo sistema, não pelo usuário desta tela
+    const Usuarios::PeloSistema sistema;
     auto falhar = [erro](const QString &texto) {
         if (erro)
             *erro = texto;

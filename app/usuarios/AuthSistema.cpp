@@ -62,7 +62,7 @@ bool AuthSistema::loginConfigurado()
 QString AuthSistema::loginAtual()
 {
     garantirLinhaDeAcesso();
-    if (Usuarios::atual().id != 0)
+    if (Usuarios::logado())
         return Usuarios::atual().login;
     QSqlQuery q;
     if (q.exec(QStringLiteral("SELECT login FROM cfg_acesso WHERE id = 1")) && q.next())
@@ -144,6 +144,8 @@ bool AuthSistema::redefinirPorCodigo(const QString &login, const QString &senha,
     if (!tr.ok())
         return falhar(erro, tr.erro());
     const Atividades::Pausa pausa;
+    // O código que chegou por e-mail já provou quem é: a troca vai como o próprio sistema
+    const Usuarios::PeloSistema sistema;
     bool ok = Usuarios::trocarSenha(login, senha, erro);
     if (ok) {
         QSqlQuery q;
@@ -169,6 +171,8 @@ int AuthSistema::bloqueioMinutos()
 
 bool AuthSistema::salvarBloqueioMinutos(int minutos, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("configuracoes"), 2, erro))
+        return false;
     // Quem chama dentro de uma transação a desfaz no falso
     if (!CfgApp::salvar(QStringLiteral("bloqueio_minutos"), QString::number(limitarMinutos(minutos)), erro))
         return false;

@@ -20,6 +20,16 @@ Usuarios::Usuario &usuarioAtual()
     return u;
 }
 
+// Quem entrou, à parte do id: um usuário gravado com id 0 (de um banco antigo) continua sendo alguém
+bool &haUsuarioLogado()
+{
+    static bool logado = false;
+    return logado;
+}
+
+// Quantos trechos do próprio sistema estão abertos nesta linha de execução
+thread_local int g_peloSistema = 0;
+
 Usuarios::Usuario lerUsuario(const QSqlQuery &q)
 {
     Usuarios::Usuario u;
@@ -169,17 +179,24 @@ bool Usuarios::entrar(const QString &login, const QString &senha, QString *erro)
         return false;
     }
     usuarioAtual() = u;
+    haUsuarioLogado() = true;
     return true;
 }
 
-void Usuarios::sair() { usuarioAtual() = Usuario(); }
+void Usuarios::sair()
+{
+    usuarioAtual() = Usuario();
+    haUsuarioLogado() = false;
+}
 
 const Usuarios::Usuario &Usuarios::atual() { return usuarioAtual(); }
+
+bool Usuarios::logado() { return haUsuarioLogado(); }
 
 int Usuarios::nivel(const QString &modulo)
 {
     const Usuario &u = usuarioAtual();
-    if (u.id == 0 || u.administrador)
+    if (!logado() || u.administrador)
         return 3;
     if (modulo.isEmpty())
         return 3;
@@ -189,15 +206,14 @@ int Usuarios::nivel(const QString &modulo)
 bool Usuarios::podePublicarAnuncios()
 {
     const Usuario &u = usuarioAtual();
-    if (u.id == 0 || u.administrador)
+    if (!logado() || u.administrador)
         return true;
     return u.publicarAnuncios && nivel(QStringLiteral("anuncios")) > 1;
 }
 
 bool Usuarios::ehAdministrador()
 {
-    const Usuario &u = usuarioAtual();
-    return u.id == 0 || u.administrador;
+    return !logado() || usuarioAtual().administrador;
 }
 
 bool Usuarios::podeCadastrarUsuarios() { return ehAdministrador(); }
@@ -280,7 +296,11 @@ bool Usuarios::salvar(Usuario &usuario, const QString &senha, QString *erro)
         if (!g.exec())
             return falha(g.lastError().text());
     } else {
-        const qint64 id = DbLocal::novoId(QStringLiteral("usuarios"));
+        // Sem o número, o usuário ficaria com id 0, que as regras de acesso já leram como "ninguém"
+        QString erroId;
+        const qint64 id = DbLocal::novoId(QStringLiteral("usuarios"), &erroId);
+        if (id <= 0)
+            return falha(QStringLiteral("Não foi possível reservar o número do usuário: ") + erroId);
         g.prepare(QStringLiteral("INSERT INTO usuarios (id, login, nome, senha_hash, administrador, ativo, publicar_anuncios, "
                                  "permissoes, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         g.addBindValue(id);
@@ -298,7 +318,7 @@ bool Usuarios::salvar(Usuario &usuario, const QString &senha, QString *erro)
     }
 
     Usuario &atual = usuarioAtual();
-    if (atual.id != 0 && atual.id == usuario.id) {
+    if (logado() && atual.id == usuario.id) {
         atual.login = usuario.login;
         atual.nome = usuario.nome;
         atual.administrador = usuario.administrador;
@@ -321,6 +341,12 @@ bool Usuarios::senhaConfere(const QString &login, const QString &senha)
 
 bool Usuarios::trocarSenha(const QString &login, const QString &senha, QString *erro)
 {
+    // A senha de outro usuário só o administrador troca (o esquecimento por código vai pelo sistema)
+    if (!peloSistema() && !ehAdministrador() && login.trimmed().compare(atual().login, Qt::CaseInsensitive) != 0) {
+        if (erro)
+            *erro = QStringLiteral("Só um administrador do tarvelo troca a senha de outro usuário.");
+        return false;
+    }
     if (senha.isEmpty()) {
         if (erro)
             *erro = QStringLiteral("A senha não pode ficar em branco.");
@@ -364,7 +390,7 @@ void Usuarios::aplicarModelo(Usuario &usuario, Modelo modelo)
 
 bool Usuarios::exigirNivel(const QString &modulo, int nivelMinimo, QString *erro)
 {
-    if (nivel(modulo) >= nivelMinimo)
+    if (peloSistema() || nivel(modulo) >= nivelMinimo)
         return true;
     if (erro) {
         QString nome = modulo;
@@ -388,3 +414,9 @@ bool Usuarios::exigirAdministrador(QString *erro)
         *erro = QStringLiteral("Só um administrador do tarvelo cadastra e altera usuários.");
     return false;
 }
+
+Usuarios::PeloSistema::PeloSistema() { ++g_peloSistema; }
+
+Usuarios::PeloSistema::~PeloSistema() { --g_peloSistema; }
+
+bool Usuarios::peloSistema() { return g_peloSistema > 0; }

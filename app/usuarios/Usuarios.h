@@ -31,6 +31,8 @@ public:
     static bool entrar(const QString &login, const QString &senha, QString *erro = nullptr);
     static void sair();
     static const Usuario &atual();
+    // Alguém entrou como usuário (o id não diz: um usuário gravado nunca é "ninguém")
+    static bool logado();
     static int nivel(const QString &modulo);
     static bool podePublicarAnuncios();
     static bool ehAdministrador();
@@ -49,4 +51,19 @@ public:
     static bool exigirNivel(const QString &modulo, int nivelMinimo, QString *erro = nullptr);
     // O mesmo para o que só o administrador faz (cadastro de usuários)
     static bool exigirAdministrador(QString *erro = nullptr);
+
+    // O que o próprio sistema grava, sem ser o ato de um usuário: a geração automática no computador
+    // responsável, a baixa automática do PIX, os avisos automáticos, os lotes e os arquivos de outro
+    // computador da rede, o que chega dos serviços de fora. Enquanto um destes existe (na linha de
+    // execução que o criou), exigirNivel deixa passar; cada trecho assim o declara onde começa:
+    //     const Usuarios::PeloSistema sistema;
+    class PeloSistema
+    {
+    public:
+        PeloSistema();
+        ~PeloSistema();
+        PeloSistema(const PeloSistema &) = delete;
+        PeloSistema &operator=(const PeloSistema &) = delete;
+    };
+    static bool peloSistema();
 };

@@ -57,7 +57,7 @@ UsuariosAba::UsuariosAba(QWidget *parent)
     layout->addWidget(explicacao);
 
     auto *trocar = new QPushButton(QStringLiteral("Trocar a minha senha..."), this);
-    trocar->setVisible(Usuarios::atual().id != 0);
+    trocar->setVisible(Usuarios::logado());
     connect(trocar, &QPushButton::clicked, this, [this]() { TrocarSenha::abrir(this); });
 
     if (!m_podeCadastrar) {

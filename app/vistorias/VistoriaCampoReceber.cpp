@@ -13,6 +13,7 @@
 #include "api/ApiHttp.h"
 #include "banco/Transacao.h"
 #include "comuns/Arquivos.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDebug>
 #include <QDir>
@@ -595,6 +596,11 @@ bool recebendo() { return g_recebendo; }
 
 void receber(int idVistoria, AoReceber fim)
 {
+    QString recusa;
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, &recusa)) {
+        fim(false, Recebido(), recusa);
+        return;
+    }
     const Sessao s = sessaoDa(idVistoria);
     if (!s.existe) {
         fim(false, Recebido(), QString::fromUtf8(kSemSessao));

@@ -6,6 +6,7 @@
 
 #include "api/ApiHttp.h"
 #include "banco/Transacao.h"
+#include "usuarios/Usuarios.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -130,6 +131,11 @@ Sessao sessaoDa(int idVistoria)
 
 void criar(int idVistoria, int dias, Concluido fim)
 {
+    QString recusa;
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, &recusa)) {
+        fim(false, recusa);
+        return;
+    }
     if (sessaoDa(idVistoria).existe) {
         fim(true, QString());
         return;
@@ -188,6 +194,11 @@ void criar(int idVistoria, int dias, Concluido fim)
 
 void atualizarPacote(int idVistoria, Concluido fim)
 {
+    QString recusa;
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, &recusa)) {
+        fim(false, recusa);
+        return;
+    }
     const Sessao s = sessaoDa(idVistoria);
     if (!s.existe) {
         fim(false, QString::fromUtf8(kSemSessao));
@@ -246,6 +257,11 @@ void situacao(int idVistoria, Situacao fim)
 
 void encerrar(int idVistoria, Concluido fim)
 {
+    QString recusa;
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, &recusa)) {
+        fim(false, recusa);
+        return;
+    }
     const Sessao s = sessaoDa(idVistoria);
     if (!s.existe) {
         fim(true, QString());

@@ -7,6 +7,7 @@
 #include "anuncios/Anuncios.h"
 #include "banco/DbLocal.h"
 #include "comuns/Arquivos.h"
+#include "usuarios/Usuarios.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -78,8 +79,10 @@ void VistoriasApoio::apagarArquivos(int idVistoria, const QStringList &fotos)
     }
 }
 
-bool Vistorias::removerFoto(int idVistoria, const QString &idFoto)
+bool Vistorias::removerFoto(int idVistoria, const QString &idFoto, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 3, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM vistoria_fotos WHERE id_vistoria = ? AND id = ?"));
     q.addBindValue(idVistoria);
@@ -92,6 +95,8 @@ bool Vistorias::removerFoto(int idVistoria, const QString &idFoto)
 
 QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &arquivo, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return QString();
     auto falha = [erro](const QString &texto) {
         if (erro)
             *erro = texto;

@@ -6,6 +6,7 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "imoveis/Imoveis.h"
+#include "usuarios/Usuarios.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -125,6 +126,13 @@ void avisar(QWidget *pai, const QString &texto) { QMessageBox::warning(pai, QStr
 // Gera, guarda e abre; o id do documento, 0 quando não guardou
 int emitir(QWidget *pai, const Vistoria &v, const QString &html, const QString &nome, const QString &semPdf, QByteArray *saida)
 {
+    // O laudo é um relato do que está gravado: quem vê os contratos o emite (o botão não some para quem
+    // só vê), e a cópia guardada em Documentos vai com ele
+    QString recusa;
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 1, &recusa)) {
+        avisar(pai, recusa);
+        return 0;
+    }
     const QByteArray pdf = ModelosDocumento::gerarPdf(html);
     if (pdf.isEmpty()) {
         avisar(pai, semPdf);

@@ -4,6 +4,8 @@
 #include "vistorias/Vistorias.h"
 #include "vistorias/VistoriasApoio.h"
 
+#include "usuarios/Usuarios.h"
+
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
@@ -158,8 +160,10 @@ QList<Par> Vistorias::pares(int idVistoria)
     return lista;
 }
 
-bool Vistorias::salvarPar(int idVistoria, const Par &par)
+bool Vistorias::salvarPar(int idVistoria, const Par &par, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO vistoria_pares (id_vistoria, foto_entrada, foto_saida, resultado, observacao, valor_reparo, "
                              "semelhanca) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id_vistoria, foto_entrada) DO UPDATE SET "
@@ -175,8 +179,10 @@ bool Vistorias::salvarPar(int idVistoria, const Par &par)
     return q.exec();
 }
 
-bool Vistorias::ligarFotoAoPonto(int idVistoria, const QString &idFoto, const QString &idFotoBase)
+bool Vistorias::ligarFotoAoPonto(int idVistoria, const QString &idFoto, const QString &idFotoBase, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE vistoria_fotos SET id_foto_base = ? WHERE id_vistoria = ? AND id = ?"));
     q.addBindValue(idFotoBase.isNull() ? QString(QLatin1String("")) : idFotoBase);

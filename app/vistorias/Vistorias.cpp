@@ -213,8 +213,10 @@ QList<Comodo> Vistorias::comodos(int idVistoria)
 
 // --- Gravação ---
 
-bool Vistorias::salvarItem(const Item &item)
+bool Vistorias::salvarItem(const Item &item, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE vistoria_itens SET nome = ?, estado = ?, observacao = ?, valor_reparo = ? WHERE id = ?"));
     q.addBindValue(item.nome.trimmed().left(80));
@@ -222,11 +224,17 @@ bool Vistorias::salvarItem(const Item &item)
     q.addBindValue(item.observacao.trimmed());
     q.addBindValue(VistoriasApoio::texto2(item.valorReparo));
     q.addBindValue(item.id);
-    return q.exec();
+    if (q.exec())
+        return true;
+    if (erro)
+        *erro = erroDe(q, QStringLiteral("O banco não gravou o item."));
+    return false;
 }
 
 bool Vistorias::salvarCabecalho(const Vistoria &v, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE vistorias SET data = ?, vistoriador = ?, acompanhante = ?, leitura_agua = ?, leitura_luz = ?, "
                              "leitura_gas = ?, chaves = ?, observacoes = ?, concluida = ? WHERE id = ?"));
@@ -459,6 +467,22 @@ int Vistorias::criar(int idContrato, const QString &tipo, QString *erro)
             *erro = QStringLiteral("Tipo de vistoria desconhecido: \"%1\".").arg(tipo);
         return 0;
     }
+    {
+        // Uma vistoria sem contrato não aparece em lugar nenhum e não serve a acerto nenhum
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT 1 FROM contratos WHERE id = ?"));
+        q.addBindValue(idContrato);
+        if (!q.exec()) {
+            if (erro)
+                *erro = erroDe(q, QStringLiteral("Não consegui ler o contrato da vistoria."));
+            return 0;
+        }
+        if (!q.next()) {
+            if (erro)
+                *erro = QStringLiteral("O contrato da vistoria não foi encontrado.");
+            return 0;
+        }
+    }
     Transacao t;
     if (!t.ok()) {
         if (erro)
@@ -552,15 +576,24 @@ int Vistorias::criar(int idContrato, const QString &tipo, QString *erro)
 
 // --- Cômodos e itens ---
 
-int Vistorias::acrescentarComodo(int idVistoria, const QString &nome, bool itensPadrao)
+int Vistorias::acrescentarComodo(int idVistoria, const QString &nome, bool itensPadrao, QString *erro)
 {
-    return VistoriasApoio::inserirComodo(idVistoria, nome, itensPadrao, nullptr);
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return 0;
+    return VistoriasApoio::inserirComodo(idVistoria, nome, itensPadrao, erro);
 }
 
-int Vistorias::acrescentarItem(int idComodo, const QString &nome) { return VistoriasApoio::inserirItem(idComodo, nome, nullptr); }
-
-bool Vistorias::renomearComodo(int idComodo, const QString &nome)
+int Vistorias::acrescentarItem(int idComodo, const QString &nome, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return 0;
+    return VistoriasApoio::inserirItem(idComodo, nome, erro);
+}
+
+bool Vistorias::renomearComodo(int idComodo, const QString &nome, QString *erro)
+{
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     const QString limpo = nome.trimmed().left(60);
     if (limpo.isEmpty())
         return false;
@@ -571,8 +604,10 @@ bool Vistorias::renomearComodo(int idComodo, const QString &nome)
     return q.exec();
 }
 
-bool Vistorias::excluirComodo(int idComodo)
+bool Vistorias::excluirComodo(int idComodo, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     Transacao t;
     if (!t.ok())
         return false;
@@ -618,8 +653,10 @@ bool Vistorias::excluirComodo(int idComodo)
     return true;
 }
 
-bool Vistorias::moverComodo(int idComodo, int deslocamento)
+bool Vistorias::moverComodo(int idComodo, int deslocamento, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
+        return false;
     int idVistoria = 0;
     {
         QSqlQuery q;
@@ -659,8 +696,10 @@ bool Vistorias::moverComodo(int idComodo, int deslocamento)
     return t.confirmar();
 }
 
-bool Vistorias::excluirItem(int idItem)
+bool Vistorias::excluirItem(int idItem, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 3, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM vistoria_itens WHERE id = ?"));
     q.addBindValue(idItem);

@@ -117,6 +117,8 @@ QString nomeDoTipo(const QString &tipo);
 int nota(const QString &estado);
 
 // --- Vistorias, cabeçalho, itens ---
+// Toda gravação de vistoria (cabeçalho, cômodos, itens, fotos, pares, laudos) confere antes o nível do
+// usuário em contratos, dono das vistorias: falso (ou 0, ou vazio) com a recusa em *erro.
 
 // As vistorias do contrato por data (como texto) e id; vazia quando não há ou a consulta falha
 QList<Vistoria> doContrato(int idContrato);
@@ -124,7 +126,7 @@ QList<Vistoria> doContrato(int idContrato);
 Vistoria carregar(int idVistoria);
 // Os cômodos por ordem e id, cada um com os itens por ordem e id
 QList<Comodo> comodos(int idVistoria);
-bool salvarItem(const Item &item);
+bool salvarItem(const Item &item, QString *erro = nullptr);
 bool salvarCabecalho(const Vistoria &vistoria, QString *erro = nullptr);
 // Apaga itens, cômodos, fotos, pares e a vistoria numa transação; os arquivos das fotos só depois
 // de confirmada. Exige o nível de excluir em contratos.
@@ -137,15 +139,15 @@ bool excluir(int idVistoria, QString *erro = nullptr);
 // Exige o nível de alterar em contratos.
 int criar(int idContrato, const QString &tipo, QString *erro = nullptr);
 // O cômodo novo (por último), com os itens padrão do seu tipo quando pedidos; 0 quando falha
-int acrescentarComodo(int idVistoria, const QString &nome, bool itensPadrao);
+int acrescentarComodo(int idVistoria, const QString &nome, bool itensPadrao, QString *erro = nullptr);
 // O item novo (por último no cômodo); 0 quando falha
-int acrescentarItem(int idComodo, const QString &nome);
-bool renomearComodo(int idComodo, const QString &nome);
+int acrescentarItem(int idComodo, const QString &nome, QString *erro = nullptr);
+bool renomearComodo(int idComodo, const QString &nome, QString *erro = nullptr);
 // Itens, fotos e o cômodo numa transação; os arquivos das fotos só depois de confirmada
-bool excluirComodo(int idComodo);
+bool excluirComodo(int idComodo, QString *erro = nullptr);
 // -1 sobe, +1 desce; falso quando não há para onde ir
-bool moverComodo(int idComodo, int deslocamento);
-bool excluirItem(int idItem);
+bool moverComodo(int idComodo, int deslocamento, QString *erro = nullptr);
+bool excluirItem(int idItem, QString *erro = nullptr);
 // Os itens padrão de um cômodo pelo começo do nome
 QStringList itensPadrao(const QString &nomeComodo);
 // Os cômodos de uma vistoria nova pelo tipo base do imóvel e as contagens (quartos, suítes, banheiros, vagas)
@@ -160,7 +162,7 @@ QString arquivoFoto(int idVistoria, const QString &idFoto, bool grande);
 // As fotos do cômodo por ordem e hora; vazia quando não há ou a consulta falha
 QStringList fotosDoComodo(int idVistoria, int idComodo);
 // A linha e os dois arquivos; verdadeiro quando o comando rodou
-bool removerFoto(int idVistoria, const QString &idFoto);
+bool removerFoto(int idVistoria, const QString &idFoto, QString *erro = nullptr);
 // Importa a imagem em pé, em duas cópias JPEG sem metadados; o id da foto (16 dígitos hexadecimais do
 // SHA-256 da cópia grande), ou vazio com o erro ("Esta foto já está na vistoria." quando repetida)
 QString acrescentarFoto(int idVistoria, int idComodo, const QString &arquivo, QString *erro = nullptr);
@@ -180,9 +182,9 @@ ResumoSaida resumoDaSaida(int idVistoria);
 
 // Os pontos da vistoria de saída em ordem; vazia sem vistoria base
 QList<Par> pares(int idVistoria);
-bool salvarPar(int idVistoria, const Par &par);
+bool salvarPar(int idVistoria, const Par &par, QString *erro = nullptr);
 // Marca na foto da saída o ponto (foto da entrada) para que foi tirada
-bool ligarFotoAoPonto(int idVistoria, const QString &idFoto, const QString &idFotoBase);
+bool ligarFotoAoPonto(int idVistoria, const QString &idFoto, const QString &idFotoBase, QString *erro = nullptr);
 // O quanto as duas fotos se parecem, de 0 a 1; -1 quando uma não se lê. Em *regiao, a parte que mais
 // difere, em frações da janela comparada.
 double semelhanca(const QString &arquivoA, const QString &arquivoB, QRectF *regiao = nullptr);

@@ -18,6 +18,13 @@ int idInserido(const QVariant &idDado, const QSqlQuery &q)
 {
     return idDado.isNull() ? q.lastInsertId().toInt() : idDado.toInt();
 }
+
+// A guarda do produto vale aqui, não só nos botões do editor
+bool permitido(int nivelMinimo, QString *erro)
+{
+    const auto &pode = ModelosDocumento::produto().podeMudarModelos;
+    return !pode || pode(nivelMinimo, erro);
+}
 } // namespace
 
 namespace ArquivoDeModelos {
@@ -36,6 +43,8 @@ bool ler(int id, Linha *linha)
 
 int criar(const QString &nome, const QString &contexto, QString *erro)
 {
+    if (!permitido(2, erro))
+        return 0;
     const QVariant id = ModelosDocumento::idNovo(QStringLiteral("documento_modelos"));
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO documento_modelos (id, nome, contexto, html, criado_em, atualizado_em) "
@@ -55,6 +64,8 @@ int criar(const QString &nome, const QString &contexto, QString *erro)
 
 int duplicar(int id, QString *erro)
 {
+    if (!permitido(2, erro))
+        return 0;
     const QVariant novo = ModelosDocumento::idNovo(QStringLiteral("documento_modelos"));
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO documento_modelos (id, nome, contexto, html, criado_em, atualizado_em) "
@@ -79,6 +90,8 @@ int duplicar(int id, QString *erro)
 
 bool salvar(int id, const QString &nome, const QString &contexto, const QString &html, QString *erro)
 {
+    if (!permitido(2, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE documento_modelos SET nome = ?, contexto = ?, html = ?, atualizado_em = ? WHERE id = ?"));
     q.addBindValue(naoNulo(nome));
@@ -100,12 +113,18 @@ bool salvar(int id, const QString &nome, const QString &contexto, const QString 
     return true;
 }
 
-void excluir(int id)
+bool excluir(int id, QString *erro)
 {
+    if (!permitido(3, erro))
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM documento_modelos WHERE id = ?"));
     q.addBindValue(id);
-    q.exec();
+    if (q.exec())
+        return true;
+    if (erro)
+        *erro = q.lastError().text();
+    return false;
 }
 
 } // namespace ArquivoDeModelos

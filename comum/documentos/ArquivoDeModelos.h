@@ -3,7 +3,8 @@
 #include <QString>
 
 // Os comandos do editor de modelos sobre documento_modelos (o comum não tem camada de modelo própria).
-// As falhas devolvem o texto do banco em *erro, para o editor mostrar.
+// As falhas devolvem o texto do banco em *erro, para o editor mostrar; quem grava ou exclui passa
+// antes pela guarda que o produto deu (Produto::podeMudarModelos).
 namespace ArquivoDeModelos {
 
 struct Linha
@@ -20,7 +21,7 @@ int criar(const QString &nome, const QString &contexto, QString *erro = nullptr)
 // Cópia da linha guardada, com " (cópia)" no nome; devolve o id da cópia, 0 na falha
 int duplicar(int id, QString *erro = nullptr);
 bool salvar(int id, const QString &nome, const QString &contexto, const QString &html, QString *erro = nullptr);
-// Sem relato: quem chama recarrega a lista de qualquer jeito
-void excluir(int id);
+// Falso com a recusa do produto ou o texto do banco; quem chama recarrega a lista de qualquer jeito
+bool excluir(int id, QString *erro = nullptr);
 
 } // namespace ArquivoDeModelos

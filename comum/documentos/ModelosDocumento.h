@@ -63,6 +63,9 @@ public:
         // Acrescentado, depois de uma linha em branco, à pergunta antes de excluir um modelo
         QString avisoAoExcluir;
         std::function<qint64(const QString &tabela)> novoId;
+        // Se quem está usando pode gravar (nível 2) ou excluir (nível 3) modelos: falso com a recusa
+        // pronta em *erro. Sem ela, todos podem.
+        std::function<bool(int nivelMinimo, QString *erro)> podeMudarModelos;
     };
 
     static void configurar(const Produto &produto);

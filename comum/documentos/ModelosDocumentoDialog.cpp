@@ -467,7 +467,11 @@ void ModelosDocumentoDialog::excluir()
                               QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    ArquivoDeModelos::excluir(m_idAtual);
+    QString erro;
+    if (!ArquivoDeModelos::excluir(m_idAtual, &erro)) {
+        QMessageBox::warning(this, QStringLiteral("Excluir modelo"), erro);
+        return;
+    }
     m_alterado = false;
     carregarLista(0);
 }

@@ -238,8 +238,7 @@ private slots:
                                                 "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
         QString erro;
         QVERIFY(!Anuncios::salvarVitrine(v, &erro));
-        QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível guardar a vitrine neste computador: ")) && erro.contains("disco cheio"),
-                 qPrintable(erro));
+        QVERIFY2(erro.contains("disco cheio"), qPrintable(erro));
         QCOMPARE(Anuncios::vitrine().nome, QString());
         QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa_whats")));
         QVERIFY2(Anuncios::salvarVitrine(v, &erro), qPrintable(erro));

@@ -175,6 +175,38 @@ private slots:
         }
     }
 
+    // Quem só vê os chamados não busca do portal pela própria conta (a chamada é recusada e nada se pede ao
+    // portal); a busca sozinha da tela é do sistema e grava o chamado que o inquilino abriu
+    void buscaSozinhaParaQuemSoVe()
+    {
+        FakeChamados portal;
+        BancoTeste::exec(QStringLiteral("INSERT INTO portal_acessos (id_acesso, papel, id_pessoa, revogado) VALUES ('A', 'inquilino', 4, 0)"));
+        portal.evento(QJsonObject{{"tipo", "chamado_novo"}, {"id_chamado", "P1"}, {"id_imovel", 10}, {"descricao", "goteira"},
+                                  {"categoria", "telhado"}});
+        QVERIFY(AcessoTeste::entrarComNivel(QStringLiteral("chamados"), 1));
+        bool respondeu = false;
+        QString recusa;
+        Chamados::buscarDoPortal([&](bool ok, int novos, const QString &mensagem) {
+            respondeu = true;
+            QVERIFY(!ok);
+            QCOMPARE(novos, 0);
+            recusa = mensagem;
+        });
+        QVERIFY(respondeu);
+        QCOMPARE(recusa, QStringLiteral("O seu usuário não pode alterar em Chamados. Fale com o administrador do tarvelo."));
+        QCOMPARE(portal.api.pedidos().size(), 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados")), 0);
+
+        CaixaLida caixa;
+        responderCaixa(QStringLiteral("OK"), &caixa);
+        ChamadosView v;
+        v.show();
+        QVERIFY(esperar([&]() { return caixa.apareceu; }, 20000));
+        QCOMPARE(caixa.texto, QStringLiteral("1 chamado(s) novo(s) pelo portal."));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados")), 1);
+        QVERIFY(!Usuarios::peloSistema());
+    }
+
     // Só ver: os botões que gravam ou falam com o portal somem
     void soVerEscondeBotoes()
     {

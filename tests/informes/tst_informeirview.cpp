@@ -5,7 +5,9 @@
 #include "informes/InformeIrView.h"
 
 #include "banco/CfgApp.h"
+#include "suporte/AcessoTeste.h"
 #include "suporte/Interacao.h"
+#include "usuarios/Usuarios.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -250,6 +252,50 @@ private slots:
         QVERIFY(feito);
         QVERIFY(proposto.endsWith(QStringLiteral("DIMOB-2024.txt")));
         QCOMPARE(CfgApp::valor(QStringLiteral("dimob_cpf_responsavel")), QStringLiteral("529.982.247-25"));
+    }
+
+    // Quem só vê os informes gera o arquivo da DIMOB, mas o CPF digitado não fica guardado: a caixa diz por
+    // quê, e a configuração continua a que era
+    void soVerNaoGuardaOCpf()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        CfgApp::salvar(QStringLiteral("dimob_cpf_responsavel"), QStringLiteral("111.444.777-35"));
+        InformeIr::definirHoje([] { return QDate(2025, 3, 10); });
+        QVERIFY(AcessoTeste::entrarComNivel(QStringLiteral("informe_ir"), 1));
+        QString erro;
+        QVERIFY(!Dimob::salvarCpfResponsavel(QStringLiteral("529.982.247-25"), &erro));
+        QCOMPARE(erro, QStringLiteral("O seu usuário não pode alterar em Informe para o IR. Fale com o administrador do tarvelo."));
+        QTemporaryDir dir;
+        const QString destino = dir.filePath(QStringLiteral("DIMOB-2024.txt"));
+        bool feito = false;
+        quandoModal(QStringLiteral("DIMOB"), [&](QWidget *w) {
+            auto *dlg = qobject_cast<QDialog *>(w);
+            QCOMPARE(dlg->findChild<QLineEdit *>(QStringLiteral("cpf"))->text(), QStringLiteral("111.444.777-35"));
+            substituir(dlg->findChild<QLineEdit *>(QStringLiteral("cpf")), QStringLiteral("529.982.247-25"));
+            clicar(botao(dlg, QStringLiteral("Conferir")));
+            CaixaLida recusa;
+            responderCaixa(QStringLiteral("OK"), &recusa);
+            quandoModal<QFileDialog>([&](QFileDialog *fd) {
+                fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(destino);
+                static_cast<QDialog *>(fd)->accept();
+            });
+            CaixaLida gravado;
+            responderCaixa(QStringLiteral("OK"), &gravado);
+            clicar(botao(dlg, QStringLiteral("Salvar o arquivo...")));
+            QCOMPARE(recusa.texto, QStringLiteral("O CPF do responsável não ficou guardado para a próxima vez:\n") + erro);
+            QVERIFY2(gravado.texto.startsWith(QStringLiteral("✅ Arquivo gravado:\n")), qPrintable(gravado.texto));
+            feito = true;
+            dlg->reject();
+        });
+        Dimob::abrirDialogo(nullptr, 2024);
+        QVERIFY(feito);
+        QFile arquivo(destino);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        QCOMPARE(arquivo.readAll(), Dimob::gerar(2024, QStringLiteral("529.982.247-25"), false, QString()).arquivo);
+        QCOMPARE(CfgApp::valor(QStringLiteral("dimob_cpf_responsavel")), QStringLiteral("111.444.777-35"));
+        Usuarios::sair();
     }
 
     // O ano fora da faixa vai para a ponta mais perto; a retificadora liga o recibo

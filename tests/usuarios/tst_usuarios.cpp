@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 #include <sodium.h>
 
@@ -80,6 +81,10 @@ private slots:
     void exigirNivel_data();
     void exigirNivel();
     void listarAtivosPrimeiroPorNome();
+    void usuarioNovoSemNumeroNaoEntra();
+    void usuarioGravadoNuncaENinguem();
+    void peloSistema();
+    void senhaDeOutroSoOAdministrador();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -485,6 +490,111 @@ void TstUsuarios::listarAtivosPrimeiroPorNome()
         nomes << x.nome;
     QCOMPARE(nomes, (QStringList{QStringLiteral("ana"), QStringLiteral("Beto"), QStringLiteral("Édson"), QStringLiteral("Álvaro")}));
     QCOMPARE(Usuarios::carregar(999).id, 0);
+}
+
+// Sem o número de linha deste computador, o usuário novo ficaria com id 0, que as regras de acesso já
+// leram como "ninguém entrou" (tudo liberado): a gravação é recusada e nada entra
+void TstUsuarios::usuarioNovoSemNumeroNaoEntra()
+{
+    criar(QStringLiteral("adm"), QStringLiteral("a"), Usuarios::Administrador);
+    const int antes = BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios"));
+    QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER sem_numero_a BEFORE INSERT ON sync_ids WHEN NEW.tabela = 'usuarios' "
+                                            "BEGIN SELECT RAISE(ABORT, 'sem número'); END")));
+    QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER sem_numero_b BEFORE UPDATE ON sync_ids WHEN NEW.tabela = 'usuarios' "
+                                            "BEGIN SELECT RAISE(ABORT, 'sem número'); END")));
+    Usuarios::Usuario u;
+    u.login = QStringLiteral("rita");
+    u.permissoes = {{QStringLiteral("pessoas"), 1}};
+    QString erro;
+    QVERIFY(!Usuarios::salvar(u, QStringLiteral("s"), &erro));
+    QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível reservar o número do usuário: ")), qPrintable(erro));
+    QVERIFY2(erro.contains(QStringLiteral("sem número")), qPrintable(erro));
+    QCOMPARE(u.id, 0);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios")), antes);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE id = 0 OR login = 'rita'")), 0);
+}
+
+// Um usuário gravado com id 0 (de um banco em que o número falhou) entra como ele mesmo: os níveis dele
+// valem, e não os de "ninguém entrou"
+void TstUsuarios::usuarioGravadoNuncaENinguem()
+{
+    criar(QStringLiteral("adm"), QStringLiteral("a"), Usuarios::Administrador);
+    const QString hash = OndrelUsuarios::hashDaSenha(QStringLiteral("s"));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (id, login, nome, senha_hash, administrador, ativo, "
+                                            "publicar_anuncios, permissoes) VALUES (0, 'zero', 'Zero', ?, 0, 1, 0, ?)"),
+                             {hash, OndrelUsuarios::jsonDePermissoes({{QStringLiteral("pessoas"), 1}})}));
+    QVERIFY(!Usuarios::logado());
+    QString erro;
+    QVERIFY2(Usuarios::entrar(QStringLiteral("zero"), QStringLiteral("s"), &erro), qPrintable(erro));
+    QVERIFY(Usuarios::logado());
+    QCOMPARE(Usuarios::atual().id, 0);
+    QCOMPARE(Usuarios::nivel(QStringLiteral("pessoas")), 1);
+    QCOMPARE(Usuarios::nivel(QStringLiteral("contratos")), 0);
+    QVERIFY(!Usuarios::ehAdministrador());
+    QVERIFY(!Usuarios::podeCadastrarUsuarios());
+    QVERIFY(!Usuarios::podePublicarAnuncios());
+    QVERIFY(!Usuarios::exigirNivel(QStringLiteral("pessoas"), 2, &erro));
+    QCOMPARE(erro, QStringLiteral("O seu usuário não pode alterar em Pessoas. Fale com o administrador do tarvelo."));
+    Usuarios::Usuario outro;
+    outro.login = QStringLiteral("outro");
+    QVERIFY(!Usuarios::salvar(outro, QStringLiteral("x"), &erro));
+    QCOMPARE(erro, QStringLiteral("Só um administrador do tarvelo cadastra e altera usuários."));
+    Usuarios::sair();
+    QVERIFY(!Usuarios::logado());
+    QCOMPARE(Usuarios::nivel(QStringLiteral("pessoas")), 3);
+}
+
+// O que o sistema grava sozinho (trabalhos de fundo, lotes da rede) passa pela guarda enquanto o trecho
+// dele está aberto, só nesta linha de execução; o nível do usuário para as telas não muda
+void TstUsuarios::peloSistema()
+{
+    criarComum(QStringLiteral("vera"), QStringLiteral("s"), {{QStringLiteral("pessoas"), 1}});
+    QVERIFY(Usuarios::entrar(QStringLiteral("vera"), QStringLiteral("s")));
+    QVERIFY(!Usuarios::peloSistema());
+    QVERIFY(!Usuarios::exigirNivel(QStringLiteral("pessoas"), 2));
+    {
+        const Usuarios::PeloSistema sistema;
+        QVERIFY(Usuarios::peloSistema());
+        QVERIFY(Usuarios::exigirNivel(QStringLiteral("pessoas"), 3));
+        QVERIFY(Usuarios::exigirNivel(QStringLiteral("configuracoes"), 2));
+        QCOMPARE(Usuarios::nivel(QStringLiteral("pessoas")), 1);
+        {
+            const Usuarios::PeloSistema dentro;
+            QVERIFY(Usuarios::exigirNivel(QStringLiteral("pessoas"), 3));
+        }
+        QVERIFY(Usuarios::exigirNivel(QStringLiteral("pessoas"), 3));
+        bool naOutraLinha = true;
+        QThread *linha = QThread::create([&naOutraLinha] { naOutraLinha = Usuarios::exigirNivel(QStringLiteral("pessoas"), 2); });
+        linha->start();
+        QVERIFY(linha->wait(10000));
+        delete linha;
+        QVERIFY(!naOutraLinha);
+    }
+    QVERIFY(!Usuarios::peloSistema());
+    QString erro;
+    QVERIFY(!Usuarios::exigirNivel(QStringLiteral("pessoas"), 2, &erro));
+    QCOMPARE(erro, QStringLiteral("O seu usuário não pode alterar em Pessoas. Fale com o administrador do tarvelo."));
+}
+
+// A própria senha, cada um troca; a de outro, só o administrador (o código do esquecimento vai pelo sistema)
+void TstUsuarios::senhaDeOutroSoOAdministrador()
+{
+    criar(QStringLiteral("adm"), QStringLiteral("a"), Usuarios::Administrador);
+    criar(QStringLiteral("vera"), QStringLiteral("v"), Usuarios::Atendente);
+    QVERIFY(Usuarios::entrar(QStringLiteral("vera"), QStringLiteral("v")));
+    QString erro;
+    QVERIFY(!Usuarios::trocarSenha(QStringLiteral("adm"), QStringLiteral("minha"), &erro));
+    QCOMPARE(erro, QStringLiteral("Só um administrador do tarvelo troca a senha de outro usuário."));
+    QVERIFY(Usuarios::senhaConfere(QStringLiteral("adm"), QStringLiteral("a")));
+    QVERIFY2(Usuarios::trocarSenha(QStringLiteral("VERA"), QStringLiteral("v2"), &erro), qPrintable(erro));
+    QVERIFY(Usuarios::senhaConfere(QStringLiteral("vera"), QStringLiteral("v2")));
+    {
+        const Usuarios::PeloSistema sistema;
+        QVERIFY(Usuarios::trocarSenha(QStringLiteral("adm"), QStringLiteral("a2"), &erro));
+    }
+    QVERIFY(Usuarios::entrar(QStringLiteral("adm"), QStringLiteral("a2")));
+    QVERIFY(Usuarios::trocarSenha(QStringLiteral("vera"), QStringLiteral("v3"), &erro));
+    QVERIFY(Usuarios::senhaConfere(QStringLiteral("vera"), QStringLiteral("v3")));
 }
 
 QTEST_MAIN(TstUsuarios)
