@@ -2,6 +2,7 @@
 
 #include "anuncios/Caixas.h"
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
@@ -55,7 +56,7 @@ void escolherPorDado(QComboBox *c, const QString &codigo)
 
 void porCentavos(CampoValor *campo, double valor)
 {
-    const qint64 centavos = qint64(std::max(valor, 0.0) * 100 + 0.5);
+    const qint64 centavos = Dinheiro::centavos(std::max(valor, 0.0));
     const qint64 antes = campo->centavos();
     campo->definirCentavos(centavos);
     if (centavos != antes)

@@ -3,6 +3,7 @@
 #include "banco/CfgApp.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
+#include "comuns/Dinheiro.h"
 #include "imoveis/Imoveis.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
@@ -236,7 +237,7 @@ QList<Item> pendentes(const QDate &hoje)
     while (q.next()) {
         const QDate vencimento = dataDoTexto(q.value(4).toString());
         const double soma = q.value(5).toDouble();
-        const qint64 centavos = std::llround(soma * 100.0);
+        const qint64 centavos = Dinheiro::centavos(soma);
         const int idPessoa = q.value(0).toInt();
         if (!vencimento.isValid() || centavos < 1 || idPessoa <= 0)
             continue;
@@ -421,7 +422,7 @@ QList<Refeito> refazer(const QList<Pedido> &pedidos)
             if (q.ok())
                 q.ligar(1, QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact)));
             while (q.proxima()) {
-                const qint64 centavos = std::llround(q.numero(2) * 100.0);
+                const qint64 centavos = Dinheiro::centavos(q.numero(2));
                 if (q.inteiro(3) <= 0 || centavos < 1)
                     continue;
                 Aberto a;

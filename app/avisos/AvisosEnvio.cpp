@@ -4,6 +4,7 @@
 #include "banco/DbLocal.h"
 #include "banco/Transacao.h"
 #include "comum/recebimentos/OndrelRecebimentos.h"
+#include "comuns/Dinheiro.h"
 #include "recebimentos/PixBrCode.h"
 #include "recebimentos/RecebimentosLocal.h"
 #include "usuarios/Usuarios.h"
@@ -56,7 +57,7 @@ QString umDiaAtras() { return agora().addDays(-1).toString(kFormatoHora); }
 // Um texto vazio vai como '' (o QString nulo iria como NULL)
 QVariant textoDaColuna(const QString &texto) { return texto.isNull() ? QVariant(QStringLiteral("")) : QVariant(texto); }
 
-qint64 centavosDe(double valor) { return qint64(std::llround(valor * 100.0)); }
+qint64 centavosDe(double valor) { return Dinheiro::centavos(valor); }
 
 // Quantas pessoas têm lançamentos em aberto no grupo do mês. A cobrança no banco é uma por grupo e mês (uma
 // nova cancela as outras ativas do grupo), então um grupo dividido entre pagadores vai com o PIX simples de cada

@@ -460,6 +460,7 @@ QList<EntradaEsquema> montarLista()
                         "criado_em DATETIME DEFAULT '')"),
          {
              QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS repasses_item ON repasses(competencia, id_contrato, id_pessoa)"),
+             QStringLiteral("CREATE INDEX IF NOT EXISTS repasses_dia ON repasses(repassado_em)"),
          }},
         // 22. repasse_descontos
         {QStringLiteral("repasse_descontos"),
@@ -1073,6 +1074,19 @@ const char *const kIndicesGarantidos[] = {
     "CREATE INDEX IF NOT EXISTS avisos_log_falhas ON avisos_log(data_hora) WHERE sucesso = 0",
 };
 
+// Índices garantidos que pedem uma coluna que um banco antigo pode ainda não ter (um passo de atualização a
+// acrescenta depois desta passada): feitos só quando a coluna existe, e na abertura seguinte quando não existia
+struct IndiceDeColuna
+{
+    const char *tabela;
+    const char *coluna;
+    const char *sql;
+};
+const IndiceDeColuna kIndicesDeColuna[] = {
+    // O fluxo de caixa lê os repasses do mês pelo dia em que foram feitos
+    {"repasses", "repassado_em", "CREATE INDEX IF NOT EXISTS repasses_dia ON repasses(repassado_em)"},
+};
+
 } // namespace
 
 const QList<EntradaEsquema> &listaDoEsquema()
@@ -1131,6 +1145,22 @@ bool criarEsquema(QSqlDatabase &db, QString *erro)
         if (!q.exec(QLatin1String(sql))) {
             if (erro)
                 *erro = QStringLiteral("Erro ao garantir um índice: %1").arg(q.lastError().text());
+            transacao.desfazer();
+            return false;
+        }
+    }
+
+    for (const IndiceDeColuna &i : kIndicesDeColuna) {
+        QSqlQuery coluna(db);
+        coluna.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"));
+        coluna.addBindValue(QLatin1String(i.tabela));
+        coluna.addBindValue(QLatin1String(i.coluna));
+        const bool ok = coluna.exec();
+        const bool tem = ok && coluna.next();
+        coluna.finish();
+        if (!ok || (tem && !q.exec(QLatin1String(i.sql)))) {
+            if (erro)
+                *erro = QStringLiteral("Erro ao garantir um índice: %1").arg(ok ? q.lastError().text() : coluna.lastError().text());
             transacao.desfazer();
             return false;
         }

@@ -4,6 +4,7 @@
 #include "banco/DbLocal.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
+#include "comuns/Dinheiro.h"
 #include "imoveis/Imoveis.h"
 #include "usuarios/Usuarios.h"
 
@@ -235,7 +236,8 @@ void buscarIndice(QNetworkAccessManager *rede, const QString &indice, const QDat
 
 double novoValor(double valorAtual, double percentual)
 {
-    return std::round(valorAtual * (100 + percentual)) / 100;
+    // Pelo arredondamento do dinheiro de todo o programa: o meio centavo que o double guarda um fio abaixo sobe
+    return Dinheiro::arredondar(valorAtual * (100 + percentual) / 100);
 }
 
 bool podeAplicar(QString *erro) { return Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro); }

@@ -2,6 +2,7 @@
 
 #include "comum/documentos/ModelosDocumento.h"
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
@@ -41,7 +42,7 @@ QString textoDoSaldo(double saldo, const QString &pagar, const QString &devolver
     return zero;
 }
 
-qint64 centavosDoCampo(double valor) { return qint64(qMax(valor, 0.0) * 100 + 0.5); }
+qint64 centavosDoCampo(double valor) { return Dinheiro::centavos(qMax(valor, 0.0)); }
 
 // O diálogo do encerramento: o acerto é dele enquanto está aberto
 class DialogoDaRescisao : public QDialog

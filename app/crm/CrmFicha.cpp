@@ -1,4 +1,5 @@
 #include "crm/CrmFicha.h"
+#include "comuns/Dinheiro.h"
 #include "crm/CrmCaixa.h"
 
 #include "comum/usuarios/OndrelUsuarios.h"
@@ -76,7 +77,7 @@ QTableWidget *novaTabela(const QStringList &cabecalhos, QAbstractItemView::Selec
     return t;
 }
 
-qint64 centavos(double reais) { return reais > 0 ? qint64(std::floor(reais * 100 + 0.5)) : 0; }
+qint64 centavos(double reais) { return reais > 0 ? Dinheiro::centavos(reais) : 0; }
 
 } // namespace
 

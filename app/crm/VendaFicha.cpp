@@ -1,6 +1,7 @@
 #include "crm/VendaFicha.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "imoveis/Imoveis.h"
@@ -302,7 +303,7 @@ void VendaFicha::mostrar()
         }
         lbComprador->setText(m_venda.id_comprador < 1 ? QStringLiteral("(a definir)")
                                                       : EscolherPessoa::nomeComDocumento(int(m_venda.id_comprador)));
-        const auto centavos = [](double v) { return v < 0 ? qint64(0) : qint64(v * 100 + 0.5); };
+        const auto centavos = [](double v) { return v < 0 ? qint64(0) : Dinheiro::centavos(v); };
         cValor->definirCentavos(centavos(m_venda.valor));
         cSinal->definirCentavos(centavos(m_venda.sinal_valor));
         const int forma = cbForma->findData(m_venda.forma_pagamento);

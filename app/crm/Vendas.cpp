@@ -3,6 +3,7 @@
 #include "banco/DbLocal.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
+#include "comuns/Dinheiro.h"
 #include "imoveis/Imoveis.h"
 #include "usuarios/AuthSistema.h"
 #include "usuarios/Usuarios.h"
@@ -264,7 +265,7 @@ bool Vendas::salvar(Venda &venda, QString *erro)
 {
     if (!podeAlterar(erro))
         return false;
-    if (venda.id_imovel < 1 || !std::isfinite(venda.valor) || std::llround(venda.valor * 100) <= 0) {
+    if (venda.id_imovel < 1 || !std::isfinite(venda.valor) || Dinheiro::centavos(venda.valor) <= 0) {
         definirErro(erro, QStringLiteral("Escolha o imóvel e digite o valor da venda."));
         return false;
     }
@@ -402,9 +403,11 @@ bool Vendas::anotar(qint64 idVenda, const QString &texto, QString *erro)
     return false;
 }
 
-double Vendas::comissao(double valor, double pct) { return std::round(valor * pct) / 100.0; }
+// O arredondamento do dinheiro de todo o programa (o das notas e dos repasses): 7,5% de R$ 8,20 é R$ 0,62
+// também aqui, e não R$ 0,61 por o double guardar 61,5 um fio abaixo
+double Vendas::comissao(double valor, double pct) { return Dinheiro::arredondar(valor * pct / 100.0); }
 
-double Vendas::parteDoCorretor(double comissao, double pct) { return std::round(comissao * pct) / 100.0; }
+double Vendas::parteDoCorretor(double comissao, double pct) { return Dinheiro::arredondar(comissao * pct / 100.0); }
 
 QList<Vendas::Linha> Vendas::listar(const QString &filtro, bool *ok)
 {

@@ -9,6 +9,7 @@
 #include "documentos/DocumentosEmitidos.h"
 #include "financeiro/Repasses.h"
 #include "imoveis/Imoveis.h"
+#include "lancamentos/Lancamentos.h"
 #include "usuarios/Usuarios.h"
 
 #include <QDateTime>
@@ -34,8 +35,11 @@ QString doisDecimais(double v) { return QString::number(Dinheiro::arredondar(v),
 // Um texto nulo iria para o banco como NULL; as colunas de texto guardam sempre o texto vazio
 QString texto(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
 
-// A data guardada: "yyyy-MM-dd", ou o texto vazio quando não há data (como todas as outras datas)
+// A data guardada: "yyyy-MM-dd", ou o texto vazio quando não há data (a de pagamento: vazia é "não paga")
 QString dataSql(const QDate &d) { return d.isValid() ? d.toString(formatoData) : QStringLiteral(""); }
+// O vencimento guardado: sem data é NULL, que não cai em faixa de datas nenhuma (o texto vazio ficava antes
+// de todas e entrava nas "a pagar" de todo mês)
+QVariant vencimentoSql(const QDate &d) { return d.isValid() ? QVariant(d.toString(formatoData)) : QVariant(QMetaType::fromType<QString>()); }
 
 QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
@@ -175,6 +179,45 @@ bool apagarDesconto(int idDesconto, QString *motivo)
     return false;
 }
 
+// O desconto ligado à conta como está gravado; falso quando não há (ou não deu para ler)
+struct DescontoLigado
+{
+    QString competencia;
+    int idContrato = 0;
+    QString descricao;
+    QString valor;
+    QString tipo;
+};
+bool lerDesconto(int idDesconto, DescontoLigado *d)
+{
+    if (idDesconto <= 0)
+        return false;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT competencia, id_contrato, descricao, valor, tipo FROM repasse_descontos WHERE id = ?"));
+    q.addBindValue(idDesconto);
+    if (!q.exec() || !q.next())
+        return false;
+    d->competencia = q.value(0).toString();
+    d->idContrato = q.value(1).toInt();
+    d->descricao = q.value(2).toString();
+    d->valor = doisDecimais(q.value(3).toDouble());
+    d->tipo = q.value(4).toString();
+    return true;
+}
+
+// A conta descontada de um repasse já feito não muda, não é paga nem sai enquanto o repasse está de pé
+// (o líquido gravado e o extrato mostram o desconto de então): vazio quando pode, senão a razão
+QString travaDoDesconto(const DescontoLigado &d, const QString &acao)
+{
+    bool naoConferiu = false;
+    const QString trava = Repasses::descontosTravados(d.competencia, d.idContrato, &naoConferiu);
+    if (trava.isEmpty() || naoConferiu)
+        return trava;
+    return QStringLiteral("Esta conta é descontada do repasse de %1, que já foi feito: para %2, desfaça o repasse "
+                          "antes (tela Repasses).")
+        .arg(Lancamentos::competenciaBr(d.competencia), acao);
+}
+
 } // namespace
 
 QList<QPair<QString, QString>> ContasPagar::categorias()
@@ -224,15 +267,29 @@ QList<ContasPagar::Conta> ContasPagar::listar(const QString &situacao, const QDa
         condicoes << QStringLiteral("c.pago_em = ''");
     else if (pagas)
         condicoes << QStringLiteral("c.pago_em <> ''");
+    // A conta sem vencimento (NULL, ou o texto vazio das gravadas antes) não vence em mês nenhum: o texto
+    // vazio vinha antes de todas as datas e a punha como vencida em todo mês, até em 2040. Entre as a pagar
+    // ela fica na janela de hoje (o que está por pagar agora), para não se perder, e em nenhuma outra.
+    QStringList naJanela;
     if (de.isValid()) {
         // As vencidas ficam na lista a pagar seja qual for o mês mostrado
-        condicoes << (aPagar ? QStringLiteral("(%1 >= ? OR c.vencimento < date('now', 'localtime'))").arg(coluna)
-                             : QStringLiteral("%1 >= ?").arg(coluna));
+        naJanela << (aPagar ? QStringLiteral("(%1 >= ? OR c.vencimento < date('now', 'localtime'))").arg(coluna)
+                            : QStringLiteral("%1 >= ?").arg(coluna));
         valores << de.toString(formatoData);
     }
     if (ate.isValid()) {
-        condicoes << QStringLiteral("%1 <= ?").arg(coluna);
+        naJanela << QStringLiteral("%1 <= ?").arg(coluna);
         valores << ate.toString(formatoData);
+    }
+    if (!naJanela.isEmpty()) {
+        QString janela = naJanela.join(QStringLiteral(" AND "));
+        if (!pagas) {
+            janela = QStringLiteral("(c.vencimento <> '' AND %1)").arg(janela);
+            const QDate hoje = QDate::currentDate();
+            if (aPagar && (!de.isValid() || de <= hoje) && (!ate.isValid() || hoje <= ate))
+                janela = QStringLiteral("(%1 OR c.vencimento IS NULL OR c.vencimento = '')").arg(janela);
+        }
+        condicoes << janela;
     }
     if (!categoria.isEmpty()) {
         condicoes << QStringLiteral("c.categoria = ?");
@@ -316,15 +373,34 @@ int ContasPagar::salvar(const Conta &conta, QString *erro)
     if (!t.ok())
         return falharId(erro, comMotivo(QStringLiteral("Não foi possível começar a gravação da conta."), t.erro()));
 
+    // O desconto que a conta vai deixar no repasse do proprietário (nenhum quando não desconta)
+    const bool desconta = conta.descontar_repasse && conta.id_contrato > 0 && conta.valor > 0.004;
+    QString mes = conta.competencia;
+    if (mes.isEmpty())
+        mes = (conta.vencimento.isValid() ? conta.vencimento : QDate::currentDate()).toString(QStringLiteral("yyyy-MM"));
+    const QString textoDoDesconto = conta.descricao.isEmpty() ? QStringLiteral("Conserto") : conta.descricao.left(120);
+    const QString tipo = Repasses::nomeDoTipoDeDesconto(conta.tipo_desconto).isEmpty() ? QStringLiteral("conserto")
+                                                                                       : conta.tipo_desconto;
+
+    // O desconto de um repasse já feito fica como está: mudar, tirar ou pôr um desconto num mês repassado
+    // deixaria o extrato com um desconto e o líquido gravado com outro. Gravar sem mexer nele pode.
+    DescontoLigado antes;
+    const bool tinha = lerDesconto(conta.id_desconto, &antes);
+    const bool igual = tinha && desconta && antes.competencia == mes && antes.idContrato == conta.id_contrato
+                       && antes.descricao == textoDoDesconto && antes.valor == doisDecimais(conta.valor) && antes.tipo == tipo;
+    if (!igual) {
+        const QString acao = QStringLiteral("mudar o desconto");
+        if (tinha)
+            if (const QString trava = travaDoDesconto(antes, acao); !trava.isEmpty())
+                return falharId(erro, trava);
+        if (desconta)
+            if (const QString trava = travaDoDesconto(DescontoLigado{mes, conta.id_contrato, {}, {}, {}}, acao); !trava.isEmpty())
+                return falharId(erro, trava);
+    }
+
     // O desconto ligado no repasse do proprietário acompanha a conta
     int idDesconto = 0;
-    if (conta.descontar_repasse && conta.id_contrato > 0 && conta.valor > 0.004) {
-        QString mes = conta.competencia;
-        if (mes.isEmpty())
-            mes = (conta.vencimento.isValid() ? conta.vencimento : QDate::currentDate()).toString(QStringLiteral("yyyy-MM"));
-        const QString textoDoDesconto = conta.descricao.isEmpty() ? QStringLiteral("Conserto") : conta.descricao.left(120);
-        const QString tipo = Repasses::nomeDoTipoDeDesconto(conta.tipo_desconto).isEmpty() ? QStringLiteral("conserto")
-                                                                                           : conta.tipo_desconto;
+    if (desconta) {
         if (conta.id_desconto > 0) {
             QSqlQuery up;
             up.prepare(QStringLiteral("UPDATE repasse_descontos SET competencia = ?, id_contrato = ?, descricao = ?, "
@@ -392,7 +468,7 @@ int ContasPagar::salvar(const Conta &conta, QString *erro)
     q.addBindValue(descricao);
     q.addBindValue(conta.id_pessoa);
     q.addBindValue(texto(conta.categoria));
-    q.addBindValue(dataSql(conta.vencimento));
+    q.addBindValue(vencimentoSql(conta.vencimento));
     q.addBindValue(doisDecimais(conta.valor));
     q.addBindValue(conta.id_imovel);
     q.addBindValue(conta.id_contrato);
@@ -435,6 +511,10 @@ bool ContasPagar::excluir(int id, QString *erro)
         return true;
     if (conta.pago_em.isValid())
         return falhar(erro, QStringLiteral("Esta conta já foi paga. Desfaça o pagamento antes de excluir."));
+    DescontoLigado desconto;
+    if (lerDesconto(conta.id_desconto, &desconto))
+        if (const QString trava = travaDoDesconto(desconto, QStringLiteral("excluí-la")); !trava.isEmpty())
+            return falhar(erro, trava);
     QString motivo;
     if (conta.id_desconto > 0 && !apagarDesconto(conta.id_desconto, &motivo))
         return falhar(erro, comMotivo(QStringLiteral("Não foi possível tirar o desconto do repasse do proprietário; a "
@@ -464,6 +544,10 @@ bool ContasPagar::pagar(int id, const QDate &data, double valorPago, const QStri
     const Conta conta = carregar(id);
     if (conta.id == 0)
         return falhar(erro, QStringLiteral("A conta não existe mais."));
+    DescontoLigado desconto;
+    if (lerDesconto(conta.id_desconto, &desconto))
+        if (const QString trava = travaDoDesconto(desconto, QStringLiteral("pagá-la")); !trava.isEmpty())
+            return falhar(erro, trava);
 
     QString motivo;
     int alteradas = 0;

@@ -3,6 +3,7 @@
 #include "financeiro/ContasPagarView.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "contratos/Contratos.h"
 #include "financeiro/Repasses.h"
 #include "imoveis/Imoveis.h"
@@ -32,8 +33,8 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Contas a pagar");
 
-// Centavos do campo de valor: o maior entre o valor e 0, meio centavo para cima
-qint64 centavosDe(double valor) { return static_cast<qint64>(std::max(valor, 0.0) * 100.0 + 0.5); }
+// Centavos do campo de valor: o maior entre o valor e 0, pelo arredondamento do dinheiro
+qint64 centavosDe(double valor) { return Dinheiro::centavos(std::max(valor, 0.0)); }
 
 // O vencimento da conta, que pode estar vazio: a data mínima faz as vezes de "sem data" (mostrada em
 // branco). Ao primeiro clique ou tecla num campo vazio, ele começa em hoje, para o calendário não abrir

@@ -3,6 +3,8 @@
 #include "financeiro/ContasPagarView.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
+#include "comuns/TextoPuro.h"
 #include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
 #include "pessoas/EscolherPessoa.h"
@@ -99,7 +101,7 @@ void editarRecorrente(QWidget *dono, QList<ContasPagar::Recorrente> &lista, QTab
 
     auto *valor = new CampoValor(&editor);
     valor->setObjectName(QStringLiteral("valor"));
-    valor->definirCentavos(qint64(std::max(r.valor, 0.0) * 100 + 0.5));
+    valor->definirCentavos(Dinheiro::centavos(std::max(r.valor, 0.0)));
     form->addRow(QStringLiteral("Valor:"), valor);
 
     // A faixa do campo é a regra: não há como digitar 0, 29 ou 32
@@ -281,14 +283,20 @@ void ContasPagarView::repassesDoMes()
     ContasPagar::salvarDiaDoRepasse(dia->value(), &erro);
     const QString competencia = mes->currentData().toString();
     const int n = ContasPagar::gerarDosRepasses(competencia, &erro);
+    // Uma conta que o banco recusou não é "nenhuma conta nova": o que falhou vai junto do que foi criado
     if (n < 0)
-        QMessageBox::warning(this, titulo, erro);
+        TextoPuro::avisar(this, titulo, erro);
+    else if (!erro.isEmpty() && n == 0)
+        TextoPuro::avisar(this, titulo, QStringLiteral("Não foi possível criar as contas dos repasses:\n") + erro);
+    else if (!erro.isEmpty())
+        TextoPuro::avisar(this, titulo,
+                          QStringLiteral("%1 conta(s) de repasse criada(s), mas não todas:\n").arg(n) + erro);
     else if (n == 0)
-        QMessageBox::information(this, titulo,
-                                 QStringLiteral("Nenhuma conta nova: os repasses desse mês já têm conta, já foram feitos ou não "
-                                                "há o que repassar."));
+        TextoPuro::informar(this, titulo,
+                            QStringLiteral("Nenhuma conta nova: os repasses desse mês já têm conta, já foram feitos ou não "
+                                           "há o que repassar."));
     else
-        QMessageBox::information(this, titulo, QStringLiteral("✅ %1 conta(s) de repasse criada(s).").arg(n));
+        TextoPuro::informar(this, titulo, QStringLiteral("✅ %1 conta(s) de repasse criada(s).").arg(n));
 
     // A tela vai ao mês em que as contas vencem, nas "A pagar". A escolha da situação é a caixa cujos
     // códigos são os de ContasPagar::listar; mudada sem aviso, para a tela carregar uma vez só (em mudarMes)

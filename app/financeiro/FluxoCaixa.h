@@ -5,8 +5,9 @@
 #include <QString>
 
 // O fluxo de caixa da imobiliária num mês, dia a dia: o que os pagadores pagaram (sem as cotas de
-// condomínio, que são dinheiro dos condomínios), as contas pagas e, se pedido, o que ainda falta receber e
-// pagar no mês. Só lê: os lançamentos aqui, em poucas consultas por mês, e as contas por ContasPagar::listar.
+// condomínio, que são dinheiro dos condomínios), as contas pagas, os repasses feitos aos proprietários e, se
+// pedido, o que ainda falta receber e pagar no mês (os repasses que vencem nele também). Só lê: os
+// lançamentos e os repasses aqui, em poucas consultas por mês, e as contas por ContasPagar::listar.
 namespace FluxoCaixa {
 
 // Uma linha do mês
@@ -26,8 +27,18 @@ QList<LinhaFluxo> recebidos(const QDate &de, const QDate &ate);
 // (valor − valor_pago) passa de 0,004: "(a receber) " descrição " - " nome, entrada = o resto.
 QList<LinhaFluxo> aReceber(const QDate &de, const QDate &ate);
 
+// Os repasses feitos de `de` a `ate` (repassado_em), o caminho de todo dia da tela Repasses: saída = o
+// líquido repassado, "Repasse MM/yyyy - imóvel - proprietário"; na ordem do dia. Consulta que falha não dá linha.
+QList<LinhaFluxo> repassados(const QDate &de, const QDate &ate);
+// Os repasses que vencem no mês de `mes` (os do que foi recebido no mês anterior, no dia do repasse) e
+// ainda não foram feitos nem têm a sua conta a pagar (a conta já entra como conta): "(a pagar) Repasse
+// MM/yyyy - imóvel - proprietário", saída = o líquido de hoje. Só os com proprietário e líquido acima de 0,004.
+QList<LinhaFluxo> repassesAPagar(const QDate &mes);
+
 // Todas as linhas do mês de `mes` (qualquer dia dele), nesta ordem: por data (a inválida antes de todas);
-// no mesmo dia o realizado antes do previsto; de resto, recebidos, contas pagas, a receber e a pagar.
+// no mesmo dia o realizado antes do previsto; de resto, recebidos, contas pagas, repasses feitos, a receber,
+// a pagar e repasses a pagar. Um repasse entra uma vez só: a conta paga de um repasse feito fica de fora
+// (o repasse já está), em qualquer dia que tenha sido paga.
 QList<LinhaFluxo> linhasDoMes(const QDate &mes, bool comPrevisto);
 
 // Somas simples, sem arredondar: o realizado e o previsto

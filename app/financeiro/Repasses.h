@@ -87,6 +87,10 @@ public:
 
     // Descontos do mês de um contrato
     static QList<Desconto> descontos(const QString &competencia, int idContrato);
+    // Feito o repasse do contrato no mês, os descontos dele nesse mês ficam como estavam (o líquido gravado
+    // e o extrato são os daquele dia): vazio quando ainda podem mudar, senão a razão pronta para mostrar
+    // (*naoConferiu diz quando a razão é a leitura que falhou)
+    static QString descontosTravados(const QString &competencia, int idContrato, bool *naoConferiu = nullptr);
     static bool adicionarDesconto(const QString &competencia, int idContrato, const QString &tipo, const QString &descricao,
                                   double valor, QString *erro = nullptr);
     static bool excluirDesconto(int id, QString *erro = nullptr);

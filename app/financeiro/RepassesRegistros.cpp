@@ -177,6 +177,30 @@ QList<Repasses::Desconto> Repasses::descontos(const QString &competencia, int id
     return lista;
 }
 
+QString Repasses::descontosTravados(const QString &competencia, int idContrato, bool *naoConferiu)
+{
+    if (naoConferiu)
+        *naoConferiu = false;
+    if (idContrato <= 0 || competencia.isEmpty())
+        return QString();
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT 1 FROM repasses WHERE competencia = ? AND id_contrato = ? LIMIT 1"));
+    q.addBindValue(competencia);
+    q.addBindValue(idContrato);
+    if (!q.exec()) {
+        if (naoConferiu)
+            *naoConferiu = true;
+        return doBanco(QStringLiteral("Não foi possível conferir se o repasse de %1 já foi feito")
+                           .arg(Lancamentos::competenciaBr(competencia)),
+                       q.lastError().text());
+    }
+    if (!q.next())
+        return QString();
+    return QStringLiteral("O repasse de %1 deste contrato já foi feito, com os descontos de então. Para mudar os "
+                          "descontos, desfaça o repasse antes (tela Repasses).")
+        .arg(Lancamentos::competenciaBr(competencia));
+}
+
 bool Repasses::adicionarDesconto(const QString &competencia, int idContrato, const QString &tipo, const QString &descricao,
                                  double valor, QString *erro)
 {
@@ -191,6 +215,8 @@ bool Repasses::adicionarDesconto(const QString &competencia, int idContrato, con
         return falhar(erro, QStringLiteral("Escreva o que é o desconto."));
     if (!std::isfinite(valor))
         return falhar(erro, QStringLiteral("O valor do desconto não é válido."));
+    if (const QString trava = descontosTravados(competencia, idContrato); !trava.isEmpty())
+        return falhar(erro, trava);
 
     QString erroId;
     const qint64 id = DbLocal::novoId(QStringLiteral("repasse_descontos"), &erroId);
@@ -216,6 +242,15 @@ bool Repasses::excluirDesconto(int id, QString *erro)
     if (!Usuarios::exigirNivel(QStringLiteral("repasses"), 2, erro))
         return false;
     QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT competencia, id_contrato FROM repasse_descontos WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível excluir o desconto"), q.lastError().text()));
+    if (q.next()) {
+        if (const QString trava = descontosTravados(q.value(0).toString(), q.value(1).toInt()); !trava.isEmpty())
+            return falhar(erro, trava);
+    }
+    q.finish();
     q.prepare(QStringLiteral("DELETE FROM repasse_descontos WHERE id = ?"));
     q.addBindValue(id);
     if (!q.exec())

@@ -1,6 +1,7 @@
 #include "imoveis/FichaGrupo.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "imoveis/CamposDaFicha.h"
 #include "comuns/EnderecoWidget.h"
 #include "comuns/Fmt.h"
@@ -540,7 +541,7 @@ void FichaGrupo::mostrar(int id, const Imoveis::Grupo &g)
         w->blockSignals(true);
     m_modo->setCurrentIndex(regra.modo == QLatin1String("rateio") ? 1 : 0);
     m_divisao->setCurrentIndex(regra.divisao == QLatin1String("igual") ? 1 : 0);
-    m_cotaPadrao->definirCentavos(qint64(std::max(regra.cota_padrao, 0.0) * 100 + 0.5));
+    m_cotaPadrao->definirCentavos(Dinheiro::centavos(std::max(regra.cota_padrao, 0.0)));
     m_fundo->setValue(regra.fundo_reserva_pct);
     m_multa->setValue(regra.multa_pct);
     m_juros->setValue(regra.juros_mes_pct);

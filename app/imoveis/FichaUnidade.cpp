@@ -4,6 +4,7 @@
 #include "comuns/Dinheiro.h"
 #include "comuns/EnderecoWidget.h"
 #include "imoveis/CamposDaFicha.h"
+#include "imoveis/PartesDosDonos.h"
 #include "pessoas/EscolherPessoa.h"
 
 #include <QCheckBox>
@@ -678,11 +679,11 @@ QString FichaUnidade::conferir(QWidget **foco) const
     }
     const Imoveis::Proprietarios donos = proprietarios();
     if (!donos.isEmpty()) {
-        // Em centavos inteiros: somada em double, 60 + 39,99 ficava a menos de 0,01 de 100 e passava.
+        // Cada parte em centésimos inteiros, somados sem o erro do double; a folga é a de PartesDosDonos
         qint64 centavos = 0;
         for (const auto &p : donos)
             centavos += Dinheiro::centavos(p.second);
-        if (centavos != 10000)
+        if (!PartesDosDonos::somam100(centavos / 100.0))
             return recusa(nullptr, QStringLiteral("As partes dos proprietários somam %1%. Elas precisam somar 100%.")
                                        .arg(QLocale().toString(centavos / 100.0, 'f', 2)));
     }

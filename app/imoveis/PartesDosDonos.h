@@ -21,7 +21,17 @@ inline double doValor(double valor, double parte, double somaDasPartes)
 // A parte de um dono no imóvel, em %, já sobre a soma (60 e 60 dão 50 cada)
 inline double efetiva(double parte, double somaDasPartes) { return doValor(100.0, parte, somaDasPartes); }
 
-// As partes somam 100 (ao centésimo)?
-inline bool somam100(double somaDasPartes) { return qAbs(somaDasPartes - 100.0) <= 0.004; }
+// As partes somam 100, com a folga de um centésimo que três partes de 33,33 (99,99) pedem? Em centésimos
+// inteiros: somada em double, 60 + 39,99 ficava a menos de 0,01 de 100 e 33,33 × 3 a mais, e o mesmo
+// centésimo de diferença era aceito numa e recusado na outra. O cadastro do imóvel, os repasses e a DIMOB
+// usam esta mesma regra.
+inline bool somam100(double somaDasPartes)
+{
+    if (!(somaDasPartes > -1e12 && somaDasPartes < 1e12))
+        return false;
+    const double centesimos = somaDasPartes * 100.0;
+    const qint64 inteiros = qint64(centesimos >= 0 ? centesimos + 0.5 : centesimos - 0.5);
+    return qAbs(inteiros - 10000) <= 1;
+}
 
 } // namespace PartesDosDonos

@@ -1,5 +1,7 @@
 #include "lancamentos/Cobrancas.h"
 
+#include "comum/documentos/ModelosDocumento.h"
+
 #include "banco/CfgApp.h"
 #include "comuns/Dinheiro.h"
 #include "condominio/Condominio.h"
@@ -176,83 +178,13 @@ QString Cobrancas::nomeDaForma(const QString &forma)
     return forma;
 }
 
-QString Cobrancas::centenaPorExtenso(int numero)
-{
-    static const char *const unidades[] = {"",       "um",       "dois",      "três",      "quatro",
-                                           "cinco",  "seis",     "sete",      "oito",      "nove",
-                                           "dez",    "onze",     "doze",      "treze",     "quatorze",
-                                           "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
-    static const char *const dezenas[] = {"", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta",
-                                          "oitenta", "noventa"};
-    static const char *const centenas[] = {"",           "cento",      "duzentos",  "trezentos",  "quatrocentos",
-                                           "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
-    if (numero < 1 || numero > 999)
-        return QString();
-    if (numero == 100)
-        return QStringLiteral("cem");
-    QStringList partes;
-    if (numero > 100)
-        partes << QString::fromUtf8(centenas[numero / 100]);
-    const int n = numero % 100;
-    if (n >= 1 && n <= 19)
-        partes << QString::fromUtf8(unidades[n]);
-    else if (n >= 20) {
-        partes << QString::fromUtf8(dezenas[n / 10]);
-        if (n % 10 != 0)
-            partes << QString::fromUtf8(unidades[n % 10]);
-    }
-    return partes.join(QStringLiteral(" e "));
-}
+// As palavras são as dos documentos: um extenso só no programa inteiro (o recibo, a fatura e os modelos
+// escrevem o mesmo número do mesmo jeito)
+QString Cobrancas::centenaPorExtenso(int numero) { return ModelosDocumento::centenaPorExtenso(numero); }
 
 QString Cobrancas::valorPorExtenso(double valor)
 {
-    struct Grupo
-    {
-        qint64 tamanho;
-        const char *singular;
-        const char *plural;
-    };
-    // Os trilhões vão além do que um recibo pede, mas mantêm o texto certo nos valores enormes
-    static const Grupo grupos[] = {{1000000000000LL, "trilhão", "trilhões"},
-                                   {1000000000LL, "bilhão", "bilhões"},
-                                   {1000000LL, "milhão", "milhões"},
-                                   {1000LL, "mil", "mil"}};
-    const qint64 c = Dinheiro::centavos(valor);
-    const qint64 reais = c / 100;
-    const qint64 centavos = c - reais * 100;
-    QString texto;
-    if (c >= 100) {
-        QStringList partes;
-        qint64 r = reais;
-        for (const Grupo &g : grupos) {
-            const qint64 quantos = r / g.tamanho;
-            r %= g.tamanho;
-            if (quantos <= 0)
-                continue;
-            if (g.tamanho == 1000 && quantos == 1)
-                partes << QStringLiteral("mil");
-            else
-                partes << centenaPorExtenso(int(quantos)) + QLatin1Char(' ')
-                              + QString::fromUtf8(quantos == 1 ? g.singular : g.plural);
-        }
-        if (r > 0) {
-            const QString palavras = centenaPorExtenso(int(r));
-            if (partes.isEmpty())
-                partes << palavras;
-            else if (r < 100 || r % 100 == 0)
-                partes << QStringLiteral("e ") + palavras;
-            else
-                partes << palavras;
-        }
-        texto = partes.join(QLatin1Char(' '));
-        if (reais % 1000000 == 0)
-            texto += QStringLiteral(" de");
-        texto += reais == 1 ? QStringLiteral(" real") : QStringLiteral(" reais");
-    }
-    if (centavos > 0) {
-        if (!texto.isEmpty())
-            texto += QStringLiteral(" e ");
-        texto += centenaPorExtenso(int(centavos)) + (centavos == 1 ? QStringLiteral(" centavo") : QStringLiteral(" centavos"));
-    }
-    return texto.isEmpty() ? QStringLiteral("zero real") : texto;
+    // Ao centavo, como todo valor; o que não passa de zero (negativo ou sem centavo) é "zero real"
+    const qint64 centavos = Dinheiro::centavos(valor);
+    return centavos > 0 ? ModelosDocumento::valorPorExtenso(centavos) : QStringLiteral("zero real");
 }

@@ -1,6 +1,7 @@
 #include "lancamentos/LancamentoDialog.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
 
@@ -90,7 +91,7 @@ LancamentoDialog::LancamentoDialog(const Lancamentos::Lancamento &lancamento, QW
     m_valor = new CampoValor(this);
     // O negativo gravado abre como R$ 0,00 e precisa ser digitado de novo
     const double inicial = m_lanc.valor > 0 ? m_lanc.valor : 0.0;
-    m_valor->definirCentavos(static_cast<qint64>(inicial * 100.0 + 0.5));
+    m_valor->definirCentavos(Dinheiro::centavos(inicial));
     form->addRow(QStringLiteral("Valor:"), m_valor);
 
     m_vencimento = new QDateEdit(this);

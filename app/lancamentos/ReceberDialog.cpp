@@ -1,6 +1,7 @@
 #include "lancamentos/ReceberDialog.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
@@ -88,7 +89,7 @@ bool ReceberDialog::receber(QWidget *tela, int idLancamento)
             rotuloDevido->setText(QStringLiteral("<b>%1</b> (%2 de atraso: multa %3 + juros %4)")
                                       .arg(Recebimento::dinheiro(c.total), Recebimento::textoDias(c.dias),
                                            Recebimento::dinheiro(c.multa), Recebimento::dinheiro(c.juros)));
-        const qint64 centavos = static_cast<qint64>(std::max(c.total, 0.0) * 100.0 + 0.5);
+        const qint64 centavos = Dinheiro::centavos(std::max(c.total, 0.0));
         const qint64 antes = valor->centavos();
         valor->definirCentavos(centavos);
         if (centavos != antes)
@@ -96,15 +97,21 @@ bool ReceberDialog::receber(QWidget *tela, int idLancamento)
     };
     const auto mostrarAvisoDoValor = [&]() {
         const double r = valor->centavos() > 0 ? static_cast<double>(valor->centavos()) / 100.0 : -0.01;
+        // O que falta conta do que foi digitado: com o campo vazio, falta o valor inteiro (não um centavo a mais)
+        const double digitado = std::max(r, 0.0);
         const QString cor = QStringLiteral("#b08900");
         if (l.valor > r + 0.004)
             dica->setText(QStringLiteral("<span style='color:%1'>Recebendo menos que o valor original: o que falta "
                                          "(%2) continua em aberto como um lançamento novo.</span>")
-                              .arg(cor, Recebimento::dinheiro(l.valor - r)));
+                              .arg(cor, Recebimento::dinheiro(l.valor - digitado)));
         else if (devido > r + 0.004)
             dica->setText(QStringLiteral("<span style='color:%1'>Recebendo sem parte da multa/juros (%2 a menos). "
                                          "Tudo bem se foi combinado.</span>")
-                              .arg(cor, Recebimento::dinheiro(devido - r)));
+                              .arg(cor, Recebimento::dinheiro(devido - digitado)));
+        else if (const double aMais = Recebimento::aMais(valor->centavos(), devido); aMais > 0)
+            dica->setText(QStringLiteral("<span style='color:%1'>Recebendo mais que o devido nessa data (%2 a mais): "
+                                         "o lançamento fica pago com o valor recebido. Confira antes de receber.</span>")
+                              .arg(cor, Recebimento::dinheiro(aMais)));
         else
             dica->clear();
     };
@@ -116,7 +123,7 @@ bool ReceberDialog::receber(QWidget *tela, int idLancamento)
     QObject::connect(valor, &CampoValor::valueChanged, &dlg, [&]() { mostrarAvisoDoValor(); });
     QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, &dlg, [&]() {
-        const QString razao = Recebimento::conferir(l, data->date(), valor->centavos(), devido);
+        const QString razao = Recebimento::conferir(l, data->date(), valor->centavos());
         if (!razao.isEmpty()) {
             QMessageBox::warning(&dlg, titulo, razao, QMessageBox::Ok);
             valor->setFocus();

@@ -52,23 +52,16 @@ QString Recebimento::referenciaDoGrupo(int idContrato, int idCota)
     return QString();
 }
 
-QString Recebimento::conferir(const Aberto &l, const QDate &pagoEm, qint64 centavosRecebidos, double devido,
-                              const QDate &hoje)
+QString Recebimento::conferir(const Aberto &, const QDate &pagoEm, qint64 centavosRecebidos, const QDate &hoje)
 {
     if (centavosRecebidos < 1)
         return QStringLiteral("Preencha o valor recebido.");
     if (!pagoEm.isValid())
         return QStringLiteral("Informe a data do pagamento.");
+    // O adiantado (o aluguel do mês que vem pago agora) e o pago a mais valem como foram: a data é a do
+    // dinheiro, que decide o mês do repasse e o do caixa, e o recebido fica gravado inteiro
     if (pagoEm > hoje)
         return QStringLiteral("A data do pagamento não pode ser no futuro.");
-    const QDate inicioDoMes = QDate::fromString(l.competencia + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
-    if (inicioDoMes.isValid() && pagoEm < inicioDoMes)
-        return QStringLiteral("A data do pagamento não pode ser antes do mês do lançamento (%1).")
-            .arg(Lancamentos::competenciaBr(l.competencia));
-    const double recebido = static_cast<double>(centavosRecebidos) / 100.0;
-    if (recebido > devido + 0.004)
-        return QStringLiteral("O valor recebido (%1) é maior que o devido nessa data (%2).")
-            .arg(dinheiro(recebido), dinheiro(devido));
     return QString();
 }
 
@@ -108,8 +101,7 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
             return desistir(Resultado::Recusado, QStringLiteral("O lançamento não existe mais."));
         return desistir(Resultado::JaRecebido, jaRecebido);
     }
-    const double devido = Cobrancas::calcular(idLancamento, pagoEm).total;
-    if (const QString razao = conferir(l, pagoEm, centavosRecebidos, devido, hoje); !razao.isEmpty())
+    if (const QString razao = conferir(l, pagoEm, centavosRecebidos, hoje); !razao.isEmpty())
         return desistir(Resultado::Recusado, razao);
     const double recebido = static_cast<double>(centavosRecebidos) / 100.0;
 
@@ -202,6 +194,12 @@ bool Recebimento::desfazer(int idLancamento, QString *erro)
     if (erro)
         *erro = QStringLiteral("Não foi possível desfazer o recebimento: ") + q.lastError().text();
     return false;
+}
+
+double Recebimento::aMais(qint64 centavosRecebidos, double devido)
+{
+    const double excesso = static_cast<double>(centavosRecebidos) / 100.0 - devido;
+    return excesso > 0.004 ? Dinheiro::arredondar(excesso) : 0.0;
 }
 
 QString Recebimento::dinheiro(double valor) { return Recibo::dinheiro(valor); }

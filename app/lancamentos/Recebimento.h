@@ -28,10 +28,12 @@ bool lerAberto(int idLancamento, Aberto *lancamento);
 // O grupo do mês: "U-" + a cota quando há cota, senão "C-" + o contrato, senão vazio
 QString referenciaDoGrupo(int idContrato, int idCota);
 
-// Vazio quando o recebimento pode ser gravado, senão a razão para o usuário: valor zero, maior que o
-// devido na data, data antes do mês do lançamento ou no futuro. devido = o total do dia.
-QString conferir(const Aberto &lancamento, const QDate &pagoEm, qint64 centavosRecebidos, double devido,
+// Vazio quando o recebimento pode ser gravado, senão a razão para o usuário: valor zero, sem data ou
+// data no futuro. Receber antes do mês do lançamento ou mais que o devido do dia é aceito.
+QString conferir(const Aberto &lancamento, const QDate &pagoEm, qint64 centavosRecebidos,
                  const QDate &hoje = QDate::currentDate());
+// Quanto o recebido passa do devido do dia (0 quando não passa de R$ 0,004)
+double aMais(qint64 centavosRecebidos, double devido);
 
 enum class Resultado {
     Gravado,     // pago (e, se parcial, com o restante em aberto)

@@ -154,7 +154,7 @@ bool Recibo::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
             "<br><br><br><p style='text-align:center'>_______________________________________________<br><b>%10</b><br>%11"
             "</p></div>")
             .arg(dinheiro(valorPago), esc(pagador),
-                 esc(ModelosDocumento::valorPorExtenso(Dinheiro::centavos(valorPago))), esc(referente),
+                 esc(Cobrancas::valorPorExtenso(valorPago)), esc(referente),
                  pagoEm.isValid() ? pagoEm.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
                  esc(Cobrancas::nomeDaForma(forma)), multaEJuros, local, esc(dataLonga), esc(quem),
                  esc(documentoDeQuem));

@@ -1,6 +1,7 @@
 #include "loteamentos/LoteamentosTela.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/TextoPuro.h"
 #include "loteamentos/LoteamentosView.h"
@@ -262,7 +263,7 @@ private:
         m_fundos->setValue(l.fundos);
         m_declividade->setValue(l.declividade < 0 ? 0 : l.declividade);
         m_caracteristicas->setText(l.caracteristicas);
-        m_valor->definirCentavos(qint64(std::max(l.valor, 0.0) * 100 + 0.5));
+        m_valor->definirCentavos(Dinheiro::centavos(std::max(l.valor, 0.0)));
         m_situacao->setCurrentIndex(std::max(0, m_situacao->findData(l.situacaoManual)));
         m_reservadoAte->setDate(l.reservadoAte.isValid() ? l.reservadoAte : QDate::currentDate().addDays(7));
         m_interessado->setCurrentIndex(std::max(0, m_interessado->findData(l.idInteressado)));

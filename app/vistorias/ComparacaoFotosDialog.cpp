@@ -2,6 +2,7 @@
 
 #include "assinatura/Assinatura.h"
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
 #include "vistorias/VistoriaDialog.h"
 
@@ -322,7 +323,7 @@ void ComparacaoFotosDialog::mostrarPonto(int linha)
     m_mudou->setChecked(par.resultado == kMudou);
     m_grupo->setExclusive(true);
     m_observacao->setText(par.observacao);
-    const qint64 centavos = par.valorReparo > 0 ? static_cast<qint64>(par.valorReparo * 100 + 0.5) : 0;
+    const qint64 centavos = par.valorReparo > 0 ? Dinheiro::centavos(par.valorReparo) : 0;
     m_reparo->definirValor(centavos / 100.0);
 
     m_btAnterior->setEnabled(linha > 0);

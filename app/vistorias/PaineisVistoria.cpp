@@ -43,7 +43,7 @@ qint64 centavosDoReparo(double reais)
 {
     if (!(reais > 0))
         return 0;
-    return static_cast<qint64>(reais * 100 + 0.5);
+    return Dinheiro::centavos(reais);
 }
 
 } // namespace

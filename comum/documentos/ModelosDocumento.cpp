@@ -180,7 +180,7 @@ QString ModelosDocumento::juntar(const QList<QString> &partes, const QString &se
 namespace {
 const char *const kUnidades[] = {"",       "um",     "dois",      "três",      "quatro",   "cinco",  "seis",
                                  "sete",   "oito",   "nove",      "dez",       "onze",     "doze",   "treze",
-                                 "catorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
+                                 "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
 const char *const kDezenas[] = {"", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
 const char *const kCentenas[] = {"",           "cento",      "duzentos",   "trezentos", "quatrocentos",
                                  "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
@@ -205,6 +205,11 @@ QString grupoPorExtenso(int n)
     return partes.join(QStringLiteral(" e "));
 }
 } // namespace
+
+QString ModelosDocumento::centenaPorExtenso(int numero)
+{
+    return numero >= 1 && numero <= 999 ? grupoPorExtenso(numero) : QString();
+}
 
 QString ModelosDocumento::valorPorExtenso(qint64 centavos)
 {

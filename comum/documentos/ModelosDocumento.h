@@ -125,6 +125,9 @@ public:
     static QString valorBr(qint64 centavos);
     // Os itens não brancos, aparados, unidos pelo separador
     static QString juntar(const QList<QString> &partes, const QString &separador);
-    // Centavos por extenso: "mil e quinhentos reais e cinquenta centavos"; 0 = "zero real"
+    // Centavos por extenso: "mil e quinhentos reais e cinquenta centavos"; 0 = "zero real". É o extenso
+    // de todo o programa (contratos, recibos, documentos): uma tabela só de palavras, com "quatorze"
     static QString valorPorExtenso(qint64 centavos);
+    // Um número de 1 a 999 por extenso ("cento e vinte e três"); vazio fora disso
+    static QString centenaPorExtenso(int numero);
 };

@@ -1,6 +1,7 @@
 #include "suporte/BancoTeste.h"
 
 #include "../../bench/apoio/Agencia.h"
+#include "financeiro/FluxoCaixa.h"
 
 #include <QSet>
 #include <QtTest>
@@ -87,6 +88,39 @@ private slots:
             ++n;
         }
         QCOMPARE(n, 800);
+    }
+
+    // O fluxo de caixa de cada mês do ano fecha com os livros: entrou o que o livro diz pago no mês (sem as
+    // cotas dos condomínios) e saiu o que os repasses registrados e as contas pagas dizem, cada repasse uma
+    // vez (a conta paga de um repasse registrado é o mesmo dinheiro)
+    void fluxoDeCaixaFechaComOsLivros()
+    {
+        const auto centavos = [](double v) { return qRound64(v * 100.0); };
+        const auto soma = [](const QString &sql, const QDate &de, const QDate &ate) {
+            return BancoTeste::valor(sql, {de.toString(Qt::ISODate), ate.toString(Qt::ISODate)}).toDouble();
+        };
+        double repassadoNoAno = 0;
+        for (QDate mes(2025, 6, 1); mes <= QDate(2026, 6, 1); mes = mes.addMonths(1)) {
+            const QDate fim = mes.addMonths(1).addDays(-1);
+            const double entrou = soma(QStringLiteral("SELECT COALESCE(SUM(valor_pago), 0) FROM lancamentos WHERE situacao = 'pago' "
+                                                      "AND id_cota = 0 AND pago_em BETWEEN ? AND ?"),
+                                       mes, fim);
+            const double repassado =
+                soma(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM repasses WHERE repassado_em BETWEEN ? AND ?"), mes, fim);
+            const double contas = soma(QStringLiteral("SELECT COALESCE(SUM(valor_pago), 0) FROM contas_pagar c WHERE pago_em BETWEEN ? "
+                                                      "AND ? AND NOT EXISTS (SELECT 1 FROM repasses r WHERE c.chave_repasse = "
+                                                      "r.competencia || '|' || r.id_contrato || '|' || r.id_pessoa)"),
+                                       mes, fim);
+            repassadoNoAno += repassado;
+            const FluxoCaixa::Totais t = FluxoCaixa::somar(FluxoCaixa::linhasDoMes(mes, false));
+            const QByteArray onde = mes.toString(QStringLiteral("yyyy-MM")).toLatin1();
+            QVERIFY2(centavos(t.entrou) == centavos(entrou),
+                     qPrintable(QStringLiteral("%1: entrou %2, o livro diz %3").arg(onde).arg(t.entrou, 0, 'f', 2).arg(entrou, 0, 'f', 2)));
+            QVERIFY2(centavos(t.saiu) == centavos(repassado + contas),
+                     qPrintable(QStringLiteral("%1: saiu %2, os repasses e as contas dizem %3 + %4")
+                                    .arg(onde).arg(t.saiu, 0, 'f', 2).arg(repassado, 0, 'f', 2).arg(contas, 0, 'f', 2)));
+        }
+        QVERIFY(repassadoNoAno > 1000);
     }
 
 private:

@@ -191,6 +191,7 @@ const QList<Indice> &indicesEsperados()
         {"avisos_log_item", "avisos_log", "referencia,competencia,id_pessoa,canal,data_hora", false, false},
         {"avisos_log_falhas", "avisos_log", "data_hora", false, true},
         {"repasses_item", "repasses", "competencia,id_contrato,id_pessoa", true, false},
+        {"repasses_dia", "repasses", "repassado_em", false, false},
         {"repasse_descontos_mes", "repasse_descontos", "competencia,id_contrato", false, false},
         {"vistorias_contrato", "vistorias", "id_contrato", false, false},
         {"vistoria_comodos_v", "vistoria_comodos", "id_vistoria", false, false},
@@ -512,14 +513,14 @@ void TstEsquema::indicesDaLista()
 {
     BancoTeste banco;
     QVERIFY(banco.ok());
-    QCOMPARE(indicesEsperados().size(), 57);
+    QCOMPARE(indicesEsperados().size(), 58);
 
     int naLista = 0;
     for (const EntradaEsquema &e : listaDoEsquema())
         for (const QString &sql : e.seguintes)
             if (sql.contains(QLatin1String("INDEX IF NOT EXISTS")))
                 ++naLista;
-    QCOMPARE(naLista, 57);
+    QCOMPARE(naLista, 58);
 
     for (const Indice &i : indicesEsperados()) {
         const QString nome = QLatin1String(i.nome);
@@ -766,7 +767,7 @@ void TstEsquema::tabelaExistenteNaoGanhaIndice()
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("pessoas_nome")));
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("pessoas_cpf_cnpj")));
     QVERIFY(existe(QStringLiteral("index"), QStringLiteral("imoveis_grupo")));
-    QCOMPARE(indicesDaListaNoBanco(), 55);
+    QCOMPARE(indicesDaListaNoBanco(), 56);
     QCOMPARE(tabelasDaListaNoBanco(), 65);
 }
 

@@ -185,6 +185,9 @@ private Q_SLOTS:
         QTest::newRow("zero") << 987.65 << 0.0 << 987.65;
         QTest::newRow("meio centavo sobe") << 1.0 << 0.5 << 1.01;
         QTest::newRow("acumulado do IGP-M") << 2500.0 << 6.1678 << 2654.2;
+        // 1.024,60 + 2,5% = 1.050,215: o meio centavo que o double guarda um fio abaixo sobe, como no Dinheiro
+        QTest::newRow("meio centavo guardado abaixo") << 1024.6 << 2.5 << 1050.22;
+        QTest::newRow("7,5% de 1.026,60") << 1026.6 << 7.5 << 1103.6;
     }
     void novoValor()
     {

@@ -51,6 +51,8 @@ private slots:
     void desistencia_data();
     void desistencia();
     void valorDaComissao();
+    void comissaoArredondada_data();
+    void comissaoArredondada();
     void desfazerComissao();
     void digitarDeVoltaNaoPergunta();
     void formaForaDaLista();
@@ -394,6 +396,27 @@ void TstVendasFicha::valorDaComissao()
     QVERIFY(t.ficha->salvar());
     QCOMPARE(Vendas::carregar(id).id_corretor, qint64(0));
     QCOMPARE(Vendas::carregar(id).corretor_pct, 0.0);
+}
+
+// A comissão da ficha é a das notas e dos repasses: o meio centavo sobe (7,5% de R$ 8,20 é R$ 0,615, R$ 0,62)
+void TstVendasFicha::comissaoArredondada_data()
+{
+    QTest::addColumn<double>("valor");
+    QTest::addColumn<double>("comissao");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("7,5% de 8,20") << 8.20 << 7.5 << "= R$ 0,62";
+    QTest::newRow("5% de 0,30") << 0.30 << 5.0 << "= R$ 0,02";
+    QTest::newRow("6% de 350 mil") << 350000.0 << 6.0 << "= R$ 21.000,00";
+}
+
+void TstVendasFicha::comissaoArredondada()
+{
+    QFETCH(double, valor);
+    QFETCH(double, comissao);
+    QFETCH(QString, texto);
+    Tela t = abrir(0, 11, valor);
+    t.campo<QDoubleSpinBox>(QStringLiteral("comissao"))->setValue(comissao);
+    QCOMPARE(t.campo<QLabel>(QStringLiteral("valorDaComissao"))->text(), texto);
 }
 
 void TstVendasFicha::desfazerComissao()

@@ -359,6 +359,9 @@ void TstVendasModelo::regrasDaComissao_data()
     QTest::newRow("corretor 30%") << 21000.0 << 30.0 << true << 6300.0;
     QTest::newRow("corretor 33,33%") << 21000.0 << 33.33 << true << 6999.30;
     QTest::newRow("meio centavo sobe") << 0.25 << 10.0 << false << 0.03;
+    // O meio centavo que o double guarda um fio abaixo (8,20 × 7,5 = 61,4999...) sobe como no Dinheiro
+    QTest::newRow("7,5% de 8,20") << 8.20 << 7.5 << false << 0.62;
+    QTest::newRow("corretor 50% de 1,23") << 1.23 << 50.0 << true << 0.62;
 }
 
 void TstVendasModelo::regrasDaComissao()

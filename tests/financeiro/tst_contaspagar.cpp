@@ -5,6 +5,7 @@
 #include "financeiro/ContasPagar.h"
 #include "financeiro/Repasses.h"
 #include "imoveis/Imoveis.h"
+#include "lancamentos/Lancamentos.h"
 
 #include <QBuffer>
 #include <QFileDialog>
@@ -149,7 +150,7 @@ private slots:
         QCOMPARE(ContasPagar::nomeDaCategoria(QStringLiteral("cheque")), QStringLiteral("cheque"));
     }
 
-    // O que vai e volta do banco; a sem vencimento guarda o texto vazio, como toda data, e lê sem data
+    // O que vai e volta do banco; a sem vencimento guarda NULL (nenhuma data) e lê sem data
     void gravarELer()
     {
         BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (3, 'Hidráulica Silva')"));
@@ -165,7 +166,7 @@ private slots:
         c.id_recorrente = 44;
         const int id = gravar(c);
         QVERIFY(id > 0);
-        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar WHERE id = ? AND vencimento = ''"), {id}), 1);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar WHERE id = ? AND vencimento IS NULL"), {id}), 1);
         QCOMPARE(valorEm("valor", id), QStringLiteral("1234.57"));
         QCOMPARE(coluna(QStringLiteral("descricao"), id), QString(120, QLatin1Char('x')));
         QVERIFY(!coluna(QStringLiteral("criado_em"), id).isEmpty());
@@ -220,7 +221,8 @@ private slots:
         QTest::addColumn<QString>("categoria");
         QTest::addColumn<QString>("esperadas");
 
-        QTest::newRow("a pagar: o mês, as vencidas e a sem data") << "apagar" << true << true << "" << "E,A,B";
+        // A sem data não vence em mês nenhum: fica só na janela de hoje (e na lista sem janela)
+        QTest::newRow("a pagar: o mês e as vencidas") << "apagar" << true << true << "" << "A,B";
         QTest::newRow("a pagar de uma categoria") << "apagar" << true << true << "fornecedor" << "A";
         QTest::newRow("a pagar sem início: até o fim do mês") << "apagar" << true << false << "" << "E,A,B";
         QTest::newRow("pagas pela data do pagamento, a mais nova antes") << "pagas" << true << true << "" << "C,D";
@@ -696,6 +698,109 @@ private slots:
         QCOMPARE(ContasPagar::dadosParaPagar(3, &pix), esperado);
         QCOMPARE(pix, chave);
         QCOMPARE(ContasPagar::dadosParaPagar(3), esperado);
+    }
+
+    // A conta sem vencimento não está em toda "a pagar": nem a gravada agora (NULL) nem a que o banco já tinha
+    // com o texto vazio entram na lista de um mês qualquer, como janeiro de 2040; ficam só no mês de hoje
+    void semVencimentoEmMesNenhum()
+    {
+        const QDate hoje = QDate::currentDate();
+        const int nova = gravar(conta(QStringLiteral("Sem data nova"), QDate(), 70));
+        QVERIFY(nova > 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar WHERE id = ? AND vencimento IS NULL"), {nova}),
+                 1);
+        BancoTeste::exec(QStringLiteral("INSERT INTO contas_pagar (id, descricao, categoria, vencimento, valor) VALUES "
+                                        "(8001, 'Sem data antiga', 'outros', '', 80)"));
+        QVERIFY(gravar(conta(QStringLiteral("Do mês"), hoje, 5)) > 0);
+        QVERIFY(gravar(conta(QStringLiteral("Janeiro de 2040"), QDate(2040, 1, 20), 7)) > 0);
+        const auto nomes = [](const QString &situacao, const QDate &de, const QDate &ate) {
+            QStringList n;
+            for (const ContasPagar::Conta &c : ContasPagar::listar(situacao, de, ate, QString()))
+                n << c.descricao;
+            return n.join(QLatin1Char(','));
+        };
+        const QDate mes(hoje.year(), hoje.month(), 1);
+        QCOMPARE(nomes(QStringLiteral("apagar"), QDate(2040, 1, 1), QDate(2040, 1, 31)), QStringLiteral("Janeiro de 2040"));
+        QCOMPARE(nomes(QStringLiteral("apagar"), mes.addMonths(1), mes.addMonths(2).addDays(-1)), QString());
+        QCOMPARE(nomes(QStringLiteral("apagar"), mes.addMonths(-1), mes.addDays(-1)), QString());
+        QCOMPARE(nomes(QStringLiteral("todas"), QDate(2040, 1, 1), QDate(2040, 1, 31)), QStringLiteral("Janeiro de 2040"));
+        QCOMPARE(nomes(QStringLiteral("apagar"), mes, mes.addMonths(1).addDays(-1)),
+                 QStringLiteral("Sem data nova,Sem data antiga,Do mês"));
+        // A antiga, lida, também é sem data; gravada de novo, fica NULL
+        ContasPagar::Conta antiga = ContasPagar::carregar(8001);
+        QVERIFY(!antiga.vencimento.isValid());
+        QCOMPARE(gravar(antiga), 8001);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar WHERE id = 8001 AND vencimento IS NULL")), 1);
+    }
+
+    // A conta descontada do repasse de um mês já repassado fica como estava enquanto o repasse está de pé:
+    // mudar o valor (100,00 para 300,00), pagar e excluir são recusados com a razão, e o extrato continua com o
+    // desconto que entrou no líquido gravado. Desfeito o repasse, tudo volta a poder.
+    void descontoDeRepasseFeito()
+    {
+        carteira();
+        ContasPagar::Conta c = conta(QStringLiteral("Conserto da pia"), QDate(2025, 5, 20), 100);
+        c.id_imovel = 50;
+        c.id_contrato = 5;
+        c.competencia = QStringLiteral("2025-05");
+        c.descontar_repasse = true;
+        const int id = gravar(c);
+        QVERIFY(id > 0);
+        Repasses::Linha linha;
+        QVERIFY2(linhaDoMes(&linha), "o cálculo dos repasses do mês não deu a linha do contrato");
+        QCOMPARE(linha.descontos, 100.0);
+        QString erro;
+        QVERIFY2(Repasses::marcarRepassado(QStringLiteral("2025-05"), linha, QDate(2025, 6, 10), QStringLiteral("pix"), QString(), &erro),
+                 qPrintable(erro));
+        const QString liquido = Lancamentos::dinheiro(linha.valor);
+        QVERIFY(Repasses::extratoHtml(7, QStringLiteral("2025-05")).contains(QStringLiteral("R$ 100,00")));
+
+        const QString razao = QStringLiteral("Esta conta é descontada do repasse de 05/2025, que já foi feito: para %1, "
+                                             "desfaça o repasse antes (tela Repasses).");
+        ContasPagar::Conta mudada = ContasPagar::carregar(id);
+        mudada.valor = 300;
+        erro.clear();
+        QCOMPARE(ContasPagar::salvar(mudada, &erro), 0);
+        QCOMPARE(erro, razao.arg(QStringLiteral("mudar o desconto")));
+        // Sem o desconto também não: o repasse feito o levou
+        mudada.valor = 100;
+        mudada.descontar_repasse = false;
+        erro.clear();
+        QCOMPARE(ContasPagar::salvar(mudada, &erro), 0);
+        QCOMPARE(erro, razao.arg(QStringLiteral("mudar o desconto")));
+        erro.clear();
+        QVERIFY(!ContasPagar::pagar(id, QDate(2025, 6, 11), 100, QStringLiteral("pix"), &erro));
+        QCOMPARE(erro, razao.arg(QStringLiteral("pagá-la")));
+        erro.clear();
+        QVERIFY(!ContasPagar::excluir(id, &erro));
+        QCOMPARE(erro, razao.arg(QStringLiteral("excluí-la")));
+        // Nada mudou: o desconto, a conta e o extrato
+        QCOMPARE(valorEm("valor", id), QStringLiteral("100.00"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT valor FROM repasse_descontos")).toDouble(), 100.0);
+        QCOMPARE(coluna("pago_em", id), QString());
+        const QString extrato = Repasses::extratoHtml(7, QStringLiteral("2025-05"));
+        QVERIFY2(extrato.contains(QStringLiteral("R$ 100,00")) && !extrato.contains(QStringLiteral("R$ 300,00")), qPrintable(extrato));
+        QVERIFY(extrato.contains(liquido));
+        // Um desconto novo no mês repassado, por outra conta, também fica de fora
+        ContasPagar::Conta outra = c;
+        outra.descricao = QStringLiteral("Outro conserto");
+        erro.clear();
+        QCOMPARE(ContasPagar::salvar(outra, &erro), 0);
+        QCOMPARE(erro, razao.arg(QStringLiteral("mudar o desconto")));
+        QCOMPARE(descontos(), 1);
+        // Gravar sem mexer no desconto pode (uma observação)
+        ContasPagar::Conta observada = ContasPagar::carregar(id);
+        observada.observacoes = QStringLiteral("pago ao encanador na sexta");
+        QCOMPARE(gravar(observada), id);
+
+        // Desfeito o repasse, a conta muda
+        const int repasse = BancoTeste::valor(QStringLiteral("SELECT id FROM repasses")).toInt();
+        QVERIFY(Repasses::desfazer(repasse));
+        mudada = ContasPagar::carregar(id);
+        mudada.valor = 300;
+        QCOMPARE(gravar(mudada), id);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT valor FROM repasse_descontos")).toDouble(), 300.0);
+        QVERIFY(ContasPagar::pagar(id, QDate(2025, 6, 11), 300, QStringLiteral("pix")));
     }
 
     void emAbertoAte_data()

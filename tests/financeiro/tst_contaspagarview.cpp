@@ -405,10 +405,11 @@ private Q_SLOTS:
         QCOMPARE(totais(), QStringLiteral("3 conta(s) · A pagar: <b>R$ 430,50</b> (<span style='color:#d64545'>vencidas: "
                                           "R$ 250,50</span>)"));
 
-        // Num mês mais adiante, as vencidas de antes continuam na lista (a de hoje não)
+        // Num mês mais adiante, as vencidas de antes continuam na lista (a de hoje não, nem a sem vencimento,
+        // que não vence em mês nenhum: fica no mês de hoje)
         tela->mudarMes(2);
-        QCOMPARE(ids(), QList<int>({3, 2}));
-        QCOMPARE(totais(), QStringLiteral("2 conta(s) · A pagar: <b>R$ 330,50</b> (<span style='color:#d64545'>vencidas: "
+        QCOMPARE(ids(), QList<int>({2}));
+        QCOMPARE(totais(), QStringLiteral("1 conta(s) · A pagar: <b>R$ 250,50</b> (<span style='color:#d64545'>vencidas: "
                                           "R$ 250,50</span>)"));
         situacao()->setCurrentIndex(1);
         QCOMPARE(totais(), QStringLiteral("0 conta(s) · Pago: <b>R$ 0,00</b>"));
@@ -640,8 +641,8 @@ private Q_SLOTS:
         Interacao::clicar(bt("alterar"));
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT descricao FROM contas_pagar WHERE id = 3")).toString(),
                  QStringLiteral("IPTU 2026"));
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT IFNULL(vencimento, 'nulo') FROM contas_pagar WHERE id = 3")).toString(),
-                 QString());
+        // Gravada de novo sem data, fica sem data de verdade (NULL), e continua na lista do mês de hoje
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar WHERE id = 3 AND vencimento IS NULL")), 1);
         QVERIFY(!ContasPagar::carregar(3).vencimento.isValid());
         QCOMPARE(ids(), QList<int>({3}));
         QCOMPARE(celula(0, 0), QString());

@@ -4,6 +4,8 @@
 #include "financeiro/ContasPagar.h"
 #include "financeiro/FluxoCaixa.h"
 #include "financeiro/FluxoCaixaView.h"
+#include "financeiro/Repasses.h"
+#include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
 
 #include <QAbstractItemModel>
@@ -50,6 +52,43 @@ void conta(int id, const QString &descricao, int idPessoa, const QString &vencim
 }
 
 bool semCategorias() { return ContasPagar::categorias().isEmpty(); }
+
+// O mês passado, como o banco guarda ("yyyy-MM")
+QString mesPassado() { return primeiroDoMes().addMonths(-1).toString(QStringLiteral("yyyy-MM")); }
+
+// O apartamento 10 de Carlos Dono (60%) e Dora Dona (40%), alugado pelo contrato 1 sem taxa, com o aluguel de
+// R$ 1.000,00 pago no dia 5 do mês passado: os repasses do mês passado são R$ 600,00 e R$ 400,00
+void aluguelDoMesPassado()
+{
+    pessoa(1, QStringLiteral("Gisele Inquilina"));
+    pessoa(2, QStringLiteral("Carlos Dono"));
+    pessoa(3, QStringLiteral("Dora Dona"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao, endereco, nr) VALUES "
+                                    "(10, 'apartamento', 'Apto 101', 'Rua das Flores', '10')"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (10, 2, 60), (10, 3, 40)"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, valor_aluguel, taxa_adm_pct) VALUES (1, 10, 1000, 0)"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (1, 1, 'locatario')"));
+    const QString dia5 = primeiroDoMes().addMonths(-1).addDays(4).toString(QStringLiteral("yyyy-MM-dd"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, descricao, "
+                                    "valor, vencimento, situacao, pago_em, valor_pago, repassar) VALUES (50, ?, 1, 10, 1, "
+                                    "'aluguel', 'Aluguel', 1000, ?, 'pago', ?, 1000, 1)"),
+                     {mesPassado(), dia5, dia5});
+}
+
+// A linha do repasse do mês passado do dono; id_contrato 0 quando não há
+Repasses::Linha repasseDe(int idPessoa)
+{
+    for (const Repasses::Linha &l : Repasses::doMes(mesPassado()))
+        if (l.id_pessoa == idPessoa)
+            return l;
+    return {};
+}
+
+// O texto de um repasse do mês passado, como a sua conta a pagar mostra com o favorecido
+QString textoDoRepasse(const QString &dono)
+{
+    return QStringLiteral("Repasse %1 - %2 - %3").arg(Lancamentos::competenciaBr(mesPassado()), Imoveis::descricao(10), dono);
+}
 
 } // namespace
 
@@ -303,6 +342,81 @@ private slots:
         QCOMPARE(resumo(), QStringLiteral("Entrou: <b>R$ 1.500,00</b> · Saiu: <b>R$ 1.299,90</b> · Saldo do mês: <b>R$ 200,10</b>"
                                           "<br><span style='color:#b08900'>Previsto: a receber R$ 0,00 · a pagar R$ 300,00 · "
                                           "saldo previsto R$ -99,90</span>"));
+    }
+
+    // Todo repasse feito no mês é dinheiro que sai, no dia dele, uma vez: o marcado na tela Repasses (sem conta
+    // a pagar) e o pago pela conta do repasse (que também fica paga, e não sai de novo)
+    void repassesFeitosSaem()
+    {
+        aluguelDoMesPassado();
+        QString erro;
+        const Repasses::Linha carlos = repasseDe(2);
+        QCOMPARE(carlos.valor, 600.0);
+        QVERIFY2(Repasses::marcarRepassado(mesPassado(), carlos, QDate::fromString(diaDoMes(8), Qt::ISODate),
+                                           QStringLiteral("pix"), QString(), &erro),
+                 qPrintable(erro));
+        // A de Dora pela conta do repasse
+        QCOMPARE(ContasPagar::gerarDosRepasses(mesPassado(), &erro), 1);
+        const int conta = BancoTeste::valor(QStringLiteral("SELECT id FROM contas_pagar WHERE chave_repasse <> ''")).toInt();
+        QVERIFY2(ContasPagar::pagar(conta, QDate::fromString(diaDoMes(12), Qt::ISODate), 400, QStringLiteral("pix"), &erro),
+                 qPrintable(erro));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM repasses")), 2);
+
+        abrir();
+        QCOMPARE(modelo()->rowCount(), 2);
+        QCOMPARE(linha(0), (QStringList{br(diaDoMes(8)), textoDoRepasse(QStringLiteral("Carlos Dono")), QString(),
+                                        QStringLiteral("R$ 600,00"), QStringLiteral("R$ -600,00")}));
+        QCOMPARE(linha(1), (QStringList{br(diaDoMes(12)), textoDoRepasse(QStringLiteral("Dora Dona")), QString(),
+                                        QStringLiteral("R$ 400,00"), QStringLiteral("R$ -1.000,00")}));
+        QCOMPARE(resumo(), QStringLiteral("Entrou: <b>R$ 0,00</b> · Saiu: <b>R$ 1.000,00</b> · Saldo do mês: <b>R$ -1.000,00</b>"
+                                          "<br><span style='color:#b08900'>Previsto: a receber R$ 0,00 · a pagar R$ 0,00 · "
+                                          "saldo previsto R$ -1.000,00</span>"));
+        // No mês do aluguel, o que entrou; nenhum repasse saiu nele
+        seta(BotaoSeta::Esquerda)->click();
+        QCOMPARE(modelo()->rowCount(), 1);
+        QVERIFY(resumo().startsWith(QStringLiteral("Entrou: <b>R$ 1.000,00</b> · Saiu: <b>R$ 0,00</b>")));
+    }
+
+    // O previsto leva os repasses que vencem no mês (o que entrou no mês passado, no dia do repasse) e ainda não
+    // foram feitos; o que já tem conta a pagar entra pela conta, uma vez; o feito sai do previsto
+    void repassesAPagarNoPrevisto()
+    {
+        aluguelDoMesPassado();
+        const QString dia = diaDoMes(ContasPagar::diaDoRepasse());
+        abrir();
+        QCOMPARE(modelo()->rowCount(), 2);
+        QCOMPARE(linha(0), (QStringList{br(dia), QStringLiteral("(a pagar) ") + textoDoRepasse(QStringLiteral("Carlos Dono")),
+                                        QString(), QStringLiteral("R$ 600,00"), QStringLiteral("R$ -600,00")}));
+        QCOMPARE(linha(1), (QStringList{br(dia), QStringLiteral("(a pagar) ") + textoDoRepasse(QStringLiteral("Dora Dona")),
+                                        QString(), QStringLiteral("R$ 400,00"), QStringLiteral("R$ -1.000,00")}));
+        QVERIFY(ambar(0) && ambar(1));
+        const QString previsto = QStringLiteral("Entrou: <b>R$ 0,00</b> · Saiu: <b>R$ 0,00</b> · Saldo do mês: <b>R$ 0,00</b>"
+                                                "<br><span style='color:#b08900'>Previsto: a receber R$ 0,00 · a pagar "
+                                                "R$ 1.000,00 · saldo previsto R$ -1.000,00</span>");
+        QCOMPARE(resumo(), previsto);
+
+        // Com as contas dos repasses criadas: as mesmas linhas (agora as contas), nada em dobro
+        QString erro;
+        QCOMPARE(ContasPagar::gerarDosRepasses(mesPassado(), &erro), 2);
+        tela->carregar();
+        QCOMPARE(modelo()->rowCount(), 2);
+        QCOMPARE(celula(0, 1), QStringLiteral("(a pagar) ") + textoDoRepasse(QStringLiteral("Carlos Dono")));
+        QCOMPARE(resumo(), previsto);
+
+        // O de Carlos feito: sai no dia, e só o de Dora fica previsto
+        QVERIFY(Repasses::marcarRepassado(mesPassado(), repasseDe(2), QDate::fromString(diaDoMes(3), Qt::ISODate),
+                                          QStringLiteral("pix"), QString(), &erro));
+        tela->carregar();
+        QCOMPARE(modelo()->rowCount(), 2);
+        QCOMPARE(linha(0).mid(0, 4), (QStringList{br(diaDoMes(3)), textoDoRepasse(QStringLiteral("Carlos Dono")), QString(),
+                                                  QStringLiteral("R$ 600,00")}));
+        QCOMPARE(celula(1, 1), QStringLiteral("(a pagar) ") + textoDoRepasse(QStringLiteral("Dora Dona")));
+        QCOMPARE(resumo(), QStringLiteral("Entrou: <b>R$ 0,00</b> · Saiu: <b>R$ 600,00</b> · Saldo do mês: <b>R$ -600,00</b>"
+                                          "<br><span style='color:#b08900'>Previsto: a receber R$ 0,00 · a pagar R$ 400,00 · "
+                                          "saldo previsto R$ -1.000,00</span>"));
+        // No mês que vem nada disso vence
+        seta(BotaoSeta::Direita)->click();
+        QCOMPARE(modelo()->rowCount(), 0);
     }
 };
 

@@ -417,6 +417,37 @@ private slots:
         QCOMPARE(tela->mesMostrado(), antes);
     }
 
+    // Criar as contas que o banco recusa não é "nenhuma conta nova": a caixa diz o que falhou, e nada fica gravado
+    void criarAsContasQueFalham()
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (2, 'Carlos Dono'), (3, 'Gisele Inquilina')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao, endereco, nr) VALUES "
+                                        "(10, 'apartamento', 'Apto 101', 'Rua das Flores', '10')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (10, 2, 100)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, valor_aluguel) VALUES (1, 10, 1000)"));
+        const QDate pago = primeiroDoMes().addMonths(-1).addDays(4);
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, descricao, "
+                                        "valor, vencimento, situacao, pago_em, valor_pago, repassar) VALUES (50, ?, 3, 10, 1, "
+                                        "'aluguel', 'Aluguel', 1000, ?, 'pago', ?, 1000, 1)"),
+                         {competencia(pago), pago.toString(Qt::ISODate), pago.toString(Qt::ISODate)});
+        BancoTeste::exec(QStringLiteral("CREATE TRIGGER teste_falha BEFORE INSERT ON contas_pagar "
+                                        "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+        abrir();
+        Interacao::CaixaLida caixa;
+        Interacao::quandoModal(QStringLiteral("Repasses do mês"), [&](QWidget *d) {
+            QCOMPARE(d->findChild<QComboBox *>(QStringLiteral("recebidoEm"))->currentData().toString(), competencia(pago));
+            Interacao::responderCaixa(QStringLiteral("OK"), &caixa);
+            bt(d, QStringLiteral("Criar as contas"))->click();
+        });
+        tela->repassesDoMes();
+        QVERIFY(caixa.apareceu);
+        QCOMPARE(caixa.titulo, QStringLiteral("Repasses do mês"));
+        QVERIFY2(caixa.texto.startsWith(QStringLiteral("Não foi possível criar as contas dos repasses:\n")), qPrintable(caixa.texto));
+        QVERIFY2(caixa.texto.contains(QStringLiteral("disco cheio")), qPrintable(caixa.texto));
+        QVERIFY(!caixa.texto.contains(QStringLiteral("Nenhuma conta nova")));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar")), 0);
+    }
+
     // "Criar as contas" guarda o dia, avisa o resultado e leva a tela ao mês seguinte ao escolhido, em "A pagar"
     void criarAsContasVaiAoMesSeguinte()
     {

@@ -150,7 +150,8 @@ private slots:
             const Repasses::Linha l = linhaDe(linhas, ids.at(i));
             QCOMPARE(l.percentual, partes.at(i) > 0 ? partes.at(i) : 100.0);
             QCOMPARE(l.somaDosPercentuais, soma);
-            QCOMPARE(Repasses::partesSomam100(l), qAbs(soma - 100) < 0.001);
+            // A soma a um centésimo de 100 (três a 33,33) conta como 100, como no cadastro do imóvel
+            QCOMPARE(Repasses::partesSomam100(l), qAbs(soma - 100) < 0.0101);
             QCOMPARE(l.recebido, recebidos.at(i));
             QCOMPARE(l.base_taxa, Dinheiro::arredondar(l.percentual / soma * 600));
             QCOMPARE(l.taxa_valor, Dinheiro::arredondar(l.base_taxa * 10 / 100));

@@ -281,6 +281,33 @@ private slots:
         QCOMPARE(erro, QStringLiteral("O mês do desconto não é válido."));
     }
 
+    // Feito o repasse do contrato no mês, os descontos dele no mês ficam como estavam, pela tela ou por
+    // qualquer outro caminho do modelo; os de outro mês ou contrato, e os de depois de desfeito, mudam
+    void descontosDoMesRepassado()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        QVERIFY(Repasses::adicionarDesconto(QStringLiteral("2025-05"), 1, QStringLiteral("conserto"), QStringLiteral("Chuveiro"), 100));
+        QString erro;
+        QVERIFY2(Repasses::marcarRepassado(QStringLiteral("2025-05"), linha(), QDate(2025, 6, 5), QStringLiteral("pix"), QString(), &erro),
+                 qPrintable(erro));
+        const QString travado = QStringLiteral("O repasse de 05/2025 deste contrato já foi feito, com os descontos de então. Para "
+                                               "mudar os descontos, desfaça o repasse antes (tela Repasses).");
+        QVERIFY(!Repasses::adicionarDesconto(QStringLiteral("2025-05"), 1, QStringLiteral("iptu"), QStringLiteral("IPTU"), 50, &erro));
+        QCOMPARE(erro, travado);
+        const int id = Repasses::descontos(QStringLiteral("2025-05"), 1).value(0).id;
+        erro.clear();
+        QVERIFY(!Repasses::excluirDesconto(id, &erro));
+        QCOMPARE(erro, travado);
+        QCOMPARE(Repasses::descontos(QStringLiteral("2025-05"), 1).size(), 1);
+        QVERIFY(Repasses::adicionarDesconto(QStringLiteral("2025-06"), 1, QStringLiteral("iptu"), QStringLiteral("IPTU"), 50));
+        QVERIFY(Repasses::adicionarDesconto(QStringLiteral("2025-05"), 2, QStringLiteral("iptu"), QStringLiteral("IPTU"), 50));
+        QVERIFY(Repasses::desfazer(BancoTeste::valor(QStringLiteral("SELECT id FROM repasses")).toInt()));
+        QVERIFY(Repasses::excluirDesconto(id));
+        QCOMPARE(Repasses::descontos(QStringLiteral("2025-05"), 1).size(), 0);
+    }
+
     void nomes()
     {
         const auto tipos = Repasses::tiposDeDesconto();

@@ -56,13 +56,13 @@ private slots:
         v.show();
         v.comecarNovoImovel(0);
         digitar(campo<QLineEdit>(&v, "identificacao"), QStringLiteral("  Sala   3 "));
-        v.mostrarProprietarios({{11, 60}, {12, 39.99}});
+        v.mostrarProprietarios({{11, 60}, {12, 39.98}});
         CaixaLida lida;
         responderCaixa(QStringLiteral("OK"), &lida);
         clicar(botao(&v, QStringLiteral("Salvar")));
         QVERIFY(lida.apareceu);
         QCOMPARE(lida.titulo, QStringLiteral("Imóveis"));
-        QCOMPARE(lida.texto, QStringLiteral("As partes dos proprietários somam 99,99%. Elas precisam somar 100%."));
+        QCOMPARE(lida.texto, QStringLiteral("As partes dos proprietários somam 99,98%. Elas precisam somar 100%."));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM imoveis")), 0);
         QVERIFY(v.emEdicao());
 
@@ -83,6 +83,46 @@ private slots:
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT ROUND(SUM(percentual), 2) FROM imovel_proprietarios WHERE id_imovel = ?"), {id}).toDouble(),
                  100.0);
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM imovel_proprietarios")), 3);
+    }
+
+    // A soma das partes tem a folga de um centésimo: três donos a 33,33 (99,99, como vieram gravados) e 100,01
+    // salvam sem ninguém mexer numa parte; dois centésimos de diferença, não
+    void partesComUmCentesimoDeFolga_data()
+    {
+        QTest::addColumn<QList<double>>("partes");
+        QTest::addColumn<QString>("recusa"); // vazio = salva
+        QTest::newRow("33,33 três vezes") << QList<double>{33.33, 33.33, 33.33} << QString();
+        QTest::newRow("60 e 39,99") << QList<double>{60, 39.99} << QString();
+        QTest::newRow("100,01") << QList<double>{33.33, 33.33, 33.35} << QString();
+        QTest::newRow("99,98") << QList<double>{33.33, 33.33, 33.32} << QStringLiteral("99,98");
+        QTest::newRow("100,02") << QList<double>{50.01, 50.01} << QStringLiteral("100,02");
+    }
+    void partesComUmCentesimoDeFolga()
+    {
+        QFETCH(QList<double>, partes);
+        QFETCH(QString, recusa);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        pessoas();
+        ImoveisView v;
+        v.show();
+        v.comecarNovoImovel(0);
+        digitar(campo<QLineEdit>(&v, "identificacao"), QStringLiteral("Sala 4"));
+        ImoveisView::Proprietarios donos;
+        for (int i = 0; i < partes.size(); ++i)
+            donos.append({11 + i, partes.at(i)});
+        v.mostrarProprietarios(donos);
+        CaixaLida lida;
+        if (!recusa.isEmpty())
+            responderCaixa(QStringLiteral("OK"), &lida);
+        clicar(botao(&v, QStringLiteral("Salvar")));
+        if (!recusa.isEmpty()) {
+            QCOMPARE(lida.texto, QStringLiteral("As partes dos proprietários somam %1%. Elas precisam somar 100%.").arg(recusa));
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM imoveis")), 0);
+            return;
+        }
+        QVERIFY(!v.emEdicao());
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM imovel_proprietarios")), int(partes.size()));
     }
 
     void checagensDaUnidade_data()

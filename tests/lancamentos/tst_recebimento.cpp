@@ -82,13 +82,15 @@ private slots:
         QTest::newRow("um centavo a menos") << qint64(99999) << dia << ok << "999.99" << "999.99" << "0.01" << "";
         QTest::newRow("em dia no vencimento") << qint64(100000) << QDate(2026, 3, 9) << ok << "1000.00" << "1000.00"
                                               << "" << "";
-        QTest::newRow("acima do devido") << qint64(102034) << dia << nao << "1000.00" << "0.00" << ""
-                                         << "O valor recebido (R$ 1.020,34) é maior que o devido nessa data (R$ 1.020,33).";
-        QTest::newRow("acima do devido em dia") << qint64(100001) << QDate(2026, 3, 1) << nao << "1000.00" << "0.00"
-                                                << "" << "O valor recebido";
+        // Mais que o devido: grava o que entrou, sem resto
+        QTest::newRow("acima do devido") << qint64(102034) << dia << ok << "1000.00" << "1020.34" << "" << "";
+        QTest::newRow("acima do devido em dia") << qint64(100001) << QDate(2026, 3, 1) << ok << "1000.00" << "1000.01"
+                                                << "" << "";
         QTest::newRow("zero") << qint64(0) << dia << nao << "1000.00" << "0.00" << "" << "Preencha o valor recebido.";
-        QTest::newRow("antes do mês") << qint64(100000) << QDate(2026, 2, 28) << nao << "1000.00" << "0.00" << ""
-                                      << "A data do pagamento não pode ser antes do mês do lançamento (03/2026).";
+        // O aluguel de março pago adiantado em fevereiro: a data é a do dinheiro
+        QTest::newRow("antes do mês") << qint64(100000) << QDate(2026, 2, 28) << ok << "1000.00" << "1000.00" << "" << "";
+        QTest::newRow("meses antes e parcial") << qint64(40000) << QDate(2025, 12, 20) << ok << "400.00" << "400.00"
+                                               << "600.00" << "";
         QTest::newRow("no futuro") << qint64(100000) << QDate(2026, 3, 11) << nao << "1000.00" << "0.00" << ""
                                    << "A data do pagamento não pode ser no futuro.";
     }
@@ -231,6 +233,59 @@ private slots:
         QCOMPARE(total(), 1);
         QCOMPARE(texto(QStringLiteral("situacao"), 100), QStringLiteral("aberto"));
         QCOMPARE(texto(QStringLiteral("valor"), 100), QStringLiteral("1000.00"));
+    }
+
+    // A dica do que se recebe: com o campo vazio falta o valor inteiro (nem um centavo a mais); a mais que o
+    // devido diz quanto a mais, e recebe assim mesmo; antes do mês do lançamento também recebe
+    void dicasDoValor_data()
+    {
+        QTest::addColumn<QString>("digitado"); // vazio = o campo apagado
+        QTest::addColumn<QString>("dica");
+        QTest::newRow("vazio") << "" << "<span style='color:#b08900'>Recebendo menos que o valor original: o que falta "
+                                        "(R$ 3.500,00) continua em aberto como um lançamento novo.</span>";
+        QTest::newRow("um centavo") << "1" << "<span style='color:#b08900'>Recebendo menos que o valor original: o que falta "
+                                              "(R$ 3.499,99) continua em aberto como um lançamento novo.</span>";
+        QTest::newRow("o devido") << "350000" << "";
+        QTest::newRow("a mais") << "350250" << "<span style='color:#b08900'>Recebendo mais que o devido nessa data (R$ 2,50 a "
+                                                "mais): o lançamento fica pago com o valor recebido. Confira antes de receber."
+                                                "</span>";
+    }
+    void dicasDoValor()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, dica);
+        // O aluguel do mês que vem, em dia hoje
+        const QDate vence = QDate::currentDate().addMonths(1);
+        lancamento(100, 3500, vence.toString(Qt::ISODate));
+        QWidget tela;
+        tela.show();
+        QString vista;
+        Interacao::CaixaLida pergunta;
+        Interacao::quandoModal(QStringLiteral("Receber"), [&](QWidget *d) {
+            auto *valor = d->findChild<CampoValor *>(QStringLiteral("valorRecebido"));
+            valor->selectAll();
+            QTest::keyClick(valor, Qt::Key_Backspace);
+            if (!digitado.isEmpty())
+                Interacao::digitar(valor, digitado);
+            vista = d->findChild<QLabel *>(QStringLiteral("dica"))->text();
+            if (digitado.isEmpty()) {
+                Interacao::clicar(Interacao::botao(d, QStringLiteral("Cancelar")));
+                return;
+            }
+            Interacao::responderCaixa(QStringLiteral("No"), &pergunta);
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Receber")));
+        });
+        const bool recebeu = ReceberDialog::receber(&tela, 100);
+        QCOMPARE(vista, dica);
+        QCOMPARE(recebeu, !digitado.isEmpty());
+        if (!recebeu)
+            return;
+        const qint64 centavos = digitado.toLongLong();
+        QCOMPARE(pergunta.texto, QStringLiteral("✅ Recebido: %1.\n\nGerar o recibo agora?").arg(Recebimento::dinheiro(centavos / 100.0)));
+        QCOMPARE(texto(QStringLiteral("situacao"), 100), QStringLiteral("pago"));
+        QCOMPARE(texto(QStringLiteral("valor_pago"), 100), QString::number(centavos / 100.0, 'f', 2));
+        QCOMPARE(texto(QStringLiteral("pago_em"), 100), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(total(), centavos < 350000 ? 2 : 1);
     }
 
     // O diálogo: o devido de hoje com a multa e os juros, a dica do parcial, a recusa do valor vazio

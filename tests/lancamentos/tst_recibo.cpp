@@ -90,7 +90,7 @@ private slots:
     void textosDoPdf()
     {
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
-                 "falta o pdftotext (poppler-utils; ferramentas/testar.sh instala)");
+                 "o pdftotext (poppler-utils) é preciso para ler o recibo");
         BancoTeste b;
         QVERIFY(b.ok());
         montar();
@@ -105,7 +105,7 @@ private slots:
         const QStringList esperados = {
             QStringLiteral("RECIBO"),
             QStringLiteral("Recebi(emos) de Maria / Souza: Lima (CPF 111.444.777-35) a importância de R$ 1.020,33"),
-            QStringLiteral("(%1)").arg(ModelosDocumento::valorPorExtenso(102033)),
+            QStringLiteral("(mil e vinte reais e trinta e três centavos)"),
             // O "%1" e as marcas digitados na descrição saem como estão
             QStringLiteral("referente a Aluguel %1 <i>fev</i>, do imóvel ") + Imoveis::descricao(20) + QStringLiteral(" (")
                 + Imoveis::enderecoCompleto(20) + QStringLiteral("), paga em 05/03/2026 por PIX."),
@@ -118,6 +118,29 @@ private slots:
         for (const QString &e : esperados)
             QVERIFY2(compacto(texto).contains(compacto(e)), qPrintable(e + QStringLiteral("\nno texto: ") + texto));
         QCOMPARE(texto.count(QStringLiteral("R$ 1.020,33")), 2);
+    }
+
+    // O extenso do recibo é o do programa todo, com "quatorze" (o da fatura, dos contratos e dos modelos)
+    void valorPorExtenso_data()
+    {
+        QTest::addColumn<QString>("pago");
+        QTest::addColumn<QString>("extenso");
+        QTest::newRow("quatorze") << "1014.14" << "mil e quatorze reais e quatorze centavos";
+        QTest::newRow("catorze mil") << "14000" << "quatorze mil reais";
+        QTest::newRow("um milhão") << "1000000" << "um milhão de reais";
+        QTest::newRow("centavos") << "0.50" << "cinquenta centavos";
+    }
+    void valorPorExtenso()
+    {
+        QFETCH(QString, pago);
+        QFETCH(QString, extenso);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET valor = ?, valor_pago = ? WHERE id = 100"), {pago, pago});
+        Recibo::Conteudo r;
+        QVERIFY(Recibo::montar(100, &r));
+        QVERIFY2(r.html.contains(QStringLiteral("</b> (") + extenso + QStringLiteral("), referente a")), qPrintable(r.html));
     }
 
     void nomeEQuemAssina()
