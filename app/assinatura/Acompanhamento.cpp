@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
@@ -238,7 +239,13 @@ void Cliente::conferirUma(QList<long long> ids, int contagem, QList<QString> lin
                         up.addBindValue(nova);
                         up.addBindValue(nova);
                         up.addBindValue(id);
-                        up.exec();
+                        // A situação que não ficou gravada não é contada como sabida: a próxima conferência pergunta de novo
+                        if (!up.exec()) {
+                            linhas.append(nome + QStringLiteral(": a situação não foi gravada neste computador (")
+                                          + up.lastError().text() + QStringLiteral("). Tento de novo na próxima conferência."));
+                            conferirUma(ids, contagem, linhas, fim);
+                            return;
+                        }
                     }
                     if (nova == QLatin1String("recusado"))
                         linhas.append(QStringLiteral("❌ ") + nome + QStringLiteral(": alguém recusou a assinatura."));

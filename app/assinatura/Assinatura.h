@@ -23,8 +23,9 @@ namespace Assinatura {
 // ainda esteja nas configurações do usuário vai para o cofre quando ele aceita, e sai de lá.
 QString token();
 // Grava a chave aparada (no cofre; sem cofre, nas configurações do usuário, legíveis só por ele);
-// vazio apaga a chave
-void salvarToken(const QString &token);
+// vazio apaga a chave. Falso quando não gravou (o cofre recusou, as configurações não se escrevem),
+// com a frase em *erro; a chave guardada antes continua a que vale
+bool salvarToken(const QString &token, QString *erro = nullptr);
 // O modo de teste do serviço (gratuito, o documento não vale); verdadeiro quando nunca foi gravado
 bool modoTeste();
 void salvarModoTeste(bool teste);
@@ -38,6 +39,9 @@ QString enderecoDoSite();
 // Onde a chave fica no cofre de credenciais
 QString servicoNoCofre();
 QString contaNoCofre();
+// Para os testes: quem grava a chave no cofre (sem função, o cofre do sistema)
+using GravarNoCofre = std::function<bool(const QString &servico, const QString &conta, const QString &valor, bool *semCofre)>;
+void usarGravacaoNoCofre(GravarNoCofre gravar);
 
 // --- Quem assina ---
 

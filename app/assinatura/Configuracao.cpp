@@ -38,7 +38,29 @@ QString doAmbiente(const char *variavel, const QString &padrao)
     return endereco;
 }
 
+GravarNoCofre &gravacaoNoCofre()
+{
+    static GravarNoCofre g;
+    return g;
+}
+
+bool gravarNoCofre(const QString &valor, bool *semCofre)
+{
+    if (gravacaoNoCofre())
+        return gravacaoNoCofre()(servicoNoCofre(), contaNoCofre(), valor, semCofre);
+    return Cofre::gravar(servicoNoCofre(), contaNoCofre(), valor, semCofre);
+}
+
+bool falhar(QString *erro, const QString &texto)
+{
+    if (erro)
+        *erro = texto;
+    return false;
+}
+
 } // namespace
+
+void usarGravacaoNoCofre(GravarNoCofre gravar) { gravacaoNoCofre() = std::move(gravar); }
 
 QString enderecoDoServico() { return doAmbiente("TARVELO_ASSINATURA", kServicoDeFabrica); }
 
@@ -72,25 +94,39 @@ QString token()
     return QString();
 }
 
-void salvarToken(const QString &texto)
+bool salvarToken(const QString &texto, QString *erro)
 {
     const QString t = texto.trimmed();
     AJUSTES(ajustes);
     QSettings *cfg = &ajustes;
-    if (t.isEmpty()) {
-        Cofre::apagar(servicoNoCofre(), contaNoCofre());
+    // Uma chave que sobrasse nas configurações passaria na frente da do cofre na próxima leitura
+    const auto semCopiaNasConfiguracoes = [cfg, erro]() {
         cfg->remove(kChaveToken);
         protegerArquivo(cfg);
-        return;
+        if (cfg->status() != QSettings::NoError || cfg->contains(kChaveToken))
+            return falhar(erro, QStringLiteral("Não consegui tirar a chave antiga das configurações deste computador (%1).")
+                                    .arg(cfg->fileName()));
+        return true;
+    };
+    if (t.isEmpty()) {
+        Cofre::apagar(servicoNoCofre(), contaNoCofre());
+        return semCopiaNasConfiguracoes();
     }
     bool semCofre = false;
-    if (Cofre::gravar(servicoNoCofre(), contaNoCofre(), t, &semCofre))
-        cfg->remove(kChaveToken);
-    else if (semCofre)
-        cfg->setValue(kChaveToken, t);
-    else
+    if (gravarNoCofre(t, &semCofre))
+        return semCopiaNasConfiguracoes();
+    if (!semCofre) {
         qWarning("[Assinatura] o cofre recusou a chave; ela não foi guardada");
+        return falhar(erro, QStringLiteral("O cofre de credenciais deste computador recusou a chave: ela não foi salva. "
+                                           "Confira se o cofre (chaveiro do sistema) está destravado e tente de novo."));
+    }
+    cfg->setValue(kChaveToken, t);
     protegerArquivo(cfg);
+    if (cfg->status() != QSettings::NoError || cfg->value(kChaveToken).toString() != t)
+        return falhar(erro, QStringLiteral("Não consegui gravar a chave nas configurações deste computador (%1): ela não foi "
+                                           "salva.")
+                                .arg(cfg->fileName()));
+    return true;
 }
 
 bool modoTeste()

@@ -1,5 +1,7 @@
 #include "assinatura/Assinatura.h"
 
+#include "comuns/TextoPuro.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -76,13 +78,20 @@ void configurar(QWidget *pai)
                 rotulo->setText(ok ? QStringLiteral("✅ ") + texto : texto);
         });
     });
-    QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    // "Salvar" grava antes de fechar: uma chave que não ficou guardada é dita, e o diálogo continua
+    // aberto com o que foi digitado
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, [&dialogo, campo, teste] {
+        QString erro;
+        if (!salvarToken(campo->text(), &erro)) {
+            TextoPuro::erro(&dialogo, dialogo.windowTitle(), erro);
+            return;
+        }
+        salvarModoTeste(teste->isChecked());
+        dialogo.accept();
+    });
     QObject::connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
 
-    if (dialogo.exec() == QDialog::Accepted) {
-        salvarToken(campo->text());
-        salvarModoTeste(teste->isChecked());
-    }
+    dialogo.exec();
 }
 
 } // namespace Assinatura

@@ -332,13 +332,16 @@ void Executor::resposta(const QString &canalUsado, bool portal, int status, cons
         if (canalUsado == QLatin1String("whatsapp") && erro == QLatin1String("whatsapp_nao_configurado") && !atual.porEmail
             && atual.email.contains(QLatin1Char('@')) && !canais.contains(QLatin1String("email")))
             canais << QStringLiteral("email");
+        // Acesso da conta recusado (token que o servidor não aceita, ou nenhum token neste computador):
+        // não diz nada da pessoa, e o aviso do dia fica para a próxima rodada
+        const int palavra = palavraDeTentar(r.value(QStringLiteral("tentar_de_novo")));
+        const bool semAcesso = status == 401 || erro == QLatin1String("roraz_ivarodo") || (status == 403 && palavra >= 0);
         bool tentarDeNovo;
-        if (erro == QLatin1String("chave_em_processamento")) {
+        if (semAcesso || erro == QLatin1String("chave_em_processamento")) {
             tentarDeNovo = true;
         } else if (erro == QLatin1String("whatsapp_nao_configurado")) {
             tentarDeNovo = false;
         } else {
-            const int palavra = palavraDeTentar(r.value(QStringLiteral("tentar_de_novo")));
             tentarDeNovo = palavra != 0 ? palavra > 0 : (status == 0 || status == 429 || status >= 500);
         }
         if (tentarDeNovo)

@@ -1,8 +1,12 @@
 #include "backup/BackupCripto.h"
 
+#include "comuns/Compactado.h"
+
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QtEndian>
 
 #include <cmath>
@@ -71,16 +75,27 @@ QJsonObject Parametros::paraJson() const
                        {QStringLiteral("sal"), QString::fromLatin1(sal.toBase64())}};
 }
 
-Parametros Parametros::deJson(const QJsonObject &json, bool *aceitavel)
+bool Parametros::custosAceitaveis() const
+{
+    // Acima do que o próprio programa grava, uma derivação levaria horas ou tomaria a memória toda
+    return opslimit >= crypto_pwhash_argon2id_OPSLIMIT_MIN && opslimit <= crypto_pwhash_argon2id_OPSLIMIT_MODERATE
+           && memlimit >= crypto_pwhash_argon2id_MEMLIMIT_MIN && memlimit <= crypto_pwhash_argon2id_MEMLIMIT_MODERATE;
+}
+
+Parametros Parametros::deJson(const QJsonObject &json, bool *aceitavel, bool *foraDosLimites)
 {
     Parametros p;
     p.versao = json.value(QStringLiteral("versao")).toInt(0);
     p.opslimit = comoU64(json.value(QStringLiteral("opslimit")));
     p.memlimit = comoU64(json.value(QStringLiteral("memlimit")));
     p.sal = QByteArray::fromBase64(json.value(QStringLiteral("sal")).toString().toLatin1());
+    const bool forma = json.value(QStringLiteral("alg")).toString() == QLatin1String("argon2id13") && p.versao == 1
+                       && p.opslimit != 0 && p.memlimit != 0 && p.sal.size() == int(crypto_pwhash_SALTBYTES);
+    const bool custos = p.custosAceitaveis();
     if (aceitavel)
-        *aceitavel = json.value(QStringLiteral("alg")).toString() == QLatin1String("argon2id13") && p.versao == 1
-                     && p.opslimit != 0 && p.memlimit != 0 && p.sal.size() == int(crypto_pwhash_SALTBYTES);
+        *aceitavel = forma && custos;
+    if (foraDosLimites)
+        *foraDosLimites = forma && !custos;
     return p;
 }
 
@@ -97,7 +112,7 @@ QByteArray aleatorio(int bytes)
 
 QByteArray derivarMestre(const QString &senha, const Parametros &parametros)
 {
-    if (!iniciarSodium() || parametros.sal.size() != int(crypto_pwhash_SALTBYTES))
+    if (!iniciarSodium() || parametros.sal.size() != int(crypto_pwhash_SALTBYTES) || !parametros.custosAceitaveis())
         return {};
     const QByteArray bytes = senha.toUtf8();
     QByteArray mestre(kTamChave, Qt::Uninitialized);
@@ -275,7 +290,7 @@ bool cifrarArquivo(const QString &origem, const QString &destino, const QByteArr
     } while (pos < compactado.size() && gravou);
     sodium_memzero(&estado, sizeof estado);
 
-    if (!gravou || !saida.commit()) {
+    if (!gravou || !saida.flush() || !saida.commit()) {
         saida.cancelWriting();
         return falhar(erro, "Não foi possível criar o arquivo do backup.");
     }
@@ -287,60 +302,82 @@ bool decifrarArquivo(const QString &origem, const QString &destino, const QByteA
     if (!iniciarSodium() || chave.size() != kTamChave)
         return falhar(erro, "Chave de backup inválida.");
 
-    QByteArray dados;
-    {
-        QFile entrada(origem);
-        if (!entrada.open(QIODevice::ReadOnly))
-            return falhar(erro, "Não foi possível ler o arquivo do backup.");
-        dados = entrada.readAll();
-        if (entrada.error() != QFileDevice::NoError)
-            return falhar(erro, "Não foi possível ler o arquivo do backup.");
-    }
-    if (dados.size() < kTamMagica + kTamCabecalho || !dados.startsWith(QByteArray::fromRawData(kMagica, kTamMagica)))
+    QFile entrada(origem);
+    if (!entrada.open(QIODevice::ReadOnly))
+        return falhar(erro, "Não foi possível ler o arquivo do backup.");
+    const QByteArray inicio = entrada.read(kTamMagica + kTamCabecalho);
+    if (entrada.error() != QFileDevice::NoError)
+        return falhar(erro, "Não foi possível ler o arquivo do backup.");
+    if (inicio.size() < kTamMagica + kTamCabecalho || !inicio.startsWith(QByteArray::fromRawData(kMagica, kTamMagica)))
         return falhar(erro, "O arquivo não é um backup do tarvelo.");
 
     crypto_secretstream_xchacha20poly1305_state estado;
     if (crypto_secretstream_xchacha20poly1305_init_pull(
-            &estado, reinterpret_cast<const unsigned char *>(dados.constData() + kTamMagica),
+            &estado, reinterpret_cast<const unsigned char *>(inicio.constData() + kTamMagica),
             reinterpret_cast<const unsigned char *>(chave.constData()))
         != 0)
         return falhar(erro, "Cabeçalho do backup inválido.");
 
-    QByteArray compactado;
-    compactado.reserve(dados.size());
+    // O banco sai aos pedaços direto para o destino (que só troca de nome no fim, inteiro): o tamanho
+    // que o texto compactado declara não é de confiança, nada é reservado por ele, e sai no máximo
+    // o que ele declarou (o formato guarda até 4 GiB), com lugar para isso no disco
+    QSaveFile saida(destino);
+    if (!saida.open(QIODevice::WriteOnly))
+        return falhar(erro, "Não foi possível gravar o banco restaurado.");
+    Compactado::Fluxo fluxo(std::numeric_limits<quint32>::max(), [&saida](const char *dados, qint64 tamanho) {
+        return saida.write(dados, tamanho) == tamanho;
+    });
+    auto desistir = [&](const char *texto) {
+        sodium_memzero(&estado, sizeof estado);
+        saida.cancelWriting();
+        return falhar(erro, texto);
+    };
+
+    QByteArray cifrado(kTamPedacoCifrado, Qt::Uninitialized);
     QByteArray pedaco(kTamPedaco, Qt::Uninitialized);
-    qsizetype pos = kTamMagica + kTamCabecalho;
     bool fechou = false;
-    while (pos < dados.size()) {
-        const qsizetype n = qMin<qsizetype>(dados.size() - pos, kTamPedacoCifrado);
+    bool compactadoRuim = false;
+    bool espacoConferido = false;
+    while (!entrada.atEnd()) {
+        const qint64 n = entrada.read(cifrado.data(), kTamPedacoCifrado);
+        if (n <= 0)
+            return desistir("Não foi possível ler o arquivo do backup.");
         unsigned long long tam = 0;
         unsigned char marca = 0;
         if (crypto_secretstream_xchacha20poly1305_pull(&estado, reinterpret_cast<unsigned char *>(pedaco.data()), &tam,
-                                                       &marca,
-                                                       reinterpret_cast<const unsigned char *>(dados.constData() + pos),
+                                                       &marca, reinterpret_cast<const unsigned char *>(cifrado.constData()),
                                                        quint64(n), nullptr, 0)
-            != 0) {
-            sodium_memzero(&estado, sizeof estado);
-            return falhar(erro, "O backup está corrompido ou a chave não corresponde.");
+            != 0)
+            return desistir("O backup está corrompido ou a chave não corresponde.");
+        // Depois de uma falha da descompactação o resto ainda é conferido: um backup cortado diz
+        // que está incompleto
+        if (!compactadoRuim && !fluxo.dar(pedaco.constData(), qint64(tam))) {
+            if (fluxo.receptorFalhou())
+                return desistir("Não foi possível gravar o banco restaurado.");
+            compactadoRuim = true;
         }
-        compactado.append(pedaco.constData(), qsizetype(tam));
-        pos += n;
+        if (!espacoConferido && fluxo.declarado() >= 0) {
+            espacoConferido = true;
+            const QStorageInfo disco(QFileInfo(destino).absolutePath());
+            if (disco.isValid() && disco.bytesAvailable() >= 0 && disco.bytesAvailable() < fluxo.declarado())
+                return desistir("Não há espaço no disco para o banco restaurado.");
+        }
         if (marca == crypto_secretstream_xchacha20poly1305_TAG_FINAL) {
             fechou = true;
             break;
         }
     }
+    const bool sobrou = !entrada.atEnd();
+    if (entrada.error() != QFileDevice::NoError)
+        return desistir("Não foi possível ler o arquivo do backup.");
+    if (!fechou || sobrou)
+        return desistir("O backup está incompleto.");
+    // Um banco vazio também não é backup
+    if (compactadoRuim || !fluxo.terminou() || fluxo.declarado() == 0)
+        return desistir("Não foi possível descompactar o backup.");
     sodium_memzero(&estado, sizeof estado);
-    if (!fechou || pos < dados.size())
-        return falhar(erro, "O backup está incompleto.");
-
-    const QByteArray banco = qUncompress(compactado);
-    if (banco.isEmpty())
-        return falhar(erro, "Não foi possível descompactar o backup.");
-
-    // Nada é escrito no destino antes daqui, e ele só é trocado quando o banco foi gravado inteiro
-    QSaveFile saida(destino);
-    if (!saida.open(QIODevice::WriteOnly) || saida.write(banco) != banco.size() || !saida.commit()) {
+    // O flush antes do commit: o commit sozinho não vê a escrita que parou ao esvaziar o buffer
+    if (!saida.flush() || !saida.commit()) {
         saida.cancelWriting();
         return falhar(erro, "Não foi possível gravar o banco restaurado.");
     }

@@ -22,9 +22,12 @@ struct Parametros
     // versão 1, 3 passadas, 256 MiB, sal novo de 16 bytes
     static Parametros novos();
     QJsonObject paraJson() const;
-    // Sempre devolve o que leu; *aceitavel diz se servem (algoritmo "argon2id13", versão 1, limites
-    // não nulos, sal de 16 bytes)
-    static Parametros deJson(const QJsonObject &json, bool *aceitavel = nullptr);
+    // Sempre devolve o que leu; *aceitavel diz se servem (algoritmo "argon2id13", versão 1, sal de 16
+    // bytes e custos dentro dos limites abaixo). *foraDosLimites diz se só os custos é que não servem:
+    // parâmetros assim vêm de uma resposta danificada (ou feita para travar quem deriva a chave)
+    static Parametros deJson(const QJsonObject &json, bool *aceitavel = nullptr, bool *foraDosLimites = nullptr);
+    // Os custos que o programa aceita: do mínimo da libsodium ao que ele mesmo grava (novos)
+    bool custosAceitaveis() const;
 };
 
 // Os rótulos de contexto das subchaves (8 bytes cada): fixos para sempre, o servidor guarda provas

@@ -4,6 +4,7 @@
 #include "backup/BackupCripto.h"
 #include "backup/BackupVizinhos.h"
 #include "banco/DbLocal.h"
+#include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "comuns/Arquivos.h"
@@ -93,6 +94,13 @@ int esvaziarColunaDaChave()
     if (n > 0)
         QSqlQuery().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return n;
+}
+
+// Grava o valor guardado da chave dos dados; a versão antiga do valor não fica nos bytes soltos
+bool trocarColunaDaChave(const QString &valor)
+{
+    QSqlQuery().exec(QStringLiteral("PRAGMA secure_delete = ON"));
+    return executarSql(atualizarCadastro("backup_chave_dados = ?"), {valor}) > 0;
 }
 
 int inteiroDoCadastro(const QString &coluna)
@@ -217,11 +225,15 @@ QString caminhoDosParametros(const QString &idSistema)
            + QString::fromLatin1(QUrl::toPercentEncoding(idSistema));
 }
 
+// Custos do Argon2id que o programa nunca grava: a resposta não serve (e derivar com ela travaria a tela)
+const char *const kParametrosDanificados = "O servidor mandou os parâmetros da senha do backup fora do que o tarvelo usa "
+                                           "(resposta danificada). Tente de novo mais tarde ou fale com o suporte.";
+
 // A prova da senha: a chave mestra pelos parâmetros da conta, a subchave 2 do lado da senha
-QByteArray provaDaSenha(const QJsonObject &parametros, const QString &senha)
+QByteArray provaDaSenha(const QJsonObject &parametros, const QString &senha, bool *danificada)
 {
     bool aceitavel = false;
-    const BackupCripto::Parametros p = BackupCripto::Parametros::deJson(parametros, &aceitavel);
+    const BackupCripto::Parametros p = BackupCripto::Parametros::deJson(parametros, &aceitavel, danificada);
     if (!aceitavel)
         return {};
     return BackupCripto::comprovanteDaSenha(BackupCripto::derivarMestre(senha, p));
@@ -231,12 +243,14 @@ const char *const kChaveMalFormada = "A chave de recuperação está incompleta 
                                      "folha de recuperação.";
 
 // Abre a chave dos dados do chaveiro com a senha ou a chave de recuperação; vazia quando não abre
-QByteArray abrirChaveiro(const QJsonObject &chaveiro, bool eSenha, const QString &segredo)
+QByteArray abrirChaveiro(const QJsonObject &chaveiro, bool eSenha, const QString &segredo, bool *danificado)
 {
+    if (danificado)
+        *danificado = false;
     if (eSenha) {
         bool aceitavel = false;
         const BackupCripto::Parametros p =
-            BackupCripto::Parametros::deJson(chaveiro.value(QStringLiteral("parametros")).toObject(), &aceitavel);
+            BackupCripto::Parametros::deJson(chaveiro.value(QStringLiteral("parametros")).toObject(), &aceitavel, danificado);
         if (!aceitavel)
             return {};
         const QByteArray embrulho = BackupCripto::embrulhoDaSenha(BackupCripto::derivarMestre(segredo, p));
@@ -284,12 +298,23 @@ QString contaNoCofre()
 QByteArray chaveDados()
 {
     // Uma chave no banco vale primeiro: a de um banco antigo, a de um banco que substituiu este
-    // (restauração) ou a de uma entrada na rede. Onde há cofre, ela passa para lá.
-    const QByteArray doBanco = chaveDeBase64(lerCadastro(QStringLiteral("backup_chave_dados")));
+    // (restauração) ou a guardada onde não há cofre (selada sob a chave deste computador). Onde há
+    // cofre, ela passa para lá; sem cofre, a que ainda estava pura no banco passa a ficar selada.
+    const QString guardada = lerCadastro(QStringLiteral("backup_chave_dados"));
+    const bool selada = Segredos::ehSelado(guardada);
+    QByteArray doBanco = selada ? Segredos::abrir(guardada) : chaveDeBase64(guardada);
+    if (doBanco.size() != 32)
+        doBanco.clear();
     if (!doBanco.isEmpty()) {
         bool semCofre = false;
-        if (gravarNoCofre(doBanco, &semCofre) && esvaziarColunaDaChave() < 0)
-            qWarning() << "[BackupNuvem] a chave dos dados foi para o cofre, mas a cópia do banco não foi apagada";
+        if (gravarNoCofre(doBanco, &semCofre)) {
+            if (esvaziarColunaDaChave() < 0)
+                qWarning() << "[BackupNuvem] a chave dos dados foi para o cofre, mas a cópia do banco não foi apagada";
+        } else if (semCofre && !selada) {
+            const QString nova = Segredos::selar(doBanco);
+            if (nova.isEmpty() || !trocarColunaDaChave(nova))
+                qWarning() << "[BackupNuvem] a chave dos dados ficou pura no banco: a chave deste computador não selou";
+        }
         return doBanco;
     }
 
@@ -323,10 +348,14 @@ bool gravarChaveDados(const QByteArray &chave)
         qWarning() << "[BackupNuvem] o cofre de credenciais não guardou a chave dos dados";
         return false;
     }
-    // Sem cofre no sistema: no banco, como o token da API
-    return executarSql(atualizarCadastro("backup_chave_dados = ?"),
-                       {QString::fromLatin1(chave.toBase64())})
-           > 0;
+    // Sem cofre no sistema: no banco, selada sob a chave deste computador (que fica fora do banco):
+    // uma cópia do banco sozinha não abre a rede nem os backups
+    const QString selada = Segredos::selar(chave);
+    if (selada.isEmpty()) {
+        qWarning() << "[BackupNuvem] sem cofre e sem a chave deste computador: a chave dos dados não foi guardada";
+        return false;
+    }
+    return trocarColunaDaChave(selada);
 }
 
 void usarCofre(const AcessoAoCofre &acesso)
@@ -347,6 +376,23 @@ QString ultimoEnvio() { return lerCadastro(QStringLiteral("backup_ultimo_envio")
 
 // --- Ativação ---
 
+bool mantemAChaveAoAtivar() { return SyncLocal::computador() > 0 && chaveDados().size() == 32; }
+
+QString avisoDaAtivacao()
+{
+    if (mantemAChaveAoAtivar())
+        return QStringLiteral("Este computador está na rede da imobiliária, e a chave dos dados dos backups é também a chave "
+                              "da rede: ela continua a mesma. Por isso a senha de backup e a folha de recuperação de antes "
+                              "continuam abrindo os backups (os já enviados e os novos), junto com as novas.\n\nSe a senha "
+                              "ou a folha antigas caíram em mãos erradas, elas só deixam de servir com uma chave nova para "
+                              "a rede inteira, feita com o suporte do tarvelo: fale com ele antes de continuar.");
+    if (chaveDados().size() == 32)
+        return QStringLiteral("Uma chave nova dos dados é criada: os backups enviados daqui em diante só abrem com a senha "
+                              "nova e com a folha de recuperação nova. Os já enviados continuam abrindo com a senha e a "
+                              "folha de antes.");
+    return QString();
+}
+
 void ativar(QNetworkAccessManager *rede, const QString &senha,
             std::function<void(bool, const QString &, const QByteArray &)> fim)
 {
@@ -362,10 +408,10 @@ void ativar(QNetworkAccessManager *rede, const QString &senha,
         return;
     }
     const QByteArray recuperacao = BackupCripto::aleatorio(32);
-    // A chave que este computador já tem (a de uma ativação anterior, a da rede) é a que o chaveiro
-    // novo tranca: uma chave nova deixaria a rede e as versões já enviadas com outra chave
-    const QByteArray existente = chaveDados();
-    const QByteArray dados = existente.size() == 32 ? existente : BackupCripto::aleatorio(32);
+    // Cada ativação faz uma chave nova dos dados, menos em rede: lá a chave é também a da rede, que
+    // todos os computadores têm, e o chaveiro novo tranca a mesma (avisoDaAtivacao diz isso antes)
+    const QByteArray anterior = chaveDados();
+    const QByteArray dados = mantemAChaveAoAtivar() ? anterior : BackupCripto::aleatorio(32);
     const QJsonObject parametrosJson = parametros.paraJson();
 
     const QJsonObject chaveiro{
@@ -385,7 +431,7 @@ void ativar(QNetworkAccessManager *rede, const QString &senha,
                             {QStringLiteral("chaveiro"), chaveiro},
                             {QStringLiteral("recuperacao"), dadosRecuperacao}};
 
-    enviarChaveiro(rede, corpo, false, [dados, recuperacao, fim](int versao, const QString &erro) {
+    enviarChaveiro(rede, corpo, false, [dados, anterior, recuperacao, fim](int versao, const QString &erro) {
         if (!erro.isEmpty()) {
             fim(false, erro, {});
             return;
@@ -400,6 +446,10 @@ void ativar(QNetworkAccessManager *rede, const QString &senha,
         if (executarSql(atualizarCadastro("backup_nuvem_ativo = 1, backup_chaveiro_versao = ?, backup_ultimo_hash = ''"),
                         {versao})
             <= 0) {
+            // A chave nova sem a versão do chaveiro dela: os envios sairiam com ela marcados com o
+            // chaveiro antigo, que não os abre. Volta a chave de antes
+            if (anterior.size() == 32 && anterior != dados && !gravarChaveDados(anterior))
+                qWarning() << "[BackupNuvem] a ativação não gravou a configuração e a chave de antes não voltou";
             fim(false, QStringLiteral("Não foi possível gravar a configuração do backup neste computador. Tente de novo."),
                 {});
             return;
@@ -479,10 +529,13 @@ void comprovante(QNetworkAccessManager *rede, const QString &idSistema, bool eSe
                   fim({}, textoErroRecuperacao(status, resposta, erroRede));
                   return;
               }
+              bool danificada = false;
               const QByteArray prova =
-                  eSenha ? provaDaSenha(resposta.value(QStringLiteral("parametros")).toObject(), segredo)
+                  eSenha ? provaDaSenha(resposta.value(QStringLiteral("parametros")).toObject(), segredo, &danificada)
                          : BackupCripto::comprovanteDaChave(recuperacao);
-              if (prova.isEmpty())
+              if (danificada)
+                  fim({}, QString::fromUtf8(kParametrosDanificados));
+              else if (prova.isEmpty())
                   fim({}, QStringLiteral("Não foi possível preparar a recuperação."));
               else
                   fim(prova, QString());
@@ -508,7 +561,15 @@ void recuperar(QNetworkAccessManager *rede, const QString &idSistema, bool eSenh
                       fim(false, textoErroRecuperacao(status, resposta, erroRede), QString(), QString());
                       return;
                   }
-                  fim(true, QString(), resposta.value(QStringLiteral("token")).toString(),
+                  // Sem o token, os pedidos seguintes iriam com o token deste computador: as versões
+                  // listadas seriam as da conta daqui, não as da conta recuperada
+                  const QString token = resposta.value(QStringLiteral("token")).toString().trimmed();
+                  if (token.isEmpty()) {
+                      fim(false, QStringLiteral("O servidor respondeu sem o acesso da conta recuperada (o token). Tente de novo."),
+                          QString(), QString());
+                      return;
+                  }
+                  fim(true, QString(), token,
                       resposta.value(QStringLiteral("consultorio")).toObject().value(QStringLiteral("nome")).toString());
               });
     });
@@ -556,8 +617,11 @@ void chaveDaVersao(QNetworkAccessManager *rede, const QString &token, const QStr
               }
               const QJsonObject chaveiro = resposta.value(QStringLiteral("chaveiro")).toObject();
               auto abrir = [eSenha, segredo, naoAbre, fim](const QJsonObject &anel) {
-                  const QByteArray chave = abrirChaveiro(anel, eSenha, segredo);
-                  if (chave.isEmpty())
+                  bool danificado = false;
+                  const QByteArray chave = abrirChaveiro(anel, eSenha, segredo, &danificado);
+                  if (danificado)
+                      fim({}, QString::fromUtf8(kParametrosDanificados));
+                  else if (chave.isEmpty())
                       fim({}, naoAbre);
                   else
                       fim(chave, QString());
@@ -746,8 +810,8 @@ bool enviaDaqui()
     // O responsável de uma rede que entrou nela com a chave da imobiliária e o backup desligado
     bool ok = false;
     const int ligado = lerCadastro(QStringLiteral("backup_nuvem_ativo")).trimmed().toInt(&ok);
-    if (!(ok && ligado == 1) && chaveDados().size() == 32)
-        executarSql(atualizarCadastro("backup_nuvem_ativo = 1"));
+    if (!(ok && ligado == 1) && chaveDados().size() == 32 && executarSql(atualizarCadastro("backup_nuvem_ativo = 1")) <= 0)
+        qWarning() << "[BackupNuvem] o responsável da rede não conseguiu ligar o backup na nuvem neste computador";
     return true;
 }
 
@@ -1061,19 +1125,30 @@ bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const 
             if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM meu_cadastro")) || !q.next()) {
                 problema = QStringLiteral("O arquivo restaurado não parece um banco do tarvelo.");
             } else {
+                const bool temLinha = q.value(0).toInt() > 0;
                 const QString linha = QStringLiteral(" WHERE id = (SELECT MIN(id) FROM meu_cadastro)");
-                if (!token.isEmpty()) {
-                    q.prepare(QStringLiteral("UPDATE meu_cadastro SET token_api = ?") + linha);
-                    q.addBindValue(token);
-                    q.exec();
-                }
-                // A chave vai na coluna: o cofre só muda quando este banco estiver no lugar (chaveDados)
-                q.prepare(QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
-                                         "backup_chaveiro_versao = ?, backup_ultimo_hash = ''")
-                          + linha);
-                q.addBindValue(QString::fromLatin1(chave.toBase64()));
-                q.addBindValue(versaoChaveiro);
-                q.exec();
+                // Cada escrita conferida: um banco preparado sem o token ou sem a chave abriria sem a conta
+                auto gravar = [&q, temLinha](const QString &sql, const QVariantList &valores) {
+                    if (!q.prepare(sql))
+                        return false;
+                    for (const QVariant &v : valores)
+                        q.addBindValue(v);
+                    return q.exec() && (!temLinha || q.numRowsAffected() > 0);
+                };
+                // A chave vai na coluna, selada sob a chave deste computador: o cofre só muda quando
+                // este banco estiver no lugar (chaveDados)
+                const QString selada = Segredos::selar(chave);
+                if (selada.isEmpty())
+                    problema = QStringLiteral("Não foi possível proteger a chave do backup neste computador.");
+                else if (!token.isEmpty() && !gravar(QStringLiteral("UPDATE meu_cadastro SET token_api = ?") + linha, {token}))
+                    problema = QStringLiteral("Não foi possível gravar o acesso da conta no banco restaurado: ")
+                               + q.lastError().text();
+                else if (!gravar(QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
+                                                "backup_chaveiro_versao = ?, backup_ultimo_hash = ''")
+                                     + linha,
+                                 {selada, versaoChaveiro}))
+                    problema = QStringLiteral("Não foi possível gravar o estado do backup no banco restaurado: ")
+                               + q.lastError().text();
             }
             q.finish();
             db.close();

@@ -43,10 +43,16 @@ bool ativo();
 // backup_ultimo_envio como está gravado (vazio quando nunca enviou)
 QString ultimoEnvio();
 
-// Liga o backup na nuvem com a senha nova: o chaveiro (que tranca a chave dos dados deste computador,
-// ou uma nova quando ainda não há) e os dados de recuperação para o servidor. Conclusão uma vez: (true, "", chave de recuperação) ou (false, frase, "")
+// Liga o backup na nuvem com a senha nova: o chaveiro (que tranca uma chave nova dos dados, ou, em
+// rede, a chave que este computador já tem, que é a da rede) e os dados de recuperação para o
+// servidor. Conclusão uma vez: (true, "", chave de recuperação) ou (false, frase, "")
 void ativar(QNetworkAccessManager *rede, const QString &senha,
             std::function<void(bool, const QString &, const QByteArray &)> fim);
+// Em rede, com a chave dos dados, a ativação tranca a mesma chave (a da rede)
+bool mantemAChaveAoAtivar();
+// O que a ativação faz com a chave que este computador já tem, para a tela dizer antes da senha
+// nova; vazio na primeira ativação
+QString avisoDaAtivacao();
 
 // A frase de um pedido recusado do serviço de backup
 QString textoErroServidor(int status, const QJsonObject &resposta, const QString &erroRede);

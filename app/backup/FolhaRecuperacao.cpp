@@ -25,9 +25,11 @@ QString doCadastro(const QString &sql)
 
 } // namespace
 
-QString idSistema() { return doCadastro(QStringLiteral("SELECT id_sistema FROM meu_cadastro WHERE id = 1 LIMIT 1")); }
+// A linha da imobiliária é a de menor id, como no resto do programa: num computador que entrou na rede
+// ela pode ter nascido com o id da faixa dele
+QString idSistema() { return doCadastro(QStringLiteral("SELECT id_sistema FROM meu_cadastro ORDER BY id LIMIT 1")); }
 
-QString nomeDaImobiliaria() { return doCadastro(QStringLiteral("SELECT nome FROM meu_cadastro WHERE id = 1 LIMIT 1")); }
+QString nomeDaImobiliaria() { return doCadastro(QStringLiteral("SELECT nome FROM meu_cadastro ORDER BY id LIMIT 1")); }
 
 QString nomeDoArquivo(const QString &idSistema)
 {

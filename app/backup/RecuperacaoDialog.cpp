@@ -1,5 +1,7 @@
 #include "backup/RecuperacaoDialog.h"
 
+#include "comuns/TextoPuro.h"
+
 #include "backup/BackupNuvem.h"
 #include "backup/TextosBackup.h"
 #include "banco/DbLocal.h"
@@ -93,6 +95,8 @@ RecuperacaoDialog::RecuperacaoDialog(QWidget *parent)
 
     m_situacao = new QLabel(this);
     m_situacao->setObjectName(QStringLiteral("situacao"));
+    // Mostra respostas do servidor (o nome do titular, as frases de erro) como vieram
+    m_situacao->setTextFormat(Qt::PlainText);
     m_situacao->setWordWrap(true);
     lay->addWidget(m_situacao);
     lay->addStretch();
@@ -200,11 +204,11 @@ void RecuperacaoDialog::restaurarEscolhida()
     }
 
     const QString item = m_escolha->currentText();
-    if (QMessageBox::question(this, windowTitle(),
-                              QStringLiteral("Restaurar este backup neste computador?\n\n") + item
-                                  + QStringLiteral("\n\nO sistema será reiniciado. Se houver dados neste computador, "
-                                                   "eles ficam guardados na pasta db-backup antes da troca."),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    if (TextoPuro::perguntar(this, windowTitle(),
+                             QStringLiteral("Restaurar este backup neste computador?\n\n") + item
+                                 + QStringLiteral("\n\nO sistema será reiniciado. Se houver dados neste computador, "
+                                                  "eles ficam guardados na pasta db-backup antes da troca."),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
 

@@ -2,6 +2,9 @@
 // digita) e a folha de recuperação, que só sai com "Concluir".
 #include "backup/BackupCripto.h"
 #include "backup/BackupNuvemDialog.h"
+
+#include "backup/BackupNuvem.h"
+#include "comuns/TextoPuro.h"
 #include "backup/FolhaRecuperacao.h"
 
 #include <QCheckBox>
@@ -72,6 +75,18 @@ bool BackupNuvemDialog::pedirSenhaNova(QString *senha)
     intro->setWordWrap(true);
     intro->setMinimumWidth(520);
     lay->addWidget(intro);
+
+    // De novo, num computador que já tem a chave dos dados: o que vale para a senha e a folha antigas
+    const QString reativacao = BackupNuvem::avisoDaAtivacao();
+    if (!reativacao.isEmpty()) {
+        auto *antes = new QLabel(&dialogo);
+        antes->setObjectName(QStringLiteral("avisoDaChave"));
+        antes->setWordWrap(true);
+        antes->setStyleSheet(QStringLiteral("QLabel { background: rgba(0, 120, 215, 0.10); border: 1px solid rgba(0, 120, "
+                                            "215, 0.45); border-radius: 4px; padding: 8px; }"));
+        TextoPuro::rotulo(antes, reativacao);
+        lay->addWidget(antes);
+    }
 
     auto *aviso = new QLabel(QStringLiteral("⚠ <b>Esta não é a senha do sistema.</b> Se você perder a senha de backup "
                                             "<b>e</b> a folha de recuperação, ninguém (nem a equipe do tarvelo) consegue "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QSqlDatabase;
@@ -15,5 +16,17 @@ bool limpar(QSqlDatabase &db, QString *erro = nullptr);
 // O mesmo num arquivo de cópia, por uma conexão própria (o diário fica na memória, para o valor
 // antigo não passar por um arquivo ao lado)
 bool limparCopia(const QString &caminho, QString *erro = nullptr);
+
+// Um segredo que precisa ficar no banco (onde não há cofre) vai selado sob a chave deste computador,
+// que fica fora do banco: no cofre de credenciais ou, sem cofre, nas configurações do usuário,
+// legíveis só por ele. Uma cópia do banco sozinha não abre nada.
+// O texto a guardar ("sl1:" + base64); vazio quando não deu para selar (sem chave deste computador)
+QString selar(const QByteArray &segredo);
+// O segredo de volta; vazio quando o texto não é selado ou não abre neste computador
+QByteArray abrir(const QString &selado);
+// O texto guardado é um segredo selado (e não um valor puro de um banco antigo)
+bool ehSelado(const QString &guardado);
+// Esquece a chave deste computador em memória (os testes trocam de pasta de dados)
+void esquecerChaveDoComputador();
 
 } // namespace Segredos

@@ -229,24 +229,39 @@ int SyncLocal::computador()
 
 QString SyncLocal::estado(const QString &chave) { return lerEstado(chave); }
 
-bool SyncLocal::gravarEstado(const QString &chave, const QString &valor)
+bool SyncLocal::gravarEstado(const QString &chave, const QString &valor, QString *erro)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral(
         "INSERT INTO sync_estado (chave, valor) VALUES (?, ?) ON CONFLICT(chave) DO UPDATE SET valor = excluded.valor"));
     q.addBindValue(chave);
     q.addBindValue(valor);
-    return q.exec();
+    if (q.exec())
+        return true;
+    if (erro)
+        *erro = q.lastError().text();
+    return false;
 }
 
 bool SyncLocal::capturaLigada() { return lerEstado(QStringLiteral("captura")) == QLatin1String("1"); }
 
-void SyncLocal::ligarCaptura(bool ligar)
+bool SyncLocal::ligarCaptura(bool ligar, QString *erro)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE sync_estado SET valor = ? WHERE chave = 'captura'"));
     q.addBindValue(ligar ? QStringLiteral("1") : QStringLiteral("0"));
-    q.exec();
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
+    // Sem a linha (um banco mexido) nada muda: conta como falha, a captura ficaria como estava
+    if (q.numRowsAffected() < 1) {
+        if (erro)
+            *erro = QStringLiteral("a linha da captura não existe neste banco");
+        return false;
+    }
+    return true;
 }
 
 int SyncLocal::pendentes()

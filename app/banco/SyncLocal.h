@@ -15,13 +15,14 @@ public:
 
     static int computador();
     static bool capturaLigada();
-    static void ligarCaptura(bool ligar);
+    // Liga ou desliga a captura; falso quando não gravou (o motivo do banco em *erro)
+    static bool ligarCaptura(bool ligar, QString *erro = nullptr);
     static int pendentes();
     static QString numeroVisivel(qint64 id);
     // Um valor de sync_estado (vazio quando a chave não existe ou a leitura falha)
     static QString estado(const QString &chave);
-    // Grava (insere ou troca) o valor da chave; falso quando não gravou
-    static bool gravarEstado(const QString &chave, const QString &valor);
+    // Grava (insere ou troca) o valor da chave; falso quando não gravou (o motivo do banco em *erro)
+    static bool gravarEstado(const QString &chave, const QString &valor, QString *erro = nullptr);
     // Descarta as consultas preparadas (antes de a conexão padrão fechar)
     static void esquecerConsultas();
 };

@@ -1,13 +1,12 @@
 #include "credito/ConsultaCreditoBanco.h"
 
 #include "banco/DbLocal.h"
+#include "comuns/Compactado.h"
 #include "usuarios/Usuarios.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-
-#include <zlib.h>
 
 namespace ConsultaCredito {
 
@@ -39,20 +38,11 @@ QByteArray decodificarResposta(const QString &texto)
         return QByteArray();
     if (tamanho == 0)
         return QByteArray();
-    // O zlib lido em pedaços até o tamanho declarado, nunca além: o qUncompress dobraria a memória enquanto
-    // os dados rendessem, e uma linha de poucos bytes (vinda da rede) pediria gigabytes
-    QByteArray saida(qsizetype(tamanho), Qt::Uninitialized);
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
+    // O texto vem do banco (e da rede): nada é reservado pelo tamanho que ele declara
+    QByteArray resposta;
+    if (!Compactado::abrir(comprimido, kMaiorResposta, &resposta))
         return QByteArray();
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(comprimido.constData() + 4));
-    z.avail_in = uInt(comprimido.size() - 4);
-    z.next_out = reinterpret_cast<Bytef *>(saida.data());
-    z.avail_out = uInt(saida.size());
-    const int r = inflate(&z, Z_FINISH);
-    const bool inteira = r == Z_STREAM_END && z.avail_out == 0;
-    inflateEnd(&z);
-    return inteira ? saida : QByteArray();
+    return resposta;
 }
 
 Config config()

@@ -4,7 +4,9 @@
 
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/documentos/ModelosDocumentoDialog.h"
+#include "comuns/Arquivos.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "documentos/ModeloDocumentosEmitidos.h"
@@ -22,7 +24,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
@@ -184,14 +185,20 @@ void DocumentosView::abrir()
         return;
     QString nome;
     QByteArray bytes;
-    if (!DocumentosEmitidos::ler(id, &nome, &bytes))
+    if (!DocumentosEmitidos::ler(id, &nome, &bytes)) {
+        TextoPuro::avisar(this, kTitulo, QStringLiteral("Não foi possível abrir o PDF:\nO documento não está mais guardado."));
+        carregar();
         return;
+    }
+    // Emitido em outro computador da rede e os bytes ainda não chegaram: não é um arquivo vazio
     QString erro;
-    if (ModelosDocumento::abrirPdf(nome, bytes, &erro))
+    if (bytes.isEmpty())
+        erro = kNaoEstaAqui;
+    else if (ModelosDocumento::abrirPdf(nome, bytes, &erro))
         return;
     if (erro.isEmpty())
-        erro = bytes.isEmpty() ? kNaoEstaAqui : QStringLiteral("O arquivo não se deixou abrir neste computador.");
-    QMessageBox::warning(this, kTitulo, QStringLiteral("Não foi possível abrir o PDF:\n") + erro);
+        erro = QStringLiteral("O arquivo não se deixou abrir neste computador.");
+    TextoPuro::avisar(this, kTitulo, QStringLiteral("Não foi possível abrir o PDF:\n") + erro);
 }
 
 void DocumentosView::salvarCopia()
@@ -201,8 +208,11 @@ void DocumentosView::salvarCopia()
         return;
     QString nome;
     QByteArray bytes;
-    if (!DocumentosEmitidos::ler(id, &nome, &bytes))
+    if (!DocumentosEmitidos::ler(id, &nome, &bytes)) {
+        TextoPuro::avisar(this, kTitulo, QStringLiteral("O documento não está mais guardado. Nenhuma cópia foi salva."));
+        carregar();
         return;
+    }
     // Emitido em outro computador da rede e os bytes ainda não chegaram: não há o que copiar
     if (bytes.isEmpty()) {
         QMessageBox::warning(this, kTitulo, kNaoEstaAqui + QStringLiteral(" Nenhuma cópia foi salva."));
@@ -213,16 +223,14 @@ void DocumentosView::salvarCopia()
                                                          QDir(pasta).filePath(nome), QStringLiteral("PDF (*.pdf)"));
     if (caminho.isEmpty())
         return;
-    // Um arquivo que já existe só é trocado quando a cópia inteira foi escrita
-    QSaveFile arquivo(caminho);
-    arquivo.setDirectWriteFallback(true);
-    if (arquivo.open(QIODevice::WriteOnly) && arquivo.write(bytes) == bytes.size() && arquivo.commit()) {
-        QMessageBox::information(this, kTitulo, QStringLiteral("✅ Cópia salva em:\n") + caminho);
+    // Um arquivo que já existe só é trocado quando a cópia inteira foi escrita (sem escrever direto
+    // nele quando a pasta não deixa criar o temporário: aí a cópia falha e o arquivo fica como estava)
+    QString erro;
+    if (Arquivos::gravarInteiro(caminho, bytes, &erro)) {
+        TextoPuro::informar(this, kTitulo, QStringLiteral("✅ Cópia salva em:\n") + caminho);
         return;
     }
-    const QString erro = arquivo.errorString();
-    arquivo.cancelWriting();
-    QMessageBox::critical(this, kTitulo, QStringLiteral("Não foi possível salvar:\n") + erro);
+    TextoPuro::erro(this, kTitulo, QStringLiteral("Não foi possível salvar:\n") + erro);
 }
 
 void DocumentosView::excluir()
@@ -231,14 +239,15 @@ void DocumentosView::excluir()
     if (id <= 0)
         return;
     const QString nome = modelo->index(tabela->currentIndex().row(), 1).data().toString();
-    if (QMessageBox::question(this, QStringLiteral("Excluir documento"),
+    if (!TextoPuro::confirmar(this, QStringLiteral("Excluir documento"),
                               QStringLiteral("Excluir o documento \"") + nome
                                   + QStringLiteral("\"?\n\nO PDF guardado aqui é apagado (as cópias que você salvou em "
-                                                   "outras pastas continuam)."),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes)
+                                                   "outras pastas continuam).")))
         return;
-    DocumentosEmitidos::excluir(id);
+    QString erro;
+    if (!DocumentosEmitidos::excluir(id, &erro))
+        TextoPuro::erro(this, QStringLiteral("Excluir documento"),
+                        QStringLiteral("O documento \"%1\" não foi excluído:\n%2").arg(nome, erro));
     carregar();
 }
 

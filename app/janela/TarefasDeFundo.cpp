@@ -40,8 +40,8 @@ void MainWindow::iniciarTarefas()
         mostrarAviso(QMessageBox::Information, QStringLiteral("Rede: o que mudou"), textoEventosDaRede(avisos), false);
     });
     connect(&sync, &SyncRede::pedidoDeEntrada, this,
-            [this](const QString &pedidoId, const QString &nome, const QByteArray &chavePublica) {
-                PedidoEntrada::perguntar(this, pedidoId, nome, chavePublica);
+            [this](const QString &pedidoId, const QString &nome, const QByteArray &chavePublica, const QString &aviso) {
+                PedidoEntrada::perguntar(this, pedidoId, nome, chavePublica, aviso);
             });
 
     auto *timerPix = new QTimer(this);

@@ -179,7 +179,7 @@ void DanfseDialog::salvar()
     // Um arquivo que já existe só é trocado quando o PDF inteiro foi escrito
     QSaveFile arquivo(caminho);
     arquivo.setDirectWriteFallback(true);
-    if (arquivo.open(QIODevice::WriteOnly) && arquivo.write(m_pdf) == m_pdf.size() && arquivo.commit()) {
+    if (arquivo.open(QIODevice::WriteOnly) && arquivo.write(m_pdf) == m_pdf.size() && arquivo.flush() && arquivo.commit()) {
         QMessageBox::information(this, kTitulo, QStringLiteral("✅ PDF salvo em:\n") + QDir::toNativeSeparators(caminho));
         return;
     }

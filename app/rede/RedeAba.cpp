@@ -4,7 +4,9 @@
 #include "banco/SyncLocal.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "rede/EntrarRedeDialog.h"
+#include "rede/SyncArquivos.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
@@ -139,6 +141,14 @@ RedeAba::RedeAba(QWidget *parent)
     linhaLista->addStretch();
     lay->addLayout(linhaLista);
 
+    // Um arquivo guardado que o servidor recusa passada após passada segura as mudanças daqui
+    m_arquivoParado = new QLabel(this);
+    m_arquivoParado->setObjectName(QStringLiteral("arquivoParado"));
+    m_arquivoParado->setWordWrap(true);
+    m_arquivoParado->setStyleSheet(QStringLiteral("color: #b08900;"));
+    m_arquivoParado->hide();
+    lay->addWidget(m_arquivoParado);
+
     auto *linhaPular = new QHBoxLayout;
     linhaPular->addStretch();
     m_pular = botao(QStringLiteral("Pular o lote com erro..."), this);
@@ -244,6 +254,17 @@ void RedeAba::atualizar()
 
     int vezes = 0;
     m_pular->setVisible(administrador && SyncLotes::loteComFalha(&vezes) > 0 && vezes >= 3);
+
+    int falhasDoArquivo = 0;
+    const QString arquivo = emRede ? SyncArquivos::falhaDeEnvio(&falhasDoArquivo) : QString();
+    const bool parado = !arquivo.isEmpty() && falhasDoArquivo >= 3;
+    if (parado)
+        TextoPuro::rotulo(m_arquivoParado,
+                          QStringLiteral("⚠ Um arquivo guardado não sobe para o servidor (%1 tentativas seguidas), e as mudanças "
+                                         "deste computador esperam por ele:\n%2")
+                              .arg(falhasDoArquivo)
+                              .arg(arquivo));
+    m_arquivoParado->setVisible(parado);
 }
 
 void RedeAba::ligar()

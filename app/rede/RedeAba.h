@@ -48,6 +48,7 @@ private:
     QPushButton *m_tirar = nullptr;
     QPushButton *m_reativar = nullptr;
     QPushButton *m_pular = nullptr;
+    QLabel *m_arquivoParado = nullptr;
     QTimer *m_temporizador = nullptr;
     bool m_ligando = false;
 };

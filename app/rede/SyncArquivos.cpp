@@ -1,6 +1,7 @@
 #include "rede/SyncArquivos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
 #include "usuarios/Usuarios.h"
 
@@ -287,8 +288,42 @@ void SyncArquivos::marcarNoServidor(const QString &chave)
         return;
     q.prepare(QStringLiteral("DELETE FROM sync_arquivos_espera WHERE chave = ?"));
     q.addBindValue(chave);
-    if (q.exec())
+    if (q.exec() && t.confirmar())
+        limparFalhaDeEnvio(chave);
+}
+
+// O arquivo que não sobe fica anotado em sync_estado (a chave, quantas passadas seguidas, a última
+// frase), como o lote recebido que não entra: a aba da rede mostra quando a falha se repete
+void SyncArquivos::anotarFalhaDeEnvio(const Arquivo &arquivo, const QString &frase)
+{
+    int vezes = 1;
+    if (SyncLocal::estado(QStringLiteral("arquivo_falha")) == arquivo.chave)
+        vezes = SyncLocal::estado(QStringLiteral("arquivo_falha_vezes")).toInt() + 1;
+    Transacao t;
+    if (SyncLocal::gravarEstado(QStringLiteral("arquivo_falha"), arquivo.chave)
+        && SyncLocal::gravarEstado(QStringLiteral("arquivo_falha_vezes"), QString::number(vezes))
+        && SyncLocal::gravarEstado(QStringLiteral("arquivo_falha_erro"), frase.left(1000)))
         t.confirmar();
+}
+
+QString SyncArquivos::falhaDeEnvio(int *vezes)
+{
+    if (vezes)
+        *vezes = 0;
+    if (SyncLocal::estado(QStringLiteral("arquivo_falha")).isEmpty())
+        return QString();
+    if (vezes)
+        *vezes = SyncLocal::estado(QStringLiteral("arquivo_falha_vezes")).toInt();
+    return SyncLocal::estado(QStringLiteral("arquivo_falha_erro"));
+}
+
+void SyncArquivos::limparFalhaDeEnvio(const QString &chave)
+{
+    const QString anotada = SyncLocal::estado(QStringLiteral("arquivo_falha"));
+    if (anotada.isEmpty() || (!chave.isEmpty() && anotada != chave))
+        return;
+    QSqlQuery q;
+    q.exec(QStringLiteral("DELETE FROM sync_estado WHERE chave IN ('arquivo_falha', 'arquivo_falha_vezes', 'arquivo_falha_erro')"));
 }
 
 void SyncArquivos::marcarEspera(const QString &chave)

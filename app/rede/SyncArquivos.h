@@ -42,6 +42,13 @@ public:
     static void marcarNoServidor(const QString &chave);
     static void marcarEspera(const QString &chave);
 
+    // O arquivo que o servidor não aceitou: fica para a próxima passada, e a falha é contada (outra
+    // chave recomeça a conta). falhaDeEnvio dá a última frase e as vezes seguidas; vazio quando não
+    // há arquivo parado. Limpar com chave vazia tira qualquer anotação (uma passada que subiu tudo)
+    static void anotarFalhaDeEnvio(const Arquivo &arquivo, const QString &frase);
+    static QString falhaDeEnvio(int *vezes = nullptr);
+    static void limparFalhaDeEnvio(const QString &chave = QString());
+
     // Apaga os dois arquivos de uma foto cuja linha foi excluída em outro computador
     static void apagarArquivosDaLinha(const QString &tabela, const QJsonObject &linha);
 

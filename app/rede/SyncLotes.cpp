@@ -1,5 +1,7 @@
 #include "rede/SyncLotes.h"
 
+#include "comuns/Compactado.h"
+
 #include "banco/SyncLocal.h"
 #include "rede/SyncRede.h"
 
@@ -146,13 +148,13 @@ SyncLotes::LoteMontado SyncLotes::montar(int limite)
     return lote;
 }
 
-void SyncLotes::confirmarEnvio(const QString &loteId, long long seq)
+bool SyncLotes::confirmarEnvio(const QString &loteId, long long seq)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE sync_lotes_enviados SET seq = ? WHERE lote_id = ?"));
     q.addBindValue(seq);
     q.addBindValue(loteId);
-    q.exec();
+    return q.exec() && q.numRowsAffected() > 0;
 }
 
 void SyncLotes::limpar()
@@ -205,8 +207,10 @@ QByteArray SyncLotes::cifrar(const QByteArray &dados, const QByteArray &chave)
     return envelope;
 }
 
-QByteArray SyncLotes::decifrar(const QByteArray &envelope, const QByteArray &chave)
+QByteArray SyncLotes::decifrar(const QByteArray &envelope, const QByteArray &chave, qint64 limite, bool *acimaDoLimite)
 {
+    if (acimaDoLimite)
+        *acimaDoLimite = false;
     if (sodium_init() < 0 || chave.size() != kTamanhoChave || envelope.size() <= kMinimoEnvelope
         || !envelope.startsWith(kMagica))
         return {};
@@ -222,12 +226,20 @@ QByteArray SyncLotes::decifrar(const QByteArray &envelope, const QByteArray &cha
     // Autêntico mas menor do que o cabeçalho do tamanho: nada a abrir
     if (compactado.size() < 4)
         return {};
-    return qUncompress(compactado);
+    // O tamanho declarado não é de confiança (quem tem a chave pode ter feito o envelope): o texto só
+    // sai até o limite, sem reservar antes o que os 4 bytes pedem
+    QByteArray texto;
+    if (!Compactado::abrir(compactado, limite, &texto, acimaDoLimite))
+        return {};
+    return texto;
 }
 
 // --- Último lote aplicado ---
 
-bool SyncLotes::guardarUltimaSeq(long long seq) { return SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq)); }
+bool SyncLotes::guardarUltimaSeq(long long seq, QString *erro)
+{
+    return SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq), erro);
+}
 
 long long SyncLotes::ultimaSeqAplicada()
 {

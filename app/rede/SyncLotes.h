@@ -20,15 +20,20 @@ public:
     // Lotes deste computador
     static LoteMontado pendenteDeEnvio();
     static LoteMontado montar(int limite);
-    static void confirmarEnvio(const QString &loteId, long long seq);
+    // Falso quando o número não ficou gravado (o lote sairia de novo)
+    static bool confirmarEnvio(const QString &loteId, long long seq);
     static void limpar();
 
     // Envelope: "TRS1", 24 bytes de nonce e a caixa secreta do texto compactado (qCompress, nível 6)
     static QByteArray cifrar(const QByteArray &dados, const QByteArray &chave);
-    static QByteArray decifrar(const QByteArray &envelope, const QByteArray &chave);
+    // O texto de volta; vazio quando não abre, ou quando o texto compactado diz (ou dá) mais que
+    // `limite` bytes: o de um lote (bem acima dos 4 MiB com que eles são cortados) ou o de um arquivo
+    static QByteArray decifrar(const QByteArray &envelope, const QByteArray &chave, qint64 limite = kMaiorTextoDeLote,
+                               bool *acimaDoLimite = nullptr);
+    static constexpr qint64 kMaiorTextoDeLote = 64 * 1024 * 1024;
 
     // Último lote do servidor aplicado aqui
-    static bool guardarUltimaSeq(long long seq);
+    static bool guardarUltimaSeq(long long seq, QString *erro = nullptr);
     static long long ultimaSeqAplicada();
 
     // O objeto de um lote recebido; falso (com a frase em *erro) quando não é JSON ou o formato não é 1

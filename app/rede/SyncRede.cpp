@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QNetworkAccessManager>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
@@ -149,6 +151,24 @@ QByteArray SyncRede::chave() const
 }
 
 // --- Apoio ---
+
+QString SyncRede::textoCapturaNaoLigada(const QString &motivo)
+{
+    return QStringLiteral("Não consegui ligar neste computador a anotação das mudanças para a rede")
+           + (motivo.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + motivo);
+}
+
+bool SyncRede::ligarCapturaOuAvisar(QString *frase)
+{
+    QString motivo;
+    if (SyncLocal::ligarCaptura(true, &motivo))
+        return true;
+    const QString texto = textoCapturaNaoLigada(motivo);
+    definirEstado(Erro, texto);
+    if (frase)
+        *frase = texto;
+    return false;
+}
 
 QString SyncRede::valorDoEstado(const QString &chave) { return SyncLocal::estado(chave); }
 

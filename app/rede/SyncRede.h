@@ -63,25 +63,23 @@ public:
 
     // === Fotos do banco (SyncRedeFotos.cpp) ===
     // Baixa a última foto do banco da rede e põe o conteúdo dela no lugar das tabelas sincronizadas.
-    // Não perde o que é daqui: com mudanças ainda não enviadas (capturadas e não empacotadas, ou num
-    // lote que o servidor não confirmou) recusa sem baixar nem mexer em nada, com a frase de
-    // textoMudancasNaoEnviadas; quem chama manda os lotes antes e só então pede a foto (e uma foto
-    // por vez: os arquivos temporários têm nome fixo).
+    // A foto substitui o que há aqui: as mudanças daqui ainda não enviadas (soltas ou num lote que o
+    // servidor não confirmou) são descartadas junto (quem quer mandá-las manda os lotes antes). Uma
+    // foto por vez: os arquivos temporários têm nome fixo.
     void baixarEAplicarFoto(std::function<void(bool, long long, const QString &)> aoTerminar);
     // Faz a cópia do banco sem o que é só deste computador, cifra e manda com o número ateSeq
     void mandarFoto(long long ateSeq, Conclusao aoTerminar);
     // O passo local da carga: o banco já decifrado em caminhoDb entra no lugar das tabelas
-    // sincronizadas numa transação só, e ateSeq passa a ser o último lote aplicado. Recusa (e nada
-    // muda) quando há mudanças daqui ainda não enviadas ou quando o arquivo não abre como banco.
+    // sincronizadas numa transação só, as mudanças daqui ainda não enviadas saem e ateSeq passa a ser
+    // o último lote aplicado. Recusa (e nada muda) quando o arquivo não abre como banco.
     static bool aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *erro = nullptr);
-    static bool haMudancasNaoEnviadas();
-    static QString textoMudancasNaoEnviadas();
+    // Quantas mudanças daqui a rede ainda não recebeu (soltas ou em lotes sem confirmação)
+    static int mudancasNaoEnviadas();
     // === fim: fotos ===
 
     // === Arquivos guardados (SyncRedeArquivos.cpp) ===
-    // Sobe até 20 arquivos que o servidor ainda não tem; (false, frase) para no primeiro que não sobe.
-    // O que o servidor recusa de vez (4xx que não é 401, 408 ou 429 nem fala do computador) fica de
-    // fora com um aviso no registro, e a passada segue
+    // Sobe até 20 arquivos que o servidor ainda não tem; (false, frase) para no primeiro que não sobe,
+    // que fica para a próxima passada (a falha repetida aparece na aba da rede)
     void enviarArquivos(Conclusao aoTerminar);
     // Baixa até 20 arquivos que faltam aqui; falhas esperam 10 minutos e não param a passada
     void baixarArquivos(std::function<void()> aoTerminar = {});
@@ -136,12 +134,19 @@ signals:
     void dadosRecebidos();
     void eventosDaRede(const QStringList &avisos);
     void alteracoesSubstituidas(const QStringList &avisos);
-    void pedidoDeEntrada(const QString &idPedido, const QString &nome, const QByteArray &chavePublica);
+    // aviso: o texto que o servidor manda junto com o pedido (vazio quando não manda)
+    void pedidoDeEntrada(const QString &idPedido, const QString &nome, const QByteArray &chavePublica,
+                         const QString &aviso);
 
 private:
     SyncRede() = default;
 
     static QString valorDoEstado(const QString &chave);
+    // A captura das mudanças que não ligou depois de os dados da rede chegarem, pronta para mostrar
+    static QString textoCapturaNaoLigada(const QString &motivo);
+    // Liga a captura; quando não liga, o estado passa a Erro com a frase, que vai também em *frase
+    // (nada do que se mudar aqui iria para a rede sem ninguém saber)
+    bool ligarCapturaOuAvisar(QString *frase = nullptr);
     static void gravarNoEstado(const QString &chave, const QString &valor);
     static QString hexSha256(const QByteArray &dados);
     static QString pastaDoBanco();
@@ -159,6 +164,8 @@ private:
     QDateTime m_ultimaConferenciaDePedidos;
 
     // === privado: ciclo ===
+    // O servidor disse "computador_revogado": captura desligada e estado Revogado
+    void revogado();
     void fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Conclusao aoTerminar);
     // Uma passada de recebimento: a página da lista em mãos, se há mais páginas e se a foto já veio
     struct Recebimento;

@@ -14,16 +14,6 @@ namespace {
 constexpr int kArquivosPorPassada = 20;
 constexpr int kTempoDoArquivoMs = 300000;
 
-// Recusa que não muda tentando de novo: o arquivo em si não entra (4xx), e não é falta de acesso
-// (401), demora (408), excesso de pedidos (429) nem recusa do computador inteiro
-bool recusadoDeVez(int status, const QJsonObject &resposta)
-{
-    if (status < 400 || status >= 500 || status == 401 || status == 408 || status == 429)
-        return false;
-    const QString erro = resposta.value(QStringLiteral("erro")).toString();
-    return erro != QLatin1String("computador_revogado") && erro != QLatin1String("computador_nao_registrado");
-}
-
 } // namespace
 
 void SyncRede::enviarArquivos(Conclusao aoTerminar)
@@ -53,25 +43,24 @@ void SyncRede::enviarArquivos(Conclusao aoTerminar)
                 rede(), QByteArrayLiteral("PUT"), QStringLiteral("/v1/sync/arquivos/") + arquivo.chave, selado, extras,
                 [this, self, resto, fim, arquivo](int status, const QByteArray &, const QJsonObject &resposta,
                                                   const QString &erroDeRede) {
-                    if (status == 200 || status == 201 || status == 204) {
-                        SyncArquivos::marcarNoServidor(arquivo.chave);
-                    } else if (recusadoDeVez(status, resposta)) {
-                        // Tentar de novo daria a mesma recusa e seguraria os lotes de todo ciclo
-                        qWarning().noquote() << "[Rede] o servidor recusou o arquivo" << arquivo.descricao() << "("
-                                             << textoDoErro(status, resposta, erroDeRede)
-                                             << "): ele fica de fora da troca entre os computadores.";
-                        SyncArquivos::marcarNoServidor(arquivo.chave);
-                    } else {
+                    if (status != 200 && status != 201 && status != 204) {
+                        // Marcado como no servidor, os outros computadores esperariam por ele para
+                        // sempre: fica para a próxima passada, e a falha repetida aparece na aba da rede
+                        const QString frase = QStringLiteral("Não consegui mandar o arquivo ") + arquivo.descricao()
+                                              + QStringLiteral(": ") + textoDoErro(status, resposta, erroDeRede);
+                        SyncArquivos::anotarFalhaDeEnvio(arquivo, frase);
                         if (fim)
-                            fim(false, QStringLiteral("Não consegui mandar o arquivo ") + arquivo.descricao() + QStringLiteral(": ")
-                                           + textoDoErro(status, resposta, erroDeRede));
+                            fim(false, frase);
                         return;
                     }
+                    SyncArquivos::marcarNoServidor(arquivo.chave);
                     self(self, resto, fim);
                 },
                 kTempoDoArquivoMs);
             return;
         }
+        // Tudo subiu: nenhum arquivo está parado
+        SyncArquivos::limparFalhaDeEnvio();
         if (fim)
             fim(true, QString());
     };
@@ -96,7 +85,8 @@ void SyncRede::baixarArquivos(std::function<void()> aoTerminar)
                                                         const QString &) {
                 bool guardado = false;
                 if (status == 200) {
-                    const QByteArray aberto = SyncLotes::decifrar(bytes, chave());
+                    // Um arquivo nunca sobe com mais que o maior tamanho: aberto, não passa dele
+                    const QByteArray aberto = SyncLotes::decifrar(bytes, chave(), SyncArquivos::kMaiorArquivo);
                     QString erro;
                     guardado = !aberto.isEmpty() && SyncArquivos::gravar(arquivo, aberto, &erro);
                     if (!guardado && !erro.isEmpty())

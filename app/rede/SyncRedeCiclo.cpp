@@ -3,9 +3,11 @@
 
 #include "api/ApiHttp.h"
 #include "banco/SyncLocal.h"
+#include "banco/Transacao.h"
 #include "rede/SyncLotes.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,15 +72,31 @@ long long seqDoLoteEnviado(const QString &loteId)
 }
 
 // Confirma o lote deste computador cuja resposta do envio se perdeu e passa o número aplicado por ele,
-// numa transação
-void confirmarProprio(const QString &loteId, long long seq)
+// numa transação; falso quando não ficou gravado (o recebimento para ali e tenta de novo depois)
+bool confirmarProprio(const QString &loteId, long long seq, QString *erro)
 {
-    QSqlDatabase db = QSqlDatabase::database();
-    const bool transacao = db.transaction();
-    SyncLotes::confirmarEnvio(loteId, seq);
-    SyncLotes::guardarUltimaSeq(seq);
-    if (transacao && !db.commit())
-        db.rollback();
+    Transacao t;
+    if (!t.ok()) {
+        *erro = t.erro();
+        return false;
+    }
+    if (!SyncLotes::confirmarEnvio(loteId, seq)) {
+        *erro = QStringLiteral("a confirmação do lote não foi gravada");
+        return false;
+    }
+    if (!SyncLotes::guardarUltimaSeq(seq, erro))
+        return false;
+    if (!t.confirmar()) {
+        *erro = t.erro();
+        return false;
+    }
+    return true;
+}
+
+// O número do último lote aplicado que não ficou gravado: o recebimento para, e o lote vem de novo
+QString numeroNaoGravado(long long seq, const QString &erro)
+{
+    return QStringLiteral("Não consegui gravar neste computador que o lote %1 já está aqui: %2").arg(seq).arg(erro);
 }
 
 } // namespace
@@ -118,14 +136,12 @@ void SyncRede::iniciar(QNetworkAccessManager *gerenciador)
         {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}},
         [this](int status, const QByteArray &, const QJsonObject &resposta, const QString &) {
             if (status == 200) {
-                // Uma resposta sem o campo não tira nem dá a responsabilidade
-                const QJsonValue responsavel = resposta.value(QStringLiteral("responsavel"));
-                if (responsavel.isBool())
-                    gravarNoEstado(QStringLiteral("responsavel"), responsavel.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+                // Sem o campo (ou com outra coisa nele) este computador não é o responsável: só um
+                // "true" dado pelo servidor põe as tarefas de uma vez por imobiliária aqui
+                const bool responsavel = resposta.value(QStringLiteral("responsavel")).toBool(false);
+                gravarNoEstado(QStringLiteral("responsavel"), responsavel ? QStringLiteral("1") : QStringLiteral("0"));
             } else if (resposta.value(QStringLiteral("erro")).toString() == QLatin1String("computador_revogado")) {
-                // A captura continua: o que se mudar aqui enquanto isso sai quando o computador voltar
-                // para a rede; revogado, ele só não manda nada
-                definirEstado(Revogado);
+                revogado();
                 return;
             }
             sincronizar();
@@ -150,6 +166,16 @@ void SyncRede::tique()
         definirEstado(MudancasAEnviar);
 }
 
+// Tirado da rede: nada do que se mudar aqui daqui em diante é anotado para a rede (uma readmissão
+// não manda o que foi feito enquanto ele estava fora), e o tique para
+void SyncRede::revogado()
+{
+    QString erro;
+    if (!SyncLocal::ligarCaptura(false, &erro))
+        qWarning().noquote() << "[Rede] computador revogado, mas a captura das mudanças não foi desligada:" << erro;
+    definirEstado(Revogado);
+}
+
 // --- Ciclo ---
 
 void SyncRede::sincronizar(Conclusao aoTerminar)
@@ -172,8 +198,17 @@ void SyncRede::sincronizar(Conclusao aoTerminar)
         baixarEAplicarFoto([this, aoTerminar](bool ok, long long, const QString &mensagem) {
             m_ocupado = false;
             if (ok) {
-                gravarNoEstado(QStringLiteral("foto_pendente"), QStringLiteral("0"));
-                SyncLocal::ligarCaptura(true);
+                // Sem as duas gravações, a próxima passada traria a foto de novo (e as mudanças feitas
+                // até lá se perderiam com ela) ou nada do que se mudar aqui iria para a rede
+                QString motivo;
+                if (!SyncLocal::gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("0"), &motivo)
+                    || !SyncLocal::ligarCaptura(true, &motivo)) {
+                    const QString falha = textoCapturaNaoLigada(motivo);
+                    definirEstado(Erro, falha);
+                    if (aoTerminar)
+                        aoTerminar(false, falha);
+                    return;
+                }
                 sincronizar(aoTerminar);
                 return;
             }
@@ -284,11 +319,9 @@ void SyncRede::enviarLote(Conclusao aoTerminar)
                 aoTerminar(false, textoDoErro(status, resposta, erroDeRede));
                 return;
             }
-            SyncLotes::confirmarEnvio(id, seq);
             // Sem a confirmação gravada o mesmo lote sairia de novo, sem fim
-            if (seqDoLoteEnviado(id) != seq) {
-                aoTerminar(false, QStringLiteral("Não consegui gravar a confirmação do lote neste computador: ")
-                                      + QSqlDatabase::database().lastError().text());
+            if (!SyncLotes::confirmarEnvio(id, seq) || seqDoLoteEnviado(id) != seq) {
+                aoTerminar(false, QStringLiteral("Não consegui gravar a confirmação do lote %1 neste computador.").arg(seq));
                 return;
             }
             enviarLote(aoTerminar);
@@ -316,10 +349,8 @@ void SyncRede::pedirLotes(Recebimento r)
         rede(), QByteArrayLiteral("GET"), caminho, QByteArray(), cabecalhos(),
         [this, r](int status, const QByteArray &bytes, const QJsonObject &resposta, const QString &erroDeRede) mutable {
             if (status != 200 || !erroDeRede.isEmpty()) {
-                if (resposta.value(QStringLiteral("erro")).toString() == QLatin1String("computador_revogado")) {
-                    // A captura continua ligada: revogado, o computador só não manda nada
-                    definirEstado(Revogado);
-                }
+                if (resposta.value(QStringLiteral("erro")).toString() == QLatin1String("computador_revogado"))
+                    revogado();
                 r.aoTerminar(false, falhaDaTroca(*this, status, resposta, erroDeRede));
                 return;
             }
@@ -376,7 +407,11 @@ void SyncRede::receberProximo(Recebimento r)
             continue;
         // Os lotes deste computador que ele sabe confirmados: as mudanças já estão aqui
         if (inteiroDoJson(entrada.value(QStringLiteral("computador"))) == numero && loteProprioConfirmado(seq)) {
-            SyncLotes::guardarUltimaSeq(seq);
+            QString erro;
+            if (!SyncLotes::guardarUltimaSeq(seq, &erro)) {
+                r.aoTerminar(false, numeroNaoGravado(seq, erro));
+                return;
+            }
             continue;
         }
         const QString sha256 = entrada.value(QStringLiteral("sha256")).toString();
@@ -413,17 +448,24 @@ void SyncRede::aplicarRecebido(Recebimento r, long long seq, const QString &sha2
         r.aoTerminar(false, QStringLiteral("O lote %1 chegou diferente do que foi enviado (tente de novo).").arg(seq));
         return;
     }
-    QByteArray texto = SyncLotes::decifrar(bytes, chave());
+    const auto falhou = [&r, seq](const QString &erro) {
+        SyncLotes::anotarFalha(seq, erro);
+        r.aoTerminar(false, QStringLiteral("Não consegui aplicar o lote %1: %2").arg(seq).arg(erro));
+    };
+    bool grandeDemais = false;
+    QByteArray texto = SyncLotes::decifrar(bytes, chave(), SyncLotes::kMaiorTextoDeLote, &grandeDemais);
     if (texto.isEmpty()) {
+        // Aberto, o lote diz mais do que um lote pode ter: não entra, e fica anotado como o que não aplica
+        if (grandeDemais) {
+            falhou(QStringLiteral("aberto, ele passaria de %1 MiB, mais do que um lote da rede pode ter.")
+                       .arg(SyncLotes::kMaiorTextoDeLote / (1024 * 1024)));
+            return;
+        }
         r.aoTerminar(false, QStringLiteral("Não consegui abrir um lote da rede: a chave dos dados deste computador é "
                                            "diferente (entre na rede pela recuperação do backup)."));
         return;
     }
 
-    const auto falhou = [&r, seq](const QString &erro) {
-        SyncLotes::anotarFalha(seq, erro);
-        r.aoTerminar(false, QStringLiteral("Não consegui aplicar o lote %1: %2").arg(seq).arg(erro));
-    };
     QJsonObject lote;
     QString erro;
     if (!SyncLotes::lerLote(texto, &lote, &erro)) {
@@ -436,12 +478,18 @@ void SyncRede::aplicarRecebido(Recebimento r, long long seq, const QString &sha2
         if (enviado == 0) {
             // Feito aqui e já aqui: só faltava saber o número (a resposta do envio se perdeu); com ele
             // as regras de conflito põem as mudanças daqui antes dos lotes que vêm depois
-            confirmarProprio(loteId, seq);
+            if (!confirmarProprio(loteId, seq, &erro)) {
+                r.aoTerminar(false, numeroNaoGravado(seq, erro));
+                return;
+            }
             receberProximo(std::move(r));
             return;
         }
         if (enviado > 0) {
-            SyncLotes::guardarUltimaSeq(seq);
+            if (!SyncLotes::guardarUltimaSeq(seq, &erro)) {
+                r.aoTerminar(false, numeroNaoGravado(seq, erro));
+                return;
+            }
             receberProximo(std::move(r));
             return;
         }

@@ -5,13 +5,16 @@
 #include "api/ApiHttp.h"
 #include "backup/BackupNuvem.h"
 #include "banco/DbLocal.h"
+#include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
+#include "banco/Transacao.h"
 #include "comum/cofre/Cofre.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "rede/SyncLotes.h"
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -135,13 +138,23 @@ void SyncRede::ligar(const QString &nome, Conclusao aoTerminar)
             }
             const bool eResponsavel = resposta.value(QStringLiteral("responsavel")).toBool();
             {
-                QSqlDatabase db = QSqlDatabase::database();
-                const bool propria = db.transaction();
-                gravarNoEstado(QStringLiteral("computador"), QString::number(numero));
-                gravarNoEstado(QStringLiteral("responsavel"), eResponsavel ? QStringLiteral("1") : QStringLiteral("0"));
-                gravarNoEstado(QStringLiteral("nome"), nome60);
-                if (propria && !db.commit())
-                    db.rollback();
+                // Sem o número gravado, a consulta da foto e tudo depois iriam sem ele
+                Transacao t;
+                QString erro = t.erro();
+                const bool gravou =
+                    t.ok() && SyncLocal::gravarEstado(QStringLiteral("computador"), QString::number(numero), &erro)
+                    && SyncLocal::gravarEstado(QStringLiteral("responsavel"), eResponsavel ? QStringLiteral("1") : QStringLiteral("0"), &erro)
+                    && SyncLocal::gravarEstado(QStringLiteral("nome"), nome60, &erro) && t.confirmar();
+                if (!gravou) {
+                    if (erro.isEmpty())
+                        erro = t.erro();
+                    t.desfazer();
+                    m_ocupado = false;
+                    const QString frase = QStringLiteral("Não consegui gravar neste computador o número que a rede deu: ") + erro;
+                    definirEstado(Erro, frase);
+                    aoTerminar(false, frase);
+                    return;
+                }
             }
             ligarDepoisDoRegistro(int(numero), eResponsavel, aoTerminar);
         },
@@ -152,7 +165,9 @@ void SyncRede::ligarDepoisDoRegistro(int numero, bool eResponsavel, Conclusao ao
 {
     // Sair da rede de novo: o número volta a 0 e ligar pode ser tentado outra vez
     auto falhou = [this, aoTerminar](const QString &estadoDaFalha, const QString &frase) {
-        gravarNoEstado(QStringLiteral("computador"), QStringLiteral("0"));
+        QString erro;
+        if (!SyncLocal::gravarEstado(QStringLiteral("computador"), QStringLiteral("0"), &erro))
+            qWarning().noquote() << "[Rede] ligar falhou e o número deste computador não voltou a 0:" << erro;
         definirEstado(Erro, estadoDaFalha);
         aoTerminar(false, frase);
     };
@@ -168,7 +183,11 @@ void SyncRede::ligarDepoisDoRegistro(int numero, bool eResponsavel, Conclusao ao
                         falhou(mensagem, QStringLiteral("Não consegui trazer os dados da rede: ") + mensagem);
                         return;
                     }
-                    SyncLocal::ligarCaptura(true);
+                    QString frase;
+                    if (!ligarCapturaOuAvisar(&frase)) {
+                        aoTerminar(false, frase);
+                        return;
+                    }
                     sincronizar([numero, aoTerminar](bool cicloOk, const QString &mensagemDoCiclo) {
                         if (cicloOk)
                             aoTerminar(true, QStringLiteral("Este computador entrou na rede (computador %1) e já está com os "
@@ -181,7 +200,14 @@ void SyncRede::ligarDepoisDoRegistro(int numero, bool eResponsavel, Conclusao ao
                 return;
             }
             if (status == 404 && resposta.value(QStringLiteral("erro")).toString() == QLatin1String("sem_foto")) {
-                SyncLotes::guardarUltimaSeq(0);
+                // A rede começa do zero: sem o número gravado, os lotes seriam pedidos de onde este banco parou
+                QString erro;
+                if (!SyncLotes::guardarUltimaSeq(0, &erro)) {
+                    m_ocupado = false;
+                    const QString frase = QStringLiteral("Não consegui preparar este computador para a rede nova: ") + erro;
+                    falhou(frase, frase);
+                    return;
+                }
                 if (eResponsavel) {
                     // O primeiro computador: o banco daqui vira a primeira foto da rede
                     mandarFoto(0, [this, numero, aoTerminar, falhou](bool ok, const QString &mensagem) {
@@ -190,7 +216,11 @@ void SyncRede::ligarDepoisDoRegistro(int numero, bool eResponsavel, Conclusao ao
                             falhou(mensagem, QStringLiteral("Não consegui mandar a primeira foto do banco: ") + mensagem);
                             return;
                         }
-                        SyncLocal::ligarCaptura(true);
+                        QString frase;
+                        if (!ligarCapturaOuAvisar(&frase)) {
+                            aoTerminar(false, frase);
+                            return;
+                        }
                         m_ultimaSincronizacao = QDateTime::currentDateTime();
                         definirEstado(EmDia);
                         aoTerminar(true, QStringLiteral("Rede ligada: este é o computador %1 e o responsável. Os outros "
@@ -200,8 +230,12 @@ void SyncRede::ligarDepoisDoRegistro(int numero, bool eResponsavel, Conclusao ao
                     });
                     return;
                 }
-                SyncLocal::ligarCaptura(true);
                 m_ocupado = false;
+                QString frase;
+                if (!ligarCapturaOuAvisar(&frase)) {
+                    aoTerminar(false, frase);
+                    return;
+                }
                 sincronizar([numero, aoTerminar](bool cicloOk, const QString &mensagemDoCiclo) {
                     if (cicloOk)
                         aoTerminar(true, QStringLiteral("Rede ligada: este é o computador %1.").arg(numero));
@@ -255,8 +289,10 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
     };
 
     // Computador novo: nada daqui é capturado até os dados da rede chegarem (nem o próprio cadastro)
-    if (!mesmoNumero)
-        SyncLocal::ligarCaptura(false);
+    if (!mesmoNumero && !SyncLocal::ligarCaptura(false)) {
+        desistir(QStringLiteral("a captura das mudanças não foi desligada."));
+        return;
+    }
 
     QSqlQuery q;
     if (linhas > 0) {
@@ -287,14 +323,16 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
         }
     }
     const bool eResponsavel = resposta.value(QStringLiteral("responsavel")).toBool();
-    bool estadoOk = SyncLocal::gravarEstado(QStringLiteral("responsavel"), eResponsavel ? QStringLiteral("1") : QStringLiteral("0"));
+    QString erroDoEstado;
+    bool estadoOk = SyncLocal::gravarEstado(QStringLiteral("responsavel"), eResponsavel ? QStringLiteral("1") : QStringLiteral("0"),
+                                            &erroDoEstado);
     if (!mesmoNumero) {
-        estadoOk = estadoOk && SyncLocal::gravarEstado(QStringLiteral("computador"), QString::number(numero))
-                   && SyncLocal::gravarEstado(QStringLiteral("nome"), nomeGuardado)
-                   && SyncLocal::gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("1"));
+        estadoOk = estadoOk && SyncLocal::gravarEstado(QStringLiteral("computador"), QString::number(numero), &erroDoEstado)
+                   && SyncLocal::gravarEstado(QStringLiteral("nome"), nomeGuardado, &erroDoEstado)
+                   && SyncLocal::gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("1"), &erroDoEstado);
     }
     if (!estadoOk) {
-        desistir(db.lastError().text().isEmpty() ? QStringLiteral("o estado da rede não foi gravado.") : db.lastError().text());
+        desistir(erroDoEstado.isEmpty() ? QStringLiteral("o estado da rede não foi gravado.") : erroDoEstado);
         return;
     }
     // Por último a chave dos dados (no cofre, ou no cadastro onde não há cofre)
@@ -314,7 +352,13 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
 
     if (mesmoNumero) {
         // Readmitido: os dados daqui ficam, a captura volta e a troca recomeça
-        SyncLocal::ligarCaptura(true);
+        QString motivo;
+        if (!SyncLocal::ligarCaptura(true, &motivo)) {
+            const QString falha = textoCapturaNaoLigada(motivo);
+            definirEstado(Erro, falha);
+            aoTerminar(false, QStringLiteral("A entrada na rede ficou gravada, mas ") + falha.left(1).toLower() + falha.mid(1));
+            return;
+        }
         if (m_estado == Erro || m_estado == Revogado)
             definirEstado(MudancasAEnviar);
         Q_EMIT mudou();
@@ -325,7 +369,10 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
         return;
     }
 
-    baixarEAplicarFoto([this, numero, aoTerminar](bool ok, long long, const QString &mensagem) {
+    // O que foi mudado aqui e não chegou à rede (feito com o número antigo, ou enquanto o computador
+    // estava fora) some com a foto: a conclusão diz quanto
+    const int descartadas = mudancasNaoEnviadas();
+    baixarEAplicarFoto([this, numero, descartadas, aoTerminar](bool ok, long long, const QString &mensagem) {
         if (!ok) {
             // A entrada está feita; o ciclo tenta a foto de novo enquanto foto_pendente for "1"
             definirEstado(Erro, mensagem);
@@ -335,14 +382,26 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
                                  .arg(mensagem));
             return;
         }
-        gravarNoEstado(QStringLiteral("foto_pendente"), QStringLiteral("0"));
-        SyncLocal::ligarCaptura(true);
+        // Sem as duas gravações, a próxima passada traria a foto de novo ou nada daqui iria para a rede
+        QString motivo;
+        if (!SyncLocal::gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("0"), &motivo)
+            || !SyncLocal::ligarCaptura(true, &motivo)) {
+            const QString falha = textoCapturaNaoLigada(motivo);
+            definirEstado(Erro, falha);
+            aoTerminar(true, QStringLiteral("Este é o computador %1 da rede, mas os dados ainda não vieram (%2). O tarvelo tenta "
+                                            "de novo sozinho.")
+                                 .arg(numero)
+                                 .arg(falha));
+            return;
+        }
         m_ultimaSincronizacao = QDateTime::currentDateTime();
         definirEstado(EmDia);
-        sincronizar([numero, aoTerminar](bool, const QString &) {
-            aoTerminar(true, QStringLiteral("Pronto! Este é o computador %1 da rede e já está com os dados da imobiliária.")
-                                 .arg(numero));
-        });
+        QString texto = QStringLiteral("Pronto! Este é o computador %1 da rede e já está com os dados da imobiliária.").arg(numero);
+        if (descartadas > 0)
+            texto += QStringLiteral("\n\n%1 alteração(ões) feita(s) neste computador sem chegar à rede ficaram de fora: os dados "
+                                    "daqui agora são os da rede.")
+                         .arg(descartadas);
+        sincronizar([texto, aoTerminar](bool, const QString &) { aoTerminar(true, texto); });
     });
 }
 
@@ -361,15 +420,20 @@ bool SyncRede::temPedidoAberto() const { return !valorDoEstado(QStringLiteral("p
 
 QString SyncRede::guardarSegredo(const QString &chave, const QString &valor)
 {
-    if (Cofre::gravar(TokenNoCofre::servico(), contaNoCofre(chave), valor))
+    bool semCofre = false;
+    if (Cofre::gravar(TokenNoCofre::servico(), contaNoCofre(chave), valor, &semCofre))
         return kNoCofre;
-    // Sem cofre neste sistema: fica em sync_estado, como o token fica no cadastro
-    return valor;
+    // Sem cofre neste sistema: fica em sync_estado selado sob a chave deste computador, que não está
+    // no banco; vazio quando nem isso deu (o pedido então não é guardado)
+    return semCofre ? Segredos::selar(valor.toUtf8()) : QString();
 }
 
 QString SyncRede::lerSegredo(const QString &chave)
 {
     const QString guardado = valorDoEstado(chave);
+    if (Segredos::ehSelado(guardado))
+        return QString::fromUtf8(Segredos::abrir(guardado));
+    // Um valor puro é de um banco antigo
     if (guardado != kNoCofre)
         return guardado;
     QString valor;
@@ -437,16 +501,35 @@ void SyncRede::pedirEntrada(const QString &idSistema, const QString &nome, Concl
             const QString segredoGuardado = guardarSegredo(QStringLiteral("pedido_segredo"), segredo);
             const QString secretaGuardada = guardarSegredo(QStringLiteral("pedido_sk"), QString::fromLatin1(secreta.toBase64()));
             sodium_memzero(secreta.data(), size_t(secreta.size()));
-            QSqlDatabase db = QSqlDatabase::database();
-            const bool propria = db.transaction();
-            gravarNoEstado(QStringLiteral("pedido_id"), pedidoId);
-            gravarNoEstado(QStringLiteral("pedido_segredo"), segredoGuardado);
-            gravarNoEstado(QStringLiteral("pedido_pk"), QString::fromLatin1(publica.toBase64()));
-            gravarNoEstado(QStringLiteral("pedido_sk"), secretaGuardada);
-            gravarNoEstado(QStringLiteral("pedido_nome"), nome60);
-            gravarNoEstado(QStringLiteral("pedido_id_sistema"), id);
-            if (propria && !db.commit())
-                db.rollback();
+            const QString naoGuardou = QStringLiteral("Não consegui guardar o pedido neste computador: ");
+            if (segredoGuardado.isEmpty() || secretaGuardada.isEmpty()) {
+                cancelarPedido();
+                aoTerminar(false, naoGuardou + QStringLiteral("o cofre de credenciais recusou os segredos dele."));
+                return;
+            }
+            // O pedido só conta como aberto com as seis chaves gravadas juntas
+            QString erroDoBanco;
+            bool gravou = false;
+            {
+                Transacao t;
+                erroDoBanco = t.erro();
+                gravou = t.ok() && SyncLocal::gravarEstado(QStringLiteral("pedido_id"), pedidoId, &erroDoBanco)
+                         && SyncLocal::gravarEstado(QStringLiteral("pedido_segredo"), segredoGuardado, &erroDoBanco)
+                         && SyncLocal::gravarEstado(QStringLiteral("pedido_pk"), QString::fromLatin1(publica.toBase64()),
+                                                    &erroDoBanco)
+                         && SyncLocal::gravarEstado(QStringLiteral("pedido_sk"), secretaGuardada, &erroDoBanco)
+                         && SyncLocal::gravarEstado(QStringLiteral("pedido_nome"), nome60, &erroDoBanco)
+                         && SyncLocal::gravarEstado(QStringLiteral("pedido_id_sistema"), id, &erroDoBanco);
+                if (gravou && !t.confirmar()) {
+                    gravou = false;
+                    erroDoBanco = t.erro();
+                }
+            }
+            if (!gravou) {
+                cancelarPedido();
+                aoTerminar(false, naoGuardou + (erroDoBanco.isEmpty() ? QStringLiteral("o banco não gravou.") : erroDoBanco));
+                return;
+            }
             aoTerminar(true, codigoDoPedido(publica, pedidoId));
         });
 }

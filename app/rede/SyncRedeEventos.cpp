@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QUrl>
 
 #include <sodium.h>
 
@@ -49,6 +50,13 @@ QString textoDoId(const QJsonValue &v)
 }
 
 QString entreAspas(const QString &texto) { return QLatin1Char('"') + texto + QLatin1Char('"'); }
+
+// O id do pedido vem do servidor: no caminho vai codificado, como na consulta de quem pediu
+QString caminhoDoPedido(const QString &pedidoId, const char *acao)
+{
+    return QStringLiteral("/v1/sync/pedidos/") + QString::fromLatin1(QUrl::toPercentEncoding(pedidoId)) + QLatin1Char('/')
+           + QLatin1String(acao);
+}
 
 } // namespace
 
@@ -111,7 +119,8 @@ void SyncRede::conferirPedidos()
                                 p.value(QStringLiteral("chave_publica")).toString().toLatin1(),
                                 QByteArray::AbortOnBase64DecodingErrors);
                             Q_EMIT pedidoDeEntrada(id, p.value(QStringLiteral("nome")).toString(),
-                                                   chave ? chave.decoded : QByteArray());
+                                                   chave ? chave.decoded : QByteArray(),
+                                                   p.value(QStringLiteral("aviso")).toString());
                         }
                     });
 }
@@ -136,7 +145,7 @@ void SyncRede::aprovarPedido(const QString &pedidoId, const QByteArray &chavePub
         return concluir(false, kSemChaveParaOutro);
     const QByteArray corpo = QJsonDocument(QJsonObject{{QStringLiteral("chave_embrulhada"), QString::fromLatin1(selada.toBase64())}})
                                  .toJson(QJsonDocument::Compact);
-    pedirAoServidor("POST", QStringLiteral("/v1/sync/pedidos/%1/aprovar").arg(pedidoId), corpo,
+    pedirAoServidor("POST", caminhoDoPedido(pedidoId, "aprovar"), corpo,
                     [this, concluir](int status, const QByteArray &bytes, const QJsonObject &resposta, const QString &erroDeRede) {
                         if (status == 200 && ehObjetoJson(bytes))
                             return concluir(true, QStringLiteral("Pronto: o computador entrou na rede (computador %1).")
@@ -155,7 +164,7 @@ void SyncRede::aprovarPedido(const QString &pedidoId, const QByteArray &chavePub
 
 void SyncRede::recusarPedido(const QString &pedidoId, Conclusao aoTerminar)
 {
-    acaoDeAdministrador("POST", QStringLiteral("/v1/sync/pedidos/%1/recusar").arg(pedidoId), QByteArray(),
+    acaoDeAdministrador("POST", caminhoDoPedido(pedidoId, "recusar"), QByteArray(),
                         [] { return QStringLiteral("Pedido recusado."); }, std::move(aoTerminar));
 }
 
@@ -288,10 +297,18 @@ void SyncRede::tornarResponsavel(int computador, bool forcar, Conclusao aoTermin
         corpo.insert(QStringLiteral("forcar"), true);
     acaoDeAdministrador("PUT", QStringLiteral("/v1/sync/responsavel"), QJsonDocument(corpo).toJson(QJsonDocument::Compact),
                         [this, computador] {
-                            gravarNoEstado(QStringLiteral("responsavel"),
-                                           computador == SyncLocal::computador() ? QStringLiteral("1") : QStringLiteral("0"));
+                            QString erro;
+                            const bool gravou = SyncLocal::gravarEstado(
+                                QStringLiteral("responsavel"),
+                                computador == SyncLocal::computador() ? QStringLiteral("1") : QStringLiteral("0"), &erro);
                             Q_EMIT mudou();
-                            return QStringLiteral("O computador %1 passou a ser o responsável.").arg(computador);
+                            const QString feito = QStringLiteral("O computador %1 passou a ser o responsável.").arg(computador);
+                            // O servidor já trocou: o que não ficou gravado aqui se acerta na próxima partida
+                            if (!gravou)
+                                return feito + QStringLiteral(" Mas este computador não gravou a troca (%1): feche e abra o "
+                                                              "tarvelo para ele saber quem é o responsável.")
+                                                   .arg(erro);
+                            return feito;
                         },
                         std::move(aoTerminar));
 }

@@ -110,19 +110,16 @@ bool limparCopia(const QString &caminho, QString *erro)
 
 } // namespace
 
-bool SyncRede::haMudancasNaoEnviadas()
+int SyncRede::mudancasNaoEnviadas()
 {
-    if (SyncLocal::pendentes() > 0)
-        return true;
+    // As capturadas ainda soltas e as de lotes que o servidor não confirmou
     QSqlQuery q;
     q.setForwardOnly(true);
-    return q.exec(QStringLiteral("SELECT 1 FROM sync_lotes_enviados WHERE seq = 0 LIMIT 1")) && q.next();
-}
-
-QString SyncRede::textoMudancasNaoEnviadas()
-{
-    return QStringLiteral("A foto do banco não foi carregada: há mudanças deste computador ainda não enviadas à rede. "
-                          "Elas vão antes, e a foto fica para a próxima sincronização.");
+    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE lote_id = '' OR lote_id IN "
+                              "(SELECT lote_id FROM sync_lotes_enviados WHERE seq = 0)"))
+        && q.next())
+        return q.value(0).toInt();
+    return 0;
 }
 
 void SyncRede::mandarFoto(long long ateSeq, Conclusao aoTerminar)
@@ -204,12 +201,6 @@ void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QStr
     if (m_fotoEmAndamento) {
         if (aoTerminar)
             aoTerminar(false, 0, QStringLiteral("Já há uma foto do banco em andamento."));
-        return;
-    }
-    // Antes de baixar: o que ainda não foi para a rede sumiria com a troca das tabelas
-    if (haMudancasNaoEnviadas()) {
-        if (aoTerminar)
-            aoTerminar(false, 0, textoMudancasNaoEnviadas());
         return;
     }
     m_fotoEmAndamento = true;
@@ -324,11 +315,11 @@ bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *
         Transacao t;
         if (!t.ok())
             return falhar(t.erro());
-        // De novo dentro da transação: algo pode ter sido capturado enquanto a foto chegava
-        if (haMudancasNaoEnviadas())
-            return falhar(textoMudancasNaoEnviadas());
         const bool capturava = SyncLocal::capturaLigada();
-        SyncLocal::ligarCaptura(false);
+        // Com a captura ligada, a troca inteira das tabelas viraria mudanças daqui para a rede
+        QString erroDoEstado;
+        if (!SyncLocal::ligarCaptura(false, &erroDoEstado))
+            return falhar(QStringLiteral("Não consegui desligar a captura das mudanças para carregar a foto: ") + erroDoEstado);
         {
             // A cópia não entra no registro de atividades; a pausa acaba antes do commit
             Atividades::Pausa pausa;
@@ -370,14 +361,17 @@ bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *
             if (falha.isEmpty()
                 && (!q.exec(QStringLiteral("DELETE FROM sync_mudancas")) || !q.exec(QStringLiteral("DELETE FROM sync_lotes_enviados"))))
                 falha = q.lastError().text();
-            SyncLocal::ligarCaptura(capturava);
+            if (!SyncLocal::ligarCaptura(capturava) && falha.isEmpty())
+                falha = QStringLiteral("Não consegui religar a captura das mudanças depois da foto.");
         }
         if (falha.isEmpty()) {
             // O número da foto entra junto com os dados: nunca um sem o outro
-            SyncLotes::guardarUltimaSeq(ateSeq);
-            if (!t.confirmar())
+            if (!SyncLotes::guardarUltimaSeq(ateSeq, &erroDoEstado))
+                falha = QStringLiteral("Não consegui gravar o número da foto do banco: ") + erroDoEstado;
+            else if (!t.confirmar())
                 falha = t.erro();
-        } else {
+        }
+        if (!falha.isEmpty()) {
             t.desfazer();
         }
     }

@@ -308,7 +308,7 @@ bool gravarPdf(const QString &caminho, const QString &html, QString *erro)
         return false;
     }
     QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit()) {
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.flush() || !arquivo.commit()) {
         if (erro)
             *erro = arquivo.errorString();
         arquivo.cancelWriting();

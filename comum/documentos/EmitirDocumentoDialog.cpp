@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTextDocument>
@@ -66,6 +68,8 @@ EmitirDocumentoDialog::EmitirDocumentoDialog(const QString &contexto, int idRegi
 
     m_situacao = new QLabel(this);
     m_situacao->setObjectName(QStringLiteral("situacao"));
+    // Nomes de arquivo e caminhos aparecem como foram escritos
+    m_situacao->setTextFormat(Qt::PlainText);
     m_situacao->setWordWrap(true);
     layout->addWidget(m_situacao);
 
@@ -216,14 +220,26 @@ void EmitirDocumentoDialog::salvarCopia()
     if (caminho.isEmpty())
         return;
 
-    QFile arquivo(caminho);
-    // flush antes de dar por salvo: o que ficou no buffer também tem de chegar ao disco
-    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) && arquivo.write(m_ultimoPdf) == m_ultimoPdf.size()
-        && arquivo.flush()) {
-        arquivo.close();
-        m_situacao->setText(QStringLiteral("✅ Cópia salva em: ") + caminho);
-        return;
+    // Grava num temporário ao lado e só troca o nome no fim: um arquivo que já existia com esse nome
+    // nunca fica cortado pela metade (disco cheio, limite de tamanho, pasta que some). Um dispositivo
+    // ou outro arquivo especial não é trocado por um arquivo comum
+    QString erro;
+    const QFileInfo destino(caminho);
+    if (destino.exists() && !destino.isFile()) {
+        erro = QStringLiteral("%1 não é um arquivo comum.").arg(QDir::toNativeSeparators(caminho));
+    } else {
+        QSaveFile arquivo(caminho);
+        // O flush antes do commit: o commit sozinho não vê a escrita que parou no meio ao esvaziar o buffer
+        if (arquivo.open(QIODevice::WriteOnly) && arquivo.write(m_ultimoPdf) == m_ultimoPdf.size() && arquivo.flush()
+            && arquivo.commit()) {
+            m_situacao->setText(QStringLiteral("✅ Cópia salva em: ") + caminho);
+            return;
+        }
+        erro = arquivo.errorString();
+        arquivo.cancelWriting();
     }
-    QMessageBox::critical(this, QStringLiteral("Documento"),
-                          QStringLiteral("Não foi possível salvar o arquivo:\n") + arquivo.errorString());
+    QMessageBox caixa(QMessageBox::Critical, QStringLiteral("Documento"), QStringLiteral("Não foi possível salvar o arquivo:\n") + erro,
+                      QMessageBox::Ok, this);
+    caixa.setTextFormat(Qt::PlainText);
+    caixa.exec();
 }

@@ -170,6 +170,31 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::valor("SELECT mensagem FROM assinaturas WHERE id = 3").toString(), QString());
     }
 
+    // A recusa que não ficou gravada aqui não é dada como sabida: a linha diz o que falhou, e a
+    // próxima conferência pergunta de novo
+    void situacaoQueNaoGrava()
+    {
+        pedido(2, 12, "doc-b", "Contrato Bia", 3);
+        servico->documentos["doc-b"] = {3, 2, 1, QString(), {}};
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER barra_situacao BEFORE UPDATE OF situacao ON assinaturas "
+                                                "BEGIN SELECT RAISE(ABORT, 'banco travado'); END")));
+        const Fim f = passada();
+        QCOMPARE(*f.contagem, 0);
+        QVERIFY2(f.texto.startsWith(QStringLiteral("Contrato Bia: a situação não foi gravada neste computador (")) &&
+                     f.texto.contains(QStringLiteral("banco travado")) &&
+                     f.texto.endsWith(QStringLiteral("Tento de novo na próxima conferência.")),
+                 qPrintable(f.texto));
+        QVERIFY(!f.texto.contains(QStringLiteral("recusou")));
+        QCOMPARE(situacao(2), QStringLiteral("aguardando|0"));
+
+        QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER barra_situacao")));
+        servico->consultados.clear();
+        const Fim g = passada();
+        QCOMPARE(servico->consultados, QStringList({"doc-b"}));
+        QCOMPARE(g.texto, QStringLiteral("❌ Contrato Bia: alguém recusou a assinatura."));
+        QCOMPARE(situacao(2), QStringLiteral("recusado|2"));
+    }
+
     void parciais_data()
     {
         QTest::addColumn<int>("totalAqui");

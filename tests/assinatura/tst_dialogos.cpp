@@ -134,6 +134,56 @@ private Q_SLOTS:
         QVERIFY(!Assinatura::configurada());
     }
 
+    void salvarQueNaoGuarda_data()
+    {
+        QTest::addColumn<bool>("cofreRecusa"); // senão: sem cofre e com as configurações onde não se escreve
+        QTest::addColumn<QString>("inicio");
+        QTest::newRow("cofre recusa") << true << QStringLiteral("O cofre de credenciais deste computador recusou a chave: ela "
+                                                                "não foi salva.");
+        QTest::newRow("configurações sem gravar") << false
+                                                  << QStringLiteral("Não consegui gravar a chave nas configurações deste computador");
+    }
+    // A chave que não ficou guardada é dita, o diálogo continua aberto com o que foi digitado, e a
+    // chave de antes continua a que vale
+    void salvarQueNaoGuarda()
+    {
+        QFETCH(bool, cofreRecusa);
+        QFETCH(QString, inicio);
+        Assinatura::salvarToken(QStringLiteral("antiga"));
+        QVERIFY(Assinatura::modoTeste());
+        if (cofreRecusa)
+            Assinatura::usarGravacaoNoCofre([](const QString &, const QString &, const QString &, bool *semCofre) {
+                *semCofre = false;
+                return false;
+            });
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, banco->pasta() + QStringLiteral("/config"));
+        QString ainda;
+        bool abertoDepois = false;
+        Interacao::CaixaLida falha;
+        Interacao::quandoModal(QStringLiteral("Assinatura digital (Autentique)"), [&](QWidget *w) {
+            w->findChild<QLineEdit *>(QStringLiteral("campoChave"))->setText(QStringLiteral("  nova-chave "));
+            w->findChild<QCheckBox *>()->setChecked(false);
+            // Sem cofre, as configurações vão para onde nem o administrador cria arquivos
+            if (!cofreRecusa)
+                QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/proc/tarvelo-sem-gravar"));
+            Interacao::responderCaixa(QStringLiteral("OK"), &falha);
+            clicar(botao(w, QStringLiteral("Salvar")));
+            abertoDepois = w->isVisible();
+            ainda = w->findChild<QLineEdit *>(QStringLiteral("campoChave"))->text();
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, banco->pasta() + QStringLiteral("/config"));
+            clicar(botao(w, QStringLiteral("Cancelar")));
+        });
+        Assinatura::configurar(nullptr);
+        Assinatura::usarGravacaoNoCofre({});
+        QVERIFY(falha.apareceu);
+        QCOMPARE(falha.titulo, QStringLiteral("Assinatura digital (Autentique)"));
+        QVERIFY2(falha.texto.startsWith(inicio), qPrintable(falha.texto));
+        QVERIFY(abertoDepois);
+        QCOMPARE(ainda, QStringLiteral("  nova-chave "));
+        QCOMPARE(Assinatura::token(), QStringLiteral("antiga"));
+        QVERIFY(Assinatura::modoTeste());
+    }
+
     // Configurações → Assinatura digital: se este computador tem a chave e o modo de teste, e o mesmo diálogo
     void paginaDasConfiguracoes()
     {

@@ -305,6 +305,16 @@ private slots:
             << "<b>Saldo</b> & <i>fim</i>" << "" << true;
         QTest::newRow("sem conexão") << QList<FakeAvisos::Resposta>{R::semResposta(false), R::semResposta(false)} << 0
                                      << "~Sem conexão com o servidor (" << "" << false;
+        // O acesso da conta recusado não é recusa para a pessoa: o aviso do dia volta na próxima rodada
+        QTest::newRow("401") << uma(R::falha(401, QStringLiteral("token_invalido"))) << 0
+                             << "O servidor recusou (código 401, token_invalido). Tenta de novo depois." << "" << false;
+        QTest::newRow("401 com nao") << uma(R::falha(401, QStringLiteral("token_invalido"), QStringLiteral("nao"))) << 0
+                                     << "O servidor recusou (código 401, token_invalido). Tenta de novo depois." << "" << false;
+        QTest::newRow("403 da conta") << uma(R::falha(403, QStringLiteral("consultorio_inativo"))) << 0
+                                      << "O servidor recusou (código 403, consultorio_inativo). Tenta de novo depois." << ""
+                                      << false;
+        QTest::newRow("403 com nao") << uma(R::falha(403, QStringLiteral("optou_por_sair"), QStringLiteral("nao"))) << 0
+                                     << "O servidor recusou (código 403, optou_por_sair)." << "" << true;
     }
 
     // Cada resposta estranha vira uma linha com o texto certo; o aviso não se perde (fica no registro ou volta)
@@ -337,6 +347,36 @@ private slots:
         QCOMPARE(partes.at(3), avisoId);
         QCOMPARE(controles(), marcado ? 1 : 0);
         QCOMPARE(chaves(), marcado ? 0 : 1);
+    }
+
+    // Sem token neste computador nada sai, e nada do dia é dado por feito: com o token de volta, os
+    // mesmos avisos saem na rodada seguinte
+    void semTokenNaoDaPorFeito()
+    {
+        TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QString(); }, {});
+        TokenNoCofre::esquecer();
+        const int dani = pessoa(QStringLiteral("Dani"), QStringLiteral("dani@exemplo.com"), QStringLiteral("11987650000"));
+        lancamento(dani, 9, 0, QStringLiteral("2026-03-13"), 80.00);
+        const int edu = pessoa(QStringLiteral("Edu"), QStringLiteral("edu@exemplo.com"), QString());
+        lancamento(edu, 10, 0, QStringLiteral("2026-03-13"), 90.00);
+
+        auto fim = rodar();
+        QVERIFY(fim->chegou);
+        QCOMPARE(fim->enviados, 0);
+        QCOMPARE(fim->falhas, 2);
+        QCOMPARE(m_avisos->entregas().size(), 0);
+        QCOMPARE(controles(), 0);
+        for (const QString &linha : registro())
+            QVERIFY2(linha.contains(QStringLiteral("|0|O servidor recusou (código 401, roraz_ivarodo). Tenta de novo depois.|")),
+                     qPrintable(linha));
+
+        TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return kToken; }, {});
+        TokenNoCofre::esquecer();
+        fim = rodar();
+        QVERIFY(fim->chegou);
+        QCOMPARE(fim->enviados, 2);
+        QCOMPARE(m_avisos->entregas().size(), 3);
+        QCOMPARE(controles(), 2);
     }
 
     // Só WhatsApp, sem WhatsApp no servidor: a linha que falhou, e o e-mail na mesma vez

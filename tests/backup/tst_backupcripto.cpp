@@ -237,6 +237,12 @@ void TstBackupCripto::parametrosRecusados_data()
     QTest::newRow("sem memlimit") << QStringLiteral("memlimit") << QJsonValue(QJsonValue::Undefined);
     QTest::newRow("memlimit negativo") << QStringLiteral("memlimit") << QJsonValue(-5);
     QTest::newRow("opslimit texto") << QStringLiteral("opslimit") << QJsonValue(QStringLiteral("3"));
+    // Custos acima do que o programa grava (3 passadas, 256 MiB) ou abaixo do mínimo da libsodium
+    QTest::newRow("opslimit 4") << QStringLiteral("opslimit") << QJsonValue(4);
+    QTest::newRow("opslimit enorme") << QStringLiteral("opslimit") << QJsonValue(4294967295.0);
+    QTest::newRow("memlimit acima de 256 MiB") << QStringLiteral("memlimit") << QJsonValue(268435456.0 + 1024);
+    QTest::newRow("memlimit de 4 GiB") << QStringLiteral("memlimit") << QJsonValue(4294967296.0);
+    QTest::newRow("memlimit abaixo do mínimo") << QStringLiteral("memlimit") << QJsonValue(4096);
 }
 
 void TstBackupCripto::parametrosRecusados()
@@ -252,8 +258,20 @@ void TstBackupCripto::parametrosRecusados()
     else
         json.insert(chave, valor);
     ok = true;
-    Parametros::deJson(json, &ok);
+    bool foraDosLimites = false;
+    const Parametros lido = Parametros::deJson(json, &ok, &foraDosLimites);
     QVERIFY(!ok);
+    // Só um custo fora dos limites é "resposta danificada"; o resto é um formato que não é este
+    const bool custo = chave == QLatin1String("opslimit") || chave == QLatin1String("memlimit");
+    const bool deCusto = custo && valor.isDouble() && valor.toDouble() > 0;
+    QCOMPARE(foraDosLimites, deCusto);
+    QCOMPARE(lido.custosAceitaveis(), !custo);
+    // E a derivação não roda com custos assim, mesmo se chamada direto
+    if (deCusto) {
+        Parametros comSal = lido;
+        comSal.sal = QByteArray(16, 's');
+        QVERIFY(derivarMestre(QStringLiteral("senha"), comSal).isEmpty());
+    }
 }
 
 void TstBackupCripto::mestreESubchaves()
@@ -470,6 +488,18 @@ void TstBackupCripto::arquivoDanificado_data()
         << chave << incompleto;
     QTest::newRow("inteiro sem marca final")
         << correnteAMao(chave, {{inteiro, crypto_secretstream_xchacha20poly1305_TAG_MESSAGE}}) << chave << incompleto;
+
+    // Bombas: o tamanho que o texto compactado declara não é de confiança (4 GiB por 13 bytes; um
+    // tamanho pequeno com um zlib que dá muito mais)
+    const QString naoDescompacta = QStringLiteral("Não foi possível descompactar o backup.");
+    QByteArray quatroGiB = qCompress(QByteArray("x"), 9);
+    quatroGiB.replace(0, 4, QByteArray("\xff\xff\xff\xff", 4));
+    QTest::newRow("declara 4 GiB e dá um byte")
+        << correnteAMao(chave, {{quatroGiB, crypto_secretstream_xchacha20poly1305_TAG_FINAL}}) << chave << naoDescompacta;
+    QByteArray daMais = qCompress(QByteArray(4 * 1024 * 1024, '\0'), 9);
+    daMais.replace(0, 4, QByteArray("\0\0\x10\0", 4)); // declara 4096
+    QTest::newRow("declara 4 KiB e dá 4 MiB")
+        << correnteAMao(chave, {{daMais, crypto_secretstream_xchacha20poly1305_TAG_FINAL}}) << chave << naoDescompacta;
 }
 
 void TstBackupCripto::arquivoDanificado()

@@ -116,6 +116,8 @@ private slots:
     void quemSoVeNaoMexe();
     void ativarPedeSenhaMostraAFolhaEEnvia();
     void ativacaoRecusada();
+    void ativarDeNovoDizOQueValeParaAChave_data();
+    void ativarDeNovoDizOQueValeParaAChave();
     void fazerBackupAgoraEnviaMesmoSemMudanca();
     void fecharDuranteOEnvio();
 
@@ -558,6 +560,53 @@ void TstBackupNuvemDialog::ativacaoRecusada()
     QVERIFY(ativar(&d)->isVisible() && ativar(&d)->isEnabled());
     QVERIFY(!BackupNuvem::ativo());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void TstBackupNuvemDialog::ativarDeNovoDizOQueValeParaAChave_data()
+{
+    QTest::addColumn<bool>("comChave");
+    QTest::addColumn<bool>("emRede");
+    QTest::addColumn<QString>("inicio"); // vazio: nenhum aviso
+    QTest::newRow("primeira vez") << false << false << QString();
+    QTest::newRow("de novo, fora da rede") << true << false << QStringLiteral("Uma chave nova dos dados é criada");
+    QTest::newRow("de novo, em rede")
+        << true << true
+        << QStringLiteral("Este computador está na rede da imobiliária, e a chave dos dados dos backups é também a chave da "
+                          "rede: ela continua a mesma. Por isso a senha de backup e a folha de recuperação de antes "
+                          "continuam abrindo os backups");
+}
+
+// Ativar de novo, num computador que já tem a chave dos dados: a tela da senha diz antes se a senha e
+// a folha de antes continuam abrindo os backups
+void TstBackupNuvemDialog::ativarDeNovoDizOQueValeParaAChave()
+{
+    QFETCH(bool, comChave);
+    QFETCH(bool, emRede);
+    QFETCH(QString, inicio);
+    if (comChave)
+        QVERIFY(BackupNuvem::gravarChaveDados(m_chaveDados));
+    if (emRede)
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE sync_estado SET valor = '2' WHERE chave = 'computador'")));
+    QVERIFY(!BackupNuvem::ativo());
+    BackupNuvemDialog d;
+    d.show();
+    QString aviso = QStringLiteral("<nenhum>");
+    Qt::TextFormat formato = Qt::RichText;
+    Interacao::quandoModal(QStringLiteral("Senha de backup"), [&](QWidget *senha) {
+        if (auto *rotulo = senha->findChild<QLabel *>(QStringLiteral("avisoDaChave"))) {
+            aviso = rotulo->text();
+            formato = rotulo->textFormat();
+        }
+        clicar(botao(senha, QStringLiteral("Cancelar")));
+    });
+    clicar(ativar(&d));
+    if (inicio.isEmpty()) {
+        QCOMPARE(aviso, QStringLiteral("<nenhum>"));
+        return;
+    }
+    QVERIFY2(aviso.startsWith(inicio), qPrintable(aviso));
+    QCOMPARE(formato, Qt::PlainText);
+    QCOMPARE(BackupNuvem::chaveDados(), m_chaveDados);
 }
 
 void TstBackupNuvemDialog::fazerBackupAgoraEnviaMesmoSemMudanca()

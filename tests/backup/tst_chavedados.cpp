@@ -9,9 +9,13 @@
 #include "comum/cofre/TokenNoCofre.h"
 #include "rede/SyncRede.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -88,6 +92,7 @@ private slots:
 
     void semCofreFicaNaColuna();
     void linhaDaImobiliariaEAdeMenorId();
+    void copiaDoBancoNaoAbreNada();
     void contaNoCofreDaPastaDeDados();
     void comCofreVaiParaOCofre();
     void colunaAntigaVaiParaOCofre_data();
@@ -98,6 +103,7 @@ private slots:
     void ativo();
     void textoErroServidor_data();
     void textoErroServidor();
+    void ativarLigaEAbreComOsDoisSegredos_data();
     void ativarLigaEAbreComOsDoisSegredos();
     void ativarDesatualizadoTentaUmaVez();
     void ativarQueFalhaNaoMudaNada_data();
@@ -135,11 +141,14 @@ void TstChaveDados::cleanup()
 
 void TstChaveDados::semCofreFicaNaColuna()
 {
-    // O cofre de verdade, sem D-Bus: o sistema não tem cofre
+    // O cofre de verdade, sem D-Bus: o sistema não tem cofre. A chave vai para a coluna selada sob a
+    // chave deste computador (que fica nas configurações do usuário, fora do banco)
     QVERIFY(BackupNuvem::chaveDados().isEmpty());
     const QByteArray chave = chaveDeTeste(1);
     QVERIFY(BackupNuvem::gravarChaveDados(chave));
-    QCOMPARE(coluna(QStringLiteral("backup_chave_dados")), b64(chave));
+    const QString guardada = coluna(QStringLiteral("backup_chave_dados"));
+    QVERIFY2(guardada.startsWith(QLatin1String("sl1:")), qPrintable(guardada));
+    QVERIFY(!guardada.contains(b64(chave)));
     QCOMPARE(BackupNuvem::chaveDados(), chave);
 
     // Uma chave que não tem 32 bytes não entra
@@ -169,8 +178,9 @@ void TstChaveDados::linhaDaImobiliariaEAdeMenorId()
     QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id) VALUES (3000000007), (3000000002)")));
     const QByteArray chave = chaveDeTeste(12);
     QVERIFY(BackupNuvem::gravarChaveDados(chave));
-    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT backup_chave_dados FROM meu_cadastro WHERE id = 3000000002")).toString(),
-             b64(chave));
+    QVERIFY(BancoTeste::valor(QStringLiteral("SELECT backup_chave_dados FROM meu_cadastro WHERE id = 3000000002"))
+                .toString()
+                .startsWith(QLatin1String("sl1:")));
     QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT backup_chave_dados FROM meu_cadastro WHERE id = 3000000007")).toString(),
              QString());
     QCOMPARE(BackupNuvem::chaveDados(), chave);
@@ -180,6 +190,35 @@ void TstChaveDados::linhaDaImobiliariaEAdeMenorId()
     QVERIFY(BancoTeste::exec(QStringLiteral("DELETE FROM meu_cadastro")));
     QVERIFY(!BackupNuvem::gravarChaveDados(chave));
     QVERIFY(BackupNuvem::chaveDados().isEmpty());
+}
+
+// Sem cofre, uma cópia do banco sozinha (levada para outro computador, outra pasta de dados) não abre
+// a chave dos dados; a chave pura de um banco antigo passa a ficar selada na primeira leitura
+void TstChaveDados::copiaDoBancoNaoAbreNada()
+{
+    const QByteArray chave = chaveDeTeste(9);
+    QVERIFY(BackupNuvem::gravarChaveDados(chave));
+    QTemporaryDir fora;
+    const QString copia = fora.filePath(QStringLiteral("copia.db"));
+    QVERIFY(BancoTeste::exec(QStringLiteral("VACUUM INTO ?"), {copia}));
+    QFile bruto(copia);
+    QVERIFY(bruto.open(QIODevice::ReadOnly));
+    QVERIFY(!bruto.readAll().contains(b64(chave).toLatin1()));
+
+    BancoTeste outro(false);
+    QVERIFY(QDir().mkpath(QFileInfo(outro.caminhoDb()).absolutePath()));
+    QVERIFY(QFile::copy(copia, outro.caminhoDb()));
+    QString erro;
+    QVERIFY2(outro.reabrir(&erro), qPrintable(erro));
+    QVERIFY(BackupNuvem::chaveDados().isEmpty());
+    QVERIFY(SyncRede::instancia().chave().isEmpty());
+
+    // Um banco antigo com a chave pura: ela vale e passa a ficar selada
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE meu_cadastro SET backup_chave_dados = ?"), {b64(chave)}));
+    QCOMPARE(BackupNuvem::chaveDados(), chave);
+    const QString depois = BancoTeste::valor(QStringLiteral("SELECT backup_chave_dados FROM meu_cadastro")).toString();
+    QVERIFY2(depois.startsWith(QLatin1String("sl1:")), qPrintable(depois));
+    QCOMPARE(BackupNuvem::chaveDados(), chave);
 }
 
 void TstChaveDados::contaNoCofreDaPastaDeDados()
@@ -354,8 +393,18 @@ void TstChaveDados::textoErroServidor()
     QCOMPARE(BackupNuvem::textoErroServidor(status, resposta, QStringLiteral("Connection refused")), texto);
 }
 
+void TstChaveDados::ativarLigaEAbreComOsDoisSegredos_data()
+{
+    QTest::addColumn<bool>("emRede");
+    QTest::newRow("fora da rede: cada ativação, uma chave nova") << false;
+    QTest::newRow("em rede: a chave da rede continua") << true;
+}
+
 void TstChaveDados::ativarLigaEAbreComOsDoisSegredos()
 {
+    QFETCH(bool, emRede);
+    if (emRede)
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE sync_estado SET valor = '3' WHERE chave = 'computador'")));
     FakeWebApi api;
     api.usarComoApi();
     FakeBackup backup(api);
@@ -372,6 +421,17 @@ void TstChaveDados::ativarLigaEAbreComOsDoisSegredos()
         int chamadas = 0;
         bool ok = false;
         QString erro;
+        // A tela diz antes o que acontece com a chave de antes
+        const QString aviso = BackupNuvem::avisoDaAtivacao();
+        if (vez == 0)
+            QCOMPARE(aviso, QString());
+        else if (emRede)
+            QVERIFY2(aviso.contains(QStringLiteral("a senha de backup e a folha de recuperação de antes continuam abrindo "
+                                                   "os backups")),
+                     qPrintable(aviso));
+        else
+            QVERIFY2(aviso.startsWith(QStringLiteral("Uma chave nova dos dados é criada")), qPrintable(aviso));
+        QCOMPARE(BackupNuvem::mantemAChaveAoAtivar(), emRede && vez == 1);
         BackupNuvem::ativar(&rede, QStringLiteral(" senha nova "),
                             [&](bool sucesso, const QString &texto, const QByteArray &recuperacao) {
                                 ++chamadas;
@@ -436,9 +496,9 @@ void TstChaveDados::ativarLigaEAbreComOsDoisSegredos()
             QCOMPARE(aberta, chaves[vez]);
         }
     }
-    // A segunda ativação tranca no chaveiro novo a chave que este computador já tem (a da rede e das
-    // versões já enviadas); senha, sal e chave de recuperação são novos
-    QCOMPARE(chaves[1], chaves[0]);
+    // Em rede, a segunda ativação tranca no chaveiro novo a chave que este computador já tem (a da
+    // rede); fora dela, a chave é nova. Senha, sal e chave de recuperação são sempre novos
+    QCOMPARE(chaves[1] == chaves[0], emRede);
     QVERIFY(recuperacoes[0] != recuperacoes[1]);
     QVERIFY(sais[0] != sais[1]);
     for (const QString &m : std::as_const(CapturaDeLog::mensagens()))

@@ -564,7 +564,7 @@ void TstEnvio::aoFecharPularNaoGuardaNada()
     m_api->atrasar(0);
 }
 
-// Onde não há cofre, o token e a chave dos dados ficam no banco: nenhuma cópia sem cifra os leva
+// Onde não há cofre, o token e a chave dos dados (selada) ficam no banco: nenhuma cópia sem cifra os leva
 void TstEnvio::copiasLocaisSemSegredos()
 {
     m_cofre.semCofre = true;
@@ -574,7 +574,9 @@ void TstEnvio::copiasLocaisSemSegredos()
     QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = 1"),
                              {QString::fromLatin1(tokenNoBanco)}));
     const QByteArray chave64 = m_chave.toBase64();
-    QVERIFY(ler(DbLocal::caminhoDb()).contains(chave64) || ler(DbLocal::caminhoDb() + QStringLiteral("-wal")).contains(chave64));
+    // No banco em uso a chave fica selada sob a chave deste computador: nem ele a tem em claro
+    QVERIFY(coluna(QStringLiteral("backup_chave_dados")).startsWith(QLatin1String("sl1:")));
+    QVERIFY(!ler(DbLocal::caminhoDb()).contains(chave64) && !ler(DbLocal::caminhoDb() + QStringLiteral("-wal")).contains(chave64));
 
     auto semSegredos = [&](const QString &caminho) {
         const QByteArray bytes = ler(caminho);

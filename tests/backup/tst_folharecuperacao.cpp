@@ -80,6 +80,7 @@ private slots:
     void dicasDaSenha();
     void mostrarASenha();
     void htmlDaFolha();
+    void linhaDaImobiliariaEAdeMenorId();
     void folhaEmPdf_data();
     void folhaEmPdf();
 
@@ -114,6 +115,18 @@ void TstFolhaRecuperacao::init()
     m_api->usarComoApi();
     m_backup = std::make_unique<FakeBackup>(*m_api);
     m_abertos.clear();
+}
+
+// A folha lê a imobiliária como o resto do programa: a linha de menor id, que num computador da rede
+// pode ter nascido com o id da faixa dele (sem linha 1)
+void TstFolhaRecuperacao::linhaDaImobiliariaEAdeMenorId()
+{
+    QVERIFY(BancoTeste::exec(QStringLiteral("DELETE FROM meu_cadastro")));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, nome, id_sistema) VALUES "
+                                            "(30000007, 'Outra linha', 'ZZZZ9999ZZZZ'), (30000002, 'Imobiliária Sol', 'ABCD1234EFGH')")));
+    QCOMPARE(FolhaRecuperacao::idSistema(), QStringLiteral("ABCD1234EFGH"));
+    QCOMPARE(FolhaRecuperacao::nomeDaImobiliaria(), QStringLiteral("Imobiliária Sol"));
+    QCOMPARE(BackupNuvem::chaveDados(), QByteArray());
 }
 
 void TstFolhaRecuperacao::cleanup()

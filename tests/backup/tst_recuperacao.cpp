@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimeZone>
 #include <memory>
@@ -76,6 +77,7 @@ private slots:
     void chaveMalFormadaNemPede_data();
     void chaveMalFormadaNemPede();
     void parametrosQueNaoServem();
+    void custosForaDosLimitesSaoRespostaDanificada();
     void errosDaRecuperacao_data();
     void errosDaRecuperacao();
     void semConexao();
@@ -249,6 +251,38 @@ void TstRecuperacao::parametrosQueNaoServem()
     QVERIFY(recusada.esperar());
     QVERIFY(recusada.bytes.isEmpty());
     QVERIFY(recusada.erro.startsWith(QStringLiteral("Não foi possível recuperar: confira o ID Sistema")));
+}
+
+// Custos do Argon2id que o programa não grava, vindos do servidor na recuperação: recusados na hora
+// como resposta danificada, sem derivar nada (uma derivação assim travaria a tela por horas)
+void TstRecuperacao::custosForaDosLimitesSaoRespostaDanificada()
+{
+    const QString danificada = QStringLiteral("O servidor mandou os parâmetros da senha do backup fora do que o tarvelo usa "
+                                              "(resposta danificada). Tente de novo mais tarde ou fale com o suporte.");
+    QJsonObject caros = BackupCripto::Parametros::novos().paraJson();
+    caros.insert(QStringLiteral("opslimit"), 300);
+    caros.insert(QStringLiteral("memlimit"), 8 * 1024 * 1024);
+
+    // Os parâmetros da recuperação
+    m_api->rota("GET", "/v1/backup/recuperacao/parametros", 200, QJsonObject{{"parametros", caros}});
+    QElapsedTimer relogio;
+    relogio.start();
+    Conclusao prova;
+    BackupNuvem::comprovante(m_rede.get(), kId, true, kSenha, prova.funcao());
+    QVERIFY(prova.esperar());
+    QVERIFY(prova.bytes.isEmpty());
+    QCOMPARE(prova.erro, danificada);
+
+    // O chaveiro de uma versão
+    m_api->rota("GET", "/v1/backup/chaveiro", 200,
+                QJsonObject{{"chaveiro", QJsonObject{{"formato", "kruv-chaveiro-1"}, {"parametros", caros},
+                                                     {"por_senha", QJsonObject{{"nonce", "AAAA"}, {"cifra", "AAAA"}}}}}});
+    Conclusao chave;
+    BackupNuvem::chaveDaVersao(m_rede.get(), QStringLiteral("token-da-conta"), kId, 3, true, kSenha, chave.funcao(), true);
+    QVERIFY(chave.esperar());
+    QVERIFY(chave.bytes.isEmpty());
+    QCOMPARE(chave.erro, danificada);
+    QVERIFY2(relogio.elapsed() < 10000, qPrintable(QString::number(relogio.elapsed())));
 }
 
 void TstRecuperacao::errosDaRecuperacao_data()

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -106,6 +107,7 @@ private slots:
     void segredoRecusadoDeixaTentarDeNovo_data();
     void segredoRecusadoDeixaTentarDeNovo();
     void contaSemVersoes();
+    void respostaSemTokenNaoListaAsDaqui();
     void naoNaConfirmacaoNaoPedeNada();
     void quemSoVeNaoRestaura();
     void fecharNoMeioDoPedido();
@@ -343,6 +345,31 @@ void TstRecuperacaoDialog::contaSemVersoes()
     QVERIFY(situacao(&d)->styleSheet().isEmpty());
     QVERIFY(!grupoRestaurar(&d)->isVisible());
     QVERIFY(!recuperar(&d)->isEnabled());
+}
+
+// Uma recuperação aceita sem o token: os pedidos seguintes iriam com o token deste computador (de
+// outra conta) e listariam as versões dela como se fossem da recuperada. A resposta é recusada
+void TstRecuperacaoDialog::respostaSemTokenNaoListaAsDaqui()
+{
+    TokenNoCofre::configurar(
+        QStringLiteral("tarvelo"), DbLocal::pastaDeDados(), [] { return QStringLiteral("token-desta-outra-conta"); },
+        [](const QString &, QString *) { return true; });
+    TokenNoCofre::esquecer();
+    m_backup->guardarVersao(kId, QStringLiteral("v1"), QByteArray(3000, 'x'), 1);
+    m_api->rota("POST", QStringLiteral("/v1/backup/recuperacao"), 200,
+                QJsonObject{{"consultorio", QJsonObject{{"nome", "Imobiliária Recuperada"}}}});
+
+    RecuperacaoDialog d;
+    d.show();
+    recuperarCom(d, kId, kSenha);
+    QVERIFY(Interacao::esperar([&] { return recuperar(&d)->isEnabled(); }, 20000));
+    QCOMPARE(situacao(&d)->text(), QStringLiteral("O servidor respondeu sem o acesso da conta recuperada (o token). Tente de novo."));
+    QCOMPARE(situacao(&d)->styleSheet(), kVermelho);
+    for (const FakeWebApi::Pedido &p : m_api->pedidos())
+        QVERIFY2(!p.caminho.startsWith(QLatin1String("/v1/backup/versoes")), qPrintable(p.caminho));
+    QCOMPARE(escolha(&d)->count(), 0);
+    QVERIFY(!grupoRestaurar(&d)->isVisible());
+    QVERIFY(!campoId(&d)->isReadOnly());
 }
 
 void TstRecuperacaoDialog::naoNaConfirmacaoNaoPedeNada()

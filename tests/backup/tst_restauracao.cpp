@@ -7,6 +7,7 @@
 #include "backup/BackupCripto.h"
 #include "backup/BackupNuvem.h"
 #include "banco/DbLocal.h"
+#include "banco/Segredos.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "usuarios/Usuarios.h"
 
@@ -209,7 +210,10 @@ void TstRestauracao::preparaComOEstadoDoBackup()
     QCOMPARE(colunaDe(preparado(), QStringLiteral("nome")), QStringLiteral("Imobiliária do Backup"));
     QCOMPARE(colunaDe(preparado(), QStringLiteral("token_api")), tokenEsperado);
     QCOMPARE(colunaDe(preparado(), QStringLiteral("backup_nuvem_ativo")), QStringLiteral("1"));
-    QCOMPARE(colunaDe(preparado(), QStringLiteral("backup_chave_dados")), QString::fromLatin1(m_chave.toBase64()));
+    // A chave vai selada sob a chave deste computador: o arquivo preparado sozinho não a entrega
+    const QString guardada = colunaDe(preparado(), QStringLiteral("backup_chave_dados"));
+    QVERIFY2(Segredos::ehSelado(guardada), qPrintable(guardada));
+    QCOMPARE(Segredos::abrir(guardada), m_chave);
     QCOMPARE(colunaDe(preparado(), QStringLiteral("backup_chaveiro_versao")), QStringLiteral("5"));
     QCOMPARE(colunaDe(preparado(), QStringLiteral("backup_ultimo_hash")), QString());
     QVERIFY(!QFileInfo::exists(preparado() + QStringLiteral("-wal")));

@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // A gravação inteira ou nada: o nome pedido só passa a ter os bytes novos quando todos foram escritos.
 class TstArquivos : public QObject
@@ -16,6 +18,7 @@ class TstArquivos : public QObject
 private Q_SLOTS:
     void gravarInteiro_data();
     void gravarInteiro();
+    void naoTrocaArquivoEspecial();
 };
 
 void TstArquivos::gravarInteiro_data()
@@ -33,6 +36,25 @@ void TstArquivos::gravarInteiro_data()
     QTest::newRow("pasta que não se escreve") << QStringLiteral("/sys") << QByteArray() << QByteArrayLiteral("x") << 0 << false;
     QTest::newRow("pasta que não existe") << QStringLiteral("nao/existe") << QByteArray() << QByteArrayLiteral("x") << 0 << false;
     QTest::newRow("falha no meio guarda o anterior inteiro") << QString() << QByteArrayLiteral("antigo") << grande << 4096 << false;
+    // Menor que o buffer do arquivo: a escrita só falha ao esvaziá-lo, já no fim
+    QTest::newRow("falha ao esvaziar o buffer guarda o anterior") << QString() << QByteArrayLiteral("antigo")
+                                                                 << QByteArray(8 * 1024, 'y') << 2048 << false;
+}
+
+// Um dispositivo ou um canal com o nome pedido não é trocado por um arquivo comum
+void TstArquivos::naoTrocaArquivoEspecial()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString canal = tmp.filePath(QStringLiteral("canal"));
+    QCOMPARE(mkfifo(QFile::encodeName(canal).constData(), 0600), 0);
+    QString erro;
+    QVERIFY(!Arquivos::gravarInteiro(canal, QByteArrayLiteral("x"), &erro));
+    QVERIFY2(erro.contains(QStringLiteral("não é um arquivo comum")), qPrintable(erro));
+    QVERIFY(!QFileInfo(canal).isFile());
+    QVERIFY(QFileInfo::exists(canal));
+    QVERIFY(!Arquivos::gravarInteiro(tmp.path(), QByteArrayLiteral("x"), &erro));
+    QVERIFY(QFileInfo(tmp.path()).isDir());
 }
 
 void TstArquivos::gravarInteiro()

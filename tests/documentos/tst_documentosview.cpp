@@ -478,6 +478,33 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM documentos_emitidos WHERE id = 1"), 1);
     }
 
+    // A exclusão que o banco recusa diz por quê, e o documento continua na lista
+    void excluirQueFalha()
+    {
+        documento(1, "contrato", "Contrato <b>Ana</b>.pdf");
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER nao_apaga BEFORE DELETE ON documentos_emitidos "
+                                                "BEGIN SELECT RAISE(ABORT, 'documento preso'); END")));
+        DocumentosView *v = abrir();
+        selecionarId(v, 1);
+        CaixaLida pergunta;
+        CaixaLida falha;
+        Interacao::quandoModal<QMessageBox>([&pergunta, &falha](QMessageBox *caixa) {
+            // A primeira é a pergunta; a segunda, a falha
+            pergunta.apareceu = true;
+            Interacao::responderCaixa(QStringLiteral("OK"), &falha);
+            Interacao::clicar(Interacao::botao(caixa, QStringLiteral("Yes")));
+        });
+        Interacao::clicar(bt(v, "Excluir"));
+        QVERIFY(pergunta.apareceu);
+        QVERIFY(falha.apareceu);
+        QCOMPARE(falha.titulo, QStringLiteral("Excluir documento"));
+        QVERIFY2(falha.texto.startsWith(QStringLiteral("O documento \"Contrato <b>Ana</b>.pdf\" não foi excluído:\n")),
+                 qPrintable(falha.texto));
+        QVERIFY2(falha.texto.contains(QStringLiteral("documento preso")), qPrintable(falha.texto));
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM documentos_emitidos WHERE id = 1"), 1);
+        QCOMPARE(coluna(v, 1), QStringList({"Contrato <b>Ana</b>.pdf"}));
+    }
+
     // Aguardando assinatura: pergunta antes de mandar de novo; recusado ou assinado vai sem perguntar
     void enviarDeNovo_data()
     {
@@ -516,12 +543,17 @@ private Q_SLOTS:
     void abrirSemOsBytes_data()
     {
         QTest::addColumn<QVariant>("conteudo");
-        QTest::newRow("ainda não chegou") << QVariant(QMetaType::fromType<QByteArray>());
-        QTest::newRow("não é PDF") << QVariant(QByteArrayLiteral("isto não é um PDF"));
+        QTest::addColumn<QString>("motivo"); // vazio: qualquer motivo
+        // Os bytes de um documento de outro computador ainda não chegaram: não é um arquivo vazio
+        QTest::newRow("ainda não chegou") << QVariant(QMetaType::fromType<QByteArray>())
+                                          << QStringLiteral("O PDF deste documento ainda não está neste computador (talvez "
+                                                            "ainda venha pela rede).");
+        QTest::newRow("não é PDF") << QVariant(QByteArrayLiteral("isto não é um PDF")) << QString();
     }
     void abrirSemOsBytes()
     {
         QFETCH(QVariant, conteudo);
+        QFETCH(QString, motivo);
         documento(1, "contrato", "Contrato.pdf", QString(), conteudo);
         DocumentosView *v = abrir();
         QCOMPARE(coluna(v, 1), QStringList({"Contrato.pdf"}));
@@ -533,6 +565,8 @@ private Q_SLOTS:
         QCOMPARE(lida.titulo, QStringLiteral("Documentos"));
         QVERIFY2(lida.texto.startsWith(QStringLiteral("Não foi possível abrir o PDF:\n")), qPrintable(lida.texto));
         QVERIFY(lida.texto.size() > QStringLiteral("Não foi possível abrir o PDF:\n").size());
+        if (!motivo.isEmpty())
+            QCOMPARE(lida.texto, QStringLiteral("Não foi possível abrir o PDF:\n") + motivo);
         // Dois cliques fazem o mesmo
         CaixaLida outra;
         Interacao::responderCaixa(QStringLiteral("OK"), &outra);

@@ -19,8 +19,12 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace Interacao;
 
@@ -462,6 +466,54 @@ private slots:
         QCOMPARE(falha.titulo, QStringLiteral("Documento"));
         QVERIFY2(falha.texto.startsWith(QStringLiteral("Não foi possível salvar o arquivo:\n")), qPrintable(falha.texto));
         QVERIFY2(falha.texto.size() > QStringLiteral("Não foi possível salvar o arquivo:\n").size(), qPrintable(falha.texto));
+        QCOMPARE(situacao(d.get()), antes);
+    }
+
+    // A gravação da cópia que para no meio (aqui, o limite de tamanho de arquivo do processo) não
+    // deixa cortado o arquivo que já existia com aquele nome, nem um temporário ao lado
+    void copiaQueParaNoMeioNaoCortaOQueExistia()
+    {
+        BancoTeste banco;
+        QVERIFY(banco.ok());
+        QVERIFY2(!ModelosDocumento::gerarPdf(QStringLiteral("<p>x</p>")).isEmpty(), "o motor de PDF não gerou nada");
+        modelos();
+        GuardaFalsa guarda;
+        auto d = abrir(QStringLiteral("pessoa"), QStringLiteral("Ana"), &guarda);
+        clicar(bt(d.get(), "Gerar PDF"));
+        QCOMPARE(guarda.chamadas.size(), 1);
+        const QByteArray pdf = guarda.chamadas.at(0).pdf;
+        QVERIFY2(pdf.size() > 4096, qPrintable(QString::number(pdf.size())));
+        const QString antes = situacao(d.get());
+
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath(QStringLiteral("contrato.pdf"));
+        const QByteArray velho = QByteArray("o contrato assinado que já estava aqui ").repeated(20);
+        {
+            QFile f(destino);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(velho), velho.size());
+        }
+        CaixaLida falha;
+        quandoModal<QFileDialog>([&falha, destino](QFileDialog *fd) {
+            responderCaixa(QStringLiteral("OK"), &falha);
+            fd->setOption(QFileDialog::DontConfirmOverwrite);
+            fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(destino);
+            // A partir daqui nenhum arquivo do processo passa de 2 KiB (o PDF tem mais)
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limite{};
+            getrlimit(RLIMIT_FSIZE, &limite);
+            rlimit curto = limite;
+            curto.rlim_cur = 2048;
+            setrlimit(RLIMIT_FSIZE, &curto);
+            static_cast<QDialog *>(fd)->accept();
+            QTimer::singleShot(0, [limite] { setrlimit(RLIMIT_FSIZE, &limite); });
+        });
+        clicar(bt(d.get(), "Salvar cópia..."));
+        QVERIFY(falha.apareceu);
+        QCOMPARE(falha.titulo, QStringLiteral("Documento"));
+        QVERIFY2(falha.texto.startsWith(QStringLiteral("Não foi possível salvar o arquivo:\n")), qPrintable(falha.texto));
+        QCOMPARE(conteudo(destino), velho);
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("contrato.pdf")});
         QCOMPARE(situacao(d.get()), antes);
     }
 

@@ -4,7 +4,9 @@
 #include "FakeWebApi.h"
 
 #include "banco/DbLocal.h"
+#include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "documentos/DocumentosEmitidos.h"
 #include "rede/SyncArquivos.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRede.h"
@@ -174,6 +176,7 @@ private slots:
     void enviaFotosEDocumentosUmaVez();
     void respostaDoEnvio_data();
     void respostaDoEnvio();
+    void recusaRepetidaFicaAnotada();
     void limitesDeTamanho();
     void vinteCincoEmDuasPassadas();
     void baixaFotosEDocumentos();
@@ -241,34 +244,33 @@ void TstArquivos::respostaDoEnvio_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("erro");
     QTest::addColumn<bool>("passadaOk");
-    QTest::addColumn<bool>("marcado");    // o primeiro arquivo conta como no servidor (ou deixado de lado)
-    QTest::addColumn<bool>("avisoNoLog"); // a recusa de vez fica no registro
     QTest::addColumn<QString>("mensagem");
 
     const QString arquivo = QStringLiteral("Não consegui mandar o arquivo db/anuncios/5/%1-g.jpg: ").arg(kFoto);
-    QTest::newRow("200") << 200 << QString() << true << true << false << QString();
-    QTest::newRow("201") << 201 << QString() << true << true << false << QString();
-    QTest::newRow("204") << 204 << QString() << true << true << false << QString();
-    QTest::newRow("500 para a passada") << 500 << QString() << false << false << false
-                                        << arquivo + QStringLiteral("O servidor respondeu 500.");
-    QTest::newRow("503 para a passada") << 503 << QStringLiteral("manutencao") << false << false << false
+    QTest::newRow("200") << 200 << QString() << true << QString();
+    QTest::newRow("201") << 201 << QString() << true << QString();
+    QTest::newRow("204") << 204 << QString() << true << QString();
+    QTest::newRow("500 para a passada") << 500 << QString() << false << arquivo + QStringLiteral("O servidor respondeu 500.");
+    QTest::newRow("503 para a passada") << 503 << QStringLiteral("manutencao") << false
                                         << arquivo + QStringLiteral("O servidor respondeu 503 (manutencao).");
-    QTest::newRow("401 tenta de novo") << 401 << QString() << false << false << false
+    QTest::newRow("401 tenta de novo") << 401 << QString() << false
                                        << arquivo
                                               + QStringLiteral("O servidor não aceita mais o acesso deste computador (ele caiu: outro "
                                                                "computador recuperou o backup, por exemplo). Em Configurações → Usuários "
                                                                "e rede, clique em \"Entrar numa rede\" e peça para o computador "
                                                                "responsável aprovar de novo: o número e os dados daqui continuam.");
-    QTest::newRow("408 tenta de novo") << 408 << QString() << false << false << false
-                                       << arquivo + QStringLiteral("O servidor respondeu 408.");
-    QTest::newRow("429 tenta de novo") << 429 << QStringLiteral("devagar") << false << false << false
+    QTest::newRow("408 tenta de novo") << 408 << QString() << false << arquivo + QStringLiteral("O servidor respondeu 408.");
+    QTest::newRow("429 tenta de novo") << 429 << QStringLiteral("devagar") << false
                                        << arquivo + QStringLiteral("O servidor respondeu 429 (devagar).");
     QTest::newRow("403 revogado tenta de novo")
-        << 403 << QStringLiteral("computador_revogado") << false << false << false
+        << 403 << QStringLiteral("computador_revogado") << false
         << arquivo + QStringLiteral("Este computador foi tirado da rede (revogado). Peça a quem administra para reativar.");
-    QTest::newRow("400 deixado de lado") << 400 << QStringLiteral("arquivo_invalido") << true << true << true << QString();
-    QTest::newRow("404 deixado de lado") << 404 << QString() << true << true << true << QString();
-    QTest::newRow("413 deixado de lado") << 413 << QStringLiteral("grande_demais") << true << true << true << QString();
+    // Uma recusa 4xx não põe o arquivo como se estivesse no servidor: os outros esperariam por ele para sempre
+    QTest::newRow("400 fica para a próxima") << 400 << QStringLiteral("arquivo_invalido") << false
+                                             << arquivo + QStringLiteral("O servidor respondeu 400 (arquivo_invalido).");
+    QTest::newRow("404 fica para a próxima") << 404 << QString() << false << arquivo + QStringLiteral("O servidor respondeu 404.");
+    QTest::newRow("413 fica para a próxima") << 413 << QStringLiteral("grande_demais") << false
+                                             << arquivo + QStringLiteral("O servidor respondeu 413 (grande_demais).");
 }
 
 // O primeiro arquivo recebe a resposta da tabela; o segundo é aceito quando a passada segue
@@ -277,8 +279,6 @@ void TstArquivos::respostaDoEnvio()
     QFETCH(int, status);
     QFETCH(QString, erro);
     QFETCH(bool, passadaOk);
-    QFETCH(bool, marcado);
-    QFETCH(bool, avisoNoLog);
     QFETCH(QString, mensagem);
 
     const QString g = QStringLiteral("db/anuncios/5/%1-g.jpg").arg(kFoto);
@@ -291,21 +291,73 @@ void TstArquivos::respostaDoEnvio()
     QString texto;
     QCOMPARE(enviar(&texto), passadaOk);
     QCOMPARE(texto, mensagem);
-    QCOMPARE(marcadas(QStringLiteral("sync_arquivos_ok"), chaveDe(g)), marcado ? 1 : 0);
+    QCOMPARE(marcadas(QStringLiteral("sync_arquivos_ok"), chaveDe(g)), passadaOk ? 1 : 0);
     // Depois de uma falha o segundo arquivo espera o próximo ciclo
     QCOMPARE(caminhosDosPedidos(*m_api, "PUT").size(), passadaOk ? 2 : 1);
     QCOMPARE(marcadas(QStringLiteral("sync_arquivos_ok"), chaveDe(m)), passadaOk ? 1 : 0);
-    bool achou = false;
-    for (const QString &linha : CapturaDeLog::mensagens())
-        achou = achou || (linha.contains(QStringLiteral("[Rede]")) && linha.contains(g) && linha.contains(QStringLiteral("fica de fora")));
-    QCOMPARE(achou, avisoNoLog);
+    int vezes = 0;
+    QCOMPARE(SyncArquivos::falhaDeEnvio(&vezes), mensagem);
+    QCOMPARE(vezes, passadaOk ? 0 : 1);
 
-    // O que foi deixado de lado não volta a ser tentado
+    m_api->limparPedidos();
     if (passadaOk) {
-        m_api->limparPedidos();
+        // O que subiu não volta a ser mandado
         QVERIFY(enviar());
         QCOMPARE(m_api->pedidos().size(), 0);
+        return;
     }
+    // O que falhou vai de novo na passada seguinte, e sobe quando o servidor aceita
+    m_sync->recusarArquivo.clear();
+    QVERIFY(enviar(&texto));
+    QCOMPARE(caminhosDosPedidos(*m_api, "PUT").size(), 2);
+    QCOMPARE(marcadas(QStringLiteral("sync_arquivos_ok"), chaveDe(g)), 1);
+    QCOMPARE(marcadas(QStringLiteral("sync_arquivos_ok"), chaveDe(m)), 1);
+    QCOMPARE(SyncArquivos::falhaDeEnvio(&vezes), QString());
+    QCOMPARE(vezes, 0);
+}
+
+// Um documento que o servidor recusa sempre: as passadas contam a falha, o ciclo diz o que não foi
+// e os lotes esperam; quando ele sobe, a anotação some
+void TstArquivos::recusaRepetidaFicaAnotada()
+{
+    QString erro;
+    const qint64 id = DocumentosEmitidos::gravar(QStringLiteral("pessoa"), 1, QStringLiteral("Contrato.pdf"),
+                                                 QByteArray("%PDF-1.4 conteudo"), &erro);
+    QVERIFY2(id > 0, qPrintable(erro));
+    const QString chave = SyncArquivos::arquivoDoDocumento(id).chave;
+    m_sync->recusarArquivo.insert(chave, {422, QStringLiteral("conteudo_recusado")});
+    const QString frase = QStringLiteral("Não consegui mandar o arquivo documento %1: O servidor respondeu 422 (conteudo_recusado).").arg(id);
+    for (int vez = 1; vez <= 3; ++vez) {
+        QString texto;
+        QVERIFY(!enviar(&texto));
+        QCOMPARE(texto, frase);
+        int vezes = 0;
+        QCOMPARE(SyncArquivos::falhaDeEnvio(&vezes), frase);
+        QCOMPARE(vezes, vez);
+    }
+    QCOMPARE(marcadas(QStringLiteral("sync_arquivos_ok"), chave), 0);
+    QCOMPARE(caminhosDosPedidos(*m_api, "PUT").size(), 3);
+
+    // O ciclo inteiro para no arquivo: a mudança capturada espera, e a frase é a do ciclo
+    SyncLocal::ligarCaptura(true);
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (1, 'Ana')")));
+    QString doCiclo;
+    bool veio = false;
+    SyncRede::instancia().enviar([&](bool ok, const QString &t) {
+        veio = true;
+        QVERIFY(!ok);
+        doCiclo = t;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return veio; }, 20000));
+    QCOMPARE(doCiclo, frase);
+    QVERIFY(m_sync->lotes.isEmpty());
+
+    m_sync->recusarArquivo.clear();
+    QVERIFY(enviar());
+    QCOMPARE(marcadas(QStringLiteral("sync_arquivos_ok"), chave), 1);
+    int vezes = -1;
+    QCOMPARE(SyncArquivos::falhaDeEnvio(&vezes), QString());
+    QCOMPARE(vezes, 0);
 }
 
 void TstArquivos::limitesDeTamanho()
@@ -385,7 +437,8 @@ void TstArquivos::baixaFotosEDocumentos()
 void TstArquivos::baixadoRuim_data()
 {
     QTest::addColumn<QString>("caso");
-    for (const char *c : {"outra marca", "44 bytes", "outra chave", "byte trocado", "sem arquivo no servidor", "vazio"})
+    for (const char *c : {"outra marca", "44 bytes", "outra chave", "byte trocado", "sem arquivo no servidor", "vazio",
+                          "aberto passa de 20 MiB"})
         QTest::newRow(c) << QString::fromLatin1(c);
 }
 
@@ -408,6 +461,8 @@ void TstArquivos::baixadoRuim()
         ruim[ruim.size() / 2] = char(ruim.at(ruim.size() / 2) ^ 0x01);
     else if (caso == QLatin1String("vazio"))
         ruim.clear();
+    else if (caso == QLatin1String("aberto passa de 20 MiB")) // nenhum arquivo sobe com mais que isso
+        ruim = selar(QByteArray(20971521, 'j'));
     if (caso != QLatin1String("sem arquivo no servidor"))
         m_sync->arquivos.insert(chaveDe(g), ruim);
     m_sync->arquivos.insert(chaveDe(m), selar(bytesDe(100, 6)));

@@ -3,17 +3,22 @@
 #include "FakeSync.h"
 #include "FakeWebApi.h"
 
+#include "backup/BackupCripto.h"
 #include "backup/BackupNuvem.h"
 #include "banco/SyncLocal.h"
 #include "cadastro/MeuCadastro.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "rede/SyncLotes.h"
 #include "rede/SyncRede.h"
 
 #include <QDate>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sodium.h>
@@ -142,6 +147,48 @@ QList<FakeWebApi::Pedido> pedidosPara(const FakeWebApi &api, const QString &cami
     return lista;
 }
 
+// A foto do banco como o responsável manda: este banco copiado, com as pessoas trocadas, cifrado
+QByteArray fotoDaRede(const QString &pasta, const QStringList &pessoas, const QByteArray &chave)
+{
+    const QString copia = pasta + QStringLiteral("/rede.db");
+    QFile::remove(copia);
+    if (!BancoTeste::exec(QStringLiteral("VACUUM INTO ?"), {copia}))
+        return {};
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foto_da_rede"));
+        db.setDatabaseName(copia);
+        if (!db.open())
+            return {};
+        QSqlQuery q(db);
+        QStringList comandos{QStringLiteral("UPDATE sync_estado SET valor = '0' WHERE chave = 'captura'"),
+                             QStringLiteral("UPDATE atividade_sessao SET ativo = 0"), QStringLiteral("DELETE FROM pessoas"),
+                             QStringLiteral("DELETE FROM sync_mudancas"), QStringLiteral("DELETE FROM sync_lotes_enviados")};
+        for (int i = 0; i < pessoas.size(); ++i)
+            comandos << QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (%1, '%2')").arg(10000001 + i).arg(pessoas.at(i));
+        bool ok = true;
+        for (const QString &c : comandos)
+            ok = ok && q.exec(c);
+        q.finish();
+        db.close();
+        if (!ok)
+            return {};
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foto_da_rede"));
+    if (!BackupCripto::cifrarArquivo(copia, copia + QStringLiteral(".cif"), chave))
+        return {};
+    QFile f(copia + QStringLiteral(".cif"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList nomesDasPessoas()
+{
+    QStringList nomes;
+    QSqlQuery q(QStringLiteral("SELECT nome FROM pessoas ORDER BY nome"));
+    while (q.next())
+        nomes << q.value(0).toString();
+    return nomes;
+}
+
 } // namespace
 
 class TstEntrada : public QObject
@@ -178,6 +225,7 @@ private slots:
     void pedirEntrada_data();
     void pedirEntrada();
     void pedirEntradaTrocaOPedidoAberto();
+    void pedidoQueNaoGravaNaoFicaAberto();
 
     void consultarPedido_data();
     void consultarPedido();
@@ -210,6 +258,7 @@ private slots:
     void entrarComSenha();
     void entrarComSenhaEntra_data();
     void entrarComSenhaEntra();
+    void revogadoVoltaComNumeroNovo();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -315,6 +364,12 @@ void TstEntrada::pedirEntrada()
         QCOMPARE(estado(QStringLiteral("pedido_nome")), setenta.left(60));
         QCOMPARE(estado(QStringLiteral("pedido_id_sistema")), QStringLiteral("ABCD-1234-EF"));
         QCOMPARE(SyncRede::lerSegredo(QStringLiteral("pedido_segredo")), QString::fromLatin1(resposta.contains("s-57") ? "s-57" : "s-9"));
+        // Sem cofre, os dois segredos ficam selados sob a chave deste computador, nunca puros no banco
+        for (const char *chave : {"pedido_segredo", "pedido_sk"}) {
+            const QString guardado = estado(QString::fromLatin1(chave));
+            QVERIFY2(guardado.startsWith(QLatin1String("sl1:")), qPrintable(guardado));
+            QVERIFY(guardado != SyncRede::lerSegredo(QString::fromLatin1(chave)));
+        }
         // A chave secreta guardada é o par da pública enviada
         const QByteArray sk = QByteArray::fromBase64(SyncRede::lerSegredo(QStringLiteral("pedido_sk")).toLatin1());
         QCOMPARE(sk.size(), 32);
@@ -347,6 +402,27 @@ void TstEntrada::pedirEntradaTrocaOPedidoAberto()
     QCOMPARE(SyncRede::lerSegredo(QStringLiteral("pedido_segredo")), p.segredo);
     QCOMPARE(estado(QStringLiteral("pedido_nome")), QStringLiteral("Vendedor"));
     QCOMPARE(fim->texto, SyncRede::codigoDoPedido(p.chavePublica, p.id));
+}
+
+// O servidor aceitou o pedido, mas ele não ficou gravado aqui: a conclusão diz isso (não mostra um
+// código que nenhuma consulta vai acompanhar) e nenhum pedido fica pela metade
+void TstEntrada::pedidoQueNaoGravaNaoFicaAberto()
+{
+    FakeWebApi api;
+    api.usarComoApi();
+    FakeSync sync(api);
+    QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER barra_pedido BEFORE INSERT ON sync_estado WHEN NEW.chave = "
+                                            "'pedido_nome' BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+    auto fim = novoFim();
+    SyncRede::instancia().pedirEntrada(QStringLiteral("ABCD-1234-EF"), QStringLiteral("Vendedor"), conclusao(fim));
+    QTRY_VERIFY_WITH_TIMEOUT(fim->chegou, 10000);
+    QVERIFY(!fim->ok);
+    QVERIFY2(fim->texto.startsWith(QStringLiteral("Não consegui guardar o pedido neste computador: ")) &&
+                 fim->texto.contains(QStringLiteral("disco cheio")),
+             qPrintable(fim->texto));
+    QVERIFY(!SyncRede::instancia().temPedidoAberto());
+    for (const char *chave : {"pedido_id", "pedido_segredo", "pedido_pk", "pedido_sk", "pedido_id_sistema"})
+        QVERIFY2(estado(QString::fromLatin1(chave)).isEmpty(), chave);
 }
 
 // --- Consultar o pedido ---
@@ -1132,6 +1208,91 @@ void TstEntrada::entrarComSenhaEntra()
     QCOMPARE(TokenNoCofre::ler(), QString::fromLatin1(sync.computador(2)->token));
     QCOMPARE(cadastro(QStringLiteral("id_sistema")).toString(), QStringLiteral("ABCD-1234-EF"));
     QCOMPARE(cadastro(QStringLiteral("backup_chaveiro_versao")).toInt(), sync.chaveiroVersao);
+}
+
+// De ponta a ponta: o computador 2 tem uma mudança ainda não enviada, é tirado da rede, muda mais
+// uma coisa e entra de novo pela senha do backup com outro número. Os dados da rede chegam (o que
+// não tinha saído daqui fica de fora, e a conclusão diz isso) e o que se muda depois sai para a rede.
+void TstEntrada::revogadoVoltaComNumeroNovo()
+{
+    FakeWebApi api;
+    api.usarComoApi();
+    FakeSync sync(api);
+    FakeBackup backup(api);
+    sync.admitir(QStringLiteral("Recepção"), 1);
+    sync.responsavel = 1;
+    const QByteArray chaveDaRede = chaveDeTeste(42);
+    backup.criarConta(QStringLiteral("ABCD-1234-EF"), QStringLiteral("senha do backup"), chaveDaRede);
+    sync.conferirComprovante = [&backup](const QString &id, const QString &tipo, const QString &prova) {
+        return backup.confere(id, tipo, prova);
+    };
+    backup.contaDoTokenDeFora = [&sync](const QByteArray &token) {
+        for (const FakeSync::Computador &c : sync.computadores)
+            if (c.token == token)
+                return QStringLiteral("ABCD-1234-EF");
+        return QString();
+    };
+    const QByteArray token = sync.admitir(QStringLiteral("Notebook"), 2).token;
+
+    criarCadastro(chaveDaRede);
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE meu_cadastro SET token_api = ?"), {QString::fromLatin1(token)}));
+    TokenNoCofre::esquecer();
+    gravarEstado(QStringLiteral("computador"), QStringLiteral("2"));
+    gravarEstado(QStringLiteral("responsavel"), QStringLiteral("0"));
+    SyncLotes::guardarUltimaSeq(0);
+    QTemporaryDir fora;
+    sync.fotos.append({QStringLiteral("f1"), 0,
+                       fotoDaRede(fora.path(), {QStringLiteral("Maria da Rede")}, chaveDaRede), 1});
+    QVERIFY(!sync.fotos.first().bytes.isEmpty());
+    SyncLocal::ligarCaptura(true);
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (20000001, 'Antes de sair')")));
+    QCOMPARE(SyncLocal::pendentes(), 1);
+
+    // Tirado da rede: o ciclo fica sabendo na lista dos lotes, e a captura desliga
+    sync.computador(2)->ativo = false;
+    SyncRede &s = SyncRede::instancia();
+    auto ciclo = novoFim();
+    s.sincronizar(conclusao(ciclo));
+    QTRY_VERIFY_WITH_TIMEOUT(ciclo->chegou, 20000);
+    QVERIFY(!ciclo->ok);
+    QCOMPARE(s.estadoAtual(), SyncRede::Revogado);
+    QVERIFY(!SyncLocal::capturaLigada());
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (20000002, 'Enquanto fora')")));
+    QCOMPARE(SyncLocal::pendentes(), 1);
+
+    // Entra de novo pela senha do backup: número novo, a foto da rede no lugar dos dados daqui
+    auto fim = novoFim();
+    s.entrarComSenha(QStringLiteral("abcd-1234-ef"), QStringLiteral("Notebook"), true, QStringLiteral("senha do backup"),
+                     false, conclusao(fim));
+    QTRY_VERIFY_WITH_TIMEOUT(fim->chegou, 30000);
+    QVERIFY2(fim->ok, qPrintable(fim->texto));
+    QCOMPARE(fim->texto, QStringLiteral("Pronto! Este é o computador 3 da rede e já está com os dados da imobiliária.\n\n"
+                                       "1 alteração(ões) feita(s) neste computador sem chegar à rede ficaram de fora: os dados "
+                                       "daqui agora são os da rede."));
+    QCOMPARE(estado(QStringLiteral("computador")), QStringLiteral("3"));
+    QCOMPARE(estado(QStringLiteral("foto_pendente")), QStringLiteral("0"));
+    QCOMPARE(nomesDasPessoas(), QStringList{QStringLiteral("Maria da Rede")});
+    QVERIFY(SyncLocal::capturaLigada());
+    QCOMPARE(SyncRede::mudancasNaoEnviadas(), 0);
+    QVERIFY(!s.m_ocupado);
+    QCOMPARE(s.estadoAtual(), SyncRede::EmDia);
+
+    // O que se muda agora é capturado e sai no ciclo seguinte, como lote do computador 3
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (30000001, 'Depois de voltar')")));
+    QCOMPARE(SyncLocal::pendentes(), 1);
+    auto depois = novoFim();
+    s.sincronizar(conclusao(depois));
+    QTRY_VERIFY_WITH_TIMEOUT(depois->chegou, 20000);
+    QVERIFY2(depois->ok, qPrintable(depois->texto));
+    QCOMPARE(SyncRede::mudancasNaoEnviadas(), 0);
+    QCOMPARE(sync.lotes.size(), 1);
+    QCOMPARE(sync.lotes.first().computador, 3);
+    const QJsonObject lote = QJsonDocument::fromJson(SyncLotes::decifrar(sync.lotes.first().corpo, chaveDaRede)).object();
+    QCOMPARE(lote.value("computador").toInt(), 3);
+    const QByteArray mudancas = QJsonDocument(lote.value("mudancas").toArray()).toJson(QJsonDocument::Compact);
+    QVERIFY2(mudancas.contains("Depois de voltar"), mudancas.constData());
+    QVERIFY(!mudancas.contains("Enquanto fora"));
+    QVERIFY(!mudancas.contains("Antes de sair"));
 }
 
 QTEST_MAIN(TstEntrada)

@@ -211,11 +211,13 @@ private slots:
     }
 
     void aplicarTrocaAsTabelas();
-    void aplicarRecusaComMudancasNaoEnviadas_data();
-    void aplicarRecusaComMudancasNaoEnviadas();
+    void aplicarDescartaMudancasNaoEnviadas_data();
+    void aplicarDescartaMudancasNaoEnviadas();
     void aplicarArquivoQueNaoEBanco_data();
     void aplicarArquivoQueNaoEBanco();
     void falhaNaDecimaTabelaDesfazTudo();
+    void numeroQueNaoGravaDesfazTudo_data();
+    void numeroQueNaoGravaDesfazTudo();
     void mandarComChaveRuim();
     void mandarLimpaACopia();
     void mandarSoPeloResponsavel();
@@ -278,44 +280,81 @@ void TstFotos::aplicarTrocaAsTabelas()
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE tabela = 'pessoas' AND lote_id = ''")), 1);
 }
 
-void TstFotos::aplicarRecusaComMudancasNaoEnviadas_data()
+void TstFotos::aplicarDescartaMudancasNaoEnviadas_data()
 {
     QTest::addColumn<QString>("sql");
-    QTest::newRow("mudança capturada") << QStringLiteral(
+    QTest::addColumn<bool>("peloServidor");
+    const QString capturada = QStringLiteral(
         "INSERT INTO sync_mudancas (tabela, chave, operacao, colunas, mudaram, lote_id) VALUES ('pessoas', '{\"id\":1}', 'u', '{}', 'nome', '')");
-    QTest::newRow("lote sem confirmação") << QStringLiteral("INSERT INTO sync_lotes_enviados (lote_id, seq, criado_em) VALUES ('L2', 0, '')");
+    const QString semConfirmacao = QStringLiteral(
+        "INSERT INTO sync_lotes_enviados (lote_id, seq, criado_em) VALUES ('L2', 0, '');"
+        "INSERT INTO sync_mudancas (tabela, chave, operacao, colunas, mudaram, lote_id) VALUES ('pessoas', '{\"id\":1}', 'u', '{}', 'nome', 'L2')");
+    QTest::newRow("mudança capturada") << capturada << false;
+    QTest::newRow("lote sem confirmação") << semConfirmacao << false;
+    QTest::newRow("mudança capturada, pelo servidor") << capturada << true;
+    QTest::newRow("lote sem confirmação, pelo servidor") << semConfirmacao << true;
 }
 
-// Trocar as tabelas agora apagaria o que ainda não saiu daqui: recusa, sem baixar e sem mexer em nada
-void TstFotos::aplicarRecusaComMudancasNaoEnviadas()
+// A foto toma o lugar dos dados daqui: o que não tinha saído vai junto, e a rede não para por isso
+void TstFotos::aplicarDescartaMudancasNaoEnviadas()
 {
     QFETCH(QString, sql);
+    QFETCH(bool, peloServidor);
     const QString foto = montarFoto({QStringLiteral("UPDATE pessoas SET nome = 'Outra'")});
     QVERIFY(!foto.isEmpty());
-    QVERIFY(BancoTeste::exec(sql));
-    const int mudancas = BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas"));
-    const int lotes = BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_lotes_enviados"));
-    QVERIFY(SyncRede::haMudancasNaoEnviadas());
+    for (const QString &comando : sql.split(QLatin1Char(';')))
+        QVERIFY(BancoTeste::exec(comando));
+    QCOMPARE(SyncRede::mudancasNaoEnviadas(), 1);
 
-    QString erro;
-    QVERIFY(!SyncRede::aplicarFoto(foto, 5, &erro));
-    QCOMPARE(erro, QStringLiteral("A foto do banco não foi carregada: há mudanças deste computador ainda não enviadas à rede. "
-                                  "Elas vão antes, e a foto fica para a próxima sincronização."));
-    QCOMPARE(erro, SyncRede::textoMudancasNaoEnviadas());
-    QCOMPARE(nomesDasPessoas(), QStringList{QStringLiteral("Ana")});
-    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas")), mudancas);
-    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_lotes_enviados")), lotes);
-    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 100LL);
+    if (peloServidor) {
+        m_sync->fotos.append({QStringLiteral("f1"), 5, cifrar(foto, chaveDados()), 1});
+        const Carga c = carregar();
+        QCOMPARE(c.vezes, 1);
+        QVERIFY2(c.ok, qPrintable(c.texto));
+        QCOMPARE(c.seq, 5LL);
+        QCOMPARE(c.texto, QString());
+    } else {
+        QString erro;
+        QVERIFY2(SyncRede::aplicarFoto(foto, 5, &erro), qPrintable(erro));
+    }
+    QCOMPARE(nomesDasPessoas(), QStringList{QStringLiteral("Outra")});
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas")), 0);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_lotes_enviados")), 0);
+    QCOMPARE(SyncRede::mudancasNaoEnviadas(), 0);
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 5LL);
     QVERIFY(!anexada());
+}
 
-    // Pelo servidor: nada é pedido
-    m_sync->fotos.append({QStringLiteral("f1"), 5, lerArquivo(foto), 1});
-    const Carga c = carregar();
-    QCOMPARE(c.vezes, 1);
-    QVERIFY(!c.ok);
-    QCOMPARE(c.seq, 0LL);
-    QCOMPARE(c.texto, SyncRede::textoMudancasNaoEnviadas());
-    QCOMPARE(m_api->pedidos().size(), 0);
+void TstFotos::numeroQueNaoGravaDesfazTudo_data()
+{
+    QTest::addColumn<QString>("gatilho");
+    QTest::addColumn<QString>("inicio");
+    QTest::newRow("número da foto") << QStringLiteral("NEW.chave = 'ultima_seq'")
+                                    << QStringLiteral("Não consegui gravar o número da foto do banco: ");
+    QTest::newRow("captura que não desliga") << QStringLiteral("NEW.chave = 'captura' AND NEW.valor = '0'")
+                                             << QStringLiteral("Não consegui desligar a captura das mudanças para carregar a foto: ");
+}
+
+// O número da foto entra junto com os dados, e a troca não vira mudanças daqui: quando uma dessas
+// gravações falha, nada muda e o motivo é dito
+void TstFotos::numeroQueNaoGravaDesfazTudo()
+{
+    QFETCH(QString, gatilho);
+    QFETCH(QString, inicio);
+    const QString foto = montarFoto({QStringLiteral("UPDATE pessoas SET nome = 'Da rede'")});
+    QVERIFY(!foto.isEmpty());
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE sync_estado SET valor = '1' WHERE chave = 'captura'")));
+    QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER barra_estado BEFORE UPDATE ON sync_estado WHEN %1 "
+                                            "BEGIN SELECT RAISE(ABORT, 'estado preso'); END")
+                                 .arg(gatilho)));
+    QString erro;
+    QVERIFY(!SyncRede::aplicarFoto(foto, 7, &erro));
+    QVERIFY2(erro.startsWith(inicio) && erro.contains(QStringLiteral("estado preso")), qPrintable(erro));
+    QCOMPARE(nomesDasPessoas(), QStringList{QStringLiteral("Ana")});
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 100LL);
+    QCOMPARE(estado(QStringLiteral("captura")), QStringLiteral("1"));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas")), 0);
+    QVERIFY(!anexada());
 }
 
 void TstFotos::aplicarArquivoQueNaoEBanco_data()

@@ -96,6 +96,9 @@ private slots:
     void recusasDaAprovacao();
     void recusar_data();
     void recusar();
+    void idDoPedidoVaiCodificado_data();
+    void idDoPedidoVaiCodificado();
+    void avisoDoPedidoChegaAPergunta();
 
     void perguntaMostraQuemPedeEOCodigo();
     void perguntaPermitirERecusar_data();
@@ -467,6 +470,68 @@ void TstPedidoEntrada::decidirDepoisAvisaDeNovo()
     conferir(2);
     QCOMPARE(pedidos.count(), 2);
     QCOMPARE(pedidos.at(1).at(0).toString(), id);
+}
+
+void TstPedidoEntrada::idDoPedidoVaiCodificado_data()
+{
+    QTest::addColumn<bool>("aprovar");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("caminho");
+    QTest::newRow("aprovar com barra e consulta") << true << QStringLiteral("7/../9?x=1") << QStringLiteral("/v1/sync/pedidos/7%2F..%2F9%3Fx%3D1/aprovar");
+    QTest::newRow("recusar com barra") << false << QStringLiteral("../computadores/3/revogar#")
+                                       << QStringLiteral("/v1/sync/pedidos/..%2Fcomputadores%2F3%2Frevogar%23/recusar");
+    QTest::newRow("aprovar com espaço e acento") << true << QStringLiteral("a b ç") << QStringLiteral("/v1/sync/pedidos/a%20b%20%C3%A7/aprovar");
+}
+
+// O id vem do servidor: no caminho da aprovação e da recusa ele não muda o caminho
+void TstPedidoEntrada::idDoPedidoVaiCodificado()
+{
+    QFETCH(bool, aprovar);
+    QFETCH(QString, id);
+    QFETCH(QString, caminho);
+    const ParDeChaves par;
+    Resultado r;
+    QVERIFY(RedeDeTeste::esperarRespostas(1, [&] {
+        if (aprovar)
+            SyncRede::instancia().aprovarPedido(id, par.publica, r.conclusao());
+        else
+            SyncRede::instancia().recusarPedido(id, r.conclusao());
+    }));
+    QVERIFY(r.veio);
+    const FakeWebApi::Pedido p = m_rede->api().ultimo();
+    QCOMPARE(p.metodo, QByteArray("POST"));
+    QCOMPARE(p.caminho, caminho);
+    QVERIFY(p.consulta.isEmpty());
+}
+
+// O texto que o servidor manda com o pedido vai no sinal e aparece na pergunta, como texto
+void TstPedidoEntrada::avisoDoPedidoChegaAPergunta()
+{
+    const ParDeChaves par;
+    const QJsonArray lista{
+        QJsonObject{{"pedido_id", "p1"}, {"nome", "Notebook"}, {"chave_publica", QString::fromLatin1(par.publica.toBase64())},
+                    {"aviso", "Pedido feito de <b>outra cidade</b> & IP novo"}},
+        QJsonObject{{"pedido_id", "p2"}, {"nome", "Caixa"}, {"chave_publica", QString::fromLatin1(par.publica.toBase64())}},
+    };
+    m_rede->api().rota("GET", QStringLiteral("/v1/sync/pedidos"), 200, QJsonObject{{"pedidos", lista}});
+    QSignalSpy pedidos(&SyncRede::instancia(), &SyncRede::pedidoDeEntrada);
+    conferir(2);
+    QCOMPARE(pedidos.count(), 2);
+    QCOMPARE(pedidos.at(0).size(), 4);
+    QCOMPARE(pedidos.at(0).at(3).toString(), QStringLiteral("Pedido feito de <b>outra cidade</b> & IP novo"));
+    QCOMPARE(pedidos.at(1).at(3).toString(), QString());
+
+    QWidget janela;
+    QString texto;
+    Interacao::quandoModal<QMessageBox>([&](QMessageBox *caixa) {
+        texto = caixa->text();
+        caixa->escapeButton()->click();
+    });
+    PedidoEntrada::perguntar(&janela, QStringLiteral("p1"), QStringLiteral("Notebook"), par.publica,
+                             pedidos.at(0).at(3).toString());
+    QVERIFY2(texto.startsWith(QStringLiteral("<b>\"Notebook\"</b> quer entrar na rede da imobiliária.<br><br>Pedido feito de "
+                                             "&lt;b&gt;outra cidade&lt;/b&gt; &amp; IP novo<br><br>Confira se o código")),
+             qPrintable(texto));
 }
 
 QTEST_MAIN(TstPedidoEntrada)

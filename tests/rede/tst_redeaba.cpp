@@ -4,8 +4,10 @@
 
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "documentos/DocumentosEmitidos.h"
 #include "rede/EntrarRedeDialog.h"
 #include "rede/RedeAba.h"
+#include "rede/SyncArquivos.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
@@ -118,6 +120,7 @@ private slots:
     void historico_data();
     void historico();
     void pularOLoteComErro();
+    void arquivoQueNaoSobeAparece();
 
 private:
     // A aba em rede como o computador dado; volta depois que a lista chegou
@@ -772,6 +775,49 @@ void TstRedeAba::pularOLoteComErro()
     QVERIFY(Interacao::esperar([&] { return sim.apareceu; }));
     QVERIFY(Interacao::esperar([&] { return SyncLotes::ultimaSeqAplicada() == 41; }));
     QVERIFY(Interacao::esperar([&] { return !visivel(aba, "Pular o lote com erro..."); }));
+}
+
+// Um documento que o servidor recusa ciclo após ciclo: na terceira vez a aba diz qual e por quê
+void TstRedeAba::arquivoQueNaoSobeAparece()
+{
+    QString erro;
+    const qint64 id = DocumentosEmitidos::gravar(QStringLiteral("pessoa"), 1, QStringLiteral("Recibo.pdf"),
+                                                 QByteArray("%PDF-1.4 recibo"), &erro);
+    QVERIFY2(id > 0, qPrintable(erro));
+    m_rede->sync().recusarArquivo.insert(SyncArquivos::arquivoDoDocumento(id).chave, {415, QStringLiteral("<b>tipo</b>")});
+    RedeAba *aba = abrirEmRede(1);
+    QVERIFY(aba);
+    QLabel *parado = aba->findChild<QLabel *>(QStringLiteral("arquivoParado"));
+    QVERIFY(parado);
+    const QString frase =
+        QStringLiteral("Não consegui mandar o arquivo documento %1: O servidor respondeu 415 (<b>tipo</b>).").arg(id);
+    for (int vez = 1; vez <= 3; ++vez) {
+        QVERIFY(!parado->isVisibleTo(aba));
+        bool veio = false;
+        QString texto;
+        SyncRede::instancia().sincronizar([&](bool ok, const QString &t) {
+            veio = true;
+            QVERIFY(!ok);
+            texto = t;
+        });
+        QVERIFY(Interacao::esperar([&] { return veio; }, 20000));
+        QCOMPARE(texto, frase);
+    }
+    QVERIFY(Interacao::esperar([&] { return parado->isVisibleTo(aba); }));
+    QCOMPARE(parado->textFormat(), Qt::PlainText);
+    QCOMPARE(parado->text(), QStringLiteral("⚠ Um arquivo guardado não sobe para o servidor (3 tentativas seguidas), e as "
+                                            "mudanças deste computador esperam por ele:\n")
+                                 + frase);
+
+    // Aceito, o aviso some no ciclo seguinte
+    m_rede->sync().recusarArquivo.clear();
+    bool veio = false;
+    SyncRede::instancia().sincronizar([&](bool ok, const QString &t) {
+        veio = true;
+        QVERIFY2(ok, qPrintable(t));
+    });
+    QVERIFY(Interacao::esperar([&] { return veio; }, 20000));
+    QVERIFY(Interacao::esperar([&] { return !parado->isVisibleTo(aba); }));
 }
 
 QTEST_MAIN(TstRedeAba)

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <sodium.h>
+
 #include <memory>
 
 namespace {
@@ -123,7 +125,7 @@ private slots:
     void tique();
     void anuncio_data();
     void anuncio();
-    void revogadoContinuaCapturando();
+    void revogadoParaDeCapturar();
     void cicloCompleto();
     void fotoPendente();
     void fotoPendenteDepoisCicloInteiro();
@@ -304,7 +306,8 @@ void TstSyncCiclo::tique()
 
 void TstSyncCiclo::anuncio_data()
 {
-    QTest::addColumn<int>("caso"); // 0: responsável, 1: não responsável, 2: revogado, 3: erro do servidor, 4: sem nome
+    QTest::addColumn<int>("caso"); // 0: responsável, 1: não responsável, 2: revogado, 3: erro do servidor, 4: sem nome,
+                                   // 5: 200 sem o campo, 6: 200 com o campo em texto
     QTest::addColumn<QString>("responsavelDepois");
 
     QTest::newRow("200, é o responsável") << 0 << "1";
@@ -312,6 +315,9 @@ void TstSyncCiclo::anuncio_data()
     QTest::newRow("revogado") << 2 << "1";
     QTest::newRow("500 ainda sincroniza") << 3 << "1";
     QTest::newRow("sem nome vai como Computador") << 4 << "0";
+    // Sem o valor, este computador não é o responsável: dois não podem rodar as tarefas do dia
+    QTest::newRow("200 sem responsavel") << 5 << "0";
+    QTest::newRow("200 com responsavel em texto") << 6 << "0";
 }
 
 void TstSyncCiclo::anuncio()
@@ -327,6 +333,10 @@ void TstSyncCiclo::anuncio()
         m_api->rota("POST", QStringLiteral("/v1/sync/computadores"), 500, QJsonObject{{"erro", "falhou"}});
     if (caso == 4)
         BancoTeste::exec(QStringLiteral("DELETE FROM sync_estado WHERE chave = 'nome'"));
+    if (caso == 5)
+        m_api->rota("POST", QStringLiteral("/v1/sync/computadores"), 200, QJsonObject{{"ok", true}});
+    if (caso == 6)
+        m_api->rota("POST", QStringLiteral("/v1/sync/computadores"), 200, QJsonObject{{"responsavel", "true"}});
     SyncRede &s = rede();
     QSignalSpy mudou(&s, &SyncRede::mudou);
 
@@ -347,7 +357,7 @@ void TstSyncCiclo::anuncio()
         QVERIFY(QTest::qWaitFor([&s] { return s.estadoAtual() == SyncRede::Revogado; }, 10000));
         QCOMPARE(s.mensagem(), QString());
         QCOMPARE(s.textoDoEstado(), QStringLiteral("⛔ Rede: computador revogado"));
-        QVERIFY(SyncLocal::capturaLigada());
+        QVERIFY(!SyncLocal::capturaLigada());
         QVERIFY(!s.m_ocupado);
         s.tique();
         QTest::qWait(100);
@@ -361,9 +371,11 @@ void TstSyncCiclo::anuncio()
     QCOMPARE(lerEstado(QStringLiteral("responsavel")), responsavelDepois);
 }
 
-// A mudança feita enquanto revogado sai quando o computador volta
-void TstSyncCiclo::revogadoContinuaCapturando()
+// Revogado, o computador para de anotar mudanças: readmitido, manda só o que mudou depois de voltar
+void TstSyncCiclo::revogadoParaDeCapturar()
 {
+    novaPessoa(6, QStringLiteral("Antes de sair"));
+    QCOMPARE(SyncLocal::pendentes(), 1);
     m_sync->computador(kEste)->ativo = false;
     Resultado r;
     rede().receber(r.conclusao());
@@ -371,7 +383,7 @@ void TstSyncCiclo::revogadoContinuaCapturando()
     QVERIFY(!r.ok);
     QCOMPARE(r.mensagem, kRevogado);
     QCOMPARE(rede().estadoAtual(), SyncRede::Revogado);
-    QVERIFY(SyncLocal::capturaLigada());
+    QVERIFY(!SyncLocal::capturaLigada());
 
     novaPessoa(7, QStringLiteral("Editada enquanto revogado"));
     QCOMPARE(SyncLocal::pendentes(), 1);
@@ -379,18 +391,30 @@ void TstSyncCiclo::revogadoContinuaCapturando()
     rede().tique();
     QVERIFY(!rede().m_ocupado);
 
-    // Reaceito (a entrada guardada põe o estado de mudanças a enviar)
+    // Readmitido com o mesmo número: a captura volta e a troca recomeça
     m_sync->computador(kEste)->ativo = true;
-    rede().definirEstado(SyncRede::MudancasAEnviar);
+    Resultado entrada;
+    rede().gravarEntrada(QStringLiteral("ABCD-1234-EF"), QString(), chaveDeTeste(),
+                         QJsonObject{{"token", QString::fromLatin1(m_sync->computador(kEste)->token)}, {"computador", kEste}},
+                         entrada.conclusao());
+    QVERIFY(entrada.esperar());
+    QVERIFY2(entrada.ok, qPrintable(entrada.mensagem));
+    QVERIFY(SyncLocal::capturaLigada());
+    novaPessoa(8, QStringLiteral("Depois de voltar"));
+    QTRY_VERIFY_WITH_TIMEOUT(!rede().m_ocupado, 20000);
     Resultado e;
     rede().enviarLote(e.conclusao());
     QVERIFY(e.esperar());
     QVERIFY2(e.ok, qPrintable(e.mensagem));
-    QCOMPARE(m_sync->lotes.size(), 1);
-    const QJsonObject lote = QJsonDocument::fromJson(SyncLotes::decifrar(m_sync->lotes.first().corpo, chaveDeTeste())).object();
-    const QJsonArray mudancas = lote.value("mudancas").toArray();
-    QCOMPARE(mudancas.size(), 1);
-    QCOMPARE(mudancas.first().toObject().value("c").toObject().value("nome").toString(), QStringLiteral("Editada enquanto revogado"));
+    QStringList nomes;
+    for (const FakeSync::Lote &l : std::as_const(m_sync->lotes)) {
+        const QJsonObject lote = QJsonDocument::fromJson(SyncLotes::decifrar(l.corpo, chaveDeTeste())).object();
+        for (const QJsonValue &m : lote.value("mudancas").toArray())
+            if (m.toObject().value("t").toString() == QLatin1String("pessoas"))
+                nomes << m.toObject().value("c").toObject().value("nome").toString();
+    }
+    nomes.sort();
+    QCOMPARE(nomes, (QStringList{QStringLiteral("Antes de sair"), QStringLiteral("Depois de voltar")}));
 }
 
 void TstSyncCiclo::cicloCompleto()
@@ -821,6 +845,9 @@ void TstSyncCiclo::recebimentoRecusado_data()
     QTest::newRow("lote de formato 2") << 10 << formato << true;
     QTest::newRow("lote que sumiu") << 11 << "O servidor respondeu 404 (lote_inexistente)." << false;
     QTest::newRow("lote cortado no meio, sem resumo") << 12 << kSemRede << false;
+    // Selado com a chave certa, mas o texto compactado diz ter 4 GiB: não é aberto, e fica anotado
+    QTest::newRow("lote que diz ter 4 GiB")
+        << 13 << "Não consegui aplicar o lote 1: aberto, ele passaria de 64 MiB, mais do que um lote da rede pode ter." << true;
 }
 
 void TstSyncCiclo::recebimentoRecusado()
@@ -833,7 +860,21 @@ void TstSyncCiclo::recebimentoRecusado()
         texto = QByteArrayLiteral("isto não é um lote");
     if (caso == 10)
         texto.replace("\"formato\":1", "\"formato\":2");
-    const QByteArray envelope = SyncLotes::cifrar(texto, caso == 7 ? chaveDeTeste(99) : chaveDeTeste());
+    QByteArray envelope = SyncLotes::cifrar(texto, caso == 7 ? chaveDeTeste(99) : chaveDeTeste());
+    if (caso == 13) {
+        // O mesmo lote, com os 4 bytes do tamanho trocados, selado de novo com a chave da rede
+        QByteArray compactado = qCompress(texto, 6);
+        compactado.replace(0, 4, QByteArray("\xff\xff\xff\xff", 4));
+        QByteArray nonce(crypto_secretbox_NONCEBYTES, '\0');
+        randombytes_buf(nonce.data(), size_t(nonce.size()));
+        QByteArray caixa(compactado.size() + int(crypto_secretbox_MACBYTES), '\0');
+        const QByteArray chave = chaveDeTeste();
+        crypto_secretbox_easy(reinterpret_cast<unsigned char *>(caixa.data()),
+                              reinterpret_cast<const unsigned char *>(compactado.constData()), quint64(compactado.size()),
+                              reinterpret_cast<const unsigned char *>(nonce.constData()),
+                              reinterpret_cast<const unsigned char *>(chave.constData()));
+        envelope = QByteArrayLiteral("TRS1") + nonce + caixa;
+    }
     m_sync->guardarLote(kOutro, caso == 8 ? QByteArray(300, 'x') : envelope);
     if (caso == 12)
         m_sync->listarSemSha256 = true;
@@ -877,13 +918,14 @@ void TstSyncCiclo::recebimentoRecusado()
         QCOMPARE(SyncLotes::loteComFalha(&vezes, &erro), anotaFalha ? 1LL : 0LL);
         if (anotaFalha) {
             QCOMPARE(vezes, vez);
-            QCOMPARE(erro, QStringLiteral("lote em formato desconhecido (atualize o tarvelo)"));
+            QCOMPARE(erro, mensagem.mid(QStringLiteral("Não consegui aplicar o lote 1: ").size()));
         }
     }
     // Só uma lista que chegou inteira conta para o intervalo de 30 s
     QCOMPARE(rede().m_ultimoRecebimento.isValid(), caso >= 6);
     QCOMPARE(rede().estadoAtual() == SyncRede::Revogado, caso == 3);
-    QVERIFY(SyncLocal::capturaLigada());
+    // Só a revogação desliga a captura
+    QCOMPARE(SyncLocal::capturaLigada(), caso != 3);
 }
 
 void TstSyncCiclo::loteDeOutroAplicado()

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <sodium.h>
+
 namespace {
 
 constexpr int k4MiB = 4194304;
@@ -75,6 +77,8 @@ private slots:
     void envelopeIdaEVolta();
     void envelopeRecusado_data();
     void envelopeRecusado();
+    void envelopeQueIncha_data();
+    void envelopeQueIncha();
     void pythonAbreOLote();
     void pythonFechaEOProgramaAbre();
     void lerLote_data();
@@ -312,6 +316,55 @@ void TstSyncLotes::envelopeRecusado()
     QFETCH(QByteArray, envelope);
     QFETCH(QByteArray, chave);
     QVERIFY(SyncLotes::decifrar(envelope, chave).isEmpty());
+}
+
+// Um envelope selado com a chave certa, de um texto compactado qualquer (feito à mão)
+static QByteArray selarAMao(const QByteArray &compactado, const QByteArray &chave)
+{
+    QByteArray nonce(crypto_secretbox_NONCEBYTES, '\0');
+    randombytes_buf(nonce.data(), size_t(nonce.size()));
+    QByteArray caixa(compactado.size() + int(crypto_secretbox_MACBYTES), '\0');
+    crypto_secretbox_easy(reinterpret_cast<unsigned char *>(caixa.data()),
+                          reinterpret_cast<const unsigned char *>(compactado.constData()), quint64(compactado.size()),
+                          reinterpret_cast<const unsigned char *>(nonce.constData()),
+                          reinterpret_cast<const unsigned char *>(chave.constData()));
+    return QByteArrayLiteral("TRS1") + nonce + caixa;
+}
+
+void TstSyncLotes::envelopeQueIncha_data()
+{
+    QTest::addColumn<QByteArray>("compactado");
+    QTest::addColumn<qint64>("limite");
+    QTest::addColumn<bool>("acimaDoLimite");
+    // O texto de 9 bytes que diz ter 4 GiB: o qUncompress reservaria tudo isso antes de começar
+    QByteArray quatroGiB = qCompress(QByteArray("{}"), 6);
+    quatroGiB.replace(0, 4, QByteArray("\xff\xff\xff\xff", 4));
+    QTest::newRow("diz 4 GiB") << quatroGiB << SyncLotes::kMaiorTextoDeLote << true;
+    // Honesto, mas maior que um lote pode ter (65 MiB de zeros viram menos de 70 KB)
+    QTest::newRow("65 MiB de verdade") << qCompress(QByteArray(65 * 1024 * 1024, '\0'), 9) << SyncLotes::kMaiorTextoDeLote
+                                       << true;
+    // Diz pouco e dá muito: para no que disse
+    QByteArray daMais = qCompress(QByteArray(8 * 1024 * 1024, '\0'), 9);
+    daMais.replace(0, 4, QByteArray("\0\0\0\x10", 4));
+    QTest::newRow("diz 16 bytes, dá 8 MiB") << daMais << SyncLotes::kMaiorTextoDeLote << false;
+    // Um arquivo guardado nunca sobe com mais de 20 MiB: aberto, também não passa disso
+    QTest::newRow("arquivo de 20 MiB e 1 byte") << qCompress(QByteArray(20971521, 'a'), 9) << qint64(20971520) << true;
+}
+
+void TstSyncLotes::envelopeQueIncha()
+{
+    QFETCH(QByteArray, compactado);
+    QFETCH(qint64, limite);
+    QFETCH(bool, acimaDoLimite);
+    const QByteArray chave = chaveDeTeste(3);
+    const QByteArray envelope = selarAMao(compactado, chave);
+    bool acima = !acimaDoLimite;
+    QVERIFY(SyncLotes::decifrar(envelope, chave, limite, &acima).isEmpty());
+    QCOMPARE(acima, acimaDoLimite);
+    // O mesmo texto honesto e dentro do limite abre
+    const QByteArray dados = QByteArray("{\"formato\":1}").repeated(100);
+    QCOMPARE(SyncLotes::decifrar(selarAMao(qCompress(dados, 6), chave), chave, limite, &acima), dados);
+    QVERIFY(!acima);
 }
 
 // Conferência independente: o PyNaCl e o zlib do Python abrem o lote selado aqui
