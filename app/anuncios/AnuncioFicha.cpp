@@ -1,9 +1,9 @@
 #include "anuncios/AnuncioFicha.h"
 
-#include "anuncios/Caixas.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
 #include "pessoas/PapeisPessoa.h"
@@ -35,7 +35,6 @@
 
 #include <cmath>
 
-using namespace CaixasAnuncios;
 
 namespace {
 
@@ -125,8 +124,8 @@ AnuncioFicha::AnuncioFicha(QNetworkAccessManager *rede, QWidget *parent)
     form->addRow(QStringLiteral("Finalidade:"), m_finalidade);
     m_negocio = combo(Anuncios::negocios());
     m_negocio->setObjectName(QStringLiteral("negocio"));
-    m_negocio->setToolTip(QStringLiteral("Aluguel, venda ou os dois. O de venda aparece em ") + Anuncios::hostDoSite()
-                          + QStringLiteral("/comprar e no filtro \"Comprar\" da vitrine."));
+    m_negocio->setToolTip(TextoPuro::dica(QStringLiteral("Aluguel, venda ou os dois. O de venda aparece em ") + Anuncios::hostDoSite()
+                          + QStringLiteral("/comprar e no filtro \"Comprar\" da vitrine.")));
     form->addRow(QStringLiteral("Negócio:"), m_negocio);
     m_venda = new CampoValor;
     m_venda->setObjectName(QStringLiteral("venda"));
@@ -520,6 +519,7 @@ bool AnuncioFicha::podeSair()
                       m_mostrado.existe ? QStringLiteral("O anúncio tem mudanças que não foram salvas.")
                                         : QStringLiteral("O anúncio novo ainda não foi salvo."),
                       QMessageBox::NoButton, this);
+    TextoPuro::prepararCaixa(&caixa);
     QPushButton *salvar = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
     QPushButton *descartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
     caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
@@ -538,7 +538,7 @@ bool AnuncioFicha::salvarFicha(bool quieto)
     Anuncios::Anuncio a = lerFicha();
     if (a.titulo.trimmed().isEmpty()) {
         if (!quieto)
-            informar(this, QStringLiteral("Anúncios"), QStringLiteral("Escreva o título do anúncio."));
+            TextoPuro::informar(this, QStringLiteral("Anúncios"), QStringLiteral("Escreva o título do anúncio."));
         if (!m_editando)
             setEditavel(true);
         m_titulo->setFocus();
@@ -547,7 +547,7 @@ bool AnuncioFicha::salvarFicha(bool quieto)
     a.fotos = Anuncios::carregar(m_id).fotos;
     QString erro;
     if (!Anuncios::salvar(a, &erro)) {
-        avisar(this, QStringLiteral("Anúncios"), QStringLiteral("Não foi possível salvar:\n") + erro);
+        TextoPuro::avisar(this, QStringLiteral("Anúncios"), QStringLiteral("Não foi possível salvar:\n") + erro);
         return false;
     }
     const bool ficarEditando = quieto && m_editando;
@@ -568,7 +568,7 @@ void AnuncioFicha::salvarClicado()
         if (Usuarios::podePublicarAnuncios())
             publicar(true);
         else
-            informar(this, QStringLiteral("Anúncio"),
+            TextoPuro::informar(this, QStringLiteral("Anúncio"),
                      QStringLiteral("Salvo aqui. O anúncio no site continua como estava até alguém que pode publicar "
                                     "anúncios clicar em Publicar (ele aparece como \"mudou\")."));
     }
@@ -611,7 +611,7 @@ void AnuncioFicha::publicar(bool depoisDeSalvar)
         const Anuncios::Anuncio guardado = Anuncios::carregar(m_id);
         const QString sit = Imoveis::situacao(m_id);
         if (guardado.situacao != QLatin1String("publicado") && sit != QStringLiteral("Disponível")
-            && !perguntar(this, QStringLiteral("Publicar"),
+            && !TextoPuro::confirmar(this, QStringLiteral("Publicar"),
                           QStringLiteral("Este imóvel está alugado (") + sit
                               + QStringLiteral(").\n\nPublicar mesmo assim (ex.: o contrato termina em breve)?")))
             return;
@@ -628,9 +628,9 @@ void AnuncioFicha::publicar(bool depoisDeSalvar)
         eu->mostrar();
         Q_EMIT eu->mudou();
         if (ok)
-            informar(eu, QStringLiteral("Anúncios"), depoisDeSalvar ? QStringLiteral("Salvo e atualizado no site.") : mensagem);
+            TextoPuro::informar(eu, QStringLiteral("Anúncios"), depoisDeSalvar ? QStringLiteral("Salvo e atualizado no site.") : mensagem);
         else
-            avisar(eu, QStringLiteral("Anúncios"),
+            TextoPuro::avisar(eu, QStringLiteral("Anúncios"),
                    depoisDeSalvar ? QStringLiteral("Salvo aqui, mas o site NÃO foi atualizado (ele fica marcado \"mudou, "
                                                    "atualize\"; tente Atualizar no site):\n\n")
                                         + mensagem
@@ -713,7 +713,7 @@ void AnuncioFicha::porArquivos(const QStringList &arquivos)
                + pequenas.join(QLatin1Char('\n'));
     }
     if (!msg.isEmpty())
-        informar(this, QStringLiteral("Fotos"), msg);
+        TextoPuro::informar(this, QStringLiteral("Fotos"), msg);
 }
 
 QString AnuncioFicha::fotoSelecionada() const
@@ -727,7 +727,7 @@ void AnuncioFicha::tirarFoto()
     const QString foto = fotoSelecionada();
     if (foto.isEmpty())
         return;
-    if (!perguntar(this, QStringLiteral("Fotos"), QStringLiteral("Tirar a foto do anúncio?")))
+    if (!TextoPuro::confirmar(this, QStringLiteral("Fotos"), QStringLiteral("Tirar a foto do anúncio?")))
         return;
     QString erro;
     if (!Anuncios::removerFoto(m_id, foto))
@@ -787,6 +787,6 @@ void AnuncioFicha::baixarFotos()
         eu->ocupado(false);
         eu->atualizarBotoes();
         eu->mostrarFotos();
-        CaixasAnuncios::mostrar(eu, ok, QStringLiteral("Fotos"), mensagem);
+        TextoPuro::resultado(eu, ok, QStringLiteral("Fotos"), mensagem);
     });
 }

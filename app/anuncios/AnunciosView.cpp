@@ -2,9 +2,9 @@
 
 #include "anuncios/AnuncioFicha.h"
 #include "anuncios/Anuncios.h"
-#include "anuncios/Caixas.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "rede/SyncRede.h"
 #include "usuarios/PermissoesTela.h"
@@ -26,7 +26,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-using namespace CaixasAnuncios;
 
 // As linhas da lista, sem um item por célula
 class ModeloDaListaDeAnuncios : public QAbstractTableModel
@@ -303,7 +302,7 @@ void AnunciosView::novo()
     if (id <= 0)
         return;
     if (Anuncios::carregar(id).existe) {
-        informar(this, QStringLiteral("Anúncios"), QStringLiteral("Este imóvel já tem anúncio: abro o anúncio dele."));
+        TextoPuro::informar(this, QStringLiteral("Anúncios"), QStringLiteral("Este imóvel já tem anúncio: abro o anúncio dele."));
         abrirFicha(id, false);
     } else {
         abrirFicha(id, true);
@@ -333,7 +332,7 @@ void AnunciosView::enviar(const QString &situacao)
     if (situacao == QLatin1String("publicado")) {
         const QString sit = Imoveis::situacao(id);
         if (sit != QStringLiteral("Disponível")
-            && !perguntar(this, QStringLiteral("Publicar"),
+            && !TextoPuro::confirmar(this, QStringLiteral("Publicar"),
                           QStringLiteral("Este imóvel está alugado (") + sit
                               + QStringLiteral(").\n\nPublicar mesmo assim (ex.: o contrato termina em breve)?")))
             return;
@@ -347,7 +346,7 @@ void AnunciosView::enviar(const QString &situacao)
         eu->atualizarVitrine();
         eu->carregar();
         eu->selecionar(id);
-        mostrar(eu, ok, QStringLiteral("Anúncios"), mensagem);
+        TextoPuro::resultado(eu, ok, QStringLiteral("Anúncios"), mensagem);
     });
 }
 
@@ -356,7 +355,7 @@ void AnunciosView::tirarDoAr()
     const int id = idSelecionado();
     if (id <= 0)
         return;
-    if (!perguntar(this, QStringLiteral("Tirar do ar"),
+    if (!TextoPuro::confirmar(this, QStringLiteral("Tirar do ar"),
                    QStringLiteral("Apagar este anúncio e as fotos do site?\n\nAqui no tarvelo eles continuam, para publicar "
                                   "de novo quando quiser. (Para só esconder por um tempo, use Pausar.)")))
         return;
@@ -368,7 +367,7 @@ void AnunciosView::tirarDoAr()
         eu->ocupado(false);
         eu->carregar();
         eu->selecionar(id);
-        mostrar(eu, ok, QStringLiteral("Anúncios"), mensagem);
+        TextoPuro::resultado(eu, ok, QStringLiteral("Anúncios"), mensagem);
     });
 }
 
@@ -377,14 +376,14 @@ void AnunciosView::excluir()
     const int id = idSelecionado();
     if (id < 1)
         return;
-    if (!perguntar(this, QStringLiteral("Excluir"),
+    if (!TextoPuro::confirmar(this, QStringLiteral("Excluir"),
                    QStringLiteral("Apagar o anúncio de ") + Imoveis::descricao(id)
                        + QStringLiteral(" e as fotos dele deste computador?\n\nO imóvel continua cadastrado. Isso não tem "
                                         "volta.")))
         return;
     QString erro;
     if (!Anuncios::excluir(id, &erro))
-        avisar(this, QStringLiteral("Excluir"), erro);
+        TextoPuro::avisar(this, QStringLiteral("Excluir"), erro);
     carregar();
 }
 
@@ -401,10 +400,10 @@ void AnunciosView::conferirNoSite(bool avisarUsuario)
         if (ok) {
             eu->carregar();
             if (avisarUsuario)
-                informar(eu, QStringLiteral("Anúncios"),
+                TextoPuro::informar(eu, QStringLiteral("Anúncios"),
                          QStringLiteral("Conferido. O seu cadastro está liberado para o portal por cidade."));
         } else if (avisarUsuario) {
-            avisar(eu, QStringLiteral("Anúncios"), texto);
+            TextoPuro::avisar(eu, QStringLiteral("Anúncios"), texto);
         }
     });
 }
@@ -431,7 +430,7 @@ void AnunciosView::atualizarDepoisDoImovel(QWidget *tela, QNetworkAccessManager 
     Anuncios::enviar(rede, idImovel, QStringLiteral("publicado"), [guarda](bool ok, const QString &motivo) {
         if (ok || !guarda)
             return;
-        avisar(guarda, QStringLiteral("Anúncio"),
+        TextoPuro::avisar(guarda, QStringLiteral("Anúncio"),
                QStringLiteral("O imóvel foi salvo, mas o anúncio dele no site NÃO foi atualizado (faça em "
                               "Anúncios → Atualizar no site):\n\n")
                    + motivo);

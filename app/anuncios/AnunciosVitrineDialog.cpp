@@ -1,10 +1,10 @@
 #include "anuncios/AnunciosView.h"
 
 #include "anuncios/Anuncios.h"
-#include "anuncios/Caixas.h"
 #include "anuncios/ModelosVitrine.h"
 #include "anuncios/ModelosVitrineDialog.h"
 #include "comum/documentos/ModelosDocumento.h"
+#include "comuns/TextoPuro.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace CaixasAnuncios;
 
 namespace {
 
@@ -171,17 +170,17 @@ void AnunciosView::configurarVitrine()
         QString erro;
         const QImage imagem = ModelosDocumento::prepararLogotipo(arquivo, &erro);
         if (imagem.isNull()) {
-            avisar(&dlg, QStringLiteral("Logotipo"), erro);
+            TextoPuro::avisar(&dlg, QStringLiteral("Logotipo"), erro);
             return;
         }
         if (!Anuncios::salvarLogotipo(ModelosDocumento::imagemEmbutida(imagem), &erro))
-            avisar(&dlg, QStringLiteral("Logotipo"), erro);
+            TextoPuro::avisar(&dlg, QStringLiteral("Logotipo"), erro);
         mostrarLogo();
     });
     connect(tirarLogo, &QPushButton::clicked, &dlg, [&dlg, mostrarLogo]() {
         QString erro;
         if (!Anuncios::salvarLogotipo(QString(), &erro))
-            avisar(&dlg, QStringLiteral("Logotipo"), erro);
+            TextoPuro::avisar(&dlg, QStringLiteral("Logotipo"), erro);
         mostrarLogo();
     });
     connect(botoes, &QDialogButtonBox::accepted, &dlg, [&dlg, dominio]() {
@@ -192,7 +191,7 @@ void AnunciosView::configurarVitrine()
             dlg.accept();
             return;
         }
-        avisar(&dlg, QStringLiteral("Domínio próprio"),
+        TextoPuro::avisar(&dlg, QStringLiteral("Domínio próprio"),
                QLatin1Char('"') + dominio->text().trimmed() + QStringLiteral("\" não parece um domínio (ex.: ")
                    + kDominioExemplo
                    + QStringLiteral("), ou é um endereço do próprio tarvelo. Confira, ou deixe em branco."));
@@ -213,7 +212,7 @@ void AnunciosView::configurarVitrine()
     v.modelo = codigoModelo;
     QString erro;
     if (!Anuncios::salvarVitrine(v, &erro)) {
-        avisar(this, QStringLiteral("Vitrine"), QStringLiteral("A vitrine não foi gravada:\n\n") + erro);
+        TextoPuro::avisar(this, QStringLiteral("Vitrine"), QStringLiteral("A vitrine não foi gravada:\n\n") + erro);
         return;
     }
     atualizarVitrine();
@@ -227,9 +226,9 @@ void AnunciosView::configurarVitrine()
         eu->ocupado(false);
         eu->atualizarVitrine();
         if (ok)
-            informar(eu, QStringLiteral("Vitrine"), texto);
+            TextoPuro::informar(eu, QStringLiteral("Vitrine"), texto);
         else
-            avisar(eu, QStringLiteral("Vitrine"),
+            TextoPuro::avisar(eu, QStringLiteral("Vitrine"),
                    QStringLiteral("Guardei aqui, mas não consegui mandar ao site agora:\n\n") + texto
                        + QStringLiteral("\n\nVai junto na próxima publicação."));
     });

@@ -2,6 +2,7 @@
 
 #include "anuncios/Anuncios.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/TextoPuro.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -233,7 +234,7 @@ QString ModelosVitrineDialog::escolher(QWidget *parent, const QString &codigo)
     QListWidgetItem *atual = nullptr;
     for (const ModeloVitrine &m : modelos) {
         auto *item = new QListWidgetItem(QIcon(miniatura(m, QSize(240, 170))), m.nome + QLatin1Char('\n') + m.descricao);
-        item->setToolTip(m.descricao);
+        item->setToolTip(TextoPuro::dica(m.descricao));
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         item->setData(Qt::UserRole, m.codigo);
         item->setData(Qt::UserRole + 1, enderecoDoExemplo(m));

@@ -2,6 +2,7 @@
 #include "assinatura/Interno.h"
 
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "pessoas/EscolherPessoa.h"
 
 #include <QCheckBox>
@@ -23,18 +24,6 @@ namespace Assinatura {
 namespace {
 
 const QString kTitulo = QStringLiteral("Enviar para assinar");
-
-// Os nomes e as respostas do serviço vão às caixas como texto puro, nunca como HTML
-QMessageBox::StandardButton caixa(QWidget *pai, QMessageBox::Icon icone, const QString &titulo, const QString &texto,
-                                  QMessageBox::StandardButtons botoes = QMessageBox::Ok,
-                                  QMessageBox::StandardButton padrao = QMessageBox::NoButton)
-{
-    QMessageBox m(icone, titulo, texto, botoes, pai);
-    m.setTextFormat(Qt::PlainText);
-    if (padrao != QMessageBox::NoButton)
-        m.setDefaultButton(padrao);
-    return QMessageBox::StandardButton(m.exec());
-}
 
 class EnviarDialogo : public QDialog
 {
@@ -201,13 +190,13 @@ private:
         if (assinam == 0)
             erros.append(QStringLiteral("Marque pelo menos uma pessoa."));
         if (!erros.isEmpty()) {
-            caixa(this, QMessageBox::Information, kTitulo, erros.join(QLatin1Char('\n')));
+            TextoPuro::caixa(this, QMessageBox::Information, kTitulo, erros.join(QLatin1Char('\n')));
             return;
         }
         const QString custo = modoTeste()
                                   ? QStringLiteral("MODO DE TESTE: sem custo, o documento não vale.")
                                   : QStringLiteral("Custo estimado: R$ ") + custoTexto(custoEstimado(m_lista));
-        if (caixa(this, QMessageBox::Question, QStringLiteral("Conferir antes de enviar"),
+        if (TextoPuro::caixa(this, QMessageBox::Question, QStringLiteral("Conferir antes de enviar"),
                   QStringLiteral("Enviar \"%1\" para assinar?\n\n%2\n\n%3").arg(m_nomeArquivo, linhas.join(QLatin1Char('\n')), custo),
                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
@@ -220,14 +209,14 @@ private:
                 return;
             if (ok) {
                 eu->m_enviado = true;
-                caixa(eu, QMessageBox::Information, kTitulo, texto);
+                TextoPuro::caixa(eu, QMessageBox::Information, kTitulo, texto);
                 if (eu)
                     eu->accept();
                 return;
             }
             eu->m_enviar->setEnabled(true);
             eu->m_enviar->setText(kTitulo);
-            caixa(eu, QMessageBox::Warning, kTitulo, texto);
+            TextoPuro::caixa(eu, QMessageBox::Warning, kTitulo, texto);
         });
     }
 
@@ -247,7 +236,7 @@ private:
 bool enviarDialogo(QWidget *pai, qint64 idDocumento)
 {
     if (token().isEmpty()) {
-        QMessageBox::information(pai, QStringLiteral("Assinatura digital"),
+        TextoPuro::informar(pai, QStringLiteral("Assinatura digital"),
                                  QStringLiteral("Configure antes a chave da Autentique (botão \"Assinatura digital...\")."));
         configurar(pai);
         if (token().isEmpty())

@@ -5,6 +5,7 @@
 #include "avisos/AvisosView.h"
 #include "avisos/TesteAvisoTarvelo.h"
 #include "comum/avisos/TesteAvisoDialog.h"
+#include "comuns/TextoPuro.h"
 #include "lancamentos/Cobrancas.h"
 
 #include <QCheckBox>
@@ -152,7 +153,7 @@ void AvisosConfigBox::ligarDesligar(bool ligado)
     texto += QStringLiteral("\n\nLigar os avisos?");
     texto += QStringLiteral("\n\n(Grava ao clicar em Salvar.)");
 
-    if (QMessageBox::question(this, QStringLiteral("Avisos"), texto, QMessageBox::Yes | QMessageBox::No,
+    if (TextoPuro::perguntar(this, QStringLiteral("Avisos"), texto, QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No)
         == QMessageBox::Yes) {
         emit mudou();

@@ -5,6 +5,7 @@
 #include "avisos/Avisos.h"
 #include "avisos/AvisosView.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "lancamentos/Lancamentos.h"
 #include "usuarios/Usuarios.h"
 
@@ -189,15 +190,15 @@ void Historico::preencherHistorico()
         // Só a linha que dá para mandar de novo tem a marca (o item do Qt nasce marcável)
         auto *para = new QTableWidgetItem(reg.nome);
         para->setFlags(para->flags() & ~Qt::ItemIsUserCheckable);
-        para->setToolTip(reg.destino);
+        para->setToolTip(TextoPuro::dica(reg.destino));
         if (falhas && r < m_falhas.size()) {
             const Avisos::Problema &p = m_falhas.at(r);
             if (p.podeMandar) {
                 para->setFlags(para->flags() | Qt::ItemIsUserCheckable);
                 para->setCheckState(Qt::Unchecked);
-                para->setToolTip(reg.destino + QStringLiteral("\nPode mandar de novo."));
+                para->setToolTip(TextoPuro::dica(reg.destino + QStringLiteral("\nPode mandar de novo.")));
             } else {
-                para->setToolTip(reg.destino + QStringLiteral("\nNão dá para mandar de novo: ") + p.motivo);
+                para->setToolTip(TextoPuro::dica(reg.destino + QStringLiteral("\nNão dá para mandar de novo: ") + p.motivo));
             }
         }
         m_tabela->setItem(r, 2, para);
@@ -210,7 +211,7 @@ void Historico::preencherHistorico()
         auto *situacao = new QTableWidgetItem(reg.sucesso ? QStringLiteral("✅ Saiu ") + reg.detalhe
                                                           : QStringLiteral("❌ ") + reg.detalhe);
         situacao->setForeground(QColor(reg.sucesso ? QStringLiteral("#2f9e44") : QStringLiteral("#d64545")));
-        situacao->setToolTip(reg.detalhe);
+        situacao->setToolTip(TextoPuro::dica(reg.detalhe));
         m_tabela->setItem(r, 6, situacao);
     }
     ajustarColunas(m_tabela);
@@ -262,11 +263,11 @@ void Historico::mandarSelecionados()
     QDialog *d = m_dialogo;
     const QString motivo = Avisos::impedimento(true);
     if (!motivo.isEmpty()) {
-        QMessageBox::information(d, kMandarSelecionados, QStringLiteral("Não dá para mandar agora: ") + motivo);
+        TextoPuro::informar(d, kMandarSelecionados, QStringLiteral("Não dá para mandar agora: ") + motivo);
         return;
     }
     if (Avisos::rodando()) {
-        QMessageBox::information(d, kMandarSelecionados, kSaindo);
+        TextoPuro::informar(d, kMandarSelecionados, kSaindo);
         return;
     }
     QList<Avisos::Item> itens;
@@ -283,6 +284,7 @@ void Historico::mandarSelecionados()
                          itens.size() == 1 ? QStringLiteral("Mandar de novo o aviso marcado?")
                                            : QStringLiteral("Mandar de novo os %1 avisos marcados?").arg(itens.size()),
                          QMessageBox::NoButton, d);
+    TextoPuro::prepararCaixa(&pergunta);
     pergunta.setInformativeText(resumo.join(QLatin1Char('\n'))
                                 + QStringLiteral("\n\nVão com o valor em aberto de hoje e o contato da ficha da pessoa. "
                                                  "O lembrete que já venceu sai como cobrança."));
@@ -325,17 +327,17 @@ void Historico::mandarDeNovo()
     QDialog *d = m_dialogo;
     const QString motivo = Avisos::impedimento(true);
     if (!motivo.isEmpty()) {
-        QMessageBox::information(d, kMandarDeNovo, QStringLiteral("Não dá para mandar agora: ") + motivo);
+        TextoPuro::informar(d, kMandarDeNovo, QStringLiteral("Não dá para mandar agora: ") + motivo);
         return;
     }
     if (Avisos::rodando()) {
-        QMessageBox::information(d, kMandarDeNovo, kSaindo);
+        TextoPuro::informar(d, kMandarDeNovo, kSaindo);
         return;
     }
     Avisos::Item item;
     QString porque;
     if (!Avisos::avisoParaMandarDeNovo(r, &item, &porque)) {
-        QMessageBox::information(d, kMandarDeNovo, porque);
+        TextoPuro::informar(d, kMandarDeNovo, porque);
         return;
     }
 
@@ -354,10 +356,8 @@ void Historico::mandarDeNovo()
     if (!r.destino.isEmpty() && r.destino != contato)
         texto += QStringLiteral("<br><br>Atenção: o %1 mudou na ficha da pessoa (antes: %2).")
                      .arg(item.porEmail ? QStringLiteral("e-mail") : QStringLiteral("celular"), r.destino.toHtmlEscaped());
-    QMessageBox pergunta(QMessageBox::Question, kMandarDeNovo, texto, QMessageBox::Yes | QMessageBox::No, d);
-    pergunta.setTextFormat(Qt::RichText);
-    pergunta.setDefaultButton(QMessageBox::No);
-    if (pergunta.exec() != QMessageBox::Yes)
+    if (TextoPuro::caixaHtml(d, QMessageBox::Question, kMandarDeNovo, texto, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
         return;
 
     m_enviando = true;

@@ -2,6 +2,7 @@
 
 #include "avisos/Avisos.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "lancamentos/Lancamentos.h"
 #include "usuarios/Usuarios.h"
 
@@ -153,8 +154,8 @@ void AvisosView::abrirPendentes(QWidget *parent)
         if (r >= p->quantosPendentes) {
             const Avisos::Falhado &f = p->falhas.at(r - p->quantosPendentes);
             tipo->setText(tipo->text() + QStringLiteral(" (falhou em ") + f.quando + QLatin1Char(')'));
-            tipo->setToolTip(f.detalhe.isEmpty() ? QStringLiteral("Não saiu na última tentativa.")
-                                                 : QStringLiteral("Não saiu na última tentativa: ") + f.detalhe);
+            tipo->setToolTip(TextoPuro::dica(f.detalhe.isEmpty() ? QStringLiteral("Não saiu na última tentativa.")
+                                                 : QStringLiteral("Não saiu na última tentativa: ") + f.detalhe));
         }
         tabela->setItem(r, 1, tipo);
         tabela->setItem(r, 2, new QTableWidgetItem(item.nome));
@@ -171,11 +172,11 @@ void AvisosView::abrirPendentes(QWidget *parent)
     p->motivo = Avisos::impedimento(true);
     p->semNivel = recusaDoNivel();
     if (!p->motivo.isEmpty() && !p->linhas.isEmpty())
-        p->situacao->setText(QStringLiteral("Não dá para mandar agora: ") + p->motivo);
+        TextoPuro::rotulo(p->situacao, QStringLiteral("Não dá para mandar agora: ") + p->motivo);
     if (!p->semNivel.isEmpty())
-        p->mandar->setToolTip(p->semNivel);
+        p->mandar->setToolTip(TextoPuro::dica(p->semNivel));
     else if (!p->motivo.isEmpty())
-        p->mandar->setToolTip(p->motivo);
+        p->mandar->setToolTip(TextoPuro::dica(p->motivo));
     else
         p->mandar->setToolTip(QStringLiteral("Manda os avisos marcados já, sem esperar a próxima rodada"));
 
@@ -201,7 +202,7 @@ void AvisosView::abrirPendentes(QWidget *parent)
         const QString pergunta = itens.size() == 1
                                      ? QStringLiteral("Mandar o aviso marcado agora?")
                                      : QStringLiteral("Mandar os %1 avisos marcados agora?").arg(itens.size());
-        if (QMessageBox::question(guarda, QStringLiteral("Avisos"), pergunta, QMessageBox::Yes | QMessageBox::No,
+        if (TextoPuro::perguntar(guarda, QStringLiteral("Avisos"), pergunta, QMessageBox::Yes | QMessageBox::No,
                                   QMessageBox::No)
             != QMessageBox::Yes)
             return;
@@ -270,6 +271,7 @@ void AvisosView::checagemDiaria(QWidget *parent)
 
     QMessageBox caixa(QMessageBox::Warning, QStringLiteral("Avisos aos inquilinos e condôminos"),
                       partes.join(QStringLiteral(", ")) + QLatin1Char('.'), QMessageBox::NoButton, parent);
+    TextoPuro::prepararCaixa(&caixa);
     caixa.setInformativeText(QStringLiteral("Deseja reenviar agora? (Antes de mandar, você confere a lista.)"));
     QPushButton *ver = caixa.addButton(QStringLiteral("Ver e reenviar"), QMessageBox::AcceptRole);
     caixa.addButton(QStringLiteral("Agora não"), QMessageBox::RejectRole);

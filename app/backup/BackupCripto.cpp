@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <sodium.h>
+#include <zlib.h>
 
 namespace BackupCripto {
 
@@ -248,24 +249,31 @@ QByteArray destrancar(const QJsonObject &registro, const QByteArray &chave)
 
 bool cifrarArquivo(const QString &origem, const QString &destino, const QByteArray &chave, QString *erro)
 {
+    return cifrarArquivo(origem, destino, chave, erro, Andamento());
+}
+
+bool cifrarArquivo(const QString &origem, const QString &destino, const QByteArray &chave, QString *erro,
+                   const Andamento &andamento)
+{
     if (!iniciarSodium() || chave.size() != kTamChave)
         return falhar(erro, "Chave de backup inválida.");
 
-    QByteArray compactado;
-    {
-        QFile entrada(origem);
-        if (!entrada.open(QIODevice::ReadOnly))
-            return falhar(erro, "Não foi possível ler o banco para o backup.");
-        const QByteArray banco = entrada.readAll();
-        if (entrada.error() != QFileDevice::NoError)
-            return falhar(erro, "Não foi possível ler o banco para o backup.");
-        compactado = qCompress(banco, 9);
-    }
+    QFile entrada(origem);
+    if (!entrada.open(QIODevice::ReadOnly))
+        return falhar(erro, "Não foi possível ler o banco para o backup.");
+    // O tamanho vai à frente do zlib em 4 bytes, como no qCompress
+    const qint64 total = entrada.size();
+    if (total < 0 || total > qint64(std::numeric_limits<quint32>::max()))
+        return falhar(erro, "Não foi possível ler o banco para o backup.");
 
-    // O destino só aparece inteiro: um arquivo pela metade (disco cheio) nunca fica no lugar
+    // O destino só aparece inteiro: um arquivo pela metade (disco cheio, cifra interrompida) nunca fica no lugar
     QSaveFile saida(destino);
     if (!saida.open(QIODevice::WriteOnly))
         return falhar(erro, "Não foi possível criar o arquivo do backup.");
+
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK)
+        return falhar(erro, "Não foi possível compactar o banco para o backup.");
 
     crypto_secretstream_xchacha20poly1305_state estado;
     unsigned char cabecalho[kTamCabecalho];
@@ -274,22 +282,84 @@ bool cifrarArquivo(const QString &origem, const QString &destino, const QByteArr
     bool gravou = saida.write(kMagica, kTamMagica) == kTamMagica
                   && saida.write(reinterpret_cast<const char *>(cabecalho), kTamCabecalho) == kTamCabecalho;
 
+    // O claro que sai da compactação, ainda não cifrado; cada pedaço de 64 KiB vai assim que há outro byte
+    // depois dele, para que o último (de 1 a 64 KiB) leve a marca FINAL
+    QByteArray claro;
+    qsizetype inicio = 0;
+    unsigned char tamanho[4];
+    qToBigEndian<quint32>(quint32(total), tamanho);
+    claro.append(reinterpret_cast<const char *>(tamanho), 4);
     QByteArray pedaco(kTamPedacoCifrado, Qt::Uninitialized);
-    qsizetype pos = 0;
-    do {
-        const qsizetype resto = compactado.size() - pos;
-        const qsizetype n = qMin<qsizetype>(resto, kTamPedaco);
-        const bool ultimo = pos + n >= compactado.size();
+    auto empurrar = [&](qsizetype n, bool ultimo) {
         unsigned long long tam = 0;
         crypto_secretstream_xchacha20poly1305_push(
             &estado, reinterpret_cast<unsigned char *>(pedaco.data()), &tam,
-            reinterpret_cast<const unsigned char *>(compactado.constData() + pos), quint64(n), nullptr, 0,
+            reinterpret_cast<const unsigned char *>(claro.constData() + inicio), quint64(n), nullptr, 0,
             ultimo ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
         gravou = gravou && saida.write(pedaco.constData(), qint64(tam)) == qint64(tam);
-        pos += n;
-    } while (pos < compactado.size() && gravou);
-    sodium_memzero(&estado, sizeof estado);
+        inicio += n;
+    };
+    auto despejarCheios = [&]() {
+        while (gravou && claro.size() - inicio > kTamPedaco)
+            empurrar(kTamPedaco, false);
+        if (inicio >= (1 << 20)) {
+            claro.remove(0, inicio);
+            inicio = 0;
+        }
+    };
 
+    QByteArray lido(1 << 20, Qt::Uninitialized);
+    QByteArray compactado(1 << 18, Qt::Uninitialized);
+    qint64 lidos = 0;
+    bool leu = true;
+    bool interrompido = false;
+    bool terminou = false;
+    while (gravou && leu && !terminou) {
+        if (andamento && !andamento(total > 0 ? double(lidos) / double(total) : 1.0)) {
+            interrompido = true;
+            break;
+        }
+        const qint64 n = entrada.read(lido.data(), lido.size());
+        if (n < 0 || lidos + n > total) {
+            leu = false;
+            break;
+        }
+        lidos += n;
+        const int descarga = n == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef *>(lido.data());
+        z.avail_in = uInt(n);
+        int r = Z_OK;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(compactado.data());
+            z.avail_out = uInt(compactado.size());
+            r = deflate(&z, descarga);
+            if (r == Z_STREAM_ERROR) {
+                leu = false;
+                break;
+            }
+            claro.append(compactado.constData(), compactado.size() - qsizetype(z.avail_out));
+            despejarCheios();
+        } while (z.avail_out == 0 && gravou);
+        terminou = descarga == Z_FINISH && r == Z_STREAM_END;
+    }
+    deflateEnd(&z);
+    // Um arquivo que mudou de tamanho durante a leitura não sai com o tamanho errado à frente
+    leu = leu && (interrompido || !terminou || lidos == total);
+    if (gravou && leu && terminou) {
+        despejarCheios();
+        empurrar(claro.size() - inicio, true);
+    }
+    sodium_memzero(&estado, sizeof estado);
+    sodium_memzero(claro.data(), claro.size());
+
+    if (interrompido) {
+        saida.cancelWriting();
+        return falhar(erro, "O backup foi interrompido.");
+    }
+    if (!leu || !terminou) {
+        saida.cancelWriting();
+        return falhar(erro, "Não foi possível ler o banco para o backup.");
+    }
     if (!gravou || !saida.flush() || !saida.commit()) {
         saida.cancelWriting();
         return falhar(erro, "Não foi possível criar o arquivo do backup.");

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // Criptografia do backup na nuvem: a chave mestra da senha do backup (Argon2id), as subchaves, a
 // chave de recuperação escrita na folha de recuperação, o registro trancado de um segredo curto,
 // o arquivo cifrado do backup (também a foto do banco da rede) e o SHA-256 de um arquivo.
@@ -64,6 +66,12 @@ QByteArray destrancar(const QJsonObject &registro, const QByteArray &chave);
 
 // Lê a origem inteira, compacta (zlib 9) e grava o destino no formato cifrado do backup
 bool cifrarArquivo(const QString &origem, const QString &destino, const QByteArray &chave, QString *erro = nullptr);
+// O andamento de uma cifra longa: recebe a parte da origem já lida (0 a 1); devolvendo falso, a cifra para
+// e o destino não fica
+using Andamento = std::function<bool(double feito)>;
+// O mesmo arquivo, com a origem lida e compactada aos pedaços (sem o banco inteiro na memória)
+bool cifrarArquivo(const QString &origem, const QString &destino, const QByteArray &chave, QString *erro,
+                   const Andamento &andamento);
 // O caminho de volta: abre o arquivo cifrado e grava o banco
 bool decifrarArquivo(const QString &origem, const QString &destino, const QByteArray &chave, QString *erro = nullptr);
 

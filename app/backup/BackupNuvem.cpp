@@ -8,6 +8,7 @@
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "comuns/Arquivos.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "usuarios/Usuarios.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 #include <charconv>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -700,13 +702,6 @@ EstadoDosVizinhos &estado()
 
 QString pastaDoBanco() { return QFileInfo(DbLocal::caminhoDb()).absolutePath(); }
 
-QString literalSql(QString texto)
-{
-    texto.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return texto;
-}
-
-
 QString kbDe(qint64 bytes) { return QString::number(qMax<qint64>(1, bytes / 1024)); }
 
 // Acrescenta um valor à impressão: o tipo, ":", os bytes. O NULL vem do driver como um texto nulo,
@@ -735,9 +730,10 @@ void acrescentarValor(QByteArray &saida, const QVariant &valor)
 
 // As linhas de uma tabela direto pelo SQLite, com os mesmos bytes que acrescentarValor daria aos
 // valores do driver (inteiro como LongLong, real como Double, texto como QString, blob como
-// QByteArray, NULL como texto nulo), sem um QVariant por valor. Falso quando o SELECT não roda ou a
-// leitura para no meio (uma página ilegível não vira uma impressão de metade da tabela)
-bool linhasPeloSqlite(sqlite3 *db, const QString &select, QCryptographicHash &sha)
+// QByteArray, NULL como texto nulo), sem um QVariant por valor. Falso quando o SELECT não roda, a
+// leitura para no meio (uma página ilegível não vira uma impressão de metade da tabela) ou o trabalho
+// foi cancelado
+bool linhasPeloSqlite(sqlite3 *db, const QString &select, QCryptographicHash &sha, const std::function<bool()> &continuar)
 {
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, (select + QStringLiteral("rowid")).toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
@@ -757,6 +753,7 @@ bool linhasPeloSqlite(sqlite3 *db, const QString &select, QCryptographicHash &sh
     QByteArray bloco;
     bloco.reserve((1 << 16) + 4096);
     int passo = SQLITE_ROW;
+    bool seguiu = true;
     while ((passo = sqlite3_step(st)) == SQLITE_ROW) {
         bloco += '\x02';
         for (int i = 0; i < n; ++i) {
@@ -789,156 +786,35 @@ bool linhasPeloSqlite(sqlite3 *db, const QString &select, QCryptographicHash &sh
         if (bloco.size() > (1 << 16)) {
             sha.addData(bloco);
             bloco.clear();
+            if (continuar && !continuar()) {
+                seguiu = false;
+                break;
+            }
         }
     }
     sha.addData(bloco);
     sqlite3_finalize(st);
-    return passo == SQLITE_DONE;
+    return seguiu && passo == SQLITE_DONE;
 }
 
-} // namespace
-
-void definirVizinhos(const Vizinhos &vizinhos) { estado().vizinhos = vizinhos; }
-
-bool enviaDaqui()
+// O que não é dado da imobiliária fica fora da impressão: a sessão deste computador (quem está
+// logado), a troca com a rede (o que ela leva já está nas tabelas dos dados) e as linhas de entrada
+// e saída do registro de atividades. Fechar o programa sem mudar nada não é uma versão nova; o
+// próximo envio de verdade leva essas linhas junto.
+bool tabelaForaDaImpressao(const QString &tabela)
 {
-    const Vizinhos &v = estado().vizinhos;
-    if (v.tarefaDesteComputador && !v.tarefaDesteComputador())
-        return false;
-    if (SyncLocal::computador() <= 0)
-        return true;
-    // O responsável de uma rede que entrou nela com a chave da imobiliária e o backup desligado
-    bool ok = false;
-    const int ligado = lerCadastro(QStringLiteral("backup_nuvem_ativo")).trimmed().toInt(&ok);
-    if (!(ok && ligado == 1) && chaveDados().size() == 32 && executarSql(atualizarCadastro("backup_nuvem_ativo = 1")) <= 0)
-        qWarning() << "[BackupNuvem] o responsável da rede não conseguiu ligar o backup na nuvem neste computador";
-    return true;
+    return tabela == QLatin1String("atividade_sessao") || tabela.startsWith(QLatin1String("sync_"));
 }
 
-void enviar(QNetworkAccessManager *rede, bool forcar, std::function<void(ResultadoEnvio, const QString &)> fim)
+QString filtroDaImpressao(const QString &tabela)
 {
-    QString erro;
-    if (forcar && !podeMexer(&erro)) {
-        fim(Erro, erro);
-        return;
-    }
-    if (!enviaDaqui()) {
-        const QString tarefa = QStringLiteral("O backup na nuvem");
-        const Vizinhos &v = estado().vizinhos;
-        fim(Pulado, v.textoSoResponsavel
-                        ? v.textoSoResponsavel(tarefa)
-                        : tarefa
-                              + QStringLiteral(" é feito pelo computador RESPONSÁVEL da rede (Configurações → Usuários "
-                                               "e rede), para não sair em dobro. O resultado chega a este computador "
-                                               "pela rede."));
-        return;
-    }
-    if (!rede) {
-        fim(Erro, QStringLiteral("Envio cancelado."));
-        return;
-    }
-    enviarAgora(rede, forcar, std::move(fim));
+    if (tabela == QLatin1String("atividades"))
+        return QStringLiteral(" WHERE acao NOT IN ('entrou', 'saiu')");
+    return QString();
 }
 
-void enviarAgora(QNetworkAccessManager *rede, bool forcar, std::function<void(ResultadoEnvio, const QString &)> fim)
+QString impressao(const QString &caminho, const QString &nome, const std::function<bool()> &continuar)
 {
-    QString erro;
-    if (forcar && !podeMexer(&erro)) {
-        fim(Erro, erro);
-        return;
-    }
-    if (!rede) {
-        fim(Erro, QStringLiteral("Envio cancelado."));
-        return;
-    }
-    const QString token = ApiHttp::tokenApi();
-    const QByteArray chave = chaveDados();
-    if (token.isEmpty() || chave.size() != 32) {
-        fim(Erro, QStringLiteral("O backup na nuvem não está ativado neste computador."));
-        return;
-    }
-
-    const QString pasta = pastaDoBanco();
-    const QString copia = pasta + QStringLiteral("/.backup-copia.db");
-    const QString cifrado = pasta + QStringLiteral("/.backup-envio.bin");
-    // Sobras de um envio interrompido
-    QFile::remove(copia);
-    QFile::remove(cifrado);
-
-    {
-        QSqlQuery q;
-        if (!q.exec(QStringLiteral("VACUUM INTO '%1'").arg(literalSql(copia)))) {
-            const QString motivo = q.lastError().text();
-            QFile::remove(copia);
-            fim(Erro, QStringLiteral("Não foi possível copiar o banco: ") + motivo);
-            return;
-        }
-    }
-
-    QString impressao = impressaoDoBanco(copia);
-    if (impressao.isEmpty())
-        impressao = BackupCripto::sha256Arquivo(copia);
-    if (!forcar && impressao == lerCadastro(QStringLiteral("backup_ultimo_hash"))) {
-        QFile::remove(copia);
-        fim(Pulado, QStringLiteral("Nada mudou desde o último backup."));
-        return;
-    }
-
-    const bool cifrou = BackupCripto::cifrarArquivo(copia, cifrado, chave, &erro);
-    QFile::remove(copia);
-    if (!cifrou) {
-        QFile::remove(cifrado);
-        fim(Erro, erro);
-        return;
-    }
-
-    QByteArray corpo;
-    {
-        QFile f(cifrado);
-        const bool leu = f.open(QIODevice::ReadOnly) && ((corpo = f.readAll()), true) && !corpo.isEmpty()
-                         && corpo.size() == f.size();
-        f.close();
-        QFile::remove(cifrado);
-        // Um arquivo lido pela metade não sai: o servidor guardaria uma versão que não abre
-        if (!leu) {
-            fim(Erro, QStringLiteral("Não foi possível ler o backup cifrado."));
-            return;
-        }
-    }
-
-    QNetworkRequest pedido(QUrl(ApiHttp::urlBase() + QStringLiteral("/v1/backup/versoes")));
-    // Sem nenhum byte andar por um minuto, o envio cai (e conta como falha)
-    pedido.setTransferTimeout(kSemAndarMs);
-    pedido.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    pedido.setHeader(QNetworkRequest::ContentLengthHeader, corpo.size());
-    pedido.setRawHeader("X-Backup-Sha256", QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex());
-    const int versaoChaveiro = inteiroDoCadastro(QStringLiteral("backup_chaveiro_versao"));
-    if (versaoChaveiro >= 1)
-        pedido.setRawHeader("X-Backup-Chaveiro-Versao", QByteArray::number(versaoChaveiro));
-    const qint64 tamanho = corpo.size();
-    QNetworkReply *resposta = rede->post(pedido, corpo);
-    QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, impressao, tamanho, fim]() {
-        const QVariant codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int status = codigo.isValid() ? codigo.toInt() : 0;
-        const QJsonObject objeto = comoObjeto(resposta->readAll());
-        const QString erroRede = resposta->error() == QNetworkReply::NoError ? QString() : resposta->errorString();
-        resposta->deleteLater();
-        if (status != 201) {
-            fim(Erro, textoErroServidor(status, objeto, erroRede));
-            return;
-        }
-        const QString agora = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-        if (executarSql(atualizarCadastro("backup_ultimo_hash = ?, backup_ultimo_envio = ?"), {impressao, agora}) <= 0)
-            // A versão está no servidor; sem a marca, o próximo envio só manda de novo os mesmos dados
-            qWarning() << "[BackupNuvem] o backup foi enviado, mas a marca do envio não foi gravada";
-        fim(Enviado, QStringLiteral("Backup enviado (%1 KB).").arg(kbDe(tamanho)));
-    });
-}
-
-QString impressaoDoBanco(const QString &caminho)
-{
-    const QString nome = QStringLiteral("backup_impressao");
     QString resultado;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
@@ -963,6 +839,12 @@ QString impressaoDoBanco(const QString &caminho)
                         tabelas << q.value(0).toString();
                 QByteArray bloco;
                 for (const QString &tabela : std::as_const(tabelas)) {
+                    if (tabelaForaDaImpressao(tabela))
+                        continue;
+                    if (continuar && !continuar()) {
+                        ok = false;
+                        break;
+                    }
                     QStringList colunas;
                     const QString tabelaSql = QLatin1Char('"') + tabela + QLatin1Char('"');
                     if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(tabelaSql))) {
@@ -979,9 +861,10 @@ QString impressaoDoBanco(const QString &caminho)
                         continue;
                     const QString lista = colunas.join(QLatin1Char(','));
                     sha.addData((QStringLiteral("\u0001") + tabela + QStringLiteral("\u0001") + lista).toUtf8());
-                    const QString select = QStringLiteral("SELECT %1 FROM %2 ORDER BY ").arg(lista, tabelaSql);
+                    const QString select =
+                        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY ").arg(lista, tabelaSql, filtroDaImpressao(tabela));
                     if (direto) {
-                        if (!linhasPeloSqlite(direto, select, sha)) {
+                        if (!linhasPeloSqlite(direto, select, sha, continuar)) {
                             ok = false;
                             break;
                         }
@@ -1015,6 +898,283 @@ QString impressaoDoBanco(const QString &caminho)
     return resultado;
 }
 
+// Os preparos de envio, um por vez (os arquivos de trabalho têm nome fixo); o pedido ao servidor, que
+// já não usa os arquivos, não segura a fila
+struct FilaDosEnvios
+{
+    bool preparando = false;
+    std::deque<std::function<void()>> esperando;
+};
+
+FilaDosEnvios &filaDosEnvios()
+{
+    static FilaDosEnvios f;
+    return f;
+}
+
+void proximoDaFila()
+{
+    FilaDosEnvios &f = filaDosEnvios();
+    f.preparando = false;
+    if (f.esperando.empty())
+        return;
+    std::function<void()> proximo = std::move(f.esperando.front());
+    f.esperando.pop_front();
+    proximo();
+}
+
+// O que o preparo leva para a linha do trabalho (lido antes, na linha da janela) e o que traz de volta
+struct Preparo
+{
+    QString banco;
+    QString copia;
+    QString cifrado;
+    QByteArray chave;
+    QString ultimaImpressao;
+    bool forcar = false;
+
+    bool pronto = false; // o corpo está pronto para ir ao servidor
+    ResultadoEnvio tipo = Erro;
+    QString mensagem;
+    QString impressao;
+    QByteArray corpo;
+    QByteArray sha;
+};
+
+const QString kPassoCopia = QStringLiteral("Copiando o banco");
+const QString kPassoImpressao = QStringLiteral("Conferindo o que mudou");
+const QString kPassoCifra = QStringLiteral("Compactando e cifrando");
+const QString kPassoEnvio = QStringLiteral("Enviando");
+
+// O texto de um passo para a tela: "Copiando o banco...", "Compactando e cifrando... 40%"
+QString textoDoPasso(const QString &passo, int porcento)
+{
+    return porcento < 0 ? passo + QStringLiteral("...") : QStringLiteral("%1... %2%").arg(passo).arg(porcento);
+}
+
+// Na linha do trabalho: a cópia consistente por uma conexão própria, a impressão e a cifra sobre a cópia,
+// o arquivo cifrado lido para o pedido. Cancelado, para no próximo passo e não deixa arquivo de trabalho
+void prepararEnvio(TrabalhoDeFundo::Andamento &andamento, Preparo &p)
+{
+    const auto continuar = [&andamento]() { return !andamento.cancelado(); };
+    auto limpar = [&p]() {
+        QFile::remove(p.copia);
+        QFile::remove(p.cifrado);
+    };
+    // Sobras de um envio interrompido
+    limpar();
+
+    andamento.informar(kPassoCopia);
+    QString erro;
+    if (!DbLocal::copiarBanco(p.banco, p.copia, &erro, continuar)) {
+        limpar();
+        p.mensagem = QStringLiteral("Não foi possível copiar o banco: ") + erro;
+        return;
+    }
+    if (andamento.cancelado())
+        return limpar();
+
+    andamento.informar(kPassoImpressao);
+    QString impressaoDaCopia = impressao(p.copia, QStringLiteral("backup_impressao_envio"), continuar);
+    if (andamento.cancelado())
+        return limpar();
+    if (impressaoDaCopia.isEmpty())
+        impressaoDaCopia = BackupCripto::sha256Arquivo(p.copia);
+    if (!p.forcar && impressaoDaCopia == p.ultimaImpressao) {
+        limpar();
+        p.tipo = Pulado;
+        p.mensagem = QStringLiteral("Nada mudou desde o último backup.");
+        return;
+    }
+
+    andamento.informar(kPassoCifra, 0);
+    const bool cifrou = BackupCripto::cifrarArquivo(p.copia, p.cifrado, p.chave, &erro, [&andamento](double feito) {
+        andamento.informar(kPassoCifra, qBound(0, int(feito * 100), 100));
+        return !andamento.cancelado();
+    });
+    QFile::remove(p.copia);
+    if (!cifrou || andamento.cancelado()) {
+        limpar();
+        p.mensagem = erro;
+        return;
+    }
+
+    {
+        QFile f(p.cifrado);
+        const bool leu = f.open(QIODevice::ReadOnly) && ((p.corpo = f.readAll()), true) && !p.corpo.isEmpty()
+                         && p.corpo.size() == f.size();
+        f.close();
+        QFile::remove(p.cifrado);
+        // Um arquivo lido pela metade não sai: o servidor guardaria uma versão que não abre
+        if (!leu) {
+            p.corpo.clear();
+            p.mensagem = QStringLiteral("Não foi possível ler o backup cifrado.");
+            return;
+        }
+    }
+    p.sha = QCryptographicHash::hash(p.corpo, QCryptographicHash::Sha256).toHex();
+    p.impressao = impressaoDaCopia;
+    p.pronto = true;
+}
+
+void mandarAoServidor(QNetworkAccessManager *rede, const QString &token, const std::shared_ptr<Preparo> &p,
+                      std::function<void(ResultadoEnvio, const QString &)> fim, AndamentoDoEnvio andamento)
+{
+    QNetworkRequest pedido(QUrl(ApiHttp::urlBase() + QStringLiteral("/v1/backup/versoes")));
+    // Sem nenhum byte andar por um minuto, o envio cai (e conta como falha)
+    pedido.setTransferTimeout(kSemAndarMs);
+    pedido.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    pedido.setHeader(QNetworkRequest::ContentLengthHeader, p->corpo.size());
+    pedido.setRawHeader("X-Backup-Sha256", p->sha);
+    const int versaoChaveiro = inteiroDoCadastro(QStringLiteral("backup_chaveiro_versao"));
+    if (versaoChaveiro >= 1)
+        pedido.setRawHeader("X-Backup-Chaveiro-Versao", QByteArray::number(versaoChaveiro));
+    const qint64 tamanho = p->corpo.size();
+    const QString impressaoEnviada = p->impressao;
+    QNetworkReply *resposta = rede->post(pedido, p->corpo);
+    // O corpo vai com o pedido; a cópia daqui já não serve
+    p->corpo.clear();
+    if (andamento) {
+        andamento(textoDoPasso(kPassoEnvio, 0));
+        QObject::connect(resposta, &QNetworkReply::uploadProgress, resposta, [andamento](qint64 foi, qint64 total) {
+            if (total > 0)
+                andamento(textoDoPasso(kPassoEnvio, int(qBound(qint64(0), foi * 100 / total, qint64(100)))));
+        });
+    }
+    QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, impressaoEnviada, tamanho, fim]() {
+        const QVariant codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int status = codigo.isValid() ? codigo.toInt() : 0;
+        const QJsonObject objeto = comoObjeto(resposta->readAll());
+        const QString erroRede = resposta->error() == QNetworkReply::NoError ? QString() : resposta->errorString();
+        resposta->deleteLater();
+        if (status != 201) {
+            fim(Erro, textoErroServidor(status, objeto, erroRede));
+            return;
+        }
+        const QString agora = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        if (executarSql(atualizarCadastro("backup_ultimo_hash = ?, backup_ultimo_envio = ?"), {impressaoEnviada, agora}) <= 0)
+            // A versão está no servidor; sem a marca, o próximo envio só manda de novo os mesmos dados
+            qWarning() << "[BackupNuvem] o backup foi enviado, mas a marca do envio não foi gravada";
+        fim(Enviado, QStringLiteral("Backup enviado (%1 KB).").arg(kbDe(tamanho)));
+    });
+}
+
+void comecarEnvio(QNetworkAccessManager *rede, bool forcar, const QString &token, const QByteArray &chave,
+                  std::function<void(ResultadoEnvio, const QString &)> fim, AndamentoDoEnvio andamento)
+{
+    filaDosEnvios().preparando = true;
+    auto p = std::make_shared<Preparo>();
+    const QString pasta = pastaDoBanco();
+    p->banco = DbLocal::arquivoAberto();
+    p->copia = pasta + QStringLiteral("/.backup-copia.db");
+    p->cifrado = pasta + QStringLiteral("/.backup-envio.bin");
+    p->chave = chave;
+    p->forcar = forcar;
+    p->ultimaImpressao = lerCadastro(QStringLiteral("backup_ultimo_hash"));
+    QPointer<QNetworkAccessManager> guarda(rede);
+    std::function<void(const QString &, int)> aoAndar;
+    if (andamento)
+        aoAndar = [andamento](const QString &passo, int porcento) { andamento(textoDoPasso(passo, porcento)); };
+    TrabalhoDeFundo::rodar(
+        rede, [p](TrabalhoDeFundo::Andamento &a) { prepararEnvio(a, *p); },
+        [guarda, p, token, fim, andamento](bool cancelado) {
+            proximoDaFila();
+            // A rede do envio sumiu (o "Pular desta vez", a janela fechada): o envio cai sem conclusão
+            if (cancelado || !guarda)
+                return;
+            if (!p->pronto) {
+                fim(p->tipo, p->mensagem);
+                return;
+            }
+            mandarAoServidor(guarda, token, p, fim, andamento);
+        },
+        aoAndar);
+}
+
+} // namespace
+
+void definirVizinhos(const Vizinhos &vizinhos) { estado().vizinhos = vizinhos; }
+
+bool enviaDaqui()
+{
+    const Vizinhos &v = estado().vizinhos;
+    if (v.tarefaDesteComputador && !v.tarefaDesteComputador())
+        return false;
+    if (SyncLocal::computador() <= 0)
+        return true;
+    // O responsável de uma rede que entrou nela com a chave da imobiliária e o backup desligado
+    bool ok = false;
+    const int ligado = lerCadastro(QStringLiteral("backup_nuvem_ativo")).trimmed().toInt(&ok);
+    if (!(ok && ligado == 1) && chaveDados().size() == 32 && executarSql(atualizarCadastro("backup_nuvem_ativo = 1")) <= 0)
+        qWarning() << "[BackupNuvem] o responsável da rede não conseguiu ligar o backup na nuvem neste computador";
+    return true;
+}
+
+void enviar(QNetworkAccessManager *rede, bool forcar, std::function<void(ResultadoEnvio, const QString &)> fim,
+            AndamentoDoEnvio andamento)
+{
+    QString erro;
+    if (forcar && !podeMexer(&erro)) {
+        fim(Erro, erro);
+        return;
+    }
+    if (!enviaDaqui()) {
+        const QString tarefa = QStringLiteral("O backup na nuvem");
+        const Vizinhos &v = estado().vizinhos;
+        fim(Pulado, v.textoSoResponsavel
+                        ? v.textoSoResponsavel(tarefa)
+                        : tarefa
+                              + QStringLiteral(" é feito pelo computador RESPONSÁVEL da rede (Configurações → Usuários "
+                                               "e rede), para não sair em dobro. O resultado chega a este computador "
+                                               "pela rede."));
+        return;
+    }
+    if (!rede) {
+        fim(Erro, QStringLiteral("Envio cancelado."));
+        return;
+    }
+    enviarAgora(rede, forcar, std::move(fim), std::move(andamento));
+}
+
+void enviarAgora(QNetworkAccessManager *rede, bool forcar, std::function<void(ResultadoEnvio, const QString &)> fim,
+                 AndamentoDoEnvio andamento)
+{
+    QString erro;
+    if (forcar && !podeMexer(&erro)) {
+        fim(Erro, erro);
+        return;
+    }
+    if (!rede) {
+        fim(Erro, QStringLiteral("Envio cancelado."));
+        return;
+    }
+    const QString token = ApiHttp::tokenApi();
+    const QByteArray chave = chaveDados();
+    if (token.isEmpty() || chave.size() != 32) {
+        fim(Erro, QStringLiteral("O backup na nuvem não está ativado neste computador."));
+        return;
+    }
+    // A cópia, a impressão e a cifra rodam fora da linha da janela; um preparo por vez
+    FilaDosEnvios &f = filaDosEnvios();
+    if (f.preparando) {
+        QPointer<QNetworkAccessManager> guarda(rede);
+        if (andamento)
+            andamento(QStringLiteral("Esperando o outro envio terminar..."));
+        f.esperando.push_back([guarda, forcar, token, chave, fim, andamento]() {
+            if (!guarda) {
+                proximoDaFila();
+                return;
+            }
+            comecarEnvio(guarda, forcar, token, chave, fim, andamento);
+        });
+        return;
+    }
+    comecarEnvio(rede, forcar, token, chave, std::move(fim), std::move(andamento));
+}
+
+QString impressaoDoBanco(const QString &caminho) { return impressao(caminho, QStringLiteral("backup_impressao"), {}); }
+
 void enviarAoFechar(QWidget *parent)
 {
     if (!enviaDaqui() || !ativo())
@@ -1036,6 +1196,11 @@ void enviarAoFechar(QWidget *parent)
     auto *layout = new QVBoxLayout(dialogo.get());
     layout->addWidget(new QLabel(QStringLiteral("Enviando o backup para a nuvem...\nIsso leva poucos segundos."),
                                  dialogo.get()));
+    // O passo em que o envio está (a cópia, a cifra, o envio), para quem espera ver que anda
+    QPointer<QLabel> passo = new QLabel(dialogo.get());
+    passo->setObjectName(QStringLiteral("andamentoDoEnvio"));
+    passo->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    layout->addWidget(passo);
     auto *pular = new QPushButton(QStringLiteral("Pular desta vez"), dialogo.get());
     layout->addWidget(pular);
     QObject::connect(pular, &QPushButton::clicked, &espera->laco, &QEventLoop::quit);
@@ -1048,28 +1213,38 @@ void enviarAoFechar(QWidget *parent)
     });
     mostrar.start(700);
 
-    enviar(rede.get(), false, [espera](ResultadoEnvio tipo, const QString &mensagem) {
-        if (!espera->vivo)
-            return;
-        espera->feito = true;
-        espera->tipo = tipo;
-        if (tipo == Erro)
-            espera->mensagem = mensagem;
-        espera->laco.quit();
-    });
+    // Os 90 segundos contam do pedido ao servidor: o preparo (que "Pular desta vez" interrompe) vem antes
+    auto limite = std::make_shared<QTimer>();
+    limite->setSingleShot(true);
+    QObject::connect(limite.get(), &QTimer::timeout, &espera->laco, &QEventLoop::quit);
 
-    if (!espera->feito) {
-        QTimer limite;
-        limite.setSingleShot(true);
-        QObject::connect(&limite, &QTimer::timeout, &espera->laco, &QEventLoop::quit);
-        limite.start(90000);
+    enviar(
+        rede.get(), false,
+        [espera](ResultadoEnvio tipo, const QString &mensagem) {
+            if (!espera->vivo)
+                return;
+            espera->feito = true;
+            espera->tipo = tipo;
+            if (tipo == Erro)
+                espera->mensagem = mensagem;
+            espera->laco.quit();
+        },
+        [passo, limite](const QString &texto) {
+            if (passo)
+                passo->setText(texto);
+            if (!limite->isActive() && texto.startsWith(kPassoEnvio))
+                limite->start(90000);
+        });
+
+    if (!espera->feito)
         espera->laco.exec();
-    }
+    limite->stop();
     mostrar.stop();
     dialogo->hide();
     if (espera->feito && espera->tipo == Erro)
         qWarning().noquote() << "[BackupNuvem] envio ao fechar falhou:" << espera->mensagem;
-    // Um envio ainda andando (pulado ou fora do prazo) cai com a rede própria, sem conclusão
+    // Um envio ainda andando (pulado ou fora do prazo) cai com a rede própria, sem conclusão: o preparo
+    // que ainda roda é cancelado com ela e para no passo seguinte
     espera->vivo = false;
     dialogo.reset();
     rede.reset();
@@ -1166,6 +1341,34 @@ bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const 
         return falhar(QStringLiteral("Não foi possível preparar o banco restaurado."));
     }
     return true;
+}
+
+void prepararRestauracaoDeFundo(const QString &baixado, const QByteArray &chave, const QString &token, int versaoChaveiro,
+                                std::function<void(bool, const QString &)> fim)
+{
+    // O nível se confere aqui, na linha da janela; a decifra e a conferência do banco (segundos num banco
+    // grande) vão para a linha do trabalho
+    QString motivo;
+    if (!podeMexer(&motivo)) {
+        fim(false, motivo);
+        return;
+    }
+    // A chave deste computador (que sela a chave dos dados no banco preparado) pode vir do cofre, que roda um
+    // laço local: ela é lida aqui, e o preparo de fundo acha a que ficou na memória
+    Segredos::selar(chave);
+    struct Resultado
+    {
+        bool ok = false;
+        QString erro;
+    };
+    auto r = std::make_shared<Resultado>();
+    TrabalhoDeFundo::rodar(
+        nullptr,
+        [r, baixado, chave, token, versaoChaveiro](TrabalhoDeFundo::Andamento &andamento) {
+            andamento.informar(QStringLiteral("Preparando a restauração"));
+            r->ok = prepararRestauracao(baixado, chave, token, versaoChaveiro, &r->erro);
+        },
+        [r, fim](bool) { fim(r->ok, r->erro); });
 }
 
 void reiniciarSistema()

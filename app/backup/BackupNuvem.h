@@ -18,10 +18,16 @@ namespace BackupNuvem {
 
 enum ResultadoEnvio { Enviado = 0, Pulado = 1, Erro = 2 };
 
+// O passo em que um envio está, pronto para mostrar ("Compactando e cifrando... 40%"), na linha da janela
+using AndamentoDoEnvio = std::function<void(const QString &texto)>;
+
 // Envia uma versão nova quando o backup está ligado, este computador é o que envia e (sem forçar)
-// os dados mudaram; a conclusão é chamada uma vez
-void enviar(QNetworkAccessManager *rede, bool forcar, std::function<void(ResultadoEnvio, const QString &)> fim);
-// Ao fechar o programa: envia e espera no máximo 90 s, com "Pular desta vez" depois de 700 ms
+// os dados mudaram; a conclusão é chamada uma vez. A cópia, a impressão e a cifra rodam fora da linha
+// da janela; sumir a rede dada cancela o envio, sem conclusão
+void enviar(QNetworkAccessManager *rede, bool forcar, std::function<void(ResultadoEnvio, const QString &)> fim,
+            AndamentoDoEnvio andamento = {});
+// Ao fechar o programa: envia e espera no máximo 90 s, com "Pular desta vez" depois de 700 ms (o
+// preparo em andamento para ao pular)
 void enviarAoFechar(QWidget *parent);
 // Verdadeiro depois que a recuperação pediu para o programa recomeçar (nesta execução)
 bool reinicioPendente();
@@ -98,9 +104,12 @@ void usarCofre(const AcessoAoCofre &acesso);
 // backup por conta própria quando já tem a chave dos dados)
 bool enviaDaqui();
 // O envio em si, sem perguntar se é daqui; a conclusão é chamada uma vez
-void enviarAgora(QNetworkAccessManager *rede, bool forcar, std::function<void(ResultadoEnvio, const QString &)> fim);
+void enviarAgora(QNetworkAccessManager *rede, bool forcar, std::function<void(ResultadoEnvio, const QString &)> fim,
+                 AndamentoDoEnvio andamento = {});
 // A impressão dos dados de um arquivo de banco (64 dígitos hexadecimais), a mesma enquanto nada
-// mudou fora da hora e da marca do último envio; vazia quando o arquivo não abre ou uma tabela não é lida
+// mudou fora da hora e da marca do último envio; vazia quando o arquivo não abre ou uma tabela não é lida.
+// Só os dados da imobiliária contam: a sessão deste computador, a troca com a rede e as entradas e
+// saídas do registro de atividades ficam de fora
 QString impressaoDoBanco(const QString &caminho);
 
 // Decifra a versão baixada em caminhoDb() + ".restaurar", com o estado do backup deste computador
@@ -108,6 +117,10 @@ QString impressaoDoBanco(const QString &caminho);
 // e uma restauração preparada antes ficam como estavam
 bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const QString &token, int versaoChaveiro,
                          QString *erro = nullptr);
+// O mesmo fora da linha da janela (a decifra e a conferência de um banco grande levam segundos): a conclusão
+// vem uma vez, na linha da janela; quem chama confere se a sua tela ainda existe
+void prepararRestauracaoDeFundo(const QString &baixado, const QByteArray &chave, const QString &token, int versaoChaveiro,
+                                std::function<void(bool, const QString &)> fim);
 // Abre uma cópia nova do programa (com "--reiniciando") e encerra esta pela saída da aplicação
 void reiniciarSistema();
 

@@ -3,6 +3,7 @@
 #include "backup/BackupNuvem.h"
 #include "backup/TextosBackup.h"
 #include "banco/DbLocal.h"
+#include "comuns/TextoPuro.h"
 #include "usuarios/Usuarios.h"
 
 #include <QApplication>
@@ -69,6 +70,15 @@ BackupNuvemDialog::BackupNuvemDialog(QWidget *parent)
                                               "rgba(230, 170, 0, 0.5); border-radius: 4px; padding: 6px; }"));
     lay->addWidget(responsavel);
 
+    // O que a cópia na nuvem não leva, e onde está, para o usuário guardar por conta própria
+    auto *fotos = new QLabel(TextosBackup::fotosForaDaNuvem(QFileInfo(DbLocal::caminhoDb()).absolutePath()), this);
+    fotos->setObjectName(QStringLiteral("avisoFotos"));
+    fotos->setTextFormat(Qt::RichText);
+    fotos->setWordWrap(true);
+    fotos->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fotos->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 4px; padding: 6px; }"));
+    lay->addWidget(fotos);
+
     m_versoes = new QListWidget(this);
     m_versoes->setObjectName(QStringLiteral("listaVersoes"));
     m_versoes->hide();
@@ -90,6 +100,13 @@ BackupNuvemDialog::BackupNuvemDialog(QWidget *parent)
     botoes->addStretch();
     botoes->addWidget(fechar);
     lay->addLayout(botoes);
+
+    // O passo do envio em andamento (a cópia, a cifra, o envio): a janela segue respondendo enquanto ele anda
+    m_andamento = new QLabel(this);
+    m_andamento->setObjectName(QStringLiteral("andamentoDoEnvio"));
+    m_andamento->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    m_andamento->hide();
+    lay->addWidget(m_andamento);
 
     if (!m_semNivel.isEmpty())
         for (QPushButton *b : {m_ativar, m_agora, m_restaurar}) {
@@ -116,7 +133,7 @@ bool BackupNuvemDialog::podeAlterar()
 {
     if (m_semNivel.isEmpty())
         return true;
-    QMessageBox::warning(this, kTitulo, m_semNivel);
+    TextoPuro::avisar(this, kTitulo, m_semNivel);
     return false;
 }
 
@@ -204,7 +221,7 @@ void BackupNuvemDialog::ativar()
         eu->pararDeEsperar();
         eu->liberar(eu->m_ativar);
         if (!ok) {
-            QMessageBox::warning(eu, kTitulo, QStringLiteral("Não foi possível ativar:\n") + erro);
+            TextoPuro::avisar(eu, kTitulo, QStringLiteral("Não foi possível ativar:\n") + erro);
             if (eu)
                 eu->atualizarTela();
             return;
@@ -225,19 +242,29 @@ void BackupNuvemDialog::fazerBackupAgora()
     m_agora->setText(QStringLiteral("Enviando..."));
     esperar();
     QPointer<BackupNuvemDialog> eu(this);
-    BackupNuvem::enviar(m_rede, true, [eu](BackupNuvem::ResultadoEnvio resultado, const QString &texto) {
-        if (!eu)
-            return;
-        eu->pararDeEsperar();
-        eu->liberar(eu->m_agora);
-        eu->m_agora->setText(kAgora);
-        if (resultado == BackupNuvem::Erro)
-            QMessageBox::warning(eu, kTitulo, QStringLiteral("O backup não foi enviado:\n") + texto);
-        else if (!texto.isEmpty())
-            QMessageBox::information(eu, kTitulo, texto);
-        if (eu)
-            eu->atualizarTela();
-    });
+    BackupNuvem::enviar(
+        m_rede, true,
+        [eu](BackupNuvem::ResultadoEnvio resultado, const QString &texto) {
+            if (!eu)
+                return;
+            eu->pararDeEsperar();
+            eu->liberar(eu->m_agora);
+            eu->m_agora->setText(kAgora);
+            eu->m_andamento->hide();
+            // O motivo pode trazer o texto do servidor ou da rede: texto puro
+            if (resultado == BackupNuvem::Erro)
+                TextoPuro::avisar(eu, kTitulo, QStringLiteral("O backup não foi enviado:\n") + texto);
+            else if (!texto.isEmpty())
+                TextoPuro::informar(eu, kTitulo, texto);
+            if (eu)
+                eu->atualizarTela();
+        },
+        [eu](const QString &passo) {
+            if (!eu)
+                return;
+            eu->m_andamento->setText(passo);
+            eu->m_andamento->show();
+        });
 }
 
 void BackupNuvemDialog::carregarVersoes()
@@ -281,7 +308,7 @@ void BackupNuvemDialog::restaurarSelecionada()
     if (!podeAlterar())
         return;
 
-    if (QMessageBox::question(this, kTituloRestaurar,
+    if (TextoPuro::perguntar(this, kTituloRestaurar,
                               QStringLiteral("Restaurar esta versão?\n\n") + texto
                                   + QStringLiteral("\n\nTudo o que foi feito depois dela será substituído por ela. O "
                                                    "banco atual fica guardado na pasta db-backup, e o sistema será "
@@ -325,16 +352,22 @@ void BackupNuvemDialog::restaurarSelecionada()
                         QFile::remove(destino);
                         return;
                     }
-                    QString erroPreparo;
-                    const bool pronto =
-                        BackupNuvem::prepararRestauracao(destino, chave, QString(), chaveiroVersao, &erroPreparo);
-                    QFile::remove(destino);
-                    eu->terminarRestauracao(pronto ? QString() : erroPreparo);
-                    if (!pronto || !eu)
-                        return;
-                    QMessageBox::information(eu, kTituloRestaurar,
-                                             QStringLiteral("Backup pronto para restaurar. O sistema vai reiniciar agora."));
-                    BackupNuvem::reiniciarSistema();
+                    BackupNuvem::prepararRestauracaoDeFundo(
+                        destino, chave, QString(), chaveiroVersao, [eu, destino](bool pronto, const QString &erroPreparo) {
+                            QFile::remove(destino);
+                            // A janela fechada no meio: a troca não fica preparada para uma partida que ninguém pediu
+                            if (!eu) {
+                                if (pronto)
+                                    QFile::remove(DbLocal::caminhoDb() + QStringLiteral(".restaurar"));
+                                return;
+                            }
+                            eu->terminarRestauracao(pronto ? QString() : erroPreparo);
+                            if (!pronto || !eu)
+                                return;
+                            TextoPuro::informar(eu, kTituloRestaurar,
+                                                     QStringLiteral("Backup pronto para restaurar. O sistema vai reiniciar agora."));
+                            BackupNuvem::reiniciarSistema();
+                        });
                 });
         },
         true);
@@ -346,5 +379,5 @@ void BackupNuvemDialog::terminarRestauracao(const QString &erro)
     liberar(m_restaurar);
     m_restaurar->setText(kRestaurar);
     if (!erro.isEmpty())
-        QMessageBox::warning(this, kTituloRestaurar, erro);
+        TextoPuro::avisar(this, kTituloRestaurar, erro);
 }

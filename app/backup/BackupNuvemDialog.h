@@ -47,6 +47,7 @@ private:
     QLabel *m_situacao = nullptr;
     QPushButton *m_ativar = nullptr;
     QPushButton *m_agora = nullptr;
+    QLabel *m_andamento = nullptr;
     QListWidget *m_versoes = nullptr;
     QPushButton *m_restaurar = nullptr;
     QString m_semNivel;

@@ -33,8 +33,12 @@ bool DbBackup::executarEm(const QDateTime &agora, QString *erro)
             *erro = QStringLiteral("Banco de dados não está aberto.");
         return false;
     }
+    return copiar(DbLocal::arquivoAberto(), DbLocal::pastaDeDados() + QStringLiteral("/db-backup"), agora, erro);
+}
 
-    const QString pasta = DbLocal::pastaDeDados() + QStringLiteral("/db-backup");
+bool DbBackup::copiar(const QString &banco, const QString &pasta, const QDateTime &agora, QString *erro,
+                      const std::function<bool()> &continuar)
+{
     QDir dir(pasta);
     if (!dir.mkpath(QStringLiteral(".")))
         return falhar(erro, QStringLiteral("não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(pasta)));
@@ -48,16 +52,14 @@ bool DbBackup::executarEm(const QDateTime &agora, QString *erro)
     const QString temporario = destino + QStringLiteral(".tmp");
     QFile::remove(temporario);
 
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("VACUUM INTO ?"));
-    q.addBindValue(temporario);
-    if (!q.exec()) {
-        const QString motivo = q.lastError().text();
-        QFile::remove(temporario);
+    QString motivo;
+    if (!DbLocal::copiarBanco(banco, temporario, &motivo, continuar))
         return falhar(erro, motivo);
+    if (continuar && !continuar()) {
+        QFile::remove(temporario);
+        return falhar(erro, QStringLiteral("a cópia foi interrompida."));
     }
     // A cópia fica sem cifra na pasta: o token e a chave dos dados (onde não há cofre) saem antes dela ganhar o nome
-    QString motivo;
     if (!Segredos::limparCopia(temporario, &motivo)) {
         QFile::remove(temporario);
         return falhar(erro, motivo);

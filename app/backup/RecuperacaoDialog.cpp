@@ -5,6 +5,7 @@
 #include "backup/BackupNuvem.h"
 #include "backup/TextosBackup.h"
 #include "banco/DbLocal.h"
+#include "comuns/TextoPuro.h"
 #include "usuarios/Usuarios.h"
 
 #include <QComboBox>
@@ -46,6 +47,18 @@ RecuperacaoDialog::RecuperacaoDialog(QWidget *parent)
     intro->setWordWrap(true);
     intro->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     lay->addWidget(intro);
+
+    // O backup na nuvem traz só o banco: as fotos, arquivos ao lado dele, vêm de uma cópia do usuário
+    auto *fotos = new QLabel(this);
+    fotos->setObjectName(QStringLiteral("avisoFotos"));
+    TextoPuro::rotulo(fotos, QStringLiteral("📷 ")
+                                 + TextosBackup::fotosNaRecuperacao(QFileInfo(DbLocal::caminhoDb()).absolutePath()));
+    fotos->setWordWrap(true);
+    fotos->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A altura mínima de um rótulo que quebra linhas é medida na largura mínima dele: sem ela, uma coluna estreita
+    fotos->setMinimumWidth(540);
+    fotos->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    lay->addWidget(fotos);
 
     auto *form = new QFormLayout;
     m_id = new QLineEdit(this);
@@ -128,26 +141,26 @@ void RecuperacaoDialog::ocupado(bool sim, const QString &texto)
     m_recuperar->setEnabled(!sim && m_token.isEmpty());
     m_restaurar->setEnabled(!sim);
     m_situacao->setStyleSheet(QString());
-    m_situacao->setText(texto);
+    TextoPuro::rotulo(m_situacao, texto);
 }
 
 void RecuperacaoDialog::mostrarErro(const QString &erro)
 {
     ocupado(false, QString());
     m_situacao->setStyleSheet(QStringLiteral("color: #C0392B;"));
-    m_situacao->setText(erro);
+    TextoPuro::rotulo(m_situacao, erro);
 }
 
 void RecuperacaoDialog::recuperar()
 {
     const QString id = idSistema();
     if (id.size() != 12) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("O ID Sistema tem 12 letras ou números."));
+        TextoPuro::avisar(this, windowTitle(), QStringLiteral("O ID Sistema tem 12 letras ou números."));
         m_id->setFocus();
         return;
     }
     if (m_segredo->text().isEmpty()) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Informe a senha de backup ou a chave de recuperação."));
+        TextoPuro::avisar(this, windowTitle(), QStringLiteral("Informe a senha de backup ou a chave de recuperação."));
         m_segredo->setFocus();
         return;
     }
@@ -252,21 +265,29 @@ void RecuperacaoDialog::restaurarEscolhida()
                         eu->mostrarErro(erroDescida);
                         return;
                     }
-                    QString erroPreparo;
-                    const bool pronto =
-                        BackupNuvem::prepararRestauracao(destino, chave, eu->m_token, chaveiroVersao, &erroPreparo);
-                    QFile::remove(destino);
-                    eu->ocupado(false, QString());
-                    if (!pronto) {
-                        eu->mostrarErro(erroPreparo);
-                        return;
-                    }
-                    QMessageBox::information(
-                        eu, eu->windowTitle(),
-                        QStringLiteral("Backup pronto para restaurar. O sistema vai reiniciar agora.\n\nPara entrar "
-                                       "depois, use o login e a senha do sistema do tarvelo (os mesmos que eram "
-                                       "usados no computador antigo)."));
-                    BackupNuvem::reiniciarSistema();
+                    eu->ocupado(true, QStringLiteral("Preparando a restauração..."));
+                    BackupNuvem::prepararRestauracaoDeFundo(
+                        destino, chave, eu->m_token, chaveiroVersao, [eu, destino](bool pronto, const QString &erroPreparo) {
+                            QFile::remove(destino);
+                            // O diálogo fechado no meio: a troca não fica preparada para uma partida que ninguém pediu
+                            if (!eu) {
+                                if (pronto)
+                                    QFile::remove(DbLocal::caminhoDb() + QStringLiteral(".restaurar"));
+                                return;
+                            }
+                            eu->ocupado(false, QString());
+                            if (!pronto) {
+                                eu->mostrarErro(erroPreparo);
+                                return;
+                            }
+                            TextoPuro::informar(
+                                eu, eu->windowTitle(),
+                                QStringLiteral("Backup pronto para restaurar. O sistema vai reiniciar agora.\n\nPara entrar "
+                                               "depois, use o login e a senha do sistema do tarvelo (os mesmos que eram "
+                                               "usados no computador antigo).\n\n")
+                                    + TextosBackup::fotosNaRecuperacao(QFileInfo(DbLocal::caminhoDb()).absolutePath()));
+                            BackupNuvem::reiniciarSistema();
+                        });
                 });
         });
 }

@@ -6,6 +6,7 @@
 #include "backup/BackupNuvem.h"
 #include "comuns/TextoPuro.h"
 #include "backup/FolhaRecuperacao.h"
+#include "comuns/TextoPuro.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -246,7 +247,7 @@ void BackupNuvemDialog::mostrarFolhaRecuperacao(const QByteArray &chave)
             guardada();
             return;
         }
-        QMessageBox::warning(&folha, QStringLiteral("Folha de recuperação"), QStringLiteral("Não foi possível gerar o PDF."));
+        TextoPuro::avisar(&folha, QStringLiteral("Folha de recuperação"), QStringLiteral("Não foi possível gerar o PDF."));
     });
 
     // Esc (ou outro jeito de fechar) abre a folha de novo: só sai com "Concluir". Um laço que

@@ -1,6 +1,9 @@
 #include "backup/TextosBackup.h"
 
+#include "comuns/TextoPuro.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QtGlobal>
 
 namespace TextosBackup {
@@ -43,6 +46,24 @@ QString versao(const QJsonObject &versao)
         .arg(quando.isValid() ? quando.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
              quando.isValid() ? quando.toString(QStringLiteral("HH'h'mm")) : QString(), QString::number(kb),
              comoMantida(versao.value(QStringLiteral("mantida_como")).toString()));
+}
+
+QString fotosForaDaNuvem(const QString &pastaDoBanco)
+{
+    return QStringLiteral("📷 <b>As fotos não vão para a nuvem.</b> O backup na nuvem leva o banco de dados (cadastros, "
+                          "contratos, lançamentos, documentos emitidos). As fotos das vistorias, dos anúncios e dos "
+                          "chamados são arquivos que ficam <b>só neste computador</b>, nas pastas <b>vistorias</b>, "
+                          "<b>anuncios</b> e <b>chamados</b> dentro de <b>%1</b>. Copie essas pastas de tempos em tempos "
+                          "para um pen drive ou outro disco: numa recuperação é essa cópia que traz as fotos de volta.")
+        .arg(TextoPuro::escapar(QDir::toNativeSeparators(pastaDoBanco)));
+}
+
+QString fotosNaRecuperacao(const QString &pastaDoBanco)
+{
+    return QStringLiteral("As fotos das vistorias, dos anúncios e dos chamados não vêm com o backup na nuvem: ele traz só "
+                          "o banco de dados. Se você guardou as pastas vistorias, anuncios e chamados do computador "
+                          "antigo (na pasta db dos dados do tarvelo), copie-as para %1 depois da recuperação.")
+        .arg(QDir::toNativeSeparators(pastaDoBanco));
 }
 
 } // namespace TextosBackup

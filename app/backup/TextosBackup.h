@@ -14,4 +14,10 @@ QString momentoLocal(const QString &iso);
 // mínimo 1, e como a versão é mantida)
 QString versao(const QJsonObject &versao);
 
+// As fotos (das vistorias, dos anúncios e dos chamados) são arquivos ao lado do banco, e o backup na nuvem
+// leva só o banco. Onde elas ficam, dada a pasta do banco (a pasta "db" da pasta de dados): para a janela
+// do backup (HTML, com a pasta escapada) e para a recuperação (texto puro)
+QString fotosForaDaNuvem(const QString &pastaDoBanco);
+QString fotosNaRecuperacao(const QString &pastaDoBanco);
+
 } // namespace TextosBackup

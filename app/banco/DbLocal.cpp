@@ -516,6 +516,55 @@ bool DbLocal::inicializar(QString *erro)
     return SyncLocal::preparar(db, erro);
 }
 
+bool DbLocal::copiarBanco(const QString &origem, const QString &destino, QString *erro, const std::function<bool()> &continuar)
+{
+    auto falhar = [erro, &destino](const QString &texto) {
+        QFile::remove(destino);
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+    sqlite3 *db = nullptr;
+    // Só leitura: a cópia nunca grava no banco em uso (nem o checkpoint de quem fecha por último)
+    if (sqlite3_open_v2(QFile::encodeName(origem).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
+        const QString texto = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sem memória");
+        sqlite3_close(db);
+        return falhar(texto);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int *>(nullptr));
+    if (continuar)
+        sqlite3_progress_handler(
+            db, 1000, [](void *f) { return (*static_cast<const std::function<bool()> *>(f))() ? 0 : 1; },
+            const_cast<std::function<bool()> *>(&continuar));
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray alvo = destino.toUtf8();
+        sqlite3_bind_text(st, 1, alvo.constData(), int(alvo.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+    }
+    const QString texto = rc == SQLITE_INTERRUPT ? QStringLiteral("a cópia foi interrompida.")
+                                                 : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (rc != SQLITE_DONE)
+        return falhar(texto);
+    return true;
+}
+
+bool DbLocal::aberto()
+{
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen();
+}
+
+QString DbLocal::arquivoAberto()
+{
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    return db.isOpen() && !db.databaseName().isEmpty() ? db.databaseName() : caminhoDb();
+}
+
 int DbLocal::versaoBanco()
 {
     QSqlDatabase db = QSqlDatabase::database();

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // Operações estáticas sobre o único banco local (conexão padrão).
 class DbLocal
 {
@@ -25,6 +27,11 @@ public:
     // Abre a conexão padrão, cria o que falta e atualiza o esquema
     static bool inicializar(QString *erro = nullptr);
     static int versaoBanco();
+    // A conexão padrão está aberta
+    static bool aberto();
+    // O arquivo da conexão padrão (o banco em uso), para quem o copia por uma conexão própria; sem conexão
+    // aberta, caminhoDb()
+    static QString arquivoAberto();
 
     // Texto para depois de " ORDER BY " que ignora acentos, caixa e espaços nas pontas
     static QString ordemAlfabetica(const QString &expressao);
@@ -32,6 +39,13 @@ public:
     // Próximo id de uma tabela dentro da faixa deste computador; 0 (com o erro do driver em
     // *erro) quando não conseguiu ler ou reservar: um id nunca é dado duas vezes
     static qint64 novoId(const QString &tabela, QString *erro = nullptr);
+
+    // Cópia consistente do banco `origem` em `destino` (VACUUM INTO) por uma conexão só de leitura aberta
+    // aqui e fechada no fim: serve fora da linha da janela, enquanto ela grava na conexão padrão. A
+    // `continuar` é consultada durante a cópia; falsa, a cópia para e o destino é apagado. Falso com o
+    // erro do SQLite em *erro
+    static bool copiarBanco(const QString &origem, const QString &destino, QString *erro = nullptr,
+                            const std::function<bool()> &continuar = {});
 
     // Fixa a pasta de dados (testes e medições usam pastas temporárias); vazio volta às regras
     static void usarPastaDeDados(const QString &pasta);

@@ -3,6 +3,7 @@
 #include "cadastro/MeuCadastro.h"
 #include "cadastro/PainelInicio.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "rede/SyncRede.h"
 
 #include <QDate>
@@ -53,7 +54,7 @@ void InicioView::recarregar()
     const QString nome = MeuCadastro::nome();
     const QString hoje = QLocale(QLocale::Portuguese, QLocale::Brazil)
                              .toString(QDate::currentDate(), QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"));
-    m_saudacao->setText(nome.isEmpty() ? hoje : nome + QStringLiteral(" — ") + hoje);
+    TextoPuro::rotulo(m_saudacao, nome.isEmpty() ? hoje : nome + QStringLiteral(" — ") + hoje);
 
     while (QLayoutItem *item = m_grade->takeAt(0)) {
         // Fora da tela já; apagado no próximo giro, pois pode ser o cartão que pediu a recarga.

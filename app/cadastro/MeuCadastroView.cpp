@@ -21,6 +21,7 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/documentos/ModelosDocumentoDialog.h"
 #include "comuns/TelaIndisponivel.h"
+#include "comuns/TextoPuro.h"
 #include "credito/ConsultaCreditoTela.h"
 #include "lancamentos/ItensCobrancaConfig.h"
 #include "nfse/Nfse.h"
@@ -314,7 +315,7 @@ void MeuCadastroView::montarImobiliaria(QVBoxLayout *pagina)
     dados->setObjectName(QStringLiteral("pastaEVersao"));
     dados->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Tema::usarTextoSecundario(dados, QStringLiteral("font-size: 11px;"));
-    dados->setText(QStringLiteral("Pasta de dados: %1\nVersão do banco de dados: %2")
+    TextoPuro::rotulo(dados, QStringLiteral("Pasta de dados: %1\nVersão do banco de dados: %2")
                        .arg(QDir::toNativeSeparators(DbLocal::pastaDeDados()))
                        .arg(DbLocal::versaoBanco()));
     pagina->addWidget(dados);
@@ -684,7 +685,7 @@ void MeuCadastroView::montarSistema(QVBoxLayout *pagina)
     connect(jaTenho, &QPushButton::clicked, this, [this, atualizarBackup]() {
         // A recuperação troca o banco inteiro: é uma alteração das Configurações
         if (!podeAlterar()) {
-            QMessageBox::information(this, kTitulo, kSemNivel);
+            TextoPuro::informar(this, kTitulo, kSemNivel);
             return;
         }
         RecuperacaoDialog dialogo(this);
@@ -801,7 +802,7 @@ void MeuCadastroView::atualizarBotoes()
 void MeuCadastroView::alterar()
 {
     if (!podeAlterar()) {
-        QMessageBox::information(this, kTitulo, kSemNivel);
+        TextoPuro::informar(this, kTitulo, kSemNivel);
         return;
     }
     carregar();
@@ -824,7 +825,7 @@ void MeuCadastroView::cancelar()
 bool MeuCadastroView::salvar()
 {
     if (!podeAlterar()) {
-        QMessageBox::warning(this, kTitulo, kSemNivel);
+        TextoPuro::avisar(this, kTitulo, kSemNivel);
         return false;
     }
     MeuCadastro::Ficha ficha = fichaDaTela();
@@ -848,7 +849,7 @@ bool MeuCadastroView::salvar()
     }
     if (campo) {
         mostrarAssunto(m_legendas.value(0));
-        QMessageBox::warning(this, kTitulo, erro);
+        TextoPuro::avisar(this, kTitulo, erro);
         campo->setFocus();
         return false;
     }
@@ -858,7 +859,7 @@ bool MeuCadastroView::salvar()
         if (p.gravar)
             assuntos.append(p.gravar);
     if (!MeuCadastro::salvar(ficha, m_retrato, assuntos, &erro)) {
-        QMessageBox::critical(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + erro);
+        TextoPuro::erro(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + erro);
         return false;
     }
 
@@ -877,6 +878,7 @@ bool MeuCadastroView::podeSair()
         return true;
     QMessageBox caixa(QMessageBox::Question, kTitulo, QStringLiteral("A ficha tem mudanças que não foram salvas."),
                       QMessageBox::NoButton, this);
+    TextoPuro::prepararCaixa(&caixa);
     QPushButton *salvarBotao = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
     QPushButton *descartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
     QPushButton *cancelarBotao = caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
@@ -920,7 +922,7 @@ bool MeuCadastroView::definirLogotipoDoArquivo(const QString &arquivo)
     QString erro;
     const QImage imagem = ModelosDocumento::prepararLogotipo(arquivo, &erro);
     if (imagem.isNull()) {
-        QMessageBox::warning(this, QStringLiteral("Logotipo"), erro);
+        TextoPuro::avisar(this, QStringLiteral("Logotipo"), erro);
         return false;
     }
     m_logotipo = ModelosDocumento::imagemEmbutida(imagem);

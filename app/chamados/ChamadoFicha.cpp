@@ -1,6 +1,7 @@
 #include "chamados/ChamadoFicha.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
 
@@ -390,11 +391,11 @@ void ChamadoFicha::escolherSolicitante()
 bool ChamadoFicha::salvar()
 {
     if (m_chamado.id_imovel <= 0) {
-        QMessageBox::information(this, QStringLiteral("Chamado"), QStringLiteral("Escolha o imóvel."));
+        TextoPuro::informar(this, QStringLiteral("Chamado"), QStringLiteral("Escolha o imóvel."));
         return false;
     }
     if (m_problema->toPlainText().trimmed().isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Chamado"), QStringLiteral("Descreva o problema."));
+        TextoPuro::informar(this, QStringLiteral("Chamado"), QStringLiteral("Descreva o problema."));
         m_problema->setFocus();
         return false;
     }
@@ -409,7 +410,7 @@ bool ChamadoFicha::salvar()
     const bool novo = m_chamado.id <= 0;
     QString erro;
     if (!Chamados::salvar(m_chamado, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Chamado"), QStringLiteral("Não foi possível gravar:\n") + erro);
+        TextoPuro::erro(this, QStringLiteral("Chamado"), QStringLiteral("Não foi possível gravar:\n") + erro);
         return false;
     }
     if (novo)
@@ -428,6 +429,7 @@ bool ChamadoFicha::podeSair()
         return true;
     QMessageBox caixa(QMessageBox::Question, QStringLiteral("Chamado"), QStringLiteral("A ficha tem mudanças que não foram salvas."),
                       QMessageBox::NoButton, this);
+    TextoPuro::prepararCaixa(&caixa);
     QPushButton *btSalvar = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
     QPushButton *btDescartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
     caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
@@ -449,7 +451,7 @@ void ChamadoFicha::anotar()
         return;
     QString erro;
     if (!Chamados::anotar(m_chamado.id, texto, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Chamado"), QStringLiteral("Não foi possível anotar:\n") + erro);
+        TextoPuro::erro(this, QStringLiteral("Chamado"), QStringLiteral("Não foi possível anotar:\n") + erro);
         return;
     }
     mostrar();
@@ -496,16 +498,16 @@ void ChamadoFicha::concluir()
     QString erro;
     const QString resumo = Chamados::resumoDaConclusao(m_chamado, valor, pagador, &erro);
     if (resumo.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Concluir o chamado"), erro);
+        TextoPuro::informar(this, QStringLiteral("Concluir o chamado"), erro);
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("Conferir antes de concluir"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Conferir antes de concluir"),
                               resumo + QStringLiteral("\n\nConcluir o chamado?"), QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
     if (!Chamados::concluir(m_chamado.id, data->date(), valor, pagador, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Concluir o chamado"), QStringLiteral("Não foi possível concluir:\n") + erro);
+        TextoPuro::erro(this, QStringLiteral("Concluir o chamado"), QStringLiteral("Não foi possível concluir:\n") + erro);
         return;
     }
     abrir(m_chamado.id);
@@ -519,7 +521,7 @@ void ChamadoFicha::reabrir()
                                                      "inquilino lançados na conclusão são desfeitos (se ainda não foram "
                                                      "repassados ou pagos).")
                                     : QStringLiteral("Voltar o chamado para aberto?");
-    if (QMessageBox::question(this, QStringLiteral("Reabrir o chamado"), texto, QMessageBox::Yes | QMessageBox::No,
+    if (TextoPuro::perguntar(this, QStringLiteral("Reabrir o chamado"), texto, QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -528,12 +530,12 @@ void ChamadoFicha::reabrir()
         Chamados::Chamado registro = m_chamado;
         registro.situacao = QStringLiteral("aberto");
         if (!Chamados::salvar(registro, &erro)) {
-            QMessageBox::critical(this, QStringLiteral("Reabrir"), erro);
+            TextoPuro::erro(this, QStringLiteral("Reabrir"), erro);
             return;
         }
         Chamados::anotar(m_chamado.id, QStringLiteral("Reaberto."));
     } else if (!Chamados::reabrir(m_chamado.id, &erro)) {
-        QMessageBox::information(this, QStringLiteral("Reabrir"), erro);
+        TextoPuro::informar(this, QStringLiteral("Reabrir"), erro);
         return;
     }
     abrir(m_chamado.id);
@@ -544,7 +546,7 @@ void ChamadoFicha::pedirAutorizacao()
 {
     const auto donos = Chamados::proprietariosDoImovel(m_chamado.id_imovel);
     if (donos.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Autorização"),
+        TextoPuro::informar(this, QStringLiteral("Autorização"),
                                  QStringLiteral("O imóvel não tem proprietário cadastrado (Imóveis)."));
         return;
     }
@@ -592,7 +594,7 @@ void ChamadoFicha::pedirAutorizacao()
     connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
     connect(botoes, &QDialogButtonBox::accepted, &dialogo, [&]() {
         if (conserto->toPlainText().trimmed().isEmpty() || double(orcamento->centavos()) / 100.0 <= 0.004) {
-            QMessageBox::information(&dialogo, QStringLiteral("Autorização"),
+            TextoPuro::informar(&dialogo, QStringLiteral("Autorização"),
                                      QStringLiteral("Descreva o conserto e ponha o valor do orçamento."));
             return;
         }
@@ -610,10 +612,10 @@ void ChamadoFicha::pedirAutorizacao()
                                    if (!guarda)
                                        return;
                                    if (!ok) {
-                                       QMessageBox::warning(guarda, QStringLiteral("Autorização"), mensagem);
+                                       TextoPuro::avisar(guarda, QStringLiteral("Autorização"), mensagem);
                                        return;
                                    }
-                                   QMessageBox::information(guarda, QStringLiteral("Autorização"), mensagem);
+                                   TextoPuro::informar(guarda, QStringLiteral("Autorização"), mensagem);
                                    if (!guarda)
                                        return;
                                    // Em edição, só a linha do portal e o andamento: o que o usuário digitou fica

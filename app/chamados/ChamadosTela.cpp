@@ -1,6 +1,7 @@
 #include "chamados/ChamadosTela.h"
 
 #include "chamados/Chamados.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
 
@@ -131,7 +132,7 @@ void AcessoPortalDialog::escolher()
         const int contrato = Chamados::contratoAtivo(imovel);
         if (contrato <= 0) {
             m_contrato = 0;
-            QMessageBox::information(this, QStringLiteral("Portal"), QStringLiteral("Este imóvel não tem contrato ativo."));
+            TextoPuro::informar(this, QStringLiteral("Portal"), QStringLiteral("Este imóvel não tem contrato ativo."));
             return;
         }
         m_contrato = contrato;
@@ -155,7 +156,7 @@ void AcessoPortalDialog::trocarPapel()
 void AcessoPortalDialog::darAcesso()
 {
     if (m_pessoa <= 0) {
-        QMessageBox::information(this, QStringLiteral("Portal"), QStringLiteral("Escolha quem vai ter o acesso."));
+        TextoPuro::informar(this, QStringLiteral("Portal"), QStringLiteral("Escolha quem vai ter o acesso."));
         return;
     }
     m_dar->setEnabled(false);
@@ -167,20 +168,20 @@ void AcessoPortalDialog::darAcesso()
                                   return;
                               guarda->m_dar->setEnabled(true);
                               if (!ok) {
-                                  QMessageBox::warning(guarda, QStringLiteral("Portal"), mensagem);
+                                  TextoPuro::avisar(guarda, QStringLiteral("Portal"), mensagem);
                                   return;
                               }
                               guarda->m_link->setText(link);
                               guarda->m_copiar->setEnabled(!link.isEmpty());
                               guarda->atualizarAcessos();
-                              QMessageBox::information(guarda, QStringLiteral("Portal"), mensagem);
+                              TextoPuro::informar(guarda, QStringLiteral("Portal"), mensagem);
                           });
 }
 
 void AcessoPortalDialog::revogar()
 {
-    if (QMessageBox::question(this, QStringLiteral("Revogar"), QStringLiteral("Revogar o acesso? O link deixa de abrir na hora."),
-                              QMessageBox::Yes | QMessageBox::No)
+    if (TextoPuro::perguntar(this, QStringLiteral("Revogar"), QStringLiteral("Revogar o acesso? O link deixa de abrir na hora."),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         != QMessageBox::Yes)
         return;
     QPointer<AcessoPortalDialog> guarda(this);
@@ -191,7 +192,7 @@ void AcessoPortalDialog::revogar()
             if (!guarda)
                 return;
             if (!ok)
-                QMessageBox::warning(guarda, QStringLiteral("Portal"), mensagem);
+                TextoPuro::avisar(guarda, QStringLiteral("Portal"), mensagem);
             if (guarda)
                 guarda->atualizarAcessos();
         });

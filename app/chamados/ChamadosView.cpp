@@ -4,6 +4,7 @@
 #include "chamados/ChamadosTela.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "rede/SyncRede.h"
 #include "usuarios/PermissoesTela.h"
 
@@ -87,7 +88,7 @@ QVariant ModeloChamados::data(const QModelIndex &indice, int papel) const
         break;
     case Qt::ToolTipRole:
         if (coluna == 3)
-            return l.descricao;
+            return TextoPuro::dica(l.descricao);
         if (coluna == 6 && l.situacao == QLatin1String("concluido"))
             return QStringLiteral("Quem pagou: ") + Chamados::nomeDeQuemPaga(l.quem_paga);
         break;
@@ -264,9 +265,9 @@ void ChamadosView::buscarDoPortal(bool pedidaPeloUsuario)
         if (!pedidaPeloUsuario && novos <= 0)
             return;
         if (ok)
-            QMessageBox::information(guarda, QStringLiteral("Portal"), mensagem, QMessageBox::Ok);
+            TextoPuro::informar(guarda, QStringLiteral("Portal"), mensagem);
         else
-            QMessageBox::warning(guarda, QStringLiteral("Portal"), mensagem, QMessageBox::Ok);
+            TextoPuro::avisar(guarda, QStringLiteral("Portal"), mensagem);
     });
 }
 

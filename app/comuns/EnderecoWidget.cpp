@@ -1,5 +1,6 @@
 #include "comuns/EnderecoWidget.h"
 #include "comum/digitos/OndrelDigitos.h"
+#include "comuns/TextoPuro.h"
 
 #include "comuns/CepLookup.h"
 #include "comuns/Fmt.h"
@@ -144,7 +145,7 @@ void EnderecoWidget::buscarCep(QWidget *dono, QNetworkAccessManager *rede, const
                                const std::function<bool()> &liberado)
 {
     if (OndrelDigitos::soDigitos(campos.cep->text()).size() != 8) {
-        QMessageBox::information(dono, QStringLiteral("CEP"), QStringLiteral("Digite o CEP completo (8 números)."));
+        TextoPuro::informar(dono, QStringLiteral("CEP"), QStringLiteral("Digite o CEP completo (8 números)."));
         campos.cep->setFocus();
         return;
     }
@@ -158,7 +159,7 @@ void EnderecoWidget::buscarCep(QWidget *dono, QNetworkAccessManager *rede, const
         campos.buscar->setText(textoBuscar);
         campos.buscar->setEnabled(liberado ? liberado() : true);
         if (resposta.isEmpty() || resposta.contains(QStringLiteral("erro"))) {
-            QMessageBox::information(guarda, QStringLiteral("CEP"),
+            TextoPuro::informar(guarda, QStringLiteral("CEP"),
                                      QStringLiteral("CEP não encontrado. Preencha o endereço à mão."));
             return;
         }

@@ -1,6 +1,7 @@
 #include "comuns/Fmt.h"
 
 #include "comum/digitos/OndrelDigitos.h"
+#include "comuns/TextoPuro.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -153,7 +154,7 @@ private:
         if (m_vazio(texto) || m_valido(texto))
             return;
         QPointer<QLineEdit> campo(m_campo);
-        QMessageBox::warning(m_campo->window(), m_mensagem, m_mensagem, QMessageBox::Ok, QMessageBox::NoButton);
+        TextoPuro::caixa(m_campo->window(), QMessageBox::Warning, m_mensagem, m_mensagem, QMessageBox::Ok, QMessageBox::NoButton);
         if (campo && campo->isVisible()) {
             campo->setFocus(Qt::OtherFocusReason);
             campo->selectAll();

@@ -1,24 +1,13 @@
 #include "comuns/TextoPuro.h"
 
-#include <QLabel>
-#include <QWidget>
+#include "comum/texto/OndrelTexto.h"
 
 namespace TextoPuro {
-
-void prepararCaixa(QMessageBox *caixa)
-{
-    caixa->setTextFormat(Qt::PlainText);
-}
 
 QMessageBox::StandardButton perguntar(QWidget *pai, const QString &titulo, const QString &texto,
                                       QMessageBox::StandardButtons botoes, QMessageBox::StandardButton padrao)
 {
-    QMessageBox caixa(QMessageBox::Question, titulo, texto, botoes, pai);
-    prepararCaixa(&caixa);
-    if (padrao != QMessageBox::NoButton && (botoes & padrao))
-        caixa.setDefaultButton(padrao);
-    caixa.exec();
-    return caixa.standardButton(caixa.clickedButton());
+    return OndrelTexto::perguntar(pai, titulo, texto, botoes, padrao);
 }
 
 bool confirmar(QWidget *pai, const QString &titulo, const QString &texto)
@@ -26,58 +15,50 @@ bool confirmar(QWidget *pai, const QString &titulo, const QString &texto)
     return perguntar(pai, titulo, texto) == QMessageBox::Yes;
 }
 
-static void mostrar(QWidget *pai, QMessageBox::Icon icone, const QString &titulo, const QString &texto)
-{
-    QMessageBox caixa(icone, titulo, texto, QMessageBox::Ok, pai);
-    prepararCaixa(&caixa);
-    caixa.exec();
-}
+void informar(QWidget *pai, const QString &titulo, const QString &texto) { OndrelTexto::informar(pai, titulo, texto); }
 
-void informar(QWidget *pai, const QString &titulo, const QString &texto)
-{
-    mostrar(pai, QMessageBox::Information, titulo, texto);
-}
+void avisar(QWidget *pai, const QString &titulo, const QString &texto) { OndrelTexto::avisar(pai, titulo, texto); }
 
-void avisar(QWidget *pai, const QString &titulo, const QString &texto)
-{
-    mostrar(pai, QMessageBox::Warning, titulo, texto);
-}
-
-void erro(QWidget *pai, const QString &titulo, const QString &texto)
-{
-    mostrar(pai, QMessageBox::Critical, titulo, texto);
-}
+void erro(QWidget *pai, const QString &titulo, const QString &texto) { OndrelTexto::erro(pai, titulo, texto); }
 
 void resultado(QWidget *pai, bool ok, const QString &titulo, const QString &texto)
 {
-    mostrar(pai, ok ? QMessageBox::Information : QMessageBox::Warning, titulo, texto);
+    if (ok)
+        informar(pai, titulo, texto);
+    else
+        avisar(pai, titulo, texto);
 }
 
-void rotulo(QLabel *r, const QString &texto)
+QMessageBox::StandardButton caixa(QWidget *pai, QMessageBox::Icon icone, const QString &titulo, const QString &texto,
+                                  QMessageBox::StandardButtons botoes, QMessageBox::StandardButton padrao)
 {
-    r->setTextFormat(Qt::PlainText);
-    r->setText(texto);
+    return OndrelTexto::caixa(pai, icone, titulo, texto, botoes, padrao);
 }
 
-QString escapar(const QString &texto)
+QMessageBox::StandardButton caixaHtml(QWidget *pai, QMessageBox::Icon icone, const QString &titulo, const QString &html,
+                                      QMessageBox::StandardButtons botoes, QMessageBox::StandardButton padrao)
 {
-    QString s = texto.toHtmlEscaped();
-    s.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
-    s.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    return s;
+    return OndrelTexto::caixaHtml(pai, icone, titulo, html, botoes, padrao);
 }
 
-QString dica(const QString &texto)
-{
-    if (texto.isEmpty())
-        return QString();
-    // <qt> obriga a dica a ler HTML; dentro dele só o texto escapado, com os espaços como foram digitados
-    return QLatin1String("<qt><span style=\"white-space: pre-wrap\">") + escapar(texto) + QLatin1String("</span></qt>");
-}
+void prepararCaixa(QMessageBox *c) { OndrelTexto::prepararCaixa(c); }
 
-void dica(QWidget *alvo, const QString &texto)
-{
-    alvo->setToolTip(dica(texto));
-}
+void prepararDialogo(QDialog *d) { OndrelTexto::prepararDialogo(d); }
+
+void rotulo(QLabel *r, const QString &texto) { OndrelTexto::rotulo(r, texto); }
+
+QLabel *novoRotulo(const QString &texto, QWidget *pai) { return OndrelTexto::novoRotulo(texto, pai); }
+
+QString escapar(const QString &texto) { return OndrelTexto::escapar(texto); }
+
+QString dica(const QString &texto) { return OndrelTexto::dica(texto); }
+
+void dica(QWidget *alvo, const QString &texto) { OndrelTexto::dica(alvo, texto); }
+
+QString juntarDica(const QString &texto, const QString &dicaPronta) { return OndrelTexto::juntarDica(texto, dicaPronta); }
+
+bool enderecoWeb(const QString &endereco) { return OndrelTexto::enderecoWeb(endereco); }
+
+bool abrirEndereco(const QString &endereco) { return OndrelTexto::abrirEndereco(endereco); }
 
 } // namespace TextoPuro

@@ -5,6 +5,7 @@
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "condominio/BotaoSeta.h"
 #include "pessoas/EscolherPessoa.h"
 #include "rede/SyncRede.h"
@@ -517,7 +518,7 @@ bool CondominioView::editarDespesa(Condominio::Despesa &despesa, const QString &
     connect(botoes, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     connect(botoes, &QDialogButtonBox::accepted, &dlg, [&] {
         auto recusar = [&](const QString &texto, QWidget *foco) {
-            QMessageBox::warning(&dlg, kTituloDespesa, texto);
+            TextoPuro::avisar(&dlg, kTituloDespesa, texto);
             foco->setFocus();
         };
         if (valor->centavos() <= 0)
@@ -575,7 +576,7 @@ void CondominioView::alterarDespesa()
         if (d.id == id)
             escolhida = d;
     if (escolhida.id <= 0) {
-        QMessageBox::information(this, kTituloDespesa, QStringLiteral("A despesa não existe mais."));
+        TextoPuro::informar(this, kTituloDespesa, QStringLiteral("A despesa não existe mais."));
         carregar();
         return;
     }
@@ -591,14 +592,14 @@ void CondominioView::excluirDespesa()
         return;
     const int linha = m_despesas->currentRow();
     const QString nome = linha >= 0 ? m_despesas->item(linha, 1)->text() : QString();
-    if (QMessageBox::question(this, QStringLiteral("Excluir despesa"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Excluir despesa"),
                               QStringLiteral("Excluir a despesa \"%1\" de %2?").arg(nome, m_despesas->item(linha, 6)->text()),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
     QString erro;
     if (!Condominio::excluirDespesa(id, &erro))
-        QMessageBox::warning(this, QStringLiteral("Excluir despesa"), QStringLiteral("Não foi possível excluir:\n") + erro);
+        TextoPuro::avisar(this, QStringLiteral("Excluir despesa"), QStringLiteral("Não foi possível excluir:\n") + erro);
     carregar();
 }
 
@@ -612,7 +613,7 @@ void CondominioView::alterarCota()
         if (c.imovel == imovel)
             cota = c;
     if (cota.imovel <= 0) {
-        QMessageBox::information(this, kTituloCota, QStringLiteral("A unidade não está mais ativa neste condomínio."));
+        TextoPuro::informar(this, kTituloCota, QStringLiteral("A unidade não está mais ativa neste condomínio."));
         carregar();
         return;
     }
@@ -630,7 +631,7 @@ void CondominioView::alterarCota()
     auto *outra = new QRadioButton(QStringLiteral("Esta pessoa:"), &dlg);
     outra->setObjectName(QStringLiteral("outraPessoa"));
     qint64 escolhida = cota.responsavel;
-    auto *nome = new QLabel(escolhida > 0 ? EscolherPessoa::nomeComDocumento(int(escolhida)) : QStringLiteral("—"), &dlg);
+    auto *nome = TextoPuro::novoRotulo(escolhida > 0 ? EscolherPessoa::nomeComDocumento(int(escolhida)) : QStringLiteral("—"), &dlg);
     nome->setObjectName(QStringLiteral("nomeDoResponsavel"));
     auto *escolher = new QPushButton(QStringLiteral("Escolher..."), &dlg);
     (escolhida > 0 ? outra : automatico)->setChecked(true);
@@ -659,19 +660,19 @@ void CondominioView::alterarCota()
         const int id = EscolherPessoa::escolher(&dlg, QStringLiteral("Quem paga a cota"), 0, QString());
         if (id > 0) {
             escolhida = id;
-            nome->setText(EscolherPessoa::nomeComDocumento(id));
+            TextoPuro::rotulo(nome, EscolherPessoa::nomeComDocumento(id));
             outra->setChecked(true);
         }
     });
     connect(botoes, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     connect(botoes, &QDialogButtonBox::accepted, &dlg, [&] {
         if (outra->isChecked() && escolhida <= 0) {
-            QMessageBox::warning(&dlg, kTituloCota, QStringLiteral("Escolha quem paga, ou marque automático."));
+            TextoPuro::avisar(&dlg, kTituloCota, QStringLiteral("Escolha quem paga, ou marque automático."));
             return;
         }
         QString erro;
         if (!Condominio::salvarCota(cota.imovel, outra->isChecked() ? escolhida : 0, valor->valor(), ativa->isChecked(), &erro)) {
-            QMessageBox::warning(&dlg, kTituloCota, QStringLiteral("Não foi possível gravar a cota:\n") + erro);
+            TextoPuro::avisar(&dlg, kTituloCota, QStringLiteral("Não foi possível gravar a cota:\n") + erro);
             return;
         }
         dlg.accept();
@@ -736,7 +737,7 @@ void CondominioView::alterarSaldoInicial()
         }
         QString erro;
         if (!Condominio::salvarSaldoInicial(grupo, s, &erro)) {
-            QMessageBox::warning(&dlg, kTituloSaldo, QStringLiteral("Não foi possível gravar o saldo inicial:\n") + erro);
+            TextoPuro::avisar(&dlg, kTituloSaldo, QStringLiteral("Não foi possível gravar o saldo inicial:\n") + erro);
             return;
         }
         dlg.accept();
@@ -753,12 +754,12 @@ void CondominioView::emitirBalancete()
     QByteArray pdf;
     QString nome, erro;
     if (Condominio::emitirBalancete(grupo, competencia(), &pdf, &nome, &erro) <= 0) {
-        QMessageBox::warning(this, kTituloBalancete, QStringLiteral("Não foi possível emitir o balancete:\n") + erro);
+        TextoPuro::avisar(this, kTituloBalancete, QStringLiteral("Não foi possível emitir o balancete:\n") + erro);
         return;
     }
     erro.clear();
     if (!ModelosDocumento::abrirPdf(nome, pdf, &erro))
-        QMessageBox::warning(this, kTituloBalancete,
+        TextoPuro::avisar(this, kTituloBalancete,
                              QStringLiteral("O balancete foi guardado em Documentos, mas não abriu:\n") + erro);
 }
 

@@ -2,6 +2,7 @@
 
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "contratos/ContratosView.h"
 #include "contratos/ListaDeContratos.h"
 #include "contratos/ModeloListaContratos.h"
@@ -189,9 +190,9 @@ void ContratosListaView::atualizarBotoes()
     }
     const QString motivo = selecionado ? ListaDeContratos::motivoParaNaoExcluir(id) : QString();
     btExcluir->setEnabled(selecionado && motivo.isEmpty());
-    btExcluir->setToolTip(motivo.isEmpty() ? QStringLiteral("Apaga o contrato (não tem nada ligado a ele).")
+    btExcluir->setToolTip(TextoPuro::dica(motivo.isEmpty() ? QStringLiteral("Apaga o contrato (não tem nada ligado a ele).")
                                            : QStringLiteral("Não dá para excluir: ") + motivo
-                                                 + QStringLiteral(". Use \"Encerrar contrato\" (nada se perde)."));
+                                                 + QStringLiteral(". Use \"Encerrar contrato\" (nada se perde).")));
 }
 
 void ContratosListaView::abrirFicha(int id, bool liberar)

@@ -72,8 +72,16 @@ ContratosView::ContratosView(QWidget *parent)
 {
     montarTela();
     conectar();
-    carregarLista(0);
+    // A lista da esquerda só é montada quando a tela aparece inteira: como ficha (aberta pela lista dos
+    // contratos, e escondida para encerrar ou excluir) ela não aparece, e montá-la leria todos os contratos
     mostrarNada();
+}
+
+void ContratosView::showEvent(QShowEvent *evento)
+{
+    TelaBase::showEvent(evento);
+    if (!m_comoFicha && !m_listaMontada)
+        carregarLista(m_idContrato);
 }
 
 void ContratosView::montarTela()

@@ -74,6 +74,9 @@ public:
 signals:
     void mudou();
 
+protected:
+    void showEvent(QShowEvent *evento) override;
+
 private:
     void montarTela();
     QWidget *montarAbaContrato();
@@ -114,6 +117,7 @@ private:
     bool m_editando = false;
     bool m_ativo = true;
     bool m_comoFicha = false;
+    bool m_listaMontada = false;
     bool m_intermediacaoSegueAluguel = false;
     QNetworkAccessManager *m_rede = nullptr;
 

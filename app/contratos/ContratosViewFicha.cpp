@@ -6,6 +6,7 @@
 #include "comuns/CampoValor.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "contratos/EncargoDialog.h"
 #include "contratos/Rescisao.h"
 #include "documentos/DocumentosTarvelo.h"
@@ -59,6 +60,12 @@ void escolherDado(QComboBox *c, const QVariant &dado, int seNaoAchar = 0)
 
 void ContratosView::carregarLista(int idSelecionar)
 {
+    // Como ficha a lista não aparece; com a tela escondida, ela fica para quando for vista
+    if (m_comoFicha)
+        return;
+    m_listaMontada = isVisible();
+    if (!m_listaMontada)
+        return;
     const QString filtro = m_busca->text().trimmed();
     const QSignalBlocker bloqueio(m_tabela);
     m_tabela->setSortingEnabled(false);
@@ -180,7 +187,7 @@ void ContratosView::mostrarContrato(int id)
     mostrarEncargos();
 
     m_conteudo->show();
-    m_cabecalho->setText(QStringLiteral("Contrato nº %1 — %2").arg(SyncLocal::numeroVisivel(id), Imoveis::descricao(c.idImovel)));
+    TextoPuro::rotulo(m_cabecalho, QStringLiteral("Contrato nº %1 — %2").arg(SyncLocal::numeroVisivel(id), Imoveis::descricao(c.idImovel)));
     if (m_ativo)
         m_subtitulo->setText(fimVencido(c.fim)
                                  ? QStringLiteral("Ativo, com o prazo vencido (segue por prazo indeterminado até ser encerrado)")
@@ -199,7 +206,7 @@ void ContratosView::definirImovel(int id)
         m_locador->clear();
         return;
     }
-    m_imovel->setText(Imoveis::descricao(id) + QStringLiteral("<br><span style='color:gray'>")
+    m_imovel->setText(TextoPuro::escapar(Imoveis::descricao(id)) + QStringLiteral("<br><span style='color:gray'>")
                       + Imoveis::enderecoCompleto(id).toHtmlEscaped() + QStringLiteral("</span>"));
     const QString donos = Imoveis::proprietarios(id);
     m_locador->setText(donos.isEmpty() ? QStringLiteral("<span style='color:#b08900'>O imóvel não tem proprietário "
@@ -214,8 +221,8 @@ void ContratosView::escolherImovel()
         return;
     const QString situacao = Imoveis::situacao(id);
     if (situacao != QStringLiteral("Disponível") && Contratos::outrosContratosAtivos(id, m_idContrato) >= 1) {
-        const auto resposta = QMessageBox::question(
-            this, kTitulo,
+        const auto resposta = TextoPuro::caixaHtml(
+            this, QMessageBox::Question, kTitulo,
             QStringLiteral("Este imóvel já está <b>%1</b> (outro contrato ativo).<br><br>Se é uma renovação, encerre o "
                            "contrato antigo depois. Usar este imóvel assim mesmo?")
                 .arg(situacao.toLower().toHtmlEscaped()),
@@ -254,7 +261,7 @@ bool ContratosView::incluirPessoa(QListWidget *lista, int idPessoa)
     if (idPessoa <= 0)
         return false;
     if (idsDaLista(m_locatarios).contains(idPessoa) || idsDaLista(m_fiadores).contains(idPessoa)) {
-        QMessageBox::information(this, kTitulo, QStringLiteral("Esta pessoa já está no contrato."));
+        TextoPuro::informar(this, kTitulo, QStringLiteral("Esta pessoa já está no contrato."));
         return false;
     }
     mostrarPessoas(lista, idsDaLista(lista) << idPessoa);
@@ -298,7 +305,7 @@ void ContratosView::mostrarCorretor()
         m_comissao->clear();
         return;
     }
-    m_corretor->setText(EscolherPessoa::nomeComDocumento(m_idCorretor));
+    TextoPuro::rotulo(m_corretor, EscolherPessoa::nomeComDocumento(m_idCorretor));
     const double comissao = m_intermediacao->centavos() / 100.0 * m_corretorPct->value() / 100.0;
     if (comissao > 0.004)
         m_comissao->setText(QStringLiteral("= R$ ") + QLocale().toString(comissao, 'f', 2)
@@ -527,7 +534,7 @@ void ContratosView::encerrarOuReabrir()
     if (reabertura) {
         QString erro;
         if (!Contratos::reabrir(id, &erro)) {
-            QMessageBox::critical(this, kTitulo, erro);
+            TextoPuro::erro(this, kTitulo, erro);
             mostrarContrato(id);
             return;
         }
@@ -551,11 +558,11 @@ void ContratosView::excluir()
         return;
     const QString recusa = Contratos::recusaDaExclusao(id);
     if (!recusa.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Excluir"), recusa);
+        TextoPuro::informar(this, QStringLiteral("Excluir"), recusa);
         return;
     }
-    const auto resposta = QMessageBox::question(
-        this, QStringLiteral("Excluir"),
+    const auto resposta = TextoPuro::caixaHtml(
+        this, QMessageBox::Question, QStringLiteral("Excluir"),
         QStringLiteral("Apagar o contrato nº %1 (%2)?<br><br>Isso não tem volta.")
             .arg(SyncLocal::numeroVisivel(id), Imoveis::descricao(m_idImovel).toHtmlEscaped()),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
@@ -563,7 +570,7 @@ void ContratosView::excluir()
         return;
     QString erro;
     if (!Contratos::excluir(id, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Excluir"), erro);
+        TextoPuro::erro(this, QStringLiteral("Excluir"), erro);
         mostrarContrato(id);
         return;
     }
@@ -637,12 +644,12 @@ bool ContratosView::salvar()
     Contratos::Contrato c = contratoDaFicha();
     const Contratos::Problema problema = Contratos::conferir(c);
     if (!problema.mensagem.isEmpty()) {
-        QMessageBox::warning(this, kTitulo, problema.mensagem);
+        TextoPuro::avisar(this, kTitulo, problema.mensagem);
         focarCampo(problema.campo);
         return false;
     }
     if (!c.fiadores.isEmpty() && c.garantiaTipo != QLatin1String("fiador")) {
-        const auto r = QMessageBox::question(
+        const auto r = TextoPuro::perguntar(
             this, kTitulo,
             QStringLiteral("Há fiador no contrato, mas a garantia escolhida não é \"Fiador\".\n\nA lei do inquilinato "
                            "permite só UMA modalidade de garantia. Salvar assim mesmo?"),
@@ -654,7 +661,7 @@ bool ContratosView::salvar()
         bool ok = false;
         if (!Contratos::ehProprietario(c.idImovel, p, &ok) || !ok)
             continue;
-        const auto r = QMessageBox::question(
+        const auto r = TextoPuro::perguntar(
             this, kTitulo,
             EscolherPessoa::nomeComDocumento(p)
                 + QStringLiteral(" é proprietário(a) deste imóvel e está como locatário(a).\n\nSalvar assim mesmo?"),
@@ -666,7 +673,7 @@ bool ContratosView::salvar()
     const int idAntes = m_idContrato;
     QString erro;
     if (!Contratos::salvar(&c, m_encargos, &erro)) {
-        QMessageBox::critical(this, kTitulo, erro);
+        TextoPuro::erro(this, kTitulo, erro);
         return false;
     }
     m_editando = false;
@@ -684,7 +691,7 @@ void ContratosView::perguntarPausarAnuncio()
     const Anuncios::Anuncio anuncio = Anuncios::carregar(m_idImovel);
     if (anuncio.situacao != QLatin1String("publicado"))
         return;
-    const auto r = QMessageBox::question(
+    const auto r = TextoPuro::perguntar(
         this, QStringLiteral("Anúncio"),
         QStringLiteral("O imóvel deste contrato está anunciado no site (código ") + anuncio.codigo
             + QStringLiteral(").\n\nPausar o anúncio agora? Ele sai das vitrines e fica guardado para publicar de novo "
@@ -699,9 +706,9 @@ void ContratosView::perguntarPausarAnuncio()
         if (!eu)
             return;
         if (sucesso)
-            QMessageBox::information(eu, QStringLiteral("Anúncio"), mensagem);
+            TextoPuro::informar(eu, QStringLiteral("Anúncio"), mensagem);
         else
-            QMessageBox::warning(eu, QStringLiteral("Anúncio"),
+            TextoPuro::avisar(eu, QStringLiteral("Anúncio"),
                                  QStringLiteral("Não consegui pausar o anúncio (faça pelo menu Anúncios):\n\n") + mensagem);
     });
 }
@@ -712,6 +719,7 @@ bool ContratosView::podeSair()
         return true;
     QMessageBox caixa(QMessageBox::Question, kTitulo, QStringLiteral("A ficha tem mudanças que não foram salvas."),
                       QMessageBox::NoButton, this);
+    TextoPuro::prepararCaixa(&caixa);
     QPushButton *salvarBtn = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
     QPushButton *descartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
     caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);

@@ -1,6 +1,7 @@
 #include "contratos/EncargoDialog.h"
 
 #include "comuns/CampoValor.h"
+#include "comuns/TextoPuro.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -108,7 +109,7 @@ bool EncargoDialog::editar(QWidget *pai, Lancamentos::Encargo *encargo, bool nov
     });
     QObject::connect(botoes, &QDialogButtonBox::accepted, &dlg, [&dlg, valor]() {
         if (valor->centavos() <= 0) {
-            QMessageBox::information(&dlg, QStringLiteral("Cobrança mensal"), QStringLiteral("Digite o valor por mês."));
+            TextoPuro::informar(&dlg, QStringLiteral("Cobrança mensal"), QStringLiteral("Digite o valor por mês."));
             valor->setFocus();
             return;
         }

@@ -1,6 +1,7 @@
 #include "contratos/ReajustesDialog.h"
 
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "condominio/BotaoSeta.h"
 
 #include <QCheckBox>
@@ -250,7 +251,8 @@ void ReajustesDialog::recalcular()
         QStringList partes;
         for (auto it = periodos.cbegin(); it != periodos.cend(); ++it)
             partes << it.key() + QStringLiteral(": ") + it.value();
-        texto += QStringLiteral("Do Banco Central (acumulado de ") + partes.join(QStringLiteral(" · ")) + QStringLiteral(").");
+        texto += QStringLiteral("Do Banco Central (acumulado de ") + TextoPuro::escapar(partes.join(QStringLiteral(" · ")))
+                 + QStringLiteral(").");
     }
     rotuloSituacao->setText(texto);
 
@@ -327,7 +329,7 @@ void ReajustesDialog::aplicar()
     const QString pergunta = QStringLiteral("Reajustar %1?\n\n%2\n\nO novo aluguel vale a partir do próximo \"Gerar o mês\" "
                                             "(o que já foi lançado não muda).")
                                  .arg(quais, linhas.join(QLatin1Char('\n')));
-    if (QMessageBox::question(this, QStringLiteral("Aplicar os reajustes"), pergunta, QMessageBox::Yes | QMessageBox::No,
+    if (TextoPuro::perguntar(this, QStringLiteral("Aplicar os reajustes"), pergunta, QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No)
         != QMessageBox::Yes)
         return;

@@ -4,6 +4,7 @@
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
 #include "vistorias/Vistorias.h"
@@ -311,7 +312,7 @@ void DialogoDaRescisao::atualizarResumo()
 void DialogoDaRescisao::soEncerrar()
 {
     const QDate data = m_saida->date();
-    const auto resposta = QMessageBox::question(
+    const auto resposta = TextoPuro::perguntar(
         this, QStringLiteral("Só encerrar"),
         QStringLiteral("Encerrar o contrato em ") + Rescisao::dataCurta(data)
             + QStringLiteral(" sem lançar nenhum acerto?\n\nAs cobranças já lançadas ficam como estão."),
@@ -320,7 +321,7 @@ void DialogoDaRescisao::soEncerrar()
         return;
     QString erro;
     if (!Rescisao::encerrarSemAcerto(m_acerto.idContrato, data, &erro)) {
-        QMessageBox::warning(this, QStringLiteral("Rescisão"), QStringLiteral("Não foi possível encerrar:\n") + erro);
+        TextoPuro::avisar(this, QStringLiteral("Rescisão"), QStringLiteral("Não foi possível encerrar:\n") + erro);
         return;
     }
     m_encerrou = true;
@@ -332,16 +333,16 @@ void DialogoDaRescisao::aplicarAcerto()
     atualizarResumo();
     const QString recusa = Rescisao::conferirItens(m_acerto);
     if (!recusa.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Rescisão"), recusa);
+        TextoPuro::informar(this, QStringLiteral("Rescisão"), recusa);
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("Encerrar com o acerto"), Rescisao::confirmacao(m_acerto),
+    if (TextoPuro::perguntar(this, QStringLiteral("Encerrar com o acerto"), Rescisao::confirmacao(m_acerto),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
     QString erro;
     if (!Rescisao::gravarAcerto(m_acerto, &erro)) {
-        QMessageBox::warning(this, QStringLiteral("Rescisão"),
+        TextoPuro::avisar(this, QStringLiteral("Rescisão"),
                              QStringLiteral("Não foi possível gravar o acerto (nada foi mudado):\n") + erro);
         return;
     }
@@ -454,7 +455,7 @@ bool Rescisao::emitirTermo(QWidget *pai, const Acerto &a)
 {
     const QByteArray pdf = ModelosDocumento::gerarPdf(termoHtml(a));
     if (pdf.isEmpty()) {
-        QMessageBox::warning(pai, QStringLiteral("Rescisão"), QStringLiteral("Não foi possível gerar o PDF do termo."));
+        TextoPuro::avisar(pai, QStringLiteral("Rescisão"), QStringLiteral("Não foi possível gerar o PDF do termo."));
         return false;
     }
     const QString nome = nomeDoTermo(a);
@@ -466,7 +467,7 @@ bool Rescisao::emitirTermo(QWidget *pai, const Acerto &a)
             break;
         }
         // O acerto já está gravado: o termo que não entrou em Documentos pode ser tentado de novo
-        const auto resposta = QMessageBox::question(
+        const auto resposta = TextoPuro::perguntar(
             pai, QStringLiteral("Rescisão"),
             QStringLiteral("O acerto foi gravado, mas o termo não foi guardado em Documentos:\n") + erro
                 + QStringLiteral("\n\nTentar guardar de novo? (Não: o termo só é aberto, para salvar ou imprimir.)"),
@@ -477,10 +478,10 @@ bool Rescisao::emitirTermo(QWidget *pai, const Acerto &a)
     QString erroAbrir;
     if (!ModelosDocumento::abrirPdf(nome, pdf, &erroAbrir)) {
         if (guardado)
-            QMessageBox::warning(pai, QStringLiteral("Rescisão"),
+            TextoPuro::avisar(pai, QStringLiteral("Rescisão"),
                                  QStringLiteral("O termo foi guardado em Documentos, mas não abriu:\n") + erroAbrir);
         else
-            QMessageBox::warning(pai, QStringLiteral("Rescisão"),
+            TextoPuro::avisar(pai, QStringLiteral("Rescisão"),
                                  QStringLiteral("O termo não foi guardado em Documentos e também não abriu:\n") + erroAbrir);
     }
     return guardado;

@@ -1,6 +1,7 @@
 #include "credito/AbaCredito.h"
 
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "credito/ConsultaCreditoBanco.h"
 #include "credito/ConsultaCreditoTela.h"
 #include "usuarios/Usuarios.h"
@@ -140,19 +141,19 @@ void AbaCredito::consultar()
     // O botão não é a única barreira: sem o nível "Alterar" em Crédito, nenhuma consulta (cobrada) começa
     QString erro;
     if (!Usuarios::exigirNivel(QStringLiteral("credito"), 2, &erro)) {
-        QMessageBox::warning(this, kTitulo, erro);
+        TextoPuro::avisar(this, kTitulo, erro);
         return;
     }
     const ConsultaCredito::Config cfg = ConsultaCredito::config();
     if (cfg.operador.isEmpty() || cfg.produtoPf.isEmpty() || cfg.produtoPj.isEmpty()) {
-        QMessageBox::information(this, kTitulo,
+        TextoPuro::informar(this, kTitulo,
                                  QStringLiteral("Falta configurar a consulta: em Configurações → Consulta de crédito (SPC), preencha o "
                                                 "código do operador da CDL e os produtos."));
         return;
     }
     const ConsultaCreditoTelas::Alvo alvo = ConsultaCreditoTela::alvoDaPessoa(m_idPessoa);
     if (alvo.documento.size() != 11 && alvo.documento.size() != 14) {
-        QMessageBox::information(this, kTitulo,
+        TextoPuro::informar(this, kTitulo,
                                  QStringLiteral("Esta pessoa não tem CPF ou CNPJ completo no cadastro. Preencha na aba Dados e salve antes "
                                                 "de consultar."));
         return;

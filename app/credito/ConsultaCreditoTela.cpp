@@ -1,5 +1,6 @@
 #include "credito/ConsultaCreditoTela.h"
 
+#include "comuns/TextoPuro.h"
 #include "credito/ConsultaCreditoBanco.h"
 #include "usuarios/Usuarios.h"
 
@@ -53,13 +54,13 @@ void mostrar(QWidget *parent, qint64 idConsulta)
 {
     QString erro;
     if (!Usuarios::exigirNivel(QStringLiteral("credito"), 1, &erro)) {
-        QMessageBox::warning(parent, QStringLiteral("Consulta de crédito"), erro);
+        TextoPuro::avisar(parent, QStringLiteral("Consulta de crédito"), erro);
         return;
     }
     QByteArray resposta;
     const ConsultaCredito::Consulta c = ConsultaCredito::carregar(idConsulta, &resposta);
     if (c.id == 0) {
-        QMessageBox::warning(parent, QStringLiteral("Consulta de crédito"), QStringLiteral("Esta consulta não foi encontrada."));
+        TextoPuro::avisar(parent, QStringLiteral("Consulta de crédito"), QStringLiteral("Esta consulta não foi encontrada."));
         return;
     }
     ConsultaCreditoTelas::mostrarResultado(parent, c, resposta, alvoDaPessoa(c.idPessoa).nome);

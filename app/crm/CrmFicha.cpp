@@ -1,12 +1,12 @@
 #include "crm/CrmFicha.h"
-#include "comuns/Dinheiro.h"
-#include "crm/CrmCaixa.h"
 
 #include "comum/usuarios/OndrelUsuarios.h"
 #include "comuns/CampoValor.h"
+#include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
 #include "usuarios/Usuarios.h"
@@ -393,7 +393,7 @@ void CrmFicha::mostrar(int id)
         QString dica = QStringLiteral("Autorizou em ") + i.consentimento_em.toString(QStringLiteral("dd/MM/yyyy 'às' HH'h'mm"));
         if (!i.consentimento_texto.isEmpty())
             dica += QStringLiteral(":\n") + i.consentimento_texto;
-        m_consentimento->setToolTip(dica);
+        m_consentimento->setToolTip(TextoPuro::dica(dica));
     } else {
         m_consentimento->setToolTip(QStringLiteral("Marque quando a pessoa pediu ou aceitou receber contato. A data fica "
                                                    "registrada. Se ela pedir para ser esquecida, use Excluir na lista."));
@@ -462,25 +462,25 @@ bool CrmFicha::salvar()
 {
     const Crm::Interessado i = lerFicha();
     if (i.nome.isEmpty()) {
-        CrmCaixa::informar(this, kTitulo, QStringLiteral("Preencha o nome."));
+        TextoPuro::informar(this, kTitulo, QStringLiteral("Preencha o nome."));
         m_abas->setCurrentIndex(0);
         m_nome->setFocus();
         return false;
     }
     if (i.celular.isEmpty() && i.email.isEmpty()) {
-        CrmCaixa::informar(this, kTitulo, QStringLiteral("Preencha o celular ou o e-mail (como falar com ele)."));
+        TextoPuro::informar(this, kTitulo, QStringLiteral("Preencha o celular ou o e-mail (como falar com ele)."));
         m_abas->setCurrentIndex(0);
         m_celular->setFocus();
         return false;
     }
     if (i.valor_max > 0.004 && i.valor_min > i.valor_max) {
-        CrmCaixa::informar(this, kTitulo, QStringLiteral("O valor mínimo está maior que o máximo."));
+        TextoPuro::informar(this, kTitulo, QStringLiteral("O valor mínimo está maior que o máximo."));
         return false;
     }
     QString erro;
     const int id = Crm::salvar(i, &erro);
     if (id < 1) {
-        CrmCaixa::alertar(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + erro);
+        TextoPuro::avisar(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + erro);
         return false;
     }
     m_editando = false;
@@ -576,7 +576,7 @@ void CrmFicha::marcarFeito()
         return;
     QString erro;
     if (!Crm::marcarFeito(id, true, &erro)) {
-        CrmCaixa::informar(this, kTitulo, erro);
+        TextoPuro::informar(this, kTitulo, erro);
         mostrarHistorico();
         return;
     }
@@ -589,13 +589,13 @@ void CrmFicha::apagarRegistro()
     const int id = idDaLinhaDoHistorico();
     if (id <= 0)
         return;
-    if (CrmCaixa::perguntar(this, QStringLiteral("Apagar"), QStringLiteral("Apagar este registro do histórico?"),
-                              QMessageBox::Yes | QMessageBox::No)
+    if (TextoPuro::perguntar(this, QStringLiteral("Apagar"), QStringLiteral("Apagar este registro do histórico?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         != QMessageBox::Yes)
         return;
     QString erro;
     if (!Crm::excluirAtividade(id, &erro)) {
-        CrmCaixa::informar(this, QStringLiteral("Apagar"), erro);
+        TextoPuro::informar(this, QStringLiteral("Apagar"), erro);
         return;
     }
     mostrarHistorico();
@@ -665,7 +665,7 @@ void CrmFicha::registrar(const QString &tipo)
     }
     QString erro;
     if (Crm::registrar(a, &erro) < 1) {
-        CrmCaixa::alertar(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + erro);
+        TextoPuro::avisar(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + erro);
         return;
     }
 
@@ -742,7 +742,7 @@ void CrmFicha::mandarPeloWhatsApp()
         for (int r : linhas)
             escolhidas << m_sugestoes.at(r);
     if (escolhidas.isEmpty() || m_interessado.celular.isEmpty()) {
-        CrmCaixa::informar(this, QStringLiteral("WhatsApp"),
+        TextoPuro::informar(this, QStringLiteral("WhatsApp"),
                                  QStringLiteral("Precisa do celular do interessado e de pelo menos um imóvel."));
         return;
     }
@@ -751,7 +751,7 @@ void CrmFicha::mandarPeloWhatsApp()
     // Mandar fica no histórico: quem não pode registrar nele não manda
     QString erro;
     if (!Usuarios::exigirNivel(QStringLiteral("crm"), 2, &erro)) {
-        CrmCaixa::informar(this, QStringLiteral("WhatsApp"), erro);
+        TextoPuro::informar(this, QStringLiteral("WhatsApp"), erro);
         return;
     }
     const QString texto = Crm::textoDaSugestao(m_interessado, escolhidas);
@@ -771,14 +771,15 @@ void CrmFicha::abrirNoSite()
     const int r = m_tabelaSugestoes->currentRow();
     if (r < 0 || r >= m_sugestoes.size() || m_sugestoes.at(r).url.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl(m_sugestoes.at(r).url));
+    // O endereço veio do anúncio (do servidor): só http e https vão ao navegador
+    TextoPuro::abrirEndereco(m_sugestoes.at(r).url);
 }
 
 bool CrmFicha::podeSair()
 {
     if (!m_editando)
         return true;
-    const auto resposta = CrmCaixa::perguntar(this, kTitulo, QStringLiteral("A ficha foi alterada e não foi salva. Salvar agora?"),
+    const auto resposta = TextoPuro::perguntar(this, kTitulo, QStringLiteral("A ficha foi alterada e não foi salva. Salvar agora?"),
                                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (resposta == QMessageBox::Save)
         return salvar();

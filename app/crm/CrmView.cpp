@@ -4,8 +4,8 @@
 #include "comum/usuarios/OndrelUsuarios.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "crm/Crm.h"
-#include "crm/CrmCaixa.h"
 #include "crm/CrmFicha.h"
 #include "pessoas/EscolherPessoa.h"
 #include "rede/SyncRede.h"
@@ -68,7 +68,10 @@ public:
         if (papel == Qt::ForegroundRole && indice.column() == 5 && i.proximo_compromisso.isValid()
             && i.proximo_compromisso.date() <= m_amanha)
             return QBrush(QColor(QStringLiteral("#b08900")));
-        if (papel != Qt::DisplayRole && papel != Qt::ToolTipRole)
+        // A dica repete o texto da célula (a coluna é estreita), como texto
+        if (papel == Qt::ToolTipRole)
+            return TextoPuro::dica(data(indice, Qt::DisplayRole).toString());
+        if (papel != Qt::DisplayRole)
             return {};
         switch (indice.column()) {
         case 0:
@@ -306,9 +309,9 @@ void CrmView::cadastrarEmPessoas()
     QString erro;
     const int pessoa = Crm::virarPessoa(id, &erro);
     if (pessoa <= 0)
-        CrmCaixa::alertar(this, QStringLiteral("Pessoas"), QStringLiteral("Não foi possível cadastrar:\n") + erro);
+        TextoPuro::avisar(this, QStringLiteral("Pessoas"), QStringLiteral("Não foi possível cadastrar:\n") + erro);
     else
-        CrmCaixa::informar(this, QStringLiteral("Pessoas"),
+        TextoPuro::informar(this, QStringLiteral("Pessoas"),
                                  QStringLiteral("✅ ") + EscolherPessoa::nomeComDocumento(pessoa)
                                      + QStringLiteral(" está em Pessoas (complete o CPF e o endereço lá)."));
     carregar(id);
@@ -320,14 +323,14 @@ void CrmView::excluir()
     if (id <= 0)
         return;
     const Crm::Interessado i = Crm::carregar(id);
-    if (CrmCaixa::perguntar(this, QStringLiteral("Excluir"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Excluir"),
                               QStringLiteral("Apagar ") + i.nome + QStringLiteral(" e todo o histórico dele?\n\nIsso não tem volta."),
-                              QMessageBox::Yes | QMessageBox::No)
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         != QMessageBox::Yes)
         return;
     QString erro;
     if (!Crm::excluir(id, &erro))
-        CrmCaixa::alertar(this, QStringLiteral("Excluir"), erro);
+        TextoPuro::avisar(this, QStringLiteral("Excluir"), erro);
     carregar(0);
 }
 
@@ -342,8 +345,8 @@ void CrmView::buscarDoSite(bool avisar)
         else if (!avisar)
             return;
         if (ok)
-            CrmCaixa::informar(eu, QStringLiteral("Interessados"), mensagem);
+            TextoPuro::informar(eu, QStringLiteral("Interessados"), mensagem);
         else
-            CrmCaixa::alertar(eu, QStringLiteral("Interessados"), mensagem);
+            TextoPuro::avisar(eu, QStringLiteral("Interessados"), mensagem);
     });
 }

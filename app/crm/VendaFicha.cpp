@@ -3,6 +3,7 @@
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/TextoPuro.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
@@ -48,7 +49,7 @@ bool podeAlterarVendas(QWidget *pai)
 {
     if (Usuarios::nivel(QStringLiteral("vendas")) > 1)
         return true;
-    QMessageBox::information(pai, QStringLiteral("Vendas"), QStringLiteral("O seu usuário pode só ver as vendas."));
+    TextoPuro::informar(pai, QStringLiteral("Vendas"), QStringLiteral("O seu usuário pode só ver as vendas."));
     return false;
 }
 
@@ -420,7 +421,7 @@ void VendaFicha::cancelarEdicao()
 bool VendaFicha::salvar()
 {
     if (m_venda.id_imovel < 1 || cValor->centavos() <= 0) {
-        QMessageBox::information(this, QStringLiteral("Venda"), QStringLiteral("Escolha o imóvel e digite o valor da venda."));
+        TextoPuro::informar(this, QStringLiteral("Venda"), QStringLiteral("Escolha o imóvel e digite o valor da venda."));
         return false;
     }
     if (!podeAlterarVendas(this))
@@ -436,7 +437,7 @@ bool VendaFicha::salvar()
     const bool nova = copia.id <= 0;
     QString erro;
     if (!Vendas::salvar(copia, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Venda"), QStringLiteral("Não foi possível gravar:\n") + erro);
+        TextoPuro::erro(this, QStringLiteral("Venda"), QStringLiteral("Não foi possível gravar:\n") + erro);
         return false;
     }
     m_venda = copia;
@@ -462,7 +463,7 @@ void VendaFicha::avancar()
     if (proxima == QLatin1String("concluida") && !m_venda.comissaoRecebidaEm().isValid())
         pergunta += QStringLiteral(" Depois, registre quando a comissão foi recebida (\"Comissão recebida...\").");
     if (proxima != QLatin1String("proposta") && m_venda.id_comprador <= 0) {
-        QMessageBox::information(this, QStringLiteral("Venda"),
+        TextoPuro::informar(this, QStringLiteral("Venda"),
                                  QStringLiteral("Escolha antes o comprador (Alterar → Escolher comprador)."));
         return;
     }
@@ -471,7 +472,7 @@ void VendaFicha::avancar()
         return;
     QString erro;
     if (!Vendas::mudarEtapa(m_venda.id, proxima, data, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Venda"), erro);
+        TextoPuro::erro(this, QStringLiteral("Venda"), erro);
         return;
     }
     abrir(m_venda.id);
@@ -490,7 +491,7 @@ void VendaFicha::desistencia()
         return;
     QString erro;
     if (!Vendas::mudarEtapa(m_venda.id, QStringLiteral("desistencia"), QDate::currentDate(), &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Venda"), erro);
+        TextoPuro::erro(this, QStringLiteral("Venda"), erro);
         return;
     }
     if (!motivo.trimmed().isEmpty())
@@ -511,7 +512,7 @@ void VendaFicha::comissaoRecebida()
                                  .arg(dinheiro(Vendas::comissao(m_venda.valor, m_venda.comissao_pct))));
         if (!data.isValid())
             return;
-    } else if (QMessageBox::question(this, QStringLiteral("Comissão recebida"),
+    } else if (TextoPuro::perguntar(this, QStringLiteral("Comissão recebida"),
                                      QStringLiteral("Desfazer o recebimento da comissão?"),
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes) {
@@ -519,7 +520,7 @@ void VendaFicha::comissaoRecebida()
     }
     QString erro;
     if (!Vendas::registrarComissaoRecebida(m_venda.id, data, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Venda"), erro);
+        TextoPuro::erro(this, QStringLiteral("Venda"), erro);
         return;
     }
     abrir(m_venda.id);
@@ -538,7 +539,7 @@ void VendaFicha::anotar()
         return;
     QString erro;
     if (!Vendas::anotar(m_venda.id, texto, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Venda"), erro);
+        TextoPuro::erro(this, QStringLiteral("Venda"), erro);
         return;
     }
     mostrar();
@@ -587,6 +588,7 @@ bool VendaFicha::podeSair()
         return true;
     QMessageBox caixa(QMessageBox::Question, QStringLiteral("Venda"),
                       QStringLiteral("A ficha tem mudanças que não foram salvas."), QMessageBox::NoButton, this);
+    TextoPuro::prepararCaixa(&caixa);
     QPushButton *btSim = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
     QPushButton *btDescartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
     caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);

@@ -3,6 +3,7 @@
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "crm/VendaFicha.h"
 #include "crm/Vendas.h"
 #include "imoveis/Imoveis.h"
@@ -75,7 +76,7 @@ public:
         case Qt::ForegroundRole:
             return c == Etapa ? QVariant(l.cor) : QVariant();
         case Qt::ToolTipRole:
-            return c == Comissao ? QVariant(l.dica) : QVariant();
+            return c == Comissao ? QVariant(TextoPuro::dica(l.dica)) : QVariant();
         default:
             return {};
         }

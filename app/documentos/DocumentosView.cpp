@@ -215,7 +215,7 @@ void DocumentosView::salvarCopia()
     }
     // Emitido em outro computador da rede e os bytes ainda não chegaram: não há o que copiar
     if (bytes.isEmpty()) {
-        QMessageBox::warning(this, kTitulo, kNaoEstaAqui + QStringLiteral(" Nenhuma cópia foi salva."));
+        TextoPuro::avisar(this, kTitulo, kNaoEstaAqui + QStringLiteral(" Nenhuma cópia foi salva."));
         return;
     }
     const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -274,7 +274,7 @@ void DocumentosView::enviarParaAssinar()
     if (!v.enviarParaAssinar)
         return;
     if (v.situacaoDaAssinatura && v.situacaoDaAssinatura(id) == QLatin1String("aguardando")
-        && QMessageBox::question(this, QStringLiteral("Enviar para assinar"),
+        && TextoPuro::perguntar(this, QStringLiteral("Enviar para assinar"),
                                  QStringLiteral("Este documento já foi enviado e ainda aguarda assinatura. Enviar de "
                                                 "novo (um documento novo na Autentique)?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -296,11 +296,8 @@ void DocumentosView::conferirAssinaturas()
         tela->btConferir->setText(kConferir);
         tela->carregar();
         // As linhas trazem nomes de arquivo e respostas do serviço: texto puro, nunca HTML
-        QMessageBox caixa(QMessageBox::Information, QStringLiteral("Assinaturas"),
-                          texto.isEmpty() ? QStringLiteral("Ninguém mais assinou desde a última conferência.") : texto,
-                          QMessageBox::Ok, tela);
-        caixa.setTextFormat(Qt::PlainText);
-        caixa.exec();
+        TextoPuro::informar(tela, QStringLiteral("Assinaturas"),
+                            texto.isEmpty() ? QStringLiteral("Ninguém mais assinou desde a última conferência.") : texto);
     };
     if (vizinhos().conferirAssinaturas)
         vizinhos().conferirAssinaturas(this, concluir);
@@ -407,7 +404,7 @@ void DocumentosView::emitirCondominio()
     const QString titulo = QStringLiteral("Documento de um condomínio");
     const QList<RegistrosParaDocumento::Registro> linhas = RegistrosParaDocumento::condominios();
     if (linhas.isEmpty()) {
-        QMessageBox::information(this, titulo, QStringLiteral("Nenhum condomínio cadastrado (em Imóveis)."));
+        TextoPuro::informar(this, titulo, QStringLiteral("Nenhum condomínio cadastrado (em Imóveis)."));
         return;
     }
     int id = linhas.first().id;
@@ -432,7 +429,7 @@ void DocumentosView::emitirVenda()
     const QString titulo = QStringLiteral("Documento de uma venda");
     const QList<RegistrosParaDocumento::Registro> linhas = RegistrosParaDocumento::vendas();
     if (linhas.isEmpty()) {
-        QMessageBox::information(this, titulo, QStringLiteral("Nenhuma venda cadastrada (menu Vendas)."));
+        TextoPuro::informar(this, titulo, QStringLiteral("Nenhuma venda cadastrada (menu Vendas)."));
         return;
     }
     const int id = escolherRegistro(this, titulo, QStringLiteral("Escolha a venda:"),

@@ -6,6 +6,7 @@
 #include "banco/Transacao.h"
 #include "comum/documentos/ModelosDocumento.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/TextoPuro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "financeiro/Repasses.h"
 #include "imoveis/Imoveis.h"
@@ -682,7 +683,7 @@ bool ContasPagar::anexarComprovante(QWidget *pai, int id)
     QString erro;
     if (guardarComprovante(id, arquivo, &erro) > 0)
         return true;
-    QMessageBox::warning(pai, QStringLiteral("Comprovante"), erro);
+    TextoPuro::avisar(pai, QStringLiteral("Comprovante"), erro);
     return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/TextoPuro.h"
 #include "contratos/Contratos.h"
 #include "financeiro/Repasses.h"
 #include "imoveis/Imoveis.h"
@@ -95,16 +96,16 @@ void ContasPagarView::mostrarFavorecido(QLabel *nome, int idPessoa, QLabel *dado
         dados->clear();
         return;
     }
-    nome->setText(EscolherPessoa::nomeComDocumento(idPessoa));
+    TextoPuro::rotulo(nome, EscolherPessoa::nomeComDocumento(idPessoa));
     const QString texto = ContasPagar::dadosParaPagar(idPessoa);
-    dados->setText(texto.isEmpty() ? QStringLiteral("Sem dados para pagar (Pessoas → \"Fornecedor e dados para pagar\").")
+    TextoPuro::rotulo(dados, texto.isEmpty() ? QStringLiteral("Sem dados para pagar (Pessoas → \"Fornecedor e dados para pagar\").")
                                    : texto);
 }
 
 void ContasPagarView::mostrarImovel(QLabel *rotulo, int idImovel, const ContasPagar::Conta &conta, QCheckBox *desconto,
                                     bool deRepasse, QComboBox *tipoDesconto)
 {
-    rotulo->setText(idImovel <= 0 ? QStringLiteral("(nenhum)") : Imoveis::descricao(idImovel));
+    TextoPuro::rotulo(rotulo, idImovel <= 0 ? QStringLiteral("(nenhum)") : Imoveis::descricao(idImovel));
     bool comContrato = false;
     if (idImovel <= 0) {
         desconto->setEnabled(false);
@@ -132,14 +133,13 @@ void ContasPagarView::editar(int id)
         conta = ContasPagar::carregar(id);
         // Apagada por outro caminho (ou por outro computador): sem ela, gravar criaria uma conta nova
         if (conta.id < 1) {
-            QMessageBox::information(this, kTitulo, QStringLiteral("A conta não existe mais."), QMessageBox::Ok);
+            TextoPuro::informar(this, kTitulo, QStringLiteral("A conta não existe mais."));
             carregar();
             return;
         }
         if (conta.pago_em.isValid()) {
-            QMessageBox::information(this, kTitulo,
-                                     QStringLiteral("Esta conta já foi paga. Para mudar, desfaça o pagamento antes."),
-                                     QMessageBox::Ok);
+            TextoPuro::informar(this, kTitulo,
+                                     QStringLiteral("Esta conta já foi paga. Para mudar, desfaça o pagamento antes."));
             return;
         }
     }
@@ -272,12 +272,12 @@ void ContasPagarView::editar(int id)
     connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
     connect(salvar, &QPushButton::clicked, &dlg, [&]() {
         if (descricao->text().trimmed().isEmpty()) {
-            QMessageBox::information(&dlg, kTitulo, QStringLiteral("Escreva a descrição da conta."), QMessageBox::Ok);
+            TextoPuro::informar(&dlg, kTitulo, QStringLiteral("Escreva a descrição da conta."));
             descricao->setFocus();
             return;
         }
         if (static_cast<double>(valor->centavos()) / 100.0 <= 0.004) {
-            QMessageBox::information(&dlg, kTitulo, QStringLiteral("Preencha o valor da conta."), QMessageBox::Ok);
+            TextoPuro::informar(&dlg, kTitulo, QStringLiteral("Preencha o valor da conta."));
             valor->setFocus();
             return;
         }
@@ -312,7 +312,7 @@ void ContasPagarView::editar(int id)
 
     QString erro;
     if (ContasPagar::salvar(conta, &erro) < 1) {
-        QMessageBox::warning(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + erro, QMessageBox::Ok);
+        TextoPuro::avisar(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + erro);
         return;
     }
     carregar();
@@ -411,12 +411,12 @@ void ContasPagarView::pagar()
     QString erro;
     if (!ContasPagar::pagar(id, data->date(), static_cast<double>(valor->centavos()) / 100.0,
                             forma->currentData().toString(), &erro)) {
-        QMessageBox::warning(this, kTitulo, QStringLiteral("Não foi possível dar a baixa:\n") + erro, QMessageBox::Ok);
+        TextoPuro::avisar(this, kTitulo, QStringLiteral("Não foi possível dar a baixa:\n") + erro);
         return;
     }
     carregar();
-    if (QMessageBox::question(this, kTitulo, QStringLiteral("✅ Baixa feita.\n\nGuardar agora o comprovante do pagamento?"),
-                              QMessageBox::Yes | QMessageBox::No)
+    if (TextoPuro::perguntar(this, kTitulo, QStringLiteral("✅ Baixa feita.\n\nGuardar agora o comprovante do pagamento?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         == QMessageBox::Yes) {
         ContasPagar::anexarComprovante(this, id);
         carregar();
@@ -429,13 +429,13 @@ void ContasPagarView::desfazer()
     if (id <= 0)
         return;
     const QString titulo = QStringLiteral("Desfazer");
-    if (QMessageBox::question(this, titulo, QStringLiteral("Voltar esta conta para \"a pagar\"?"),
-                              QMessageBox::Yes | QMessageBox::No)
+    if (TextoPuro::perguntar(this, titulo, QStringLiteral("Voltar esta conta para \"a pagar\"?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         != QMessageBox::Yes)
         return;
     QString erro;
     if (!ContasPagar::desfazerPagamento(id, &erro))
-        QMessageBox::warning(this, titulo, erro, QMessageBox::Ok);
+        TextoPuro::avisar(this, titulo, erro);
     carregar();
 }
 
@@ -446,8 +446,7 @@ void ContasPagarView::comprovante()
         return;
     // O modelo pede o arquivo, confere o tipo e o tamanho e mostra as próprias mensagens
     if (ContasPagar::anexarComprovante(this, id))
-        QMessageBox::information(this, QStringLiteral("Comprovante"), QStringLiteral("✅ Guardado em Documentos, junto da conta."),
-                                 QMessageBox::Ok);
+        TextoPuro::informar(this, QStringLiteral("Comprovante"), QStringLiteral("✅ Guardado em Documentos, junto da conta."));
     carregar();
 }
 
@@ -464,10 +463,10 @@ void ContasPagarView::excluir()
         pergunta += QStringLiteral("\n\nÉ de uma conta recorrente: neste mês ela não volta (para parar todo mês, mude "
                                    "em Recorrentes).");
     const QString titulo = QStringLiteral("Excluir");
-    if (QMessageBox::question(this, titulo, pergunta, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (TextoPuro::perguntar(this, titulo, pergunta, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) != QMessageBox::Yes)
         return;
     QString erro;
     if (!ContasPagar::excluir(id, &erro))
-        QMessageBox::warning(this, titulo, erro, QMessageBox::Ok);
+        TextoPuro::avisar(this, titulo, erro);
     carregar();
 }

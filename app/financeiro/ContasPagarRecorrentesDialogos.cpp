@@ -83,7 +83,7 @@ void editarRecorrente(QWidget *dono, QList<ContasPagar::Recorrente> &lista, QTab
 
     int idPessoa = r.id_pessoa;
     auto *linhaPessoa = new QHBoxLayout;
-    auto *favorecido = new QLabel(idPessoa > 0 ? EscolherPessoa::nomeComDocumento(idPessoa) : QStringLiteral("(nenhum)"), &editor);
+    auto *favorecido = TextoPuro::novoRotulo(idPessoa > 0 ? EscolherPessoa::nomeComDocumento(idPessoa) : QStringLiteral("(nenhum)"), &editor);
     favorecido->setObjectName(QStringLiteral("favorecido"));
     auto *escolher = new QPushButton(QStringLiteral("Escolher..."), &editor);
     linhaPessoa->addWidget(favorecido, 1);
@@ -128,12 +128,12 @@ void editarRecorrente(QWidget *dono, QList<ContasPagar::Recorrente> &lista, QTab
         const int id = EscolherPessoa::escolher(&editor, QStringLiteral("Escolher o favorecido"), 0, QString());
         if (id > 0) {
             idPessoa = id;
-            favorecido->setText(EscolherPessoa::nomeComDocumento(id));
+            TextoPuro::rotulo(favorecido, EscolherPessoa::nomeComDocumento(id));
         }
     });
     QObject::connect(salvar, &QPushButton::clicked, &editor, [&] {
         if (descricao->text().trimmed().isEmpty() || valor->centavos() / 100.0 <= 0.004) {
-            QMessageBox::information(&editor, QStringLiteral("Recorrente"), QStringLiteral("Preencha a descrição e o valor."));
+            TextoPuro::informar(&editor, QStringLiteral("Recorrente"), QStringLiteral("Preencha a descrição e o valor."));
             return;
         }
         editor.accept();
@@ -151,7 +151,7 @@ void editarRecorrente(QWidget *dono, QList<ContasPagar::Recorrente> &lista, QTab
     r.ativo = ativa->isChecked();
     QString erro;
     if (ContasPagar::salvarRecorrente(r, &erro) < 1)
-        QMessageBox::warning(dono, QStringLiteral("Recorrente"), QStringLiteral("Não foi possível gravar:\n") + erro);
+        TextoPuro::avisar(dono, QStringLiteral("Recorrente"), QStringLiteral("Não foi possível gravar:\n") + erro);
     preencherRecorrentes(lista, tabela);
 }
 
@@ -209,15 +209,15 @@ void ContasPagarView::recorrentes()
         if (linha < 0 || linha >= lista.size())
             return;
         const ContasPagar::Recorrente r = lista.at(linha);
-        if (QMessageBox::question(&dialogo, QStringLiteral("Excluir"),
+        if (TextoPuro::perguntar(&dialogo, QStringLiteral("Excluir"),
                                   QStringLiteral("Apagar a recorrente \"") + r.descricao
                                       + QStringLiteral("\"? As contas já geradas ficam."),
-                                  QMessageBox::Yes | QMessageBox::No)
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
             != QMessageBox::Yes)
             return;
         QString erro;
         if (!ContasPagar::excluirRecorrente(r.id, &erro))
-            QMessageBox::warning(&dialogo, QStringLiteral("Excluir"), erro);
+            TextoPuro::avisar(&dialogo, QStringLiteral("Excluir"), erro);
         preencherRecorrentes(lista, tabela);
     });
     connect(fechar, &QPushButton::clicked, &dialogo, &QDialog::accept);
@@ -232,7 +232,7 @@ void ContasPagarView::repassesDoMes()
 {
     const QString titulo = QStringLiteral("Repasses do mês");
     if (!SyncRede::tarefaDesteComputador()) {
-        QMessageBox::information(this, titulo, SyncRede::textoSoResponsavel(QStringLiteral("Criar as contas dos repasses")));
+        TextoPuro::informar(this, titulo, SyncRede::textoSoResponsavel(QStringLiteral("Criar as contas dos repasses")));
         return;
     }
 

@@ -4,6 +4,7 @@
 
 #include "comuns/CampoValor.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "lancamentos/Lancamentos.h"
 #include "pessoas/Pessoas.h"
 
@@ -57,8 +58,8 @@ void RepassesView::repassar()
     const QString mes = competencia();
 
     if (!Repasses::partesSomam100(linha)) {
-        const auto resposta = QMessageBox::warning(
-            this, QStringLiteral("Repassar"),
+        const auto resposta = TextoPuro::caixa(
+            this, QMessageBox::Warning, QStringLiteral("Repassar"),
             QStringLiteral("As partes dos proprietários de %1 somam %2%, e não 100%.\n\nCada proprietário recebe a sua parte "
                            "sobre essa soma: %3 fica com %4% de %2% do que entrou.\n\nRepassar assim mesmo? (Para acertar "
                            "as partes: Imóveis → Proprietários.)")
@@ -120,7 +121,7 @@ void RepassesView::repassar()
 
     QString erro;
     if (!Repasses::marcarRepassado(mes, linha, data->date(), forma->currentData().toString(), observacao->text(), &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Repassar"), QStringLiteral("Não foi possível marcar:\n") + erro);
+        TextoPuro::erro(this, QStringLiteral("Repassar"), QStringLiteral("Não foi possível marcar:\n") + erro);
         return;
     }
     carregar();
@@ -129,6 +130,7 @@ void RepassesView::repassar()
                          QStringLiteral("✅ Marcado como repassado.\n\nO extrato do mês para ") + linha.proprietario +
                              QStringLiteral(":"),
                          QMessageBox::NoButton, this);
+    TextoPuro::prepararCaixa(&pergunta);
     QPushButton *avisar = pergunta.addButton(QStringLiteral("Avisar (e-mail com o PDF e WhatsApp)"), QMessageBox::AcceptRole);
     QPushButton *soPdf = pergunta.addButton(QStringLiteral("Só gerar o PDF"), QMessageBox::ActionRole);
     pergunta.addButton(QStringLiteral("Agora não"), QMessageBox::RejectRole);
@@ -148,17 +150,17 @@ void RepassesView::desfazer()
     if (i < 0 || m_linhas.at(i).id <= 0)
         return;
     const Repasses::Linha linha = m_linhas.at(i);
-    const auto resposta = QMessageBox::question(
+    const auto resposta = TextoPuro::perguntar(
         this, QStringLiteral("Desfazer"),
         QStringLiteral("Voltar o repasse de %1 (%2, %3) para \"a repassar\"?\n\nUse quando foi marcado por engano. O valor "
                        "volta a ser calculado com o que foi recebido.")
             .arg(linha.proprietario, linha.imovel, Lancamentos::dinheiro(linha.valor)),
-        QMessageBox::Yes | QMessageBox::No);
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (resposta != QMessageBox::Yes)
         return;
     QString erro;
     if (!Repasses::desfazer(linha.id, &erro))
-        QMessageBox::critical(this, QStringLiteral("Desfazer"), QStringLiteral("Não foi possível desfazer:\n") + erro);
+        TextoPuro::erro(this, QStringLiteral("Desfazer"), QStringLiteral("Não foi possível desfazer:\n") + erro);
     carregar();
 }
 
@@ -278,9 +280,9 @@ void RepassesView::fimDoAviso(int idPessoa, const QString &mes, const QString &p
     const QString texto = partes.join(QStringLiteral("\n\n"));
     const bool tudoCerto = (!tentouEmail || emailFoi) && (!tentouWhatsApp || whatsappFoi || semCanal);
     if (tudoCerto)
-        QMessageBox::information(this, QStringLiteral("Avisar o proprietário"), texto);
+        TextoPuro::informar(this, QStringLiteral("Avisar o proprietário"), texto);
     else
-        QMessageBox::warning(this, QStringLiteral("Avisar o proprietário"), texto);
+        TextoPuro::avisar(this, QStringLiteral("Avisar o proprietário"), texto);
 }
 
 void RepassesView::mostrarAvisos()
@@ -448,7 +450,7 @@ void RepassesView::editarDescontos()
         QString erro;
         if (!Repasses::adicionarDesconto(mes, linha.id_contrato, tipo->currentData().toString(), descricao->text(),
                                          valor->centavos() / 100.0, &erro)) {
-            QMessageBox::critical(&dialogo, QStringLiteral("Descontos"), QStringLiteral("Não foi possível incluir:\n") + erro);
+            TextoPuro::erro(&dialogo, QStringLiteral("Descontos"), QStringLiteral("Não foi possível incluir:\n") + erro);
             return;
         }
         descricao->clear();
@@ -466,14 +468,14 @@ void RepassesView::editarDescontos()
         const QTableWidgetItem *item = lista->item(escolhidos.first()->row(), 0);
         if (!item)
             return;
-        const auto resposta = QMessageBox::question(&dialogo, QStringLiteral("Descontos"),
+        const auto resposta = TextoPuro::perguntar(&dialogo, QStringLiteral("Descontos"),
                                                     QStringLiteral("Excluir o desconto \"%1\"?").arg(item->text()),
-                                                    QMessageBox::Yes | QMessageBox::No);
+                                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
         if (resposta != QMessageBox::Yes)
             return;
         QString erro;
         if (!Repasses::excluirDesconto(item->data(Qt::UserRole).toInt(), &erro))
-            QMessageBox::critical(&dialogo, QStringLiteral("Descontos"), QStringLiteral("Não foi possível excluir:\n") + erro);
+            TextoPuro::erro(&dialogo, QStringLiteral("Descontos"), QStringLiteral("Não foi possível excluir:\n") + erro);
         atualizar();
     });
 

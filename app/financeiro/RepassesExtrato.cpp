@@ -293,7 +293,7 @@ QByteArray Repasses::emitirExtrato(QWidget *pai, int idPessoa, const QString &co
     }
     const QByteArray pdf = ModelosDocumento::gerarPdf(extratoHtml(idPessoa, competencia));
     if (pdf.isEmpty()) {
-        QMessageBox::warning(pai, kTitulo, QStringLiteral("Não foi possível gerar o PDF."));
+        TextoPuro::avisar(pai, kTitulo, QStringLiteral("Não foi possível gerar o PDF."));
         return {};
     }
     const Pessoa dono = pessoa(idPessoa);
@@ -301,12 +301,12 @@ QByteArray Repasses::emitirExtrato(QWidget *pai, int idPessoa, const QString &co
     const QString arquivo = ModelosDocumento::nomeSeguro(QStringLiteral("Repasse %1 - %2.pdf").arg(competencia, nome));
     QString erro;
     if (DocumentosEmitidos::gravar(QStringLiteral("repasse"), idPessoa, arquivo, pdf, &erro) <= 0) {
-        QMessageBox::warning(pai, kTitulo, QStringLiteral("Não foi possível guardar o extrato em Documentos:\n") + erro);
+        TextoPuro::avisar(pai, kTitulo, QStringLiteral("Não foi possível guardar o extrato em Documentos:\n") + erro);
         return pdf;
     }
     erro.clear();
     if (abrir && !ModelosDocumento::abrirPdf(arquivo, pdf, &erro))
-        QMessageBox::warning(pai, kTitulo, QStringLiteral("O PDF foi guardado em Documentos, mas não abriu:\n") + erro);
+        TextoPuro::avisar(pai, kTitulo, QStringLiteral("O PDF foi guardado em Documentos, mas não abriu:\n") + erro);
     return pdf;
 }
 

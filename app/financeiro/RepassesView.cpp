@@ -2,6 +2,7 @@
 
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "condominio/BotaoSeta.h"
 #include "lancamentos/Lancamentos.h"
 #include "usuarios/Usuarios.h"
@@ -214,7 +215,7 @@ void RepassesView::carregar()
                             .arg(pct(l.somaDosPercentuais));
         }
         if (!dicaDono.isEmpty())
-            dono->setToolTip(dicaDono.join(QLatin1Char('\n')));
+            dono->setToolTip(TextoPuro::dica(dicaDono.join(QLatin1Char('\n'))));
         m_tabela->setItem(r, Proprietario, dono);
         m_tabela->setItem(r, Imovel, celula(l.imovel));
         m_tabela->setItem(r, Inquilino, celula(l.inquilino));
@@ -233,7 +234,7 @@ void RepassesView::carregar()
         for (const auto &d : l.listaDescontos)
             linhasDesconto << d.first + QStringLiteral(": ") + Lancamentos::dinheiro(d.second);
         if (!linhasDesconto.isEmpty())
-            descontos->setToolTip(linhasDesconto.join(QLatin1Char('\n')));
+            descontos->setToolTip(TextoPuro::dica(linhasDesconto.join(QLatin1Char('\n'))));
         m_tabela->setItem(r, Descontos, descontos);
         m_tabela->setItem(r, ARepassar, celula(Lancamentos::dinheiro(l.valor), true));
 

@@ -2,6 +2,7 @@
 
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/CamposDaFicha.h"
 #include "comuns/EnderecoWidget.h"
 #include "comuns/Fmt.h"
@@ -255,7 +256,7 @@ FichaGrupo::FichaGrupo(QWidget *parent)
         const int id = EscolherPessoa::escolher(this, QStringLiteral("Escolher o síndico"), 0, QString());
         if (id > 0) {
             idSindico = id;
-            m_sindico->setText(EscolherPessoa::nomeComDocumento(id));
+            TextoPuro::rotulo(m_sindico, EscolherPessoa::nomeComDocumento(id));
             Q_EMIT mudou();
         }
     });
@@ -315,7 +316,7 @@ void FichaGrupo::atualizarContas()
     if (!m_recebeEm)
         return;
     if (idAtual > 0) {
-        m_recebeEm->setText(ContasRecebimento::descrever(ContasRecebimento::padrao(idAtual)));
+        TextoPuro::rotulo(m_recebeEm, ContasRecebimento::descrever(ContasRecebimento::padrao(idAtual)));
         m_contas->setEnabled(true);
     } else {
         m_recebeEm->setText(QStringLiteral("salve o condomínio para cadastrar as contas"));
@@ -359,7 +360,7 @@ NfseView *FichaGrupo::telaDaNota()
     }
     if (m_telaNota->escolherCondominio(idAtual))
         return m_telaNota;
-    QMessageBox::information(this, QStringLiteral("Nota fiscal"),
+    TextoPuro::informar(this, QStringLiteral("Nota fiscal"),
                              QStringLiteral("Este condomínio não está na lista da nota fiscal (está inativo?)."));
     return nullptr;
 }
@@ -400,7 +401,8 @@ void FichaGrupo::mostrarResumos()
                      + QStringLiteral(" (a senha é pedida na hora; nunca é guardada)");
             else
                 n += QStringLiteral("<span style='color:#d64545'>ainda não escolhido</span>");
-            n += QStringLiteral("<br><b>Município (IBGE):</b> ") + (c.cod_municipio.isEmpty() ? QStringLiteral("—") : c.cod_municipio);
+            n += QStringLiteral("<br><b>Município (IBGE):</b> ")
+                 + (c.cod_municipio.isEmpty() ? QStringLiteral("—") : c.cod_municipio.toHtmlEscaped());
             n += QStringLiteral("<br><b>Série:</b> %1 · <b>próximo número:</b> %2")
                      .arg(c.serie.toHtmlEscaped())
                      .arg(producao ? c.proximo_producao : c.proximo_teste);
@@ -533,7 +535,7 @@ void FichaGrupo::mostrar(int id, const Imoveis::Grupo &g)
     m_nome->setText(g.nome);
     m_cnpj->setText(g.cnpj);
     idSindico = g.idSindico;
-    m_sindico->setText(idSindico < 1 ? QStringLiteral("(nenhum)") : EscolherPessoa::nomeComDocumento(idSindico));
+    TextoPuro::rotulo(m_sindico, idSindico < 1 ? QStringLiteral("(nenhum)") : EscolherPessoa::nomeComDocumento(idSindico));
     m_vencimento->setValue(std::clamp(g.diaVencimento, 1, 28));
     const Condominio::Config &regra = g.cobranca;
     const QList<QWidget *> cobranca = {m_modo, m_divisao, m_cotaPadrao, m_fundo, m_multa, m_juros};
@@ -637,7 +639,7 @@ bool FichaGrupo::confirmarMulta()
     const double multa = m_multa->value();
     if (multa <= 2)
         return true;
-    if (QMessageBox::question(this, QStringLiteral("Imóveis"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Imóveis"),
                               QStringLiteral("A multa de %1% passa do limite do Código Civil para condomínio (2%, art. 1.336, § 1º)."
                                              "\n\nGravar assim mesmo?")
                                   .arg(QLocale().toString(multa, 'g', 4)),

@@ -3,6 +3,7 @@
 #include "banco/CfgApp.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/EnderecoWidget.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/CamposDaFicha.h"
 #include "imoveis/PartesDosDonos.h"
 #include "pessoas/EscolherPessoa.h"
@@ -357,7 +358,7 @@ void FichaUnidade::atualizarCamposDeVenda()
 
 void FichaUnidade::mostrarCaptador()
 {
-    m_captador->setText(idCaptador <= 0 ? QStringLiteral("(nenhum)") : EscolherPessoa::nomeComDocumento(idCaptador));
+    TextoPuro::rotulo(m_captador, idCaptador <= 0 ? QStringLiteral("(nenhum)") : EscolherPessoa::nomeComDocumento(idCaptador));
     m_semCaptador->setVisible(idCaptador > 0);
 }
 
@@ -401,7 +402,7 @@ void FichaUnidade::verNoMapa()
 {
     double lat = 0, lon = 0;
     if (!Imoveis::lerCoordenadas(m_mapa->text(), &lat, &lon)) {
-        QMessageBox::information(this, QStringLiteral("Mapa"),
+        TextoPuro::informar(this, QStringLiteral("Mapa"),
                                  QStringLiteral("Cole a posição no formato \"-27.217210, -52.031083\" (latitude, longitude), "
                                                 "como o Google Maps copia."));
         return;

@@ -1,5 +1,6 @@
 #include "imoveis/ImoveisArvore.h"
 
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 
 #include <QCheckBox>
@@ -91,7 +92,7 @@ void ImoveisArvore::montar()
         no->setText(1, r.situacao);
         no->setData(0, Qt::UserRole, r.id);
         no->setData(0, Qt::UserRole + 1, int(Unidade));
-        no->setToolTip(0, Imoveis::nomeDoTipo(r.tipo) + QStringLiteral(" - ") + r.enderecoCompleto);
+        no->setToolTip(0, TextoPuro::dica(Imoveis::nomeDoTipo(r.tipo) + QStringLiteral(" - ") + r.enderecoCompleto));
         auto it = porGrupo.find(r.idGrupo);
         if (it == porGrupo.end()) {
             it = porGrupo.insert(r.idGrupo, {});

@@ -3,6 +3,7 @@
 #include "imoveis/Imoveis.h"
 
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -193,11 +194,11 @@ bool Imoveis::editarCaracteristicas(QWidget *pai)
         return false;
     };
     auto avisarRepetido = [&dlg]() {
-        QMessageBox::information(&dlg, QStringLiteral("Características"), QStringLiteral("Já existe uma com esse nome."));
+        TextoPuro::informar(&dlg, QStringLiteral("Características"), QStringLiteral("Já existe uma com esse nome."));
     };
     QObject::connect(nova, &QPushButton::clicked, &dlg, [&]() {
         if (lista->count() >= 120) {
-            QMessageBox::information(&dlg, QStringLiteral("Características"), QStringLiteral("A lista chegou a 120 características."));
+            TextoPuro::informar(&dlg, QStringLiteral("Características"), QStringLiteral("A lista chegou a 120 características."));
             return;
         }
         bool ok = false;
@@ -255,7 +256,7 @@ bool Imoveis::editarCaracteristicas(QWidget *pai)
     }
     QString erro;
     if (!salvarCaracteristicas(registros, &erro)) {
-        QMessageBox::warning(pai, QStringLiteral("Características"), QStringLiteral("Não foi possível gravar:\n") + erro);
+        TextoPuro::avisar(pai, QStringLiteral("Características"), QStringLiteral("Não foi possível gravar:\n") + erro);
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "imoveis/ImoveisView.h"
 #include "loteamentos/Loteamentos.h"
@@ -680,8 +681,8 @@ void ImoveisListaView::atualizarBotoes()
             m_excluir->setToolTip(s.grupo ? QStringLiteral("Apaga o prédio / condomínio / loteamento (não tem nada ligado a ele).")
                                           : QStringLiteral("Apaga o imóvel (não tem nada ligado a ele)."));
         else
-            m_excluir->setToolTip(QStringLiteral("Não dá para excluir: ") + motivo
-                                  + QStringLiteral(". Use \"Inativar\" (sai da lista e nada se perde)."));
+            m_excluir->setToolTip(TextoPuro::dica(QStringLiteral("Não dá para excluir: ") + motivo
+                                  + QStringLiteral(". Use \"Inativar\" (sai da lista e nada se perde).")));
     }
     m_novoImovel->setToolTip(s.idGrupo > 0 ? QStringLiteral("Cadastrar um imóvel neste prédio/condomínio")
                                            : QStringLiteral("Cadastrar um imóvel (avulso, ou escolha o prédio na ficha)"));

@@ -1,6 +1,7 @@
 #include "imoveis/ImoveisView.h"
 
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/FichaGrupo.h"
 #include "imoveis/FichaUnidade.h"
 #include "imoveis/ImoveisArvore.h"
@@ -153,8 +154,8 @@ void ImoveisView::usarComoFicha()
 void ImoveisView::definirTitulo(const QString &titulo, const QString &subtitulo)
 {
     const bool outro = titulo != m_titulo->text();
-    m_titulo->setText(titulo);
-    m_subtitulo->setText(subtitulo);
+    TextoPuro::rotulo(m_titulo, titulo);
+    TextoPuro::rotulo(m_subtitulo, subtitulo);
     if (outro)
         Q_EMIT tituloMudou(titulo);
 }
@@ -248,6 +249,7 @@ bool ImoveisView::podeSair()
         return true;
     QMessageBox caixa(QMessageBox::Question, kTitulo, QStringLiteral("A ficha tem mudanças que não foram salvas."),
                       QMessageBox::NoButton, this);
+    TextoPuro::prepararCaixa(&caixa);
     QPushButton *salvarBtn = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
     QPushButton *descartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
     QPushButton *cancelarBtn = caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
@@ -269,7 +271,7 @@ void ImoveisView::inativarOuReativar()
     const bool grupo = modo == Grupo;
     QString erro;
     if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 3, &erro)) {
-        QMessageBox::warning(this, kTitulo, erro);
+        TextoPuro::avisar(this, kTitulo, erro);
         return;
     }
     const bool inativar = ativoAtual;
@@ -279,12 +281,13 @@ void ImoveisView::inativarOuReativar()
                             .arg(m_titulo->text().toHtmlEscaped());
         if (!grupo && Imoveis::situacao(idAtual) != QStringLiteral("Disponível"))
             texto += QStringLiteral("<br><br>Atenção: o imóvel ainda está <b>alugado</b> (contrato ativo).");
-        if (QMessageBox::question(this, QStringLiteral("Inativar"), texto, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        if (TextoPuro::caixaHtml(this, QMessageBox::Question, QStringLiteral("Inativar"), texto,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
             return;
     }
     if (!Imoveis::definirAtivo(grupo, idAtual, !inativar, &erro)) {
-        QMessageBox::critical(this, kTitulo, erro);
+        TextoPuro::erro(this, kTitulo, erro);
         return;
     }
     Q_EMIT mudou();
@@ -308,24 +311,24 @@ void ImoveisView::excluir()
     const bool grupo = modo == Grupo;
     QString erro;
     if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 3, &erro)) {
-        QMessageBox::warning(this, kTitulo, erro);
+        TextoPuro::avisar(this, kTitulo, erro);
         return;
     }
     const QString motivo = grupo ? Imoveis::motivoParaNaoExcluirGrupo(idAtual) : Imoveis::motivoParaNaoExcluir(idAtual);
     if (!motivo.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Excluir"),
+        TextoPuro::informar(this, QStringLiteral("Excluir"),
                                  (grupo ? QStringLiteral("Este prédio / condomínio / loteamento") : QStringLiteral("Este imóvel"))
                                      + QStringLiteral(" não pode ser apagado: ") + motivo
                                      + QStringLiteral(". O histórico ficaria sem ele.\n\nUse \"Inativar\": sai da lista e nada se perde."));
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("Excluir"),
+    if (TextoPuro::caixaHtml(this, QMessageBox::Question, QStringLiteral("Excluir"),
                               QStringLiteral("Apagar <b>%1</b>?<br><br>Isso não tem volta.").arg(m_titulo->text().toHtmlEscaped()),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
     if (!Imoveis::excluir(grupo, idAtual, &erro)) {
-        QMessageBox::critical(this, kTitulo, erro);
+        TextoPuro::erro(this, kTitulo, erro);
         return;
     }
     Q_EMIT mudou();
@@ -406,7 +409,7 @@ void ImoveisView::mostrarAbaDoGrupo(AbaGrupo aba) { m_fichaGrupo->mostrarAba(Fic
 
 bool ImoveisView::recusar(const QString &texto, QWidget *foco)
 {
-    QMessageBox::warning(this, kTitulo, texto, QMessageBox::Ok);
+    TextoPuro::avisar(this, kTitulo, texto);
     if (foco)
         foco->setFocus();
     return false;
@@ -469,7 +472,7 @@ bool ImoveisView::salvarImovel()
 
     int id = idAtual > 0 ? idAtual : 0;
     if (!Imoveis::gravarImovel(&id, m_fichaUnidade->unidade(), &erro)) {
-        QMessageBox::critical(this, kTitulo, erro);
+        TextoPuro::erro(this, kTitulo, erro);
         return false;
     }
 
@@ -554,7 +557,7 @@ bool ImoveisView::salvarGrupo()
         return false;
     int id = idAtual > 0 ? idAtual : 0;
     if (!Imoveis::gravarGrupo(&id, m_fichaGrupo->grupo(), &erro)) {
-        QMessageBox::critical(this, kTitulo, erro);
+        TextoPuro::erro(this, kTitulo, erro);
         return false;
     }
     editando = false;

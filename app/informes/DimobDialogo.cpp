@@ -125,7 +125,7 @@ void Dimob::abrirDialogo(QWidget *pai, int ano)
         // Grava num arquivo à parte e só troca no fim: um arquivo que já existia nunca fica pela metade
         QString erro;
         if (Arquivos::gravarInteiro(caminho, ultimo.arquivo, &erro)) {
-            QMessageBox::information(
+            TextoPuro::informar(
                 &dlg, QStringLiteral("DIMOB"),
                 QStringLiteral("✅ Arquivo gravado:\n") + QDir::toNativeSeparators(caminho) +
                     QStringLiteral("\n\nAgora, no programa da Receita (PGD DIMOB): Declaração → Importar, e escolha este arquivo. "
@@ -133,7 +133,7 @@ void Dimob::abrirDialogo(QWidget *pai, int ano)
                                    "marque a declaração de que as informações são verdadeiras: ela não vai no arquivo, e sem ela a "
                                    "Receita não deixa gravar a declaração para entrega."));
         } else {
-            QMessageBox::critical(&dlg, QStringLiteral("DIMOB"), QStringLiteral("Não foi possível gravar o arquivo:\n") + erro);
+            TextoPuro::erro(&dlg, QStringLiteral("DIMOB"), QStringLiteral("Não foi possível gravar o arquivo:\n") + erro);
         }
     };
     QObject::connect(conferirBt, &QPushButton::clicked, &dlg, conferir);

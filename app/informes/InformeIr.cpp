@@ -2,6 +2,7 @@
 
 #include "banco/LeituraDireta.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/TextoPuro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "imoveis/Imoveis.h"
 #include "imoveis/PartesDosDonos.h"
@@ -360,12 +361,12 @@ void InformeIr::emitir(QWidget *pai, const Resumo &resumo, int ano, bool proprie
     // vê), e a cópia guardada em Documentos vai com ele
     QString recusa;
     if (!Usuarios::exigirNivel(QStringLiteral("informe_ir"), 1, &recusa)) {
-        QMessageBox::warning(pai, titulo, recusa);
+        TextoPuro::avisar(pai, titulo, recusa);
         return;
     }
     const QByteArray pdf = ModelosDocumento::gerarPdf(html(resumo, ano, proprietario));
     if (pdf.isEmpty()) {
-        QMessageBox::warning(pai, titulo, QStringLiteral("Não foi possível gerar o PDF."));
+        TextoPuro::avisar(pai, titulo, QStringLiteral("Não foi possível gerar o PDF."));
         return;
     }
     const QString nome = ModelosDocumento::nomeSeguro(
@@ -382,11 +383,11 @@ void InformeIr::emitir(QWidget *pai, const Resumo &resumo, int ano, bool proprie
     if (guardado && abriu)
         return;
     if (!guardado)
-        QMessageBox::warning(pai, titulo,
+        TextoPuro::avisar(pai, titulo,
                              QStringLiteral("O PDF não foi guardado em Documentos:\n%1%2")
                                  .arg(erroGravar,
                                       abriu ? QStringLiteral("\n\nEle foi aberto: salve uma cópia por lá.")
                                             : QStringLiteral("\n\nE também não abriu:\n") + erroAbrir));
     else
-        QMessageBox::warning(pai, titulo, QStringLiteral("O PDF foi guardado em Documentos, mas não abriu:\n") + erroAbrir);
+        TextoPuro::avisar(pai, titulo, QStringLiteral("O PDF foi guardado em Documentos, mas não abriu:\n") + erroAbrir);
 }

@@ -2,6 +2,7 @@
 
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "informes/Dimob.h"
 
 #include <QColor>
@@ -140,7 +141,7 @@ void InformeIrView::carregar()
         QStringList imoveis;
         for (const InformeIr::Bloco &b : r.blocos)
             imoveis << b.imovel;
-        contratos->setToolTip(imoveis.join(QLatin1Char('\n')));
+        contratos->setToolTip(TextoPuro::dica(imoveis.join(QLatin1Char('\n'))));
         tabela->setItem(i, 2, contratos);
         tabela->setItem(i, 3, celulaDeDinheiro(r.totalBruto));
         if (donos) {

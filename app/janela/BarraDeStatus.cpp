@@ -3,6 +3,7 @@
 
 #include "banco/DbLocal.h"
 #include "cadastro/MeuCadastro.h"
+#include "comuns/TextoPuro.h"
 #include "comuns/Versao.h"
 #include "rede/SyncRede.h"
 
@@ -22,7 +23,7 @@ void MainWindow::criarBarraDeStatus()
 {
     QStatusBar *barra = statusBar();
 
-    auto *pasta = new QLabel(QStringLiteral("💾 Dados em ") + QDir::toNativeSeparators(DbLocal::pastaDeDados()), this);
+    auto *pasta = TextoPuro::novoRotulo(QStringLiteral("💾 Dados em ") + QDir::toNativeSeparators(DbLocal::pastaDeDados()), this);
     pasta->setObjectName(QStringLiteral("rotuloPastaDeDados"));
     pasta->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
     barra->addWidget(pasta);
@@ -56,6 +57,13 @@ void MainWindow::criarBarraDeStatus()
     connect(m_botaoCopiarId, &QToolButton::clicked, this, &MainWindow::copiarId);
     barra->addPermanentWidget(m_botaoCopiarId);
     m_botaoCopiarId->hide();
+
+    // O envio automático do backup na nuvem anda fora da linha da janela: o passo dele aparece aqui enquanto dura
+    m_rotuloBackup = new QLabel(this);
+    m_rotuloBackup->setObjectName(QStringLiteral("rotuloBackupNuvem"));
+    m_rotuloBackup->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px; padding: 0 6px;"));
+    barra->addPermanentWidget(m_rotuloBackup);
+    m_rotuloBackup->hide();
 }
 
 void MainWindow::criarBotaoVersaoNova()
@@ -95,7 +103,7 @@ void MainWindow::atualizarIdSistema()
 {
     const QString id = MeuCadastro::idSistema();
     if (!id.isEmpty()) {
-        m_rotuloId->setText(QStringLiteral("ID Sistema: ") + id);
+        TextoPuro::rotulo(m_rotuloId, QStringLiteral("ID Sistema: ") + id);
         m_rotuloId->setToolTip(QStringLiteral("A identificação deste tarvelo (para o suporte e para recuperar o backup)"));
     } else {
         m_rotuloId->setText(QStringLiteral("ID Sistema: (cadastro pendente)"));

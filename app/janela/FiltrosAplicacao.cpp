@@ -1,5 +1,7 @@
 #include "janela/FiltrosAplicacao.h"
 
+#include "comuns/TextoPuro.h"
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -67,10 +69,8 @@ bool TextoCortado::eventFilter(QObject *alvo, QEvent *evento)
     if (largura <= celula.width())
         return false;
 
-    QString dica = texto;
-    const QString propria = indice.data(Qt::ToolTipRole).toString();
-    if (!propria.isEmpty())
-        dica += QStringLiteral("\n\n") + propria;
+    // O texto da célula é dado: vai como texto, seguido da dica que a célula já tinha
+    const QString dica = TextoPuro::juntarDica(texto, indice.data(Qt::ToolTipRole).toString());
     QToolTip::showText(ajuda->globalPos(), dica, viewport, celula);
     return true;
 }

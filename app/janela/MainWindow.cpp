@@ -3,7 +3,6 @@
 
 #include "anuncios/AnunciosView.h"
 #include "backup/BackupNuvem.h"
-#include "backup/DbBackup.h"
 #include "banco/CfgApp.h"
 #include "cadastro/InicioView.h"
 #include "cadastro/MeuCadastroView.h"
@@ -11,6 +10,8 @@
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TelaBase.h"
+#include "comuns/TextoPuro.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "comuns/Tema.h"
 #include "condominio/CondominioView.h"
 #include "contratos/ContratosListaView.h"
@@ -145,7 +146,7 @@ void MainWindow::abrirTela(const QString &nome)
         return;
     }
     if (!acessoPermitido(nome)) {
-        QMessageBox::information(
+        TextoPuro::informar(
             this, nome, QStringLiteral("O seu usuário não tem acesso a esta parte do tarvelo. Fale com o administrador."));
         marcarMenu(m_nomeTelaAtual);
         return;
@@ -406,11 +407,15 @@ void MainWindow::closeEvent(QCloseEvent *evento)
     Atividades::encerrarSessao();
 
     QString erro;
-    if (!DbBackup::executar(&erro))
-        QMessageBox::warning(this, QStringLiteral("Backup"),
-                             QStringLiteral("Não foi possível gerar o backup automático do banco de dados:\n") + erro);
+    // O motivo vem do SQLite (com o caminho da pasta): texto puro
+    if (!copiaDoDiaAoFechar(&erro))
+        TextoPuro::avisar(this, QStringLiteral("Backup"),
+                          QStringLiteral("Não foi possível gerar o backup automático do banco de dados:\n") + erro);
 
     BackupNuvem::enviarAoFechar(this);
+    // O que ainda roda fora da linha da janela (a foto da rede, um envio das 6 horas) para agora: a saída
+    // do programa espera só o passo em que cada um está
+    TrabalhoDeFundo::cancelarTodos();
 
     m_fechando = false;
     m_fechou = true;

@@ -105,6 +105,10 @@ private:
     void iniciarTarefas();
     void trabalhoDePartida();
     void mostrarAviso(int icone, const QString &titulo, const QString &texto, bool modalNaJanela);
+    // O envio do backup na nuvem das 6 horas, com o passo na barra de status
+    void enviarBackupAutomatico();
+    // Fechamento (Fechamento.cpp): a cópia do dia fora da linha da janela, com o cursor de espera e o aviso
+    bool copiaDoDiaAoFechar(QString *erro);
 
     // Janela e conteúdo
     QHBoxLayout *m_layoutCentral = nullptr;
@@ -134,6 +138,7 @@ private:
     QLabel *m_rotuloId = nullptr;
     QToolButton *m_botaoCopiarId = nullptr;
     QPushButton *m_botaoRede = nullptr;
+    QLabel *m_rotuloBackup = nullptr;
 
     // Aviso do tamanho ao redimensionar
     QLabel *m_avisoTamanho = nullptr;

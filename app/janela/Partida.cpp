@@ -8,6 +8,7 @@
 #include "chamados/ChamadosTela.h"
 #include "cadastro/MeuCadastro.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "comuns/TextoPuro.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "imoveis/ImoveisView.h"
 #include "janela/FiltrosAplicacao.h"
@@ -118,11 +119,11 @@ int rodar(QApplication &app)
     QString mensagemRestauracao;
     const bool restaurou = DbLocal::aplicarRestauracaoPendente(&mensagemRestauracao);
     if (!restaurou && !mensagemRestauracao.isEmpty())
-        QMessageBox::warning(nullptr, QStringLiteral("Restauração do backup"), mensagemRestauracao);
+        TextoPuro::avisar(nullptr, QStringLiteral("Restauração do backup"), mensagemRestauracao);
 
     QString erro;
     if (!abrirBanco(&erro)) {
-        QMessageBox::critical(nullptr, QStringLiteral("tarvelo"),
+        TextoPuro::erro(nullptr, QStringLiteral("tarvelo"),
                               QStringLiteral("Não foi possível abrir o banco de dados:\n\n") + erro);
         return 1;
     }
@@ -147,7 +148,7 @@ int rodar(QApplication &app)
     LoteamentosTela::definirVizinhos(VizinhosDosLoteamentos::dasFichas());
 
     if (restaurou)
-        QMessageBox::information(nullptr, QStringLiteral("Restauração do backup"),
+        TextoPuro::informar(nullptr, QStringLiteral("Restauração do backup"),
                                  mensagemRestauracao
                                      + QStringLiteral("\n\nPara entrar, use o login e a senha do tarvelo que eram usados "
                                                       "quando o backup foi feito."));

@@ -6,6 +6,7 @@
 #include "avisos/Avisos.h"
 #include "avisos/AvisosView.h"
 #include "backup/BackupNuvem.h"
+#include "comuns/TextoPuro.h"
 #include "recebimentos/RecebimentosSync.h"
 #include "rede/PedidoEntrada.h"
 #include "rede/SyncRede.h"
@@ -16,7 +17,9 @@
 #include <QApplication>
 #include <QDebug>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QShortcut>
 #include <QTimer>
 
@@ -80,15 +83,29 @@ void MainWindow::iniciarTarefas()
     auto *timerBackup = new QTimer(this);
     timerBackup->setObjectName(QStringLiteral("timerBackupNuvem"));
     timerBackup->setInterval(21600000);
-    connect(timerBackup, &QTimer::timeout, this, [this]() {
-        BackupNuvem::enviar(m_rede, false, [](BackupNuvem::ResultadoEnvio, const QString &mensagem) {
-            if (!mensagem.isEmpty())
-                qInfo().noquote() << "[MainWindow] backup na nuvem:" << mensagem;
-        });
-    });
+    connect(timerBackup, &QTimer::timeout, this, &MainWindow::enviarBackupAutomatico);
     timerBackup->start();
 
     trabalhoDePartida();
+}
+
+void MainWindow::enviarBackupAutomatico()
+{
+    QPointer<MainWindow> eu(this);
+    BackupNuvem::enviar(
+        m_rede, false,
+        [eu](BackupNuvem::ResultadoEnvio, const QString &mensagem) {
+            if (eu)
+                eu->m_rotuloBackup->hide();
+            if (!mensagem.isEmpty())
+                qInfo().noquote() << "[MainWindow] backup na nuvem:" << mensagem;
+        },
+        [eu](const QString &passo) {
+            if (!eu)
+                return;
+            eu->m_rotuloBackup->setText(QStringLiteral("☁️ Backup na nuvem: ") + passo);
+            eu->m_rotuloBackup->show();
+        });
 }
 
 void MainWindow::trabalhoDePartida()
@@ -130,6 +147,7 @@ QString MainWindow::textoBaixasFeitas(int quantidade, bool algumaDeTeste, const 
 void MainWindow::mostrarAviso(int icone, const QString &titulo, const QString &texto, bool modalNaJanela)
 {
     auto *caixa = new QMessageBox(QMessageBox::Icon(icone), titulo, texto, QMessageBox::Ok, this);
+    TextoPuro::prepararCaixa(caixa);
     caixa->setAttribute(Qt::WA_DeleteOnClose);
     if (modalNaJanela) {
         caixa->open();

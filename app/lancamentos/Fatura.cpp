@@ -1,6 +1,7 @@
 #include "lancamentos/Fatura.h"
 
 #include "comuns/Dinheiro.h"
+#include "comuns/TextoPuro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
@@ -216,21 +217,21 @@ void Recibo::emitirFatura(QWidget *parent, int idLancamento)
     QString aviso;
     if (!Fatura::montar(idLancamento, &fatura, &aviso)) {
         if (!aviso.isEmpty())
-            QMessageBox::information(parent, titulo, aviso);
+            TextoPuro::informar(parent, titulo, aviso);
         return;
     }
     const QByteArray pdf = ModelosDocumento::gerarPdf(fatura.html);
     if (pdf.isEmpty()) {
-        QMessageBox::warning(parent, titulo, QStringLiteral("Não foi possível gerar o PDF da fatura."));
+        TextoPuro::avisar(parent, titulo, QStringLiteral("Não foi possível gerar o PDF da fatura."));
         return;
     }
     QString erro;
     if (Fatura::guardar(fatura, pdf, &erro) == 0) {
-        QMessageBox::warning(parent, titulo,
+        TextoPuro::avisar(parent, titulo,
                              QStringLiteral("Não foi possível guardar a fatura em Documentos:\n") + erro);
         return;
     }
     erro.clear();
     if (!ModelosDocumento::abrirPdf(fatura.nomeArquivo, pdf, &erro))
-        QMessageBox::warning(parent, titulo, QStringLiteral("A fatura foi guardada em Documentos, mas não abriu:\n") + erro);
+        TextoPuro::avisar(parent, titulo, QStringLiteral("A fatura foi guardada em Documentos, mas não abriu:\n") + erro);
 }

@@ -1,6 +1,7 @@
 #include "lancamentos/GerarMesDialog.h"
 
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
 
@@ -101,7 +102,7 @@ void GerarMesDialog::preencher()
         m_tabela->setItem(i, 1, new QTableWidgetItem(*imovel));
         auto *descricao = new QTableWidgetItem(p.descricao);
         if (!p.observacao.isEmpty())
-            descricao->setToolTip(p.observacao);
+            descricao->setToolTip(TextoPuro::dica(p.observacao));
         m_tabela->setItem(i, 2, descricao);
         m_tabela->setItem(i, 3, new QTableWidgetItem(p.vencimento.toString(QStringLiteral("dd/MM/yyyy"))));
         auto *valor = new QTableWidgetItem(Lancamentos::dinheiro(p.valor));

@@ -2,6 +2,7 @@
 
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "usuarios/Usuarios.h"
 
 #include <QBrush>
@@ -150,7 +151,7 @@ void ItensCobrancaConfig::ativarDesativar()
             QStringLiteral("Desativar \"%1\"? Ele some da lista de escolha; as cobranças já feitas e as mensais dos "
                            "contratos continuam como estão.")
                 .arg(item.nome);
-        if (QMessageBox::question(this, QStringLiteral("Desativar item"), pergunta, QMessageBox::Yes | QMessageBox::No)
+        if (TextoPuro::perguntar(this, QStringLiteral("Desativar item"), pergunta, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
             != QMessageBox::Yes)
             return;
         item.ativo = false;
@@ -159,7 +160,7 @@ void ItensCobrancaConfig::ativarDesativar()
     }
     QString erro;
     if (!ItensCobranca::salvar(item, &erro))
-        QMessageBox::warning(this, kTituloAviso, erro);
+        TextoPuro::avisar(this, kTituloAviso, erro);
     carregar();
 }
 
@@ -231,7 +232,7 @@ void ItensCobrancaConfig::editar(bool novo)
         if (ItensCobranca::salvar(item, &erro))
             dialogo.accept();
         else
-            QMessageBox::warning(&dialogo, kTituloAviso, erro);
+            TextoPuro::avisar(&dialogo, kTituloAviso, erro);
     });
 
     if (dialogo.exec() == QDialog::Accepted)

@@ -2,6 +2,7 @@
 
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
 
@@ -35,7 +36,7 @@ LancamentoDialog::LancamentoDialog(const Lancamentos::Lancamento &lancamento, QW
     m_pessoa = new QLabel(this);
     m_pessoa->setObjectName(QStringLiteral("pessoa"));
     m_pessoa->setMinimumWidth(320);
-    m_pessoa->setText(m_lanc.id_pessoa > 0 ? EscolherPessoa::nomeComDocumento(int(m_lanc.id_pessoa))
+    TextoPuro::rotulo(m_pessoa, m_lanc.id_pessoa > 0 ? EscolherPessoa::nomeComDocumento(int(m_lanc.id_pessoa))
                                            : QStringLiteral("(escolha)"));
     auto *escolherPessoa = new QPushButton(QStringLiteral("Escolher..."), this);
     escolherPessoa->setObjectName(QStringLiteral("escolherPessoa"));
@@ -46,14 +47,14 @@ LancamentoDialog::LancamentoDialog(const Lancamentos::Lancamento &lancamento, QW
         const int id = EscolherPessoa::escolher(this, QStringLiteral("Quem paga este lançamento"), 0, QString());
         if (id > 0) {
             m_lanc.id_pessoa = id;
-            m_pessoa->setText(EscolherPessoa::nomeComDocumento(id));
+            TextoPuro::rotulo(m_pessoa, EscolherPessoa::nomeComDocumento(id));
         }
     });
 
     auto *linhaImovel = new QHBoxLayout;
     m_imovel = new QLabel(this);
     m_imovel->setObjectName(QStringLiteral("imovel"));
-    m_imovel->setText(m_lanc.id_imovel > 0 ? Imoveis::descricao(int(m_lanc.id_imovel)) : QStringLiteral("(nenhum)"));
+    TextoPuro::rotulo(m_imovel, m_lanc.id_imovel > 0 ? Imoveis::descricao(int(m_lanc.id_imovel)) : QStringLiteral("(nenhum)"));
     auto *escolherImovel = new QPushButton(QStringLiteral("Escolher..."), this);
     escolherImovel->setObjectName(QStringLiteral("escolherImovel"));
     auto *tirar = new QPushButton(QStringLiteral("Tirar"), this);
@@ -65,7 +66,7 @@ LancamentoDialog::LancamentoDialog(const Lancamentos::Lancamento &lancamento, QW
         const int id = Imoveis::escolher(this, QStringLiteral("Imóvel do lançamento"));
         if (id > 0) {
             m_lanc.id_imovel = id;
-            m_imovel->setText(Imoveis::descricao(id));
+            TextoPuro::rotulo(m_imovel, Imoveis::descricao(id));
         }
     });
     connect(tirar, &QPushButton::clicked, this, [this] {
@@ -111,11 +112,11 @@ LancamentoDialog::LancamentoDialog(const Lancamentos::Lancamento &lancamento, QW
 void LancamentoDialog::accept()
 {
     if (m_lanc.id_pessoa < 1) {
-        QMessageBox::warning(this, QStringLiteral("Lançamento"), QStringLiteral("Escolha quem paga."));
+        TextoPuro::avisar(this, QStringLiteral("Lançamento"), QStringLiteral("Escolha quem paga."));
         return;
     }
     if (m_valor->centavos() <= 0) {
-        QMessageBox::warning(this, QStringLiteral("Lançamento"), QStringLiteral("Preencha o valor."));
+        TextoPuro::avisar(this, QStringLiteral("Lançamento"), QStringLiteral("Preencha o valor."));
         m_valor->setFocus();
         return;
     }

@@ -3,6 +3,7 @@
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "condominio/BotaoSeta.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/GerarMesDialog.h"
@@ -256,13 +257,13 @@ void LancamentosView::gerarOMes()
 {
     const QString tarefa = QStringLiteral("Gerar o mês");
     if (!SyncRede::tarefaDesteComputador()) {
-        QMessageBox::information(this, tarefa, SyncRede::textoSoResponsavel(tarefa));
+        TextoPuro::informar(this, tarefa, SyncRede::textoSoResponsavel(tarefa));
         return;
     }
     const QString mes = competencia();
     GerarMesDialog dialogo(mes, this);
     if (dialogo.propostas().isEmpty()) {
-        QMessageBox::information(this, tarefa,
+        TextoPuro::informar(this, tarefa,
                                  QStringLiteral("Não há nada a lançar em %1: todos os contratos ativos e as cotas já estão "
                                                 "lançados (ou ainda não há contratos).")
                                      .arg(Lancamentos::competenciaPorExtenso(mes)));
@@ -273,11 +274,11 @@ void LancamentosView::gerarOMes()
     QString erro;
     const int feitos = Lancamentos::gravar(dialogo.marcadas(), &erro);
     if (feitos < 0) {
-        QMessageBox::critical(this, tarefa, QStringLiteral("Não foi possível lançar:\n") + erro);
+        TextoPuro::erro(this, tarefa, QStringLiteral("Não foi possível lançar:\n") + erro);
         return;
     }
     carregar();
-    QMessageBox::information(this, tarefa,
+    TextoPuro::informar(this, tarefa,
                              QStringLiteral("✅ %1 lançamento(s) feito(s) em %2.")
                                  .arg(feitos)
                                  .arg(Lancamentos::competenciaPorExtenso(mes)));
@@ -311,7 +312,7 @@ bool LancamentosView::editarLancamento(int id)
         if (!achou)
             return false;
         if (l.situacao != QLatin1String("aberto")) {
-            QMessageBox::information(this, QStringLiteral("Lançamento"),
+            TextoPuro::informar(this, QStringLiteral("Lançamento"),
                                      QStringLiteral("Só dá para mudar um lançamento em aberto."));
             return false;
         }
@@ -326,7 +327,7 @@ bool LancamentosView::editarLancamento(int id)
     Lancamentos::Lancamento gravar = dialogo.resultado();
     QString erro;
     if (!Lancamentos::salvarAvulso(gravar, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Lançamento"), QStringLiteral("Não foi possível gravar:\n") + erro);
+        TextoPuro::erro(this, QStringLiteral("Lançamento"), QStringLiteral("Não foi possível gravar:\n") + erro);
         return false;
     }
     return true;
@@ -337,7 +338,7 @@ void LancamentosView::cancelarLancamento()
     const int id = idSelecionado();
     if (id == 0)
         return;
-    if (QMessageBox::question(this, QStringLiteral("Cancelar lançamento"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Cancelar lançamento"),
                               QStringLiteral("Cancelar este lançamento?\n\nEle não será cobrado, mas fica no histórico "
                                              "como \"cancelado\"."),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -352,7 +353,7 @@ void LancamentosView::excluirLancamento()
     const int id = idSelecionado();
     if (id == 0)
         return;
-    if (QMessageBox::question(this, QStringLiteral("Excluir lançamento"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Excluir lançamento"),
                               QStringLiteral("Apagar este lançamento?\n\nUse só para um lançamento feito por engano. Isso "
                                              "não tem volta.\n(Um aluguel apagado volta a aparecer no \"Gerar o mês\".)"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)

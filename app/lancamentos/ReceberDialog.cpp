@@ -125,7 +125,7 @@ bool ReceberDialog::receber(QWidget *tela, int idLancamento)
     QObject::connect(ok, &QPushButton::clicked, &dlg, [&]() {
         const QString razao = Recebimento::conferir(l, data->date(), valor->centavos());
         if (!razao.isEmpty()) {
-            QMessageBox::warning(&dlg, titulo, razao, QMessageBox::Ok);
+            TextoPuro::avisar(&dlg, titulo, razao);
             valor->setFocus();
             return;
         }
@@ -145,17 +145,17 @@ bool ReceberDialog::receber(QWidget *tela, int idLancamento)
         break;
     case Recebimento::Resultado::Recusado:
     case Recebimento::Resultado::JaRecebido:
-        QMessageBox::warning(tela, titulo, g.mensagem, QMessageBox::Ok);
+        TextoPuro::avisar(tela, titulo, g.mensagem);
         return g.resultado == Recebimento::Resultado::JaRecebido;
     case Recebimento::Resultado::Falhou:
-        QMessageBox::critical(tela, titulo, QStringLiteral("Não foi possível gravar o recebimento."), QMessageBox::Ok);
+        TextoPuro::erro(tela, titulo, QStringLiteral("Não foi possível gravar o recebimento."));
         return false;
     }
 
     // A tela já mostra o recebido enquanto pergunta do recibo
     if (auto *cobrancas = qobject_cast<CobrancasView *>(tela))
         cobrancas->carregar();
-    if (QMessageBox::question(tela, titulo,
+    if (TextoPuro::perguntar(tela, titulo,
                               QStringLiteral("✅ Recebido: %1.\n\nGerar o recibo agora?").arg(Recebimento::dinheiro(recebido)),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes)
@@ -167,7 +167,7 @@ bool ReceberDialog::desfazer(QWidget *tela, int idLancamento)
 {
     if (idLancamento <= 0)
         return false;
-    if (QMessageBox::question(tela, QStringLiteral("Desfazer o recebimento"),
+    if (TextoPuro::perguntar(tela, QStringLiteral("Desfazer o recebimento"),
                               QStringLiteral("Voltar este lançamento para \"em aberto\"?\n\nUse quando o recebimento "
                                              "foi lançado errado. (Se ele foi parcial, o \"restante\" continua como "
                                              "está.)"),

@@ -2,6 +2,7 @@
 
 #include "comuns/Arquivos.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Cobrancas.h"
 #include "lancamentos/Lancamentos.h"
@@ -205,7 +206,7 @@ void Recibo::emitir(QWidget *parent, int idLancamento)
     QString aviso;
     if (!montar(idLancamento, &recibo, &aviso)) {
         if (!aviso.isEmpty())
-            QMessageBox::information(parent, QStringLiteral("Recibo"), aviso, QMessageBox::Ok);
+            TextoPuro::informar(parent, QStringLiteral("Recibo"), aviso);
         return;
     }
     const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -216,11 +217,11 @@ void Recibo::emitir(QWidget *parent, int idLancamento)
         return;
     QString erro;
     if (!gravar(caminho, recibo.html, &erro)) {
-        QMessageBox::warning(parent, QStringLiteral("Recibo"),
+        TextoPuro::avisar(parent, QStringLiteral("Recibo"),
                              QStringLiteral("Não foi possível gravar o recibo em %1:\n%2").arg(QDir::toNativeSeparators(caminho), erro));
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(caminho)))
-        QMessageBox::warning(parent, QStringLiteral("Recibo"),
+        TextoPuro::avisar(parent, QStringLiteral("Recibo"),
                              QStringLiteral("O recibo foi gravado em %1, mas não abriu.").arg(QDir::toNativeSeparators(caminho)));
 }

@@ -63,17 +63,16 @@ bool ImportarDesenhoDialog::importar(QWidget *pai, int idLoteamento, const QStri
         leu = DesenhoDxf::ler(caminhoDxf, &arquivo, &erro);
     }
     if (!leu) {
-        QMessageBox::warning(pai, titulo, erro, QMessageBox::Ok);
+        TextoPuro::avisar(pai, titulo, erro);
         return false;
     }
     const QString nome = nomeArquivo.isEmpty() ? QFileInfo(caminhoDxf).fileName() : nomeArquivo;
     ImportarDesenhoDialog dlg(pai, idLoteamento, caminhoDxf, nome, arquivo);
     if (dlg.lotesCadastro.isEmpty()) {
-        QMessageBox::information(pai, titulo,
+        TextoPuro::informar(pai, titulo,
                                  QStringLiteral("Este loteamento ainda não tem lotes cadastrados. Cadastre os lotes primeiro "
                                                 "(\"Importar lotes...\", da planilha com a quadra, o lote e a área): o desenho é "
-                                                "ligado a eles pelo número e pela área."),
-                                 QMessageBox::Ok);
+                                                "ligado a eles pelo número e pela área."));
         return false;
     }
     return dlg.exec() == QDialog::Accepted;
@@ -140,7 +139,7 @@ ImportarDesenhoDialog::ImportarDesenhoDialog(QWidget *pai, int idLoteamento_, co
                                          "longitude de cada lote."));
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Arquivo:"), new QLabel(nomeArquivo, this));
+    form->addRow(QStringLiteral("Arquivo:"), TextoPuro::novoRotulo(nomeArquivo, this));
     form->addRow(QStringLiteral("Camada dos lotes:"), comboLotes);
     form->addRow(QStringLiteral("Camada dos números:"), comboNumeros);
     form->addRow(QStringLiteral("Camada do fundo:"), comboFundo);
@@ -312,7 +311,7 @@ void textosDasMedidas(QTableWidget *tabela, int linha, int escolha, const Desenh
         else
             item->setText(escolha < 0 ? QString() : QStringLiteral("—"));
         if (comDica)
-            item->setToolTip(escolha >= 0 && !m.ok ? QStringLiteral("Preencha na ficha do lote: ") + m.motivo : QString());
+            item->setToolTip(TextoPuro::dica(escolha >= 0 && !m.ok ? QStringLiteral("Preencha na ficha do lote: ") + m.motivo : QString()));
     }
 }
 

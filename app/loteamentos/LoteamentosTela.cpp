@@ -214,7 +214,7 @@ public:
     void reject() override
     {
         if (m_editando && retrato() != m_salvo
-            && QMessageBox::question(this, kTituloLote, QStringLiteral("Sair sem salvar o que foi mudado?"), QMessageBox::Yes | QMessageBox::No,
+            && TextoPuro::perguntar(this, kTituloLote, QStringLiteral("Sair sem salvar o que foi mudado?"), QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No)
                    != QMessageBox::Yes)
             return;
@@ -349,12 +349,12 @@ private:
     void salvar()
     {
         if (chave() == QLatin1String("aguardando") && !comVenda() && m_interessado->currentData().toInt() <= 0) {
-            QMessageBox::information(this, kTituloLote, QStringLiteral("Escolha quem está decidindo (o interessado)."));
+            TextoPuro::informar(this, kTituloLote, QStringLiteral("Escolha quem está decidindo (o interessado)."));
             m_interessado->setFocus();
             return;
         }
         if (m_area->value() <= 0) {
-            QMessageBox::information(this, kTituloLote, QStringLiteral("Preencha a área do lote."));
+            TextoPuro::informar(this, kTituloLote, QStringLiteral("Preencha a área do lote."));
             m_area->setFocus();
             return;
         }
@@ -377,13 +377,13 @@ private:
             if (outro.id == copia.id)
                 continue;
             if (Loteamentos::normalizarQuadra(outro.quadra) == quadra && Loteamentos::normalizarLote(outro.lote) == numero) {
-                QMessageBox::information(this, kTituloLote, QStringLiteral("Já existe este lote (") + outro.titulo() + QStringLiteral(") no loteamento."));
+                TextoPuro::informar(this, kTituloLote, QStringLiteral("Já existe este lote (") + outro.titulo() + QStringLiteral(") no loteamento."));
                 return;
             }
         }
         QString erro;
         if (!Loteamentos::salvar(copia, &erro)) {
-            QMessageBox::warning(this, kTituloLote, erro);
+            TextoPuro::avisar(this, kTituloLote, erro);
             return;
         }
         m_lote = Loteamentos::carregar(copia.id);
@@ -395,7 +395,7 @@ private:
     {
         const auto &v = vizinhos();
         if (!v.novoInteressado) {
-            QMessageBox::information(this, kTituloLote, QStringLiteral("Interessados não está disponível nesta versão."));
+            TextoPuro::informar(this, kTituloLote, QStringLiteral("Interessados não está disponível nesta versão."));
             return;
         }
         const int id = v.novoInteressado(this);
@@ -409,7 +409,7 @@ private:
     {
         const auto &v = vizinhos();
         if (!v.abrirVenda) {
-            QMessageBox::information(this, kTituloLote, QStringLiteral("Vendas não está disponível nesta versão."));
+            TextoPuro::informar(this, kTituloLote, QStringLiteral("Vendas não está disponível nesta versão."));
             return;
         }
         v.abrirVenda(this, m_original.id, m_original.valor, m_original.idVenda);
@@ -417,11 +417,6 @@ private:
         accept();
     }
 };
-
-QMessageBox::StandardButton perguntar(QWidget *pai, const QString &titulo, const QString &texto)
-{
-    return QMessageBox::question(pai, titulo, texto, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-}
 
 } // namespace
 
@@ -433,7 +428,7 @@ bool LoteamentosTela::podeAlterarImoveis(QWidget *pai)
 {
     if (Usuarios::nivel(QStringLiteral("imoveis")) >= 2)
         return true;
-    QMessageBox::information(pai, QStringLiteral("Loteamentos"), Loteamentos::textoSemPermissao());
+    TextoPuro::informar(pai, QStringLiteral("Loteamentos"), Loteamentos::textoSemPermissao());
     return false;
 }
 
@@ -512,7 +507,7 @@ bool LoteamentosTela::limparDesenho(QWidget *pai, int idGrupo)
                                              : QString();
     bool apagarLotes = contornos == 0;
     if (contornos == 0) {
-        if (perguntar(pai, titulo,
+        if (TextoPuro::perguntar(pai, titulo,
                       QStringLiteral("Este loteamento não tem desenho importado.\n\nApagar os %1 lote(s) sem venda, para importar a "
                                      "planilha de novo? Isso não tem volta.%2")
                           .arg(removiveis)
@@ -526,6 +521,7 @@ bool LoteamentosTela::limparDesenho(QWidget *pai, int idGrupo)
                                          "importar o desenho de novo.")
                               .arg(contornos),
                           QMessageBox::Yes | QMessageBox::No, pai);
+        TextoPuro::prepararCaixa(&caixa);
         caixa.setDefaultButton(QMessageBox::No);
         QCheckBox *marcar = nullptr;
         if (removiveis > 0) {
@@ -543,7 +539,7 @@ bool LoteamentosTela::limparDesenho(QWidget *pai, int idGrupo)
     if (contornos > 0) {
         int removidos = 0;
         if (!Loteamentos::limparDesenho(idGrupo, &removidos, &erro)) {
-            QMessageBox::warning(pai, titulo, erro);
+            TextoPuro::avisar(pai, titulo, erro);
             return false;
         }
         partes << QStringLiteral("✅ Desenho apagado (%1 contorno(s)). A planta volta a mostrar os marcadores.").arg(removidos);
@@ -551,7 +547,7 @@ bool LoteamentosTela::limparDesenho(QWidget *pai, int idGrupo)
     if (apagarLotes) {
         int apagados = 0, mantidos = 0;
         if (!Loteamentos::apagarLotes(livres, &apagados, &erro, &mantidos)) {
-            QMessageBox::warning(pai, titulo, (contornos > 0 ? QStringLiteral("O desenho foi apagado, mas os lotes não.\n\n") : QString()) + erro);
+            TextoPuro::avisar(pai, titulo, (contornos > 0 ? QStringLiteral("O desenho foi apagado, mas os lotes não.\n\n") : QString()) + erro);
             return true;
         }
         QString linha = QStringLiteral("✅ %1 lote(s) apagado(s). Agora dá para importar a planilha de novo (\"Importar lotes...\").").arg(apagados);
@@ -559,7 +555,7 @@ bool LoteamentosTela::limparDesenho(QWidget *pai, int idGrupo)
             linha += QStringLiteral("\n%1 lote(s) ganharam venda, interessado ou outro registro enquanto isso e ficaram.").arg(mantidos);
         partes << linha;
     }
-    QMessageBox::information(pai, titulo, partes.join(QStringLiteral("\n\n")));
+    TextoPuro::informar(pai, titulo, partes.join(QStringLiteral("\n\n")));
     return true;
 }
 
@@ -590,12 +586,12 @@ bool LoteamentosTela::limparTudo(QWidget *pai, int idGrupo)
         texto += QStringLiteral(", e os %1 lote(s) com venda, reserva, interessado ou outro registro ligado (o histórico não pode ficar sem eles)")
                      .arg(total - removiveis);
     texto += QStringLiteral(".\n\nIsso não tem volta.");
-    if (perguntar(pai, titulo, texto) != QMessageBox::Yes)
+    if (TextoPuro::perguntar(pai, titulo, texto) != QMessageBox::Yes)
         return false;
     Loteamentos::ResumoLimpeza r;
     QString erro;
     if (!Loteamentos::limparTudo(idGrupo, &r, &erro)) {
-        QMessageBox::warning(pai, titulo, QStringLiteral("Parou no meio: ") + erro + QStringLiteral("\n\nO que já tinha saído não volta; tente de novo."));
+        TextoPuro::avisar(pai, titulo, QStringLiteral("Parou no meio: ") + erro + QStringLiteral("\n\nO que já tinha saído não volta; tente de novo."));
         return true;
     }
     QStringList partes;
@@ -611,6 +607,6 @@ bool LoteamentosTela::limparTudo(QWidget *pai, int idGrupo)
     if (r.lotesMantidos > 0)
         final += QStringLiteral("\n\nFicaram %1 lote(s) com venda ou registro ligado.").arg(r.lotesMantidos);
     final += QStringLiteral("\n\nAgora: \"Importar lotes...\", \"Importar o desenho...\" e a planta em \"Planta e lotes...\".");
-    QMessageBox::information(pai, titulo, final);
+    TextoPuro::informar(pai, titulo, final);
     return true;
 }

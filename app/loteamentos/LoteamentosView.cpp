@@ -330,7 +330,7 @@ void LoteamentosView::carregarLotes(int idSelecionar)
         else if (s == QLatin1String("reservado") && l.reservadoAte.isValid())
             dicaSituacao = QStringLiteral("Reservado até ") + l.reservadoAte.toString(QStringLiteral("dd/MM/yyyy"))
                            + (l.idInteressado > 0 ? QStringLiteral(" para ") + Loteamentos::nomeDoInteressado(l.idInteressado) : QString());
-        itemSituacao->setToolTip(dicaSituacao);
+        itemSituacao->setToolTip(TextoPuro::dica(dicaSituacao));
         tabela->setItem(r, 5, itemSituacao);
         tabela->setItem(r, 6, celula(lugar ? QStringLiteral("✓") : QStringLiteral("—"), false));
         if (l.id == idSelecionar && idSelecionar > 0)
@@ -429,7 +429,7 @@ void LoteamentosView::marcarPonto(double x, double y)
     }
     QString erro;
     if (!Loteamentos::marcarNoMapa(id, x, y, &erro)) {
-        QMessageBox::warning(this, QStringLiteral("Loteamentos"), QStringLiteral("Não foi possível marcar: ") + erro);
+        TextoPuro::avisar(this, QStringLiteral("Loteamentos"), QStringLiteral("Não foi possível marcar: ") + erro);
         return;
     }
     int proximo = id;
@@ -496,11 +496,11 @@ void LoteamentosView::novoLoteamento()
     QString erro;
     const int id = Loteamentos::criar(nome->text(), cidade->text(), uf->text(), matricula->text(), &erro);
     if (id < 1) {
-        QMessageBox::warning(this, QStringLiteral("Loteamentos"), erro);
+        TextoPuro::avisar(this, QStringLiteral("Loteamentos"), erro);
         return;
     }
     carregarLoteamentos(id);
-    QMessageBox::information(this, QStringLiteral("Loteamentos"),
+    TextoPuro::informar(this, QStringLiteral("Loteamentos"),
                              QStringLiteral("Loteamento criado. Agora:\n1. \"Planta...\": a imagem (ou o PDF) da planta;\n2. \"Importar "
                                             "lotes...\": os lotes da planilha (ou \"Novo lote\", um a um);\n3. \"Marcar na planta\": clique "
                                             "onde fica cada lote."));
@@ -579,7 +579,7 @@ void LoteamentosView::girarPlanta()
         return;
     QString erro;
     if (!Loteamentos::girarPlanta(id, &erro)) {
-        QMessageBox::warning(this, QStringLiteral("Planta"), erro);
+        TextoPuro::avisar(this, QStringLiteral("Planta"), erro);
         return;
     }
     mapa->definirPlanta(Loteamentos::planta(id));

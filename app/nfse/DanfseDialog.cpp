@@ -1,6 +1,7 @@
 #include "nfse/DanfseDialog.h"
 
 #include "comum/documentos/ModelosDocumento.h"
+#include "comuns/TextoPuro.h"
 #include "nfse/DanfseLeitura.h"
 #include "nfse/Nfse.h"
 
@@ -159,7 +160,7 @@ void DanfseDialog::abrir()
         return;
     QString erro;
     if (!ModelosDocumento::abrirPdf(Danfse::nomeArquivo(m_nota), m_pdf, &erro))
-        QMessageBox::warning(this, kTitulo,
+        TextoPuro::avisar(this, kTitulo,
                              erro.isEmpty() ? QStringLiteral("O PDF da nota foi gravado, mas não abriu.")
                                             : QStringLiteral("Não foi possível abrir o PDF da nota:\n") + erro);
 }
@@ -180,12 +181,12 @@ void DanfseDialog::salvar()
     QSaveFile arquivo(caminho);
     arquivo.setDirectWriteFallback(true);
     if (arquivo.open(QIODevice::WriteOnly) && arquivo.write(m_pdf) == m_pdf.size() && arquivo.flush() && arquivo.commit()) {
-        QMessageBox::information(this, kTitulo, QStringLiteral("✅ PDF salvo em:\n") + QDir::toNativeSeparators(caminho));
+        TextoPuro::informar(this, kTitulo, QStringLiteral("✅ PDF salvo em:\n") + QDir::toNativeSeparators(caminho));
         return;
     }
     const QString erro = arquivo.errorString();
     arquivo.cancelWriting();
-    QMessageBox::warning(this, kTitulo, QStringLiteral("Não foi possível salvar o PDF:\n") + erro);
+    TextoPuro::avisar(this, kTitulo, QStringLiteral("Não foi possível salvar o PDF:\n") + erro);
 }
 
 void DanfseDialog::consultar()
@@ -193,7 +194,7 @@ void DanfseDialog::consultar()
     if (m_nota.chaveAcesso.isEmpty())
         return;
     if (!QDesktopServices::openUrl(QUrl(Nfse::urlConsultaPublica(m_nota.chaveAcesso))))
-        QMessageBox::warning(this, kTitulo,
+        TextoPuro::avisar(this, kTitulo,
                              QStringLiteral("Não foi possível abrir o navegador. O endereço da consulta é:\n")
                                  + Nfse::urlConsultaPublica(m_nota.chaveAcesso));
 }
@@ -205,10 +206,10 @@ void DanfseDialog::enviarPorEmail()
     QString email;
     QString erro;
     if (!Nfse::FilaEmail::emailDaNota(m_idNota, &email, &erro)) {
-        QMessageBox::warning(this, kTituloEmail, erro);
+        TextoPuro::avisar(this, kTituloEmail, erro);
         return;
     }
-    if (QMessageBox::question(this, kTituloEmail, QStringLiteral("Enviar esta nota por e-mail para %1?").arg(email),
+    if (TextoPuro::perguntar(this, kTituloEmail, QStringLiteral("Enviar esta nota por e-mail para %1?").arg(email),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;

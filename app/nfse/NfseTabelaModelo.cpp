@@ -1,5 +1,7 @@
 #include "nfse/NfseTabelaModelo.h"
 
+#include "comuns/TextoPuro.h"
+
 #include <QColor>
 #include <QLocale>
 
@@ -22,6 +24,17 @@ QString documentoFormatado(const QString &d)
     if (d.size() == 11)
         return d.left(3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.mid(9, 2);
     return d;
+}
+
+// Cada cobrança da linha: o nome (a descrição, no tipo 99) e o valor
+QStringList textosDasCobrancas(const Nfse::Linha &l)
+{
+    QStringList cobrancas;
+    cobrancas.reserve(l.cobrancas.size());
+    for (const Nfse::Cobranca &c : l.cobrancas)
+        cobrancas << (c.tipo == QLatin1String("99") ? c.descricao : Nfse::nomeDoTipoCobranca(c.tipo)) + u' '
+                         + NfseTabelaModelo::dinheiro(c.valor);
+    return cobrancas;
 }
 
 } // namespace
@@ -80,13 +93,8 @@ QString NfseTabelaModelo::texto(int r, int coluna) const
         return l.nome;
     case Documento:
         return documentoFormatado(l.documento);
-    case Cobrancas: {
-        QStringList cobrancas;
-        cobrancas.reserve(l.cobrancas.size());
-        for (const Nfse::Cobranca &c : l.cobrancas)
-            cobrancas << (c.tipo == QLatin1String("99") ? c.descricao : Nfse::nomeDoTipoCobranca(c.tipo)) + u' ' + dinheiro(c.valor);
-        return cobrancas.join(QStringLiteral("; "));
-    }
+    case Cobrancas:
+        return textosDasCobrancas(l).join(QStringLiteral("; "));
     case Valor:
         return dinheiro(l.total);
     case Situacao:
@@ -113,9 +121,16 @@ QVariant NfseTabelaModelo::data(const QModelIndex &indice, int papel) const
         if (coluna == Marca)
             return l.situacao == QLatin1String("emitida")
                        ? QStringLiteral("Já emitida")
-                       : (!m_problemas.at(r).isEmpty() ? m_problemas.at(r) : QStringLiteral("Marque para emitir"));
+                       : (!m_problemas.at(r).isEmpty() ? TextoPuro::dica(m_problemas.at(r))
+                                                       : QStringLiteral("Marque para emitir"));
         if (coluna == Situacao)
-            return m_situacoes.at(r).dica;
+            return TextoPuro::dica(m_situacoes.at(r).dica);
+        // O texto inteiro de quem a célula corta: as cobranças uma por linha, para conferir antes de emitir
+        if (coluna == Cobrancas) {
+            return TextoPuro::dica(textosDasCobrancas(l).join(u'\n'));
+        }
+        if (coluna == Unidade || coluna == QuemPaga)
+            return TextoPuro::dica(texto(r, coluna));
         return {};
     case Qt::ForegroundRole:
         if (coluna == Situacao && m_situacoes.at(r).frente.style() != Qt::NoBrush)

@@ -1,6 +1,7 @@
 #include "nfse/NfseView.h"
 
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "nfse/DanfseDialog.h"
 #include "nfse/Emissor.h"
 #include "nfse/Nfse.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,10 +26,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,12 +84,35 @@ QStringList legendas(bool aluguel, bool imobiliaria)
             QStringLiteral("Valor"), QStringLiteral("Situação")};
 }
 
-// A coluna da situação tem poucos textos ("A emitir", "✅ Emitida"...), e medir um texto com o símbolo de outra
-// fonte custa: cada texto é medido uma vez por largura e fonte, e a medida vale para as outras linhas
-class MedidaPorTexto : public QStyledItemDelegate
+// As dicas das células trazem dados (o nome de quem paga, a descrição de uma cobrança, a resposta da Sefin):
+// aparecem como texto, nunca como formatação
+class DicaEmTextoPuro : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent *evento, QAbstractItemView *vista, const QStyleOptionViewItem &opcao,
+                   const QModelIndex &indice) override
+    {
+        if (evento->type() != QEvent::ToolTip || !vista || !indice.isValid())
+            return QStyledItemDelegate::helpEvent(evento, vista, opcao, indice);
+        const QString texto = indice.data(Qt::ToolTipRole).toString();
+        if (texto.isEmpty()) {
+            QToolTip::hideText();
+            evento->ignore();
+            return false;
+        }
+        QToolTip::showText(evento->globalPos(), TextoPuro::dica(texto), vista->viewport(), vista->visualRect(indice));
+        return true;
+    }
+};
+
+// A coluna da situação tem poucos textos ("A emitir", "✅ Emitida"...), e medir um texto com o símbolo de outra
+// fonte custa: cada texto é medido uma vez por largura e fonte, e a medida vale para as outras linhas
+class MedidaPorTexto : public DicaEmTextoPuro
+{
+public:
+    using DicaEmTextoPuro::DicaEmTextoPuro;
 
     QSize sizeHint(const QStyleOptionViewItem &opcao, const QModelIndex &indice) const override
     {
@@ -169,9 +196,22 @@ NfseView::NfseView(QWidget *parent)
     m_tabela->setWordWrap(true);
     m_tabela->horizontalHeader()->setSectionResizeMode(Marca, QHeaderView::ResizeToContents);
     m_tabela->horizontalHeader()->setSectionResizeMode(Cobrancas, QHeaderView::Stretch);
+    m_tabela->setItemDelegate(new DicaEmTextoPuro(m_tabela));
     m_tabela->setItemDelegateForColumn(Situacao, new MedidaPorTexto(m_tabela));
     ajustarColunasAoConteudo(m_tabela);
     lay->addWidget(m_tabela, 1);
+    // A altura de cada linha segue o seu texto, medida quando a linha aparece (depois da carga, ao rolar,
+    // ao mudar a largura de uma coluna ou o tamanho da tela)
+    m_ajusteDasAlturas = new QTimer(this);
+    m_ajusteDasAlturas->setSingleShot(true);
+    m_ajusteDasAlturas->setInterval(0);
+    connect(m_ajusteDasAlturas, &QTimer::timeout, this, &NfseView::ajustarAlturasVisiveis);
+    connect(m_tabela->verticalScrollBar(), &QScrollBar::valueChanged, m_ajusteDasAlturas, qOverload<>(&QTimer::start));
+    connect(m_tabela->verticalScrollBar(), &QScrollBar::rangeChanged, m_ajusteDasAlturas, qOverload<>(&QTimer::start));
+    connect(m_tabela->horizontalHeader(), &QHeaderView::sectionResized, this, [this]() {
+        m_alturasFeitas.assign(m_alturasFeitas.size(), false);
+        m_ajusteDasAlturas->start();
+    });
 
     m_resumo = new QLabel(this);
     m_resumo->setObjectName(QStringLiteral("rotuloResumo"));
@@ -356,6 +396,8 @@ void NfseView::carregar()
     }
     for (int c : {Unidade, Documento, Valor, Situacao})
         m_tabela->resizeColumnToContents(c);
+    m_alturasFeitas.assign(size_t(linhas), false);
+    m_ajusteDasAlturas->start();
 
     if (linhas > 0) {
         QString quantas;
@@ -381,6 +423,22 @@ void NfseView::carregar()
             QStringLiteral("Nenhuma cobrança de condomínio neste mês. Gere o mês em <b>Lançamentos do mês</b>."));
     }
     atualizarBotoes();
+}
+
+void NfseView::ajustarAlturasVisiveis()
+{
+    const int linhas = m_modelo->rowCount();
+    if (linhas == 0 || !m_tabela->isVisible())
+        return;
+    if (m_alturasFeitas.size() != size_t(linhas))
+        m_alturasFeitas.assign(size_t(linhas), false);
+    const int altura = m_tabela->viewport()->height();
+    for (int r = qMax(0, m_tabela->rowAt(0)); r < linhas && m_tabela->rowViewportPosition(r) < altura; ++r) {
+        if (m_alturasFeitas[size_t(r)])
+            continue;
+        m_tabela->resizeRowToContents(r);
+        m_alturasFeitas[size_t(r)] = true;
+    }
 }
 
 void NfseView::marcarTodas()
@@ -434,7 +492,7 @@ bool NfseView::podeSair()
 {
     if (!m_emissor)
         return true;
-    QMessageBox::information(this, kTitulo,
+    TextoPuro::informar(this, kTitulo,
                              QStringLiteral("As notas ainda estão sendo enviadas à Sefin. Espere terminar antes de sair desta tela."));
     return false;
 }
@@ -444,7 +502,7 @@ bool NfseView::deixarOperar(int nivelMinimo)
     QString erro;
     if (Usuarios::exigirNivel(kModulo, nivelMinimo, &erro))
         return true;
-    QMessageBox::information(this, kTitulo, erro);
+    TextoPuro::informar(this, kTitulo, erro);
     return false;
 }
 
@@ -455,7 +513,7 @@ void NfseView::emitir()
     if (m_emissor || !deixarOperar(2))
         return;
     if (!SyncRede::tarefaDesteComputador()) {
-        QMessageBox::information(this, kTitulo, SyncRede::textoSoResponsavel(QStringLiteral("Emitir a nota fiscal")));
+        TextoPuro::informar(this, kTitulo, SyncRede::textoSoResponsavel(QStringLiteral("Emitir a nota fiscal")));
         return;
     }
     const QList<int> chaves = cotasMarcadas();
@@ -463,14 +521,14 @@ void NfseView::emitir()
         return;
     const Nfse::Config config = Nfse::config(idGrupo());
     if (config.cod_municipio.size() != 7) {
-        QMessageBox::information(this, kTitulo, QStringLiteral("Falta o código IBGE do município em \"Configurar a nota\"."));
+        TextoPuro::informar(this, kTitulo, QStringLiteral("Falta o código IBGE do município em \"Configurar a nota\"."));
         return;
     }
     double total = 0;
     for (int r = 0; r < m_modelo->rowCount(); ++r)
         if (chaves.contains(NfseTabelaModelo::chave(m_modelo->linha(r))))
             total += m_modelo->linha(r).total;
-    const auto resposta = QMessageBox::question(
+    const auto resposta = TextoPuro::perguntar(
         this, QStringLiteral("Conferir antes de emitir"),
         QStringLiteral("Notas de: %1\nMês: %2\nAmbiente: %3\n\n%4, total %5.\n\nEmitir agora?")
             .arg(m_grupo->currentText(), m_mes->currentText(), Nfse::nomeDoAmbiente(config.ambiente),
@@ -495,12 +553,12 @@ void NfseView::terminouEmissao(int emitidas, int comProblema)
     m_emissor = nullptr;
     carregar();
     if (comProblema > 0)
-        QMessageBox::warning(this, kTitulo,
+        TextoPuro::avisar(this, kTitulo,
                              contagem(emitidas, QStringLiteral("nota emitida"), QStringLiteral("notas emitidas"))
                                  + QStringLiteral("; ") + QStringLiteral("%1 com problema").arg(comProblema)
                                  + QStringLiteral(". Passe o mouse na situação de cada linha para ver o motivo."));
     else
-        QMessageBox::information(this, kTitulo,
+        TextoPuro::informar(this, kTitulo,
                                  QStringLiteral("✅ ")
                                      + contagem(emitidas, QStringLiteral("nota emitida."), QStringLiteral("notas emitidas.")));
 }
@@ -587,12 +645,12 @@ void NfseView::cancelar()
             return;
         tela->carregar();
         if (cancelada && Nfse::temCancelamentoPorGravar(nota)) {
-            QMessageBox::warning(tela, QStringLiteral("Cancelamento"), mensagem);
+            TextoPuro::avisar(tela, QStringLiteral("Cancelamento"), mensagem);
             tela->oferecerGravarCancelamento(nota);
         } else if (cancelada) {
-            QMessageBox::information(tela, QStringLiteral("Cancelamento"), QStringLiteral("✅ ") + mensagem);
+            TextoPuro::informar(tela, QStringLiteral("Cancelamento"), QStringLiteral("✅ ") + mensagem);
         } else {
-            QMessageBox::warning(tela, QStringLiteral("Cancelamento"), mensagem);
+            TextoPuro::avisar(tela, QStringLiteral("Cancelamento"), mensagem);
         }
     });
 }
@@ -600,7 +658,7 @@ void NfseView::cancelar()
 void NfseView::oferecerGravarCancelamento(int nota)
 {
     while (Nfse::temCancelamentoPorGravar(nota)) {
-        const auto resposta = QMessageBox::question(
+        const auto resposta = TextoPuro::perguntar(
             this, QStringLiteral("Gravar o cancelamento"),
             QStringLiteral("A Sefin já cancelou esta nota, mas o cancelamento ainda não está gravado neste computador.\n\n"
                            "Gravar agora?"),
@@ -610,10 +668,10 @@ void NfseView::oferecerGravarCancelamento(int nota)
         QString erro;
         if (Nfse::gravarCancelamentoDeNovo(nota, &erro)) {
             carregar();
-            QMessageBox::information(this, QStringLiteral("Cancelamento"), QStringLiteral("✅ O cancelamento está gravado."));
+            TextoPuro::informar(this, QStringLiteral("Cancelamento"), QStringLiteral("✅ O cancelamento está gravado."));
             return;
         }
-        QMessageBox::warning(this, QStringLiteral("Gravar o cancelamento"),
+        TextoPuro::avisar(this, QStringLiteral("Gravar o cancelamento"),
                              QStringLiteral("Não foi possível gravar o cancelamento:\n") + erro);
     }
 }
@@ -640,7 +698,7 @@ std::shared_ptr<NfseCore::Certificado> NfseView::certificado()
         largarCertificado();
     }
     if (config.certificado_arquivo.isEmpty()) {
-        QMessageBox::information(this, kTitulo,
+        TextoPuro::informar(this, kTitulo,
                                  QStringLiteral("Escolha antes o certificado A1 ") + deQuem()
                                      + QStringLiteral(" em \"Configurar a nota\"."));
         return {};
@@ -653,6 +711,7 @@ std::shared_ptr<NfseCore::Certificado> NfseView::certificado()
     pedido.setLabelText(QStringLiteral("Senha do certificado (") + QFileInfo(config.certificado_arquivo).fileName()
                         + QStringLiteral(").\nEla não fica gravada: é pedida de novo ao reabrir esta tela."));
     pedido.setTextValue(QString());
+    TextoPuro::prepararDialogo(&pedido);
     const bool aceito = pedido.exec() == QDialog::Accepted;
     QString senha = pedido.textValue();
     pedido.setTextValue(QString());
@@ -664,17 +723,17 @@ std::shared_ptr<NfseCore::Certificado> NfseView::certificado()
     std::shared_ptr<NfseCore::Certificado> novo = Nfse::abrirCertificado(config.certificado_arquivo, senha, &erro);
     senha.fill(QChar(u'\0'));
     if (!novo) {
-        QMessageBox::warning(this, QStringLiteral("Certificado"), erro);
+        TextoPuro::avisar(this, QStringLiteral("Certificado"), erro);
         return {};
     }
     const QString problema = Nfse::conferirCertificado(*novo, id);
     if (!problema.isEmpty()) {
         if (producao) {
             novo->apagarChave();
-            QMessageBox::warning(this, QStringLiteral("Certificado"), problema);
+            TextoPuro::avisar(this, QStringLiteral("Certificado"), problema);
             return {};
         }
-        const auto resposta = QMessageBox::question(
+        const auto resposta = TextoPuro::perguntar(
             this, QStringLiteral("Certificado de outra empresa (teste)"),
             problema
                 + QStringLiteral("\n\nNo ambiente de TESTE (as notas não valem) dá para usar este certificado assim mesmo: "

@@ -6,11 +6,13 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QTimer;
 class NfseTabelaModelo;
 
 namespace NfseCore {
@@ -61,6 +63,9 @@ public:
 
 private:
     void marcarTodas();
+    // As linhas à vista crescem até o seu texto (a lista das cobranças, um nome longo); as de fora, quando
+    // aparecem: medir as milhares de linhas da taxa de administração de uma vez travaria a tela
+    void ajustarAlturasVisiveis();
     void terminouEmissao(int emitidas, int comProblema);
     void largarCertificado();
     bool deixarOperar(int nivelMinimo);
@@ -74,6 +79,8 @@ private:
     QLabel *m_notaDoTipo = nullptr;
     QTableView *m_tabela = nullptr;
     NfseTabelaModelo *m_modelo = nullptr;
+    QTimer *m_ajusteDasAlturas = nullptr;
+    std::vector<bool> m_alturasFeitas;
     QLabel *m_resumo = nullptr;
     QPushButton *m_configurar = nullptr;
     QPushButton *m_testar = nullptr;

@@ -2,6 +2,7 @@
 #include "nfse/NfseView.h"
 
 #include "comuns/CepLookup.h"
+#include "comuns/TextoPuro.h"
 #include "nfse/Nfse.h"
 
 #include <QCheckBox>
@@ -382,7 +383,7 @@ void NfseView::configurar()
                                 || (digitos(cstServico->text()) == 3 && digitos(cclassServico->text()) == 6
                                     && (cIndOp == 0 || cIndOp == 6)));
             if (!ok) {
-                QMessageBox::information(&dialogo, QStringLiteral("Nota fiscal"),
+                TextoPuro::informar(&dialogo, QStringLiteral("Nota fiscal"),
                                          QStringLiteral("O NBS tem 9 dígitos (ex.: 1.1001.11.00); o CST, 3; a "
                                                         "classificação, 6; o indicador da operação, 6."));
                 return;
@@ -390,7 +391,7 @@ void NfseView::configurar()
         }
         if (codigo->text().trimmed().size() != 6
             || (condominio && (cst->text().trimmed().size() != 3 || cclass->text().trimmed().size() != 6))) {
-            QMessageBox::information(&dialogo, QStringLiteral("Nota fiscal"),
+            TextoPuro::informar(&dialogo, QStringLiteral("Nota fiscal"),
                                      QStringLiteral("O código de tributação tem 6 dígitos; o CST, 3; a classificação, 6."));
             return;
         }
@@ -415,7 +416,7 @@ void NfseView::configurar()
     }
     const QString novoAmbiente = ambiente->currentData().toString();
     if (novoAmbiente == QLatin1String("1") && c.ambiente != QLatin1String("1")) {
-        const auto resposta = QMessageBox::question(
+        const auto resposta = TextoPuro::perguntar(
             this, QStringLiteral("Produção"),
             QStringLiteral("No ambiente de PRODUÇÃO as notas valem de verdade (e vão para a prefeitura e a "
                            "Receita).\n\nPassar para produção?"),
@@ -448,7 +449,7 @@ void NfseView::configurar()
     }
     QString motivo;
     if (!Nfse::salvarConfig(c, &motivo))
-        QMessageBox::warning(this, QStringLiteral("Nota fiscal"),
+        TextoPuro::avisar(this, QStringLiteral("Nota fiscal"),
                              QStringLiteral("Não foi possível salvar a configuração.")
                                  + (motivo.isEmpty() ? QString() : QStringLiteral("\n") + motivo));
     carregar();
@@ -478,8 +479,8 @@ void NfseView::testarCertificado()
         const QString texto = QStringLiteral("Certificado: %1 (válido até %2).\nAmbiente: %3.\n\n%4")
                                   .arg(titular, validade, Nfse::nomeDoAmbiente(ambiente), mensagem);
         if (aceito)
-            QMessageBox::information(tela, QStringLiteral("Certificado"), QStringLiteral("✅ ") + texto);
+            TextoPuro::informar(tela, QStringLiteral("Certificado"), QStringLiteral("✅ ") + texto);
         else
-            QMessageBox::warning(tela, QStringLiteral("Certificado"), texto);
+            TextoPuro::avisar(tela, QStringLiteral("Certificado"), texto);
     });
 }

@@ -4,6 +4,7 @@
 
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "pessoas/ModeloListaPessoas.h"
 #include "pessoas/PapeisPessoa.h"
@@ -313,10 +314,10 @@ void PessoasListaView::atualizarBotoes()
     }
     const QString motivo = selecionado ? PapeisPessoa::motivoParaNaoExcluir(id) : QString();
     btExcluir->setEnabled(selecionado && motivo.isEmpty());
-    btExcluir->setToolTip(motivo.isEmpty()
+    btExcluir->setToolTip(TextoPuro::dica(motivo.isEmpty()
                               ? QStringLiteral("Apaga a pessoa (não tem nada ligado a ela).")
                               : QStringLiteral("Não dá para excluir: ") + motivo
-                                    + QStringLiteral(". Use \"Inativar\" (sai da lista e nada se perde)."));
+                                    + QStringLiteral(". Use \"Inativar\" (sai da lista e nada se perde).")));
 }
 
 void PessoasListaView::abrirFicha(int id, bool liberar)

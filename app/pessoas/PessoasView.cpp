@@ -2,6 +2,7 @@
 
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "credito/AbaCredito.h"
 #include "pessoas/ModeloListaPessoas.h"
 #include "pessoas/PapeisPessoa.h"
@@ -395,7 +396,7 @@ void PessoasView::mostrarTitulo(const QString &titulo)
 {
     if (titulo == cabecalho->text())
         return;
-    cabecalho->setText(titulo);
+    TextoPuro::rotulo(cabecalho, titulo);
     Q_EMIT tituloMudou(titulo);
 }
 
@@ -405,12 +406,12 @@ bool PessoasView::salvar()
 {
     QString erro;
     if (!Usuarios::exigirNivel(QStringLiteral("pessoas"), 2, &erro)) {
-        QMessageBox::warning(this, tituloPessoas, erro);
+        TextoPuro::avisar(this, tituloPessoas, erro);
         return false;
     }
     QWidget *campo = nullptr;
     if (!validar(&erro, &campo)) {
-        QMessageBox::warning(this, tituloPessoas, erro);
+        TextoPuro::avisar(this, tituloPessoas, erro);
         if (campo) {
             // O campo pode estar noutra aba
             for (int i = 0; i < abas->count(); ++i)
@@ -425,8 +426,8 @@ bool PessoasView::salvar()
     if (!doc.isEmpty()) {
         const QString outra = Pessoas::nomeComOMesmoDocumento(doc, idAtual);
         if (!outra.isEmpty()) {
-            const auto resposta = QMessageBox::question(
-                this, tituloPessoas,
+            const auto resposta = TextoPuro::caixaHtml(
+                this, QMessageBox::Question, tituloPessoas,
                 QStringLiteral("O %1 %2 já está no cadastro de <b>%3</b>.<br><br>Salvar assim mesmo?")
                     .arg(ehPj() ? QStringLiteral("CNPJ") : QStringLiteral("CPF"), doc, outra.toHtmlEscaped()),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
@@ -437,7 +438,7 @@ bool PessoasView::salvar()
 
     Pessoas::Gravacao g;
     if (!Pessoas::gravar(idAtual, valoresDaFicha(), &g, &erro)) {
-        QMessageBox::critical(this, tituloPessoas, erro);
+        TextoPuro::erro(this, tituloPessoas, erro);
         return false;
     }
     idAtual = g.id;
@@ -455,6 +456,7 @@ bool PessoasView::podeSair()
         return true;
     QMessageBox caixa(QMessageBox::Question, tituloPessoas, QStringLiteral("A ficha tem mudanças que não foram salvas."),
                       QMessageBox::NoButton, this);
+    TextoPuro::prepararCaixa(&caixa);
     QPushButton *btSalvarCaixa = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
     QPushButton *btDescartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
     caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
@@ -532,7 +534,7 @@ void PessoasView::inativarOuReativar()
     const bool estavaAtiva = ativa;
     QString erro;
     if (!Usuarios::exigirNivel(QStringLiteral("pessoas"), estavaAtiva ? 3 : 2, &erro)) {
-        QMessageBox::warning(this, tituloPessoas, erro);
+        TextoPuro::avisar(this, tituloPessoas, erro);
         return;
     }
     if (estavaAtiva) {
@@ -543,13 +545,13 @@ void PessoasView::inativarOuReativar()
         if (!v.isEmpty())
             pergunta += QStringLiteral("<br><br>Atenção: ela ainda tem vínculos (") + v.toHtmlEscaped()
                         + QStringLiteral(").");
-        if (QMessageBox::question(this, QStringLiteral("Inativar"), pergunta, QMessageBox::Yes | QMessageBox::No,
-                                  QMessageBox::No)
+        if (TextoPuro::caixaHtml(this, QMessageBox::Question, QStringLiteral("Inativar"), pergunta,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
             return;
     }
     if (!Pessoas::definirAtiva(idAtual, !estavaAtiva, &erro)) {
-        QMessageBox::critical(this, tituloPessoas, erro);
+        TextoPuro::erro(this, tituloPessoas, erro);
         return;
     }
     Q_EMIT mudou();
@@ -571,26 +573,25 @@ void PessoasView::excluir()
         return;
     QString erro;
     if (!Usuarios::exigirNivel(QStringLiteral("pessoas"), 3, &erro)) {
-        QMessageBox::warning(this, tituloPessoas, erro);
+        TextoPuro::avisar(this, tituloPessoas, erro);
         return;
     }
     const QString motivo = PapeisPessoa::motivoParaNaoExcluir(idAtual);
     if (!motivo.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Excluir"),
+        TextoPuro::informar(this, QStringLiteral("Excluir"),
                                  QStringLiteral("Esta pessoa não pode ser apagada: ") + motivo
                                      + QStringLiteral(". O histórico ficaria sem dono.\n\nUse \"Inativar\": ela sai da "
-                                                      "lista e nada se perde."),
-                                 QMessageBox::Ok);
+                                                      "lista e nada se perde."));
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("Excluir"),
+    if (TextoPuro::caixaHtml(this, QMessageBox::Question, QStringLiteral("Excluir"),
                               QStringLiteral("Apagar <b>%1</b> do cadastro?<br><br>Isso não tem volta.")
                                   .arg(nome->text().toHtmlEscaped()),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
     if (!Pessoas::excluir(idAtual, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Excluir"), erro);
+        TextoPuro::erro(this, QStringLiteral("Excluir"), erro);
         return;
     }
     Q_EMIT mudou();

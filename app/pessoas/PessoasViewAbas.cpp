@@ -2,6 +2,7 @@
 
 #include "comuns/EnderecoWidget.h"
 #include "comuns/TelaIndisponivel.h"
+#include "comuns/TextoPuro.h"
 #include "credito/AbaCredito.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "nfse/Nfse.h"
@@ -510,7 +511,7 @@ NfseView *PessoasView::telaDaNota()
     }
     if (telaNota->escolherCondominio(-10 - idAtual))
         return telaNota;
-    QMessageBox::information(this, QStringLiteral("Nota fiscal"),
+    TextoPuro::informar(this, QStringLiteral("Nota fiscal"),
                              QStringLiteral("A nota do aluguel em nome do proprietário é só para pessoa jurídica "
                                             "(CNPJ) que seja proprietária de algum imóvel (Imóveis)."));
     return nullptr;
@@ -557,7 +558,7 @@ void PessoasView::escolherFoto()
     QString erro;
     const QString nova = fotoDoArquivo(arquivo, &erro);
     if (nova.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Foto"), erro, QMessageBox::Ok);
+        TextoPuro::avisar(this, QStringLiteral("Foto"), erro);
         return;
     }
     fotoB64 = nova;
@@ -604,7 +605,7 @@ void PessoasView::darAcessoAoPortal()
     if (portal().darAcesso)
         portal().darAcesso(this, idAtual, contrato, contrato > 0);
     else
-        QMessageBox::information(this, QStringLiteral("Acesso ao portal"), TelaIndisponivel::texto());
+        TextoPuro::informar(this, QStringLiteral("Acesso ao portal"), TelaIndisponivel::texto());
     mostrarAbasExtras();
 }
 

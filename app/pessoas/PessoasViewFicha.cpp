@@ -2,6 +2,7 @@
 #include "comum/digitos/OndrelDigitos.h"
 
 #include "comuns/Fmt.h"
+#include "comuns/TextoPuro.h"
 #include "pessoas/PapeisPessoa.h"
 #include "pessoas/Pessoas.h"
 
@@ -173,7 +174,7 @@ void PessoasView::mostrarPessoa(int id)
 
     mostrarTitulo(nome->text() + (ativa ? QString() : QStringLiteral("  (inativa)")));
     const QString v = vinculos(id);
-    subtitulo->setText(v.isEmpty() ? QStringLiteral("Sem vínculos ainda (imóveis, contratos ou cotas).")
+    TextoPuro::rotulo(subtitulo, v.isEmpty() ? QStringLiteral("Sem vínculos ainda (imóveis, contratos ou cotas).")
                                    : QStringLiteral("Vínculos: ") + v + QLatin1Char('.'));
     travar(true);
     atualizarBotoes();

@@ -176,7 +176,7 @@ void BaixaAutomaticaDialog::mostrar()
                                "no aviso, e a baixa é feita à mão em Cobranças).");
     else if (!m_erroDaConsulta.isEmpty())
         texto = QStringLiteral("Ligada (conta nº %1 no servidor). Não consegui consultar a situação agora: %2")
-                    .arg(numero, ApoioDasTelas::paraHtml(m_erroDaConsulta));
+                    .arg(numero, TextoPuro::escapar(m_erroDaConsulta));
     else if (m_contaNoServidor.isEmpty())
         texto = QStringLiteral("Ligada (conta nº %1), mas o servidor não a encontrou neste ambiente. Confira o ambiente "
                                "acima, ou ligue de novo.")
@@ -209,7 +209,7 @@ void BaixaAutomaticaDialog::ligar(bool soCodigo)
 {
     const ContasRecebimento::Conta conta = ContasRecebimento::porId(m_idConta);
     if (!soCodigo && conta.pixChave.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Baixa automática"),
+        TextoPuro::informar(this, QStringLiteral("Baixa automática"),
                                  QStringLiteral("Preencha antes a chave PIX desta conta (Alterar...): a cobrança no banco "
                                                 "usa a mesma chave.\n\nDe preferência, uma chave aleatória criada só "
                                                 "para o tarvelo."));
@@ -226,7 +226,7 @@ void BaixaAutomaticaDialog::ligar(bool soCodigo)
         QString erro;
         // Sem o número gravado, o código e o "Desligar" desta conta não acham a conta no serviço: quem usa anota
         if (!gravarContaServidor(m_idConta, novo, &erro))
-            ApoioDasTelas::avisar(
+            TextoPuro::avisar(
                 this, QStringLiteral("Baixa automática"),
                 QStringLiteral("A conta foi cadastrada no servidor com o nº %1, mas esse número não foi gravado neste "
                                "computador:\n\n%2\n\nAnote o nº %1 e fale com o suporte: sem ele, o código e o "
@@ -241,7 +241,7 @@ void BaixaAutomaticaDialog::desligar()
     const ContasRecebimento::Conta conta = ContasRecebimento::porId(m_idConta);
     if (conta.contaServidor.isEmpty())
         return;
-    const auto resposta = QMessageBox::question(
+    const auto resposta = TextoPuro::perguntar(
         this, kTituloDesligar,
         QStringLiteral("Desligar a baixa automática da conta \"%1\"?\n\nAs cobranças em aberto continuam sendo "
                        "acompanhadas até vencerem. A conta continua na lista, com o PIX simples (a chave dela).")
@@ -257,12 +257,12 @@ void BaixaAutomaticaDialog::desligar()
             return;
         eu->m_desligar->setEnabled(true);
         if (!r.ok && r.erro != QLatin1String("conta_ja_desativada")) {
-            ApoioDasTelas::avisar(eu, kTituloDesligar, r.mensagem);
+            TextoPuro::avisar(eu, kTituloDesligar, r.mensagem);
             return;
         }
         QString erro;
         if (!gravarContaServidor(idConta, QString(), &erro)) {
-            ApoioDasTelas::avisar(eu, kTituloDesligar,
+            TextoPuro::avisar(eu, kTituloDesligar,
                                     QStringLiteral("A baixa automática foi desligada no servidor, mas esta conta não foi "
                                                    "atualizada neste computador:\n\n%1")
                                         .arg(erro));

@@ -2,6 +2,7 @@
 
 #include "comum/pix/OndrelPix.h"
 #include "comum/recebimentos/OndrelRecebimentos.h"
+#include "comuns/TextoPuro.h"
 #include "recebimentos/ApoioDasTelas.h"
 
 #include <QComboBox>
@@ -23,7 +24,6 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-using ApoioDasTelas::paraHtml;
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr qint64 kTamanhoMaximoPfx = 64 * 1024;
 const QString kEstiloNota = QStringLiteral("QLabel { background: rgba(47, 158, 68, 0.12); border: 1px solid rgba(47, 158, "
                                            "68, 0.45); border-radius: 8px; padding: 8px 10px; }");
 
-void aviso(QWidget *pai, const QString &titulo, const QString &texto) { QMessageBox::warning(pai, titulo, texto); }
+void aviso(QWidget *pai, const QString &titulo, const QString &texto) { TextoPuro::avisar(pai, titulo, texto); }
 
 // Vazio ou só espaços, sem fazer cópia aparada do texto (que pode ser um segredo)
 bool vazioAparado(const QString &texto)
@@ -114,7 +114,9 @@ void CadastroContaDialog::montar(bool soCodigo)
     m_portal = new QLabel(m_dados);
     m_portal->setObjectName(QStringLiteral("portal"));
     m_portal->setTextFormat(Qt::RichText);
-    m_portal->setOpenExternalLinks(true);
+    // O endereço vem da lista de bancos do servidor: o clique passa pela conferência (só http e https)
+    m_portal->setOpenExternalLinks(false);
+    connect(m_portal, &QLabel::linkActivated, this, [](const QString &link) { TextoPuro::abrirEndereco(link); });
     m_portal->setWordWrap(true);
     m_formDados->addRow(m_portal);
     m_formDados->setRowVisible(m_portal, false);
@@ -251,7 +253,7 @@ void CadastroContaDialog::carregarBancos()
                 banco->addItem(QStringLiteral("(não foi possível buscar os bancos)"));
             }
             eu->m_situacao->setText(QStringLiteral("❌ ")
-                                    + paraHtml(r.mensagem
+                                    + TextoPuro::escapar(r.mensagem
                                                + QStringLiteral("\n\nFeche esta janela e abra de novo para tentar outra vez.")));
             eu->conferirCampos();
             return;
@@ -322,9 +324,9 @@ void CadastroContaDialog::bancoMudou()
     if (escopos.isEmpty())
         escopos = {QStringLiteral("cob.read"), QStringLiteral("cob.write"), QStringLiteral("pix.read"),
                    QStringLiteral("webhook.read"), QStringLiteral("webhook.write")};
-    m_clientId->setToolTip(QStringLiteral("O client_id do aplicativo criado no portal de desenvolvedores do banco, só com os "
+    m_clientId->setToolTip(TextoPuro::dica(QStringLiteral("O client_id do aplicativo criado no portal de desenvolvedores do banco, só com os "
                                           "escopos ")
-                           + escopos.join(QStringLiteral(", ")) + QLatin1Char('.'));
+                           + escopos.join(QStringLiteral(", ")) + QLatin1Char('.')));
     conferirCampos();
     adjustSize();
 }
@@ -419,7 +421,7 @@ void CadastroContaDialog::enviar()
     if (precisaToken)
         conferir += QStringLiteral("\nToken do teste: (preenchido)");
     conferir += QStringLiteral("\n\nEstá tudo certo?");
-    if (QMessageBox::question(this, QStringLiteral("Enviar a conta"), conferir, QMessageBox::Yes | QMessageBox::No,
+    if (TextoPuro::perguntar(this, QStringLiteral("Enviar a conta"), conferir, QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
@@ -455,7 +457,7 @@ void CadastroContaDialog::enviar()
             eu->m_enviar->setText(QStringLiteral("Enviar"));
             eu->m_enviar->setEnabled(true);
             if (!r.ok) {
-                eu->m_situacao->setText(QStringLiteral("❌ ") + paraHtml(r.mensagem));
+                eu->m_situacao->setText(QStringLiteral("❌ ") + TextoPuro::escapar(r.mensagem));
                 // A senha e o token saíram dos campos: o botão volta conforme o que falta
                 eu->conferirCampos();
                 return;
@@ -500,11 +502,11 @@ void CadastroContaDialog::confirmar()
         eu->m_confirmar->setEnabled(true);
         eu->m_confirmar->setText(QStringLiteral("Confirmar"));
         if (!r.ok) {
-            eu->m_situacao->setText(QStringLiteral("❌ ") + paraHtml(r.mensagem));
+            eu->m_situacao->setText(QStringLiteral("❌ ") + TextoPuro::escapar(r.mensagem));
             return;
         }
         if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("aguardando_equipe")) {
-            QMessageBox::information(
+            TextoPuro::informar(
                 eu, QStringLiteral("Conta enviada"),
                 QStringLiteral("Tudo certo com o certificado e com o banco.\n\nAgora a conta passa pela análise da equipe "
                                "do tarvelo (que confere se você pode receber por esta conta). Você recebe um e-mail "

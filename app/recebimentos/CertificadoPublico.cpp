@@ -3,6 +3,7 @@
 #include "api/ApiHttp.h"
 #include "comum/openssl/OndrelOpenSsl.h"
 #include "comum/recebimentos/OndrelRecebimentos.h"
+#include "comuns/TextoPuro.h"
 #include "recebimentos/ApoioDasTelas.h"
 
 #include <QApplication>
@@ -295,7 +296,7 @@ void Dialogo::lerCertificado()
 
     QFile arquivo(m_arquivo->text().trimmed());
     if (!arquivo.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, kTitulo, QStringLiteral("Não foi possível abrir o arquivo escolhido."));
+        TextoPuro::avisar(this, kTitulo, QStringLiteral("Não foi possível abrir o arquivo escolhido."));
         return;
     }
     // De um arquivo que abriu, a senha sai do campo (sem deixar cópia nele) e não volta: digita-se de novo
@@ -306,7 +307,7 @@ void Dialogo::lerCertificado()
     if (arquivo.size() > kTamanhoMaximoPfx) {
         OndrelRecebimentos::apagar(senhaBytes);
         arquivo.close();
-        QMessageBox::warning(this, kTitulo, QStringLiteral("Esse arquivo é grande demais para ser um certificado .pfx."));
+        TextoPuro::avisar(this, kTitulo, QStringLiteral("Esse arquivo é grande demais para ser um certificado .pfx."));
         return;
     }
 
@@ -326,7 +327,7 @@ void Dialogo::lerCertificado()
     cadeia.clear();
 
     if (!importou || certificado.isNull()) {
-        QMessageBox::warning(this, kTitulo,
+        TextoPuro::avisar(this, kTitulo,
                              QStringLiteral("Não foi possível abrir o certificado.\n\nConfira a senha. Se ela estiver certa, "
                                             "o arquivo pode estar num formato que este computador não consegue ler; nesse "
                                             "caso, fale com a equipe do tarvelo."));
@@ -348,7 +349,7 @@ void Dialogo::lerCertificado()
 
     const QByteArray pem = certificado.toPem();
     if (!pem.startsWith("-----BEGIN CERTIFICATE-----") || pem.contains("PRIVATE")) {
-        QMessageBox::warning(this, kTitulo, QStringLiteral("Não foi possível preparar a parte pública do certificado."));
+        TextoPuro::avisar(this, kTitulo, QStringLiteral("Não foi possível preparar a parte pública do certificado."));
         return;
     }
     m_pem = pem;
@@ -372,7 +373,7 @@ void Dialogo::extrair()
                             eu->m_extrair->setText(QStringLiteral("Extrair"));
                             if (status != 200 && status != 201) {
                                 eu->m_extrair->setEnabled(true);
-                                ApoioDasTelas::avisar(eu, kTitulo, textoDoErro(status, resposta, erroRede));
+                                TextoPuro::avisar(eu, kTitulo, textoDoErro(status, resposta, erroRede));
                                 return;
                             }
                             eu->m_certificadoId =
@@ -428,7 +429,7 @@ void Dialogo::avisarEquipe()
         return;
     const QString recado = m_recado->toPlainText().trimmed();
     if (recado.size() > kMaximoRecado) {
-        QMessageBox::warning(this, QStringLiteral("Recado"),
+        TextoPuro::avisar(this, QStringLiteral("Recado"),
                              QStringLiteral("O recado pode ter até %1 caracteres.").arg(kMaximoRecado));
         return;
     }
@@ -458,7 +459,7 @@ void Dialogo::avisarEquipe()
                 eu->aplicarAvisos(resposta, QString());
             else
                 eu->m_enviar->setEnabled(true);
-            ApoioDasTelas::avisar(eu, kTituloEquipe, textoDoErro(status, resposta, erroRede));
+            TextoPuro::avisar(eu, kTituloEquipe, textoDoErro(status, resposta, erroRede));
         });
 }
 

@@ -1,6 +1,7 @@
 #include "recebimentos/ContasRecebimento.h"
 
 #include "comuns/CampoPix.h"
+#include "comuns/TextoPuro.h"
 
 #include "comum/pix/OndrelPix.h"
 
@@ -116,7 +117,7 @@ bool ContasRecebimento::editar(QWidget *pai, int idGrupo, int id)
             return;
         }
         if (pix->chave().isEmpty()) {
-            QMessageBox::warning(&dlg, titulo, QStringLiteral("Informe a chave PIX da conta."));
+            TextoPuro::avisar(&dlg, titulo, QStringLiteral("Informe a chave PIX da conta."));
             pix->campoChave()->setFocus();
             return;
         }
@@ -124,7 +125,7 @@ bool ContasRecebimento::editar(QWidget *pai, int idGrupo, int id)
         const QString canonica = OndrelPix::normalizarChave(
             OndrelPix::tipoDoCodigo(pix->seletorDeTipo()->currentData().toString()), pix->chave(), &erro);
         if (canonica.isEmpty()) {
-            QMessageBox::warning(&dlg, titulo, QStringLiteral("Chave PIX: ") + erro);
+            TextoPuro::avisar(&dlg, titulo, QStringLiteral("Chave PIX: ") + erro);
             pix->campoChave()->setFocus();
             return;
         }
@@ -149,7 +150,7 @@ bool ContasRecebimento::editar(QWidget *pai, int idGrupo, int id)
     conta.pixChave = caixa ? QString() : chaveCanonica;
     QString erro;
     if (!salvar(conta, &erro)) {
-        QMessageBox::critical(pai, titulo, QStringLiteral("Não foi possível gravar:\n") + erro);
+        TextoPuro::erro(pai, titulo, QStringLiteral("Não foi possível gravar:\n") + erro);
         return false;
     }
     return true;

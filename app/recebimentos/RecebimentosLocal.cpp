@@ -1,5 +1,6 @@
 #include "recebimentos/RecebimentosLocal.h"
 
+#include "comuns/TextoPuro.h"
 #include "recebimentos/ConsultaPreparada.h"
 #include "recebimentos/RecebimentosVizinhos.h"
 
@@ -222,6 +223,7 @@ void avisarJaPaga(const QString &cobrancaId)
                                      "esse pagamento também. Confira em Cobranças para não ficar pagamento em dobro.")
                           .arg(cobrancaId),
                       QMessageBox::Ok);
+    TextoPuro::prepararCaixa(&caixa);
     caixa.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "rede/EntrarRedeDialog.h"
 
 #include "backup/BackupCripto.h"
+#include "comuns/TextoPuro.h"
 #include "rede/SyncRede.h"
 
 #include <QDialogButtonBox>
@@ -94,11 +95,11 @@ void EntrarRedeDialog::pedir()
     const QString id = m_id->text().trimmed().toUpper();
     const QString nome = m_nome->text().trimmed();
     if (id.size() < 6) {
-        QMessageBox::information(this, kTitulo, QStringLiteral("Digite o ID Sistema do outro computador."));
+        TextoPuro::informar(this, kTitulo, QStringLiteral("Digite o ID Sistema do outro computador."));
         return;
     }
     if (nome.isEmpty()) {
-        QMessageBox::information(this, kTitulo, QStringLiteral("Dê um nome a este computador (ex.: Vendedor)."));
+        TextoPuro::informar(this, kTitulo, QStringLiteral("Dê um nome a este computador (ex.: Vendedor)."));
         return;
     }
     m_pedir->setEnabled(false);
@@ -113,7 +114,7 @@ void EntrarRedeDialog::pedir()
         }
         guarda->m_pedir->setEnabled(true);
         guarda->m_situacao->clear();
-        QMessageBox::warning(guarda, kTitulo, texto);
+        TextoPuro::avisar(guarda, kTitulo, texto);
     });
 }
 
@@ -122,7 +123,7 @@ void EntrarRedeDialog::mostrarEspera(const QString &codigo)
     m_id->setEnabled(false);
     m_nome->setEnabled(false);
     m_pedir->hide();
-    m_codigo->setText(codigo);
+    TextoPuro::rotulo(m_codigo, codigo);
     m_codigo->show();
     m_situacao->setText(
         QStringLiteral("⏳ Aguardando a aprovação no outro computador...\n(o pedido vale por 15 minutos)"));
@@ -142,11 +143,11 @@ void EntrarRedeDialog::consultar()
         switch (estado) {
         case SyncRede::Aguardando:
             if (!mensagem.isEmpty())
-                guarda->m_situacao->setText(QStringLiteral("⏳ ") + mensagem);
+                TextoPuro::rotulo(guarda->m_situacao, QStringLiteral("⏳ ") + mensagem);
             break;
         case SyncRede::Aprovado:
             guarda->m_espera->stop();
-            QMessageBox::information(guarda, kTitulo, mensagem);
+            TextoPuro::informar(guarda, kTitulo, mensagem);
             if (guarda)
                 guarda->accept();
             break;
@@ -155,7 +156,7 @@ void EntrarRedeDialog::consultar()
             guarda->voltarAoInicio(mensagem);
             break;
         case SyncRede::FalhaNoPedido:
-            guarda->m_situacao->setText(QStringLiteral("⚠ ") + mensagem + QStringLiteral("\n(tentando de novo...)"));
+            TextoPuro::rotulo(guarda->m_situacao, QStringLiteral("⚠ ") + mensagem + QStringLiteral("\n(tentando de novo...)"));
             break;
         }
     });
@@ -165,7 +166,7 @@ void EntrarRedeDialog::voltarAoInicio(const QString &mensagem)
 {
     m_espera->stop();
     QPointer<EntrarRedeDialog> guarda(this);
-    QMessageBox::warning(this, kTitulo, mensagem);
+    TextoPuro::avisar(this, kTitulo, mensagem);
     if (!guarda)
         return;
     m_codigo->hide();
@@ -188,12 +189,12 @@ void EntrarRedeDialog::entrarComSenha()
     const QString id = m_id->text().trimmed().toUpper();
     const QString nome = m_nome->text().trimmed();
     if (id.size() < 6 || nome.isEmpty()) {
-        QMessageBox::information(this, kTitulo, QStringLiteral("Digite antes o ID Sistema e o nome deste computador."));
+        TextoPuro::informar(this, kTitulo, QStringLiteral("Digite antes o ID Sistema e o nome deste computador."));
         return;
     }
     QPointer<EntrarRedeDialog> guarda(this);
     const bool assumir =
-        QMessageBox::question(this, kTituloSenha,
+        TextoPuro::perguntar(this, kTituloSenha,
                               QStringLiteral("O computador RESPONSÁVEL da rede foi perdido (roubado, quebrado)?\n\nSim: este "
                                              "passa a ser o responsável na hora (e daqui você tira o perdido da rede).\nNão: "
                                              "este só entra na rede."),
@@ -224,11 +225,11 @@ void EntrarRedeDialog::entrarComSenha()
         guarda->m_linkSenha->setEnabled(true);
         guarda->m_pedir->setEnabled(true);
         if (entrou) {
-            QMessageBox::information(guarda, kTitulo, mensagem);
+            TextoPuro::informar(guarda, kTitulo, mensagem);
             if (guarda)
                 guarda->accept();
         } else {
-            QMessageBox::warning(guarda, kTitulo, mensagem);
+            TextoPuro::avisar(guarda, kTitulo, mensagem);
         }
     });
 }

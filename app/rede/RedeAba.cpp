@@ -271,10 +271,10 @@ void RedeAba::ligar()
 {
     const QString nome = m_nome->text().trimmed();
     if (nome.isEmpty()) {
-        QMessageBox::information(this, kTitulo, QStringLiteral("Dê um nome a este computador (ex.: Recepção)."));
+        TextoPuro::informar(this, kTitulo, QStringLiteral("Dê um nome a este computador (ex.: Recepção)."));
         return;
     }
-    if (QMessageBox::question(this, kTitulo,
+    if (TextoPuro::perguntar(this, kTitulo,
                               QStringLiteral("Ligar a rede neste computador?\n\nSe ele for o primeiro, os dados DELE passam a "
                                              "ser os da rede.\nSe a rede já existe (outro computador ligou antes), os dados da "
                                              "imobiliária DESTE computador são trocados pelos da rede (o que é só deste "
@@ -292,12 +292,12 @@ void RedeAba::ligar()
             return;
         guarda->m_ligando = false;
         if (!ok) {
-            QMessageBox::warning(guarda, kTitulo, texto);
+            TextoPuro::avisar(guarda, kTitulo, texto);
             if (guarda)
                 guarda->atualizar();
             return;
         }
-        QMessageBox::information(guarda, kTitulo, texto);
+        TextoPuro::informar(guarda, kTitulo, texto);
         if (!guarda)
             return;
         guarda->atualizar();
@@ -357,7 +357,7 @@ void RedeAba::carregarComputadores()
 void RedeAba::entrar()
 {
     if (!ApiHttp::tokenApi().isEmpty() && !SyncRede::instancia().emRede()
-        && QMessageBox::question(this, QStringLiteral("Entrar numa rede"),
+        && TextoPuro::perguntar(this, QStringLiteral("Entrar numa rede"),
                                  QStringLiteral("Este computador já tem um cadastro próprio.\n\nAo entrar na rede de outra "
                                                 "imobiliária, os dados DESTE computador são trocados pelos da rede (o login e "
                                                 "a senha ficam). Continuar?"),
@@ -385,7 +385,7 @@ void RedeAba::sincronizarAgora()
             return;
         guarda->m_sincronizar->setEnabled(true);
         if (!ok)
-            QMessageBox::warning(guarda, kTitulo, texto);
+            TextoPuro::avisar(guarda, kTitulo, texto);
         if (guarda)
             guarda->carregarComputadores();
     });
@@ -398,7 +398,7 @@ void RedeAba::historico()
         if (!guarda)
             return;
         if (!ok) {
-            QMessageBox::warning(guarda, kTitulo, texto);
+            TextoPuro::avisar(guarda, kTitulo, texto);
             return;
         }
         QStringList linhas;
@@ -425,9 +425,9 @@ void RedeAba::mostrarResultado(bool ok, const QString &texto)
 {
     QPointer<RedeAba> guarda(this);
     if (ok)
-        QMessageBox::information(this, kTitulo, texto);
+        TextoPuro::informar(this, kTitulo, texto);
     else
-        QMessageBox::warning(this, kTitulo, texto);
+        TextoPuro::avisar(this, kTitulo, texto);
     if (guarda)
         carregarComputadores();
 }
@@ -449,7 +449,7 @@ void RedeAba::tornarResponsavel()
             return;
         texto = QStringLiteral("Trazer a responsabilidade para este computador");
     }
-    if (QMessageBox::question(this, QStringLiteral("Responsável pela rede"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Responsável pela rede"),
                               QStringLiteral("%1?\n\nO computador responsável é o que envia os avisos, emite as notas, faz a "
                                              "baixa do PIX, o Gerar o mês e o backup na nuvem (um só, para não sair nada em "
                                              "dobro).")
@@ -469,7 +469,7 @@ void RedeAba::tirarDaRede()
     const int alvo = selecionado();
     if (alvo <= 0)
         return;
-    if (QMessageBox::question(this, QStringLiteral("Tirar da rede"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Tirar da rede"),
                               QStringLiteral("Tirar o computador %1 da rede?\n\nEle deixa de receber e de enviar as mudanças. "
                                              "Use para computador perdido, vendido ou que não deve mais ver os dados.")
                                   .arg(alvo),
@@ -502,7 +502,7 @@ void RedeAba::pularLote()
     const long long lote = SyncLotes::loteComFalha(&vezes, &erro);
     if (lote <= 0)
         return;
-    if (QMessageBox::warning(this, QStringLiteral("Pular o lote com erro"),
+    if (TextoPuro::caixa(this, QMessageBox::Warning, QStringLiteral("Pular o lote com erro"),
                              QStringLiteral("A rede deste computador está parada no lote %1, que falhou %2 vezes:\n\n%3\n\n"
                                             "Pular faz a rede voltar a andar, mas o que vinha nesse lote (alterações de outro "
                                             "computador) NÃO entra aqui, e os computadores podem ficar diferentes nesses "
@@ -514,6 +514,6 @@ void RedeAba::pularLote()
     QString recusa;
     SyncRede::instancia().pularLoteComFalha(lote, &recusa);
     if (!recusa.isEmpty())
-        QMessageBox::warning(this, kTitulo, recusa);
+        TextoPuro::avisar(this, kTitulo, recusa);
     atualizar();
 }

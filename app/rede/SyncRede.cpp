@@ -83,6 +83,9 @@ QString SyncRede::textoDoEstado() const
         return QStringLiteral("🔄 Rede: em dia")
                + (m_ultimaSincronizacao.isValid() ? m_ultimaSincronizacao.toString(QStringLiteral(" (HH:mm)")) : QString());
     case Sincronizando:
+        // A foto do banco leva tempo num banco grande: o passo dela aparece na barra e na aba da rede
+        if (!m_andamentoDaFoto.isEmpty())
+            return QStringLiteral("🔄 Rede: ") + m_andamentoDaFoto;
         return QStringLiteral("🔄 Rede: sincronizando...");
     case MudancasAEnviar:
         return QStringLiteral("⏳ Rede: %1 mudança(s) a enviar").arg(SyncLocal::pendentes());

@@ -178,6 +178,8 @@ private:
 
     // === privado: fotos ===
     bool m_fotoEmAndamento = false;
+    // O passo da foto que está sendo preparada ou enviada (vazio fora dela), no texto do estado
+    QString m_andamentoDaFoto;
     // === fim privado: fotos ===
 
     // === privado: arquivos ===

@@ -3,9 +3,12 @@
 
 #include "api/ApiHttp.h"
 #include "backup/BackupCripto.h"
+#include "banco/DbLocal.h"
+#include "banco/LeituraDireta.h"
 #include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "rede/SyncLotes.h"
 #include "usuarios/Atividades.h"
 #include "usuarios/Usuarios.h"
@@ -19,6 +22,12 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -82,8 +91,9 @@ private:
 
 // Tira da cópia a mandar o que é só deste computador: o token, a chave dos dados, o login guardado e
 // o registro de mudanças. A captura e o registro de atividades da cópia ficam calados antes, para que
-// essas escritas não deixem rastro nela.
-bool limparCopia(const QString &caminho, QString *erro)
+// essas escritas não deixem rastro nela. Roda na linha do trabalho da foto, por uma conexão própria; a
+// `continuar` falsa para o VACUUM no meio.
+bool limparCopia(const QString &caminho, QString *erro, const std::function<bool()> &continuar)
 {
     const QString nome = QStringLiteral("sync_foto");
     bool ok = false;
@@ -94,6 +104,10 @@ bool limparCopia(const QString &caminho, QString *erro)
             if (erro)
                 *erro = db.lastError().text();
         } else {
+            if (sqlite3 *h = LeituraDireta::conexao(db))
+                sqlite3_progress_handler(
+                    h, 1000, [](void *f) { return (*static_cast<const std::function<bool()> *>(f))() ? 0 : 1; },
+                    const_cast<std::function<bool()> *>(&continuar));
             ok = rodar(db, QStringLiteral("UPDATE sync_estado SET valor = '0' WHERE chave = 'captura'"), erro)
                  && rodar(db, QStringLiteral("UPDATE atividade_sessao SET ativo = 0"), erro)
                  && Segredos::limpar(db, erro)
@@ -101,12 +115,39 @@ bool limparCopia(const QString &caminho, QString *erro)
                  && rodar(db, QStringLiteral("DELETE FROM sync_mudancas"), erro)
                  && rodar(db, QStringLiteral("DELETE FROM sync_lotes_enviados"), erro)
                  && rodar(db, QStringLiteral("VACUUM"), erro);
+            if (sqlite3 *h = LeituraDireta::conexao(db))
+                sqlite3_progress_handler(h, 0, nullptr, nullptr);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(nome);
     return ok;
 }
+
+// O que a foto leva para a linha do trabalho e o que traz de volta
+struct FotoAMandar
+{
+    QString banco;
+    QString copia;
+    QString cifrado;
+    QByteArray chave;
+
+    QString erro;
+    QByteArray bytes;
+    QString sha;
+};
+
+// A foto baixada, a caminho da troca das tabelas
+struct FotoRecebida
+{
+    QByteArray bytes;
+    QString sha;
+    QString cifrado;
+    QString banco;
+    QByteArray chave;
+
+    QString erro;
+};
 
 } // namespace
 
@@ -126,6 +167,10 @@ void SyncRede::mandarFoto(long long ateSeq, Conclusao aoTerminar)
 {
     auto fim = [this, aoTerminar](bool ok, const QString &texto) {
         m_fotoEmAndamento = false;
+        if (!m_andamentoDaFoto.isEmpty()) {
+            m_andamentoDaFoto.clear();
+            Q_EMIT mudou();
+        }
         if (aoTerminar)
             aoTerminar(ok, texto);
     };
@@ -136,59 +181,80 @@ void SyncRede::mandarFoto(long long ateSeq, Conclusao aoTerminar)
     }
     m_fotoEmAndamento = true;
 
+    auto foto = std::make_shared<FotoAMandar>();
     const QString base = pastaDoBanco() + QStringLiteral("/sync-foto");
-    const QString copia = base + QStringLiteral(".db");
-    const QString cifrado = base + QStringLiteral(".cif");
-    QFile::remove(copia);
-    QFile::remove(cifrado);
+    foto->banco = DbLocal::arquivoAberto();
+    foto->copia = base + QStringLiteral(".db");
+    foto->cifrado = base + QStringLiteral(".cif");
+    foto->chave = chave();
 
-    QString erro;
-    QString literal = copia;
-    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    if (!rodar(QSqlDatabase::database(), QStringLiteral("VACUUM INTO '%1'").arg(literal), &erro)) {
-        QFile::remove(copia);
-        fim(false, erro);
-        return;
-    }
-    // Uma cópia que ainda tem o token, a chave ou o login guardado nunca é cifrada nem mandada
-    if (!limparCopia(copia, &erro)) {
-        QFile::remove(copia);
-        fim(false, erro);
-        return;
-    }
-    const bool cifrou = BackupCripto::cifrarArquivo(copia, cifrado, chave(), &erro);
-    QFile::remove(copia);
-    if (!cifrou) {
-        QFile::remove(cifrado);
-        fim(false, erro);
-        return;
-    }
-    QByteArray bytes;
-    {
-        QFile f(cifrado);
-        if (!f.open(QIODevice::ReadOnly)) {
-            const QString motivo = f.errorString();
-            QFile::remove(cifrado);
-            fim(false, motivo);
-            return;
-        }
-        bytes = f.readAll();
-    }
-    QFile::remove(cifrado);
-
-    Cabecalhos extras = cabecalhos();
-    extras.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream")});
-    extras.append({QByteArrayLiteral("X-Ate-Seq"), QByteArray::number(ateSeq)});
-    extras.append({QByteArrayLiteral("X-Conteudo-Sha256"), hexSha256(bytes).toLatin1()});
-    ApiHttp::requisitarBruto(
-        rede(), QByteArrayLiteral("POST"), QStringLiteral("/v1/sync/fotos"), bytes, extras,
-        [this, fim](int status, const QByteArray &, const QJsonObject &resposta, const QString &erroDeRede) {
-            if (status == 200)
-                fim(true, QString());
-            else
-                fim(false, textoDoErro(status, resposta, erroDeRede));
+    // A cópia, a limpeza, a cifra e a leitura do arquivo inteiro rodam fora da linha da janela; o ciclo
+    // segue quando a foto termina (a conclusão)
+    TrabalhoDeFundo::rodar(
+        this,
+        [foto](TrabalhoDeFundo::Andamento &andamento) {
+            const auto continuar = [&andamento]() { return !andamento.cancelado(); };
+            auto falhar = [&foto](const QString &texto) {
+                QFile::remove(foto->copia);
+                QFile::remove(foto->cifrado);
+                foto->erro = texto.isEmpty() ? QStringLiteral("A foto do banco foi interrompida.") : texto;
+            };
+            QFile::remove(foto->copia);
+            QFile::remove(foto->cifrado);
+            QString erro;
+            andamento.informar(QStringLiteral("copiando o banco"));
+            if (!DbLocal::copiarBanco(foto->banco, foto->copia, &erro, continuar))
+                return falhar(erro);
+            // Uma cópia que ainda tem o token, a chave ou o login guardado nunca é cifrada nem mandada
+            andamento.informar(QStringLiteral("tirando da cópia o que é só deste computador"));
+            if (!limparCopia(foto->copia, &erro, continuar) || andamento.cancelado())
+                return falhar(andamento.cancelado() ? QString() : erro);
+            andamento.informar(QStringLiteral("compactando e cifrando"), 0);
+            const bool cifrou = BackupCripto::cifrarArquivo(foto->copia, foto->cifrado, foto->chave, &erro,
+                                                            [&andamento](double feito) {
+                                                                andamento.informar(QStringLiteral("compactando e cifrando"),
+                                                                                   qBound(0, int(feito * 100), 100));
+                                                                return !andamento.cancelado();
+                                                            });
+            QFile::remove(foto->copia);
+            if (!cifrou || andamento.cancelado())
+                return falhar(andamento.cancelado() ? QString() : erro);
+            {
+                QFile f(foto->cifrado);
+                if (!f.open(QIODevice::ReadOnly))
+                    return falhar(f.errorString());
+                foto->bytes = f.readAll();
+            }
+            QFile::remove(foto->cifrado);
+            foto->sha = hexSha256(foto->bytes);
         },
-        kTempoDaFotoMs);
+        [this, foto, ateSeq, fim](bool) {
+            if (!foto->erro.isEmpty()) {
+                fim(false, foto->erro);
+                return;
+            }
+            m_andamentoDaFoto = QStringLiteral("foto do banco: enviando...");
+            Q_EMIT mudou();
+            Cabecalhos extras = cabecalhos();
+            extras.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream")});
+            extras.append({QByteArrayLiteral("X-Ate-Seq"), QByteArray::number(ateSeq)});
+            extras.append({QByteArrayLiteral("X-Conteudo-Sha256"), foto->sha.toLatin1()});
+            const QByteArray bytes = std::exchange(foto->bytes, QByteArray());
+            ApiHttp::requisitarBruto(
+                rede(), QByteArrayLiteral("POST"), QStringLiteral("/v1/sync/fotos"), bytes, extras,
+                [this, fim](int status, const QByteArray &, const QJsonObject &resposta, const QString &erroDeRede) {
+                    if (status == 200)
+                        fim(true, QString());
+                    else
+                        fim(false, textoDoErro(status, resposta, erroDeRede));
+                },
+                kTempoDaFotoMs);
+        },
+        [this](const QString &passo, int porcento) {
+            m_andamentoDaFoto = porcento < 0 ? QStringLiteral("foto do banco: %1...").arg(passo)
+                                             : QStringLiteral("foto do banco: %1 (%2%)...").arg(passo).arg(porcento);
+            Q_EMIT mudou();
+        });
 }
 
 void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QString &)> aoTerminar)
@@ -229,48 +295,66 @@ void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QStr
                         fim(false, 0, textoDoErro(statusArquivo, respostaArquivo, erroArquivo));
                         return;
                     }
-                    if (!sha.isEmpty() && sha != hexSha256(bytes)) {
-                        fim(false, 0, QStringLiteral("A foto do banco chegou diferente da enviada (tente de novo)."));
-                        return;
-                    }
-                    const QString base = pastaDoBanco() + QStringLiteral("/sync-foto-recebida");
-                    const QString cifrado = base + QStringLiteral(".cif");
-                    const QString banco = base + QStringLiteral(".db");
-                    {
-                        QFile f(cifrado);
-                        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                            fim(false, 0, f.errorString());
-                            return;
-                        }
-                        if (f.write(bytes) != bytes.size() || !f.flush()) {
-                            const QString motivo = f.errorString();
-                            f.close();
-                            QFile::remove(cifrado);
-                            fim(false, 0, motivo);
-                            return;
-                        }
-                    }
-                    QString erro;
-                    QFile::remove(banco);
-                    const bool abriu = BackupCripto::decifrarArquivo(cifrado, banco, chave(), &erro);
-                    QFile::remove(cifrado);
-                    if (!abriu) {
-                        QFile::remove(banco);
-                        fim(false, 0,
-                            QStringLiteral("Não consegui abrir a foto do banco (a chave deste computador é diferente: entre pela "
-                                           "recuperação do backup). ")
-                                + erro);
-                        return;
-                    }
-                    const bool aplicou = aplicarFoto(banco, ateSeq, &erro);
-                    QFile::remove(banco);
-                    if (!aplicou) {
-                        fim(false, 0, erro);
-                        return;
-                    }
-                    Q_EMIT mudou();
-                    avisarDadosRecebidos();
-                    fim(true, ateSeq, QString());
+                    // A conferência, a gravação e a decifra rodam fora da linha da janela; a troca das tabelas,
+                    // numa transação da conexão padrão, volta para ela
+                    auto recebida = std::make_shared<FotoRecebida>();
+                    recebida->bytes = bytes;
+                    recebida->sha = sha;
+                    recebida->cifrado = pastaDoBanco() + QStringLiteral("/sync-foto-recebida.cif");
+                    recebida->banco = pastaDoBanco() + QStringLiteral("/sync-foto-recebida.db");
+                    recebida->chave = chave();
+                    TrabalhoDeFundo::rodar(
+                        this,
+                        [recebida](TrabalhoDeFundo::Andamento &andamento) {
+                            andamento.informar(QStringLiteral("conferindo e decifrando"));
+                            const QByteArray arquivo = std::exchange(recebida->bytes, QByteArray());
+                            if (!recebida->sha.isEmpty() && recebida->sha != hexSha256(arquivo)) {
+                                recebida->erro = QStringLiteral("A foto do banco chegou diferente da enviada (tente de novo).");
+                                return;
+                            }
+                            {
+                                QFile f(recebida->cifrado);
+                                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                                    recebida->erro = f.errorString();
+                                    return;
+                                }
+                                if (f.write(arquivo) != arquivo.size() || !f.flush()) {
+                                    recebida->erro = f.errorString();
+                                    f.close();
+                                    QFile::remove(recebida->cifrado);
+                                    return;
+                                }
+                            }
+                            QString erro;
+                            QFile::remove(recebida->banco);
+                            const bool abriu =
+                                BackupCripto::decifrarArquivo(recebida->cifrado, recebida->banco, recebida->chave, &erro);
+                            QFile::remove(recebida->cifrado);
+                            if (!abriu) {
+                                QFile::remove(recebida->banco);
+                                recebida->erro = QStringLiteral("Não consegui abrir a foto do banco (a chave deste computador é "
+                                                                "diferente: entre pela recuperação do backup). ")
+                                                 + erro;
+                            }
+                        },
+                        [this, recebida, fim, ateSeq](bool cancelado) {
+                            if (cancelado || !recebida->erro.isEmpty()) {
+                                QFile::remove(recebida->banco);
+                                fim(false, 0, cancelado ? QStringLiteral("A foto do banco foi interrompida.") : recebida->erro);
+                                return;
+                            }
+                            QString erro;
+                            const QString banco = recebida->banco;
+                            const bool aplicou = aplicarFoto(banco, ateSeq, &erro);
+                            QFile::remove(banco);
+                            if (!aplicou) {
+                                fim(false, 0, erro);
+                                return;
+                            }
+                            Q_EMIT mudou();
+                            avisarDadosRecebidos();
+                            fim(true, ateSeq, QString());
+                        });
                 },
                 kTempoDaFotoMs);
         },

@@ -2,6 +2,7 @@
 
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 
 #include <QBrush>
 #include <QColor>
@@ -119,15 +120,15 @@ void mostrarAtividades(QWidget *parent, const QString &titulo, const QString &ex
         if (!podeRestaurar())
             return;
         const Atividades::Atividade a = e->lista->at(e->tabela->currentRow());
-        if (QMessageBox::question(&dialogo, QStringLiteral("Restaurar"), QStringLiteral("Trazer de volta?\n\n") + a.descricao,
+        if (TextoPuro::perguntar(&dialogo, QStringLiteral("Restaurar"), QStringLiteral("Trazer de volta?\n\n") + a.descricao,
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
             != QMessageBox::Yes)
             return;
         QString mensagem;
         if (Atividades::restaurar(a.id, &mensagem))
-            QMessageBox::information(&dialogo, QStringLiteral("Restaurar"), mensagem);
+            TextoPuro::informar(&dialogo, QStringLiteral("Restaurar"), mensagem);
         else
-            QMessageBox::warning(&dialogo, QStringLiteral("Restaurar"), mensagem);
+            TextoPuro::avisar(&dialogo, QStringLiteral("Restaurar"), mensagem);
         recarregar(*e);
         restaurar->setEnabled(false);
     });

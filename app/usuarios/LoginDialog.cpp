@@ -1,6 +1,7 @@
 #include "usuarios/LoginDialog.h"
 
 #include "comum/acesso/SenhaDesktopDialog.h"
+#include "comuns/TextoPuro.h"
 #include "usuarios/AuthSistema.h"
 #include "usuarios/Usuarios.h"
 
@@ -101,11 +102,11 @@ void LoginDialog::aceitar()
     const QString login = campoLogin->text().trimmed();
     const QString senha = campoSenha->text();
     if (login.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Campo obrigatório"), QStringLiteral("Informe o login."));
+        TextoPuro::avisar(this, QStringLiteral("Campo obrigatório"), QStringLiteral("Informe o login."));
         return;
     }
     if (senha.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Campo obrigatório"), QStringLiteral("Informe a senha."));
+        TextoPuro::avisar(this, QStringLiteral("Campo obrigatório"), QStringLiteral("Informe a senha."));
         return;
     }
     QString erro;
@@ -113,17 +114,17 @@ void LoginDialog::aceitar()
         if (AuthSistema::verificarCredenciais(login, senha, &erro))
             accept();
         else
-            QMessageBox::warning(this, QStringLiteral("Não foi possível entrar"), erro);
+            TextoPuro::avisar(this, QStringLiteral("Não foi possível entrar"), erro);
         return;
     }
     if (senha != campoConfirmar->text()) {
-        QMessageBox::warning(this, QStringLiteral("Senhas diferentes"), QStringLiteral("A senha e a confirmação não coincidem."));
+        TextoPuro::avisar(this, QStringLiteral("Senhas diferentes"), QStringLiteral("A senha e a confirmação não coincidem."));
         return;
     }
     QString alvo = login;
     if (modo == AlterarCredenciais) {
         if (!AuthSistema::verificarCredenciais(AuthSistema::loginAtual(), campoSenhaAtual->text(), &erro)) {
-            QMessageBox::warning(this, QStringLiteral("Senha atual incorreta"), erro);
+            TextoPuro::avisar(this, QStringLiteral("Senha atual incorreta"), erro);
             return;
         }
         // Com usuários, só a senha de quem está usando muda (os logins mudam na tela de usuários)
@@ -133,7 +134,7 @@ void LoginDialog::aceitar()
     if (AuthSistema::definirCredenciais(alvo, senha, &erro))
         accept();
     else
-        QMessageBox::critical(this, QStringLiteral("Erro"), QStringLiteral("Não foi possível salvar:\n") + erro);
+        TextoPuro::erro(this, QStringLiteral("Erro"), QStringLiteral("Não foi possível salvar:\n") + erro);
 }
 
 void LoginDialog::recuperar()
@@ -147,7 +148,7 @@ void LoginDialog::entrarNaRede()
     if (!m_acoes.entrarNaRede || !m_acoes.entrarNaRede(this))
         return;
     if (Usuarios::temUsuarios()) {
-        QMessageBox::information(this, QStringLiteral("Rede"),
+        TextoPuro::informar(this, QStringLiteral("Rede"),
                                  QStringLiteral("Pronto. Agora entre com o seu login e a sua senha do tarvelo (os mesmos dos "
                                                 "outros computadores)."));
         done(2);
@@ -163,7 +164,7 @@ void LoginDialog::esqueciASenha()
     // A senha nova vale só para o login que está sendo digitado aqui
     const QString login = campoLogin->text().trimmed();
     if (login.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Campo obrigatório"), QStringLiteral("Informe o login."));
+        TextoPuro::avisar(this, QStringLiteral("Campo obrigatório"), QStringLiteral("Informe o login."));
         campoLogin->setFocus();
         return;
     }

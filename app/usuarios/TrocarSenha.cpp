@@ -1,5 +1,6 @@
 #include "usuarios/TrocarSenha.h"
 
+#include "comuns/TextoPuro.h"
 #include "usuarios/Usuarios.h"
 
 #include <QDialog>
@@ -45,25 +46,25 @@ void abrir(QWidget *parent)
     QObject::connect(botoes, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     QObject::connect(botoes, &QDialogButtonBox::accepted, &d, [&]() {
         if (!Usuarios::senhaConfere(login, atual->text())) {
-            QMessageBox::warning(&d, titulo, QStringLiteral("A senha atual não confere."));
+            TextoPuro::avisar(&d, titulo, QStringLiteral("A senha atual não confere."));
             atual->setFocus();
             atual->selectAll();
             return;
         }
         if (nova->text().isEmpty()) {
-            QMessageBox::warning(&d, titulo, QStringLiteral("Digite a senha nova."));
+            TextoPuro::avisar(&d, titulo, QStringLiteral("Digite a senha nova."));
             return;
         }
         if (nova->text() != repetida->text()) {
-            QMessageBox::warning(&d, titulo, QStringLiteral("A senha nova e a repetição estão diferentes."));
+            TextoPuro::avisar(&d, titulo, QStringLiteral("A senha nova e a repetição estão diferentes."));
             return;
         }
         QString erro;
         if (!Usuarios::trocarSenha(login, nova->text(), &erro)) {
-            QMessageBox::warning(&d, titulo, erro);
+            TextoPuro::avisar(&d, titulo, erro);
             return;
         }
-        QMessageBox::information(&d, titulo, QStringLiteral("Senha trocada. Vale em todos os computadores da rede."));
+        TextoPuro::informar(&d, titulo, QStringLiteral("Senha trocada. Vale em todos os computadores da rede."));
         d.accept();
     });
     atual->setFocus();

@@ -1,6 +1,7 @@
 #include "usuarios/UsuarioFicha.h"
 
 #include "comum/usuarios/OndrelUsuarios.h"
+#include "comuns/TextoPuro.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -204,7 +205,7 @@ void UsuarioFicha::aplicarModelo(Usuarios::Modelo modelo)
 bool UsuarioFicha::salvar()
 {
     if (m_senha->text() != m_confirmar->text()) {
-        QMessageBox::warning(this, QStringLiteral("Usuário"), QStringLiteral("A senha e a confirmação estão diferentes."));
+        TextoPuro::avisar(this, QStringLiteral("Usuário"), QStringLiteral("A senha e a confirmação estão diferentes."));
         return false;
     }
     Usuarios::Usuario u = m_usuario;
@@ -218,7 +219,7 @@ bool UsuarioFicha::salvar()
         u.permissoes.insert(it.key(), it.value()->currentData().isValid() ? it.value()->currentData().toInt() : 0);
     QString erro;
     if (!Usuarios::salvar(u, m_senha->text(), &erro)) {
-        QMessageBox::warning(this, QStringLiteral("Usuário"), erro);
+        TextoPuro::avisar(this, QStringLiteral("Usuário"), erro);
         return false;
     }
     mostrar(u);
@@ -241,7 +242,7 @@ bool UsuarioFicha::podeSair()
 {
     if (!m_editavel || !m_mudou)
         return true;
-    const auto r = QMessageBox::question(this, QStringLiteral("Usuário"), QStringLiteral("Há mudanças não salvas. Salvar antes de sair?"),
+    const auto r = TextoPuro::perguntar(this, QStringLiteral("Usuário"), QStringLiteral("Há mudanças não salvas. Salvar antes de sair?"),
                                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (r == QMessageBox::Save)
         return salvar();

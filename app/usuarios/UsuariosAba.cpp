@@ -2,6 +2,7 @@
 
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "usuarios/Atividades.h"
 #include "usuarios/AtividadesDialog.h"
 #include "usuarios/TrocarSenha.h"
@@ -199,13 +200,13 @@ void UsuariosAba::ativarOuDesativar()
                                                    "para ativar de novo depois.")
                                         .arg(u.login)
                                   : QStringLiteral("Ativar \"%1\" de novo?").arg(u.login);
-    if (QMessageBox::question(this, QStringLiteral("Usuários"), texto, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    if (TextoPuro::perguntar(this, QStringLiteral("Usuários"), texto, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
     u.ativo = !u.ativo;
     QString erro;
     if (!Usuarios::salvar(u, QString(), &erro))
-        QMessageBox::warning(this, QStringLiteral("Usuários"), erro);
+        TextoPuro::avisar(this, QStringLiteral("Usuários"), erro);
     carregar();
 }
 

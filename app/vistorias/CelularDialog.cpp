@@ -1,5 +1,6 @@
 #include "vistorias/CelularDialog.h"
 
+#include "comuns/TextoPuro.h"
 #include "vistorias/VistoriaCampo.h"
 
 #include "usuarios/Usuarios.h"
@@ -73,7 +74,7 @@ void CelularNoEditor::receber(int idVistoria, bool pedida, const EditorDoCelular
             return;
         }
         if (pedida) {
-            QMessageBox::warning(editor.janela, QStringLiteral("Celular"), msg);
+            TextoPuro::avisar(editor.janela, QStringLiteral("Celular"), msg);
             return;
         }
         // A busca de cada minuto não interrompe quem está digitando
@@ -294,7 +295,7 @@ void CelularDialog::criarLink()
                 editor.mostrarSituacao();
             return;
         }
-        QMessageBox::warning(eu, QStringLiteral("Celular"), msg);
+        TextoPuro::avisar(eu, QStringLiteral("Celular"), msg);
     });
 }
 
@@ -326,11 +327,11 @@ void CelularDialog::mandarMudancas()
         if (!eu)
             return;
         if (ok)
-            QMessageBox::information(eu, QStringLiteral("Celular"),
+            TextoPuro::informar(eu, QStringLiteral("Celular"),
                                      QStringLiteral("✅ Mandado. O celular vê a versão nova na próxima vez que abrir (ou "
                                                     "recarregar) a página."));
         else
-            QMessageBox::warning(eu, QStringLiteral("Celular"), msg);
+            TextoPuro::avisar(eu, QStringLiteral("Celular"), msg);
         if (eu)
             eu->atualizar();
     });
@@ -349,10 +350,10 @@ void CelularDialog::buscarAgora()
 
 void CelularDialog::encerrarCelular()
 {
-    if (QMessageBox::question(this, QStringLiteral("Encerrar o celular"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Encerrar o celular"),
                               QStringLiteral("Buscar o que falta e encerrar o link do celular?\n\nDepois disso o link não "
                                              "abre mais e o servidor apaga tudo o que guardava desta vistoria."),
-                              QMessageBox::Yes | QMessageBox::No)
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         != QMessageBox::Yes)
         return;
     if (m_editor.existe() && m_editor.salvarCabecalho)
@@ -364,9 +365,9 @@ void CelularDialog::encerrarCelular()
         if (editor.existe() && editor.recarregar)
             editor.recarregar();
         if (!recebeu && eu
-            && QMessageBox::question(eu, QStringLiteral("Celular"),
+            && TextoPuro::perguntar(eu, QStringLiteral("Celular"),
                                      msg + QStringLiteral("\n\nEncerrar mesmo assim? O que não chegou se perde."),
-                                     QMessageBox::Yes | QMessageBox::No)
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
                    != QMessageBox::Yes)
             return;
         const QString resumo = recebeu ? r.texto() + QStringLiteral("\n\n") : QString();
@@ -375,7 +376,7 @@ void CelularDialog::encerrarCelular()
                 editor.mostrarSituacao();
             if (!eu)
                 return;
-            QMessageBox::information(eu, QStringLiteral("Celular"),
+            TextoPuro::informar(eu, QStringLiteral("Celular"),
                                      resumo + (ok ? QStringLiteral("✅ O link do celular foi encerrado.") : erro));
             if (eu)
                 eu->atualizar();

@@ -4,6 +4,7 @@
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/TextoPuro.h"
 #include "vistorias/VistoriaDialog.h"
 
 #include <QButtonGroup>
@@ -275,7 +276,7 @@ void ComparacaoFotosDialog::mostrarPonto(int linha)
     m_atual = linha;
     m_carregando = true;
     Vistorias::Par &par = m_pontos[linha];
-    m_tituloPonto->setText(QStringLiteral("Ponto %1 de %2 · %3").arg(par.ponto).arg(m_pontos.size()).arg(par.comodo));
+    TextoPuro::rotulo(m_tituloPonto, QStringLiteral("Ponto %1 de %2 · %3").arg(par.ponto).arg(m_pontos.size()).arg(par.comodo));
 
     QRectF regiao;
     const bool temSaida = !par.fotoSaida.isEmpty();
@@ -369,13 +370,13 @@ void ComparacaoFotosDialog::trocarFotoDaSaida()
         return;
     Vistorias::Par &par = m_pontos[m_atual];
     if (par.idComodoSaida < 1) {
-        QMessageBox::information(this, QStringLiteral("Trocar a foto"),
+        TextoPuro::informar(this, QStringLiteral("Trocar a foto"),
                                  QStringLiteral("Na saída não há um cômodo chamado \"%1\".").arg(par.comodo));
         return;
     }
     const QStringList fotos = Vistorias::fotosDoComodo(m_id, par.idComodoSaida);
     if (fotos.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Trocar a foto"),
+        TextoPuro::informar(this, QStringLiteral("Trocar a foto"),
                                  QStringLiteral("O cômodo \"%1\" ainda não tem fotos na saída.").arg(par.comodo));
         return;
     }
@@ -426,11 +427,11 @@ void ComparacaoFotosDialog::mandarParaAprovacao()
 {
     const Vistorias::ResumoSaida resumo = Vistorias::resumoDaSaida(m_id);
     if ((resumo.semAvaliar != 0 || resumo.semFotoSaida != 0)
-        && QMessageBox::question(this, QStringLiteral("Mandar para aprovação"),
+        && TextoPuro::perguntar(this, QStringLiteral("Mandar para aprovação"),
                                  resumo.texto()
                                      + QStringLiteral("\n\nMandar assim mesmo? O laudo mostra os pontos sem foto ou sem "
                                                       "avaliar."),
-                                 QMessageBox::Yes | QMessageBox::No)
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
                != QMessageBox::Yes)
         return;
     if (Assinatura::configurada()) {
@@ -442,7 +443,7 @@ void ComparacaoFotosDialog::mandarParaAprovacao()
             m_editor->mostrarAprovacao();
         return;
     }
-    QMessageBox::information(this, QStringLiteral("Mandar para aprovação"),
+    TextoPuro::informar(this, QStringLiteral("Mandar para aprovação"),
                              QStringLiteral("A assinatura digital ainda não está configurada (Configurações → Assinatura "
                                             "digital).\n\nO laudo comparativo vai ser gerado e guardado em Documentos; dá "
                                             "para imprimir e assinar no papel."));

@@ -7,6 +7,7 @@
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -208,7 +209,7 @@ void VistoriaDialog::mostrarItens()
 
     const int idComodo = comodoSelecionado();
     const QString nome = nomeDoComodo();
-    m_tituloComodo->setText(nome.isEmpty() ? QStringLiteral("Escolha um cômodo") : nome);
+    TextoPuro::rotulo(m_tituloComodo, nome.isEmpty() ? QStringLiteral("Escolha um cômodo") : nome);
     const bool trava = travada();
 
     Vistorias::Comodo comodo;
@@ -401,7 +402,7 @@ void VistoriaDialog::tirarComodo()
     const int id = comodoSelecionado();
     if (id <= 0)
         return;
-    if (QMessageBox::question(this, QStringLiteral("Tirar"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Tirar"),
                               QStringLiteral("Tirar o cômodo \"%1\" da vistoria, com os itens e as fotos dele?")
                                   .arg(nomeDoComodo()),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -462,7 +463,7 @@ void VistoriaDialog::porArquivosDeFoto(const QStringList &arquivos)
     QApplication::restoreOverrideCursor();
     carregarComodos(idComodo);
     if (!recusadas.isEmpty())
-        QMessageBox::information(this, QStringLiteral("Fotos"), QStringLiteral("Não entraram:\n") + recusadas.join(QLatin1Char('\n')));
+        TextoPuro::informar(this, QStringLiteral("Fotos"), QStringLiteral("Não entraram:\n") + recusadas.join(QLatin1Char('\n')));
 }
 
 void VistoriaDialog::tirarFoto()
@@ -471,7 +472,7 @@ void VistoriaDialog::tirarFoto()
     if (escolhidas.isEmpty())
         return;
     const QString idFoto = escolhidas.first()->data(Qt::UserRole).toString();
-    if (QMessageBox::question(this, QStringLiteral("Fotos"), QStringLiteral("Tirar a foto da vistoria?"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Fotos"), QStringLiteral("Tirar a foto da vistoria?"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;

@@ -2,6 +2,7 @@
 
 #include "assinatura/Assinatura.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "vistorias/ImovelDaVistoria.h"
 #include "usuarios/PermissoesTela.h"
@@ -194,7 +195,7 @@ void VistoriaDialog::salvarCabecalho()
     m_vistoria.concluida = m_concluida->isChecked();
     QString motivo;
     if (!Vistorias::salvarCabecalho(m_vistoria, &motivo))
-        QMessageBox::warning(this, QStringLiteral("Vistoria"), QStringLiteral("Não foi possível gravar:\n") + motivo);
+        TextoPuro::avisar(this, QStringLiteral("Vistoria"), QStringLiteral("Não foi possível gravar:\n") + motivo);
 }
 
 void VistoriaDialog::recarregarCabecalho()
@@ -230,7 +231,7 @@ void VistoriaDialog::aplicarTrava()
 void VistoriaDialog::aoMarcarConcluida(bool marcada)
 {
     if (marcada && VistoriaCampo::sessaoDa(m_vistoria.id).existe
-        && QMessageBox::question(this, QStringLiteral("Vistoria concluída"),
+        && TextoPuro::perguntar(this, QStringLiteral("Vistoria concluída"),
                                  QStringLiteral("Esta vistoria ainda está aberta no celular.\n\nBuscar agora o que o "
                                                 "vistoriador mandou e encerrar o link do celular?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
@@ -244,7 +245,7 @@ void VistoriaDialog::aoMarcarConcluida(bool marcada)
             eu->recarregarCabecalho();
             eu->carregarComodos(eu->comodoSelecionado());
             if (!ok) {
-                QMessageBox::warning(eu, QStringLiteral("Celular"),
+                TextoPuro::avisar(eu, QStringLiteral("Celular"),
                                      motivo + QStringLiteral("\n\nO link do celular continua aberto."));
                 return;
             }
@@ -252,7 +253,7 @@ void VistoriaDialog::aoMarcarConcluida(bool marcada)
                 if (!eu)
                     return;
                 eu->mostrarSituacaoCelular();
-                QMessageBox::information(eu, QStringLiteral("Celular"),
+                TextoPuro::informar(eu, QStringLiteral("Celular"),
                                          recebido.texto() + QStringLiteral("\n\n")
                                              + (encerrou ? QStringLiteral("✅ O link do celular foi encerrado.") : porque));
             });
@@ -299,7 +300,7 @@ void VistoriaDialog::assinarLaudo()
             Assinatura::enviarDialogo(this, idDoc);
         return;
     }
-    QMessageBox::information(this, QStringLiteral("Assinar o laudo"),
+    TextoPuro::informar(this, QStringLiteral("Assinar o laudo"),
                              QStringLiteral("A assinatura digital ainda não está configurada (Configurações → Assinatura "
                                             "digital).\n\nO laudo vai ser gerado e guardado em Documentos; dá para "
                                             "imprimir e assinar no papel."));

@@ -4,6 +4,7 @@
 #include "vistorias/VistoriasApoio.h"
 
 #include "comum/documentos/ModelosDocumento.h"
+#include "comuns/TextoPuro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "imoveis/Imoveis.h"
 #include "usuarios/Usuarios.h"
@@ -121,7 +122,7 @@ QString marcacao(const QString &base, const QString &agora)
     return QString();
 }
 
-void avisar(QWidget *pai, const QString &texto) { QMessageBox::warning(pai, QStringLiteral("Vistoria"), texto); }
+void avisar(QWidget *pai, const QString &texto) { TextoPuro::avisar(pai, QStringLiteral("Vistoria"), texto); }
 
 // Gera, guarda e abre; o id do documento, 0 quando não guardou
 int emitir(QWidget *pai, const Vistoria &v, const QString &html, const QString &nome, const QString &semPdf, QByteArray *saida)

@@ -2,6 +2,7 @@
 
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "vistorias/ImovelDaVistoria.h"
 #include "usuarios/PermissoesTela.h"
@@ -122,7 +123,7 @@ void VistoriasDialog::nova(const QString &tipo)
         for (const Vistorias::Vistoria &v : Vistorias::doContrato(m_idContrato))
             temEntrada = temEntrada || v.tipo == QLatin1String("entrada");
         if (!temEntrada
-            && QMessageBox::question(this, QStringLiteral("Vistoria de saída"),
+            && TextoPuro::perguntar(this, QStringLiteral("Vistoria de saída"),
                                      QStringLiteral("Este contrato não tem vistoria de entrada: a de saída vai começar com os "
                                                     "cômodos do imóvel, sem comparação. Continuar?"),
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
@@ -132,7 +133,7 @@ void VistoriasDialog::nova(const QString &tipo)
     QString motivo;
     const int id = Vistorias::criar(m_idContrato, tipo, &motivo);
     if (id < 1) {
-        QMessageBox::warning(this, QStringLiteral("Vistoria"), QStringLiteral("Não foi possível criar a vistoria:\n") + motivo);
+        TextoPuro::avisar(this, QStringLiteral("Vistoria"), QStringLiteral("Não foi possível criar a vistoria:\n") + motivo);
         return;
     }
     carregar();
@@ -165,7 +166,7 @@ void VistoriasDialog::excluir()
     const int id = idSelecionado();
     if (id <= 0)
         return;
-    if (QMessageBox::question(this, QStringLiteral("Excluir"),
+    if (TextoPuro::perguntar(this, QStringLiteral("Excluir"),
                               QStringLiteral("Apagar esta vistoria, com os cômodos, os itens e as fotos?\n\nIsso não tem "
                                              "volta (o laudo já emitido continua em Documentos)."),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -173,6 +174,6 @@ void VistoriasDialog::excluir()
         return;
     QString motivo;
     if (!Vistorias::excluir(id, &motivo))
-        QMessageBox::warning(this, QStringLiteral("Excluir"), motivo);
+        TextoPuro::avisar(this, QStringLiteral("Excluir"), motivo);
     carregar();
 }

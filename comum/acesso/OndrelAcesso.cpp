@@ -1,6 +1,7 @@
 #include "comum/acesso/OndrelAcesso.h"
 
 #include "comum/acesso/SenhaDesktopDialog.h"
+#include "comum/texto/OndrelTexto.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -176,7 +177,7 @@ public:
         layout->addWidget(fechar);
         connect(fechar, &QPushButton::clicked, this, [this]() {
             const QString nome = produto().nome;
-            const auto r = QMessageBox::question(
+            const auto r = OndrelTexto::perguntar(
                 this, QStringLiteral("Fechar o ") + nome,
                 QStringLiteral("Fechar o %1 agora?\n\nO que não tiver sido salvo nas janelas abertas será perdido.").arg(nome),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);

@@ -1,6 +1,7 @@
 #include "comum/acesso/SenhaDesktopDialog.h"
 
 #include "comum/acesso/OndrelAcesso.h"
+#include "comum/texto/OndrelTexto.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -47,12 +48,12 @@ bool SenhaDesktopDialog::redefinir(QWidget *parent, const QString &login)
 {
     const Produto &p = produto();
     if (!p.chamarApi || !p.definirCredenciais) {
-        QMessageBox::information(parent, QStringLiteral("Esqueci minha senha"),
+        OndrelTexto::informar(parent, QStringLiteral("Esqueci minha senha"),
                                  QStringLiteral("Recurso não configurado neste programa. ") + p.suporte);
         return false;
     }
     if (login.trimmed().isEmpty()) {
-        QMessageBox::information(parent, QStringLiteral("Esqueci minha senha"),
+        OndrelTexto::informar(parent, QStringLiteral("Esqueci minha senha"),
                                  QStringLiteral("Digite primeiro o seu login: a senha nova vale só para ele."));
         return false;
     }
@@ -169,7 +170,7 @@ QString SenhaDesktopDialog::textoDoAviso() const
 void SenhaDesktopDialog::irPara(Pagina pagina, const QString &mensagem)
 {
     paginas->setCurrentIndex(pagina);
-    erro->setText(mensagem);
+    OndrelTexto::rotulo(erro, mensagem);
     erro->setVisible(!mensagem.isEmpty());
     QPushButton *padrao = pagina == Pedido ? botaoEnviar : pagina == Codigo ? botaoConfirmar : botaoRedefinir;
     padrao->setDefault(true);
@@ -283,7 +284,7 @@ void SenhaDesktopDialog::confirmar()
         irPara(Pedido, mensagem);
         return;
     }
-    erro->setText(mensagem);
+    OndrelTexto::rotulo(erro, mensagem);
     erro->show();
     campoCodigo->clear();
     campoCodigo->setFocus();
@@ -295,7 +296,7 @@ void SenhaDesktopDialog::concluir()
         return;
     const QString senha = campoSenha->text();
     auto mostrar = [this](const QString &texto) {
-        erro->setText(texto);
+        OndrelTexto::rotulo(erro, texto);
         erro->show();
     };
     if (login.isEmpty()) {
@@ -334,7 +335,7 @@ void SenhaDesktopDialog::concluir()
         QString texto = QStringLiteral("A senha de acesso ao %1 foi redefinida.").arg(p.nome);
         if (!p.textoAposRedefinir.isEmpty())
             texto += QStringLiteral("\n\n") + p.textoAposRedefinir;
-        QMessageBox::information(this, QStringLiteral("Senha redefinida"), texto);
+        OndrelTexto::informar(this, QStringLiteral("Senha redefinida"), texto);
         accept();
         return;
     }

@@ -1,5 +1,7 @@
 #include "comum/credito/ConsultaCreditoTelas.h"
 
+#include "comum/texto/OndrelTexto.h"
+
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QCheckBox>
@@ -94,6 +96,7 @@ public:
                                              "de novo pela CDL.")
                                   .arg(protocoloPendente),
                               QMessageBox::NoButton, this);
+            OndrelTexto::prepararCaixa(&caixa);
             QPushButton *fechar = caixa.addButton(QStringLiteral("Fechar sem gravar"), QMessageBox::DestructiveRole);
             caixa.addButton(QStringLiteral("Voltar"), QMessageBox::RejectRole);
             caixa.exec();
@@ -215,7 +218,7 @@ qint64 consultar(QWidget *parent, const ConsultaCredito::Config &config, const A
                                            "Clique em <b>Gravar no histórico</b> para tentar de novo (sem outra consulta).")
                                 .arg(kVermelho));
             aplicarRegra();
-            QMessageBox::critical(guarda, kTitulo,
+            OndrelTexto::erro(guarda, kTitulo,
                                   QStringLiteral("A consulta foi feita (protocolo ") + registroPendente->protocolo +
                                       QStringLiteral("), mas não foi possível gravar no histórico:\n") + motivo);
         };
@@ -346,7 +349,7 @@ void mostrarResultado(QWidget *parent, const ConsultaCredito::Consulta &consulta
             return;
         QString motivo;
         if (!gravarPdf(caminho, relatorio, &motivo)) {
-            QMessageBox::warning(&janela, kTitulo, QStringLiteral("Não foi possível gravar o PDF: ") + motivo);
+            OndrelTexto::avisar(&janela, kTitulo, QStringLiteral("Não foi possível gravar o PDF: ") + motivo);
             return;
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
@@ -485,7 +488,7 @@ void Configuracao::salvar()
     c.produtoPj = m_produtoPj->text().trimmed();
     c.ambiente = m_ambiente->currentData().toString();
     if (c.ambiente == QLatin1String("producao") && (c.operador.isEmpty() || c.produtoPf.isEmpty() || c.produtoPj.isEmpty())) {
-        QMessageBox::warning(this, kTitulo, QStringLiteral("Para usar a produção, preencha o código do operador e os dois produtos."));
+        OndrelTexto::avisar(this, kTitulo, QStringLiteral("Para usar a produção, preencha o código do operador e os dois produtos."));
         return;
     }
     QString erro;
@@ -493,7 +496,7 @@ void Configuracao::salvar()
         carregar();
         return;
     }
-    QMessageBox::critical(this, kTitulo, QStringLiteral("Não foi possível salvar:\n") + erro);
+    OndrelTexto::erro(this, kTitulo, QStringLiteral("Não foi possível salvar:\n") + erro);
 }
 
 void Configuracao::verProdutos()
@@ -503,10 +506,14 @@ void Configuracao::verProdutos()
     pedido.ambiente = m_ambiente->currentData().toString();
     pedido.produtoPf.clear();
     pedido.produtoPj.clear();
-    bool ok = false;
-    const QString senha = QInputDialog::getText(this, QStringLiteral("Produtos liberados"),
-                                                QStringLiteral("Senha de WebService do operador %1 (não fica gravada):").arg(pedido.operador),
-                                                QLineEdit::Password, QString(), &ok);
+    // O operador é o da configuração: no rótulo, como texto
+    QInputDialog pedirSenha(this);
+    pedirSenha.setWindowTitle(QStringLiteral("Produtos liberados"));
+    pedirSenha.setLabelText(QStringLiteral("Senha de WebService do operador %1 (não fica gravada):").arg(pedido.operador));
+    pedirSenha.setTextEchoMode(QLineEdit::Password);
+    OndrelTexto::prepararDialogo(&pedirSenha);
+    const bool ok = pedirSenha.exec() == QDialog::Accepted;
+    const QString senha = ok ? pedirSenha.textValue() : QString();
     if (!ok || senha.isEmpty())
         return;
     QByteArray senhaBytes = senha.toUtf8();
@@ -525,7 +532,7 @@ void Configuracao::verProdutos()
         w->m_produtos->setEnabled(!w->m_operador->isReadOnly());
         if (!erro.isEmpty()) {
             const bool producao = w->m_ambiente->currentData().toString() == QLatin1String("producao");
-            QMessageBox::warning(w, QStringLiteral("Produtos liberados"),
+            OndrelTexto::avisar(w, QStringLiteral("Produtos liberados"),
                                  erro + preencher(QStringLiteral("\n\nTentativa com o operador %1, no ambiente %2."),
                                                   {w->m_operador->text().trimmed(),
                                                    producao ? QStringLiteral("Produção")

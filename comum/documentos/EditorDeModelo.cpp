@@ -1,6 +1,7 @@
 #include "comum/documentos/EditorDeModelo.h"
 
 #include "comum/documentos/ModelosDocumento.h"
+#include "comum/texto/OndrelTexto.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -177,5 +178,5 @@ QVariant EditorDeModelo::loadResource(int type, const QUrl &name)
 
 void EditorDeModelo::recusar(const QString &mensagem)
 {
-    QMessageBox::warning(this, QStringLiteral("Colar imagem"), mensagem);
+    OndrelTexto::avisar(this, QStringLiteral("Colar imagem"), mensagem);
 }

@@ -2,6 +2,7 @@
 
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/documentos/ModelosDocumentoDialog.h"
+#include "comum/texto/OndrelTexto.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -167,7 +168,7 @@ void EmitirDocumentoDialog::gerar()
     const QString texto = m_texto->toPlainText();
 
     if (texto.contains(QLatin1String("[preencher"))
-        && QMessageBox::question(this, QStringLiteral("Campos em branco"),
+        && OndrelTexto::perguntar(this, QStringLiteral("Campos em branco"),
                                  QStringLiteral("Ainda há informações a preencher ([preencher]) no documento.\n\n"
                                                 "Gerar assim mesmo?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -176,7 +177,7 @@ void EmitirDocumentoDialog::gerar()
 
     const QByteArray pdf = ModelosDocumento::gerarPdf(html);
     if (pdf.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("Documento"), QStringLiteral("Não foi possível gerar o PDF."));
+        OndrelTexto::erro(this, QStringLiteral("Documento"), QStringLiteral("Não foi possível gerar o PDF."));
         return;
     }
 
@@ -188,7 +189,7 @@ void EmitirDocumentoDialog::gerar()
     // Sem quem guarde, o documento conta como guardado
     QString erro;
     if (m_guardar && !m_guardar(nome, pdf, &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Documento"),
+        OndrelTexto::erro(this, QStringLiteral("Documento"),
                               QStringLiteral("O PDF foi gerado, mas não foi possível guardar:\n") + erro);
         return;
     }
@@ -197,7 +198,7 @@ void EmitirDocumentoDialog::gerar()
     m_ultimoNome = nome;
     m_abrir->setEnabled(true);
     m_salvarCopia->setEnabled(true);
-    m_situacao->setText(QStringLiteral("✅ PDF gerado e guardado ") + m_ondeFica + QStringLiteral(": ") + nome);
+    OndrelTexto::rotulo(m_situacao, QStringLiteral("✅ PDF gerado e guardado ") + m_ondeFica + QStringLiteral(": ") + nome);
 }
 
 void EmitirDocumentoDialog::abrirPdf()
@@ -206,7 +207,7 @@ void EmitirDocumentoDialog::abrirPdf()
         return;
     QString erro;
     if (!ModelosDocumento::abrirPdf(m_ultimoNome, m_ultimoPdf, &erro))
-        QMessageBox::warning(this, QStringLiteral("Documento"), QStringLiteral("Não foi possível abrir o PDF:\n") + erro);
+        OndrelTexto::avisar(this, QStringLiteral("Documento"), QStringLiteral("Não foi possível abrir o PDF:\n") + erro);
 }
 
 void EmitirDocumentoDialog::salvarCopia()
@@ -232,14 +233,11 @@ void EmitirDocumentoDialog::salvarCopia()
         // O flush antes do commit: o commit sozinho não vê a escrita que parou no meio ao esvaziar o buffer
         if (arquivo.open(QIODevice::WriteOnly) && arquivo.write(m_ultimoPdf) == m_ultimoPdf.size() && arquivo.flush()
             && arquivo.commit()) {
-            m_situacao->setText(QStringLiteral("✅ Cópia salva em: ") + caminho);
+            OndrelTexto::rotulo(m_situacao, QStringLiteral("✅ Cópia salva em: ") + caminho);
             return;
         }
         erro = arquivo.errorString();
         arquivo.cancelWriting();
     }
-    QMessageBox caixa(QMessageBox::Critical, QStringLiteral("Documento"), QStringLiteral("Não foi possível salvar o arquivo:\n") + erro,
-                      QMessageBox::Ok, this);
-    caixa.setTextFormat(Qt::PlainText);
-    caixa.exec();
+    OndrelTexto::erro(this, QStringLiteral("Documento"), QStringLiteral("Não foi possível salvar o arquivo:\n") + erro);
 }

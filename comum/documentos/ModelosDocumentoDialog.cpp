@@ -3,6 +3,7 @@
 #include "comum/documentos/ArquivoDeModelos.h"
 #include "comum/documentos/EditorDeModelo.h"
 #include "comum/documentos/ModelosDocumento.h"
+#include "comum/texto/OndrelTexto.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -206,7 +207,7 @@ void ModelosDocumentoDialog::montarJanela()
         menuCabecalho->addSeparator();
     connect(menuCabecalho->addAction(QStringLiteral("Remover cabeçalho")), &QAction::triggered, this, [this] {
         if (!removerCabecalho())
-            QMessageBox::information(this, QStringLiteral("Cabeçalho"),
+            OndrelTexto::informar(this, QStringLiteral("Cabeçalho"),
                                      QStringLiteral("Este modelo não tem cabeçalho no começo."));
     });
     m_botaoCabecalho->setMenu(menuCabecalho);
@@ -430,7 +431,7 @@ void ModelosDocumentoDialog::novo()
     QString erro;
     const int id = ArquivoDeModelos::criar(QStringLiteral("Novo modelo"), contextos.value(0), &erro);
     if (id <= 0) {
-        QMessageBox::critical(this, QStringLiteral("Modelo"), QStringLiteral("Erro ao criar o modelo:\n") + erro);
+        OndrelTexto::erro(this, QStringLiteral("Modelo"), QStringLiteral("Erro ao criar o modelo:\n") + erro);
         return;
     }
     carregarLista(id);
@@ -447,7 +448,7 @@ void ModelosDocumentoDialog::duplicar()
     QString erro;
     const int id = ArquivoDeModelos::duplicar(m_idAtual, &erro);
     if (id <= 0) {
-        QMessageBox::critical(this, QStringLiteral("Modelo"), QStringLiteral("Erro ao duplicar o modelo:\n") + erro);
+        OndrelTexto::erro(this, QStringLiteral("Modelo"), QStringLiteral("Erro ao duplicar o modelo:\n") + erro);
         return;
     }
     carregarLista(id);
@@ -463,13 +464,13 @@ void ModelosDocumentoDialog::excluir()
     const QString aviso = ModelosDocumento::produto().avisoAoExcluir;
     if (!aviso.isEmpty())
         pergunta += QStringLiteral("\n\n") + aviso;
-    if (QMessageBox::question(this, QStringLiteral("Excluir modelo"), pergunta, QMessageBox::Yes | QMessageBox::No,
+    if (OndrelTexto::perguntar(this, QStringLiteral("Excluir modelo"), pergunta, QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No)
         != QMessageBox::Yes)
         return;
     QString erro;
     if (!ArquivoDeModelos::excluir(m_idAtual, &erro)) {
-        QMessageBox::warning(this, QStringLiteral("Excluir modelo"), erro);
+        OndrelTexto::avisar(this, QStringLiteral("Excluir modelo"), erro);
         return;
     }
     m_alterado = false;
@@ -482,14 +483,14 @@ bool ModelosDocumentoDialog::salvar()
         return false;
     const QString nome = m_nome->text().trimmed();
     if (nome.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Modelo"), QStringLiteral("Dê um nome ao modelo antes de salvar."));
+        OndrelTexto::avisar(this, QStringLiteral("Modelo"), QStringLiteral("Dê um nome ao modelo antes de salvar."));
         m_nome->setFocus();
         return false;
     }
     const QString contexto = m_contexto->currentData().toString();
     QString erro;
     if (!ArquivoDeModelos::salvar(m_idAtual, nome, contexto, m_editor->toHtml(), &erro)) {
-        QMessageBox::critical(this, QStringLiteral("Modelo"), QStringLiteral("Erro ao salvar o modelo:\n") + erro);
+        OndrelTexto::erro(this, QStringLiteral("Modelo"), QStringLiteral("Erro ao salvar o modelo:\n") + erro);
         return false;
     }
     m_alterado = false;
@@ -506,7 +507,7 @@ bool ModelosDocumentoDialog::confirmarDescarte()
 {
     if (!m_alterado)
         return true;
-    const auto resposta = QMessageBox::question(
+    const auto resposta = OndrelTexto::perguntar(
         this, QStringLiteral("Modelo alterado"),
         QStringLiteral("O modelo \"%1\" foi alterado. Salvar?").arg(m_nome->text().trimmed()),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
@@ -569,6 +570,7 @@ void ModelosDocumentoDialog::inserirLogomarca()
     if (!imagem.isNull()) {
         QMessageBox caixa(QMessageBox::Question, QStringLiteral("Logomarca"),
                           QStringLiteral("Qual imagem colocar no modelo?"), QMessageBox::NoButton, this);
+        OndrelTexto::prepararCaixa(&caixa);
         QPushButton *doCadastro = caixa.addButton(QStringLiteral("O logotipo do Meu Cadastro"), QMessageBox::AcceptRole);
         QPushButton *outra = caixa.addButton(QStringLiteral("Outra imagem..."), QMessageBox::ActionRole);
         QPushButton *cancelar = caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
@@ -592,7 +594,7 @@ void ModelosDocumentoDialog::inserirLogomarca()
         QString erro;
         imagem = ModelosDocumento::prepararLogotipo(arquivo, &erro);
         if (imagem.isNull()) {
-            QMessageBox::warning(this, QStringLiteral("Logomarca"), erro);
+            OndrelTexto::avisar(this, QStringLiteral("Logomarca"), erro);
             return;
         }
     }
@@ -609,7 +611,7 @@ void ModelosDocumentoDialog::inserirLogomarca()
 
     const QString uri = ModelosDocumento::imagemEmbutida(imagem);
     if (uri.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Logomarca"), QStringLiteral("Não foi possível preparar a imagem."));
+        OndrelTexto::avisar(this, QStringLiteral("Logomarca"), QStringLiteral("Não foi possível preparar a imagem."));
         return;
     }
     m_editor->document()->addResource(QTextDocument::ImageResource, QUrl(uri), imagem);
@@ -651,7 +653,7 @@ void ModelosDocumentoDialog::inserirCabecalho(int indice)
 void ModelosDocumentoDialog::colocarCabecalho(const QList<QString> &linhas)
 {
     if (linhas.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Cabeçalho"),
+        OndrelTexto::informar(this, QStringLiteral("Cabeçalho"),
                                  QStringLiteral("Não há dados para o cabeçalho (preencha o seu cadastro)."));
         return;
     }
@@ -698,7 +700,7 @@ void ModelosDocumentoDialog::colocarCabecalho(const QList<QString> &linhas)
     marcarAlterado();
 
     if (logo.isNull())
-        QMessageBox::information(this, QStringLiteral("Cabeçalho"),
+        OndrelTexto::informar(this, QStringLiteral("Cabeçalho"),
                                  QStringLiteral("Cabeçalho inserido sem logotipo.\nPara ter o logotipo, escolha a "
                                                 "imagem no seu cadastro (aba Dados)."));
 }

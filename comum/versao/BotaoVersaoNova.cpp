@@ -1,5 +1,7 @@
 #include "comum/versao/BotaoVersaoNova.h"
 
+#include "comum/texto/OndrelTexto.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -65,8 +67,8 @@ void BotaoVersaoNova::verificar()
             m_versaoNova = versao;
             m_notas = ultima.value(QStringLiteral("notas")).toString().trimmed();
             setText(QStringLiteral("⬆ Versão nova: %1").arg(versao));
-            setToolTip(QStringLiteral("Há uma versão nova do %1 (%2). Clique para atualizar.")
-                           .arg(m_programa.nomeExibicao, versao));
+            setToolTip(OndrelTexto::dica(QStringLiteral("Há uma versão nova do %1 (%2). Clique para atualizar.")
+                           .arg(m_programa.nomeExibicao, versao)));
             show();
         } else {
             m_versaoNova.clear();
@@ -85,7 +87,7 @@ void BotaoVersaoNova::aoClicar()
     const QString atualizador = caminhoDoAtualizador();
     const QFileInfo info(atualizador);
     if (!info.isFile() || !info.isExecutable()) {
-        QMessageBox::information(window(), titulo,
+        OndrelTexto::informar(window(), titulo,
                                  QStringLiteral("A versão %1 do %2 já está no site da Ondrel Tec, mas o atualizador "
                                                 "não veio junto com esta instalação (falta a pasta \"instalador\" ao "
                                                 "lado do programa).\n\nBaixe a versão nova no site e instale por cima "
@@ -100,6 +102,7 @@ void BotaoVersaoNova::aoClicar()
         texto += QStringLiteral("\n\nNovidades:\n") + m_notas;
     texto += QStringLiteral("\n\nO %1 vai fechar para instalar a versão nova. Atualizar agora?").arg(m_programa.nomeExibicao);
     QMessageBox caixa(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, window());
+    OndrelTexto::prepararCaixa(&caixa);
     QPushButton *sim = caixa.addButton(QStringLiteral("Atualizar agora"), QMessageBox::AcceptRole);
     caixa.addButton(QStringLiteral("Depois"), QMessageBox::RejectRole);
     caixa.setDefaultButton(sim);
@@ -112,7 +115,7 @@ void BotaoVersaoNova::aoClicar()
     if (m_fechar && !m_fechar())
         return; // a janela não fechou (uma ficha com mudanças, por exemplo): nada de atualizar
     if (!QProcess::startDetached(atualizador, argumentos, info.absolutePath()))
-        QMessageBox::warning(nullptr, titulo,
+        OndrelTexto::avisar(nullptr, titulo,
                              QStringLiteral("Não foi possível abrir o atualizador (%1). Baixe a versão nova no site "
                                             "da Ondrel Tec e instale por cima desta.")
                                  .arg(QDir::toNativeSeparators(atualizador)));

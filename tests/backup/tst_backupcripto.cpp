@@ -108,6 +108,7 @@ private slots:
     void mestreESubchaves();
     void registroTrancado();
     void arquivoIdaEVolta();
+    void cifraAosPedacosComAndamento();
     void pedacosNoLimiteDeTamanho_data();
     void pedacosNoLimiteDeTamanho();
     void arquivoDanificado_data();
@@ -358,6 +359,50 @@ void TstBackupCripto::arquivoIdaEVolta()
     // Duas cifras do mesmo banco nunca são iguais (cabeçalho novo a cada vez)
     QVERIFY(cifrarArquivo(caminho(QStringLiteral("banco.db")), caminho(QStringLiteral("c.bin")), chave));
     QVERIFY(ler(caminho(QStringLiteral("c.bin"))) != cifrado);
+}
+
+// Um banco grande é lido e compactado aos pedaços: o andamento sobe de 0 a 1, o arquivo é o mesmo que o banco
+// inteiro compactado de uma vez daria (o mesmo tamanho, a mesma volta), e o andamento que diz "para" deixa o
+// destino como estava, sem sobra ao lado
+void TstBackupCripto::cifraAosPedacosComAndamento()
+{
+    QByteArray banco;
+    for (int i = 0; i < 60000; ++i)
+        banco += "INSERT INTO lancamentos VALUES (" + QByteArray::number(i) + ", 'Aluguel " + QByteArray::number(i % 12)
+                 + "/2026', 1500.00);\n";
+    banco += bytesAleatorios(3000000);
+    QVERIFY(gravar(caminho(QStringLiteral("grande.db")), banco));
+    const QByteArray chave = chaveDeTeste(5);
+    QList<double> feitos;
+    QString erro;
+    QVERIFY2(cifrarArquivo(caminho(QStringLiteral("grande.db")), caminho(QStringLiteral("grande.bin")), chave, &erro,
+                           [&feitos](double feito) {
+                               feitos << feito;
+                               return true;
+                           }),
+             qPrintable(erro));
+    QVERIFY2(feitos.size() >= 5, qPrintable(QString::number(feitos.size())));
+    QCOMPARE(feitos.first(), 0.0);
+    QCOMPARE(feitos.last(), 1.0);
+    for (int i = 1; i < feitos.size(); ++i)
+        QVERIFY(feitos[i] >= feitos[i - 1]);
+    const qsizetype compactado = qCompress(banco, 9).size();
+    QCOMPARE(ler(caminho(QStringLiteral("grande.bin"))).size(), 32 + compactado + 17 * ((compactado + 65535) / 65536));
+    QVERIFY(decifrarArquivo(caminho(QStringLiteral("grande.bin")), caminho(QStringLiteral("grande-volta.db")), chave));
+    QCOMPARE(ler(caminho(QStringLiteral("grande-volta.db"))), banco);
+
+    QVERIFY(gravar(caminho(QStringLiteral("interrompido.bin")), "o que estava aqui"));
+    int vezes = 0;
+    QVERIFY(!cifrarArquivo(caminho(QStringLiteral("grande.db")), caminho(QStringLiteral("interrompido.bin")), chave, &erro,
+                           [&vezes](double feito) {
+                               ++vezes;
+                               return feito < 0.4;
+                           }));
+    QCOMPARE(erro, QStringLiteral("O backup foi interrompido."));
+    QVERIFY(vezes >= 2);
+    QCOMPARE(ler(caminho(QStringLiteral("interrompido.bin"))), QByteArray("o que estava aqui"));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("interrompido.bin*")}, QDir::Files),
+             QStringList{QStringLiteral("interrompido.bin")});
 }
 
 void TstBackupCripto::pedacosNoLimiteDeTamanho_data()

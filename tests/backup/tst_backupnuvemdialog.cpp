@@ -2,6 +2,7 @@
 #include "FakeBackup.h"
 #include "FakeWebApi.h"
 #include "Interacao.h"
+#include "TravaDeFundo.h"
 
 #include "backup/BackupCripto.h"
 #include "backup/BackupNuvem.h"
@@ -12,6 +13,7 @@
 #include "usuarios/Usuarios.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
@@ -120,6 +122,10 @@ private slots:
     void ativarDeNovoDizOQueValeParaAChave();
     void fazerBackupAgoraEnviaMesmoSemMudanca();
     void fecharDuranteOEnvio();
+    void envioMostraOAndamento();
+    void restauracaoPreparadaForaDaJanela();
+    void fotosForaDaNuvem_data();
+    void fotosForaDaNuvem();
 
 private:
     void ligar();
@@ -665,6 +671,102 @@ void TstBackupNuvemDialog::fecharDuranteOEnvio()
     QTest::qWait(400);
     QVERIFY(!caixa.apareceu);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+// "Fazer backup agora" num banco grande: a janela segue viva enquanto o preparo anda, com o passo à vista;
+// no fim o passo some e o resultado aparece
+void TstBackupNuvemDialog::envioMostraOAndamento()
+{
+    ligar();
+    BackupNuvemDialog d;
+    d.show();
+    auto *andamento = d.findChild<QLabel *>(QStringLiteral("andamentoDoEnvio"));
+    QVERIFY(andamento);
+    QVERIFY(!andamento->isVisible());
+    Interacao::CaixaLida caixa;
+    {
+        TravaDeFundo trava(QStringLiteral("Compactando e cifrando"));
+        Interacao::responderCaixa(QStringLiteral("OK"), &caixa, 30000);
+        clicar(agora(&d));
+        QVERIFY(trava.esperarChegar());
+        QVERIFY(Interacao::esperar([&] { return andamento->isVisible(); }));
+        QCOMPARE(andamento->text(), QStringLiteral("Compactando e cifrando... 0%"));
+        QCOMPARE(agora(&d)->text(), QStringLiteral("Enviando..."));
+        QVERIFY(!agora(&d)->isEnabled());
+        QVERIFY(!trava.algumNaJanela());
+        trava.soltar();
+        QVERIFY(Interacao::esperar([&] { return caixa.apareceu; }, 30000));
+    }
+    QVERIFY(caixa.texto.startsWith(QStringLiteral("Backup enviado (")));
+    QVERIFY(!andamento->isVisible());
+    QCOMPARE(agora(&d)->text(), QStringLiteral("Fazer backup agora"));
+    QCOMPARE(m_backup->contas[kId].versoes.size(), 1);
+}
+
+// A decifra e a conferência da versão baixada rodam fora da linha da janela, com o botão em "Restaurando...";
+// a janela fechada nesse meio não deixa uma troca preparada para a próxima partida
+void TstBackupNuvemDialog::restauracaoPreparadaForaDaJanela()
+{
+    ligar();
+    const QString copia = m_banco->pasta() + QStringLiteral("/versao.db");
+    const QString cifrado = m_banco->pasta() + QStringLiteral("/versao.bin");
+    QVERIFY(BancoTeste::exec(QStringLiteral("VACUUM INTO ?"), {copia}));
+    QVERIFY(BackupCripto::cifrarArquivo(copia, cifrado, m_chaveDados));
+    QFile f(cifrado);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    m_backup->guardarVersao(kId, QStringLiteral("v1"), f.readAll(), 1);
+    f.close();
+
+    auto d = std::make_unique<BackupNuvemDialog>();
+    d->show();
+    QVERIFY(Interacao::esperar([&] { return lista(d.get())->item(0)->data(Qt::UserRole).isValid(); }, 20000));
+    TravaDeFundo trava(QStringLiteral("Preparando a restauração"));
+    Interacao::quandoModal<QMessageBox>([&](QMessageBox *w) {
+        Interacao::quandoModal<QInputDialog>([&](QInputDialog *entrada) {
+            entrada->setTextValue(kSenha);
+            entrada->accept();
+        });
+        w->button(QMessageBox::Yes)->click();
+    });
+    clicar(restaurar(d.get()));
+    QVERIFY(trava.esperarChegar());
+    QCOMPARE(restaurar(d.get())->text(), QStringLiteral("Restaurando..."));
+    QVERIFY(!restaurar(d.get())->isEnabled());
+    QVERIFY(!trava.algumNaJanela());
+    d.reset();
+    trava.soltar();
+    QVERIFY(TravaDeFundo::esperarTodos());
+    QVERIFY(!QFile::exists(DbLocal::caminhoDb() + QStringLiteral(".restaurar")));
+    QVERIFY(!QFile::exists(QFileInfo(DbLocal::caminhoDb()).absolutePath() + QStringLiteral("/.backup-baixado.bin")));
+    QVERIFY(!BackupNuvem::reinicioPendente());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void TstBackupNuvemDialog::fotosForaDaNuvem_data()
+{
+    QTest::addColumn<bool>("ligado");
+    QTest::newRow("desligado") << false;
+    QTest::newRow("ligado") << true;
+}
+
+// As fotos são arquivos ao lado do banco e o backup na nuvem leva só o banco: a janela diz isso às claras,
+// com a pasta onde elas estão, ligado ou não
+void TstBackupNuvemDialog::fotosForaDaNuvem()
+{
+    QFETCH(bool, ligado);
+    if (ligado)
+        ligar();
+    BackupNuvemDialog d;
+    d.show();
+    auto *fotos = d.findChild<QLabel *>(QStringLiteral("avisoFotos"));
+    QVERIFY(fotos);
+    QVERIFY(fotos->isVisible());
+    const QString texto = fotos->text();
+    QVERIFY2(texto.contains(QStringLiteral("<b>As fotos não vão para a nuvem.</b>")), qPrintable(texto));
+    for (const char *pasta : {"vistorias", "anuncios", "chamados"})
+        QVERIFY2(texto.contains(QStringLiteral("<b>%1</b>").arg(QLatin1String(pasta))), qPrintable(texto));
+    QVERIFY2(texto.contains(QDir::toNativeSeparators(DbLocal::pastaDeDados() + QStringLiteral("/db")).toHtmlEscaped()),
+             qPrintable(texto));
 }
 
 QTEST_MAIN(TstBackupNuvemDialog)

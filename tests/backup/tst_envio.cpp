@@ -3,6 +3,7 @@
 #include "CapturaDeLog.h"
 #include "FakeBackup.h"
 #include "FakeWebApi.h"
+#include "TravaDeFundo.h"
 
 #include "backup/BackupCripto.h"
 #include "backup/BackupNuvem.h"
@@ -12,6 +13,7 @@
 #include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "usuarios/Atividades.h"
 #include "usuarios/Usuarios.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -134,6 +137,9 @@ private slots:
     void nivelDasConfiguracoes();
     void aoFecharRapidoSemJanela();
     void aoFecharPularNaoGuardaNada();
+    void preparoForaDaLinhaDaJanela();
+    void aoFecharPularDuranteOPreparo();
+    void sessaoSemMudancaNaoEnvia();
     void copiasLocaisSemSegredos();
     void chaveQueVaiParaOCofreSaiDosBytes();
     void versaoAbertaSoComASenhaPorOutraImplementacao();
@@ -305,6 +311,23 @@ void TstEnvio::impressaoDoBanco_data()
     QTest::newRow("tabela sem rowid") << "CREATE TABLE sem_rowid (a PRIMARY KEY) WITHOUT ROWID" << true;
     QTest::newRow("versão do esquema") << "PRAGMA user_version = 77" << true;
     QTest::newRow("null e vazio") << "UPDATE meu_cadastro SET celular = NULL" << true;
+    // A sessão deste computador não é dado da imobiliária: fechar sem mudar nada não é uma versão nova
+    QTest::newRow("entrada no registro")
+        << "INSERT INTO atividades (id, em, login, computador, acao) VALUES ('a1', '2026-03-07 08:00:00', 'ana', 'ana', 'entrou')"
+        << false;
+    QTest::newRow("saída no registro")
+        << "INSERT INTO atividades (id, em, login, computador, acao) VALUES ('a2', '2026-03-07 18:00:00', 'ana', 'ana', 'saiu')"
+        << false;
+    QTest::newRow("quem está logado") << "UPDATE atividade_sessao SET login = 'ana', computador = 'ana', ativo = 1" << false;
+    QTest::newRow("troca com a rede")
+        << "INSERT INTO sync_mudancas (tabela, chave, operacao) VALUES ('atividades', '{\"id\":\"a1\"}', 'i')" << false;
+    QTest::newRow("estado da rede") << "INSERT OR REPLACE INTO sync_estado (chave, valor) VALUES ('foto_dia', '2026-03-07')"
+                                    << false;
+    // O que o usuário fez, registrado, conta
+    QTest::newRow("alteração no registro")
+        << "INSERT INTO atividades (id, em, login, computador, acao, tabela, registro) VALUES ('a3', '2026-03-07 09:00:00', "
+           "'ana', 'ana', 'alterou', 'pessoas', 4)"
+        << true;
 }
 
 void TstEnvio::impressaoDoBanco()
@@ -562,6 +585,124 @@ void TstEnvio::aoFecharPularNaoGuardaNada()
     QTest::qWait(3000);
     QCOMPARE(coluna(QStringLiteral("backup_ultimo_hash")), QString());
     m_api->atrasar(0);
+}
+
+// A cópia, a impressão e a cifra rodam fora da linha da janela: com o trabalho preso na cifra, a janela
+// segue (um temporizador dela dispara), o servidor ainda não recebeu nada e o andamento chega à tela
+void TstEnvio::preparoForaDaLinhaDaJanela()
+{
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_hash = 'x' WHERE id = 1")));
+    TravaDeFundo trava(QStringLiteral("Compactando e cifrando"));
+    auto r = std::make_shared<Resultado>();
+    QStringList andamento;
+    BackupNuvem::enviar(
+        m_rede.get(), false,
+        [r](ResultadoEnvio tipo, const QString &mensagem) {
+            ++r->vezes;
+            r->tipo = tipo;
+            r->mensagem = mensagem;
+        },
+        [&andamento](const QString &texto) { andamento << texto; });
+    QCOMPARE(r->vezes, 0);
+    QVERIFY(trava.esperarChegar());
+    int batidas = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&batidas] { ++batidas; });
+    relogio.start(5);
+    QVERIFY(QTest::qWaitFor([&] { return batidas >= 3 && andamento.contains(QStringLiteral("Compactando e cifrando... 0%")); },
+                            10000));
+    QCOMPARE(r->vezes, 0);
+    QCOMPARE(m_api->pedidos().size(), 0);
+    QVERIFY(andamento.contains(QStringLiteral("Copiando o banco...")));
+    QVERIFY(andamento.contains(QStringLiteral("Conferindo o que mudou...")));
+
+    trava.soltar();
+    QVERIFY(QTest::qWaitFor([r] { return r->vezes > 0; }, 30000));
+    QCOMPARE(r->tipo, BackupNuvem::Enviado);
+    QCOMPARE(m_backup->contas[kId].versoes.size(), 1);
+    QVERIFY(!trava.algumNaJanela());
+    QCOMPARE(trava.passos().mid(0, 3), (QStringList{QStringLiteral("Copiando o banco"), QStringLiteral("Conferindo o que mudou"),
+                                                   QStringLiteral("Compactando e cifrando")}));
+    QVERIFY(andamento.contains(QStringLiteral("Compactando e cifrando... 100%")));
+    QVERIFY(andamento.last().startsWith(QStringLiteral("Enviando... ")));
+}
+
+// Ao fechar, o diálogo aparece enquanto o preparo anda (não depois dele), mostra o passo, e "Pular desta vez"
+// fecha na hora: o preparo para, nada é enviado nem guardado, e os arquivos de trabalho somem
+void TstEnvio::aoFecharPularDuranteOPreparo()
+{
+    TravaDeFundo trava(QStringLiteral("Compactando e cifrando"));
+    QWidget janela;
+    bool pulou = false;
+    QString passo;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, &janela, [&] {
+        for (QDialog *d : janela.findChildren<QDialog *>()) {
+            if (!d->isVisible() || pulou)
+                continue;
+            auto *rotulo = d->findChild<QLabel *>(QStringLiteral("andamentoDoEnvio"));
+            if (!rotulo || rotulo->text().isEmpty())
+                continue;
+            passo = rotulo->text();
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->text() == QLatin1String("Pular desta vez")) {
+                    pulou = true;
+                    b->click();
+                }
+        }
+    });
+    vigia.start(20);
+    BackupNuvem::enviarAoFechar(&janela);
+    vigia.stop();
+    QVERIFY(pulou);
+    QVERIFY(trava.chegou());
+    QCOMPARE(passo, QStringLiteral("Compactando e cifrando... 0%"));
+    QVERIFY(janela.findChildren<QDialog *>().isEmpty());
+    // O trabalho que estava preso vê o cancelamento e para sem cifrar nem mandar
+    trava.soltar();
+    QVERIFY(TravaDeFundo::esperarTodos());
+    QVERIFY(!trava.passos().contains(QStringLiteral("Enviando")));
+    QCOMPARE(m_api->pedidos().size(), 0);
+    QVERIFY(m_backup->contas[kId].versoes.isEmpty());
+    QCOMPARE(coluna(QStringLiteral("backup_ultimo_hash")), QString());
+}
+
+// Entrar e sair sem mudar nada não manda uma versão nova (o limite diário do servidor acabaria com o envio de
+// verdade); a próxima mudança de verdade leva as linhas de entrada e saída junto
+void TstEnvio::sessaoSemMudancaNaoEnvia()
+{
+    QCOMPARE(enviar(false).tipo, BackupNuvem::Enviado);
+    for (int vez = 0; vez < 3; ++vez) {
+        Atividades::iniciarSessao(QStringLiteral("ana"), QStringLiteral("ana"));
+        Atividades::encerrarSessao();
+        m_api->limparPedidos();
+        const Resultado r = enviar(false);
+        QCOMPARE(r.tipo, BackupNuvem::Pulado);
+        QCOMPARE(r.mensagem, QStringLiteral("Nada mudou desde o último backup."));
+        QCOMPARE(m_api->pedidos().size(), 0);
+    }
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades WHERE acao IN ('entrou', 'saiu')")), 6);
+
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE meu_cadastro SET celular = '48999990000' WHERE id = 1")));
+    QCOMPARE(enviar(false).tipo, BackupNuvem::Enviado);
+    const FakeBackup::Conta &conta = m_backup->contas[kId];
+    QCOMPARE(conta.versoes.size(), 2);
+    QTemporaryDir dir;
+    QFile bin(dir.filePath(QStringLiteral("v.bin")));
+    QVERIFY(bin.open(QIODevice::WriteOnly));
+    // A mais recente vem primeiro
+    bin.write(conta.versoes.first().arquivo);
+    bin.close();
+    QVERIFY(BackupCripto::decifrarArquivo(bin.fileName(), dir.filePath(QStringLiteral("v.db")), m_chave));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("versao"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("v.db")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM atividades WHERE acao IN ('entrou', 'saiu')")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 6);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("versao"));
 }
 
 // Onde não há cofre, o token e a chave dos dados (selada) ficam no banco: nenhuma cópia sem cifra os leva

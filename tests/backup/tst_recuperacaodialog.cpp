@@ -12,6 +12,7 @@
 #include "usuarios/Usuarios.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -112,6 +113,7 @@ private slots:
     void quemSoVeNaoRestaura();
     void fecharNoMeioDoPedido();
     void chaveQueNaoAbreEDepoisRestaura();
+    void avisaQueAsFotosNaoVem();
 
 private:
     // Digita o ID e o segredo, clica em Recuperar e espera a lista (ou a falha)
@@ -470,6 +472,7 @@ void TstRecuperacaoDialog::chaveQueNaoAbreEDepoisRestaura()
     // A senha de antes, no mesmo diálogo
     Interacao::substituir(campoSegredo(&d), senhaAntiga);
     bool informou = false;
+    QString textoDoFim;
     // O programa reinicia num programa que não faz nada
     qputenv("APPIMAGE", "/bin/true");
     Interacao::quandoModal<QMessageBox>([&](QMessageBox *caixa) {
@@ -478,6 +481,8 @@ void TstRecuperacaoDialog::chaveQueNaoAbreEDepoisRestaura()
             Interacao::quandoModal<QMessageBox>([&](QMessageBox *pronto) {
                 informou = pronto->text().startsWith(QLatin1String("Backup pronto para restaurar. O sistema vai "
                                                                    "reiniciar agora.\n\nPara entrar depois"));
+                // As fotos não vêm com o banco: a última palavra diz onde pôr a cópia delas
+                textoDoFim = pronto->text();
                 pronto->accept();
             });
         }
@@ -490,9 +495,30 @@ void TstRecuperacaoDialog::chaveQueNaoAbreEDepoisRestaura()
     QVERIFY(!d.findChild<QProgressBar *>()->isVisible());
 
     QVERIFY(informou);
+    QVERIFY2(textoDoFim.endsWith(QStringLiteral("As fotos das vistorias, dos anúncios e dos chamados não vêm com o backup na "
+                                                "nuvem: ele traz só o banco de dados. Se você guardou as pastas vistorias, "
+                                                "anuncios e chamados do computador antigo (na pasta db dos dados do "
+                                                "tarvelo), copie-as para %1 depois da recuperação.")
+                                     .arg(QDir::toNativeSeparators(DbLocal::pastaDeDados() + QStringLiteral("/db")))),
+             qPrintable(textoDoFim));
     QVERIFY(QFile::exists(DbLocal::caminhoDb() + QStringLiteral(".restaurar")));
     QVERIFY(BackupNuvem::reinicioPendente());
     qunsetenv("APPIMAGE");
+}
+
+// A recuperação traz o banco, não as fotos (arquivos que nunca foram para a nuvem): a tela diz isso antes
+// de começar, como texto, com a pasta onde pôr a cópia delas
+void TstRecuperacaoDialog::avisaQueAsFotosNaoVem()
+{
+    RecuperacaoDialog d;
+    d.show();
+    auto *aviso = d.findChild<QLabel *>(QStringLiteral("avisoFotos"));
+    QVERIFY(aviso);
+    QVERIFY(aviso->isVisible());
+    QCOMPARE(aviso->textFormat(), Qt::PlainText);
+    QVERIFY2(aviso->text().contains(QStringLiteral("não vêm com o backup na nuvem")), qPrintable(aviso->text()));
+    QVERIFY2(aviso->text().contains(QDir::toNativeSeparators(DbLocal::pastaDeDados() + QStringLiteral("/db"))),
+             qPrintable(aviso->text()));
 }
 
 QTEST_MAIN(TstRecuperacaoDialog)

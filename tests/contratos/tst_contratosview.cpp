@@ -469,6 +469,43 @@ private slots:
         QVERIFY(btn(&v, "Alterar")->isVisible());
     }
 
+    // A ficha aberta pela lista (Exibir, Alterar, Novo, Encerrar, Excluir) não lê a lista de todos os contratos,
+    // que ela nem mostra, nem depois de gravar; a tela inteira lê a lista quando aparece
+    void fichaNaoLeALista()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        cadastro();
+        int id = 0;
+        {
+            ContratosView v;
+            v.usarComoFicha();
+            v.show();
+            id = gravarUm(v);
+            QVERIFY(id > 0);
+            QCOMPARE(campo<QTableWidget>(&v, "listaContratos")->rowCount(), 0);
+        }
+        for (bool alterar : {false, true}) {
+            ContratosView ficha;
+            ficha.usarComoFicha();
+            ficha.abrirContrato(id, alterar);
+            ficha.show();
+            QCOMPARE(ficha.idContrato(), id);
+            QCOMPARE(ficha.emEdicao(), alterar);
+            QCOMPARE(campo<QTableWidget>(&ficha, "listaContratos")->rowCount(), 0);
+        }
+        {
+            ContratosView oculta;
+            oculta.hide();
+            oculta.pedirEncerrarOuReabrir(0);
+            QCOMPARE(campo<QTableWidget>(&oculta, "listaContratos")->rowCount(), 0);
+        }
+        ContratosView tela;
+        QCOMPARE(campo<QTableWidget>(&tela, "listaContratos")->rowCount(), 0);
+        tela.show();
+        QCOMPARE(campo<QTableWidget>(&tela, "listaContratos")->rowCount(), 1);
+    }
+
     // As cobranças mensais pela ficha: incluir pelo diálogo, gravar junto com o contrato, mudar (o mesmo id),
     // desfazer com "Cancelar" e retirar; travada, dois cliques não abrem nada
     void cobrancasMensaisPelaFicha()

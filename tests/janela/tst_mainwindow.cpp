@@ -1,8 +1,12 @@
 #include "AcessoTeste.h"
 #include "BancoTeste.h"
+#include "FakeBackup.h"
+#include "FakeWebApi.h"
 #include "Interacao.h"
+#include "TravaDeFundo.h"
 #include "janela/TelaOffscreen.h"
 
+#include "backup/BackupNuvem.h"
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
 #include "cadastro/InicioView.h"
@@ -19,11 +23,13 @@
 #include "usuarios/Usuarios.h"
 
 #include "comum/acesso/OndrelAcesso.h"
+#include "comum/cofre/TokenNoCofre.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -222,6 +228,7 @@ private slots:
     void aparenciaAcompanhaOBotaoDoTema();
 
     void timers();
+    void backupAutomaticoMostraOPasso();
     void textoAlteracoes_data();
     void textoAlteracoes();
     void textoEventos();
@@ -231,6 +238,7 @@ private slots:
 
     void tamanhoAoRedimensionar();
     void fecharRegistraSaidaEFazCopiaDoDia();
+    void sairMostraACopiaEmAndamento();
     void bloqueioImpedeFechar();
     void fecharPeloBloqueioNaoPerguntaATela();
 
@@ -897,6 +905,65 @@ void TstMainWindow::timers()
     }
 }
 
+// O envio das 6 horas anda fora da linha da janela enquanto o usuário trabalha: o passo aparece na barra de
+// status e some quando o envio termina
+void TstMainWindow::backupAutomaticoMostraOPasso()
+{
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, nome, id_sistema, backup_nuvem_ativo, "
+                                            "backup_chaveiro_versao) VALUES (1, 'Imobiliária Farol', 'FAROL1234567', 1, 1)")));
+    TokenNoCofre::configurar(
+        QStringLiteral("tarvelo"), DbLocal::pastaDeDados(), [] { return QStringLiteral("token-farol"); },
+        [](const QString &, QString *) { return true; });
+    TokenNoCofre::esquecer();
+    QString guardada;
+    BackupNuvem::AcessoAoCofre cofre;
+    cofre.ler = [&guardada](const QString &, const QString &, QString *valor) {
+        if (guardada.isEmpty())
+            return Cofre::Leitura::NaoEncontrado;
+        *valor = guardada;
+        return Cofre::Leitura::Encontrado;
+    };
+    cofre.gravar = [&guardada](const QString &, const QString &, const QString &valor, bool *semCofre) {
+        if (semCofre)
+            *semCofre = false;
+        guardada = valor;
+        return true;
+    };
+    BackupNuvem::usarCofre(cofre);
+    const QByteArray chave(32, 'k');
+    QVERIFY(BackupNuvem::gravarChaveDados(chave));
+    FakeWebApi api;
+    api.usarComoApi();
+    FakeBackup servico(api);
+    servico.criarConta(QStringLiteral("FAROL1234567"), QStringLiteral("senha do farol"), chave, "token-farol");
+
+    auto janela = novaJanela();
+    auto *rotulo = janela->statusBar()->findChild<QLabel *>(QStringLiteral("rotuloBackupNuvem"));
+    QVERIFY(rotulo);
+    QVERIFY(!rotulo->isVisible());
+    {
+        TravaDeFundo trava(QStringLiteral("Compactando e cifrando"));
+        // As 6 horas passam já (uma vez só)
+        auto *seisHoras = janela->findChild<QTimer *>(QStringLiteral("timerBackupNuvem"), Qt::FindDirectChildrenOnly);
+        seisHoras->setSingleShot(true);
+        seisHoras->start(1);
+        QVERIFY(trava.esperarChegar());
+        QTRY_COMPARE(rotulo->text(), QStringLiteral("☁️ Backup na nuvem: Compactando e cifrando... 0%"));
+        QVERIFY(rotulo->isVisible());
+        trava.soltar();
+        QTRY_VERIFY_WITH_TIMEOUT(!rotulo->isVisible(), 30000);
+    }
+    QCOMPARE(servico.contas[QStringLiteral("FAROL1234567")].versoes.size(), 1);
+    // A janela fecha (a entrada e a saída de quem usa registradas) sem mandar de novo: nada mudou desde o envio
+    Atividades::iniciarSessao(QStringLiteral("farol"), QStringLiteral("farol"));
+    api.limparPedidos();
+    QVERIFY(janela->close());
+    QCOMPARE(servico.contas[QStringLiteral("FAROL1234567")].versoes.size(), 1);
+    QVERIFY(api.pedidos().isEmpty());
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades WHERE acao = 'saiu'")), 1);
+    BackupNuvem::usarCofre({});
+}
+
 void TstMainWindow::textoAlteracoes_data()
 {
     QTest::addColumn<int>("quantos");
@@ -1041,6 +1108,46 @@ void TstMainWindow::fecharRegistraSaidaEFazCopiaDoDia()
     QVERIFY(janela->close());
     QCOMPARE(copiasDoBanco(), copias);
     QCOMPARE(saidasRegistradas(QStringLiteral("dora")), 1);
+}
+
+// A cópia do dia de um banco grande leva segundos: ela roda fora da linha da janela, com o cursor de espera e
+// o aviso do que está acontecendo, e a janela fecha quando ela termina
+void TstMainWindow::sairMostraACopiaEmAndamento()
+{
+    entrarComo(QStringLiteral("gil"), niveis(3, {}));
+    auto janela = novaJanela();
+    TravaDeFundo trava(QStringLiteral("cópia do dia"));
+    QString aviso;
+    bool espera = false;
+    bool modal = false;
+    QTimer olhar;
+    QObject::connect(&olhar, &QTimer::timeout, [&] {
+        if (!trava.chegou() || !aviso.isEmpty())
+            return;
+        auto *dialogo = janela->findChild<QDialog *>(QStringLiteral("avisoFechando"));
+        if (!dialogo || !dialogo->isVisible())
+            return;
+        for (QLabel *l : dialogo->findChildren<QLabel *>())
+            aviso += l->text();
+        espera = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        modal = QApplication::activeModalWidget() == dialogo || dialogo->windowModality() == Qt::ApplicationModal;
+        // A janela não fechou enquanto a cópia não terminou
+        if (janela->isVisible())
+            trava.soltar();
+    });
+    olhar.start(20);
+    Interacao::clicar(entrada(janela.get(), QStringLiteral("Sair")));
+    olhar.stop();
+    QVERIFY(trava.chegou());
+    QVERIFY(!trava.algumNaJanela());
+    QCOMPARE(aviso, QStringLiteral("Guardando a cópia de segurança do banco de dados (pasta db-backup)...\nO tarvelo fecha "
+                                   "assim que ela terminar."));
+    QVERIFY(espera);
+    QVERIFY(modal);
+    QVERIFY(!janela->isVisible());
+    QCOMPARE(copiasDoBanco().size(), 1);
+    QCOMPARE(saidasRegistradas(QStringLiteral("gil")), 1);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 void TstMainWindow::bloqueioImpedeFechar()

@@ -225,6 +225,63 @@ private Q_SLOTS:
         QVERIFY(tela.podeSair());
     }
 
+    // Uma unidade com a lista longa de cobranças e quem paga de nome longo, na tela de 1366 px: cada linha à vista
+    // cresce até o seu texto (nada cortado com "…"), e a dica de cada célula traz o texto inteiro, as cobranças
+    // uma por linha, como texto (um nome com marcação não vira formatação)
+    void linhasCrescemAteOTexto()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        const QList<int> cotas = condominio(3);
+        QCOMPARE(cotas.size(), 3);
+        const QString nome = QStringLiteral("Maria Aparecida de Souza Albuquerque Cavalcanti e Herdeiros do Espólio de "
+                                            "<b>Fulano</b> de Tal");
+        QVERIFY(exec(QStringLiteral("UPDATE pessoas SET nome = ? WHERE id = (SELECT id_responsavel FROM cotas WHERE id = ?)"),
+                     {nome, cotas.first()}));
+        QStringList descricoes;
+        for (int i = 1; i <= 8; ++i) {
+            descricoes << QStringLiteral("Rateio da obra da fachada e do telhado do bloco B, parcela %1 de 12").arg(i);
+            QVERIFY(exec(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_cota, tipo, descricao, "
+                                        "valor, vencimento, situacao) SELECT competencia, id_pessoa, id_imovel, id_cota, 'outros', "
+                                        "?, ?, vencimento, 'aberto' FROM lancamentos WHERE id_cota = ? LIMIT 1"),
+                         {descricoes.last(), 37.5 + i, cotas.first()}));
+        }
+        NfseView tela;
+        tela.resize(1366 - 230, 768 - 120);
+        tela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tela));
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        QTableView *t = tabelaDe(&tela);
+        QCOMPARE(linhas(t), 3);
+        int longa = -1;
+        for (int r = 0; r < linhas(t); ++r)
+            if (celula(t, r, 1, Qt::UserRole).toInt() == cotas.first())
+                longa = r;
+        QVERIFY(longa >= 0);
+        auto *vista = static_cast<QAbstractItemView *>(t);
+        auto cabem = [&] {
+            for (int r = 0; r < linhas(t); ++r)
+                if (t->rowHeight(r) < vista->sizeHintForRow(r))
+                    return false;
+            return true;
+        };
+        QVERIFY(QTest::qWaitFor(cabem, 5000));
+        QVERIFY2(t->rowHeight(longa) > t->rowHeight(longa == 0 ? 1 : 0),
+                 qPrintable(QStringLiteral("%1 × %2").arg(t->rowHeight(longa)).arg(t->rowHeight(longa == 0 ? 1 : 0))));
+        // A largura de uma coluna mudou: as linhas medem de novo
+        t->setColumnWidth(2, t->columnWidth(2) / 2);
+        QVERIFY(QTest::qWaitFor(cabem, 5000));
+
+        const QStringList dica = celula(t, longa, 4, Qt::ToolTipRole).toString().split(u'\n');
+        QCOMPARE(dica.size(), 1 + descricoes.size());
+        QVERIFY2(dica.first().startsWith(QStringLiteral("Cota")) || dica.first().contains(QStringLiteral("R$ 450,00")),
+                 qPrintable(dica.first()));
+        for (int i = 0; i < descricoes.size(); ++i)
+            QCOMPARE(dica.at(i + 1), descricoes.at(i) + QStringLiteral(" R$ ") + QLocale().toString(37.5 + i + 1, 'f', 2));
+        QCOMPARE(celula(t, longa, 2, Qt::ToolTipRole).toString(), nome);
+        QCOMPARE(celula(t, longa, 1, Qt::ToolTipRole).toString(), texto(t, longa, 1));
+    }
+
     // O condomínio criado depois da tela é achado recarregando a lista; um código que não existe deixa o atual
     void escolherCondominio()
     {

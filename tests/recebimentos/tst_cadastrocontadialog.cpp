@@ -7,6 +7,7 @@
 #include "suporte/Interacao.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -26,6 +27,16 @@
 
 using namespace Interacao;
 using ApoioDosDialogos::caixaDurante;
+
+// Anota os endereços que iriam ao navegador
+class NavegadorFalso : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> abertos;
+public Q_SLOTS:
+    void abrir(const QUrl &url) { abertos << url; }
+};
 
 namespace {
 
@@ -328,6 +339,39 @@ private slots:
         if (!l.isEmpty())
             esperado = QStringLiteral("Falta: ") + l.join(QStringLiteral(", ")) + QLatin1Char('.');
         QCOMPARE(falta(d.get()), esperado);
+    }
+
+    // O endereço do portal do banco vem do servidor: o clique só leva ao navegador um endereço http ou https
+    void portalSoAbreHttp_data()
+    {
+        QTest::addColumn<QString>("portal");
+        QTest::addColumn<bool>("abre");
+        QTest::newRow("https") << "https://dev.sicoob.com.br/pix" << true;
+        QTest::newRow("arquivo") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    }
+    void portalSoAbreHttp()
+    {
+        QFETCH(QString, portal);
+        QFETCH(bool, abre);
+        NavegadorFalso navegador;
+        const QStringList esquemas = {QStringLiteral("https"), QStringLiteral("file"), QStringLiteral("javascript")};
+        for (const QString &e : esquemas)
+            QDesktopServices::setUrlHandler(e, &navegador, "abrir");
+        const auto solta = qScopeGuard([&esquemas] {
+            for (const QString &e : esquemas)
+                QDesktopServices::unsetUrlHandler(e);
+        });
+        responderBancos({banco("sicoob", "Sicoob", true, {ambiente("sandbox", true, true)}, portal)});
+        auto d = abrir(QStringLiteral("sandbox"));
+        QVERIFY(bancosChegaram(d.get()));
+        auto *rotulo = campo<QLabel>(d.get(), "portal");
+        // O próprio rótulo não abre nada: o clique passa pela conferência
+        QVERIFY(!rotulo->openExternalLinks());
+        Q_EMIT rotulo->linkActivated(portal);
+        QCOMPARE(navegador.abertos.size(), abre ? 1 : 0);
+        if (abre)
+            QCOMPARE(navegador.abertos.first(), QUrl(portal));
     }
 
     // A troca de banco no seletor refaz as linhas e a dica

@@ -1,11 +1,13 @@
 #include "BancoTeste.h"
 #include "FakeSync.h"
 #include "FakeWebApi.h"
+#include "TravaDeFundo.h"
 
 #include "backup/BackupCripto.h"
 #include "banco/DbLocal.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "rede/RedeAba.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRede.h"
 
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -222,7 +225,9 @@ private slots:
     void mandarLimpaACopia();
     void mandarSoPeloResponsavel();
     void mandarComAspaNaPasta();
+    void mandarForaDaLinhaDaJanela();
     void carregarDoServidor();
+    void carregarForaDaLinhaDaJanela();
     void carregarRuim_data();
     void carregarRuim();
 };
@@ -499,6 +504,76 @@ void TstFotos::mandarComAspaNaPasta()
     QCOMPARE(m_sync->fotos.size(), 1);
     QCOMPARE(m_sync->fotos.last().ateSeq, 4LL);
     QCOMPARE(QDir(pasta + QStringLiteral("/db")).entryList(QDir::Files), QStringList());
+}
+
+// A foto do dia de um banco grande: a cópia, a limpeza, a cifra e a leitura do arquivo rodam fora da linha da
+// janela; enquanto isso o passo aparece no estado da rede (o botão da barra e a aba da rede) e, no fim, a foto vai
+// e o ciclo segue pela conclusão
+void TstFotos::mandarForaDaLinhaDaJanela()
+{
+    SyncRede &sync = SyncRede::instancia();
+    sync.definirEstado(SyncRede::Sincronizando);
+    QSignalSpy mudou(&sync, &SyncRede::mudou);
+    TravaDeFundo trava(QStringLiteral("compactando e cifrando"));
+    int vezes = 0;
+    QPair<bool, QString> r;
+    sync.mandarFoto(9, [&](bool ok, const QString &texto) {
+        ++vezes;
+        r = {ok, texto};
+    });
+    QVERIFY(trava.esperarChegar());
+    const QString passo = QStringLiteral("🔄 Rede: foto do banco: compactando e cifrando (0%)...");
+    QVERIFY(QTest::qWaitFor([&] { return sync.textoDoEstado() == passo; }, 10000));
+    QVERIFY(mudou.count() >= 1);
+    {
+        RedeAba aba;
+        auto *situacao = aba.findChild<QLabel *>(QStringLiteral("situacaoRede"));
+        QVERIFY(situacao);
+        QVERIFY2(situacao->text().contains(passo.toHtmlEscaped()), qPrintable(situacao->text()));
+    }
+    QCOMPARE(vezes, 0);
+    QVERIFY(m_sync->fotos.isEmpty());
+    QVERIFY(!trava.algumNaJanela());
+
+    trava.soltar();
+    QVERIFY(QTest::qWaitFor([&] { return vezes > 0; }, 30000));
+    QVERIFY2(r.first, qPrintable(r.second));
+    QCOMPARE(m_sync->fotos.size(), 1);
+    QCOMPARE(m_sync->fotos.last().ateSeq, 9LL);
+    QCOMPARE(trava.passos(), (QStringList{QStringLiteral("copiando o banco"),
+                                          QStringLiteral("tirando da cópia o que é só deste computador"),
+                                          QStringLiteral("compactando e cifrando")}));
+    QCOMPARE(sync.textoDoEstado(), QStringLiteral("🔄 Rede: sincronizando..."));
+    QCOMPARE(temporarios(), QStringList());
+    sync.definirEstado(SyncRede::EmDia);
+}
+
+// A foto que chega (dezenas de MB numa imobiliária grande) é conferida, gravada e decifrada fora da linha da
+// janela; só a troca das tabelas, numa transação da conexão padrão, roda nela, depois
+void TstFotos::carregarForaDaLinhaDaJanela()
+{
+    const QString foto = montarFoto({QStringLiteral("UPDATE pessoas SET nome = 'Da rede'")});
+    QVERIFY(!foto.isEmpty());
+    m_sync->fotos.append({QStringLiteral("f-8"), 35, cifrar(foto, chaveDados()), 1});
+    TravaDeFundo trava(QStringLiteral("conferindo e decifrando"));
+    Carga c;
+    SyncRede::instancia().baixarEAplicarFoto([&c](bool ok, long long seq, const QString &texto) {
+        ++c.vezes;
+        c.ok = ok;
+        c.seq = seq;
+        c.texto = texto;
+    });
+    QVERIFY(trava.esperarChegar());
+    QTest::qWait(50);
+    QCOMPARE(c.vezes, 0);
+    QCOMPARE(nomesDasPessoas(), QStringList{QStringLiteral("Ana")});
+    QVERIFY(!trava.algumNaJanela());
+    trava.soltar();
+    QVERIFY(QTest::qWaitFor([&c] { return c.vezes > 0; }, 30000));
+    QVERIFY2(c.ok, qPrintable(c.texto));
+    QCOMPARE(c.seq, 35LL);
+    QCOMPARE(nomesDasPessoas(), QStringList{QStringLiteral("Da rede")});
+    QCOMPARE(temporarios(), QStringList());
 }
 
 void TstFotos::carregarDoServidor()

@@ -1,4 +1,5 @@
 #include "Interacao.h"
+#include "TextoNaTela.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -144,6 +145,7 @@ void responder(const QString &textoBotao, CaixaLida *lida, int limiteMs, bool ob
                 lida->apareceu = true;
                 lida->titulo = caixa->windowTitle();
                 lida->texto = caixa->text();
+                lida->lido = TextoNaTela::lidoDaCaixa(caixa);
             }
             for (QAbstractButton *b : caixa->buttons()) {
                 QString t = b->text();

@@ -37,6 +37,8 @@ struct CaixaLida
     QString titulo;
     QString texto;
     bool apareceu = false;
+    // O que o usuário lê na caixa (o texto principal e o informativo, como o Qt os mostra: TextoNaTela)
+    QString lido = QString();
 };
 void responderCaixa(const QString &textoBotao, CaixaLida *lida = nullptr, int limiteMs = 20000);
 // Para conferir que nenhuma caixa aparece: responde a que vier no prazo, sem falhar quando nenhuma vem

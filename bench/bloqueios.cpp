@@ -1,0 +1,427 @@
+// Quanto a linha da janela fica parada: para cada trabalho que o usuário espera na frente da tela (o envio do
+// backup na nuvem, a foto do banco da rede, a ficha do contrato aberta pela lista e as listas cheias de
+// bench_agencia_medida), o maior atraso de um temporizador de 5 ms da janela enquanto o trabalho anda (um
+// temporizador que mede o próprio atraso: parado o laço de eventos, ele não dispara). Sobre uma cópia da
+// imobiliária criada por bench_agencia (a grande, de preferência), feita numa pasta ao lado dela; o envio e a
+// foto vão a um servidor de mentira em 127.0.0.1, numa linha de execução própria, que só recebe e responde.
+// Alvo: nenhum bloqueio acima de 100 ms, fora a abertura de uma tela, que fica dentro de 2× o seu piso (as
+// mesmas linhas lidas pelo sqlite3 de linha de comando).
+// Uso: QT_QPA_PLATFORM=offscreen build/bench/bench_bloqueios <pasta da imobiliária> [vezes]   (padrão 3)
+#include "apoio/Medida.h"
+#include "apoio/PisosDasListas.h"
+#include "backup/BackupNuvem.h"
+#include "banco/DbLocal.h"
+#include "comum/cofre/TokenNoCofre.h"
+#include "contratos/ContratosListaView.h"
+#include "contratos/ContratosView.h"
+#include "imoveis/ImoveisListaView.h"
+#include "janela/Partida.h"
+#include "lancamentos/CobrancasView.h"
+#include "pessoas/EscolherPessoa.h"
+#include "pessoas/PessoasListaView.h"
+#include "rede/SyncRede.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace {
+
+qint64 mediana(std::vector<qint64> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+qint64 umInteiro(const QString &sql)
+{
+    QSqlQuery q;
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// O servidor de mentira: numa linha de execução própria (o que ele faz não entra na conta da janela), recebe
+// o pedido inteiro, joga o corpo fora e responde 201 ao envio do backup, 200 à foto e 404 ao resto
+class Sorvedouro : public QThread
+{
+public:
+    quint16 porta() const { return m_porta.load(); }
+
+protected:
+    void run() override
+    {
+        QTcpServer servidor;
+        if (!servidor.listen(QHostAddress::LocalHost, 0))
+            qFatal("o servidor de mentira não abriu");
+        QObject::connect(&servidor, &QTcpServer::newConnection, [&servidor]() {
+            while (QTcpSocket *s = servidor.nextPendingConnection()) {
+                auto cabecalho = std::make_shared<QByteArray>();
+                auto faltam = std::make_shared<qint64>(-1);
+                auto caminho = std::make_shared<QByteArray>();
+                QObject::connect(s, &QTcpSocket::readyRead, s, [s, cabecalho, faltam, caminho]() {
+                    while (s->bytesAvailable() > 0) {
+                        if (*faltam < 0) {
+                            cabecalho->append(s->read(s->bytesAvailable()));
+                            const qsizetype fim = cabecalho->indexOf("\r\n\r\n");
+                            if (fim < 0)
+                                return;
+                            const QByteArray topo = cabecalho->left(fim);
+                            *caminho = topo.split(' ').value(1);
+                            *faltam = 0;
+                            for (const QByteArray &linha : topo.split('\n'))
+                                if (linha.toLower().startsWith("content-length:"))
+                                    *faltam = linha.mid(15).trimmed().toLongLong();
+                            *faltam -= cabecalho->size() - (fim + 4);
+                        } else {
+                            *faltam -= s->read(s->bytesAvailable()).size();
+                        }
+                    }
+                    if (*faltam > 0)
+                        return;
+                    QByteArray status = "404 Not Found";
+                    QByteArray corpo = "{\"erro\":\"nao_encontrado\"}";
+                    if (caminho->startsWith("/v1/backup/versoes")) {
+                        status = "201 Created";
+                        corpo = "{\"id\":\"v1\"}";
+                    } else if (caminho->startsWith("/v1/sync/fotos")) {
+                        status = "200 OK";
+                        corpo = "{}";
+                    }
+                    s->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: "
+                             + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
+                    s->disconnectFromHost();
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+        m_porta.store(servidor.serverPort());
+        exec();
+    }
+
+private:
+    std::atomic<quint16> m_porta{0};
+};
+
+// O temporizador que mede o próprio atraso: a cada 5 ms anota quanto passou além dos 5 desde o último disparo
+class Vigia
+{
+public:
+    Vigia()
+    {
+        m_temporizador.setTimerType(Qt::PreciseTimer);
+        m_temporizador.setInterval(kIntervaloMs);
+        QObject::connect(&m_temporizador, &QTimer::timeout, [this]() { anotar(); });
+    }
+    void comecar()
+    {
+        m_pior = 0;
+        m_relogio.start();
+        m_ultimo = 0;
+        m_temporizador.start();
+    }
+    // O maior bloqueio, em microssegundos (também o que ficou parado até agora)
+    qint64 parar()
+    {
+        anotar();
+        m_temporizador.stop();
+        return m_pior;
+    }
+
+private:
+    static constexpr int kIntervaloMs = 5;
+    void anotar()
+    {
+        const qint64 agora = m_relogio.nsecsElapsed() / 1000;
+        m_pior = std::max(m_pior, agora - m_ultimo - kIntervaloMs * 1000);
+        m_ultimo = agora;
+    }
+    QTimer m_temporizador;
+    QElapsedTimer m_relogio;
+    qint64 m_ultimo = 0;
+    qint64 m_pior = 0;
+};
+
+struct Resultado
+{
+    QString nome;
+    qint64 bloqueio = 0; // us
+    qint64 tempo = 0;    // us
+    qint64 piso = -1;    // us; -1 sem piso (o alvo é o de 100 ms)
+};
+
+// Roda a operação de dentro do laço de eventos, com o vigia ligado, até `pronto` dizer que acabou; as janelas
+// modais que aparecerem no caminho são fechadas assim que aparecem (como quem desiste)
+Resultado medirNoLaco(Vigia &vigia, const std::function<void(std::function<void()> pronto)> &operacao)
+{
+    Resultado r;
+    QEventLoop laco;
+    bool acabou = false;
+    QTimer fechador;
+    fechador.setInterval(0);
+    QObject::connect(&fechador, &QTimer::timeout, []() {
+        if (QWidget *m = QApplication::activeModalWidget())
+            m->close();
+    });
+    QElapsedTimer relogio;
+    vigia.comecar();
+    relogio.start();
+    fechador.start();
+    QTimer::singleShot(0, [&]() {
+        operacao([&]() {
+            acabou = true;
+            laco.quit();
+        });
+    });
+    if (!acabou)
+        laco.exec();
+    r.tempo = relogio.nsecsElapsed() / 1000;
+    fechador.stop();
+    r.bloqueio = vigia.parar();
+    return r;
+}
+
+} // namespace
+
+// O Qt offscreen avisa a cada janela que não ajusta o tamanho: não é da medição
+QtMessageHandler avisoPadrao = nullptr;
+void semAvisoDoOffscreen(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
+{
+    if (texto.contains(QLatin1String("propagateSizeHints")))
+        return;
+    if (avisoPadrao)
+        avisoPadrao(tipo, contexto, texto);
+}
+
+int main(int argc, char *argv[])
+{
+    avisoPadrao = qInstallMessageHandler(semAvisoDoOffscreen);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        Medida::saida() << "Uso: bench_bloqueios <pasta da imobiliária> [vezes]" << Qt::endl;
+        return 2;
+    }
+    const QString origem = QDir(args.at(0)).absolutePath();
+    const int vezes = std::max(1, args.value(1, QStringLiteral("3")).toInt());
+    const QString bancoDeOrigem = origem + QStringLiteral("/db/tarvelo.db");
+    if (!QFileInfo::exists(bancoDeOrigem)) {
+        Medida::saida() << "Não há banco em " << bancoDeOrigem << Qt::endl;
+        return 2;
+    }
+    // A medição grava (a marca do envio, o estado da rede): numa cópia, ao lado da imobiliária (o mesmo disco)
+    QTemporaryDir pasta(QFileInfo(origem).absolutePath() + QStringLiteral("/bloqueios-XXXXXX"));
+    if (!pasta.isValid() || !QDir().mkpath(pasta.filePath(QStringLiteral("db"))))
+        qFatal("a pasta da cópia não foi criada");
+    for (const char *sufixo : {"", "-wal"})
+        if (QFileInfo::exists(bancoDeOrigem + QLatin1String(sufixo))
+            && !QFile::copy(bancoDeOrigem + QLatin1String(sufixo),
+                            pasta.filePath(QStringLiteral("db/tarvelo.db")) + QLatin1String(sufixo)))
+            qFatal("a cópia do banco não foi feita");
+    qputenv("XDG_CONFIG_HOME", pasta.filePath(QStringLiteral("config")).toUtf8());
+
+    Sorvedouro servidor;
+    servidor.start();
+    while (servidor.porta() == 0)
+        QThread::msleep(5);
+    qputenv("TARVELO_API", QByteArray("http://127.0.0.1:") + QByteArray::number(servidor.porta()));
+
+    DbLocal::usarPastaDeDados(pasta.path());
+    Partida::configurarAplicacao(app);
+    if (!Partida::abrirBanco()) {
+        Medida::saida() << "O banco não abriu." << Qt::endl;
+        return 1;
+    }
+    // O backup ligado nesta cópia: o token e a chave dos dados na memória, nunca no cofre de quem mede
+    TokenNoCofre::configurar(
+        QStringLiteral("tarvelo"), pasta.path(), []() { return QStringLiteral("token-da-medicao"); },
+        [](const QString &, QString *) { return true; });
+    QString chaveGuardada;
+    BackupNuvem::AcessoAoCofre cofre;
+    cofre.ler = [&chaveGuardada](const QString &, const QString &, QString *valor) {
+        if (chaveGuardada.isEmpty())
+            return Cofre::Leitura::NaoEncontrado;
+        *valor = chaveGuardada;
+        return Cofre::Leitura::Encontrado;
+    };
+    cofre.gravar = [&chaveGuardada](const QString &, const QString &, const QString &valor, bool *semCofre) {
+        if (semCofre)
+            *semCofre = false;
+        chaveGuardada = valor;
+        return true;
+    };
+    BackupNuvem::usarCofre(cofre);
+    QByteArray chave(32, '\0');
+    for (int i = 0; i < 32; ++i)
+        chave[i] = char(i * 7 + 3);
+    if (!BackupNuvem::gravarChaveDados(chave))
+        qFatal("a chave dos dados não foi guardada");
+
+    Medida::saida() << QStringLiteral("Imobiliária em %1 (cópia em %2): banco de %3 MB, %4 contratos ativos, %5 pessoas; %6 vezes cada")
+                           .arg(origem, pasta.path())
+                           .arg(QFileInfo(pasta.filePath(QStringLiteral("db/tarvelo.db"))).size() / 1048576)
+                           .arg(umInteiro(QStringLiteral("SELECT COUNT(*) FROM contratos WHERE situacao = 'ativo'")))
+                           .arg(umInteiro(QStringLiteral("SELECT COUNT(*) FROM pessoas")))
+                           .arg(vezes)
+                    << Qt::endl;
+
+    Vigia vigia;
+    std::vector<Resultado> tabela;
+    const QString banco = pasta.filePath(QStringLiteral("db/tarvelo.db"));
+    // Cada número: uma vez para aquecer, depois `vezes`, com a mediana do bloqueio e do tempo (e do piso)
+    auto medir = [&](const QString &nome, const std::function<void(std::function<void()>)> &operacao,
+                     const QStringList &piso = {}, int repeticoes = -1) {
+        const int n = repeticoes > 0 ? repeticoes : vezes;
+        if (repeticoes < 0)
+            medirNoLaco(vigia, operacao);
+        std::vector<qint64> bloqueios, tempos, pisos;
+        for (int i = 0; i < n; ++i) {
+            const Resultado r = medirNoLaco(vigia, operacao);
+            bloqueios.push_back(r.bloqueio);
+            tempos.push_back(r.tempo);
+            if (!piso.isEmpty())
+                pisos.push_back(PisosDasListas::pisoUs(banco, piso));
+        }
+        tabela.push_back({nome, mediana(bloqueios), mediana(tempos), piso.isEmpty() ? -1 : mediana(pisos)});
+        Medida::saida() << "  " << nome << ": bloqueio " << Medida::ms(tabela.back().bloqueio) << " ms" << Qt::endl;
+    };
+    auto tela = [](QWidget *w) {
+        w->resize(1200, 760);
+        w->show();
+        QApplication::processEvents();
+    };
+
+    // --- As listas cheias (a abertura de cada tela) ---
+    medir(QStringLiteral("Pessoas: a lista cheia"), [&](std::function<void()> pronto) {
+        PessoasListaView t;
+        tela(&t);
+        pronto();
+    }, PisosDasListas::pessoas());
+    medir(QStringLiteral("Imóveis: a lista cheia"), [&](std::function<void()> pronto) {
+        ImoveisListaView t;
+        tela(&t);
+        pronto();
+    }, PisosDasListas::imoveis());
+    medir(QStringLiteral("Contratos: a lista cheia"), [&](std::function<void()> pronto) {
+        ContratosListaView t;
+        tela(&t);
+        pronto();
+    }, PisosDasListas::contratos());
+    medir(QStringLiteral("Cobranças: todos em aberto"), [&](std::function<void()> pronto) {
+        CobrancasView t;
+        tela(&t);
+        if (auto *todos = t.findChild<QPushButton *>(QStringLiteral("todosEmAberto")); todos && !todos->isChecked())
+            todos->setChecked(true);
+        QApplication::processEvents();
+        pronto();
+    }, PisosDasListas::cobrancas());
+    medir(QStringLiteral("escolhedor de pessoa: abrir"), [&](std::function<void()> pronto) {
+        EscolherPessoa::escolher(nullptr, QStringLiteral("Escolher"), 0, QString());
+        pronto();
+    }, PisosDasListas::escolhedorDePessoa());
+
+    // --- A ficha do contrato, pela lista ---
+    const int ativo = int(umInteiro(QStringLiteral("SELECT MAX(id) FROM contratos WHERE situacao = 'ativo'")));
+    int semLancamentos = int(umInteiro(QStringLiteral("SELECT MAX(c.id) FROM contratos c WHERE NOT EXISTS (SELECT 1 FROM "
+                                                      "lancamentos l WHERE l.id_contrato = c.id)")));
+    if (semLancamentos <= 0)
+        semLancamentos = ativo;
+    {
+        ContratosListaView lista;
+        tela(&lista);
+        medir(QStringLiteral("ficha do contrato: Exibir"), [&](std::function<void()> pronto) {
+            lista.abrirFicha(ativo, false);
+            pronto();
+        });
+        medir(QStringLiteral("ficha do contrato: Alterar"), [&](std::function<void()> pronto) {
+            lista.abrirFicha(ativo, true);
+            pronto();
+        });
+        medir(QStringLiteral("ficha do contrato: Novo"), [&](std::function<void()> pronto) {
+            lista.abrirFicha(0, true);
+            pronto();
+        });
+        // Encerrar e Excluir abrem a ficha escondida, como a lista faz, e a pergunta (que é fechada)
+        medir(QStringLiteral("ficha do contrato: Encerrar"), [&](std::function<void()> pronto) {
+            ContratosView oculta(&lista);
+            oculta.hide();
+            oculta.pedirEncerrarOuReabrir(ativo);
+            pronto();
+        });
+        medir(QStringLiteral("ficha do contrato: Excluir"), [&](std::function<void()> pronto) {
+            ContratosView oculta(&lista);
+            oculta.hide();
+            oculta.pedirExcluir(semLancamentos);
+            pronto();
+        });
+    }
+
+    // --- O envio do backup na nuvem e a foto do banco da rede: uma vez cada (levam segundos) ---
+    QNetworkAccessManager rede;
+    QString resultadoDoEnvio;
+    medir(QStringLiteral("backup na nuvem: envio (forçado)"), [&](std::function<void()> pronto) {
+        BackupNuvem::enviar(&rede, true, [&resultadoDoEnvio, pronto](BackupNuvem::ResultadoEnvio, const QString &texto) {
+            resultadoDoEnvio = texto;
+            pronto();
+        });
+    }, {}, 1);
+    QString resultadoDaFoto;
+    medir(QStringLiteral("rede: foto do banco"), [&](std::function<void()> pronto) {
+        SyncRede::instancia().mandarFoto(0, [&resultadoDaFoto, pronto](bool ok, const QString &texto) {
+            resultadoDaFoto = ok ? QStringLiteral("enviada") : texto;
+            pronto();
+        });
+    }, {}, 1);
+    Medida::saida() << QStringLiteral("\nenvio: %1; foto: %2\n").arg(resultadoDoEnvio, resultadoDaFoto) << Qt::endl;
+
+    Medida::saida() << QStringLiteral("número").leftJustified(40) << QStringLiteral("bloqueio máx.").rightJustified(15)
+                    << QStringLiteral("tempo").rightJustified(12) << QStringLiteral("piso sqlite3").rightJustified(14)
+                    << QStringLiteral("razão").rightJustified(9) << QStringLiteral("   alvo") << Qt::endl;
+    bool tudoNoAlvo = true;
+    for (const Resultado &r : tabela) {
+        QString razao = QStringLiteral("—");
+        QString alvo;
+        bool ok = false;
+        if (r.piso > 0) {
+            const double x = double(r.bloqueio) / double(r.piso);
+            razao = QString::number(x, 'f', 2) + QStringLiteral("×");
+            ok = x <= 2.0 || r.bloqueio <= 100000;
+            alvo = QStringLiteral("≤ 2× o piso (ou ≤ 100 ms)");
+        } else {
+            ok = r.bloqueio <= 100000;
+            alvo = QStringLiteral("≤ 100 ms");
+        }
+        tudoNoAlvo = tudoNoAlvo && ok;
+        Medida::saida() << r.nome.leftJustified(40, QLatin1Char('.'))
+                        << (Medida::ms(r.bloqueio) + QStringLiteral(" ms")).rightJustified(15)
+                        << (Medida::ms(r.tempo) + QStringLiteral(" ms")).rightJustified(12)
+                        << (r.piso > 0 ? Medida::ms(r.piso) + QStringLiteral(" ms") : QStringLiteral("—")).rightJustified(14)
+                        << razao.rightJustified(9) << QStringLiteral("   ") << alvo << QStringLiteral(": ")
+                        << (ok ? QStringLiteral("ok") : QStringLiteral("ACIMA")) << Qt::endl;
+    }
+    Medida::saida() << (tudoNoAlvo ? QStringLiteral("\nTodos no alvo.") : QStringLiteral("\nHá número ACIMA do alvo.")) << Qt::endl;
+
+    servidor.quit();
+    servidor.wait();
+    return 0;
+}
