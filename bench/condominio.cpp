@@ -124,8 +124,16 @@ int main(int argc, char *argv[])
         const bool ok = montar(unidades);
         Medida::figura(QStringLiteral("montar o condomínio de %1 unidades e a carteira").arg(unidades), t.nsecsElapsed() / 1000,
                        ok ? QString() : QStringLiteral("(FALHOU)"));
-        QSqlQuery(QStringLiteral("ANALYZE"));
     }
+    // Sem saldo inicial o saldo vem desde o primeiro mês: as cotas do condomínio pelo índice da cota, nunca os
+    // pagamentos do livro inteiro. Medido antes do ANALYZE, como no banco de quem usa (que não tem as estatísticas)
+    {
+        Condominio::Balancete semSaldo;
+        const qint64 desdeOComeco = Medida::melhorUs([&] { Condominio::montarBalancete(2, QStringLiteral("2026-06"), &semSaldo); });
+        Medida::figura(QStringLiteral("montar o balancete sem saldo inicial, sem ANALYZE"), desdeOComeco,
+                       QStringLiteral("alvo 100 ms: %1").arg(desdeOComeco <= 100000 ? QStringLiteral("ok") : QStringLiteral("ACIMA")));
+    }
+    QSqlQuery(QStringLiteral("ANALYZE"));
     Condominio::Config regra;
     regra.modo = QStringLiteral("rateio");
     regra.fundo_reserva_pct = 10;
@@ -138,8 +146,8 @@ int main(int argc, char *argv[])
     const QString valor = QStringLiteral("CASE WHEN l.valor_pago > 0 THEN l.valor_pago ELSE l.valor END");
     const QString juncao = QStringLiteral("FROM imoveis i CROSS JOIN cotas c ON c.id_imovel = i.id CROSS JOIN lancamentos l ON l.id_cota = c.id");
     auto condicao = [](const QString &de, const QString &ate) {
-        return QStringLiteral(" WHERE i.id_grupo = 1 AND l.tipo IN ('condominio', 'fundo_reserva') AND l.situacao = 'pago' "
-                              "AND l.pago_em <> '' AND l.pago_em >= '%1' AND l.pago_em < '%2'")
+        return QStringLiteral(" WHERE i.id_grupo = 1 AND l.tipo IN ('condominio', 'fundo_reserva') AND +l.situacao = 'pago' "
+                              "AND +l.pago_em <> '' AND +l.pago_em >= '%1' AND +l.pago_em < '%2'")
             .arg(de, ate);
     };
     const QStringList consultas{

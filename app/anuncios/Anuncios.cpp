@@ -78,14 +78,16 @@ Anuncios::DadosDoImovel Anuncios::lerImovel(int idImovel)
     if (q.exec() && q.next()) {
         d.tipo = q.value(0).toString();
         d.identificacao = q.value(1).toString();
-        d.endereco = q.value(2).toString();
-        d.nr = q.value(3).toString();
-        d.complemento = q.value(4).toString();
-        d.bairro = q.value(5).toString();
-        d.cep = q.value(6).toString();
-        d.cidade = q.value(7).toString();
-        d.uf = q.value(8).toString();
         d.area_m2 = q.value(9).toDouble();
+        // A unidade de um prédio guarda o endereço no prédio: vale o que o resto do programa mostra
+        const Imoveis::Endereco e = Imoveis::enderecoDaUnidade(idImovel);
+        d.endereco = e.endereco;
+        d.nr = e.nr;
+        d.complemento = e.complemento;
+        d.bairro = e.bairro;
+        d.cep = e.cep;
+        d.cidade = e.cidade;
+        d.uf = e.uf;
     }
     return d;
 }

@@ -67,6 +67,12 @@ bool conferir(const QString &tabela, const Linha::Valores &valores, QString *err
 
 } // namespace
 
+QString Linha::textoDoRegistroQueSumiu()
+{
+    return QStringLiteral("Este registro não existe mais: foi apagado (talvez em outro computador da rede) depois de "
+                          "aberto aqui.");
+}
+
 bool Linha::temColuna(const QString &tabela, const QString &coluna)
 {
     return colunasDe(tabela).contains(coluna);
@@ -145,6 +151,13 @@ bool Linha::atualizar(const QString &tabela, const Valores &valores, const QStri
     if (!q.exec()) {
         if (erro)
             *erro = q.lastError().text();
+        return false;
+    }
+    // Nenhuma linha mudou: o registro foi apagado (em outro computador da rede, por exemplo) depois de
+    // aberto. Não é gravação: quem chamou não deve escrever mais nada em nome dele.
+    if (q.numRowsAffected() < 1) {
+        if (erro)
+            *erro = textoDoRegistroQueSumiu();
         return false;
     }
     return true;

@@ -20,9 +20,13 @@ bool temColuna(const QString &tabela, const QString &coluna);
 // Falso, com o texto do driver em *erro, quando uma coluna não existe ou o comando falhou.
 bool inserir(const QString &tabela, const Valores &valores, qint64 *id = nullptr, QString *erro = nullptr);
 
-// UPDATE das colunas na linha em que `colunaChave` = `chave`; falso como em inserir.
+// UPDATE das colunas na linha em que `colunaChave` = `chave`; falso como em inserir, e também quando
+// nenhuma linha tem a chave (o registro foi apagado): então *erro diz textoDoRegistroQueSumiu().
 bool atualizar(const QString &tabela, const Valores &valores, const QString &colunaChave, const QVariant &chave,
                QString *erro = nullptr);
+
+// O texto de quando o registro a atualizar não existe mais
+QString textoDoRegistroQueSumiu();
 
 // UPDATE por id quando *id > 0, senão INSERT com id novo devolvido em *id
 bool gravar(const QString &tabela, qint64 *id, const Valores &valores, QString *erro = nullptr);

@@ -488,10 +488,7 @@ void MeuCadastroView::montarSeguranca(QVBoxLayout *pagina)
                 },
                 [minutos](bool travado) { minutos->setEnabled(!travado); },
                 [minutos, carregados]() { return minutos->value() != *carregados; },
-                [minutos](QString *) {
-                    AuthSistema::salvarBloqueioMinutos(minutos->value());
-                    return true;
-                }});
+                [minutos](QString *erro) { return AuthSistema::salvarBloqueioMinutos(minutos->value(), erro); }});
     connect(minutos, &QSpinBox::valueChanged, this, &MeuCadastroView::atualizarBotoes);
 }
 

@@ -1,5 +1,7 @@
 #include "chamados/ChamadoFicha.h"
 
+#include "comuns/TextoPuro.h"
+
 #include "comuns/CampoValor.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
@@ -413,8 +415,9 @@ bool ChamadoFicha::salvar()
         TextoPuro::erro(this, QStringLiteral("Chamado"), QStringLiteral("Não foi possível gravar:\n") + erro);
         return false;
     }
-    if (novo)
-        Chamados::anotar(m_chamado.id, QStringLiteral("Chamado aberto."));
+    if (novo && !Chamados::anotar(m_chamado.id, QStringLiteral("Chamado aberto."), &erro))
+        TextoPuro::avisar(this, QStringLiteral("Chamado"),
+                          QStringLiteral("O chamado foi gravado, mas o andamento não registrou a abertura:\n") + erro);
     m_editando = false;
     abrir(m_chamado.id);
     if (window() != this)
@@ -533,7 +536,9 @@ void ChamadoFicha::reabrir()
             TextoPuro::erro(this, QStringLiteral("Reabrir"), erro);
             return;
         }
-        Chamados::anotar(m_chamado.id, QStringLiteral("Reaberto."));
+        if (!Chamados::anotar(m_chamado.id, QStringLiteral("Reaberto."), &erro))
+            TextoPuro::avisar(this, QStringLiteral("Reabrir"),
+                              QStringLiteral("O chamado voltou para aberto, mas o andamento não registrou:\n") + erro);
     } else if (!Chamados::reabrir(m_chamado.id, &erro)) {
         TextoPuro::informar(this, QStringLiteral("Reabrir"), erro);
         return;

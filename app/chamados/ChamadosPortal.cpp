@@ -11,6 +11,7 @@
 #include "usuarios/Usuarios.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -226,12 +227,19 @@ Busca &busca()
     return b;
 }
 
-qint64 chamadoDoPortal(const QString &idPortal)
+// O chamado daqui de um chamado do portal; 0 quando não há. *erro recebe o motivo quando a consulta não
+// rodou (então não se sabe se há: quem cria não deve criar outro)
+qint64 chamadoDoPortal(const QString &idPortal, QString *erro = nullptr)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT id_chamado FROM chamados_portal WHERE id_portal = ?"));
     q.addBindValue(idPortal);
-    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
+        return 0;
+    }
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 QString caminhoDaFoto(qint64 idChamado, const QString &nome)
@@ -249,7 +257,10 @@ void esquecerFoto(qint64 idChamado, const QString &nome)
     q.prepare(QStringLiteral("UPDATE chamados_portal SET fotos = ? WHERE id_chamado = ?"));
     q.addBindValue(fotos.join(QLatin1Char(',')));
     q.addBindValue(idChamado);
-    q.exec();
+    // Sem gravar, o nome fica e a próxima busca só pede a foto de novo
+    if (!q.exec())
+        qWarning().noquote() << "[Chamados] esquecer a foto" << nome << "do chamado" << idChamado << ":"
+                             << q.lastError().text();
 }
 
 // As fotos dos chamados abertos do portal que ainda não estão na pasta (uma busca anterior falhou nelas)
@@ -308,16 +319,43 @@ void baixarFila(std::function<void()> continuar)
     baixarFotos(item.first, item.second, [continuar]() { baixarFila(continuar); });
 }
 
-// Um evento; verdadeiro quando criou um chamado (o id e os nomes das fotos voltam)
-bool processarEvento(const QJsonObject &e, qint64 *idNovo, QStringList *fotos)
+// O que um evento deu: nada (pulado, repetido ou só anotado), um chamado novo, ou uma falha ao gravar
+enum class Evento { Nada, Criou, Falhou };
+
+// O evento que não ficou gravado, como o usuário o reconhece
+QString oQueEra(const QString &tipo)
+{
+    if (tipo == QLatin1String("chamado_novo"))
+        return QStringLiteral("um chamado novo aberto pelo inquilino");
+    if (tipo == QLatin1String("autorizacao"))
+        return QStringLiteral("a resposta do locador a um pedido de autorização");
+    return QStringLiteral("um comentário do inquilino");
+}
+
+Evento falhou(QString *erro, const QString &motivo)
+{
+    *erro = motivo;
+    return Evento::Falhou;
+}
+
+// Um evento, gravado numa transação: ou entra inteiro, ou nada dele fica (e então Falhou, com o motivo
+// em *erro). Com Criou, o id do chamado novo e os nomes das fotos voltam.
+Evento processarEvento(const QJsonObject &e, qint64 *idNovo, QStringList *fotos, QString *erro)
 {
     const QString tipo = e.value(QLatin1String("tipo")).toString();
     const QString idPortal = textoDoId(e.value(QLatin1String("id_chamado")));
     if (e.value(QLatin1String("apagado")).toBool() || idPortal.isEmpty())
-        return false;
+        return Evento::Nada;
+    if (tipo != QLatin1String("chamado_novo") && tipo != QLatin1String("autorizacao")
+        && tipo != QLatin1String("comentario_inquilino"))
+        return Evento::Nada;
+    QString motivo;
+    const qint64 existente = chamadoDoPortal(idPortal, &motivo);
+    if (!motivo.isEmpty())
+        return falhou(erro, motivo);
     if (tipo == QLatin1String("chamado_novo")) {
-        if (chamadoDoPortal(idPortal) > 0)
-            return false;
+        if (existente > 0)
+            return Evento::Nada;
         Chamado c;
         c.id_imovel = int(inteiro(e.value(QLatin1String("id_imovel"))));
         c.id_contrato = int(inteiro(e.value(QLatin1String("id_contrato"))));
@@ -341,8 +379,12 @@ bool processarEvento(const QJsonObject &e, qint64 *idNovo, QStringList *fotos)
         // O chamado, a linha do portal e a nota juntos: sem a linha do portal, o evento repetido
         // criaria outro chamado
         Transacao t;
-        if (!t.ok() || !salvarSemConferir(c, nullptr) || c.id <= 0)
-            return false;
+        if (!t.ok())
+            return falhou(erro, t.erro());
+        if (!salvarSemConferir(c, &motivo))
+            return falhou(erro, motivo);
+        if (c.id <= 0)
+            return falhou(erro, QStringLiteral("o chamado não recebeu um número"));
         QSqlQuery q;
         q.prepare(QStringLiteral("INSERT OR REPLACE INTO chamados_portal (id_chamado, id_portal, fotos, ultima_situacao) "
                                  "VALUES (?, ?, ?, 'recebido')"));
@@ -350,23 +392,27 @@ bool processarEvento(const QJsonObject &e, qint64 *idNovo, QStringList *fotos)
         q.addBindValue(idPortal);
         q.addBindValue(nomes.join(QLatin1Char(',')));
         if (!q.exec())
-            return false;
+            return falhou(erro, q.lastError().text());
         const QString nota = nomes.isEmpty()
                                  ? QStringLiteral("Aberto pelo inquilino no portal.")
                                  : QStringLiteral("Aberto pelo inquilino no portal, com %1 foto(s).").arg(nomes.size());
-        if (!anotarSemConferir(c.id, nota, nullptr) || !t.confirmar())
-            return false;
+        if (!anotarSemConferir(c.id, nota, &motivo))
+            return falhou(erro, motivo);
+        if (!t.confirmar())
+            return falhou(erro, t.erro());
         *idNovo = c.id;
         *fotos = nomes;
-        return true;
+        return Evento::Criou;
     }
-    const qint64 id = chamadoDoPortal(idPortal);
+    const qint64 id = existente;
     if (id <= 0)
-        return false;
+        return Evento::Nada;
+    Transacao t;
+    if (!t.ok())
+        return falhou(erro, t.erro());
     if (tipo == QLatin1String("autorizacao")) {
         const QString resposta = e.value(QLatin1String("resposta")).toString();
         const QString comentario = e.value(QLatin1String("comentario")).toString();
-        Transacao t;
         QSqlQuery q;
         q.prepare(QStringLiteral("UPDATE chamados_portal SET autorizacao = ?, autorizacao_comentario = ?, autorizacao_em = ? "
                                  "WHERE id_chamado = ?"));
@@ -375,25 +421,39 @@ bool processarEvento(const QJsonObject &e, qint64 *idNovo, QStringList *fotos)
         q.addBindValue(agoraComoTexto());
         q.addBindValue(id);
         if (!q.exec())
-            return false;
+            return falhou(erro, q.lastError().text());
         QString nome = QStringLiteral("O locador");
         q.prepare(QStringLiteral("SELECT nome FROM pessoas WHERE id = ?"));
         q.addBindValue(inteiro(e.value(QLatin1String("id_pessoa"))));
         if (q.exec() && q.next())
             nome = q.value(0).toString();
-        anotarSemConferir(id,
-                          QStringLiteral("%1 %2 o conserto pelo portal%3")
-                              .arg(nome,
-                                   resposta == QLatin1String("autorizo") ? QStringLiteral("AUTORIZOU")
-                                                                         : QStringLiteral("NÃO autorizou"),
-                                   comentario.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + comentario),
-                          nullptr);
-        t.confirmar();
-    } else if (tipo == QLatin1String("comentario_inquilino")) {
-        anotarSemConferir(id, QStringLiteral("Comentário do inquilino no portal: ") + e.value(QLatin1String("texto")).toString(),
-                          nullptr);
+        q.finish();
+        if (!anotarSemConferir(id,
+                               QStringLiteral("%1 %2 o conserto pelo portal%3")
+                                   .arg(nome,
+                                        resposta == QLatin1String("autorizo") ? QStringLiteral("AUTORIZOU")
+                                                                              : QStringLiteral("NÃO autorizou"),
+                                        comentario.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + comentario),
+                               &motivo))
+            return falhou(erro, motivo);
+    } else if (!anotarSemConferir(id, QStringLiteral("Comentário do inquilino no portal: ") + e.value(QLatin1String("texto")).toString(),
+                                  &motivo)) {
+        return falhou(erro, motivo);
     }
-    return false;
+    if (!t.confirmar())
+        return falhou(erro, t.erro());
+    return Evento::Nada;
+}
+
+// O texto de uma busca que parou num evento que não ficou gravado
+QString textoDaFalha(int novos, const QString &tipo, const QString &motivo)
+{
+    QString texto = QStringLiteral("Não consegui gravar neste computador %1 que veio do portal").arg(oQueEra(tipo));
+    texto += motivo.trimmed().isEmpty() ? QStringLiteral(".") : QStringLiteral(":\n") + motivo.trimmed();
+    texto += QStringLiteral("\n\nEle e o que veio depois dele continuam no portal e voltam na próxima busca.");
+    if (novos > 0)
+        texto = QStringLiteral("%1 chamado(s) novo(s) pelo portal.\n\n").arg(novos) + texto;
+    return texto;
 }
 
 void terminar(bool ok, const QString &mensagem)
@@ -422,24 +482,58 @@ void buscarEventos()
             if (!ok || maior < 0)
                 maior = 0;
             const qint64 inicio = maior;
+            // Para no primeiro evento que não ficou gravado: a marca fica antes dele, e só o que já está
+            // gravado aqui é confirmado ao servidor (ele e os seguintes voltam na próxima busca)
+            QString falha;
             for (const QJsonValue &v : resposta.value(QLatin1String("eventos")).toArray()) {
                 const QJsonObject e = v.toObject();
+                const qint64 seq = inteiro(e.value(QLatin1String("seq")));
                 qint64 id = 0;
                 QStringList fotos;
-                if (processarEvento(e, &id, &fotos)) {
+                QString motivo;
+                const Evento r = processarEvento(e, &id, &fotos, &motivo);
+                if (r == Evento::Falhou) {
+                    qWarning().noquote() << "[Chamados] gravar o evento" << seq << "do portal:" << motivo;
+                    falha = textoDaFalha(b.novos, e.value(QLatin1String("tipo")).toString(), motivo);
+                    maior = qMax(inicio, qMin(maior, seq - 1));
+                    break;
+                }
+                if (r == Evento::Criou) {
                     ++b.novos;
                     if (!fotos.isEmpty())
                         b.fila.append({id, fotos});
                 }
-                maior = qMax(maior, inteiro(e.value(QLatin1String("seq"))));
+                maior = qMax(maior, seq);
             }
-            maior = qMax(maior, inteiro(resposta.value(QLatin1String("ultima_seq"))));
-            CfgApp::salvar(QStringLiteral("portal_seq"), QString::number(maior));
+            if (falha.isEmpty())
+                maior = qMax(maior, inteiro(resposta.value(QLatin1String("ultima_seq"))));
+            QString erroDaMarca;
+            if (maior != inicio && !CfgApp::salvar(QStringLiteral("portal_seq"), QString::number(maior), &erroDaMarca)) {
+                // Sem a marca gravada, nada se confirma: a próxima busca pede de novo desde a marca antiga
+                // (o chamado já gravado não se repete)
+                qWarning().noquote() << "[Chamados] gravar a marca do portal:" << erroDaMarca;
+                const int novos = b.novos;
+                QString texto = QStringLiteral("Não consegui gravar neste computador até onde o portal foi lido:\n")
+                                + erroDaMarca.trimmed()
+                                + QStringLiteral("\n\nNada foi confirmado ao portal; a próxima busca lê de novo o que faltou.");
+                if (novos > 0)
+                    texto = QStringLiteral("%1 chamado(s) novo(s) pelo portal.\n\n").arg(novos) + texto;
+                baixarFila([texto]() { terminar(false, texto); });
+                return;
+            }
             const bool mais = resposta.value(QLatin1String("mais")).toBool();
-            baixarFila([maior, mais, inicio]() {
+            baixarFila([maior, mais, inicio, falha]() {
+                if (!falha.isEmpty() && maior <= inicio) {
+                    terminar(false, falha);
+                    return;
+                }
                 const QJsonObject corpo{{QStringLiteral("ate_seq"), double(maior)}};
                 ApiHttp::requisitar(rede(), "POST", QStringLiteral("/v1/portal/eventos/confirmar"), &corpo,
-                                    [mais, maior, inicio](int, const QJsonObject &, const QString &) {
+                                    [mais, maior, inicio, falha](int, const QJsonObject &, const QString &) {
+                                        if (!falha.isEmpty()) {
+                                            terminar(false, falha);
+                                            return;
+                                        }
                                         // Uma página que não avança a marca não pede a seguinte (não gira em falso)
                                         if (mais && maior > inicio) {
                                             buscarEventos();
@@ -602,7 +696,15 @@ void revogarAcesso(const QString &idAcesso, Fim fim)
                             QSqlQuery q;
                             q.prepare(QStringLiteral("UPDATE portal_acessos SET revogado = 1 WHERE id_acesso = ?"));
                             q.addBindValue(idAcesso);
-                            q.exec();
+                            if (!q.exec()) {
+                                // O portal já não abre o link, mas aqui ele seguiria ativo: dizer, para revogar
+                                // de novo (o portal responde que não o conhece mais, e então grava)
+                                fim(false, QStringLiteral("O portal revogou o link (ele não abre mais), mas este computador não "
+                                                          "conseguiu gravar a revogação:\n")
+                                               + q.lastError().text().trimmed()
+                                               + QStringLiteral("\n\nAqui o acesso ainda aparece ativo: revogue de novo."));
+                                return;
+                            }
                             fim(true, QStringLiteral("✅ Acesso revogado: o link não abre mais."));
                         });
 }
@@ -679,10 +781,18 @@ void enviarAndamento(qint64 idChamado, const QString &mensagem, Fim fim)
                             q.prepare(QStringLiteral("UPDATE chamados_portal SET ultima_situacao = ? WHERE id_chamado = ?"));
                             q.addBindValue(situacao);
                             q.addBindValue(idChamado);
-                            q.exec();
+                            const QString texto = acrescentarLinha(QStringLiteral("O inquilino já vê o andamento no portal."),
+                                                                   textoDoAvisoWhatsApp(resposta.value(QLatin1String("aviso_whatsapp"))));
+                            if (!q.exec()) {
+                                qWarning().noquote() << "[Chamados] gravar o estado mandado ao portal:" << q.lastError().text();
+                                if (fim)
+                                    fim(false, texto + QStringLiteral("\n\nMas este computador não conseguiu gravar o que foi "
+                                                                      "mandado:\n")
+                                                   + q.lastError().text().trimmed());
+                                return;
+                            }
                             if (fim)
-                                fim(true, acrescentarLinha(QStringLiteral("O inquilino já vê o andamento no portal."),
-                                                           textoDoAvisoWhatsApp(resposta.value(QLatin1String("aviso_whatsapp")))));
+                                fim(true, texto);
                         });
 }
 
@@ -713,16 +823,39 @@ void pedirAutorizacao(qint64 idChamado, int idLocador, const QString &descricao,
                                 fim(false, textoDoErroDoPortal(status, resposta, erroRede));
                                 return;
                             }
-                            QSqlQuery q;
-                            q.prepare(QStringLiteral("UPDATE chamados_portal SET id_autorizacao = ?, autorizacao = 'pendente', "
-                                                     "autorizacao_comentario = '', autorizacao_em = '' WHERE id_chamado = ?"));
-                            q.addBindValue(textoDoId(resposta.value(QLatin1String("id_autorizacao"))));
-                            q.addBindValue(idChamado);
-                            q.exec();
-                            anotarSemConferir(idChamado, QStringLiteral("Pedida a autorização do conserto ao locador pelo portal."),
-                                              nullptr);
-                            fim(true, acrescentarLinha(QStringLiteral("✅ Pedido mandado: o locador recebe o aviso e responde no portal."),
-                                                       textoDoAvisoWhatsApp(resposta.value(QLatin1String("aviso_whatsapp")))));
+                            const QString texto =
+                                acrescentarLinha(QStringLiteral("✅ Pedido mandado: o locador recebe o aviso e responde no portal."),
+                                                 textoDoAvisoWhatsApp(resposta.value(QLatin1String("aviso_whatsapp"))));
+                            // O pedido aqui (pendente, com o número do servidor) e a nota vão juntos
+                            QString motivo;
+                            bool gravou = false;
+                            {
+                                Transacao t;
+                                QSqlQuery q;
+                                q.prepare(QStringLiteral("UPDATE chamados_portal SET id_autorizacao = ?, autorizacao = 'pendente', "
+                                                         "autorizacao_comentario = '', autorizacao_em = '' WHERE id_chamado = ?"));
+                                q.addBindValue(textoDoId(resposta.value(QLatin1String("id_autorizacao"))));
+                                q.addBindValue(idChamado);
+                                if (!t.ok())
+                                    motivo = t.erro();
+                                else if (!q.exec())
+                                    motivo = q.lastError().text();
+                                else if (anotarSemConferir(idChamado,
+                                                           QStringLiteral("Pedida a autorização do conserto ao locador pelo portal."),
+                                                           &motivo)) {
+                                    gravou = t.confirmar();
+                                    if (!gravou)
+                                        motivo = t.erro();
+                                }
+                            }
+                            if (!gravou) {
+                                fim(false, QStringLiteral("O pedido foi mandado ao locador pelo portal, mas este computador não "
+                                                          "conseguiu gravá-lo:\n")
+                                               + motivo.trimmed()
+                                               + QStringLiteral("\n\nA resposta do locador ainda chega aqui pelo portal."));
+                                return;
+                            }
+                            fim(true, texto);
                         });
 }
 

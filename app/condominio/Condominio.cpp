@@ -65,11 +65,13 @@ bool Condominio::haCondominioAtivo()
     return q.exec(QStringLiteral("SELECT 1 FROM grupos WHERE tipo = 'condominio' AND ativo = 1 LIMIT 1")) && q.next();
 }
 
-QHash<qint64, qint64> Condominio::pagadoresAutomaticos()
+QHash<qint64, qint64> Condominio::pagadoresAutomaticos(int idGrupo)
 {
     QHash<qint64, qint64> pagador;
-    const QString unidades = QStringLiteral("JOIN imoveis i ON i.id = %1 JOIN grupos g ON g.id = i.id_grupo "
-                                            "WHERE i.ativo = 1 AND g.tipo = 'condominio' AND g.ativo = 1");
+    const QString unidades =
+        QStringLiteral("JOIN imoveis i ON i.id = %1 JOIN grupos g ON g.id = i.id_grupo WHERE ")
+        + (idGrupo > 0 ? QStringLiteral("g.id = %2").arg(idGrupo)
+                       : QStringLiteral("i.ativo = 1 AND g.tipo = 'condominio' AND g.ativo = 1"));
     {
         LeituraDireta l(QStringLiteral("SELECT c.id_imovel, (SELECT cp.id_pessoa FROM contrato_pessoas cp WHERE "
                                        "cp.id_contrato = c.id AND cp.papel = 'locatario' ORDER BY cp.rowid LIMIT 1) "

@@ -34,8 +34,9 @@ public:
     // que foram incluídos) do contrato ativo da unidade, senão o proprietário de maior parte; 0 sem ninguém
     static int quemPaga(int idImovel, int idResponsavel);
     // O mesmo pagador automático (sem responsável) de todas as unidades ativas dos condomínios ativos, lido
-    // de uma vez: unidade -> pessoa (as unidades sem ninguém ficam de fora)
-    static QHash<qint64, qint64> pagadoresAutomaticos();
+    // de uma vez: unidade -> pessoa (as unidades sem ninguém ficam de fora). Com o grupo (acima de 0), o de
+    // todas as unidades dele, ativas ou não (a nota fiscal das cotas pega também as inativas com lançamento)
+    static QHash<qint64, qint64> pagadoresAutomaticos(int idGrupo = 0);
     // A cota do mês de uma unidade de cota fixa: o valor fixo dela, senão a cota padrão do condomínio
     static double valorDaCota(double valorFixo, const Config &regra);
     // A cota da unidade (a de menor id, ativa ou não); criada (sem responsável, fixa, valor 0, ativa) quando
@@ -87,6 +88,10 @@ public:
     };
     // As categorias de despesa que a tela oferece, na ordem
     static QStringList categoriasDeDespesa();
+    // O nome da categoria como a tela e o balancete mostram: a gravada pelo código curto (outra versão, uma
+    // importação: "agua", "energia", "obra") vira o nome da lista ("Água e esgoto"); uma que não é da lista
+    // fica como foi digitada
+    static QString nomeDaCategoria(const QString &categoria);
     // As despesas do condomínio no mês, por vencimento e id; vazia sem nenhuma ou na falha
     static QList<Despesa> despesasDoMes(int idGrupo, const QString &competencia);
     // Grava a despesa (id 0: nova, com o id dado em despesa.id). Recusa valor de 0 ou menos, mês inválido e
@@ -180,6 +185,9 @@ public:
     // "cond_total_%1", numa transação. O id do documento (0 na falha, com o motivo em *erro); os bytes em *pdf
     static qint64 emitirBalancete(int idGrupo, const QString &competencia, QByteArray *pdf = nullptr,
                                   QString *nomeArquivo = nullptr, QString *erro = nullptr);
+    // A última parte de emitirBalancete, para quem fez o PDF fora da linha da janela: guarda o PDF do balancete
+    // montado em Documentos, com o total do rateio, numa transação. O id do documento (0 na falha, com o motivo)
+    static qint64 guardarBalancete(const Balancete &balancete, const QByteArray &pdf, QString *erro = nullptr);
     // O dinheiro como a tela e o balancete mostram: "R$ 1.234,56"
     static QString dinheiro(double valor);
 };

@@ -46,8 +46,11 @@ QString numero(double v, int casas) { return QLocale().toString(v, 'f', casas); 
 const char *const kValorRecebido = "CASE WHEN l.valor_pago > 0 THEN l.valor_pago ELSE l.valor END";
 // Das unidades do condomínio às cotas e aos lançamentos delas (nessa ordem: o livro tem todos os aluguéis também)
 const char *const kJuncao = "FROM imoveis i CROSS JOIN cotas c ON c.id_imovel = i.id CROSS JOIN lancamentos l ON l.id_cota = c.id";
-const char *const kCondicao = " WHERE i.id_grupo = ? AND l.tipo IN ('condominio', 'fundo_reserva') AND l.situacao = 'pago' "
-                                  "AND l.pago_em <> '' AND l.pago_em >= ? AND l.pago_em < ?";
+// O "+" tira a situação e a data do pagamento da escolha do índice: os lançamentos de cada cota vêm pelo índice
+// da cota. Pelo índice da data, o saldo levado desde o começo (sem saldo inicial) lia todos os pagamentos do livro
+// para cada cota: segundos numa imobiliária de dez anos
+const char *const kCondicao = " WHERE i.id_grupo = ? AND l.tipo IN ('condominio', 'fundo_reserva') AND +l.situacao = 'pago' "
+                                  "AND +l.pago_em <> '' AND +l.pago_em >= ? AND +l.pago_em < ?";
 
 } // namespace
 
@@ -197,7 +200,7 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
     QString html = QStringLiteral(
         "<style>body { font-size: 10pt; } h2 { font-size: 15pt; margin: 0; } h3 { font-size: 11pt; margin-top: 14px; } "
         "td, th { padding: 3px 6px; vertical-align: top; } th { background: #e8e8e8; text-align: left; } "
-        ".cinza { color: #666; } .total { font-weight: bold; }</style>");
+        ".cinza { color: #666; } .total { font-weight: bold; } .n { white-space: nowrap; } .despesas { font-size: 9pt; }</style>");
     html += QStringLiteral("<table width='100%'><tr>");
     const QString logo = ModelosDocumento::logotipo();
     if (!logo.isEmpty())
@@ -228,16 +231,26 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
     if (b.despesas.isEmpty()) {
         html += QStringLiteral("<p>Nenhuma despesa lançada neste mês.</p>");
     } else {
-        html += QStringLiteral("<table width='100%'><tr><th>Categoria</th><th>Descrição</th><th>Fornecedor</th>"
-                               "<th>Vencimento</th><th>Pago em</th><th>Rateio</th><th align='right'>Valor</th></tr>");
-        for (const Despesa &d : b.despesas)
-            html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td>"
-                                   "<td align='right'>%7</td></tr>")
-                        .arg(esc(d.categoria), esc(d.descricao), esc(d.fornecedor), dataOuTraco(d.vencimento),
+        // Cinco colunas com as larguras dadas: a categoria (pelo nome), as datas e o valor nunca quebram; o
+        // fornecedor e o rateio vão em cinza embaixo da descrição, que quebra entre as palavras
+        html += QStringLiteral("<table class='despesas' width='100%' cellspacing='0' cellpadding='3'><tr>"
+                               "<th width='22%' class='n'>Categoria</th><th width='36%'>Descrição</th>"
+                               "<th width='13%' class='n'>Vencimento</th><th width='13%' class='n'>Pago em</th>"
+                               "<th width='16%' class='n' align='right'>Valor</th></tr>");
+        for (const Despesa &d : b.despesas) {
+            QStringList detalhes;
+            if (!d.fornecedor.trimmed().isEmpty())
+                detalhes << esc(d.fornecedor.trimmed());
+            detalhes << (d.rateavel ? QStringLiteral("rateável") : QStringLiteral("não rateável"));
+            html += QStringLiteral("<tr><td class='n'>%1</td><td>%2<br><span class='cinza'>%3</span></td><td class='n'>%4</td>"
+                                   "<td class='n'>%5</td><td class='n' align='right'>%6</td></tr>")
+                        .arg(esc(nomeDaCategoria(d.categoria)), esc(d.descricao), detalhes.join(QStringLiteral(" · ")),
+                             dataOuTraco(d.vencimento),
                              d.pago_em.isEmpty() ? QStringLiteral("a pagar") : dataOuTraco(d.pago_em),
-                             d.rateavel ? QStringLiteral("sim") : QStringLiteral("não"), esc(dinheiro(d.valor)));
-        html += QStringLiteral("<tr><td colspan='6' class='total'>Total das despesas</td><td align='right' "
-                               "class='total'>%1</td></tr></table>")
+                             esc(dinheiro(d.valor)));
+        }
+        html += QStringLiteral("<tr><td colspan='4' class='total'>Total das despesas</td><td align='right' "
+                               "class='total n'>%1</td></tr></table>")
                     .arg(esc(dinheiro(b.totalDespesas)));
         html += QStringLiteral("<p class='cinza'>Rateáveis: %1 · pagas: %2 · a pagar: %3</p>")
                     .arg(esc(dinheiro(b.totalRateavel)), esc(dinheiro(b.despesasPagas)),
@@ -287,7 +300,10 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
         linhasDasUnidades[*it].pago += r.cota + r.fundo;
     }
     if (!linhasDasUnidades.isEmpty()) {
-        auto coluna = [](const QString &t, int largura) { return t.left(largura).leftJustified(largura); };
+        // O que não cabe na coluna sai cortado com reticências, nunca no meio sem aviso
+        auto coluna = [](const QString &t, int largura) {
+            return (t.size() > largura ? t.left(largura - 1) + QChar(0x2026) : t).leftJustified(largura);
+        };
         auto valor = [](const QString &t, int largura) { return t.rightJustified(largura); };
         auto linha = [&](const QString &unidade, const QString &quem, const QString &fracao, const QString &parte,
                          const QString &fundo, const QString &pago) {
@@ -328,12 +344,25 @@ qint64 Condominio::emitirBalancete(int idGrupo, const QString &competencia, QByt
     if (!montarBalancete(idGrupo, competencia, &b, erro))
         return 0;
     const QByteArray bytes = ModelosDocumento::gerarPdf(htmlDoBalancete(b));
+    const qint64 id = guardarBalancete(b, bytes, erro);
+    if (id <= 0)
+        return 0;
+    if (pdf)
+        *pdf = bytes;
+    if (nomeArquivo)
+        *nomeArquivo = nomeDoBalancete(b);
+    return id;
+}
+
+qint64 Condominio::guardarBalancete(const Balancete &b, const QByteArray &bytes, QString *erro)
+{
+    if (!Usuarios::exigirNivel(QStringLiteral("despesas"), 1, erro))
+        return 0;
     if (bytes.isEmpty()) {
         if (erro)
             *erro = QStringLiteral("Não foi possível gerar o PDF do balancete.");
         return 0;
     }
-    const QString nome = nomeDoBalancete(b);
     Transacao t;
     if (!t.ok()) {
         if (erro)
@@ -342,9 +371,9 @@ qint64 Condominio::emitirBalancete(int idGrupo, const QString &competencia, QByt
     }
     // O total que foi dividido entre as unidades (só quando houve rateio)
     if (!b.rateio.isEmpty()
-        && !CfgApp::salvar(QStringLiteral("cond_total_%1").arg(idGrupo), QString::number(b.totalRateavel, 'f', 2), erro))
+        && !CfgApp::salvar(QStringLiteral("cond_total_%1").arg(b.idGrupo), QString::number(b.totalRateavel, 'f', 2), erro))
         return 0;
-    const qint64 id = DocumentosEmitidos::gravar(QStringLiteral("balancete"), idGrupo, nome, bytes, erro);
+    const qint64 id = DocumentosEmitidos::gravar(QStringLiteral("balancete"), b.idGrupo, nomeDoBalancete(b), bytes, erro);
     if (id <= 0)
         return 0;
     if (!t.confirmar()) {
@@ -352,9 +381,5 @@ qint64 Condominio::emitirBalancete(int idGrupo, const QString &competencia, QByt
             *erro = t.erro();
         return 0;
     }
-    if (pdf)
-        *pdf = bytes;
-    if (nomeArquivo)
-        *nomeArquivo = nome;
     return id;
 }

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,6 +52,47 @@ QStringList Condominio::categoriasDeDespesa()
             QStringLiteral("Salários e encargos"),   QStringLiteral("Administração"),
             QStringLiteral("Seguro"),                QStringLiteral("Material de consumo"),
             QStringLiteral("Obras e reformas"),      QStringLiteral("Outras")};
+}
+
+namespace {
+
+// Minúsculas, sem acentos e sem os brancos das pontas: "Água" e "agua" são a mesma palavra
+QString dobrar(const QString &texto)
+{
+    QString r;
+    for (const QChar c : texto.trimmed().toLower().normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            r += c;
+    return r;
+}
+
+} // namespace
+
+QString Condominio::nomeDaCategoria(const QString &categoria)
+{
+    const QString chave = dobrar(categoria);
+    if (chave.isEmpty())
+        return categoria;
+    const QStringList nomes = categoriasDeDespesa();
+    for (const QString &nome : nomes)
+        if (dobrar(nome) == chave)
+            return nome;
+    // O código curto: a primeira palavra do nome (no singular também) ou um sinônimo de uso comum
+    static const QHash<QString, int> sinonimos{
+        {QStringLiteral("esgoto"), 0},      {QStringLiteral("luz"), 1},         {QStringLiteral("eletricidade"), 1},
+        {QStringLiteral("conservacao"), 3}, {QStringLiteral("elevador"), 5},    {QStringLiteral("jardim"), 6},
+        {QStringLiteral("seguranca"), 7},   {QStringLiteral("salario"), 8},     {QStringLiteral("encargos"), 8},
+        {QStringLiteral("obra"), 12},       {QStringLiteral("reforma"), 12},    {QStringLiteral("reformas"), 12},
+        {QStringLiteral("outros"), 13},     {QStringLiteral("outro"), 13},      {QStringLiteral("outra"), 13}};
+    const auto s = sinonimos.constFind(chave);
+    if (s != sinonimos.constEnd() && *s < nomes.size())
+        return nomes.at(*s);
+    for (const QString &nome : nomes) {
+        const QString primeira = dobrar(nome).section(QLatin1Char(' '), 0, 0);
+        if (primeira == chave || (primeira.endsWith(QLatin1Char('s')) && primeira.chopped(1) == chave))
+            return nome;
+    }
+    return categoria;
 }
 
 QList<Condominio::Despesa> Condominio::despesasDoMes(int idGrupo, const QString &competencia)

@@ -29,9 +29,11 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -248,6 +250,11 @@ QWidget *CondominioView::montarAbaDespesas()
     m_balancete = botao(QStringLiteral("Balancete (PDF)"),
                         QStringLiteral("O balancete do mês para os condôminos: despesas, cotas recebidas, saldo e rateio. "
                                        "Fica guardado em Documentos."));
+    m_gerandoBalancete = new QLabel(aba);
+    m_gerandoBalancete->setObjectName(QStringLiteral("gerandoBalancete"));
+    m_gerandoBalancete->setTextFormat(Qt::PlainText);
+    m_gerandoBalancete->hide();
+    botoes->addWidget(m_gerandoBalancete);
     botoes->addStretch(1);
     l->addLayout(botoes);
     connect(m_despesas, &QTableWidget::itemSelectionChanged, this, &CondominioView::atualizarBotoes);
@@ -406,7 +413,7 @@ void CondominioView::carregarDespesas()
     m_despesas->setRowCount(int(despesas.size()));
     for (int i = 0; i < despesas.size(); ++i) {
         const Condominio::Despesa &d = despesas.at(i);
-        auto *categoria = new QTableWidgetItem(d.categoria);
+        auto *categoria = new QTableWidgetItem(Condominio::nomeDaCategoria(d.categoria));
         categoria->setData(Qt::UserRole, d.id);
         m_despesas->setItem(i, 0, categoria);
         m_despesas->setItem(i, 1, new QTableWidgetItem(d.descricao));
@@ -444,7 +451,7 @@ void CondominioView::atualizarBotoes()
         const bool escolhida = despesaSelecionada() > 0;
         m_alterarDespesa->setEnabled(escolhida);
         m_excluirDespesa->setEnabled(escolhida);
-        m_balancete->setEnabled(condominioAtual() > 0);
+        m_balancete->setEnabled(condominioAtual() > 0 && (!m_gerandoBalancete || m_gerandoBalancete->isHidden()));
     }
 }
 
@@ -461,7 +468,8 @@ bool CondominioView::editarDespesa(Condominio::Despesa &despesa, const QString &
     categoria->setObjectName(QStringLiteral("categoria"));
     categoria->setEditable(true);
     categoria->addItems(Condominio::categoriasDeDespesa());
-    categoria->setCurrentText(despesa.categoria.isEmpty() ? Condominio::categoriasDeDespesa().constFirst() : despesa.categoria);
+    categoria->setCurrentText(despesa.categoria.isEmpty() ? Condominio::categoriasDeDespesa().constFirst()
+                                                           : Condominio::nomeDaCategoria(despesa.categoria));
     auto *descricao = new QLineEdit(despesa.descricao, &dlg);
     descricao->setObjectName(QStringLiteral("descricao"));
     auto *fornecedor = new QLineEdit(despesa.fornecedor, &dlg);
@@ -749,18 +757,41 @@ void CondominioView::alterarSaldoInicial()
 void CondominioView::emitirBalancete()
 {
     const int grupo = condominioAtual();
-    if (grupo <= 0)
+    if (grupo <= 0 || !m_gerandoBalancete->isHidden())
         return;
-    QByteArray pdf;
-    QString nome, erro;
-    if (Condominio::emitirBalancete(grupo, competencia(), &pdf, &nome, &erro) <= 0) {
+    // Os números vêm do banco aqui (poucas consultas); o PDF de um condomínio grande leva segundos e é feito
+    // numa linha à parte, com o cursor de espera e o aviso na tela, e guardado aqui quando fica pronto
+    Condominio::Balancete b;
+    QString erro;
+    // Quem não pode emitir fica sabendo antes de esperar pelo PDF (a gravação confere de novo)
+    if (!Usuarios::exigirNivel(QStringLiteral("despesas"), 1, &erro) || !Condominio::montarBalancete(grupo, competencia(), &b, &erro)) {
         TextoPuro::avisar(this, kTituloBalancete, QStringLiteral("Não foi possível emitir o balancete:\n") + erro);
         return;
     }
-    erro.clear();
-    if (!ModelosDocumento::abrirPdf(nome, pdf, &erro))
-        TextoPuro::avisar(this, kTituloBalancete,
-                             QStringLiteral("O balancete foi guardado em Documentos, mas não abriu:\n") + erro);
+    const QString html = Condominio::htmlDoBalancete(b);
+    m_balancete->setEnabled(false);
+    m_gerandoBalancete->setText(QStringLiteral("⏳ Gerando o balancete de %1 em PDF...").arg(mesBr(b.competencia)));
+    m_gerandoBalancete->show();
+    setCursor(Qt::BusyCursor);
+
+    auto pdf = std::make_shared<QByteArray>();
+    QThread *linha = QThread::create([html, pdf] { *pdf = ModelosDocumento::gerarPdf(html); });
+    connect(linha, &QThread::finished, linha, &QObject::deleteLater);
+    connect(linha, &QThread::finished, this, [this, b, pdf] {
+        unsetCursor();
+        m_gerandoBalancete->hide();
+        atualizarBotoes();
+        QString motivo;
+        if (Condominio::guardarBalancete(b, *pdf, &motivo) <= 0) {
+            TextoPuro::avisar(this, kTituloBalancete, QStringLiteral("Não foi possível emitir o balancete:\n") + motivo);
+            return;
+        }
+        motivo.clear();
+        if (!ModelosDocumento::abrirPdf(Condominio::nomeDoBalancete(b), *pdf, &motivo))
+            TextoPuro::avisar(this, kTituloBalancete,
+                              QStringLiteral("O balancete foi guardado em Documentos, mas não abriu:\n") + motivo);
+    });
+    linha->start();
 }
 
 void CondominioView::abrirRegraDeCobranca()

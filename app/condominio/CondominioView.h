@@ -64,6 +64,7 @@ private:
 
     QTableWidget *m_despesas = nullptr;
     QLabel *m_totais = nullptr;
+    QLabel *m_gerandoBalancete = nullptr; // "Gerando o balancete..." enquanto o PDF é feito fora da linha da janela
     QPushButton *m_alterarDespesa = nullptr;
     QPushButton *m_excluirDespesa = nullptr;
     QPushButton *m_saldo = nullptr;

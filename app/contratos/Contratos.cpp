@@ -1,6 +1,7 @@
 #include "contratos/Contratos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/Linha.h"
 #include "banco/Transacao.h"
 #include "usuarios/Usuarios.h"
 
@@ -69,6 +70,23 @@ void definirErro(QString *erro, const QString &texto)
 }
 
 } // namespace
+
+QList<QPair<QString, QString>> Contratos::garantias()
+{
+    return {{QString(), QStringLiteral("Sem garantia")},
+            {QStringLiteral("fiador"), QStringLiteral("Fiador")},
+            {QStringLiteral("caucao"), QStringLiteral("Caução (depósito)")},
+            {QStringLiteral("seguro"), QStringLiteral("Seguro-fiança")},
+            {QStringLiteral("titulo"), QStringLiteral("Título de capitalização")}};
+}
+
+QString Contratos::nomeDaGarantia(const QString &codigo)
+{
+    for (const auto &[c, nome] : garantias())
+        if (c == codigo)
+            return nome;
+    return codigo;
+}
 
 QDate Contratos::fimDoPrazo(const QDate &inicio, int meses)
 {
@@ -271,16 +289,17 @@ bool Contratos::salvar(Contrato *contrato, const QList<Lancamentos::Encargo> &en
 
     QString erroDoBanco;
     qint64 id = contrato->id;
-    QVariantList params;
-    QString sql;
     if (id != 0) {
-        QStringList pares;
+        // Pelo escritor das linhas: um contrato apagado (em outro computador) depois de aberto não muda
+        // linha nenhuma, e então nada mais se grava em nome dele (partes e cobranças ficariam órfãs)
+        Linha::Valores pares;
         for (const QString &c : colunas)
-            pares.append(c + QStringLiteral(" = ?"));
-        sql = QStringLiteral("UPDATE contratos SET %1 WHERE id = ?").arg(pares.join(QStringLiteral(", ")));
-        for (const QString &c : colunas)
-            params.append(valores.value(c));
-        params.append(id);
+            pares.append({c, valores.value(c)});
+        if (!Linha::atualizar(QStringLiteral("contratos"), pares, QStringLiteral("id"), id, &erroDoBanco)) {
+            t.desfazer();
+            definirErro(erro, QStringLiteral("Não foi possível gravar:\n") + erroDoBanco);
+            return false;
+        }
     } else {
         id = DbLocal::novoId(QStringLiteral("contratos"), &erroDoBanco);
         if (id <= 0) {
@@ -291,16 +310,16 @@ bool Contratos::salvar(Contrato *contrato, const QList<Lancamentos::Encargo> &en
         QStringList marcas;
         for (int i = 0; i < colunas.size(); ++i)
             marcas.append(QStringLiteral("?"));
-        sql = QStringLiteral("INSERT INTO contratos (id, %1, situacao) VALUES (?, %2, 'ativo')")
-                  .arg(colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
-        params.append(id);
+        const QString sql = QStringLiteral("INSERT INTO contratos (id, %1, situacao) VALUES (?, %2, 'ativo')")
+                                .arg(colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+        QVariantList params{id};
         for (const QString &c : colunas)
             params.append(valores.value(c));
-    }
-    if (!rodar(sql, params, &erroDoBanco)) {
-        t.desfazer();
-        definirErro(erro, QStringLiteral("Não foi possível gravar:\n") + erroDoBanco);
-        return false;
+        if (!rodar(sql, params, &erroDoBanco)) {
+            t.desfazer();
+            definirErro(erro, QStringLiteral("Não foi possível gravar:\n") + erroDoBanco);
+            return false;
+        }
     }
 
     bool partes = rodar(QStringLiteral("DELETE FROM contrato_pessoas WHERE id_contrato = ?"), {id}, &erroDoBanco);
@@ -330,8 +349,9 @@ bool Contratos::reabrir(int id, QString *erro)
     if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
         return false;
     QString erroDoBanco;
-    if (!rodar(QStringLiteral("UPDATE contratos SET situacao = 'ativo', encerrado_em = '' WHERE id = ?"), {id},
-               &erroDoBanco)) {
+    if (!Linha::atualizar(QStringLiteral("contratos"),
+                          {{QStringLiteral("situacao"), QStringLiteral("ativo")}, {QStringLiteral("encerrado_em"), QStringLiteral("")}},
+                          QStringLiteral("id"), id, &erroDoBanco)) {
         definirErro(erro, QStringLiteral("Não foi possível reabrir o contrato:\n") + erroDoBanco);
         return false;
     }

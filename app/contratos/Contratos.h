@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -48,6 +49,12 @@ struct Contrato
 // A fotografia da ficha: 21 colunas de contratos mais "#locatarios", "#fiadores" e "#encargos",
 // em ordem de chave, todos os valores como texto (valores com duas casas e ponto decimal)
 using Ficha = QMap<QString, QString>;
+
+// As modalidades de garantia, na ordem da ficha: código guardado e nome ('' é "Sem garantia")
+QList<QPair<QString, QString>> garantias();
+// O nome da modalidade, como a ficha e os documentos a escrevem ("Caução (depósito)"); um código que não é
+// de nenhuma fica como está
+QString nomeDaGarantia(const QString &codigo);
 
 // O fim do prazo: início mais os meses (dia que não existe vira o último do mês) menos um dia
 QDate fimDoPrazo(const QDate &inicio, int meses);

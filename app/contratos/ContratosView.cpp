@@ -1,5 +1,6 @@
 #include "contratos/ContratosView.h"
 
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/MemoriaColunas.h"
 
@@ -236,10 +237,8 @@ QWidget *ContratosView::montarAbaContrato()
     f->addRow(partes);
 
     auto *linhaInicio = new QHBoxLayout;
-    m_inicio = new QDateEdit(aba);
+    m_inicio = new CampoData(aba);
     m_inicio->setObjectName(QStringLiteral("inicio"));
-    m_inicio->setCalendarPopup(true);
-    m_inicio->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_prazo = new QSpinBox(aba);
     m_prazo->setObjectName(QStringLiteral("prazo"));
     m_prazo->setRange(1, 360);
@@ -301,13 +300,10 @@ QWidget *ContratosView::montarAbaGarantia()
     auto *f = formulario(aba);
     m_formGarantia = f;
 
-    m_garantia = seletor(aba,
-                         {{QStringLiteral("Sem garantia"), QString()},
-                          {QStringLiteral("Fiador"), QStringLiteral("fiador")},
-                          {QStringLiteral("Caução (depósito)"), QStringLiteral("caucao")},
-                          {QStringLiteral("Seguro-fiança"), QStringLiteral("seguro")},
-                          {QStringLiteral("Título de capitalização"), QStringLiteral("titulo")}},
-                         "garantia");
+    QList<QPair<QString, QVariant>> garantias;
+    for (const auto &[codigo, nome] : Contratos::garantias())
+        garantias.append({nome, codigo});
+    m_garantia = seletor(aba, garantias, "garantia");
     m_garantia->setToolTip(QStringLiteral("A lei do inquilinato permite UMA modalidade de garantia por contrato"));
     f->addRow(QStringLiteral("Garantia:"), m_garantia);
 
@@ -437,8 +433,9 @@ void ContratosView::conectar()
             [this] { adicionarPessoa(m_fiadores, QStringLiteral("Escolher o fiador")); });
     connect(m_btnTirarLocatario, &QPushButton::clicked, this, [this] { removerPessoa(m_locatarios); });
     connect(m_btnTirarFiador, &QPushButton::clicked, this, [this] { removerPessoa(m_fiadores); });
-    connect(m_inicio, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        if (m_editando && m_idContrato == 0 && d.isValid())
+    connect(m_inicio, &QDateEdit::dateChanged, this, [this] {
+        const QDate d = m_inicio->data();
+        if (m_editando && (m_idContrato == 0 || m_mesDoInicio) && d.isValid())
             m_mes->setCurrentIndex(d.month() - 1);
         atualizarFim();
         atualizarBotoes();
@@ -475,6 +472,8 @@ void ContratosView::conectar()
     connect(m_formaAluguel, &QComboBox::currentIndexChanged, this, botoes);
     connect(m_dia, &QSpinBox::valueChanged, this, botoes);
     connect(m_mes, &QComboBox::currentIndexChanged, this, botoes);
+    // O mês escolhido pelo usuário deixa de ser "o do início"
+    connect(m_mes, &QComboBox::activated, this, [this] { m_mesDoInicio = false; });
     connect(m_garantiaDetalhes, &QPlainTextEdit::textChanged, this, botoes);
     connect(m_garantiaValor, &CampoValor::valueChanged, this, botoes);
     connect(m_garantiaVence, &QDateEdit::dateChanged, this, botoes);

@@ -9,6 +9,7 @@
 class CampoValor;
 class QCheckBox;
 class QComboBox;
+class CampoData;
 class QDateEdit;
 class QDoubleSpinBox;
 class QFormLayout;
@@ -119,6 +120,9 @@ private:
     bool m_comoFicha = false;
     bool m_listaMontada = false;
     bool m_intermediacaoSegueAluguel = false;
+    // O mês do reajuste guardado é 0 (o mês do início): a ficha mostra o mês do início, acompanha a data e
+    // grava 0 de volta enquanto o usuário não escolhe outro mês
+    bool m_mesDoInicio = false;
     QNetworkAccessManager *m_rede = nullptr;
 
     // Tela
@@ -156,7 +160,7 @@ private:
     QPushButton *m_btnTirarLocatario = nullptr;
     QPushButton *m_btnAddFiador = nullptr;
     QPushButton *m_btnTirarFiador = nullptr;
-    QDateEdit *m_inicio = nullptr;
+    CampoData *m_inicio = nullptr; // vazio quando o contrato não tem início (vindo da rede ou de importação)
     QSpinBox *m_prazo = nullptr;
     QLabel *m_fim = nullptr;
     CampoValor *m_aluguel = nullptr;

@@ -3,6 +3,7 @@
 
 #include "anuncios/Anuncios.h"
 #include "banco/SyncLocal.h"
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
@@ -149,7 +150,7 @@ void ContratosView::mostrarContrato(int id)
                                                                                 : QStringLiteral("vencido"));
     {
         const QSignalBlocker bloqueio(m_inicio);
-        m_inicio->setDate(c.inicio.isValid() ? c.inicio : m_inicio->minimumDate());
+        m_inicio->definir(c.inicio);
     }
     m_prazo->setValue(c.prazoMeses);
     atualizarFim();
@@ -157,7 +158,9 @@ void ContratosView::mostrarContrato(int id)
     m_aluguel->definirValor(c.valorAluguel);
     m_dia->setValue(qBound(1, c.diaVencimento, 28));
     escolherDado(m_indice, c.indiceReajuste);
-    m_mes->setCurrentIndex(qBound(1, c.mesReajuste, 12) - 1);
+    // 0 (ou menos) é o mês do início, como o reajuste lê; sem início, janeiro até a data ser preenchida
+    m_mesDoInicio = c.mesReajuste <= 0;
+    m_mes->setCurrentIndex((m_mesDoInicio ? (c.inicio.isValid() ? c.inicio.month() : 1) : qMin(c.mesReajuste, 12)) - 1);
     m_reajuste->setText(c.ultimoReajuste.isEmpty()
                             ? QStringLiteral("Ainda sem reajuste.")
                             : QStringLiteral("Último reajuste em ") + Fmt::dataSqlBr(c.ultimoReajuste) + QStringLiteral("."));
@@ -316,8 +319,9 @@ void ContratosView::mostrarCorretor()
 
 void ContratosView::atualizarFim()
 {
-    const QDate fim = Contratos::fimDoPrazo(m_inicio->date(), m_prazo->value());
-    m_fim->setText(QStringLiteral("termina em ") + fim.toString(QStringLiteral("dd/MM/yyyy")));
+    const QDate fim = Contratos::fimDoPrazo(m_inicio->data(), m_prazo->value());
+    m_fim->setText(fim.isValid() ? QStringLiteral("termina em ") + fim.toString(QStringLiteral("dd/MM/yyyy"))
+                                 : QStringLiteral("preencha a data de início"));
 }
 
 void ContratosView::atualizarMesVisivel()
@@ -414,7 +418,7 @@ void ContratosView::editarEncargo(int linha)
     Lancamentos::Encargo copia;
     if (nova) {
         const QDate hoje = QDate::currentDate();
-        const QDate inicio = m_inicio->date();
+        const QDate inicio = m_inicio->data();
         copia.inicio = (inicio.isValid() && inicio > hoje ? inicio : hoje).toString(QStringLiteral("yyyy-MM"));
     } else {
         copia = m_encargos.at(linha);
@@ -470,7 +474,8 @@ void ContratosView::novoContrato()
     escolherDado(m_formaAluguel, QStringLiteral("vencido"));
     const QDate hoje = QDate::currentDate();
     const QDate inicio = QDate(hoje.year(), hoje.month(), 1).addMonths(1);
-    m_inicio->setDate(inicio);
+    m_mesDoInicio = false;
+    m_inicio->definir(inicio);
     m_mes->setCurrentIndex(inicio.month() - 1);
     m_prazo->setValue(30);
     atualizarFim();
@@ -588,12 +593,15 @@ Contratos::Contrato ContratosView::contratoDaFicha() const
     c.idImovel = m_idImovel;
     c.finalidade = m_finalidade->currentData().toString();
     c.formaAluguel = m_formaAluguel->currentData().toString();
-    c.inicio = m_inicio->date();
+    c.inicio = m_inicio->data();
     c.prazoMeses = m_prazo->value();
     c.valorAluguel = m_aluguel->centavos() / 100.0;
     c.diaVencimento = m_dia->value();
     c.indiceReajuste = m_indice->currentData().toString();
     c.mesReajuste = m_mes->currentData().toInt();
+    // O 0 guardado continua 0 enquanto o mês mostrado é o do início (o aniversário não muda)
+    if (m_mesDoInicio && c.inicio.isValid() && c.mesReajuste == c.inicio.month())
+        c.mesReajuste = 0;
     c.garantiaTipo = m_garantia->currentData().toString();
     c.garantiaDescricao = m_garantiaDetalhes->toPlainText();
     c.garantiaValor = m_garantiaValor->centavos() / 100.0;

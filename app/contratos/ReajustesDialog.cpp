@@ -6,6 +6,9 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +16,10 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QTableWidget>
@@ -35,6 +42,45 @@ QString emVermelho(const QStringList &linhas)
         escapadas << l.toHtmlEscaped();
     return QStringLiteral("<span style='color:#d64545'>") + escapadas.join(QStringLiteral("<br>"))
            + QStringLiteral("</span>");
+}
+
+// A pergunta com a lista inteira, uma linha por contrato, que rola dentro da caixa: com muitos contratos a caixa
+// cabe na tela e os botões ficam sempre à vista (numa caixa comum, 150 linhas passam de 2.000 pixels). O texto é
+// o mesmo da caixa comum, em texto puro, e o "Não" é o padrão
+QMessageBox::StandardButton perguntarComLista(QWidget *pai, const QString &titulo, const QString &texto)
+{
+    QMessageBox caixa(QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No, pai);
+    caixa.setDefaultButton(QMessageBox::No);
+    TextoPuro::prepararCaixa(&caixa);
+    auto *grade = qobject_cast<QGridLayout *>(caixa.layout());
+    auto *rotulo = caixa.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    const int posicao = grade && rotulo ? grade->indexOf(rotulo) : -1;
+    if (posicao >= 0) {
+        int linha = 0, coluna = 0, linhas = 1, colunas = 1;
+        grade->getItemPosition(posicao, &linha, &coluna, &linhas, &colunas);
+        grade->removeWidget(rotulo);
+        auto *rolagem = new QScrollArea(&caixa);
+        rolagem->setObjectName(QStringLiteral("listaDaPergunta"));
+        rolagem->setFrameShape(QFrame::NoFrame);
+        rolagem->setWidgetResizable(true);
+        rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        rotulo->setWordWrap(true);
+        rolagem->setWidget(rotulo);
+        const QScreen *tela = pai && pai->screen() ? pai->screen() : QGuiApplication::primaryScreen();
+        const QSize disponivel = tela ? tela->availableGeometry().size() : QSize(1024, 600);
+        const int alturaMaxima = disponivel.height() * 3 / 5;
+        // Larga o bastante para a linha mais comprida não quebrar (até 70% da tela)
+        const QFontMetrics medidas(rotulo->font());
+        int maisLarga = 0;
+        for (const QString &l : texto.split(QLatin1Char('\n')))
+            maisLarga = qMax(maisLarga, medidas.horizontalAdvance(l));
+        const int largura = qMin(maisLarga + rolagem->verticalScrollBar()->sizeHint().width() + 16, disponivel.width() * 7 / 10);
+        rolagem->setMinimumWidth(largura);
+        rolagem->setMinimumHeight(qMin(rotulo->heightForWidth(largura) + 4, alturaMaxima));
+        rolagem->setMaximumHeight(alturaMaxima);
+        grade->addWidget(rolagem, linha, coluna, linhas, colunas);
+    }
+    return static_cast<QMessageBox::StandardButton>(caixa.exec());
 }
 
 QTableWidgetItem *celula(const QString &texto, bool direita = false)
@@ -186,6 +232,15 @@ bool ReajustesDialog::marcada(int linha) const
     return caixa && caixa->isChecked();
 }
 
+void ReajustesDialog::mostrarMes(const QDate &data)
+{
+    if (!data.isValid())
+        return;
+    mes = QDate(data.year(), data.month(), 1);
+    periodos.clear();
+    carregar();
+}
+
 void ReajustesDialog::carregar()
 {
     rotuloMes->setText(textoDoMes(mes));
@@ -324,23 +379,53 @@ void ReajustesDialog::aplicar()
         return;
     }
 
+    // Um índice marcado sem percentual (em 0) não vira um reajuste de 0%: o contrato sairia da lista do ano
+    // sem reajuste nenhum. Recusa antes de perguntar, com os índices e os contratos
+    QStringList semPercentual, contratosSem;
+    for (int i : std::as_const(escolhidas)) {
+        const Reajustes::Item &it = itens.at(i);
+        if (std::fabs(percentualDe(it.indice)) >= 0.00005)
+            continue;
+        if (!semPercentual.contains(it.indice))
+            semPercentual << it.indice;
+        contratosSem << it.imovel;
+    }
+    if (!semPercentual.isEmpty()) {
+        const int mostrados = 5;
+        QString quem = contratosSem.mid(0, mostrados).join(QStringLiteral(", "));
+        if (contratosSem.size() > mostrados)
+            quem += QStringLiteral(" e mais %1").arg(contratosSem.size() - mostrados);
+        rotuloSituacao->setText(emVermelho(
+            {QStringLiteral("Falta o percentual do %1 (está em 0): digite o percentual ou desmarque %2 (%3). Nada foi "
+                            "reajustado.")
+                 .arg(semPercentual.join(QStringLiteral(", ")),
+                      contratosSem.size() == 1 ? QStringLiteral("o contrato") : QStringLiteral("os %1 contratos").arg(contratosSem.size()),
+                      quem)}));
+        return;
+    }
+
     const QString quais = escolhidas.size() == 1 ? QStringLiteral("este contrato")
                                                  : QStringLiteral("estes %1 contratos").arg(escolhidas.size());
     const QString pergunta = QStringLiteral("Reajustar %1?\n\n%2\n\nO novo aluguel vale a partir do próximo \"Gerar o mês\" "
                                             "(o que já foi lançado não muda).")
                                  .arg(quais, linhas.join(QLatin1Char('\n')));
-    if (TextoPuro::perguntar(this, QStringLiteral("Aplicar os reajustes"), pergunta, QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No)
-        != QMessageBox::Yes)
+    if (perguntarComLista(this, QStringLiteral("Aplicar os reajustes"), pergunta) != QMessageBox::Yes)
         return;
 
+    // Outro computador pode ter reajustado (ou encerrado) algum enquanto a lista estava aberta: só o que ainda
+    // está para reajustar no mês é reajustado, e nunca duas vezes
+    QSet<int> aindaNoMes;
+    for (const Reajustes::Item &it : Reajustes::doMes(mes))
+        aindaNoMes.insert(it.idContrato);
     const QDate hoje = QDate::currentDate();
     int feitos = 0;
     QStringList falhas;
     for (int i : std::as_const(escolhidas)) {
         const Reajustes::Item &it = itens.at(i);
         QString erro;
-        if (Reajustes::aplicar(it.idContrato, it.indice, percentualDe(it.indice), periodos.value(it.indice), hoje, &erro))
+        if (!aindaNoMes.contains(it.idContrato))
+            falhas << it.imovel + QStringLiteral(": já foi reajustado ou encerrado (em outro computador, talvez); nada mudou.");
+        else if (Reajustes::aplicar(it.idContrato, it.indice, percentualDe(it.indice), periodos.value(it.indice), hoje, &erro))
             ++feitos;
         else
             falhas << it.imovel + QStringLiteral(": ") + erro;

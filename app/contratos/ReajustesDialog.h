@@ -27,6 +27,8 @@ public:
 
     // Mostra o mês e refaz a lista dos contratos
     void carregar();
+    // Vai ao mês dado (o dia não conta), como as setas: os períodos buscados saem, os percentuais ficam
+    void mostrarMes(const QDate &data);
     // Reajuste e aluguel novo de cada linha, o aviso e o botão de aplicar
     void recalcular();
     // IGP-M, IPCA e INPC no Banco Central, os três ao mesmo tempo

@@ -74,6 +74,18 @@ QString descricaoDoAluguelLancado(const Rescisao::Acerto &a)
         .arg(a.diasUsados);
 }
 
+// A situação guardada do contrato; vazia quando não há o contrato (ou a leitura falha)
+QString situacaoDoContrato(int idContrato)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT situacao FROM contratos WHERE id = ?"));
+    q.addBindValue(idContrato);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+const QString kJaEncerrado = QStringLiteral("O contrato já está encerrado (talvez em outro computador): nada foi gravado. "
+                                            "Confira o contrato; para outro acerto, reabra-o e calcule de novo.");
+
 } // namespace
 
 namespace Rescisao {
@@ -294,8 +306,9 @@ bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
         return false;
+    // Só o contrato ainda ativo: o já encerrado (em outro computador, talvez) não é encerrado de novo
     QSqlQuery q;
-    q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ?"));
+    q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ? AND situacao = 'ativo'"));
     q.addBindValue(data.toString(kFormatoData));
     q.addBindValue(idContrato);
     if (!q.exec()) {
@@ -305,13 +318,13 @@ bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro)
     }
     if (q.numRowsAffected() != 1) {
         if (erro)
-            *erro = QStringLiteral("O contrato não foi encontrado.");
+            *erro = situacaoDoContrato(idContrato).isEmpty() ? QStringLiteral("O contrato não foi encontrado.") : kJaEncerrado;
         return false;
     }
     return true;
 }
 
-bool gravarAcerto(const Acerto &a, QString *erro)
+bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
         return false;
@@ -321,9 +334,36 @@ bool gravarAcerto(const Acerto &a, QString *erro)
         return false;
     };
 
+    if (desatualizado)
+        *desatualizado = false;
     Transacao t;
     if (!t.ok())
         return falhar(t.erro());
+
+    // O acerto vale para o banco como estava no cálculo: lido de novo dentro da transação, o contrato tem de
+    // estar ativo e o aluguel do mês da saída do mesmo jeito (o mesmo lançamento, ainda em aberto); senão outro
+    // computador mudou algo, e gravar por cima mudaria o valor de um aluguel já recebido
+    auto recusarDesatualizado = [&](const QString &texto) {
+        if (desatualizado)
+            *desatualizado = true;
+        return falhar(texto);
+    };
+    {
+        const QString situacao = situacaoDoContrato(a.idContrato);
+        if (situacao.isEmpty())
+            return falhar(QStringLiteral("O contrato não foi encontrado."));
+        if (situacao != QLatin1String("ativo"))
+            return recusarDesatualizado(kJaEncerrado);
+        Acerto agora(a.idContrato);
+        agora.dataSaida = a.dataSaida;
+        lerAluguelDoMes(agora);
+        if (agora.idAluguelDoMes != a.idAluguelDoMes || agora.aluguelEmAberto != a.aluguelEmAberto
+            || agora.aluguelPago != a.aluguelPago || !qFuzzyCompare(1 + agora.valorPago, 1 + a.valorPago))
+            return recusarDesatualizado(
+                QStringLiteral("O aluguel de %1 mudou desde o cálculo (recebido, cancelado ou lançado em outro computador, "
+                               "talvez): calcule o acerto de novo.")
+                    .arg(Lancamentos::competenciaBr(mesDaSaida(a))));
+    }
 
     const int imovel = imovelDoContrato(a.idContrato);
     qint64 pagador = 0;
@@ -379,7 +419,8 @@ bool gravarAcerto(const Acerto &a, QString *erro)
 
     {
         QSqlQuery q;
-        q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ?"));
+        q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ? AND "
+                                 "situacao = 'ativo'"));
         q.addBindValue(a.dataSaida.toString(kFormatoData));
         q.addBindValue(a.idContrato);
         if (!rodar(q, true))
@@ -393,7 +434,8 @@ bool gravarAcerto(const Acerto &a, QString *erro)
         int desde = 0;
         if (falta > kFolga) {
             QSqlQuery q;
-            q.prepare(QStringLiteral("UPDATE lancamentos SET valor = ?, descricao = ?, vencimento = ? WHERE id = ?"));
+            q.prepare(QStringLiteral("UPDATE lancamentos SET valor = ?, descricao = ?, vencimento = ? WHERE id = ? AND "
+                                     "situacao = 'aberto'"));
             q.addBindValue(QString::number(falta, 'f', 2));
             q.addBindValue(descricaoDoAluguelLancado(a));
             q.addBindValue(vencimento);

@@ -101,8 +101,10 @@ QString conferirItens(const Acerto &acerto);
 // Só encerra o contrato na data, sem lançar nada
 bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro = nullptr);
 // Lança o acerto numa transação só: aluguel do mês da saída, multa, outros débitos, cancelamento do
-// que vence depois e o contrato encerrado. Falhou: nada muda e *erro tem a razão do banco.
-bool gravarAcerto(const Acerto &acerto, QString *erro = nullptr);
+// que vence depois e o contrato encerrado. Falhou: nada muda e *erro tem a razão do banco. Quando o contrato
+// já não está ativo, ou o aluguel do mês da saída não está mais como no cálculo (recebido, cancelado ou lançado
+// em outro computador), recusa e *desatualizado fica verdadeiro: o acerto tem de ser calculado de novo.
+bool gravarAcerto(const Acerto &acerto, QString *erro = nullptr, bool *desatualizado = nullptr);
 // Guarda o PDF do termo em Documentos sob o contrato; o id da linha, ou 0 com a razão em *erro
 qint64 guardarTermo(const Acerto &acerto, const QByteArray &pdf, QString *erro = nullptr);
 // Depois de gravado o acerto: faz o PDF do termo, guarda (perguntando se tenta de novo quando não

@@ -341,9 +341,17 @@ void DialogoDaRescisao::aplicarAcerto()
         != QMessageBox::Yes)
         return;
     QString erro;
-    if (!Rescisao::gravarAcerto(m_acerto, &erro)) {
+    bool desatualizado = false;
+    if (!Rescisao::gravarAcerto(m_acerto, &erro, &desatualizado)) {
+        // Outro computador mudou o contrato ou o aluguel do mês: o acerto na tela é refeito com o que está
+        // gravado, para o usuário conferir antes de confirmar de novo
+        if (desatualizado)
+            recalcular();
         TextoPuro::avisar(this, QStringLiteral("Rescisão"),
-                             QStringLiteral("Não foi possível gravar o acerto (nada foi mudado):\n") + erro);
+                          QStringLiteral("Não foi possível gravar o acerto (nada foi mudado):\n") + erro
+                              + (desatualizado ? QStringLiteral("\n\nO acerto foi calculado de novo com o que está gravado: "
+                                                                "confira antes de confirmar.")
+                                               : QString()));
         return;
     }
     // Gravado o acerto, o contrato está encerrado, aconteça o que acontecer com o termo

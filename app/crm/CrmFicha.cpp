@@ -681,7 +681,8 @@ void CrmFicha::registrar(const QString &tipo)
         } else if (a.tipo == QLatin1String("proposta") && i.etapa != QLatin1String("fechado")) {
             i.etapa = QStringLiteral("proposta");
         }
-        Crm::salvar(i);
+        if (Crm::salvar(i, &erro) < 1)
+            TextoPuro::avisar(this, kTitulo, QStringLiteral("O contato ficou no histórico, mas a etapa não mudou:\n") + erro);
     }
     mostrar(m_id);
     m_abas->setCurrentIndex(1);
@@ -761,7 +762,9 @@ void CrmFicha::mandarPeloWhatsApp()
     a.tipo = QStringLiteral("whatsapp");
     a.descricao = QStringLiteral("Mandei %1 imóvel(is) pelo WhatsApp").arg(escolhidas.size());
     a.feito = true;
-    Crm::registrar(a);
+    if (Crm::registrar(a, &erro) < 1)
+        TextoPuro::avisar(this, QStringLiteral("WhatsApp"),
+                          QStringLiteral("O WhatsApp abriu, mas o envio não ficou no histórico:\n") + erro);
     mostrarHistorico();
     emit mudou();
 }

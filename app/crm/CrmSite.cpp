@@ -3,15 +3,18 @@
 
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
+#include "banco/Transacao.h"
 #include "usuarios/Usuarios.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVariant>
@@ -92,23 +95,37 @@ QDateTime dataDoConsentimento(const QString &t)
     return dt.isValid() ? dt.toLocalTime() : QDateTime();
 }
 
-bool jaImportado(const QString &idServidor)
+// Se a entrada já virou interessado aqui; *erro recebe o motivo quando a consulta não rodou (então não se
+// sabe, e a entrada não é gravada de novo nem passada adiante)
+bool jaImportado(const QString &idServidor, QString *erro)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT 1 FROM crm_interessados WHERE id_servidor = ?"));
     q.addBindValue(idServidor);
-    return q.exec() && q.next();
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    return q.next();
 }
 
-// Grava uma entrada do site como interessado novo com a anotação no histórico; verdadeiro quando gravou
-bool importarInteressado(const QJsonObject &e)
+// O que uma entrada deu: nada (sem id ou já importada), um interessado novo, ou uma falha ao gravar
+enum class Entrada { Nada, Gravou, Falhou };
+
+// Grava uma entrada do site como interessado novo com a anotação no histórico, os dois juntos (a nota traz
+// a mensagem da pessoa: sem ela, o que a pessoa escreveu se perderia); Falhou com o motivo em *erro
+Entrada importarInteressado(const QJsonObject &e, QString *erro)
 {
     // Quem grava é o sistema, pelo formulário do site, não o usuário da tela (a busca vai também para quem
     // só vê os interessados: o botão não some)
     const Usuarios::PeloSistema sistema;
     const QString idServidor = idDoServidor(e.value(QLatin1String("id")));
-    if (idServidor.isEmpty() || jaImportado(idServidor))
-        return false;
+    if (idServidor.isEmpty())
+        return Entrada::Nada;
+    if (jaImportado(idServidor, erro))
+        return Entrada::Nada;
+    if (!erro->isEmpty())
+        return Entrada::Falhou;
 
     Interessado i;
     i.origem = QStringLiteral("site");
@@ -170,9 +187,17 @@ bool importarInteressado(const QJsonObject &e)
         }
     }
 
-    const int id = Interno::salvarSemConferir(i, nullptr);
-    if (id <= 0)
-        return false;
+    Transacao t;
+    if (!t.ok()) {
+        *erro = t.erro();
+        return Entrada::Falhou;
+    }
+    const int id = Interno::salvarSemConferir(i, erro);
+    if (id <= 0) {
+        if (erro->isEmpty())
+            *erro = QStringLiteral("o interessado não recebeu um número");
+        return Entrada::Falhou;
+    }
 
     QString nota;
     if (texto(e.value(QLatin1String("tipo"))) == QLatin1String("procura")) {
@@ -190,8 +215,27 @@ bool importarInteressado(const QJsonObject &e)
     a.descricao = nota;
     a.id_imovel = i.id_imovel_interesse;
     a.feito = true;
-    Interno::registrarSemConferir(a, nullptr);
-    return true;
+    if (Interno::registrarSemConferir(a, erro) <= 0) {
+        if (erro->isEmpty())
+            *erro = QStringLiteral("a anotação não ficou gravada");
+        return Entrada::Falhou;
+    }
+    if (!t.confirmar()) {
+        *erro = t.erro();
+        return Entrada::Falhou;
+    }
+    return Entrada::Gravou;
+}
+
+// O texto de uma busca que parou numa entrada que não ficou gravada
+QString textoDaFalha(int novos, const QString &motivo)
+{
+    QString texto = QStringLiteral("Não consegui gravar neste computador um interessado que veio do site");
+    texto += motivo.trimmed().isEmpty() ? QStringLiteral(".") : QStringLiteral(":\n") + motivo.trimmed();
+    texto += QStringLiteral("\n\nEle e os que vieram depois dele continuam no servidor e voltam na próxima busca.");
+    if (novos > 0)
+        texto = QStringLiteral("%1 interessado(s) novo(s) do site.\n\n").arg(novos) + texto;
+    return texto;
 }
 
 void terminar(const FimDaBusca &fim, bool ok, int novos, const QString &mensagem)
@@ -223,23 +267,60 @@ void buscarPagina(std::shared_ptr<int> contador, FimDaBusca fim)
                                 terminar(fim, false, *contador, texto);
                                 return;
                             }
+                            // A marca é um número de 64 bits
                             bool ok = false;
-                            qint64 inicio = marca.toInt(&ok);
+                            qint64 inicio = marca.toLongLong(&ok);
                             if (!ok)
                                 inicio = 0;
                             qint64 alta = inicio;
+                            // Para na primeira entrada que não ficou gravada: a marca fica antes dela e só o que
+                            // está gravado aqui é confirmado (ela e as seguintes voltam na próxima busca)
+                            QString falha;
                             for (const QJsonValue &v : resposta.value(QLatin1String("interessados")).toArray()) {
                                 const QJsonObject entrada = v.isObject() ? v.toObject() : QJsonObject();
-                                if (importarInteressado(entrada))
+                                const qint64 seq = inteiro(entrada.value(QLatin1String("seq")));
+                                QString motivo;
+                                const Entrada r = importarInteressado(entrada, &motivo);
+                                if (r == Entrada::Falhou) {
+                                    qWarning().noquote() << "[Crm] gravar o interessado" << seq << "do site:" << motivo;
+                                    falha = textoDaFalha(*contador, motivo);
+                                    alta = qMax(inicio, qMin(alta, seq - 1));
+                                    break;
+                                }
+                                if (r == Entrada::Gravou)
                                     ++*contador;
-                                alta = qMax(alta, inteiro(entrada.value(QLatin1String("seq"))));
+                                alta = qMax(alta, seq);
                             }
-                            const qint64 ultima = qMax(inteiro(resposta.value(QLatin1String("ultima_seq"))), alta);
-                            CfgApp::salvar(QStringLiteral("crm_site_seq"), QString::number(ultima));
-                            const bool mais = resposta.value(QLatin1String("mais")).toBool();
+                            const qint64 ultima =
+                                falha.isEmpty() ? qMax(inteiro(resposta.value(QLatin1String("ultima_seq"))), alta) : alta;
+                            QString erroDaMarca;
+                            if (!CfgApp::salvar(QStringLiteral("crm_site_seq"), QString::number(ultima), &erroDaMarca)) {
+                                // Sem a marca gravada nada se confirma: a próxima busca lê de novo desde a antiga
+                                // (o interessado já gravado não se repete)
+                                qWarning().noquote() << "[Crm] gravar a marca do site:" << erroDaMarca;
+                                QString texto = QStringLiteral("Não consegui gravar neste computador até onde o site foi lido:\n")
+                                                + erroDaMarca.trimmed()
+                                                + QStringLiteral("\n\nNada foi confirmado ao servidor; a próxima busca lê de novo o "
+                                                                 "que faltou.");
+                                if (*contador > 0)
+                                    texto = QStringLiteral("%1 interessado(s) novo(s) do site.\n\n").arg(*contador) + texto;
+                                terminar(fim, false, *contador, texto);
+                                return;
+                            }
+                            if (!falha.isEmpty() && ultima <= inicio) {
+                                terminar(fim, false, *contador, falha);
+                                return;
+                            }
+                            // Uma página que diz "mais" sem mover a marca não pede a seguinte: pediria a mesma
+                            // para sempre
+                            const bool mais = resposta.value(QLatin1String("mais")).toBool() && ultima > inicio;
                             const QJsonObject corpo{{QStringLiteral("ate_seq"), double(ultima)}};
                             ApiHttp::requisitar(rede(), "POST", QStringLiteral("/v1/interessados/confirmar"), &corpo,
-                                                [contador, fim, mais](int, const QJsonObject &, const QString &) {
+                                                [contador, fim, mais, falha](int, const QJsonObject &, const QString &) {
+                                                    if (!falha.isEmpty()) {
+                                                        terminar(fim, false, *contador, falha);
+                                                        return;
+                                                    }
                                                     if (mais) {
                                                         buscarPagina(contador, fim);
                                                         return;

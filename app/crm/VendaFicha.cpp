@@ -1,5 +1,7 @@
 #include "crm/VendaFicha.h"
 
+#include "comuns/TextoPuro.h"
+
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
@@ -441,8 +443,9 @@ bool VendaFicha::salvar()
         return false;
     }
     m_venda = copia;
-    if (nova)
-        Vendas::anotar(m_venda.id, QStringLiteral("Venda registrada (proposta)."));
+    if (nova && !Vendas::anotar(m_venda.id, QStringLiteral("Venda registrada (proposta)."), &erro))
+        TextoPuro::avisar(this, QStringLiteral("Venda"),
+                          QStringLiteral("A venda foi gravada, mas o andamento não registrou o começo dela:\n") + erro);
     editando = false;
     abrir(m_venda.id);
     if (window() != this)
@@ -494,8 +497,10 @@ void VendaFicha::desistencia()
         TextoPuro::erro(this, QStringLiteral("Venda"), erro);
         return;
     }
-    if (!motivo.trimmed().isEmpty())
-        Vendas::anotar(m_venda.id, QStringLiteral("Motivo da desistência: ") + motivo.trimmed());
+    if (!motivo.trimmed().isEmpty() && !Vendas::anotar(m_venda.id, QStringLiteral("Motivo da desistência: ") + motivo.trimmed(), &erro))
+        TextoPuro::avisar(this, QStringLiteral("Venda"),
+                          QStringLiteral("A desistência foi registrada, mas o motivo não ficou no andamento:\n") + erro
+                              + QStringLiteral("\n\nO motivo escrito: ") + motivo.trimmed());
     abrir(m_venda.id);
     emit mudou();
 }

@@ -145,8 +145,11 @@ void doContrato(int id, Valores &v)
     v[QStringLiteral("contrato_indice")] = texto(q, "indice_reajuste");
     v[QStringLiteral("contrato_multa")] = percentual(q, "multa_atraso_pct");
     v[QStringLiteral("contrato_juros")] = percentual(q, "juros_mes_pct");
-    v[QStringLiteral("contrato_garantia")] =
-        ModelosDocumento::juntar({texto(q, "garantia_tipo"), texto(q, "garantia_descricao")}, QStringLiteral(": "));
+    // O contrato impresso diz o nome da garantia, não o código guardado ("Caução (depósito)", não "caucao")
+    const QString garantia = texto(q, "garantia_tipo").trimmed();
+    v[QStringLiteral("contrato_garantia")] = ModelosDocumento::juntar(
+        {garantia.isEmpty() ? QString() : ValoresDocumento::nomeDaGarantia(garantia), texto(q, "garantia_descricao")},
+        QStringLiteral(": "));
 
     QSqlQuery r;
     r.prepare(QStringLiteral("SELECT data, indice, percentual, periodo, valor_anterior, valor_novo "
@@ -351,6 +354,8 @@ QString ValoresDocumento::tituloDaVenda(qint64 idVenda)
 }
 
 QString ValoresDocumento::etapaDaVenda(const QString &etapa) { return aplicar(vizinhos().etapaDaVenda, etapa); }
+
+QString ValoresDocumento::nomeDaGarantia(const QString &tipo) { return aplicar(vizinhos().nomeDaGarantia, tipo); }
 
 QMap<QString, QString> ValoresDocumento::valoresDoRegistro(const QString &contexto, int idRegistro)
 {

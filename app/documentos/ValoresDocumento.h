@@ -23,6 +23,7 @@ struct Vizinhos
     std::function<QString(const QString &forma)> formaDaVenda;     // Vendas::nomeDaForma
     std::function<QString(qint64 idVenda)> tituloDaVenda;           // Vendas::titulo
     std::function<QString(const QString &etapa)> etapaDaVenda;      // Vendas::nomeDaEtapa
+    std::function<QString(const QString &tipo)> nomeDaGarantia;     // Contratos::nomeDaGarantia
 };
 void definirVizinhos(const Vizinhos &vizinhos);
 const Vizinhos &vizinhos();
@@ -39,5 +40,7 @@ QString competenciaBr(const QString &mes);
 // "Venda nº 15" sem a função
 QString tituloDaVenda(qint64 idVenda);
 QString etapaDaVenda(const QString &etapa);
+// A modalidade de garantia pelo nome ("Caução (depósito)"), como um documento jurídico a escreve
+QString nomeDaGarantia(const QString &tipo);
 
 } // namespace ValoresDocumento

@@ -87,6 +87,7 @@ public:
     // como o próprio sistema (Usuarios::PeloSistema): é a geração automática, não um ato do usuário.
     static int gerarRecorrentes(const QDate &mes, QString *erro = nullptr);
     static int diaDoRepasse();
+    // Falso com o texto do banco em *erro quando não gravou (o dia de antes continua valendo)
     static bool salvarDiaDoRepasse(int dia, QString *erro = nullptr);
     static int gerarDosRepasses(const QString &competencia, QString *erro = nullptr);
 };

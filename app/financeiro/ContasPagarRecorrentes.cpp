@@ -2,6 +2,7 @@
 
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
+#include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
 #include "financeiro/Repasses.h"
 #include "lancamentos/Lancamentos.h"
@@ -9,6 +10,7 @@
 #include "usuarios/Usuarios.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -40,7 +42,7 @@ QSet<QString> geradas()
     return QSet<QString>(lista.cbegin(), lista.cend());
 }
 
-void guardarGeradas(const QSet<QString> &pares, const QSet<int> &existentes)
+bool guardarGeradas(const QSet<QString> &pares, const QSet<int> &existentes, QString *erro)
 {
     // Só as das recorrentes que ainda existem; em ordem, para o texto não mudar à toa
     QStringList lista;
@@ -48,7 +50,7 @@ void guardarGeradas(const QSet<QString> &pares, const QSet<int> &existentes)
         if (existentes.contains(p.section(QLatin1Char('|'), 0, 0).toInt()))
             lista << p;
     lista.sort();
-    CfgApp::salvar(chaveDasGeradas, lista.join(QLatin1Char(' ')));
+    return CfgApp::salvar(chaveDasGeradas, lista.join(QLatin1Char(' ')), erro);
 }
 
 } // namespace
@@ -172,6 +174,10 @@ int ContasPagar::gerarRecorrentes(const QDate &mes, QString *erro)
             comConta.insert(q.value(0).toInt());
     }
 
+    // As contas do mês e os pares que as lembram vão juntos: sem o par gravado, a conta apagada depois voltaria
+    Transacao t;
+    if (!t.ok())
+        return 0;
     QSet<QString> pares = geradas();
     bool mudou = false;
     QSet<int> existentes;
@@ -208,8 +214,15 @@ int ContasPagar::gerarRecorrentes(const QDate &mes, QString *erro)
             mudou = true;
         }
     }
-    if (mudou)
-        guardarGeradas(pares, existentes);
+    QString motivo;
+    if (mudou && !guardarGeradas(pares, existentes, &motivo)) {
+        qWarning().noquote() << "[ContasPagar] guardar as recorrentes geradas:" << motivo << "(nada foi criado)";
+        return 0;
+    }
+    if (!t.confirmar()) {
+        qWarning().noquote() << "[ContasPagar] gerar as recorrentes do mês:" << t.erro() << "(nada foi criado)";
+        return 0;
+    }
     return criadas;
 }
 

@@ -6,6 +6,7 @@
 #include "comuns/Dinheiro.h"
 #include "comuns/TextoPuro.h"
 #include "financeiro/ContasPagar.h"
+#include "comuns/TextoPuro.h"
 #include "lancamentos/Lancamentos.h"
 #include "pessoas/EscolherPessoa.h"
 #include "rede/SyncRede.h"
@@ -278,9 +279,12 @@ void ContasPagarView::repassesDoMes()
     if (dialogo.exec() != QDialog::Accepted)
         return;
 
-    // O dia fica guardado antes de tudo, dê no que der
+    // O dia fica guardado antes de tudo, dê no que der; sem ele gravado, as contas venceriam no dia de antes
     QString erro;
-    ContasPagar::salvarDiaDoRepasse(dia->value(), &erro);
+    if (!ContasPagar::salvarDiaDoRepasse(dia->value(), &erro)) {
+        TextoPuro::avisar(this, titulo, QStringLiteral("Não foi possível guardar o dia do vencimento (nenhuma conta foi criada):\n") + erro);
+        return;
+    }
     const QString competencia = mes->currentData().toString();
     const int n = ContasPagar::gerarDosRepasses(competencia, &erro);
     // Uma conta que o banco recusou não é "nenhuma conta nova": o que falhou vai junto do que foi criado

@@ -655,6 +655,49 @@ QString Imoveis::enderecoCompleto(int idImovel)
     return enderecoDasColunas(v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11));
 }
 
+Imoveis::Endereco Imoveis::enderecoEfetivo(const Endereco &u, const Endereco &g)
+{
+    if (!u.endereco.trimmed().isEmpty())
+        return u;
+    auto doGrupo = [](const QString &noGrupo, const QString &naUnidade) {
+        return noGrupo.trimmed().isEmpty() ? naUnidade : noGrupo;
+    };
+    Endereco e;
+    e.cep = doGrupo(g.cep, u.cep);
+    e.endereco = g.endereco;
+    e.nr = doGrupo(g.nr, u.nr);
+    QStringList complemento;
+    for (const QString &parte : {g.complemento.trimmed(), u.complemento.trimmed()})
+        if (!parte.isEmpty() && !complemento.contains(parte))
+            complemento << parte;
+    e.complemento = complemento.join(QStringLiteral(", "));
+    e.bairro = doGrupo(g.bairro, u.bairro);
+    e.cidade = doGrupo(g.cidade, u.cidade);
+    e.uf = doGrupo(g.uf, u.uf);
+    return e;
+}
+
+QString Imoveis::colunasDoEndereco(const QString &i, const QString &g)
+{
+    QStringList colunas;
+    for (const QString &alias : {i, g})
+        for (const char *c : {"cep", "endereco", "nr", "complemento", "bairro", "cidade", "uf"})
+            colunas << QStringLiteral("COALESCE(%1.%2, '')").arg(alias, QLatin1String(c));
+    return colunas.join(QStringLiteral(", "));
+}
+
+Imoveis::Endereco Imoveis::enderecoDaUnidade(int idImovel)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT %1 FROM imoveis i LEFT JOIN grupos g ON g.id = i.id_grupo WHERE i.id = ?")
+                  .arg(colunasDoEndereco(QStringLiteral("i"), QStringLiteral("g"))));
+    q.addBindValue(idImovel);
+    if (!q.exec() || !q.next())
+        return {};
+    auto v = [&q](int k) { return q.value(k).toString(); };
+    return enderecoEfetivo({v(0), v(1), v(2), v(3), v(4), v(5), v(6)}, {v(7), v(8), v(9), v(10), v(11), v(12), v(13)});
+}
+
 QString Imoveis::situacao(int idImovel) { return textoDaSituacao(nomesDe(sqlInquilinos, "AND c.id_imovel = ?", idImovel)); }
 
 QString Imoveis::proprietarios(int idImovel) { return textoDosProprietarios(nomesDe(sqlDonos, "WHERE ip.id_imovel = ?", idImovel)); }
@@ -1202,9 +1245,19 @@ bool Imoveis::definirAtivo(bool grupo, int id, bool ativo, QString *erro)
     q.prepare(QStringLiteral("UPDATE %1 SET ativo = ? WHERE id = ?").arg(grupo ? QStringLiteral("grupos") : QStringLiteral("imoveis")));
     q.addBindValue(ativo ? 1 : 0);
     q.addBindValue(id);
-    if (!t.ok() || !q.exec() || !t.confirmar()) {
+    if (!t.ok() || !q.exec()) {
         if (erro)
             *erro = QStringLiteral("Não foi possível gravar:\n") + (q.lastError().isValid() ? q.lastError().text() : t.erro());
+        return false;
+    }
+    if (q.numRowsAffected() < 1) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar:\n") + Linha::textoDoRegistroQueSumiu();
+        return false;
+    }
+    if (!t.confirmar()) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar:\n") + t.erro();
         return false;
     }
     return true;
@@ -1228,12 +1281,18 @@ bool Imoveis::excluir(bool grupo, int id, QString *erro)
                     + QStringLiteral(" não pode ser apagado: ") + motivo + QLatin1Char('.');
         return false;
     }
+    // Tudo o que é só do registro sai com ele: uma linha que ficasse iria órfã para os outros computadores
+    // (a regra das notas do grupo, o desenho do loteamento, o contorno do lote)
     const QStringList comandos = grupo ? QStringList{QStringLiteral("DELETE FROM grupos WHERE id = ?"),
                                                      QStringLiteral("DELETE FROM condominio_config WHERE id_grupo = ?"),
-                                                     QStringLiteral("DELETE FROM loteamento_planta WHERE id_grupo = ?")}
+                                                     QStringLiteral("DELETE FROM loteamento_planta WHERE id_grupo = ?"),
+                                                     QStringLiteral("DELETE FROM loteamento_desenho WHERE id_grupo = ?"),
+                                                     QStringLiteral("DELETE FROM nfse_config WHERE id_grupo = ?"),
+                                                     QStringLiteral("DELETE FROM nfse_prestador WHERE id_grupo = ?")}
                                        : QStringList{QStringLiteral("DELETE FROM imoveis WHERE id = ?"),
                                                      QStringLiteral("DELETE FROM imovel_proprietarios WHERE id_imovel = ?"),
-                                                     QStringLiteral("DELETE FROM lote_dados WHERE id_imovel = ?")};
+                                                     QStringLiteral("DELETE FROM lote_dados WHERE id_imovel = ?"),
+                                                     QStringLiteral("DELETE FROM lote_contorno WHERE id_imovel = ?")};
     for (const QString &sql : comandos) {
         QSqlQuery q;
         q.prepare(sql);

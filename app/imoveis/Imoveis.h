@@ -123,6 +123,21 @@ public:
     // --- Rótulos de uma unidade ---
     static QString descricao(int idImovel);
     static QString enderecoCompleto(int idImovel);
+
+    // As partes do endereço de uma unidade como valem: as dela quando tem a rua; senão as do grupo (a unidade de
+    // um prédio guarda o endereço nele), com o complemento do grupo e o da unidade juntos por ", " e, no que o
+    // grupo não tem, o que a unidade tem. A mesma regra de enderecoCompleto, parte a parte, para quem precisa do
+    // CEP, da cidade ou da UF (DIMOB, informes, anúncios)
+    struct Endereco
+    {
+        QString cep, endereco, nr, complemento, bairro, cidade, uf;
+    };
+    static Endereco enderecoEfetivo(const Endereco &daUnidade, const Endereco &doGrupo);
+    // O endereço efetivo de uma unidade lido do banco; vazio quando ela não existe
+    static Endereco enderecoDaUnidade(int idImovel);
+    // As colunas que enderecoEfetivo pede, com os apelidos da unidade e do grupo (LEFT JOIN): as sete da
+    // unidade e as sete do grupo, nessa ordem (cep, endereco, nr, complemento, bairro, cidade, uf), nunca nulas
+    static QString colunasDoEndereco(const QString &unidade, const QString &grupo);
     static QString situacao(int idImovel);
     static QString proprietarios(int idImovel);
 

@@ -5,6 +5,7 @@
 #include "banco/SyncLocal.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/Fmt.h"
+#include "imoveis/Imoveis.h"
 #include "imoveis/PartesDosDonos.h"
 #include "usuarios/Usuarios.h"
 
@@ -182,7 +183,8 @@ struct Contrato
 {
     QString inicio;
     double taxa = 0;
-    QString endereco, nr, complemento, bairro, cep, cidade, uf;
+    Imoveis::Endereco endereco; // o que vale: o da unidade ou, sem a rua, o do prédio
+    QString descricao;          // como o programa nomeia o imóvel (para os avisos sem endereço)
 };
 
 } // namespace
@@ -309,21 +311,20 @@ Dimob::Resultado Dimob::gerar(int ano, const QString &cpfResponsavel, bool retif
     QHash<qint64, qint64> imovelDoContrato;
     std::vector<qint64> imoveis;
     {
-        LeituraDireta l(QStringLiteral("SELECT c.id, c.inicio, c.taxa_adm_pct, i.id, i.endereco, i.nr, i.complemento, i.bairro, "
-                                       "i.cep, i.cidade, i.uf FROM contratos c JOIN imoveis i ON i.id = c.id_imovel WHERE c.id IN "
-                                       "(SELECT value FROM json_each(?))"));
+        // A unidade de um prédio guarda o endereço no prédio: as colunas dos dois, e a regra do imóvel escolhe
+        LeituraDireta l(QStringLiteral("SELECT c.id, c.inicio, c.taxa_adm_pct, i.id, i.identificacao, i.tipo, "
+                                       "COALESCE(g.nome, ''), %1 FROM contratos c JOIN imoveis i ON i.id = c.id_imovel LEFT JOIN "
+                                       "grupos g ON g.id = i.id_grupo WHERE c.id IN (SELECT value FROM json_each(?))")
+                            .arg(Imoveis::colunasDoEndereco(QStringLiteral("i"), QStringLiteral("g"))));
         l.ligar(1, idsJson);
         while (l.proxima()) {
             Contrato c;
             c.inicio = l.texto(1);
             c.taxa = l.numero(2);
-            c.endereco = l.texto(4);
-            c.nr = l.texto(5);
-            c.complemento = l.texto(6);
-            c.bairro = l.texto(7);
-            c.cep = l.texto(8);
-            c.cidade = l.texto(9);
-            c.uf = l.texto(10);
+            auto parte = [&l](int k) { return l.texto(7 + k); };
+            const Imoveis::Endereco daUnidade{parte(0), parte(1), parte(2), parte(3), parte(4), parte(5), parte(6)};
+            c.endereco = Imoveis::enderecoEfetivo(daUnidade, {parte(7), parte(8), parte(9), parte(10), parte(11), parte(12), parte(13)});
+            c.descricao = Imoveis::comporDescricao(l.texto(4), l.texto(5), l.texto(6), daUnidade.endereco, daUnidade.nr);
             contratos.insert(l.inteiro(0), c);
             imovelDoContrato.insert(l.inteiro(0), l.inteiro(3));
             imoveis.push_back(l.inteiro(3));
@@ -366,13 +367,16 @@ Dimob::Resultado Dimob::gerar(int ano, const QString &cpfResponsavel, bool retif
             r.avisos << QStringLiteral("Contrato %1: o contrato ou o imóvel não foi achado (ficou de fora).").arg(numero);
             continue;
         }
-        QStringList pedacos{c->endereco.trimmed() + (c->nr.trimmed().isEmpty() ? QString() : QStringLiteral(", ") + c->nr.trimmed())};
-        if (!c->complemento.trimmed().isEmpty())
-            pedacos << c->complemento.trimmed();
-        if (!c->bairro.trimmed().isEmpty())
-            pedacos << c->bairro.trimmed();
+        const Imoveis::Endereco &e = c->endereco;
+        QStringList pedacos{e.endereco.trimmed() + (e.nr.trimmed().isEmpty() ? QString() : QStringLiteral(", ") + e.nr.trimmed())};
+        if (!e.complemento.trimmed().isEmpty())
+            pedacos << e.complemento.trimmed();
+        if (!e.bairro.trimmed().isEmpty())
+            pedacos << e.bairro.trimmed();
         const QString enderecoImovel = pedacos.join(QStringLiteral(" - "));
-        const QString rotulo = QStringLiteral("Contrato %1 (%2)").arg(numero, enderecoImovel);
+        // O aviso nomeia o imóvel: pelo endereço, ou pela descrição quando não há endereço nenhum
+        const QString rotulo = QStringLiteral("Contrato %1 (%2)")
+                                   .arg(numero, enderecoImovel.trimmed().isEmpty() ? c->descricao : enderecoImovel);
 
         if (numero.size() > 6)
             r.avisos << rotulo + QStringLiteral(": o número do contrato tem mais de 6 caracteres e vai cortado no arquivo (%1).")
@@ -380,9 +384,9 @@ Dimob::Resultado Dimob::gerar(int ano, const QString &cpfResponsavel, bool retif
         const QDate inicio = QDate::fromString(c->inicio, QStringLiteral("yyyy-MM-dd"));
         if (!inicio.isValid())
             r.avisos << rotulo + QStringLiteral(": falta a data de início do contrato.");
-        const QString cepImovel = digitos(c->cep);
-        const QString ufImovel = c->uf.toUpper();
-        const QString codigoImovel = codigoMunicipio(cepImovel, c->cidade, ufImovel);
+        const QString cepImovel = digitos(e.cep);
+        const QString ufImovel = e.uf.toUpper();
+        const QString codigoImovel = codigoMunicipio(cepImovel, e.cidade, ufImovel);
         if (cepImovel.size() != 8 || codigoImovel.isEmpty() || ufImovel.size() != 2)
             r.avisos << rotulo + QStringLiteral(": confira o CEP, a cidade e a UF do imóvel.");
 

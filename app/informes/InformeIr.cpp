@@ -161,14 +161,22 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
             return falhou(l);
     }
 
-    // 3. A descrição de cada imóvel e o nome e o documento de cada pessoa, uma vez cada
-    QHash<qint64, QString> descricoes;
+    // 3. A descrição e o endereço de cada imóvel (o do prédio quando a unidade não tem o seu) e o nome e o
+    // documento de cada pessoa, uma vez cada
+    QHash<qint64, QString> descricoes, enderecos;
     {
-        LeituraDireta l(QStringLiteral("SELECT i.id, i.identificacao, i.tipo, i.endereco, i.nr, COALESCE(g.nome, '') FROM imoveis i "
-                                       "LEFT JOIN grupos g ON g.id = i.id_grupo WHERE i.id IN (SELECT value FROM json_each(?))"));
+        LeituraDireta l(QStringLiteral("SELECT i.id, i.identificacao, i.tipo, i.endereco, i.nr, COALESCE(g.nome, ''), %1 FROM "
+                                       "imoveis i LEFT JOIN grupos g ON g.id = i.id_grupo WHERE i.id IN (SELECT value FROM "
+                                       "json_each(?))")
+                            .arg(Imoveis::colunasDoEndereco(QStringLiteral("i"), QStringLiteral("g"))));
         l.ligar(1, imoveisJson);
-        while (l.proxima())
+        while (l.proxima()) {
             descricoes.insert(l.inteiro(0), Imoveis::comporDescricao(l.texto(1), l.texto(2), l.texto(5), l.texto(3), l.texto(4)));
+            auto parte = [&l](int k) { return l.texto(6 + k); };
+            const Imoveis::Endereco e = Imoveis::enderecoEfetivo({parte(0), parte(1), parte(2), parte(3), parte(4), parte(5), parte(6)},
+                                                                 {parte(7), parte(8), parte(9), parte(10), parte(11), parte(12), parte(13)});
+            enderecos.insert(l.inteiro(0), Imoveis::comporEndereco(e.endereco, e.nr, e.complemento, e.bairro, e.cidade, e.uf));
+        }
         if (l.falhou())
             return falhou(l);
     }
@@ -218,6 +226,8 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
                 res.idPessoa = int(d.id);
                 Bloco &b = blocoDe(res, r.contrato);
                 b.imovel = descricoes.value(r.imovel);
+                b.endereco = enderecos.value(r.imovel);
+                b.somaDasPartes = soma;
                 b.percentual = PartesDosDonos::efetiva(d.parte, soma);
                 const double aluguel = PartesDosDonos::doValor(r.valor, d.parte, soma);
                 somarNoMes(b, r.mes, aluguel, r.taxaPct * aluguel / 100.0);
@@ -228,6 +238,8 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
             Bloco &b = blocoDe(res, r.contrato);
             if (b.imovel.isEmpty()) {
                 b.imovel = descricoes.value(r.imovel);
+                b.endereco = enderecos.value(r.imovel);
+                b.somaDasPartes = soma;
                 QStringList nomes, documentos;
                 for (const Dono &d : dosImovel) {
                     const Pessoa p = pessoa(d.id);
@@ -314,12 +326,18 @@ QString InformeIr::html(const Resumo &resumo, int ano, bool proprietario)
 
     for (const Bloco &b : resumo.blocos) {
         h += QStringLiteral("<h3>") + esc(b.imovel) + QStringLiteral("</h3><p style='margin:0 0 4px 0'>");
+        // O imóvel também pelo endereço, quando a descrição não o traz (a unidade de um prédio)
+        if (!b.endereco.isEmpty() && !b.imovel.contains(b.endereco))
+            h += QStringLiteral("Endereço: ") + esc(b.endereco) + QStringLiteral("<br>");
         h += (proprietario ? QStringLiteral("Locatário(a): ") : QStringLiteral("Locador(a): ")) + esc(b.contrapartes);
         if (!QString(b.documentos).remove(QLatin1Char(';')).trimmed().isEmpty())
             h += QStringLiteral(" · CPF/CNPJ: ") + esc(b.documentos);
         if (proprietario && b.percentual < 99.995)
             h += QStringLiteral(" · a sua parte no imóvel: ") + QLocale().toString(b.percentual, 'f', 2) + QStringLiteral("%");
-        h += QStringLiteral("</p><table width='100%'><tr><th>Mês do pagamento</th><th class='v'>Aluguel</th>");
+        h += QStringLiteral("</p>");
+        if (proprietario && !avisoDasPartes(b).isEmpty())
+            h += QStringLiteral("<p style='margin:0 0 4px 0; color:#b08900'>⚠ ") + esc(avisoDasPartes(b)) + QStringLiteral("</p>");
+        h += QStringLiteral("<table width='100%'><tr><th>Mês do pagamento</th><th class='v'>Aluguel</th>");
         if (proprietario)
             h += QStringLiteral("<th class='v'>Taxa de administração</th><th class='v'>Líquido</th>");
         h += QStringLiteral("</tr>");
@@ -352,6 +370,15 @@ QString InformeIr::html(const Resumo &resumo, int ano, bool proprietario)
     h += QStringLiteral("<p class='cinza' style='margin-top:18px'>Emitido em ") + hoje().toString(QStringLiteral("dd/MM/yyyy")) +
          QStringLiteral(" pelo tarvelo, a partir dos recebimentos lançados. Confira com o seu contador.</p>");
     return h;
+}
+
+QString InformeIr::avisoDasPartes(const Bloco &b)
+{
+    if (PartesDosDonos::somam100(b.somaDasPartes))
+        return QString();
+    return QStringLiteral("As partes dos proprietários não somam 100% (somam %1%): a parte de cada um foi contada sobre a "
+                          "soma. Confira no imóvel.")
+        .arg(QLocale().toString(b.somaDasPartes, 'f', 2));
 }
 
 void InformeIr::emitir(QWidget *pai, const Resumo &resumo, int ano, bool proprietario)

@@ -30,6 +30,8 @@ public:
         QString contrapartes;  // a outra parte: os pagadores (proprietário) ou os donos (inquilino), por "; "
         QString documentos;    // o CPF/CNPJ das mesmas pessoas, na mesma ordem, por "; " (o vazio ocupa o lugar)
         double percentual = 100; // do proprietário: a parte dele no imóvel (sobre a soma das partes)
+        QString endereco;      // o endereço do imóvel como vale (o do prédio quando a unidade não tem o seu)
+        double somaDasPartes = 100; // a soma das partes dos donos do imóvel; fora de 100, o informe avisa
         QList<Mes> meses;      // um por mês, em ordem
 
         double totalBruto() const;
@@ -54,6 +56,8 @@ public:
 
     // O informe (proprietário) ou o comprovante (inquilino) em HTML
     static QString html(const Resumo &resumo, int ano, bool proprietario);
+    // O aviso das partes que não somam 100% (o mesmo da DIMOB), com a soma; vazio quando somam
+    static QString avisoDasPartes(const Bloco &bloco);
     // Gera o PDF, guarda em Documentos (contexto 'informe_ir', a pessoa) e abre
     static void emitir(QWidget *pai, const Resumo &resumo, int ano, bool proprietario);
 

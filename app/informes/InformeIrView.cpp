@@ -125,6 +125,7 @@ void InformeIrView::carregar()
     tabela->setHorizontalHeaderLabels(cabecalhos);
 
     double soma = 0;
+    QStringList imoveisForaDe100; // os imóveis cujas partes dos donos não somam 100%, uma vez cada
     tabela->setSortingEnabled(false);
     tabela->setRowCount(int(resumos.size()));
     for (int i = 0; i < resumos.size(); ++i) {
@@ -139,9 +140,17 @@ void InformeIrView::carregar()
         auto *contratos = new QTableWidgetItem(QString::number(r.blocos.size()));
         contratos->setTextAlignment(Qt::AlignCenter);
         QStringList imoveis;
-        for (const InformeIr::Bloco &b : r.blocos)
-            imoveis << b.imovel;
+        bool partesForaDe100 = false;
+        for (const InformeIr::Bloco &b : r.blocos) {
+            const QString aviso = donos ? InformeIr::avisoDasPartes(b) : QString();
+            imoveis << (aviso.isEmpty() ? b.imovel : b.imovel + QStringLiteral(" — ⚠ ") + aviso);
+            if (!aviso.isEmpty() && !imoveisForaDe100.contains(b.imovel))
+                imoveisForaDe100 << b.imovel;
+            partesForaDe100 = partesForaDe100 || !aviso.isEmpty();
+        }
         contratos->setToolTip(TextoPuro::dica(imoveis.join(QLatin1Char('\n'))));
+        if (partesForaDe100)
+            contratos->setForeground(QColor(QStringLiteral("#b08900")));
         tabela->setItem(i, 2, contratos);
         tabela->setItem(i, 3, celulaDeDinheiro(r.totalBruto));
         if (donos) {
@@ -171,7 +180,12 @@ void InformeIrView::carregar()
         rotuloTotal->setText(QStringLiteral("%1 · aluguéis de %2: <b>R$ %3</b>")
                                  .arg(resumos.size() == 1 ? QStringLiteral("1 pessoa") : QStringLiteral("%1 pessoas").arg(resumos.size()))
                                  .arg(ano)
-                                 .arg(QLocale().toString(soma, 'f', 2)));
+                                 .arg(QLocale().toString(soma, 'f', 2))
+                             + (imoveisForaDe100.isEmpty()
+                                    ? QString()
+                                    : QStringLiteral("<br><span style='color:#b08900'>⚠ As partes dos proprietários não somam 100% "
+                                                     "em: %1. A parte de cada um foi contada sobre a soma: confira no imóvel.</span>")
+                                          .arg(TextoPuro::escapar(imoveisForaDe100.join(QStringLiteral("; "))))));
     botaoInforme->setEnabled(false);
 }
 

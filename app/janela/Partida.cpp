@@ -14,6 +14,7 @@
 #include "janela/FiltrosAplicacao.h"
 #include "janela/MainWindow.h"
 #include "janela/VizinhosDaNota.h"
+#include "janela/VizinhosDoLivro.h"
 #include "janela/VizinhosDosDocumentos.h"
 #include "janela/VizinhosDosLoteamentos.h"
 #include "comuns/EstiloDasAbas.h"
@@ -146,6 +147,8 @@ int rodar(QApplication &app)
     ImoveisView::definirAnuncioAposSalvar(&AnunciosView::atualizarDepoisDoImovel);
     // A ficha do lote abre a do interessado e a da venda pelas funções que recebe aqui
     LoteamentosTela::definirVizinhos(VizinhosDosLoteamentos::dasFichas());
+    // "Gerar o mês" conta e abre os reajustes do mês pelas funções que recebe aqui
+    GerarMesDialog::definirReajustes(VizinhosDoLivro::reajustesDoMes());
 
     if (restaurou)
         TextoPuro::informar(nullptr, QStringLiteral("Restauração do backup"),

@@ -10,6 +10,7 @@ Nfse::Vizinhos VizinhosDaNota::dasLinhas()
     Nfse::Vizinhos v;
     v.tipoComercial = &Imoveis::tipoComercial;
     v.condominiosAtivos = &Condominio::condominiosAtivos;
+    v.pagadoresAutomaticos = &Condominio::pagadoresAutomaticos;
     v.nomeDoTipo = Lancamentos::nomeDoTipo;
     v.competenciaBr = Lancamentos::competenciaBr;
     v.somaNaNotaDoAluguel = Lancamentos::tipoSomaNaNotaDoAluguel;

@@ -1,6 +1,7 @@
 #include "janela/VizinhosDosDocumentos.h"
 
 #include "assinatura/Assinatura.h"
+#include "contratos/Contratos.h"
 #include "crm/Vendas.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Cobrancas.h"
@@ -10,7 +11,8 @@
 ValoresDocumento::Vizinhos VizinhosDosDocumentos::dosValores()
 {
     return {Imoveis::descricao,    Imoveis::enderecoCompleto, Lancamentos::nomeDoTipo, Lancamentos::competenciaBr,
-            Cobrancas::nomeDaForma, Vendas::nomeDaForma,       Vendas::titulo,          Vendas::nomeDaEtapa};
+            Cobrancas::nomeDaForma, Vendas::nomeDaForma,       Vendas::titulo,          Vendas::nomeDaEtapa,
+            Contratos::nomeDaGarantia};
 }
 
 DocumentosView::Vizinhos VizinhosDosDocumentos::daTela()

@@ -29,16 +29,26 @@ struct JaLancado
 {
     QSet<QPair<qint64, QString>> porContrato; // (id_contrato, tipo)
     QSet<QPair<qint64, QString>> porCota;     // (id_cota, tipo)
+    // (unidade, tipo) do que foi lançado por uma cota: a unidade com duas cotas (criadas em dois computadores
+    // antes de sincronizar) já está cobrada no mês por qualquer uma delas
+    QSet<QPair<qint64, QString>> porUnidade;
     QSet<qint64> encargos;                    // id_encargo, de qualquer tipo
 
-    void incluir(qint64 contrato, qint64 cota, qint64 encargo, const QString &tipo)
+    void incluir(qint64 contrato, qint64 cota, qint64 encargo, const QString &tipo, qint64 imovel)
     {
         if (contrato > 0)
             porContrato.insert(qMakePair(contrato, tipo));
-        if (cota > 0)
+        if (cota > 0) {
             porCota.insert(qMakePair(cota, tipo));
+            if (imovel > 0)
+                porUnidade.insert(qMakePair(imovel, tipo));
+        }
         if (encargo > 0)
             encargos.insert(encargo);
+    }
+    bool cotaLancada(qint64 cota, qint64 imovel, const QString &tipo) const
+    {
+        return (cota > 0 && porCota.contains(qMakePair(cota, tipo))) || (imovel > 0 && porUnidade.contains(qMakePair(imovel, tipo)));
     }
 };
 
@@ -46,11 +56,11 @@ struct JaLancado
 JaLancado lerJaLancado(const QString &competencia)
 {
     JaLancado j;
-    LeituraDireta l(QStringLiteral("SELECT id_contrato, id_cota, id_encargo, tipo FROM lancamentos "
+    LeituraDireta l(QStringLiteral("SELECT id_contrato, id_cota, id_encargo, tipo, id_imovel FROM lancamentos "
                                    "WHERE competencia = ? AND COALESCE(situacao, '') <> 'cancelado'"));
     l.ligar(1, competencia);
     while (l.proxima())
-        j.incluir(l.inteiro(0), l.inteiro(1), l.inteiro(2), l.textoRepetido(3));
+        j.incluir(l.inteiro(0), l.inteiro(1), l.inteiro(2), l.textoRepetido(3), l.inteiro(4));
     return j;
 }
 
@@ -187,13 +197,15 @@ QString percentualTexto(double pct) { return QLocale().toString(pct, 'g', 4); }
 
 void proporCondominios(const QString &competencia, const JaLancado &ja, QList<Lancamentos::Proposta> &propostas)
 {
+    // A cota de cada unidade é a de menor id, a mesma da aba das cotas e de garantirCota: uma unidade com
+    // duas cotas paga uma cota só, a que a aba mostra
     std::vector<Unidade> unidades;
     {
         LeituraDireta l(QStringLiteral(
             "SELECT COALESCE(c.id, 0), i.id, COALESCE(c.id_responsavel, 0), COALESCE(c.valor_fixo, 0), "
             "g.dia_vencimento, g.id, i.fracao_ideal FROM imoveis i JOIN grupos g ON g.id = i.id_grupo "
-            "LEFT JOIN cotas c ON c.id_imovel = i.id WHERE i.ativo = 1 AND g.tipo = 'condominio' AND g.ativo = 1 "
-            "AND COALESCE(c.ativo, 1) = 1 ORDER BY g.id, i.id, c.id"));
+            "LEFT JOIN cotas c ON c.id = (SELECT MIN(c2.id) FROM cotas c2 WHERE c2.id_imovel = i.id) WHERE i.ativo = 1 "
+            "AND g.tipo = 'condominio' AND g.ativo = 1 AND COALESCE(c.ativo, 1) = 1 ORDER BY g.id, i.id"));
         while (l.proxima())
             unidades.push_back({l.inteiro(0), l.inteiro(1), l.inteiro(2), l.numero(3), int(l.inteiro(4)),
                                 l.inteiro(5), l.numero(6), 0});
@@ -258,13 +270,13 @@ void proporCondominios(const QString &competencia, const JaLancado &ja, QList<La
             }
             if (!(p.valor > 0))
                 continue;
-            if (!(u.cota > 0 && ja.porCota.contains(qMakePair(u.cota, condominio))))
+            if (!ja.cotaLancada(u.cota, u.imovel, condominio))
                 propostas.append(p);
 
             // O fundo sai mesmo quando a cota do mês já foi lançada
             const double pct = regra.fundo_reserva_pct;
             const double valorFundo = Condominio::fundoDeReserva(p.valor, pct);
-            if (valorFundo > 0 && !(u.cota > 0 && ja.porCota.contains(qMakePair(u.cota, fundo)))) {
+            if (valorFundo > 0 && !ja.cotaLancada(u.cota, u.imovel, fundo)) {
                 Lancamentos::Proposta f = p;
                 f.tipo = fundo;
                 f.valor = valorFundo;
@@ -341,7 +353,7 @@ int Lancamentos::gravar(const QList<Proposta> &propostas, QString *erro)
                               || (p.id_encargo <= 0 && p.id_contrato > 0
                                   && mes->porContrato.contains(qMakePair(p.id_contrato, p.tipo)))
                               || (p.id_encargo <= 0 && p.id_contrato <= 0 && cota > 0
-                                  && mes->porCota.contains(qMakePair(cota, p.tipo)));
+                                  && mes->cotaLancada(cota, doCondominio ? p.id_imovel : 0, p.tipo));
         if (repetido)
             continue;
 
@@ -369,7 +381,7 @@ int Lancamentos::gravar(const QList<Proposta> &propostas, QString *erro)
             const QString texto = ins.lastError().text();
             return falhar(erro, texto.trimmed().isEmpty() ? QStringLiteral("o banco não gravou o lançamento") : texto);
         }
-        mes->incluir(p.id_contrato, cota, p.id_encargo, p.tipo);
+        mes->incluir(p.id_contrato, cota, p.id_encargo, p.tipo, p.id_imovel);
         ++gravados;
     }
     if (!tr.confirmar()) {

@@ -7,20 +7,38 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+GerarMesDialog::ReajustesDoMes &reajustesGuardados()
+{
+    static GerarMesDialog::ReajustesDoMes r;
+    return r;
+}
+
+} // namespace
+
+void GerarMesDialog::definirReajustes(ReajustesDoMes reajustes) { reajustesGuardados() = std::move(reajustes); }
 
 GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     : QDialog(parent)
     , m_competencia(competencia)
 {
     setWindowTitle(QStringLiteral("Gerar o mês"));
+    // Cresce com a tela (pode ser maximizada); o tamanho certo vem depois de preenchida, pelas colunas
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setSizeGripEnabled(true);
     resize(820, 520);
     auto *layout = new QVBoxLayout(this);
 
@@ -48,6 +66,19 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     linha->addStretch(1);
     layout->addLayout(linha);
 
+    // Os contratos que fazem aniversário no mês sem o reajuste aplicado: lançados agora, saem com o valor antigo
+    auto *linhaReajustes = new QHBoxLayout;
+    m_reajustes = new QLabel(this);
+    m_reajustes->setObjectName(QStringLiteral("reajustesPendentes"));
+    m_reajustes->setTextFormat(Qt::RichText);
+    m_reajustes->setWordWrap(true);
+    m_abrirReajustes = new QPushButton(QStringLiteral("Abrir os reajustes do mês..."), this);
+    m_abrirReajustes->setToolTip(QStringLiteral("Aplica os reajustes do mês antes de lançar: o aluguel novo já sai nesta geração"));
+    linhaReajustes->addWidget(m_reajustes, 1);
+    linhaReajustes->addWidget(m_abrirReajustes);
+    layout->addLayout(linhaReajustes);
+    connect(m_abrirReajustes, &QPushButton::clicked, this, &GerarMesDialog::abrirReajustes);
+
     m_tabela = new QTableWidget(0, 5, this);
     m_tabela->setHorizontalHeaderLabels({QStringLiteral("Quem paga"), QStringLiteral("Imóvel"),
                                          QStringLiteral("Descrição"), QStringLiteral("Vencimento"),
@@ -55,7 +86,12 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     m_tabela->setSelectionMode(QAbstractItemView::NoSelection);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->verticalHeader()->hide();
-    m_tabela->horizontalHeader()->setStretchLastSection(true);
+    // A descrição fica com a sobra; o vencimento e o valor, sempre inteiros (o texto pede para conferir o valor)
+    QHeaderView *cabecalho = m_tabela->horizontalHeader();
+    cabecalho->setStretchLastSection(false);
+    cabecalho->setSectionResizeMode(2, QHeaderView::Stretch);
+    cabecalho->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    cabecalho->setSectionResizeMode(4, QHeaderView::ResizeToContents);
     layout->addWidget(m_tabela, 1);
 
     m_contagem = new QLabel(this);
@@ -73,6 +109,58 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     preencher();
+    atualizarReajustes();
+    dimensionar();
+}
+
+void GerarMesDialog::atualizarReajustes()
+{
+    const ReajustesDoMes &r = reajustesGuardados();
+    const QDate mes = Lancamentos::inicioDaCompetencia(m_competencia);
+    const int pendentes = r.pendentes && mes.isValid() ? r.pendentes(mes) : 0;
+    m_reajustes->setVisible(pendentes > 0);
+    m_abrirReajustes->setVisible(pendentes > 0 && bool(r.abrir));
+    if (pendentes > 0)
+        m_reajustes->setText(
+            QStringLiteral("<span style='color:#b08900'>⚠ %1 em <b>%2</b> e ainda não %3 o reajuste do ano aplicado: lançado "
+                           "agora, o aluguel sai com o valor antigo.</span>")
+                .arg(pendentes == 1 ? QStringLiteral("1 contrato faz aniversário")
+                                    : QStringLiteral("%1 contratos fazem aniversário").arg(pendentes),
+                     Lancamentos::competenciaPorExtenso(m_competencia), pendentes == 1 ? QStringLiteral("tem") : QStringLiteral("têm")));
+}
+
+void GerarMesDialog::abrirReajustes()
+{
+    const ReajustesDoMes &r = reajustesGuardados();
+    const QDate mes = Lancamentos::inicioDaCompetencia(m_competencia);
+    if (!r.abrir || !mes.isValid())
+        return;
+    r.abrir(this, mes);
+    // Os aluguéis reajustados mudam as propostas: a lista é refeita (tudo marcado de novo)
+    preencher();
+    atualizarReajustes();
+}
+
+void GerarMesDialog::dimensionar()
+{
+    const QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!tela)
+        return;
+    const QRect disponivel = tela->availableGeometry();
+    // Quem paga e o imóvel não passam de um terço da largura cada: a descrição, o vencimento e o valor cabem
+    const int maximo = disponivel.width() * 9 / 10;
+    QHeaderView *cabecalho = m_tabela->horizontalHeader();
+    for (int c : {0, 1})
+        if (cabecalho->sectionSize(c) > maximo / 3)
+            cabecalho->resizeSection(c, maximo / 3);
+    int colunas = 0;
+    for (int c = 0; c < m_tabela->columnCount(); ++c)
+        colunas += c == 2 ? qMax(static_cast<QAbstractItemView *>(m_tabela)->sizeHintForColumn(2), 120) : cabecalho->sectionSize(c);
+    const int margens = layout() ? layout()->contentsMargins().left() + layout()->contentsMargins().right() : 24;
+    const int largura = qMin(maximo, qMax(820, colunas + m_tabela->verticalScrollBar()->sizeHint().width()
+                                                   + 2 * m_tabela->frameWidth() + margens + 8));
+    const int altura = qMin(disponivel.height() * 9 / 10, qMax(520, disponivel.height() * 3 / 4));
+    resize(largura, altura);
 }
 
 void GerarMesDialog::preencher()
@@ -109,7 +197,7 @@ void GerarMesDialog::preencher()
         valor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_tabela->setItem(i, 4, valor);
     }
-    ajustarColunas(m_tabela);
+    ajustarColunas(m_tabela, {0, 1});
     m_tabela->blockSignals(antes);
     atualizarContagem();
 }

@@ -84,6 +84,21 @@ Lancamentos::TotaisDoMes Lancamentos::totaisDoMes(const QList<LinhaDoMes> &linha
     return t;
 }
 
+namespace {
+
+// O lançamento que já não estava em aberto (pago, cancelado ou apagado, talvez em outro computador) não muda
+bool mudouAlgum(const QSqlQuery &q, QString *erro)
+{
+    if (q.numRowsAffected() > 0)
+        return true;
+    if (erro)
+        *erro = QStringLiteral("O lançamento não está mais em aberto (foi pago, cancelado ou apagado, talvez em outro "
+                               "computador da rede).");
+    return false;
+}
+
+} // namespace
+
 bool Lancamentos::cancelarEmAberto(qint64 id, QString *erro)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("lancamentos"), 3, erro))
@@ -93,7 +108,7 @@ bool Lancamentos::cancelarEmAberto(qint64 id, QString *erro)
     q.addBindValue(id);
     if (!q.exec())
         return falhou(q, erro);
-    return q.numRowsAffected() > 0;
+    return mudouAlgum(q, erro);
 }
 
 bool Lancamentos::excluirEmAberto(qint64 id, QString *erro)
@@ -105,7 +120,7 @@ bool Lancamentos::excluirEmAberto(qint64 id, QString *erro)
     q.addBindValue(id);
     if (!q.exec())
         return falhou(q, erro);
-    return q.numRowsAffected() > 0;
+    return mudouAlgum(q, erro);
 }
 
 bool Lancamentos::salvarAvulso(Lancamento &lancamento, QString *erro)

@@ -1,4 +1,5 @@
 #include "lancamentos/LancamentosView.h"
+#include "comuns/TextoPuro.h"
 
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
@@ -344,7 +345,9 @@ void LancamentosView::cancelarLancamento()
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    Lancamentos::cancelarEmAberto(id);
+    QString erro;
+    if (!Lancamentos::cancelarEmAberto(id, &erro))
+        TextoPuro::avisar(this, QStringLiteral("Cancelar lançamento"), QStringLiteral("Não foi possível cancelar:\n") + erro);
     carregar();
 }
 
@@ -359,6 +362,8 @@ void LancamentosView::excluirLancamento()
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    Lancamentos::excluirEmAberto(id);
+    QString erro;
+    if (!Lancamentos::excluirEmAberto(id, &erro))
+        TextoPuro::avisar(this, QStringLiteral("Excluir lançamento"), QStringLiteral("Não foi possível apagar:\n") + erro);
     carregar();
 }

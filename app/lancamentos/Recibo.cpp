@@ -132,8 +132,12 @@ bool Recibo::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
     }
 
     QString referente = descricao;
-    if (idImovel > 0)
-        referente += QStringLiteral(", do imóvel %1 (%2)").arg(Imoveis::descricao(idImovel), Imoveis::enderecoCompleto(idImovel));
+    if (idImovel > 0) {
+        // Sem endereço nenhum (nem o do prédio), o imóvel vai só pela descrição, sem parênteses vazios
+        const QString endereco = Imoveis::enderecoCompleto(idImovel);
+        referente += QStringLiteral(", do imóvel ") + Imoveis::descricao(idImovel)
+                     + (endereco.trimmed().isEmpty() ? QString() : QStringLiteral(" (") + endereco + QLatin1Char(')'));
+    }
 
     QString multaEJuros;
     if (valorPago - valor > 0.004)

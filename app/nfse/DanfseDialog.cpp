@@ -1,4 +1,5 @@
 #include "nfse/DanfseDialog.h"
+#include "comuns/TextoPuro.h"
 
 #include "comum/documentos/ModelosDocumento.h"
 #include "comuns/TextoPuro.h"
@@ -213,6 +214,7 @@ void DanfseDialog::enviarPorEmail()
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    Nfse::FilaEmail::instancia()->adicionar(m_idNota);
+    if (!Nfse::FilaEmail::instancia()->adicionar(m_idNota, &erro))
+        TextoPuro::avisar(this, kTituloEmail, QStringLiteral("Não foi possível pôr a nota na fila do e-mail:\n") + erro);
     atualizarEmail();
 }

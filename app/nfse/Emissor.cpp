@@ -324,8 +324,23 @@ void Emissor::concluir(int chave, int idNota, const QString &situacao, const QSt
     q.addBindValue(naoNulo(situacao));
     q.addBindValue(OndrelNfse::agora());
     q.addBindValue(idNota);
-    if (!q.exec())
-        qWarning().noquote() << "[Nfse] gravar resultado:" << textoDoErro(q);
+    if (!q.exec()) {
+        const QString motivo = textoDoErro(q);
+        qWarning().noquote() << "[Nfse] gravar resultado:" << motivo;
+        ++m_comProblema;
+        // A nota segue 'pendente' aqui, com o número: a próxima emissão consulta a Sefin antes e a guarda. Dizer
+        // "emitida" sem ela gravada deixaria a nota de fora da tela, do e-mail e do cancelamento.
+        if (situacao == QLatin1String("emitida"))
+            Q_EMIT progresso(chave, QStringLiteral("pendente"),
+                             QStringLiteral("A Sefin emitiu a nota, mas ela não ficou gravada neste computador: %1\n"
+                                            "Emita de novo: antes de mandar, a nota é consultada na Sefin e guardada.")
+                                 .arg(motivo));
+        else
+            Q_EMIT progresso(chave, situacao,
+                             mensagem + QStringLiteral("\n(Não ficou gravado neste computador: %1)").arg(motivo));
+        seguir(500 * msPorSegundo / 1000);
+        return;
+    }
     if (situacao == QLatin1String("emitida")) {
         ++m_emitidas;
         FilaEmail::instancia()->depoisDaEmissao(idNota);

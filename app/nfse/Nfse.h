@@ -179,8 +179,9 @@ public:
     static bool ativado();
     // O endereço de quem paga a nota; falso com o motivo quando não há um que sirva
     static bool emailDaNota(int idNota, QString *email = nullptr, QString *erro = nullptr);
-    // Põe a nota na fila de novo (prazo e chave novos)
-    void adicionar(int idNota);
+    // Põe a nota na fila de novo (prazo e chave novos); falso com o texto do banco em *erro quando ela não
+    // entrou na fila (a linha fica como estava)
+    bool adicionar(int idNota, QString *erro = nullptr);
     // Depois da emissão: entra na fila quando há token, quem paga quer avisos por e-mail e tem endereço
     void depoisDaEmissao(int idNota);
     bool naFila(int idNota) const;
@@ -210,7 +211,7 @@ private:
 // nota fiscal nas suas fichas, e a inclusão de volta fecharia um ciclo: quem enxerga todos (a partida, por
 // janela/VizinhosDaNota) os entrega. Sem a função, todo tipo de imóvel conta como residencial, o item sai pelo
 // código, só o aluguel soma na nota do aluguel, o aluguel e a multa entram na base da taxa, a descrição do
-// imóvel fica vazia e não há venda.
+// imóvel fica vazia, não há venda e a cota sem responsável fica sem quem paga.
 struct VendaDaNota
 {
     qint64 id_imovel = 0;
@@ -232,6 +233,9 @@ struct Vizinhos
         comporDescricao;
     std::function<VendaDaNota(qint64 idVenda)> venda; // Vendas::carregar e Vendas::pagadorDaComissao
     std::function<QList<QPair<int, QString>>()> condominiosAtivos; // Condominio::condominiosAtivos
+    // Condominio::pagadoresAutomaticos do condomínio: quem paga a cota sem responsável (unidade -> pessoa), a
+    // mesma regra da aba das cotas e da geração do mês
+    std::function<QHash<qint64, qint64>(int idGrupo)> pagadoresAutomaticos;
 };
 void definirVizinhos(const Vizinhos &vizinhos);
 const Vizinhos &vizinhos();

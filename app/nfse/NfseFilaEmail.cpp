@@ -197,7 +197,7 @@ bool FilaEmail::emailDaNota(int idNota, QString *email, QString *erro)
     return true;
 }
 
-void FilaEmail::adicionar(int idNota)
+bool FilaEmail::adicionar(int idNota, QString *erro)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE nfse_notas SET email_situacao = 'fila', email_mensagem = '', email_prazo = ?, "
@@ -205,11 +205,17 @@ void FilaEmail::adicionar(int idNota)
     q.addBindValue(agoraLocal().addDays(kPrazoDias).toString(QString::fromLatin1(kFormatoHora)));
     q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
     q.addBindValue(idNota);
-    if (!q.exec())
+    const bool gravou = q.exec();
+    if (!gravou) {
         qWarning("[FilaEmail] pôr na fila: %s", qPrintable(q.lastError().text()));
+        if (erro)
+            *erro = q.lastError().text();
+    }
+    // A fila avisa e segue mesmo assim: a tela relê o que ficou gravado
     proximas().remove(idNota);
     Q_EMIT mudou();
     agendarPassada(this, 0);
+    return gravou;
 }
 
 void FilaEmail::depoisDaEmissao(int idNota)
@@ -276,7 +282,9 @@ void FilaEmail::gravar(int idNota, const QString &situacao, const QString &texto
     if (!avisoId.isEmpty())
         q.addBindValue(avisoId);
     q.addBindValue(idNota);
-    q.exec(); // uma gravação que falha não é avisada: a nota segue como estava
+    // A nota segue como estava (na fila, ela é tentada de novo com a mesma chave, e o servidor não manda duas vezes)
+    if (!q.exec())
+        qWarning("[FilaEmail] gravar a situação do e-mail da nota %d: %s", idNota, qPrintable(q.lastError().text()));
     Q_EMIT mudou();
 }
 

@@ -160,22 +160,52 @@ void anotarNotasDasPessoas(QList<Linha> &linhas, int grupoEmissor, const QString
     }
 }
 
+// A cota sem responsável é paga por quem a aba das cotas e a geração do mês escolhem (o primeiro locatário do
+// contrato ativo, senão o dono de maior parte): a regra é do condomínio, e a nota vai para a mesma pessoa
+void pagadoresAutomaticos(int idGrupo, const QList<int> &semResponsavel, QList<Linha> &linhas)
+{
+    const auto &f = vizinhos().pagadoresAutomaticos;
+    if (semResponsavel.isEmpty() || !f)
+        return;
+    const QHash<qint64, qint64> automaticos = f(idGrupo);
+    QStringList ids;
+    for (int i : semResponsavel)
+        if (const qint64 p = automaticos.value(linhas[i].id_imovel, 0); p > 0)
+            ids << QString::number(p);
+    if (ids.isEmpty())
+        return;
+    QHash<qint64, QPair<QString, QString>> pessoas;
+    LeituraDireta q(QStringLiteral("SELECT id, nome, cpf_cnpj FROM pessoas WHERE id IN (SELECT value FROM json_each(?))"));
+    q.ligar(1, QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']'));
+    while (q.proxima())
+        pessoas.insert(q.inteiro(0), {q.texto(1), q.texto(2)});
+    for (int i : semResponsavel) {
+        Linha &l = linhas[i];
+        const auto it = pessoas.constFind(automaticos.value(l.id_imovel, 0));
+        if (it != pessoas.constEnd())
+            comecarPessoa(l, int(it.key()), it->first, it->second);
+    }
+}
+
 // --- As cotas de um condomínio
 QList<Linha> linhasDasCotas(int idGrupo, const QString &competencia, const QString &ambiente)
 {
     QList<Linha> linhas;
     QHash<int, int> porCota;
+    QList<int> semResponsavel; // as linhas cuja cota não tem responsável escolhido
     {
         LeituraDireta q(
             QStringLiteral("SELECT c.id, i.id, p.id, i.identificacao, p.nome, p.cpf_cnpj,  CASE WHEN i.cep <> '' THEN i.cep "
                            "ELSE g.cep END,  CASE WHEN i.endereco <> '' THEN i.endereco ELSE g.endereco END,  CASE WHEN "
                            "i.nr <> '' THEN i.nr ELSE g.nr END,  CASE WHEN i.complemento <> '' THEN i.complemento ELSE "
                            "i.identificacao END,  CASE WHEN i.bairro <> '' THEN i.bairro ELSE g.bairro END,  "
-                           "i.inscricao_iptu FROM cotas c JOIN imoveis i ON i.id = c.id_imovel JOIN grupos g ON g.id = "
-                           "i.id_grupo LEFT JOIN pessoas p ON p.id = c.id_responsavel WHERE g.id = ? ORDER BY "
-                           "i.identificacao"),
+                           "i.inscricao_iptu, COALESCE(c.id_responsavel, 0) FROM cotas c JOIN imoveis i ON i.id = "
+                           "c.id_imovel JOIN grupos g ON g.id = i.id_grupo LEFT JOIN pessoas p ON p.id = c.id_responsavel "
+                           "WHERE g.id = ? ORDER BY i.identificacao"),
             {idGrupo});
         while (q.proxima()) {
+            if (q.inteiro(12) <= 0)
+                semResponsavel.append(int(linhas.size()));
             Linha l;
             l.id_cota = int(q.inteiro(0));
             l.id_imovel = int(q.inteiro(1));
@@ -193,6 +223,7 @@ QList<Linha> linhasDasCotas(int idGrupo, const QString &competencia, const QStri
     }
     if (linhas.isEmpty())
         return linhas;
+    pagadoresAutomaticos(idGrupo, semResponsavel, linhas);
 
     // Os lançamentos do mês de todas as cotas do condomínio, cota a cota e na ordem do id
     const QString cotasDoGrupo = QStringLiteral("(SELECT c.id FROM cotas c JOIN imoveis i ON i.id = c.id_imovel WHERE "

@@ -369,6 +369,11 @@ bool Pessoas::definirAtiva(int idPessoa, bool ativa, QString *erro)
             *erro = QStringLiteral("Não foi possível gravar:\n") + q.lastError().text();
         return false;
     }
+    if (q.numRowsAffected() < 1) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar:\n") + Linha::textoDoRegistroQueSumiu();
+        return false;
+    }
     return true;
 }
 
@@ -389,9 +394,11 @@ bool Pessoas::excluir(int idPessoa, QString *erro)
         return false;
     }
     QSqlQuery q;
+    // Os avisos que ainda estavam saindo para ela também vão: sem a pessoa, não têm para quem ir
     for (const char *sql : {"DELETE FROM pessoas WHERE id = ?", "DELETE FROM pessoas_pagamento WHERE id_pessoa = ?",
                             "DELETE FROM pessoa_papeis WHERE id_pessoa = ?",
-                            "DELETE FROM pessoa_foto WHERE id_pessoa = ?"}) {
+                            "DELETE FROM pessoa_foto WHERE id_pessoa = ?",
+                            "DELETE FROM avisos_enviando WHERE id_pessoa = ?"}) {
         if (!rodar(q, QString::fromLatin1(sql), {idPessoa})) {
             const QString motivoFalha = q.lastError().text();
             t.desfazer();

@@ -16,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 using OndrelRecebimentos::textoDoId;
@@ -121,8 +122,12 @@ BaixaAutomaticaDialog::BaixaAutomaticaDialog(int idConta, QWidget *parent)
     // Depois de o combo ter o seu item: a troca vale para o programa todo e repete a consulta
     connect(m_ambiente, &QComboBox::currentIndexChanged, this, [this](int) {
         QString erro;
-        if (!RecebimentosLocal::gravarAmbiente(m_ambiente->currentData().toString(), &erro))
-            TextoPuro::avisar(this, windowTitle(), erro);
+        if (!RecebimentosLocal::gravarAmbiente(m_ambiente->currentData().toString(), &erro)) {
+            // A escolha não ficou: a caixa volta ao ambiente que o programa continua usando
+            const QSignalBlocker bloqueio(m_ambiente);
+            m_ambiente->setCurrentIndex(RecebimentosLocal::ambienteEmUso() == QLatin1String("sandbox") ? 1 : 0);
+            TextoPuro::avisar(this, windowTitle(), QStringLiteral("Não foi possível trocar o ambiente:\n") + erro);
+        }
         consultar();
     });
     connect(m_ligar, &QPushButton::clicked, this, [this] { ligar(false); });

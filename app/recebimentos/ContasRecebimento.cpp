@@ -109,6 +109,10 @@ QString ContasRecebimento::descrever(const Conta &conta)
     return texto;
 }
 
+namespace {
+const QString kContaSumiu = QStringLiteral("A conta não existe mais (foi apagada, talvez em outro computador da rede).");
+} // namespace
+
 bool ContasRecebimento::salvar(Conta &conta, QString *erro)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 2, erro))
@@ -116,6 +120,13 @@ bool ContasRecebimento::salvar(Conta &conta, QString *erro)
     const bool caixa = conta.tipo == QLatin1String("caixa");
     const QString pixTipo = caixa ? QString() : conta.pixTipo;
     const QString pixChave = caixa ? QString() : conta.pixChave;
+    // A conta e a marca de padrão do grupo vão juntas: o grupo nunca fica com contas ativas e nenhuma padrão
+    Transacao t;
+    if (!t.ok()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
     QSqlQuery q;
     if (conta.id < 1) {
         QString erroId;
@@ -160,6 +171,11 @@ bool ContasRecebimento::salvar(Conta &conta, QString *erro)
                 *erro = q.lastError().text();
             return false;
         }
+        if (q.numRowsAffected() < 1) {
+            if (erro)
+                *erro = kContaSumiu;
+            return false;
+        }
     }
     conta.nome = conta.nome.trimmed();
     conta.banco = conta.banco.trimmed();
@@ -168,16 +184,30 @@ bool ContasRecebimento::salvar(Conta &conta, QString *erro)
     conta.pixTipo = pixTipo;
     conta.pixChave = pixChave;
 
-    // A primeira conta de um grupo (ou a que sobra sem padrão) passa a ser a padrão; falha aqui não desfaz a gravação
+    // A primeira conta de um grupo (ou a que sobra sem padrão) passa a ser a padrão
     QSqlQuery tem;
     tem.prepare(QStringLiteral("SELECT 1 FROM contas_recebimento WHERE id_grupo = ? AND padrao = 1 AND ativo = 1 LIMIT 1"));
     tem.addBindValue(conta.idGrupo);
-    if (tem.exec() && !tem.next()) {
+    if (!tem.exec()) {
+        if (erro)
+            *erro = tem.lastError().text();
+        return false;
+    }
+    if (!tem.next()) {
         QSqlQuery fixa;
         fixa.prepare(QStringLiteral("UPDATE contas_recebimento SET padrao = 1 WHERE id = (SELECT id FROM contas_recebimento "
                                     "WHERE id_grupo = ? AND ativo = 1 ORDER BY id LIMIT 1)"));
         fixa.addBindValue(conta.idGrupo);
-        fixa.exec();
+        if (!fixa.exec()) {
+            if (erro)
+                *erro = fixa.lastError().text();
+            return false;
+        }
+    }
+    if (!t.confirmar()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
     }
     return true;
 }
@@ -190,24 +220,33 @@ bool ContasRecebimento::tornarPadrao(int id, int idGrupo, QString *erro)
     q.prepare(QStringLiteral("UPDATE contas_recebimento SET padrao = CASE WHEN id = ? THEN 1 ELSE 0 END WHERE id_grupo = ?"));
     q.addBindValue(id);
     q.addBindValue(idGrupo);
-    if (q.exec())
-        return true;
-    if (erro)
-        *erro = q.lastError().text();
-    return false;
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 bool ContasRecebimento::alternarAtiva(int id, QString *erro)
 {
     const Conta conta = porId(id);
-    if (conta.id < 1)
+    if (conta.id < 1) {
+        if (erro)
+            *erro = kContaSumiu;
         return false;
+    }
     // Desativar é o botão de excluir; reativar, o de alterar
     if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), conta.ativo ? 3 : 2, erro))
         return false;
     const int novo = conta.ativo ? 0 : 1;
     // As duas juntas: o grupo não fica com contas ativas e nenhuma padrão por uma falha no meio
     Transacao t;
+    if (!t.ok()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE contas_recebimento SET ativo = ?, padrao = CASE WHEN ? = 0 THEN 0 ELSE padrao END "
                              "WHERE id = ?"));
@@ -225,11 +264,17 @@ bool ContasRecebimento::alternarAtiva(int id, QString *erro)
                                 "contas_recebimento WHERE id_grupo = ? AND padrao = 1 AND ativo = 1)"));
     fixa.addBindValue(conta.idGrupo);
     fixa.addBindValue(conta.idGrupo);
-    if (fixa.exec() && t.confirmar())
-        return true;
-    if (erro)
-        *erro = fixa.lastError().text();
-    return false;
+    if (!fixa.exec()) {
+        if (erro)
+            *erro = fixa.lastError().text();
+        return false;
+    }
+    if (!t.confirmar()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
+    return true;
 }
 
 bool ContasRecebimento::gravarContaServidor(int id, const QString &contaServidor, QString *erro)

@@ -46,11 +46,14 @@ public:
     // Cada gravação pede antes o nível do usuário em Cobranças (desativar, o de excluir) e devolve a recusa.
     // Grava nome, tipo, banco, chave, recebedor e cidade (nas pontas aparadas; a conta "caixa" fica sem
     // chave). Conta nova (id < 1) entra ativa, com id novo devolvido em conta.id. Depois, o grupo sem
-    // padrão ativa ganha a sua ativa de menor id como padrão. Falso com o texto do banco em *erro.
+    // padrão ativa ganha a sua ativa de menor id como padrão, na mesma transação. Falso com o texto do banco
+    // em *erro (também quando a conta não existe mais), e então nada fica gravado.
     static bool salvar(Conta &conta, QString *erro = nullptr);
-    // A conta passa a ser a padrão do grupo e nenhuma outra do grupo (ativa ou não) fica sendo
+    // A conta passa a ser a padrão do grupo e nenhuma outra do grupo (ativa ou não) fica sendo; falso com o
+    // texto do banco em *erro
     static bool tornarPadrao(int id, int idGrupo, QString *erro = nullptr);
-    // Desativa (tirando a marca de padrão) ou reativa; o grupo sem padrão ativa ganha a de menor id
+    // Desativa (tirando a marca de padrão) ou reativa; o grupo sem padrão ativa ganha a de menor id. Falso com
+    // o motivo em *erro (nada muda)
     static bool alternarAtiva(int id, QString *erro = nullptr);
 
     // O número da conta no serviço de recebimentos (vazio grava nulo: a baixa automática desligada). Falso,

@@ -176,7 +176,8 @@ void ContasRecebimentoWidget::tornarPadrao()
         return;
     QString erro;
     if (!ContasRecebimento::tornarPadrao(id, m_idGrupo, &erro))
-        TextoPuro::avisar(this, QStringLiteral("Tornar padrão"), erro);
+        TextoPuro::avisar(this, QStringLiteral("Contas de recebimento"),
+                          QStringLiteral("Não foi possível tornar esta conta a padrão:\n") + erro);
     carregar();
     emit mudou();
 }
@@ -187,8 +188,8 @@ void ContasRecebimentoWidget::alternarAtiva()
     if (id == 0)
         return;
     QString erro;
-    if (!ContasRecebimento::alternarAtiva(id, &erro) && !erro.isEmpty())
-        TextoPuro::avisar(this, QStringLiteral("Contas de recebimento"), erro);
+    if (!ContasRecebimento::alternarAtiva(id, &erro))
+        TextoPuro::avisar(this, QStringLiteral("Contas de recebimento"), QStringLiteral("Não foi possível gravar:\n") + erro);
     carregar();
     emit mudou();
 }

@@ -135,7 +135,7 @@ bool gravarIntencao(const QString &referencia, const QString &competencia, qint6
     return false;
 }
 
-void gravarResposta(const QString &chave, const QString &cobrancaId, const QString &status, const QString &link,
+bool gravarResposta(const QString &chave, const QString &cobrancaId, const QString &status, const QString &link,
                     const QString &expira)
 {
     QSqlQuery q;
@@ -147,8 +147,10 @@ void gravarResposta(const QString &chave, const QString &cobrancaId, const QStri
     q.addBindValue(expira);
     q.addBindValue(agoraLocal());
     q.addBindValue(chave);
-    if (!q.exec())
-        qWarning("[Recebimentos] gravar a resposta da cobrança: %s", qPrintable(q.lastError().text()));
+    if (q.exec())
+        return true;
+    qWarning("[Recebimentos] gravar a resposta da cobrança: %s", qPrintable(q.lastError().text()));
+    return false;
 }
 
 void cobrarIntencao(QNetworkAccessManager *rede, const QString &referencia, const QString &competencia,
@@ -187,8 +189,16 @@ void cobrarIntencao(QNetworkAccessManager *rede, const QString &referencia, cons
             if (cobrancaId.isEmpty())
                 qWarning("[Recebimentos] a resposta da cobrança veio sem cobranca_id (situação \"%s\")",
                          qPrintable(status));
-            gravarResposta(chave, cobrancaId, status, r.json.value(QStringLiteral("link")).toString(),
-                           expiracao(r.json.value(QStringLiteral("link_expira_em")).toString()));
+            // Sem o número da cobrança guardado, nada a cancelaria depois (o inquilino poderia pagar duas): o
+            // link dela não sai; a próxima vez reaproveita a mesma intenção e o serviço devolve a mesma cobrança
+            if (!gravarResposta(chave, cobrancaId, status, r.json.value(QStringLiteral("link")).toString(),
+                                expiracao(r.json.value(QStringLiteral("link_expira_em")).toString()))) {
+                if (fim)
+                    fim(falha(r, QStringLiteral("falha_intencao"),
+                              QStringLiteral("Não foi possível gravar a cobrança no banco de dados deste computador: "
+                                             "vai o PIX simples.")));
+                return;
+            }
             const bool paga = r.json.value(QStringLiteral("paga")).toBool(false);
             if (status.isEmpty() || status == kAtiva) {
                 if (!cobrancaId.isEmpty())

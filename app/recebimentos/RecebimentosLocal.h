@@ -19,7 +19,8 @@ ContasRecebimento::Conta contaDaReferencia(const QString &referencia);
 
 // "sandbox" só quando o valor gravado é exatamente esse; senão "producao"
 QString ambienteEmUso();
-// Pede o nível de alterar em Cobranças; falso com a recusa ou o texto do banco
+// Pede o nível de alterar em Cobranças; falso com a recusa ou o texto do banco quando não gravou (o
+// ambiente em uso fica o de antes)
 bool gravarAmbiente(const QString &ambiente, QString *erro = nullptr);
 
 // Vale buscar pagamentos: há conta automática ligada, cobrança aberta no serviço ou baixa dos últimos 90 dias

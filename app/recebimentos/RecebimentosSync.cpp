@@ -640,8 +640,10 @@ bool gravarPagina(const QJsonArray &pagamentos, const QJsonValue &proximo, const
     if (parada->isEmpty() && novo->isEmpty())
         qWarning("[Recebimentos] buscar os pagamentos: a resposta veio sem proximo_desde; o cursor fica onde estava");
     gravarFalhas(c);
-    if (!novo->isEmpty() && *novo != cursor)
-        CfgApp::salvar(kCursor, *novo);
+    // O cursor vai com a página: sem ele gravado, a página inteira volta na próxima busca
+    QString erroDoCursor;
+    if (!novo->isEmpty() && *novo != cursor && !CfgApp::salvar(kCursor, *novo, &erroDoCursor))
+        return falhar(QStringLiteral("gravar o cursor: ") + erroDoCursor);
     if (!t.confirmar()) {
         const QString motivo = t.erro();
         t.desfazer();

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -301,7 +302,9 @@ void Atividades::iniciarSessao(const QString &login, const QString &computador)
     q.prepare(QStringLiteral("UPDATE atividade_sessao SET login = ?, computador = ?, ativo = 1 WHERE id = 1"));
     q.addBindValue(login);
     q.addBindValue(computador);
-    q.exec();
+    // Sem a sessão gravada, as mudanças desta sessão ficam no histórico sem quem as fez
+    if (!q.exec())
+        qWarning().noquote() << "[Atividades] começar a sessão:" << q.lastError().text();
     registrarAcao(QStringLiteral("entrou"));
 }
 
@@ -358,7 +361,9 @@ void Atividades::registrar(const QString &acao, const QString &tabela, qint64 re
     q.addBindValue(tabela);
     q.addBindValue(registro);
     q.addBindValue(rotulo);
-    q.exec();
+    // O histórico não segura o que o usuário fez: a falha fica no registro do programa
+    if (!q.exec())
+        qWarning().noquote() << "[Atividades] registrar" << acao << ":" << q.lastError().text();
 }
 
 void Atividades::registrarSenhaRedefinida(const QString &login, const QString &tabela, qint64 registro)
@@ -378,7 +383,8 @@ void Atividades::registrarSenhaRedefinida(const QString &login, const QString &t
     q.addBindValue(tabela);
     q.addBindValue(registro);
     q.addBindValue(login);
-    q.exec();
+    if (!q.exec())
+        qWarning().noquote() << "[Atividades] registrar a senha redefinida de" << login << ":" << q.lastError().text();
 }
 
 bool Atividades::registroExiste(const QString &tabela, qint64 id)

@@ -295,6 +295,9 @@ bool Usuarios::salvar(Usuario &usuario, const QString &senha, QString *erro)
         g.addBindValue(usuario.id);
         if (!g.exec())
             return falha(g.lastError().text());
+        // Apagado em outro computador com a ficha aberta: não há o que gravar
+        if (g.numRowsAffected() < 1)
+            return falha(QStringLiteral("Este usuário não existe mais (foi apagado, talvez em outro computador da rede)."));
     } else {
         // Sem o número, o usuário ficaria com id 0, que as regras de acesso já leram como "ninguém"
         QString erroId;

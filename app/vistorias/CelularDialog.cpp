@@ -364,12 +364,18 @@ void CelularDialog::encerrarCelular()
     VistoriaCampo::receber(id, [eu, editor, id](bool recebeu, const VistoriaCampo::Recebido &r, const QString &msg) {
         if (editor.existe() && editor.recarregar)
             editor.recarregar();
-        if (!recebeu && eu
-            && TextoPuro::perguntar(eu, QStringLiteral("Celular"),
+        if (!recebeu) {
+            // O que não chegou o servidor apaga ao encerrar: só com o "sim" de alguém. Fechada a janela do
+            // celular, pergunta o editor; sem nenhum dos dois, o link fica aberto (nada se perde)
+            QWidget *pai = eu ? static_cast<QWidget *>(eu.data()) : editor.janela.data();
+            if (!pai)
+                return;
+            if (TextoPuro::perguntar(pai, QStringLiteral("Celular"),
                                      msg + QStringLiteral("\n\nEncerrar mesmo assim? O que não chegou se perde."),
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
-                   != QMessageBox::Yes)
-            return;
+                != QMessageBox::Yes)
+                return;
+        }
         const QString resumo = recebeu ? r.texto() + QStringLiteral("\n\n") : QString();
         VistoriaCampo::encerrar(id, [eu, editor, resumo](bool ok, const QString &erro) {
             if (editor.existe() && editor.mostrarSituacao)

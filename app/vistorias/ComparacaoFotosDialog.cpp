@@ -1,5 +1,7 @@
 #include "vistorias/ComparacaoFotosDialog.h"
 
+#include "comuns/TextoPuro.h"
+
 #include "assinatura/Assinatura.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
@@ -286,7 +288,9 @@ void ComparacaoFotosDialog::mostrarPonto(int linha)
         if (par.semelhanca < 0) {
             // Medida uma vez e guardada (também travada): a foto mostrada vira a escolha do ponto
             par.semelhanca = Vistorias::semelhanca(pequenaEntrada, pequenaSaida, nullptr);
-            Vistorias::salvarPar(m_id, par);
+            // Só a medida guardada: sem ela gravada, a próxima abertura mede de novo
+            if (!Vistorias::salvarPar(m_id, par))
+                par.semelhanca = -1;
         }
         if (par.semelhanca >= 0 && par.semelhanca < 0.8)
             Vistorias::semelhanca(pequenaEntrada, pequenaSaida, &regiao);
@@ -340,7 +344,12 @@ void ComparacaoFotosDialog::salvarPonto()
     par.resultado = m_igual->isChecked() ? kIgual : (m_mudou->isChecked() ? kMudou : QString());
     par.observacao = m_observacao->text();
     par.valorReparo = m_reparo->centavos() / 100.0;
-    Vistorias::salvarPar(m_id, par);
+    QString motivo;
+    if (!Vistorias::salvarPar(m_id, par, &motivo)) {
+        // O que está na tela fica (a próxima mudança tenta gravar de novo); a lista e a situação só mostram o gravado
+        TextoPuro::avisar(this, QStringLiteral("Entrada × Saída"), QStringLiteral("Não foi possível gravar este ponto:\n") + motivo);
+        return;
+    }
     if (QListWidgetItem *entrada = m_lista->item(m_atual))
         entrada->setText(textoDoPonto(par));
     atualizarSituacao();
@@ -409,8 +418,10 @@ void ComparacaoFotosDialog::trocarFotoDaSaida()
 
     par.fotoSaida = escolhida;
     par.semelhanca = -1;
-    Vistorias::ligarFotoAoPonto(m_id, escolhida, par.fotoEntrada);
-    Vistorias::salvarPar(m_id, par);
+    QString motivo;
+    if (!Vistorias::ligarFotoAoPonto(m_id, escolhida, par.fotoEntrada, &motivo) || !Vistorias::salvarPar(m_id, par, &motivo))
+        TextoPuro::avisar(this, QStringLiteral("Entrada × Saída"),
+                          QStringLiteral("Não foi possível gravar a foto escolhida para este ponto:\n") + motivo);
     m_pontos = Vistorias::pares(m_id);
     preencherLista();
     mostrarPonto(m_lista->currentRow());

@@ -346,7 +346,12 @@ void VistoriaDialog::salvarLinha(int linha)
     if (m_comparacao)
         if (auto *reparo = qobject_cast<CampoValor *>(m_itens->cellWidget(linha, colunaReparo())))
             item.valorReparo = reparo->centavos() / 100.0;
-    Vistorias::salvarItem(item);
+    QString motivo;
+    if (!Vistorias::salvarItem(item, &motivo)) {
+        TextoPuro::avisar(this, QStringLiteral("Vistoria"), QStringLiteral("Não foi possível gravar o item:\n") + motivo);
+        // A tabela volta ao que está gravado (depois do sinal da célula que chamou aqui)
+        QMetaObject::invokeMethod(this, &VistoriaDialog::mostrarItens, Qt::QueuedConnection);
+    }
 }
 
 void VistoriaDialog::mostrarFotos()
@@ -379,7 +384,13 @@ void VistoriaDialog::novoComodo()
                              .trimmed();
     if (!ok || nome.isEmpty())
         return;
-    carregarComodos(Vistorias::acrescentarComodo(m_vistoria.id, nome, true));
+    QString motivo;
+    const int novo = Vistorias::acrescentarComodo(m_vistoria.id, nome, true, &motivo);
+    if (novo <= 0) {
+        TextoPuro::avisar(this, QStringLiteral("Vistoria"), QStringLiteral("Não foi possível acrescentar o cômodo:\n") + motivo);
+        return;
+    }
+    carregarComodos(novo);
 }
 
 void VistoriaDialog::renomearComodo()
@@ -393,7 +404,9 @@ void VistoriaDialog::renomearComodo()
                              .trimmed();
     if (!ok || nome.isEmpty())
         return;
-    Vistorias::renomearComodo(id, nome);
+    QString motivo;
+    if (!Vistorias::renomearComodo(id, nome, &motivo))
+        TextoPuro::avisar(this, QStringLiteral("Vistoria"), QStringLiteral("Não foi possível renomear o cômodo:\n") + motivo);
     carregarComodos(id);
 }
 
@@ -408,7 +421,12 @@ void VistoriaDialog::tirarComodo()
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    Vistorias::excluirComodo(id);
+    QString motivo;
+    if (!Vistorias::excluirComodo(id, &motivo)) {
+        TextoPuro::avisar(this, QStringLiteral("Vistoria"), QStringLiteral("Não foi possível tirar o cômodo:\n") + motivo);
+        carregarComodos(id);
+        return;
+    }
     carregarComodos(0);
 }
 
@@ -424,7 +442,9 @@ void VistoriaDialog::novoItem()
                              .trimmed();
     if (!ok || nome.isEmpty())
         return;
-    Vistorias::acrescentarItem(id, nome);
+    QString motivo;
+    if (Vistorias::acrescentarItem(id, nome, &motivo) <= 0)
+        TextoPuro::avisar(this, QStringLiteral("Vistoria"), QStringLiteral("Não foi possível acrescentar o item:\n") + motivo);
     mostrarItens();
 }
 
@@ -434,7 +454,9 @@ void VistoriaDialog::tirarItem()
     QTableWidgetItem *celula = linha >= 0 ? m_itens->item(linha, 0) : nullptr;
     if (!celula)
         return;
-    Vistorias::excluirItem(celula->data(Qt::UserRole).toInt());
+    QString motivo;
+    if (!Vistorias::excluirItem(celula->data(Qt::UserRole).toInt(), &motivo))
+        TextoPuro::avisar(this, QStringLiteral("Vistoria"), QStringLiteral("Não foi possível tirar o item:\n") + motivo);
     mostrarItens();
 }
 
@@ -476,7 +498,9 @@ void VistoriaDialog::tirarFoto()
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    Vistorias::removerFoto(m_vistoria.id, idFoto);
+    QString motivo;
+    if (!Vistorias::removerFoto(m_vistoria.id, idFoto, &motivo))
+        TextoPuro::avisar(this, QStringLiteral("Fotos"), QStringLiteral("Não foi possível tirar a foto:\n") + motivo);
     carregarComodos(comodoSelecionado());
 }
 

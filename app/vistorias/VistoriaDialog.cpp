@@ -22,7 +22,10 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <utility>
 
 VistoriaDialog::VistoriaDialog(QWidget *parent, int idVistoria)
     : QDialog(parent)
@@ -174,6 +177,7 @@ QWidget *VistoriaDialog::montarCabecalho()
     grade->addWidget(m_chaves, 2, 1, 1, 2);
     grade->addWidget(new QLabel(QStringLiteral("Observações:"), caixa), 2, 3);
     grade->addWidget(m_observacoes, 2, 4, 1, 2);
+    marcarCabecalhoComoGravado();
     return caixa;
 }
 
@@ -194,8 +198,20 @@ void VistoriaDialog::salvarCabecalho()
     m_vistoria.observacoes = m_observacoes->toPlainText();
     m_vistoria.concluida = m_concluida->isChecked();
     QString motivo;
-    if (!Vistorias::salvarCabecalho(m_vistoria, &motivo))
+    if (!Vistorias::salvarCabecalho(m_vistoria, &motivo)) {
         TextoPuro::avisar(this, QStringLiteral("Vistoria"), QStringLiteral("Não foi possível gravar:\n") + motivo);
+        return;
+    }
+    // Gravado: o que estava digitado já está no banco, e uma releitura pode trocar estes campos
+    marcarCabecalhoComoGravado();
+}
+
+void VistoriaDialog::marcarCabecalhoComoGravado()
+{
+    for (QLineEdit *campo : {m_agua, m_luz, m_gas})
+        campo->setModified(false);
+    for (QPlainTextEdit *campo : {m_chaves, m_observacoes})
+        campo->document()->setModified(false);
 }
 
 void VistoriaDialog::recarregarCabecalho()
@@ -208,11 +224,17 @@ void VistoriaDialog::recarregarCabecalho()
     m_vistoria.leituraGas = lida.leituraGas;
     m_vistoria.chaves = lida.chaves;
     m_vistoria.observacoes = lida.observacoes;
-    m_agua->setText(lida.leituraAgua);
-    m_luz->setText(lida.leituraLuz);
-    m_gas->setText(lida.leituraGas);
-    m_chaves->setPlainText(lida.chaves);
-    m_observacoes->setPlainText(lida.observacoes);
+    // O campo que o usuário mudou desde a última gravação fica como ele digitou (a busca do celular roda
+    // enquanto ele escreve); os outros mostram o que está no banco. O digitado vai na próxima gravação.
+    for (const auto &[campo, valor] : {std::pair{m_agua, &lida.leituraAgua}, std::pair{m_luz, &lida.leituraLuz},
+                                       std::pair{m_gas, &lida.leituraGas}})
+        if (!campo->isModified())
+            campo->setText(*valor);
+    for (const auto &[campo, valor] : {std::pair{m_chaves, &lida.chaves}, std::pair{m_observacoes, &lida.observacoes}})
+        if (!campo->document()->isModified()) {
+            campo->setPlainText(*valor);
+            campo->document()->setModified(false);
+        }
 }
 
 void VistoriaDialog::aplicarTrava()

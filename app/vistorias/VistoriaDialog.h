@@ -28,7 +28,8 @@ public:
 
     // Copia os campos e a trava para o registro e grava; aviso "Não foi possível gravar" na falha
     void salvarCabecalho();
-    // Relê a vistoria e troca só os cinco campos que o celular muda (leituras, chaves, observações)
+    // Relê a vistoria e troca só os cinco campos que o celular muda (leituras, chaves, observações), menos o
+    // que o usuário mudou desde a última gravação (esse fica como foi digitado)
     void recarregarCabecalho();
     // O estado da caixa "Vistoria concluída" nos campos, nos botões dos painéis e na tabela
     void aplicarTrava();
@@ -107,6 +108,8 @@ protected:
 
 private:
     QWidget *montarCabecalho();
+    // Os cinco campos que o celular muda passam a contar como gravados (nada digitado depois)
+    void marcarCabecalhoComoGravado();
     QWidget *montarPainelComodos();
     QWidget *montarPainelItens();
     void aoMarcarConcluida(bool marcada);

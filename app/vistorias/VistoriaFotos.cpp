@@ -87,8 +87,11 @@ bool Vistorias::removerFoto(int idVistoria, const QString &idFoto, QString *erro
     q.prepare(QStringLiteral("DELETE FROM vistoria_fotos WHERE id_vistoria = ? AND id = ?"));
     q.addBindValue(idVistoria);
     q.addBindValue(idFoto);
-    if (!q.exec())
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
         return false;
+    }
     VistoriasApoio::apagarArquivos(idVistoria, {idFoto});
     return true;
 }

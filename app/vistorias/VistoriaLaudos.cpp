@@ -1,6 +1,7 @@
 // Os laudos da vistoria (o de uma vistoria e o comparativo da entrada com a saída): HTML, PDF e a
 // guarda entre os documentos do contrato.
 #include "vistorias/Vistorias.h"
+#include "comuns/TextoPuro.h"
 #include "vistorias/VistoriasApoio.h"
 
 #include "comum/documentos/ModelosDocumento.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QMessageBox>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -365,7 +367,10 @@ int Vistorias::emitirLaudoComparativo(QWidget *pai, int idVistoria)
     q.prepare(QStringLiteral("UPDATE vistorias SET id_doc_comparativo = ? WHERE id = ?"));
     q.addBindValue(id);
     q.addBindValue(idVistoria);
-    q.exec(); // uma falha aqui não desfaz o laudo guardado
+    // Uma falha aqui não desfaz o laudo guardado, mas a vistoria não saberia dele (nem da aprovação)
+    if (!q.exec())
+        avisar(pai, QStringLiteral("O laudo comparativo foi guardado em Documentos, mas a vistoria não ficou ligada a ele:\n")
+                        + q.lastError().text());
     abrir(pai, nome, pdf);
     return id;
 }

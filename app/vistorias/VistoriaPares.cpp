@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QRectF>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -176,7 +177,11 @@ bool Vistorias::salvarPar(int idVistoria, const Par &par, QString *erro)
     q.addBindValue(par.observacao.trimmed());
     q.addBindValue(VistoriasApoio::texto2(par.valorReparo));
     q.addBindValue(par.semelhanca);
-    return q.exec();
+    if (q.exec())
+        return true;
+    if (erro)
+        *erro = q.lastError().text();
+    return false;
 }
 
 bool Vistorias::ligarFotoAoPonto(int idVistoria, const QString &idFoto, const QString &idFotoBase, QString *erro)
@@ -188,7 +193,18 @@ bool Vistorias::ligarFotoAoPonto(int idVistoria, const QString &idFoto, const QS
     q.addBindValue(idFotoBase.isNull() ? QString(QLatin1String("")) : idFotoBase);
     q.addBindValue(idVistoria);
     q.addBindValue(idFoto);
-    return q.exec();
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
+    // A foto tirada (talvez em outro computador) depois de escolhida não tem ponto para marcar
+    if (q.numRowsAffected() < 1) {
+        if (erro)
+            *erro = QStringLiteral("A foto não está mais na vistoria.");
+        return false;
+    }
+    return true;
 }
 
 double Vistorias::semelhanca(const QString &arquivoA, const QString &arquivoB, QRectF *regiao)

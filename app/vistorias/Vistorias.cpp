@@ -54,6 +54,32 @@ QString erroDe(const QSqlQuery &q, const QString &reserva)
     return t.isEmpty() ? reserva : t;
 }
 
+// Roda o comando que deve mudar uma linha: falso com o motivo quando falha ou quando a linha não existe mais
+bool rodouNaLinha(QSqlQuery &q, const QString &semLinha, QString *erro)
+{
+    if (!q.exec()) {
+        if (erro)
+            *erro = erroDe(q, QStringLiteral("o banco recusou a gravação"));
+        return false;
+    }
+    if (q.numRowsAffected() < 1) {
+        if (erro)
+            *erro = semLinha;
+        return false;
+    }
+    return true;
+}
+
+// Roda o comando; falso com o motivo quando falha
+bool rodou(QSqlQuery &q, QString *erro)
+{
+    if (q.exec())
+        return true;
+    if (erro)
+        *erro = erroDe(q, QStringLiteral("o banco recusou a gravação"));
+    return false;
+}
+
 // A próxima posição entre os irmãos (1 quando não há, ou quando a consulta falha)
 int proximaOrdem(const QString &sql, int idPai)
 {
@@ -224,11 +250,7 @@ bool Vistorias::salvarItem(const Item &item, QString *erro)
     q.addBindValue(item.observacao.trimmed());
     q.addBindValue(VistoriasApoio::texto2(item.valorReparo));
     q.addBindValue(item.id);
-    if (q.exec())
-        return true;
-    if (erro)
-        *erro = erroDe(q, QStringLiteral("O banco não gravou o item."));
-    return false;
+    return rodouNaLinha(q, QStringLiteral("O item não existe mais (foi tirado, talvez em outro computador da rede)."), erro);
 }
 
 bool Vistorias::salvarCabecalho(const Vistoria &v, QString *erro)
@@ -248,11 +270,7 @@ bool Vistorias::salvarCabecalho(const Vistoria &v, QString *erro)
     q.addBindValue(v.observacoes.trimmed());
     q.addBindValue(v.concluida ? 1 : 0);
     q.addBindValue(v.id);
-    if (q.exec())
-        return true;
-    if (erro)
-        *erro = erroDe(q, QStringLiteral("O banco não gravou a vistoria."));
-    return false;
+    return rodouNaLinha(q, QStringLiteral("A vistoria não existe mais (foi apagada, talvez em outro computador da rede)."), erro);
 }
 
 bool Vistorias::excluir(int idVistoria, QString *erro)
@@ -595,13 +613,16 @@ bool Vistorias::renomearComodo(int idComodo, const QString &nome, QString *erro)
     if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
         return false;
     const QString limpo = nome.trimmed().left(60);
-    if (limpo.isEmpty())
+    if (limpo.isEmpty()) {
+        if (erro)
+            *erro = QStringLiteral("O cômodo precisa de um nome.");
         return false;
+    }
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE vistoria_comodos SET nome = ? WHERE id = ?"));
     q.addBindValue(limpo);
     q.addBindValue(idComodo);
-    return q.exec();
+    return rodouNaLinha(q, QStringLiteral("O cômodo não existe mais (foi tirado, talvez em outro computador da rede)."), erro);
 }
 
 bool Vistorias::excluirComodo(int idComodo, QString *erro)
@@ -609,15 +630,18 @@ bool Vistorias::excluirComodo(int idComodo, QString *erro)
     if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
         return false;
     Transacao t;
-    if (!t.ok())
+    if (!t.ok()) {
+        if (erro)
+            *erro = t.erro();
         return false;
+    }
     int idVistoria = 0;
     QStringList fotos;
     {
         QSqlQuery q;
         q.prepare(QStringLiteral("SELECT id_vistoria FROM vistoria_comodos WHERE id = ?"));
         q.addBindValue(idComodo);
-        if (!q.exec())
+        if (!rodou(q, erro))
             return false;
         if (q.next())
             idVistoria = q.value(0).toInt();
@@ -628,7 +652,7 @@ bool Vistorias::excluirComodo(int idComodo, QString *erro)
         q.prepare(QStringLiteral("SELECT id FROM vistoria_fotos WHERE id_vistoria = ? AND id_comodo = ?"));
         q.addBindValue(idVistoria);
         q.addBindValue(idComodo);
-        if (!q.exec())
+        if (!rodou(q, erro))
             return false;
         while (q.next())
             fotos << q.value(0).toString();
@@ -643,11 +667,14 @@ bool Vistorias::excluirComodo(int idComodo, QString *erro)
         q.prepare(QLatin1String(c.first));
         for (const QVariant &v : c.second)
             q.addBindValue(v);
-        if (!q.exec())
+        if (!rodou(q, erro))
             return false;
     }
-    if (!t.confirmar())
+    if (!t.confirmar()) {
+        if (erro)
+            *erro = t.erro();
         return false;
+    }
     // Os arquivos só depois de confirmado: uma falha nunca deixa linha de foto sem os seus arquivos
     VistoriasApoio::apagarArquivos(idVistoria, fotos);
     return true;
@@ -703,5 +730,5 @@ bool Vistorias::excluirItem(int idItem, QString *erro)
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM vistoria_itens WHERE id = ?"));
     q.addBindValue(idItem);
-    return q.exec();
+    return rodou(q, erro);
 }

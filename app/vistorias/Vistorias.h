@@ -126,6 +126,7 @@ QList<Vistoria> doContrato(int idContrato);
 Vistoria carregar(int idVistoria);
 // Os cômodos por ordem e id, cada um com os itens por ordem e id
 QList<Comodo> comodos(int idVistoria);
+// Falso com o motivo em *erro; também quando o item não existe mais (tirado, talvez em outro computador)
 bool salvarItem(const Item &item, QString *erro = nullptr);
 bool salvarCabecalho(const Vistoria &vistoria, QString *erro = nullptr);
 // Apaga itens, cômodos, fotos, pares e a vistoria numa transação; os arquivos das fotos só depois

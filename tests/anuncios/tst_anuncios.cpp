@@ -146,6 +146,32 @@ private slots:
         QVERIFY(a.mobiliado);
     }
 
+    // A unidade de um prédio guarda o endereço no prédio: o anúncio (título, cidade, UF, bairro e rua enviados)
+    // leva o do prédio, como o resto do programa mostra, e não fica sem cidade
+    void unidadeDoPredioLevaOEnderecoDele()
+    {
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, endereco, nr, complemento, bairro, cep, cidade, "
+                                                "uf) VALUES (3, 'predio', 'Edifício Sol', 'Av. Sete', '700', 'Torre B', 'Jardim', "
+                                                "'89600-100', 'Joaçaba', 'SC')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, complemento) VALUES "
+                                                "(6, 3, 'apartamento', 'Apto 71', 'ap. 71')")));
+        const Anuncios::DadosDoImovel d = Anuncios::lerImovel(6);
+        QCOMPARE(d.tipo, QStringLiteral("apartamento"));
+        QCOMPARE(d.identificacao, QStringLiteral("Apto 71"));
+        QCOMPARE(d.endereco, QStringLiteral("Av. Sete"));
+        QCOMPARE(d.nr, QStringLiteral("700"));
+        QCOMPARE(d.complemento, QStringLiteral("Torre B, ap. 71"));
+        QCOMPARE(d.bairro, QStringLiteral("Jardim"));
+        QCOMPARE(d.cep, QStringLiteral("89600-100"));
+        QCOMPARE(d.cidade, QStringLiteral("Joaçaba"));
+        QCOMPARE(d.uf, QStringLiteral("SC"));
+        QVERIFY(Anuncios::carregar(6).titulo.endsWith(QStringLiteral(" no bairro Jardim")));
+        // A unidade com o endereço próprio fica com o dela
+        DadosAnuncios::imovel(5, QStringLiteral("casa"));
+        QCOMPARE(Anuncios::lerImovel(5).endereco, QStringLiteral("Rua XV"));
+        QCOMPARE(Anuncios::lerImovel(5).complemento, QStringLiteral("ap 3"));
+    }
+
     void salvarECarregar()
     {
         DadosAnuncios::imovel(7, QStringLiteral("apartamento"));

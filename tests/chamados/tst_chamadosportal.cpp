@@ -377,6 +377,162 @@ private slots:
         QCOMPARE(CfgApp::valor(QStringLiteral("portal_seq")), QStringLiteral("127"));
     }
 
+    // Um evento que não fica gravado (um gatilho recusa uma das suas escritas) para a busca nele: nada dele
+    // fica pela metade, a marca fica antes dele, só o que foi gravado é confirmado, e o usuário sabe o quê.
+    // Na busca seguinte, sem o gatilho, ele e o que veio depois entram.
+    void eventoQueNaoGrava_data()
+    {
+        QTest::addColumn<QString>("gatilho");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("oQue");
+        const QString novo = QStringLiteral("um chamado novo aberto pelo inquilino");
+        const QString resposta = QStringLiteral("a resposta do locador a um pedido de autorização");
+        QTest::newRow("o chamado") << "BEFORE INSERT ON chamados WHEN NEW.descricao LIKE 'Quebra%'" << "chamado_novo" << novo;
+        QTest::newRow("a linha do portal") << "BEFORE INSERT ON chamados_portal WHEN NEW.id_portal = 'P2'" << "chamado_novo" << novo;
+        QTest::newRow("a nota do chamado")
+            << "BEFORE INSERT ON chamado_andamento WHEN NEW.id_chamado IN (SELECT id FROM chamados WHERE descricao LIKE 'Quebra%')"
+            << "chamado_novo" << novo;
+        QTest::newRow("a resposta") << "BEFORE UPDATE ON chamados_portal" << "autorizacao" << resposta;
+        QTest::newRow("a nota da resposta") << "BEFORE INSERT ON chamado_andamento WHEN NEW.texto LIKE '%conserto pelo portal%'"
+                                            << "autorizacao" << resposta;
+        QTest::newRow("o comentário") << "BEFORE INSERT ON chamado_andamento WHEN NEW.texto LIKE 'Comentário%'"
+                                      << "comentario_inquilino" << "um comentário do inquilino";
+    }
+    void eventoQueNaoGrava()
+    {
+        QFETCH(QString, gatilho);
+        QFETCH(QString, tipo);
+        QFETCH(QString, oQue);
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa %1 BEGIN SELECT RAISE(ABORT, 'disco cheio'); END").arg(gatilho)));
+        m_portal->evento(novo(QStringLiteral("P1")));
+        if (tipo == QLatin1String("chamado_novo")) {
+            QJsonObject e = novo(QStringLiteral("P2"));
+            e.insert("descricao", "Quebra do registro");
+            e.insert("horarios", "");
+            m_portal->evento(e);
+        } else if (tipo == QLatin1String("autorizacao")) {
+            m_portal->evento(QJsonObject{{"tipo", "autorizacao"}, {"id_chamado", "P1"}, {"id_pessoa", 2}, {"resposta", "autorizo"}});
+        } else {
+            m_portal->evento(QJsonObject{{"tipo", "comentario_inquilino"}, {"id_chamado", "P1"}, {"texto", "ainda pinga"}});
+        }
+        m_portal->evento(novo(QStringLiteral("P3")));
+
+        const Busca b = buscar();
+        QVERIFY(b.veio);
+        QVERIFY(!b.ok);
+        QCOMPARE(b.novos, 1);
+        const QString comeco = QStringLiteral("1 chamado(s) novo(s) pelo portal.\n\nNão consegui gravar neste computador %1 que veio do "
+                                              "portal:\n")
+                                   .arg(oQue);
+        QVERIFY2(b.mensagem.startsWith(comeco), qPrintable(b.mensagem));
+        QVERIFY2(b.mensagem.contains(QStringLiteral("disco cheio")), qPrintable(b.mensagem));
+        QVERIFY(b.mensagem.endsWith(QStringLiteral("\n\nEle e o que veio depois dele continuam no portal e voltam na próxima busca.")));
+        // Só o primeiro ficou, inteiro; a marca e a confirmação param antes do que falhou
+        QCOMPARE(CfgApp::valor(QStringLiteral("portal_seq")), QStringLiteral("1"));
+        QCOMPARE(m_portal->confirmados, QList<qint64>{1});
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados")), 1);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados_portal")), 1);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamado_andamento")), 1);
+        QCOMPARE(Chamados::noPortal(doPortal(QStringLiteral("P1"))).autorizacao, QString());
+        QCOMPARE(doPortal(QStringLiteral("P3")), 0);
+
+        QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+        const Busca depois = buscar();
+        QVERIFY(depois.ok);
+        QCOMPARE(depois.novos, tipo == QLatin1String("chamado_novo") ? 2 : 1);
+        QCOMPARE(m_portal->pedidosA("GET", QStringLiteral("/v1/portal/eventos")).last().consulta, QStringLiteral("depois=1&limite=100"));
+        QCOMPARE(CfgApp::valor(QStringLiteral("portal_seq")), QStringLiteral("3"));
+        QCOMPARE(m_portal->confirmados.last(), 3);
+        QVERIFY(doPortal(QStringLiteral("P3")) > 0);
+        const qint64 p1 = doPortal(QStringLiteral("P1"));
+        if (tipo == QLatin1String("chamado_novo"))
+            QVERIFY(doPortal(QStringLiteral("P2")) > 0);
+        else if (tipo == QLatin1String("autorizacao"))
+            QCOMPARE(Chamados::noPortal(p1).autorizacao, QStringLiteral("autorizo"));
+        else
+            QCOMPARE(Chamados::andamento(p1).last().texto, QStringLiteral("Comentário do inquilino no portal: ainda pinga"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados")), tipo == QLatin1String("chamado_novo") ? 3 : 2);
+    }
+
+    // O primeiro evento da página não grava: nada se confirma e a marca não sai do lugar
+    void primeiroEventoQueNaoGrava()
+    {
+        CfgApp::salvar(QStringLiteral("portal_seq"), QStringLiteral("4"));
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON chamados BEGIN SELECT RAISE(ABORT, 'travado'); END")));
+        QJsonObject e = novo(QStringLiteral("P5"));
+        e.insert("seq", 5);
+        m_portal->evento(e);
+        m_portal->ultimaSeqForcada = 9;
+        const Busca b = buscar();
+        QVERIFY(!b.ok);
+        QCOMPARE(b.novos, 0);
+        QVERIFY2(b.mensagem.startsWith(QStringLiteral("Não consegui gravar neste computador um chamado novo aberto pelo inquilino")),
+                 qPrintable(b.mensagem));
+        QCOMPARE(CfgApp::valor(QStringLiteral("portal_seq")), QStringLiteral("4"));
+        QVERIFY(m_portal->confirmados.isEmpty());
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados")), 0);
+    }
+
+    // Depois de o portal aceitar um pedido, a gravação daqui que falha não vira sucesso: o usuário sabe o
+    // que o portal fez e o que não ficou aqui, e nada fica pela metade
+    void pedidoAceitoSemGravarAqui_data()
+    {
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("gatilho");
+        QTest::addColumn<QString>("comeco");
+        QTest::newRow("revogar") << "revogar" << "BEFORE UPDATE ON portal_acessos"
+                                 << "O portal revogou o link (ele não abre mais), mas este computador não conseguiu gravar a revogação:\n";
+        QTest::newRow("autorização") << "autorizacao" << "BEFORE UPDATE ON chamados_portal"
+                                     << "O pedido foi mandado ao locador pelo portal, mas este computador não conseguiu gravá-lo:\n";
+        QTest::newRow("nota da autorização") << "autorizacao" << "BEFORE INSERT ON chamado_andamento"
+                                             << "O pedido foi mandado ao locador pelo portal, mas este computador não conseguiu gravá-lo:\n";
+        QTest::newRow("andamento") << "andamento" << "BEFORE UPDATE ON chamados_portal"
+                                   << "O inquilino já vê o andamento no portal.\n\nMas este computador não conseguiu gravar o que foi "
+                                      "mandado:\n";
+    }
+    void pedidoAceitoSemGravarAqui()
+    {
+        QFETCH(QString, pedido);
+        QFETCH(QString, gatilho);
+        QFETCH(QString, comeco);
+        m_portal->evento(novo(QStringLiteral("P1")));
+        QVERIFY(buscar().ok);
+        const qint64 id = doPortal(QStringLiteral("P1"));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO portal_acessos (id_acesso, papel, id_pessoa) VALUES ('A9', 'locador', 2)")));
+        const int notas = Chamados::andamento(id).size();
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa %1 BEGIN SELECT RAISE(ABORT, 'disco cheio'); END").arg(gatilho)));
+        auto r = std::make_shared<Resposta>();
+        auto fim = [r](bool ok, const QString &m) { *r = {true, ok, m, {}}; };
+        if (pedido == QLatin1String("revogar"))
+            Chamados::revogarAcesso(QStringLiteral("A9"), fim);
+        else if (pedido == QLatin1String("autorizacao"))
+            Chamados::pedirAutorizacao(id, 2, QStringLiteral("troca do sifão"), 80, QString(), QStringLiteral("proprietario"),
+                                       QStringLiteral("email"), fim);
+        else
+            Chamados::enviarAndamento(id, QString(), fim);
+        const Resposta res = esperarResposta(r);
+        QVERIFY(res.veio);
+        QVERIFY(!res.ok);
+        QVERIFY2(res.mensagem.startsWith(comeco), qPrintable(res.mensagem));
+        QVERIFY2(res.mensagem.contains(QStringLiteral("disco cheio")), qPrintable(res.mensagem));
+        // O pedido chegou ao portal; aqui nada mudou
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT revogado FROM portal_acessos WHERE id_acesso = 'A9'")).toInt(), 0);
+        QCOMPARE(Chamados::noPortal(id).autorizacao, QString());
+        QCOMPARE(Chamados::noPortal(id).id_autorizacao, QString());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT ultima_situacao FROM chamados_portal")).toString(), QStringLiteral("recebido"));
+        QCOMPARE(Chamados::andamento(id).size(), notas);
+        if (pedido == QLatin1String("revogar")) {
+            QCOMPARE(m_portal->revogados, QStringList{QStringLiteral("A9")});
+            // Revogar de novo (o portal já não o conhece: 404) grava aqui
+            QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+            m_portal->statusRevogar = 404;
+            auto r2 = std::make_shared<Resposta>();
+            Chamados::revogarAcesso(QStringLiteral("A9"), [r2](bool ok, const QString &m) { *r2 = {true, ok, m, {}}; });
+            QVERIFY(esperarResposta(r2).ok);
+            QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT revogado FROM portal_acessos WHERE id_acesso = 'A9'")).toInt(), 1);
+        }
+    }
+
     void eventosComFalha_data()
     {
         QTest::addColumn<int>("status");

@@ -175,6 +175,28 @@ private slots:
         }
     }
 
+    // O chamado do portal que não grava aqui: o botão diz o que faltou, em vez de "Nada novo no portal."
+    void buscaQueNaoGravaAvisa()
+    {
+        FakeChamados portal;
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON chamados BEGIN "
+                                                "SELECT RAISE(ABORT, 'disco cheio'); END")));
+        portal.evento(QJsonObject{{"tipo", "chamado_novo"}, {"id_chamado", "P1"}, {"id_imovel", 10}, {"descricao", "goteira"}});
+        ChamadosView v;
+        v.show();
+        CaixaLida caixa;
+        responderCaixa(QStringLiteral("OK"), &caixa);
+        clicar(bt(&v, "Buscar do portal"));
+        QVERIFY(esperar([&]() { return caixa.apareceu; }, 20000));
+        QCOMPARE(caixa.titulo, QStringLiteral("Portal"));
+        QVERIFY2(caixa.texto.startsWith(QStringLiteral("Não consegui gravar neste computador um chamado novo aberto pelo inquilino "
+                                                       "que veio do portal:\n")),
+                 qPrintable(caixa.texto));
+        QVERIFY(caixa.texto.contains(QStringLiteral("disco cheio")));
+        QVERIFY(portal.confirmados.isEmpty());
+        QCOMPARE(tabela(&v)->model()->rowCount(), 0);
+    }
+
     // Quem só vê os chamados não busca do portal pela própria conta (a chamada é recusada e nada se pede ao
     // portal); a busca sozinha da tela é do sistema e grava o chamado que o inquilino abriu
     void buscaSozinhaParaQuemSoVe()

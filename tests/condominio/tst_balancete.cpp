@@ -427,6 +427,89 @@ private Q_SLOTS:
             QVERIFY2(texto.contains(t), qPrintable(QStringLiteral("falta \"%1\" em: %2").arg(t, texto)));
         QVERIFY(!texto.contains(QStringLiteral("Do outro")));
     }
+
+    // A categoria pelo nome da lista, também a gravada como código curto ou sem acento; a digitada fica como está
+    void nomeDaCategoria_data()
+    {
+        QTest::addColumn<QString>("gravada");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("código") << "agua" << "Água e esgoto";
+        QTest::newRow("código energia") << "energia" << "Energia elétrica";
+        QTest::newRow("singular") << "elevador" << "Elevadores";
+        QTest::newRow("sinônimo") << "obra" << "Obras e reformas";
+        QTest::newRow("sem acento e maiúsculas") << "  SALARIOS E ENCARGOS " << "Salários e encargos";
+        QTest::newRow("primeira palavra") << "manutencao" << "Manutenção";
+        QTest::newRow("o nome") << "Gás" << "Gás";
+        QTest::newRow("digitada") << "Festa junina" << "Festa junina";
+        QTest::newRow("vazia") << "" << "";
+    }
+    void nomeDaCategoria()
+    {
+        QFETCH(QString, gravada);
+        QFETCH(QString, nome);
+        QCOMPARE(Condominio::nomeDaCategoria(gravada), nome);
+    }
+
+    // O balancete vai aos condôminos: as categorias pelo nome (também as gravadas como código por outra versão ou
+    // importação), e as colunas legíveis, cada despesa numa linha só do PDF, com o cabeçalho, a data e o valor
+    // inteiros
+    void pdfLegivelComAsCategorias()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
+            QFAIL("sem o /usr/bin/pdftotext (poppler-utils) para ler o PDF");
+        BancoTeste::exec(QStringLiteral(
+            "INSERT INTO condominio_despesas (id_grupo, competencia, categoria, descricao, fornecedor, valor, vencimento, pago_em, "
+            "rateavel) VALUES "
+            "(5, '2026-04', 'agua', 'Conta de abril das áreas comuns', 'Companhia de Saneamento do Estado', 1812, '2026-04-10', "
+            "'2026-04-10', 1), "
+            "(5, '2026-04', 'energia', 'Iluminação da garagem e do hall', 'Distribuidora Regional de Eletricidade', 12345.67, "
+            "'2026-04-12', '', 1), "
+            "(5, '2026-04', 'limpeza', 'Produtos e serviço mensal', 'Limpadora Brilho Total Serviços Gerais', 2730.5, "
+            "'2026-04-15', '2026-04-16', 1), "
+            "(5, '2026-04', 'obra', 'Reforma da fachada (parcela 3 de 10)', 'Construtora Alicerce Firme', 6000, '2026-04-20', "
+            "'2026-04-20', 0)"));
+        QByteArray pdf;
+        QString nome, erro;
+        QVERIFY2(Condominio::emitirBalancete(5, QStringLiteral("2026-04"), &pdf, &nome, &erro) > 0, qPrintable(erro));
+        QTemporaryDir pasta;
+        QFile f(pasta.filePath(QStringLiteral("b.pdf")));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(pdf) == pdf.size());
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), f.fileName(), QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+        const QStringList linhas = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+        auto linhaCom = [&linhas](const QStringList &partes) {
+            for (const QString &l : linhas) {
+                bool todas = true;
+                for (const QString &parte : partes)
+                    todas = todas && l.contains(parte);
+                if (todas)
+                    return true;
+            }
+            return false;
+        };
+        const QString texto = linhas.join(QLatin1Char('\n'));
+        QVERIFY2(linhaCom({QStringLiteral("Categoria"), QStringLiteral("Descrição"), QStringLiteral("Vencimento"),
+                           QStringLiteral("Pago em"), QStringLiteral("Valor")}),
+                 qPrintable(texto));
+        // O fornecedor e o rateio de cada despesa também estão lá
+        const QString corrido = texto.simplified();
+        for (const QString &t : {QStringLiteral("Companhia de Saneamento do Estado · rateável"),
+                                 QStringLiteral("Construtora Alicerce Firme · não rateável")})
+            QVERIFY2(corrido.contains(t), qPrintable(t));
+        QVERIFY2(linhaCom({QStringLiteral("Água e esgoto"), QStringLiteral("10/04/2026"), QStringLiteral("R$ 1.812,00")}), qPrintable(texto));
+        QVERIFY2(linhaCom({QStringLiteral("Energia elétrica"), QStringLiteral("12/04/2026"), QStringLiteral("a pagar"),
+                           QStringLiteral("R$ 12.345,67")}),
+                 qPrintable(texto));
+        QVERIFY2(linhaCom({QStringLiteral("Limpeza e conservação"), QStringLiteral("15/04/2026"), QStringLiteral("16/04/2026"),
+                           QStringLiteral("R$ 2.730,50")}),
+                 qPrintable(texto));
+        QVERIFY2(linhaCom({QStringLiteral("Obras e reformas"), QStringLiteral("20/04/2026"), QStringLiteral("R$ 6.000,00")}),
+                 qPrintable(texto));
+        for (const char *codigo : {"agua", "energia", "limpeza", "obra"})
+            QVERIFY2(!QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(codigo))).match(texto).hasMatch(), codigo);
+    }
 };
 
 QTEST_MAIN(TstBalancete)

@@ -314,8 +314,20 @@ private slots:
         BancoTeste::exec(QStringLiteral("INSERT INTO condominio_despesas (id_grupo, competencia, descricao, valor) VALUES (5, '2026-03', 'Luz', 80)"));
         abrir();
         QWidget *d = aba(QStringLiteral("Despesas"));
-        Interacao::clicar(Interacao::botao(d, QStringLiteral("Balancete (PDF)")));
+        abas()->setCurrentWidget(d);
+        QPushButton *botao = qobject_cast<QPushButton *>(Interacao::botao(d, QStringLiteral("Balancete (PDF)")));
+        botao->click(); // sem processar eventos: o PDF pronto só é tratado quando o laço roda
+        // Enquanto o PDF é feito (fora da linha da janela): o cursor de espera, o aviso, e o botão apagado
+        auto *aviso = m_tela->findChild<QLabel *>(QStringLiteral("gerandoBalancete"));
+        QVERIFY(aviso);
+        QVERIFY(aviso->isVisible());
+        QCOMPARE(aviso->text(), QStringLiteral("⏳ Gerando o balancete de 03/2026 em PDF..."));
+        QCOMPARE(m_tela->cursor().shape(), Qt::BusyCursor);
+        QVERIFY(!botao->isEnabled());
         QVERIFY(Interacao::esperar([&] { return !m_abridor.urls.isEmpty(); }));
+        QVERIFY(!aviso->isVisible());
+        QCOMPARE(m_tela->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(botao->isEnabled());
         QCOMPARE(m_abridor.urls.size(), 1);
         QVERIFY(m_abridor.urls.first().fileName().startsWith(QStringLiteral("Balancete 03-2026 - Residencial Sol")));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos WHERE contexto = 'balancete' AND id_registro = 5")), 1);

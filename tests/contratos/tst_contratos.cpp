@@ -1,4 +1,5 @@
 #include "contratos/Contratos.h"
+#include "banco/Linha.h"
 #include "suporte/BancoTeste.h"
 
 #include <QTest>
@@ -320,6 +321,38 @@ private slots:
         QVERIFY(Contratos::reabrir(c.id, &erro));
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT situacao || '|' || encerrado_em FROM contratos WHERE id = ?"), {c.id}).toString(),
                  QStringLiteral("ativo|"));
+        // Apagado em outro computador: reabrir não é sucesso
+        BancoTeste::exec(QStringLiteral("DELETE FROM contratos WHERE id = ?"), {c.id});
+        QVERIFY(!Contratos::reabrir(c.id, &erro));
+        QCOMPARE(erro, QStringLiteral("Não foi possível reabrir o contrato:\n") + Linha::textoDoRegistroQueSumiu());
+    }
+
+    // Apagado em outro computador enquanto a ficha estava aberta: gravar falha com o motivo, e nem as partes
+    // nem as cobranças mensais ficam órfãs
+    void gravarContratoQueFoiApagadoNaoGravaNada()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        cadastro();
+        Contratos::Contrato c = contratoBasico();
+        QString erro;
+        QVERIFY(Contratos::salvar(&c, {}, &erro));
+        const int id = c.id;
+        BancoTeste::exec(QStringLiteral("DELETE FROM contrato_pessoas WHERE id_contrato = ?"), {id});
+        BancoTeste::exec(QStringLiteral("DELETE FROM contratos WHERE id = ?"), {id});
+        bool chamou = false;
+        auto gravar = [&](qint64 idContrato, const QList<Lancamentos::Encargo> &, QString *) {
+            chamou = true;
+            return BancoTeste::exec(QStringLiteral("INSERT INTO contrato_encargos (id_contrato, valor) VALUES (?, 10)"), {idContrato});
+        };
+        c.valorAluguel = 1700;
+        QVERIFY(!Contratos::salvar(&c, {Lancamentos::Encargo()}, &erro, gravar));
+        QCOMPARE(erro, QStringLiteral("Não foi possível gravar:\n") + Linha::textoDoRegistroQueSumiu());
+        QVERIFY(!chamou);
+        QCOMPARE(c.id, id);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contratos")), 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contrato_pessoas")), 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contrato_encargos")), 0);
     }
 };
 

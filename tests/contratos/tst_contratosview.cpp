@@ -1,5 +1,6 @@
 #include "comuns/CampoValor.h"
 #include "contratos/ContratosView.h"
+#include "contratos/Reajustes.h"
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -256,6 +258,99 @@ private slots:
             QCOMPARE(v.focusWidget(), v.findChild<QWidget *>(foco));
         QVERIFY(v.emEdicao());
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contratos")), 0);
+    }
+
+    // Contratos antigos (ou vindos da rede e de importações) guardam o mês do reajuste 0, que quer dizer o mês do
+    // início: a ficha mostra esse mês e a gravação não tira o contrato do seu aniversário
+    void mesDoReajusteZeroEhOMesDoInicio_data()
+    {
+        QTest::addColumn<QString>("indice");
+        QTest::addColumn<QString>("mostrado");
+        QTest::newRow("IGP-M") << "IGP-M" << "em setembro";
+        QTest::newRow("sem reajuste, depois IPCA") << "nenhum" << "em setembro";
+    }
+    void mesDoReajusteZeroEhOMesDoInicio()
+    {
+        QFETCH(QString, indice);
+        QFETCH(QString, mostrado);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        cadastro();
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, inicio, fim, prazo_meses, valor_aluguel, "
+                                                "dia_vencimento, indice_reajuste, mes_reajuste, situacao) VALUES (7, 5, "
+                                                "'2019-09-15', '2022-03-14', 30, 1500, 10, ?, 0, 'ativo')"),
+                                 {indice}));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (7, 11, "
+                                                "'locatario')")));
+        ContratosView v;
+        v.show();
+        v.abrirContrato(7, true);
+        QVERIFY(v.emEdicao());
+        auto *mes = campo<QComboBox>(&v, "mes");
+        auto *indices = campo<QComboBox>(&v, "indice");
+        if (indice == QLatin1String("nenhum"))
+            indices->setCurrentIndex(indices->findData(QStringLiteral("IPCA")));
+        QCOMPARE(mes->currentText(), mostrado);
+        campo<QSpinBox>(&v, "dia")->setValue(15);
+        SemCaixa caixas;
+        QVERIFY(v.salvar());
+        QVERIFY(caixas.vistas.isEmpty());
+        const int guardado = BancoTeste::valor(QStringLiteral("SELECT mes_reajuste FROM contratos WHERE id = 7")).toInt();
+        QVERIFY2(guardado == 0 || guardado == 9, qPrintable(QString::number(guardado)));
+        // O aniversário continua em setembro: o reajuste o acha lá, e não em janeiro
+        bool emSetembro = false, emJaneiro = false;
+        for (const Reajustes::Item &i : Reajustes::doMes(QDate(2025, 9, 1)))
+            emSetembro = emSetembro || i.idContrato == 7;
+        for (const Reajustes::Item &i : Reajustes::doMes(QDate(2025, 1, 1)))
+            emJaneiro = emJaneiro || i.idContrato == 7;
+        QVERIFY(emSetembro);
+        QVERIFY(!emJaneiro);
+        // Reaberto, mostra o mesmo mês
+        v.abrirContrato(7, false);
+        QCOMPARE(mes->currentText(), QStringLiteral("em setembro"));
+    }
+
+    // O início vazio (gravado pela rede ou por uma importação) aparece vazio, não como 14/09/1752, e a gravação
+    // pede a data em vez de gravar uma inventada
+    void inicioVazioPedeAData()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        cadastro();
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, inicio, fim, prazo_meses, valor_aluguel, "
+                                                "dia_vencimento, indice_reajuste, mes_reajuste, situacao) VALUES (8, 5, '', '', "
+                                                "12, 1200, 10, 'IGP-M', 0, 'ativo')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (8, 11, "
+                                                "'locatario')")));
+        ContratosView v;
+        v.show();
+        v.abrirContrato(8, true);
+        QVERIFY(v.emEdicao());
+        auto *inicio = campo<QDateEdit>(&v, "inicio");
+        QVERIFY2(inicio->text().trimmed().isEmpty(), qPrintable(inicio->text()));
+        QVERIFY2(!QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4}")).match(campo<QLabel>(&v, "fim")->text()).hasMatch(),
+                 qPrintable(campo<QLabel>(&v, "fim")->text()));
+        campo<QSpinBox>(&v, "dia")->setValue(12);
+        CaixaLida lida;
+        responderCaixa(QStringLiteral("OK"), &lida);
+        QVERIFY(!v.salvar());
+        QVERIFY(lida.apareceu);
+        QVERIFY2(lida.texto.startsWith(QStringLiteral("Preencha a data de início")), qPrintable(lida.texto));
+        QCOMPARE(v.focusWidget(), static_cast<QWidget *>(inicio));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT inicio FROM contratos WHERE id = 8")).toString(), QString());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT dia_vencimento FROM contratos WHERE id = 8")).toInt(), 10);
+
+        // Com a data preenchida grava, e o mês do reajuste (0, o do início) acompanha a data escolhida
+        inicio->setDate(QDate(2024, 4, 20));
+        QCOMPARE(campo<QComboBox>(&v, "mes")->currentText(), QStringLiteral("em abril"));
+        SemCaixa caixas;
+        QVERIFY(v.salvar());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT inicio FROM contratos WHERE id = 8")).toString(), QStringLiteral("2024-04-20"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT fim FROM contratos WHERE id = 8")).toString(), QStringLiteral("2025-04-19"));
+        bool emAbril = false;
+        for (const Reajustes::Item &i : Reajustes::doMes(QDate(2025, 4, 1)))
+            emAbril = emAbril || i.idContrato == 8;
+        QVERIFY(emAbril);
     }
 
     void mesmaPessoaDuasVezesERecusada()

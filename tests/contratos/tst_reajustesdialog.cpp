@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -345,6 +347,86 @@ private Q_SLOTS:
                                    "FROM (SELECT * FROM contrato_reajustes ORDER BY id_contrato)")
                      .toString(),
                  QStringLiteral("1:IGP-M:%1:%2 2:IVAR::%2").arg(periodoDe(esteMes), dia));
+    }
+
+    // Muitos contratos no mês: a confirmação cabe na tela, com a lista rolando e os botões à vista, e traz todos
+    void confirmacaoDeMuitosCabeNaTela()
+    {
+        for (int i = 1; i <= 80; ++i)
+            contrato(i, esteMes, QStringLiteral("IGP-M"), 1000 + i, QStringLiteral("Apartamento número %1").arg(i));
+        ReajustesDialog d;
+        campo(&d, QStringLiteral("IGP-M"))->setValue(4.5);
+        bool viu = false;
+        QString titulo, texto;
+        QRect tela, caixaNaTela;
+        QList<QRect> botoes;
+        Interacao::quandoModal<QMessageBox>([&](QMessageBox *caixa) {
+            viu = true;
+            titulo = caixa->windowTitle();
+            texto = caixa->text();
+            tela = caixa->screen()->availableGeometry();
+            caixaNaTela = caixa->frameGeometry();
+            for (QAbstractButton *b : caixa->buttons())
+                botoes << (b->isVisible() ? QRect(b->mapToGlobal(QPoint(0, 0)), b->size()) : QRect());
+            caixa->button(QMessageBox::No)->click();
+        });
+        Interacao::clicar(botao(&d, QStringLiteral("Aplicar os 80 marcados")));
+        QVERIFY(viu);
+        QCOMPARE(titulo, QStringLiteral("Aplicar os reajustes"));
+        QVERIFY(texto.startsWith(QStringLiteral("Reajustar estes 80 contratos?\n\n")));
+        QVERIFY(texto.contains(QStringLiteral("Apartamento número 80: R$ 1.080,00 → R$ 1.128,60 (IGP-M 4,5000%)")));
+        QVERIFY2(caixaNaTela.height() <= tela.height(), qPrintable(QStringLiteral("%1 > %2").arg(caixaNaTela.height()).arg(tela.height())));
+        QCOMPARE(botoes.size(), 2);
+        for (const QRect &r : std::as_const(botoes))
+            QVERIFY2(!r.isNull() && tela.contains(r), "um botão fora da tela");
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM contrato_reajustes"), 0);
+    }
+
+    // Aplicar 0% a um índice que ficou sem percentual é recusado antes de perguntar, com a razão; desmarcados
+    // os contratos desse índice, o resto se aplica
+    void zeroPorCentoERecusado()
+    {
+        contrato(1, esteMes, QStringLiteral("IGP-M"), 1500, QStringLiteral("Apto 1"));
+        contrato(2, esteMes, QStringLiteral("IVAR"), 1000, QStringLiteral("Apto 2"));
+        contrato(3, esteMes, QStringLiteral("IVAR"), 900, QStringLiteral("Apto 3"));
+        ReajustesDialog d;
+        campo(&d, QStringLiteral("IGP-M"))->setValue(4.5);
+        CaixaLida lida;
+        Interacao::responderCaixaSeAparecer(QStringLiteral("Yes"), &lida, 1500);
+        Interacao::clicar(botao(&d, QStringLiteral("Aplicar os 3 marcados")));
+        QVERIFY(!lida.apareceu);
+        const QString s = situacao(&d);
+        QVERIFY2(s.contains(QStringLiteral("Falta o percentual do IVAR")), qPrintable(s));
+        QVERIFY2(s.contains(QStringLiteral("Apto 2")) && s.contains(QStringLiteral("Apto 3")), qPrintable(s));
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM contrato_reajustes"), 0);
+        QCOMPARE(BancoTeste::valor("SELECT valor_aluguel FROM contratos WHERE id = 2").toDouble(), 1000.0);
+
+        QTableWidget *t = tabela(&d);
+        Interacao::clicar(marca(t, 1));
+        Interacao::clicar(marca(t, 2));
+        Interacao::responderCaixa(QStringLiteral("Yes"));
+        Interacao::clicar(botao(&d, QStringLiteral("Aplicar o marcado")));
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM contrato_reajustes"), 1);
+        QCOMPARE(BancoTeste::valor("SELECT valor_aluguel FROM contratos WHERE id = 1").toDouble(), 1567.5);
+    }
+
+    // Outro computador reajustou um dos contratos com a tela aberta: esse não é reajustado de novo
+    void jaReajustadoEmOutroComputador()
+    {
+        contrato(1, esteMes, QStringLiteral("IVAR"), 1000, QStringLiteral("Apto 1"));
+        contrato(2, esteMes, QStringLiteral("IVAR"), 2000, QStringLiteral("Apto 2"));
+        ReajustesDialog d;
+        campo(&d, QStringLiteral("IVAR"))->setValue(10);
+        QString erro;
+        QVERIFY2(Reajustes::aplicar(1, QStringLiteral("IVAR"), 10, QString(), hoje, &erro), qPrintable(erro));
+        Interacao::responderCaixa(QStringLiteral("Yes"));
+        Interacao::clicar(botao(&d, QStringLiteral("Aplicar os 2 marcados")));
+        const QString s = situacao(&d);
+        QVERIFY2(s.startsWith(QStringLiteral("✅ 1 contrato reajustado.")), qPrintable(s));
+        QVERIFY2(s.contains(QStringLiteral("Apto 1: já foi reajustado")), qPrintable(s));
+        QCOMPARE(BancoTeste::valor("SELECT valor_aluguel FROM contratos WHERE id = 1").toDouble(), 1100.0);
+        QCOMPARE(BancoTeste::valor("SELECT valor_aluguel FROM contratos WHERE id = 2").toDouble(), 2200.0);
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM contrato_reajustes WHERE id_contrato = 1"), 1);
     }
 
     // A data gravada é a de hoje, também quando a tela mostra outro mês; uma falha não para os outros

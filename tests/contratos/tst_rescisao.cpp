@@ -560,6 +560,74 @@ private Q_SLOTS:
         QCOMPARE(situacaoDoContrato(), QStringLiteral("encerrado|2024-06-10"));
     }
 
+    // Entre o cálculo e a gravação, outro computador mexeu no contrato ou no aluguel do mês da saída: o acerto
+    // não grava por cima (nada muda) e pede para calcular de novo; o que vence depois e foi pago enquanto isso só
+    // fica como está
+    void gravarAcertoDesatualizado_data()
+    {
+        QTest::addColumn<QStringList>("fixos");
+        QTest::addColumn<QString>("enquantoIsso");
+        QTest::addColumn<QString>("recusa"); // vazia: grava
+        const QString aberto = QStringLiteral("4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|aberto|0");
+        QTest::newRow("o aluguel do mês foi recebido")
+            << QStringList{aberto} << "UPDATE lancamentos SET situacao = 'pago', valor_pago = 1000, pago_em = '2024-06-09' WHERE id = 4"
+            << "calcule o acerto de novo";
+        QTest::newRow("o aluguel do mês foi cancelado")
+            << QStringList{aberto} << "UPDATE lancamentos SET situacao = 'cancelado' WHERE id = 4" << "calcule o acerto de novo";
+        QTest::newRow("o aluguel do mês foi lançado")
+            << QStringList{} << "INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, tipo, valor, situacao) VALUES "
+                                "(9, '2024-06', 12, 7, 'aluguel', 1000, 'aberto')"
+            << "calcule o acerto de novo";
+        QTest::newRow("o contrato já foi encerrado")
+            << QStringList{aberto} << "UPDATE contratos SET situacao = 'encerrado', encerrado_em = '2024-06-05' WHERE id = 7"
+            << "já está encerrado";
+        QTest::newRow("o de depois foi pago: fica pago, o resto grava")
+            << QStringList{aberto, QStringLiteral("5|2024-07|aluguel|Aluguel 07/2024|1000|2024-07-10|aberto|0")}
+            << "UPDATE lancamentos SET situacao = 'pago', valor_pago = 1000, pago_em = '2024-06-09' WHERE id = 5" << "";
+    }
+    void gravarAcertoDesatualizado()
+    {
+        QFETCH(QStringList, fixos);
+        QFETCH(QString, enquantoIsso);
+        QFETCH(QString, recusa);
+        Contrato c;
+        c.inicio = QStringLiteral("2023-01-15");
+        c.prazo = 30;
+        montar(c);
+        lancar(fixos);
+        Rescisao::Acerto a = acertoEm(kDez, false);
+        a.itens = {{QStringLiteral("Pintura"), 450, false}};
+        QVERIFY(BancoTeste::exec(enquantoIsso));
+        const QStringList antes = lancamentos();
+        const QString contratoAntes = situacaoDoContrato();
+        QString erro;
+        bool desatualizado = false;
+        if (recusa.isEmpty()) {
+            QVERIFY2(Rescisao::gravarAcerto(a, &erro, &desatualizado), qPrintable(erro));
+            QVERIFY(!desatualizado);
+            QCOMPARE(situacaoDoContrato(), QStringLiteral("encerrado|2024-06-10"));
+            QVERIFY(lancamentos().contains(QStringLiteral("aluguel|pago|1000.00|Aluguel 07/2024|2024-07-10|2024-07")));
+            return;
+        }
+        QVERIFY(!Rescisao::gravarAcerto(a, &erro, &desatualizado));
+        QVERIFY(desatualizado);
+        QVERIFY2(erro.contains(recusa), qPrintable(erro));
+        QCOMPARE(lancamentos(), antes);
+        QCOMPARE(situacaoDoContrato(), contratoAntes);
+        // Calculado de novo sobre o que está no banco, o acerto grava (menos no contrato já encerrado)
+        Rescisao::calcular(a);
+        if (contratoAntes.startsWith(QLatin1String("encerrado"))) {
+            QVERIFY(!Rescisao::gravarAcerto(a, &erro));
+            QCOMPARE(situacaoDoContrato(), contratoAntes);
+        } else {
+            QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+            QCOMPARE(situacaoDoContrato(), QStringLiteral("encerrado|2024-06-10"));
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE tipo = 'aluguel' AND competencia = "
+                                                       "'2024-06' AND situacao = 'aberto'")),
+                     a.aluguelPago ? 0 : 1);
+        }
+    }
+
     // "Só encerrar" muda só o contrato
     void encerrarSemAcerto()
     {
@@ -572,6 +640,11 @@ private Q_SLOTS:
         QCOMPARE(lancamentos(), antes);
         QVERIFY(!Rescisao::encerrarSemAcerto(99, kDez, &erro));
         QVERIFY(!erro.isEmpty());
+        // Já encerrado (por outro computador, digamos): não encerra de novo nem muda a data
+        erro.clear();
+        QVERIFY(!Rescisao::encerrarSemAcerto(kContrato, kDez.addDays(3), &erro));
+        QVERIFY2(erro.contains(QStringLiteral("já está encerrado")), qPrintable(erro));
+        QCOMPARE(situacaoDoContrato(), QStringLiteral("encerrado|2024-06-10"));
     }
 
     // Os textos do termo, na ordem, com os valores do acerto

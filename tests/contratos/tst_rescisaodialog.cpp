@@ -390,6 +390,40 @@ private Q_SLOTS:
         QCOMPARE(lancamentos(), QStringLiteral("aluguel:aberto:1000.00"));
         QVERIFY(visualizador.abertos.isEmpty());
     }
+
+    // O aluguel do mês da saída foi recebido em outro computador com o diálogo aberto: a gravação recusa, diz
+    // para conferir, o diálogo mostra o acerto refeito e a confirmação seguinte grava sem mexer no recebido
+    void aluguelRecebidoEnquantoIsso()
+    {
+        montar(QString());
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, "
+                                        "descricao, valor, vencimento, situacao) VALUES (2, '2024-06', 12, 3, ?, 'aluguel', "
+                                        "'Aluguel 06/2024', 1000, '2024-06-10', 'aberto')"),
+                         {kContrato});
+        const bool r = executar([](Tela &t) {
+            t.saida->setDate(QDate(2024, 6, 10));
+            t.dispensar->setChecked(true);
+            QVERIFY(t.textoAluguel->text().contains(QStringLiteral("já está lançado")));
+            QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', valor_pago = 1000, pago_em = "
+                                                    "'2024-06-08' WHERE id = 2")));
+            CaixaLida aviso;
+            quandoModal<QMessageBox>([&aviso](QMessageBox *caixa) {
+                responderCaixa(QStringLiteral("OK"), &aviso);
+                caixa->button(QMessageBox::Yes)->click();
+            });
+            clicar(botao(t.w, QStringLiteral("Encerrar com o acerto")));
+            QVERIFY(aviso.apareceu);
+            QVERIFY2(aviso.texto.contains(QStringLiteral("calcule o acerto de novo")), qPrintable(aviso.texto));
+            QVERIFY(t.w->isVisible());
+            QCOMPARE(contrato(), QStringLiteral("ativo|"));
+            QVERIFY2(t.textoAluguel->text().contains(QStringLiteral("já foi pago")), qPrintable(t.textoAluguel->text()));
+            quandoModal<QMessageBox>([](QMessageBox *caixa) { caixa->button(QMessageBox::Yes)->click(); });
+            clicar(botao(t.w, QStringLiteral("Encerrar com o acerto")));
+        });
+        QVERIFY(r);
+        QCOMPARE(contrato(), QStringLiteral("encerrado|2024-06-10"));
+        QCOMPARE(lancamentos(), QStringLiteral("aluguel:cancelado:1000.00 aluguel:pago:1000.00"));
+    }
 };
 
 QTEST_MAIN(TstRescisaoDialog)

@@ -42,6 +42,11 @@ private slots:
     void marcaQueNaoENumero();
     void umaBuscaPorVez();
     void semToken();
+    void entradaQueNaoGrava_data();
+    void entradaQueNaoGrava();
+    void primeiraEntradaQueNaoGrava();
+    void maisSemAndarAMarca();
+    void marcaDe64Bits();
 
 private:
     struct Fim
@@ -440,6 +445,125 @@ void TstCrmSite::semToken()
     qputenv("TARVELO_API", "http://127.0.0.1:9");
     const Fim semConexao = buscarEEsperar();
     QCOMPARE(semConexao.mensagem, QStringLiteral("Sem conexão com o servidor do tarvelo."));
+}
+
+// Uma entrada que não fica gravada (o interessado ou a nota com a mensagem) para a busca nela: nada dela fica
+// pela metade, a marca fica antes dela, só o que foi gravado é confirmado e o usuário sabe o que faltou.
+// Sem o gatilho, a busca seguinte traz ela e as que vieram depois.
+void TstCrmSite::entradaQueNaoGrava_data()
+{
+    QTest::addColumn<QString>("gatilho");
+    QTest::newRow("o interessado") << "BEFORE INSERT ON crm_interessados WHEN NEW.nome = 'Quebra'";
+    QTest::newRow("a nota") << "BEFORE INSERT ON crm_atividades WHEN NEW.descricao LIKE '%vazamento no banheiro%'";
+}
+
+void TstCrmSite::entradaQueNaoGrava()
+{
+    QFETCH(QString, gatilho);
+    QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa %1 BEGIN SELECT RAISE(ABORT, 'disco cheio'); END").arg(gatilho)));
+    FakeCrm site;
+    site.usarComoApi();
+    site.acrescentar(entrada(QStringLiteral("e1")));
+    QJsonObject quebra = entrada(QStringLiteral("e2"), QStringLiteral("Quebra"));
+    quebra.insert(QStringLiteral("mensagem"), QStringLiteral("Vi o anúncio; tem vazamento no banheiro?"));
+    site.acrescentar(quebra);
+    site.acrescentar(entrada(QStringLiteral("e3")));
+    const Fim f = buscarEEsperar();
+    QVERIFY(f.chegou);
+    QVERIFY(!f.ok);
+    QCOMPARE(f.novos, 1);
+    QVERIFY2(f.mensagem.startsWith(QStringLiteral("1 interessado(s) novo(s) do site.\n\nNão consegui gravar neste computador um "
+                                                  "interessado que veio do site:\n")),
+             qPrintable(f.mensagem));
+    QVERIFY2(f.mensagem.contains(QStringLiteral("disco cheio")), qPrintable(f.mensagem));
+    QVERIFY(f.mensagem.endsWith(QStringLiteral("\n\nEle e os que vieram depois dele continuam no servidor e voltam na próxima busca.")));
+    QCOMPARE(marca(), QStringLiteral("1"));
+    QCOMPARE(site.confirmacoes(), QList<qint64>{1});
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados")), 1);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_atividades")), 1);
+
+    QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+    const Fim depois = buscarEEsperar();
+    QVERIFY(depois.ok);
+    QCOMPARE(depois.novos, 2);
+    QCOMPARE(site.depois().last(), QStringLiteral("1"));
+    QCOMPARE(marca(), QStringLiteral("3"));
+    QCOMPARE(site.confirmacoes().last(), 3);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT a.descricao FROM crm_atividades a JOIN crm_interessados i ON i.id = a.id_interessado "
+                                              "WHERE i.id_servidor = 'e2'"))
+                 .toString(),
+             QStringLiteral("Pelo site: \"Tenho interesse\".\nMensagem: Vi o anúncio; tem vazamento no banheiro?"));
+}
+
+// A primeira entrada da página não grava: nada se confirma e a marca não anda, nem pelo "ultima_seq"
+void TstCrmSite::primeiraEntradaQueNaoGrava()
+{
+    CfgApp::salvar(QStringLiteral("crm_site_seq"), QStringLiteral("4"));
+    QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON crm_interessados BEGIN SELECT RAISE(ABORT, 'travado'); END")));
+    FakeCrm site;
+    site.usarComoApi();
+    QJsonObject e = entrada(QStringLiteral("p5"));
+    e.insert(QStringLiteral("seq"), 5);
+    site.acrescentar(e);
+    site.ajustarPagina = [](QJsonObject &p) { p.insert(QStringLiteral("ultima_seq"), 9); };
+    const Fim f = buscarEEsperar();
+    QVERIFY(!f.ok);
+    QCOMPARE(f.novos, 0);
+    QVERIFY2(f.mensagem.startsWith(QStringLiteral("Não consegui gravar neste computador um interessado que veio do site:\n")),
+             qPrintable(f.mensagem));
+    QCOMPARE(marca(), QStringLiteral("4"));
+    QVERIFY(site.confirmacoes().isEmpty());
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados")), 0);
+}
+
+// "mais" sem a marca andar não gira para sempre: a busca termina, e a seguinte começa
+void TstCrmSite::maisSemAndarAMarca()
+{
+    FakeCrm site;
+    site.usarComoApi();
+    site.acrescentar(entrada(QStringLiteral("m1")));
+    site.acrescentar(entrada(QStringLiteral("m2")));
+    site.ajustarPagina = [](QJsonObject &p) { p.insert(QStringLiteral("mais"), true); };
+    const Fim f = buscarEEsperar();
+    QVERIFY(f.chegou);
+    QVERIFY(f.ok);
+    QCOMPARE(f.novos, 2);
+    QCOMPARE(f.mensagem, QStringLiteral("2 interessado(s) novo(s) do site."));
+    QCOMPARE(site.depois(), (QStringList{QStringLiteral("0"), QStringLiteral("2")}));
+    QCOMPARE(marca(), QStringLiteral("2"));
+    // Nada ficou preso em "Já estou buscando."
+    const Fim outra = buscarEEsperar();
+    QVERIFY(outra.ok);
+    QCOMPARE(outra.mensagem, QStringLiteral("Nenhum interessado novo do site."));
+    QCOMPARE(site.depois().size(), 3);
+}
+
+// A marca acima de 2³¹ segue dali, sem voltar a 0
+void TstCrmSite::marcaDe64Bits()
+{
+    CfgApp::salvar(QStringLiteral("crm_site_seq"), QStringLiteral("3000000000"));
+    FakeCrm site;
+    site.usarComoApi();
+    QJsonObject velha = entrada(QStringLiteral("v1"));
+    velha.insert(QStringLiteral("seq"), 2999999999.0);
+    site.acrescentar(velha);
+    QJsonObject nova = entrada(QStringLiteral("n1"));
+    nova.insert(QStringLiteral("seq"), 3000000001.0);
+    site.acrescentar(nova);
+    const Fim f = buscarEEsperar();
+    QVERIFY(f.ok);
+    QCOMPARE(f.novos, 1);
+    QCOMPARE(site.depois().first(), QStringLiteral("3000000000"));
+    QCOMPARE(marca(), QStringLiteral("3000000001"));
+    QCOMPARE(site.confirmacoes(), QList<qint64>{3000000001LL});
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE id_servidor = 'v1'")), 0);
+    // Uma página sem "ultima_seq" não faz a marca voltar
+    site.ajustarPagina = [](QJsonObject &p) { p.remove(QStringLiteral("ultima_seq")); };
+    const Fim nada = buscarEEsperar();
+    QVERIFY(nada.ok);
+    QCOMPARE(site.depois().last(), QStringLiteral("3000000001"));
+    QCOMPARE(marca(), QStringLiteral("3000000001"));
+    QCOMPARE(site.confirmacoes().last(), 3000000001LL);
 }
 
 QTEST_MAIN(TstCrmSite)

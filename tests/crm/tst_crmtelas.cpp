@@ -73,6 +73,7 @@ private slots:
     void quartosEVagasComoOSite();
     void contatoMoveAEtapa_data();
     void contatoMoveAEtapa();
+    void contatoComEtapaQueNaoGrava();
     void mandarOitoNaOrdemDasLinhas();
     void perguntaAoSair();
     void quemSoVe();
@@ -335,6 +336,28 @@ void TstCrmTelas::contatoMoveAEtapa()
     if (tipo == QLatin1String("visita"))
         QCOMPARE(historico.first().agendado_para, QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)));
     QCOMPARE(ficha.findChild<QTabWidget *>()->currentIndex(), 1);
+}
+
+// O contato registrado cuja etapa não grava: o usuário sabe que a etapa não mudou
+void TstCrmTelas::contatoComEtapaQueNaoGrava()
+{
+    const int id = interessado(QStringLiteral("Etapa"), QStringLiteral("novo"));
+    QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE OF etapa ON crm_interessados BEGIN "
+                                            "SELECT RAISE(ABORT, 'disco cheio'); END")));
+    CrmFicha ficha;
+    ficha.mostrar(id);
+    Interacao::CaixaLida aviso;
+    Interacao::quandoModal(QStringLiteral("Registrar contato"), [&aviso](QWidget *d) {
+        // O aviso vem depois deste diálogo fechar
+        Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
+        Interacao::clicar(Interacao::botao(d, QStringLiteral("Registrar")));
+    });
+    ficha.registrar(QStringLiteral("contato"));
+    QVERIFY(Interacao::esperar([&aviso] { return aviso.apareceu; }, 10000));
+    QVERIFY2(aviso.texto.startsWith(QStringLiteral("O contato ficou no histórico, mas a etapa não mudou:\n")), qPrintable(aviso.texto));
+    QVERIFY(aviso.texto.contains(QStringLiteral("disco cheio")));
+    QCOMPARE(Crm::carregar(id).etapa, QStringLiteral("novo"));
+    QCOMPARE(Crm::atividades(id).size(), 1);
 }
 
 void TstCrmTelas::mandarOitoNaOrdemDasLinhas()

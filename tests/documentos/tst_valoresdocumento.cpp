@@ -3,12 +3,14 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "crm/Vendas.h"
 #include "documentos/DocumentosTarvelo.h"
+#include "documentos/ModelosPadrao.h"
 #include "documentos/ValoresDocumento.h"
 #include "janela/VizinhosDosDocumentos.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Cobrancas.h"
 #include "lancamentos/Lancamentos.h"
 
+#include <QTextDocument>
 #include <QtTest>
 
 using Valores = QMap<QString, QString>;
@@ -52,6 +54,8 @@ private slots:
     void venda_data();
     void venda();
     void valoresEscapadosNoDocumento();
+    void garantiaNoContratoDeLocacao_data();
+    void garantiaNoContratoDeLocacao();
 
 private:
     void montar();
@@ -163,7 +167,7 @@ void TstValoresDocumento::contrato_data()
     QTest::newRow("contrato_indice") << "contrato_indice" << "IGP-M";
     QTest::newRow("contrato_multa") << "contrato_multa" << "10,00";
     QTest::newRow("contrato_juros") << "contrato_juros" << "0,50";
-    QTest::newRow("contrato_garantia") << "contrato_garantia" << "caucao: três aluguéis";
+    QTest::newRow("contrato_garantia") << "contrato_garantia" << "Caução (depósito): três aluguéis";
     QTest::newRow("reajuste_data") << "reajuste_data" << "01/01/2026"; // o último por id
     QTest::newRow("reajuste_indice") << "reajuste_indice" << "IGP-M";
     QTest::newRow("reajuste_percentual") << "reajuste_percentual" << "7,18";
@@ -205,7 +209,7 @@ void TstValoresDocumento::contratoSemImovelEDataImpossivel()
     QCOMPARE(ValoresDocumento::valoresDoRegistro(QStringLiteral("contrato"), 5).value("imovel_cidade"), QStringLiteral("Olinda"));
     // Na unidade de um prédio a UF que falta vem do prédio
     QCOMPARE(ValoresDocumento::valoresDoRegistro(QStringLiteral("contrato"), 3).value("imovel_cidade"), QStringLiteral("Olinda/PR"));
-    QCOMPARE(ValoresDocumento::valoresDoRegistro(QStringLiteral("contrato"), 3).value("contrato_garantia"), QStringLiteral("fiador"));
+    QCOMPARE(ValoresDocumento::valoresDoRegistro(QStringLiteral("contrato"), 3).value("contrato_garantia"), QStringLiteral("Fiador"));
     QCOMPARE(ValoresDocumento::valoresDoRegistro(QStringLiteral("contrato"), 20000015).value("contrato_numero"),
              QStringLiteral("2-15"));
 }
@@ -372,6 +376,38 @@ void TstValoresDocumento::valoresEscapadosNoDocumento()
                                                          ValoresDocumento::valoresDoRegistro(QStringLiteral("pessoa"), 1));
     QVERIFY2(endereco.startsWith(QStringLiteral("Rua &lt;Um&gt;, 1 - Recife/PE|• Água &amp; luz")), qPrintable(endereco));
     QVERIFY(!endereco.contains(QStringLiteral("&amp;lt;")));
+}
+
+void TstValoresDocumento::garantiaNoContratoDeLocacao_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("descricao");
+    QTest::addColumn<QString>("clausula"); // o texto da cláusula da garantia no contrato de locação emitido
+    QTest::newRow("fiador") << "fiador" << "" << "Fiador.";
+    QTest::newRow("caução") << "caucao" << "Três aluguéis depositados" << "Caução (depósito): Três aluguéis depositados.";
+    QTest::newRow("seguro") << "seguro" << "Apólice 77 da Seguradora X" << "Seguro-fiança: Apólice 77 da Seguradora X.";
+    QTest::newRow("título") << "titulo" << "" << "Título de capitalização.";
+    QTest::newRow("sem garantia, só a descrição") << "" << "Combinado à parte" << "Combinado à parte.";
+    QTest::newRow("código desconhecido fica como está") << "carta" << "" << "carta.";
+}
+
+void TstValoresDocumento::garantiaNoContratoDeLocacao()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, descricao);
+    QFETCH(QString, clausula);
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE contratos SET garantia_tipo = ?, garantia_descricao = ? WHERE id = 1"),
+                             {tipo, descricao}));
+    DocumentosTarvelo::configurar();
+    QString modelo;
+    for (const ModelosPadrao::ModeloPadrao &m : ModelosPadrao::modelosPadraoVersao1())
+        if (m.contexto == QLatin1String("contrato") && m.html.contains(QStringLiteral("{contrato_garantia}")))
+            modelo = m.html;
+    QVERIFY(!modelo.isEmpty());
+    QTextDocument doc;
+    doc.setHtml(ModelosDocumento::preencher(modelo, ValoresDocumento::valoresDoRegistro(QStringLiteral("contrato"), 1)));
+    const QString texto = doc.toPlainText().simplified();
+    QVERIFY2(texto.contains(QStringLiteral("DA GARANTIA. ") + clausula), qPrintable(texto));
 }
 
 QTEST_GUILESS_MAIN(TstValoresDocumento)

@@ -228,6 +228,20 @@ private slots:
         QCOMPARE(contas(QStringLiteral("competencia = '2025-04'")), 0);
     }
 
+    // Sem o registro do mês gerado gravado, nenhuma conta fica: a que o usuário apagasse depois voltaria. A
+    // próxima geração, sem a falha, cria as contas de uma vez
+    void geradasQueNaoGravam()
+    {
+        ContasPagar::salvarRecorrente(recorrente(QStringLiteral("Contador"), 10));
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON cfg_app WHEN NEW.chave = "
+                                                "'contas_recorrentes_geradas' BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        QCOMPARE(ContasPagar::gerarRecorrentes(QDate(2025, 2, 1)), 0);
+        QCOMPARE(contas(), 0);
+        QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+        QCOMPARE(ContasPagar::gerarRecorrentes(QDate(2025, 2, 1)), 1);
+        QCOMPARE(contas(), 1);
+    }
+
     // O dia guardado fora da faixa (gravado por outro caminho) vence dentro dela
     void diaForaDaFaixa_data()
     {
@@ -309,6 +323,13 @@ private slots:
         ContasPagar::salvarDiaDoRepasse(0);
         QCOMPARE(ContasPagar::diaDoRepasse(), 1);
         ContasPagar::salvarDiaDoRepasse(12);
+        QCOMPARE(ContasPagar::diaDoRepasse(), 12);
+        // O dia que não grava é dito, e o de antes continua
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE ON cfg_app BEGIN "
+                                                "SELECT RAISE(ABORT, 'disco cheio'); END")));
+        QString erro;
+        QVERIFY(!ContasPagar::salvarDiaDoRepasse(20, &erro));
+        QVERIFY(erro.contains(QStringLiteral("disco cheio")));
         QCOMPARE(ContasPagar::diaDoRepasse(), 12);
     }
 

@@ -1,4 +1,6 @@
 #include "imoveis/Imoveis.h"
+#include "banco/Linha.h"
+#include "pessoas/PapeisPessoa.h"
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 
@@ -418,6 +420,85 @@ private slots:
         QVERIFY(Imoveis::excluir(true, 5, &erro));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM condominio_config")), 0);
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM loteamento_planta")), 0);
+    }
+
+    // A unidade ou o grupo apagado em outro computador enquanto a ficha estava aberta: a gravação falha com o
+    // motivo, e nada se grava em nome dele (a dona não vira "proprietária de 1 imóvel" de um imóvel que não há)
+    void gravarQueFoiApagadoNaoGravaNada_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("tabela");
+        QTest::newRow("unidade") << "unidade" << "imovel_proprietarios";
+        QTest::newRow("condomínio") << "condominio" << "condominio_config";
+        QTest::newRow("loteamento") << "loteamento" << "loteamento_planta";
+        QTest::newRow("prédio") << "predio" << "grupos";
+    }
+    void gravarQueFoiApagadoNaoGravaNada()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, tabela);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (5, 'Dona')"));
+        QString erro;
+        int id = 9;
+        bool gravou = true;
+        if (tipo == QLatin1String("unidade")) {
+            BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (9, 'casa', 'Casa 1')"));
+            Imoveis::Unidade u;
+            QVERIFY(Imoveis::carregarUnidade(id, &u));
+            BancoTeste::exec(QStringLiteral("DELETE FROM imoveis WHERE id = 9"));
+            u.identificacao = QStringLiteral("Casa 1A");
+            u.proprietarios = {{5, 100.0}};
+            gravou = Imoveis::gravarImovel(&id, u, &erro);
+        } else {
+            BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome) VALUES (9, ?, 'Sol')"), {tipo});
+            Imoveis::Grupo g;
+            QVERIFY(Imoveis::carregarGrupo(id, &g));
+            BancoTeste::exec(QStringLiteral("DELETE FROM grupos WHERE id = 9"));
+            g.nome = QStringLiteral("Sol Nascente");
+            g.matricula = QStringLiteral("12.345");
+            g.idSindico = 5;
+            gravou = Imoveis::gravarGrupo(&id, g, &erro);
+        }
+        QVERIFY(!gravou);
+        QCOMPARE(erro, QStringLiteral("Não foi possível gravar:\n") + Linha::textoDoRegistroQueSumiu());
+        QCOMPARE(id, 9);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela)), 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM imoveis")), 0);
+        QCOMPARE(PapeisPessoa::vinculos(5), QString());
+        QCOMPARE(PapeisPessoa::motivoParaNaoExcluir(5), QString());
+        // Inativar o que não existe mais também não é sucesso
+        erro.clear();
+        QVERIFY(!Imoveis::definirAtivo(tipo != QLatin1String("unidade"), 9, false, &erro));
+        QCOMPARE(erro, QStringLiteral("Não foi possível gravar:\n") + Linha::textoDoRegistroQueSumiu());
+    }
+
+    // Apagar leva junto o que é só do registro: o contorno do lote; a regra das notas, o prestador e o
+    // desenho do loteamento. O de outro registro fica.
+    void excluirLevaOQueESoDele()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        imovel(1, QStringLiteral("Lote 1"));
+        imovel(2, QStringLiteral("Lote 2"));
+        for (int id : {1, 2})
+            BancoTeste::exec(QStringLiteral("INSERT INTO lote_contorno (id_imovel, pontos) VALUES (?, '[[0,0],[1,0],[1,1]]')"), {id});
+        QString erro;
+        QVERIFY2(Imoveis::excluir(false, 1, &erro), qPrintable(erro));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lote_contorno WHERE id_imovel = 1")), 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lote_contorno WHERE id_imovel = 2")), 1);
+
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome) VALUES (5, 'loteamento', 'Vale'), (6, 'condominio', 'Sol')"));
+        for (int g : {5, 6})
+            for (const char *t : {"condominio_config", "loteamento_planta", "loteamento_desenho", "nfse_config", "nfse_prestador"})
+                QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO %1 (id_grupo) VALUES (?)").arg(QLatin1String(t)), {g}));
+        QVERIFY2(Imoveis::excluir(true, 5, &erro), qPrintable(erro));
+        for (const char *t : {"grupos WHERE id", "condominio_config WHERE id_grupo", "loteamento_planta WHERE id_grupo",
+                              "loteamento_desenho WHERE id_grupo", "nfse_config WHERE id_grupo", "nfse_prestador WHERE id_grupo"}) {
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM %1 = 5").arg(QLatin1String(t))), 0);
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM %1 = 6").arg(QLatin1String(t))), 1);
+        }
     }
 
     void partesIguais_data()

@@ -355,6 +355,51 @@ private slots:
         QCOMPARE(campo(r02, 756, 767), QStringLiteral("006010000000"));
     }
 
+    // A unidade de um prédio guarda o endereço no prédio (o padrão da unidade nova): o registro leva o endereço,
+    // o CEP, o município e a UF do prédio, com o complemento da unidade, como o resto do programa mostra; e o
+    // imóvel sem endereço nenhum é nomeado pela descrição no aviso, nunca por "()"
+    void enderecoDaUnidadeVemDoPredio()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        agencia();
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, endereco, nr, complemento, bairro, cep, cidade, "
+                                                "uf) VALUES (50, 'predio', 'Edifício Acre', 'Av. Brasil', '500', 'Torre B', "
+                                                "'Jardim', '69945-000', 'Acrelândia', 'ac')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, complemento) VALUES "
+                                                "(11, 50, 'apartamento', 'Apto 71', 'Apto 71'), (12, 0, 'casa', 'Casa 9', '')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, cpf_cnpj) VALUES (4, 'Daniel Rocha', "
+                                                "'390.533.447-05'), (30, 'Ana Dona', '111.444.777-35')")));
+        for (int c : {2, 3}) {
+            QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (?, 30, "
+                                                    "100)"),
+                                     {c + 9}));
+            QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, taxa_adm_pct, valor_aluguel, dia_vencimento, "
+                                                    "inicio, situacao, forma_aluguel) VALUES (?, ?, 10, 1000, 5, '2024-01-15', 'ativo', "
+                                                    "'antecipado')"),
+                                     {c, c + 9}));
+            QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (?, 4, "
+                                                    "'locatario')"),
+                                     {c}));
+        }
+        QVERIFY(LivroDeTeste::gerarMes(QStringLiteral("2024-03")) > 0);
+        for (int c : {2, 3})
+            QVERIFY(LivroDeTeste::receber(LivroDeTeste::lancamentoDe(c, QStringLiteral("2024-03")), QDate(2024, 3, 5)));
+
+        const Dimob::Resultado r = Dimob::gerar(2024, cpfOk(), false, QString());
+        QVERIFY(r.erros.isEmpty());
+        QCOMPARE(r.locacoes, 2);
+        const QString r02 = linhas(r).at(2);
+        QCOMPARE(campo(r02, 696, 755), QStringLiteral("Av. Brasil, 500 - Torre B, Apto 71 - Jardim").leftJustified(60));
+        QCOMPARE(campo(r02, 756, 763), QStringLiteral("69945000"));
+        QCOMPARE(campo(r02, 764, 767), QStringLiteral("0643"));
+        QCOMPARE(campo(r02, 788, 789), QStringLiteral("AC"));
+        // Só a casa sem endereço tem aviso, nomeada pela descrição
+        QCOMPARE(r.avisos, QStringList{QStringLiteral("Contrato 3 (Casa 9): confira o CEP, a cidade e a UF do imóvel.")});
+        for (const QString &a : r.avisos)
+            QVERIFY2(!a.contains(QStringLiteral("()")), qPrintable(a));
+    }
+
     // Nomes e endereços que não são ASCII simples, longos ou com marcas: o arquivo segue ASCII imprimível, de
     // largura fixa; e o leitor à parte confere o arquivo inteiro de um livro de verdade contra o banco
     void arquivoConferidoPorOutroLeitor()

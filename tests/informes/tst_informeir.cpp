@@ -289,6 +289,35 @@ private slots:
         QVERIFY(!daniel.contains(QStringLiteral("Líquido")));
     }
 
+    // O informe do dono avisa, como a DIMOB, quando as partes do imóvel não somam 100%; e mostra o endereço do
+    // imóvel, o do prédio quando a unidade não tem o seu
+    void partesForaDe100EEnderecoDoPredio()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar({{2, 70}, {3, 50}});
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, endereco, nr, bairro, cidade, uf) VALUES (9, "
+                                                "'predio', 'Edifício Sol', 'Av. Sete', '700', 'Centro', 'Lages', 'SC')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE imoveis SET id_grupo = 9, endereco = '', nr = '', complemento = 'ap. 101' "
+                                                "WHERE id = 10")));
+        QVERIFY(LivroDeTeste::gerarMes(QStringLiteral("2024-12")) > 0);
+        QVERIFY(LivroDeTeste::receber(LivroDeTeste::lancamentoDe(1, QStringLiteral("2024-12")), QDate(2024, 12, 5)));
+        QVERIFY(LivroDeTeste::receber(LivroDeTeste::lancamentoDe(2, QStringLiteral("2024-12")), QDate(2024, 12, 5)));
+        const QList<InformeIr::Resumo> donos = InformeIr::doAno(2024, true);
+        const InformeIr::Resumo beatriz = daPessoa(donos, 2);
+        QCOMPARE(beatriz.blocos.size(), 1);
+        QCOMPARE(beatriz.blocos.at(0).somaDasPartes, 120.0);
+        const QString texto = textoDoPdf(ModelosDocumento::gerarPdf(InformeIr::html(beatriz, 2024, true)));
+        for (const QString &esperado : {QStringLiteral("As partes dos proprietários não somam 100% (somam 120,00%)"),
+                                        QStringLiteral("Endereço: Av. Sete, 700, ap. 101 - Centro - Lages/SC"),
+                                        QStringLiteral("a sua parte no imóvel: 58,33%")})
+            QVERIFY2(texto.contains(esperado), qPrintable(esperado + QStringLiteral("\n---\n") + texto));
+        // O imóvel de um dono só (Casa 7 de Carlos, 100%) não tem aviso, e a descrição já traz a rua
+        const QString carlos = InformeIr::html(daPessoa(donos, 3), 2024, true);
+        QCOMPARE(carlos.count(QStringLiteral("não somam 100%")), 1);
+        QVERIFY(!carlos.contains(QStringLiteral("Endereço: Rua B")));
+    }
+
     // O HTML escapa os nomes; sem documento não há " · CPF/CNPJ"
     void htmlEscapado()
     {

@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace Interacao;
@@ -62,6 +63,13 @@ class TstInformeIrView : public QObject
         BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (1, 4, 'locatario')"));
         QVERIFY(LivroDeTeste::gerarMes(QStringLiteral("2024-12")) > 0);
         QVERIFY(LivroDeTeste::receber(LivroDeTeste::lancamentoDe(1, QStringLiteral("2024-12")), QDate(2024, 12, 5)));
+    }
+
+    static QString textoDaDica(const QString &dica)
+    {
+        QTextDocument d;
+        d.setHtml(dica);
+        return d.toPlainText();
     }
 
     static QStringList cabecalhos(QTableWidget *t)
@@ -134,7 +142,7 @@ private slots:
         QCOMPARE(tabela->item(1, 1)->text(), QStringLiteral("⚠ falta o CPF/CNPJ"));
         QCOMPARE(tabela->item(1, 1)->foreground().color(), QColor(QStringLiteral("#b08900")));
         QCOMPARE(tabela->item(1, 2)->text(), QStringLiteral("1"));
-        QCOMPARE(tabela->item(1, 2)->toolTip(), QStringLiteral("Apto 101 - Rua das Flores, 20"));
+        QCOMPARE(textoDaDica(tabela->item(1, 2)->toolTip()), QStringLiteral("Apto 101 - Rua das Flores, 20"));
         QCOMPARE(total->text(), QStringLiteral("2 pessoas · aluguéis de 2024: <b>R$ 1.000,00</b>"));
         QVERIFY(!pdf->isEnabled());
 
@@ -168,6 +176,39 @@ private slots:
         tela.findChild<QSpinBox *>()->setValue(2023);
         QCOMPARE(tabela->rowCount(), 0);
         QCOMPARE(total->text(), QStringLiteral("Nenhum aluguel recebido em 2023."));
+    }
+
+    // As partes dos donos que não somam 100%: a DIMOB avisa, e a tela do informe também (no total e na dica dos
+    // imóveis de quem tem um desses)
+    void partesForaDe100NaTela()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE imovel_proprietarios SET percentual = 80 WHERE id_pessoa = 2")));
+        InformeIr::definirHoje([] { return QDate(2025, 3, 10); });
+        InformeIrView tela;
+        tela.show();
+        auto *tabela = tela.findChild<QTableWidget *>();
+        QLabel *total = nullptr;
+        for (QLabel *l : tela.findChildren<QLabel *>())
+            if (l->text().contains(QStringLiteral("aluguéis de")))
+                total = l;
+        QVERIFY(total);
+        QVERIFY2(total->text().contains(QStringLiteral("As partes dos proprietários não somam 100%")), qPrintable(total->text()));
+        QVERIFY(total->text().contains(QStringLiteral("Apto 101 - Rua das Flores, 20")));
+        QCOMPARE(tabela->rowCount(), 2);
+        for (int r = 0; r < 2; ++r) {
+            QVERIFY2(textoDaDica(tabela->item(r, 2)->toolTip()).contains(QStringLiteral("somam 120,00%")),
+                     qPrintable(tabela->item(r, 2)->toolTip()));
+            QCOMPARE(tabela->item(r, 2)->text(), QStringLiteral("1"));
+        }
+        // Com as partes certas, nada de aviso
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE imovel_proprietarios SET percentual = 60 WHERE id_pessoa = 2")));
+        tela.findChild<QSpinBox *>()->setValue(2023);
+        tela.findChild<QSpinBox *>()->setValue(2024);
+        QVERIFY(!total->text().contains(QStringLiteral("não somam")));
+        QVERIFY(!textoDaDica(tabela->item(0, 2)->toolTip()).contains(QStringLiteral("somam")));
     }
 
     // A leitura que falha é dita na tela, não como ano vazio

@@ -1,5 +1,6 @@
 #include "suporte/BancoTeste.h"
 
+#include "condominio/Condominio.h"
 #include "lancamentos/Lancamentos.h"
 
 #include <QLocale>
@@ -66,6 +67,7 @@ private slots:
     void cotaEFundo_data();
     void cotaEFundo();
     void quemPagaACota();
+    void unidadeComDuasCotas();
     void rateio_data();
     void rateio();
     void gravarEGerarDeNovo();
@@ -518,6 +520,47 @@ void TstGeracao::mesInvalidoEListaVazia()
     QCOMPARE(Lancamentos::gravar({}, &erro), 0);
     QCOMPARE(erro, QStringLiteral("intocado"));
     QCOMPARE(lancados(), 0);
+}
+
+void TstGeracao::unidadeComDuasCotas()
+{
+    // Dois computadores criaram a cota da mesma unidade antes de sincronizar: vale a que a aba das cotas
+    // mostra (a de menor id), com o seu pagador, o seu valor e se é cobrada
+    BancoTeste banco;
+    QVERIFY(banco.ok());
+    condominio(1, QStringLiteral("fixa"), 10, 250);
+    unidade(100, 1);
+    unidade(101, 1);
+    BancoTeste::exec(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel, valor_fixo, ativo) VALUES "
+                                    "(15, 100, 62, 500, 1), (12, 100, 61, 300, 1), (16, 101, 64, 400, 0), (20, 101, 63, 0, 1)"));
+    const QList<Condominio::CotaDaUnidade> aba = Condominio::cotasDoCondominio(1);
+    QCOMPARE(aba.size(), 2);
+    QCOMPARE(aba.at(0).cota, 12);
+    QCOMPARE(aba.at(0).pagador, 61);
+    QCOMPARE(aba.at(1).cota, 16);
+    QVERIFY(!aba.at(1).ativa);
+
+    const QList<Proposta> ps = Lancamentos::propostasDoMes(QStringLiteral("2025-06"));
+    QCOMPARE(ps.size(), 2);
+    QCOMPARE(ps.at(0).tipo, QStringLiteral("condominio"));
+    QCOMPARE(ps.at(0).id_cota, 12);
+    QCOMPARE(ps.at(0).id_pessoa, 61);
+    QCOMPARE(qRound64(ps.at(0).valor * 100), 30000);
+    QCOMPARE(ps.at(1).tipo, QStringLiteral("fundo_reserva"));
+    QCOMPARE(ps.at(1).id_cota, 12);
+    QCOMPARE(qRound64(ps.at(1).valor * 100), 3000);
+
+    // A cota do mês lançada pela outra cota da unidade (no outro computador) conta como lançada: na proposta
+    // e na gravação de uma lista feita antes
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_cota, tipo, "
+                                            "valor, situacao) VALUES (900, '2025-06', 62, 100, 15, 'condominio', 500, 'aberto')")));
+    const QList<Proposta> depois = Lancamentos::propostasDoMes(QStringLiteral("2025-06"));
+    QCOMPARE(depois.size(), 1);
+    QCOMPARE(depois.at(0).tipo, QStringLiteral("fundo_reserva"));
+    QCOMPARE(Lancamentos::gravar(ps), 1);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE id_imovel = 100 AND tipo = 'condominio'")), 1);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE id_imovel = 101")), 0);
+    QVERIFY(Lancamentos::propostasDoMes(QStringLiteral("2025-06")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstGeracao)

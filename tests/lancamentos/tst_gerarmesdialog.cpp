@@ -1,6 +1,7 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 
+#include "janela/VizinhosDoLivro.h"
 #include "lancamentos/GerarMesDialog.h"
 #include "lancamentos/Lancamentos.h"
 #include "lancamentos/LancamentosView.h"
@@ -8,10 +9,13 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -168,6 +172,96 @@ private slots:
         // A próxima abertura segue a escolha gravada
         GerarMesDialog outro(mesAtual());
         QVERIFY(qobject_cast<QRadioButton *>(Interacao::botao(&outro, QStringLiteral("no próprio mês")))->isChecked());
+    }
+
+    // Nomes e descrições longos: a coluna "Valor" (a que o texto pede para conferir) aparece inteira, a janela cabe
+    // na tela e pode ser maximizada
+    void previaCabeComOValor()
+    {
+        for (int i = 1; i <= 3; ++i) {
+            BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, cpf_cnpj) VALUES (?, ?, '111.444.777-35')"),
+                             {i, QStringLiteral("Maria Aparecida dos Santos Oliveira de Albuquerque Cavalcanti %1").arg(i)});
+            BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome) VALUES (?, 'predio', ?)"),
+                             {i, QStringLiteral("Condomínio Residencial Jardim das Orquídeas e das Bromélias %1").arg(i)});
+            BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, identificacao) VALUES (?, ?, ?)"),
+                             {100 + i, i, QStringLiteral("Apartamento 1204 do Bloco Sul %1").arg(i)});
+            BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, valor_aluguel, dia_vencimento, inicio, "
+                                            "forma_aluguel, situacao) VALUES (?, ?, 12345.67, 10, '2020-01-01', 'vencido', 'ativo')"),
+                             {i, 100 + i});
+            BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (?, ?, 'locatario')"),
+                             {i, i});
+        }
+        GerarMesDialog d(mesAtual());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTableWidget *t = tabelaDe(&d);
+        QHeaderView *h = t->horizontalHeader();
+        const int valor = 4;
+        QCOMPARE(t->horizontalHeaderItem(valor)->text(), QStringLiteral("Valor"));
+        const int fim = h->sectionViewportPosition(valor) + h->sectionSize(valor);
+        QVERIFY2(h->sectionViewportPosition(valor) >= 0 && fim <= t->viewport()->width(),
+                 qPrintable(QStringLiteral("a coluna Valor vai até %1, a tabela mostra %2").arg(fim).arg(t->viewport()->width())));
+        QVERIFY(h->sectionSize(valor) >= static_cast<QAbstractItemView *>(t)->sizeHintForColumn(valor));
+        QVERIFY(h->sectionSize(3) >= static_cast<QAbstractItemView *>(t)->sizeHintForColumn(3));
+        const QRect tela = d.screen()->availableGeometry();
+        QVERIFY2(d.frameGeometry().width() <= tela.width() && d.frameGeometry().height() <= tela.height(),
+                 qPrintable(QStringLiteral("%1x%2 na tela de %3x%4, mínimo %5x%6")
+                                .arg(d.frameGeometry().width()).arg(d.frameGeometry().height())
+                                .arg(tela.width()).arg(tela.height()).arg(d.minimumSizeHint().width()).arg(d.minimumSizeHint().height())));
+        QVERIFY(d.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        // Maior, a descrição cresce e o valor continua inteiro
+        d.resize(d.width() + 200, d.height());
+        QApplication::processEvents();
+        QVERIFY(h->sectionViewportPosition(valor) + h->sectionSize(valor) <= t->viewport()->width());
+    }
+
+    // Os reajustes do mês ainda não aplicados: o diálogo diz quantos e abre os reajustes antes de lançar; aplicados,
+    // o aviso some e o aluguel proposto já é o novo
+    void reajustesPendentesDoMes()
+    {
+        GerarMesDialog::definirReajustes(VizinhosDoLivro::reajustesDoMes());
+        const QDate hoje = QDate::currentDate();
+        const QString inicio = QDate(hoje.year() - 2, hoje.month(), 1).toString(QStringLiteral("yyyy-MM-dd"));
+        for (int i = 1; i <= 3; ++i) {
+            BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, ?)"), {i, QStringLiteral("Pessoa %1").arg(i)});
+            BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, identificacao) VALUES (?, ?)"), {100 + i, QStringLiteral("Casa %1").arg(i)});
+            BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, valor_aluguel, dia_vencimento, inicio, "
+                                            "forma_aluguel, situacao, indice_reajuste, mes_reajuste) VALUES (?, ?, 1000, 10, ?, "
+                                            "'antecipado', 'ativo', ?, 0)"),
+                             {i, 100 + i, i == 3 ? QDate(2020, hoje.month() % 12 + 1, 1).toString(QStringLiteral("yyyy-MM-dd")) : inicio,
+                              i == 2 ? QStringLiteral("IVAR") : QStringLiteral("IGP-M")});
+            BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (?, ?, 'locatario')"),
+                             {i, i});
+        }
+        abrir();
+        bool reajustou = false;
+        Interacao::quandoModal(QStringLiteral("Gerar o mês"), [&](QWidget *d) {
+            QLabel *aviso = d->findChild<QLabel *>(QStringLiteral("reajustesPendentes"));
+            QVERIFY(aviso && aviso->isVisible());
+            QVERIFY2(aviso->text().contains(QStringLiteral("2 contratos")), qPrintable(aviso->text()));
+            QVERIFY(aviso->text().contains(Lancamentos::competenciaPorExtenso(mesAtual())));
+            Interacao::quandoModal(QStringLiteral("Reajustes do mês"), [&](QWidget *r) {
+                QCOMPARE(r->findChild<QTableWidget *>()->rowCount(), 2);
+                r->findChild<QDoubleSpinBox *>(QStringLiteral("percentual_IGP-M"))->setValue(10);
+                r->findChild<QDoubleSpinBox *>(QStringLiteral("percentual_IVAR"))->setValue(5);
+                Interacao::responderCaixa(QStringLiteral("Yes"));
+                Interacao::clicar(Interacao::botao(r, QStringLiteral("Aplicar os 2 marcados")));
+                reajustou = BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contrato_reajustes")) == 2;
+                Interacao::clicar(Interacao::botao(r, QStringLiteral("Fechar")));
+            });
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Abrir os reajustes do mês...")));
+            QVERIFY(!aviso->isVisible());
+            auto *g = static_cast<GerarMesDialog *>(d);
+            QStringList valores;
+            for (const Lancamentos::Proposta &p : g->propostas())
+                valores << QStringLiteral("%1:%2").arg(p.id_contrato).arg(p.valor, 0, 'f', 2);
+            QCOMPARE(valores, (QStringList{QStringLiteral("1:1100.00"), QStringLiteral("2:1050.00"), QStringLiteral("3:1000.00")}));
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Cancelar")));
+        });
+        Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
+        QVERIFY(reajustou);
+        QCOMPARE(lancados(), 0);
+        GerarMesDialog::definirReajustes({});
     }
 
     // Computador da rede que não é o responsável: só a explicação, nada proposto nem gravado

@@ -231,17 +231,28 @@ private slots:
         selecionar(5);
         QVERIFY(bt(tela.get(), botao)->isEnabled());
         bool perguntou = false;
+        Interacao::CaixaLida aviso;
         Interacao::quandoModal(titulo, [&](QWidget *w) {
             auto *caixa = qobject_cast<QMessageBox *>(w);
             QVERIFY(caixa);
             perguntou = true;
             QCOMPARE(caixa->defaultButton(), caixa->button(QMessageBox::No));
-            if (pagoNoMeioTempo)
+            if (pagoNoMeioTempo) {
                 BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'pago' WHERE id = 5"));
+                // O que não mudou é dito, não passa como feito
+                Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
+            }
             caixa->button(resposta == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No)->click();
         });
         Interacao::clicar(bt(tela.get(), botao));
         QVERIFY(perguntou);
+        if (pagoNoMeioTempo) {
+            QVERIFY(Interacao::esperar([&aviso] { return aviso.apareceu; }, 10000));
+            QCOMPARE(aviso.titulo, titulo);
+            QVERIFY2(aviso.texto.endsWith(QStringLiteral("O lançamento não está mais em aberto (foi pago, cancelado ou apagado, "
+                                                         "talvez em outro computador da rede).")),
+                     qPrintable(aviso.texto));
+        }
         QCOMPARE(situacao(5), depois);
         QCOMPARE(situacao(6), QStringLiteral("aberto"));
         QCOMPARE(tabela()->rowCount(), depois.isEmpty() ? 1 : 2);

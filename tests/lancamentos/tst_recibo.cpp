@@ -170,6 +170,31 @@ private slots:
         QVERIFY(r.html.contains(ModelosDocumento::dataExtenso(QDate::currentDate()) + QStringLiteral("</p>")));
     }
 
+    // O imóvel do recibo pelo endereço que vale (o do prédio, na unidade sem endereço próprio); sem endereço
+    // nenhum, só a descrição, sem parênteses vazios
+    void enderecoDoImovelNoRecibo()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, endereco, nr, bairro, cidade, uf) VALUES (6, 'predio', "
+                                        "'Edifício Sete', 'Av. Sete', '700', 'Centro', 'Lages', 'SC')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, complemento) VALUES "
+                                        "(60, 6, 'apartamento', 'Apto 61', 'ap. 61'), (70, 0, 'casa', 'Casa 70', '')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, tipo, descricao, valor, "
+                                        "valor_pago, pago_em, forma_pagamento, situacao) VALUES (102, '2026-02', 7, 60, 'extra', "
+                                        "'Chaves', 50, 50, '2026-03-01', 'pix', 'pago'), (103, '2026-02', 7, 70, 'extra', "
+                                        "'Chaves', 50, 50, '2026-03-01', 'pix', 'pago')"));
+        Recibo::Conteudo r;
+        QVERIFY(Recibo::montar(102, &r));
+        QVERIFY2(r.html.contains(QStringLiteral("referente a Chaves, do imóvel Apto 61 - Edifício Sete (Av. Sete, 700, ap. 61 - "
+                                                "Centro - Lages/SC), paga em")),
+                 qPrintable(r.html));
+        QVERIFY(Recibo::montar(103, &r));
+        QVERIFY2(r.html.contains(QStringLiteral("referente a Chaves, do imóvel Casa 70, paga em")), qPrintable(r.html));
+        QVERIFY(!r.html.contains(QStringLiteral("()")));
+    }
+
     void semRecibo_data()
     {
         QTest::addColumn<QString>("sql");

@@ -282,6 +282,45 @@ private Q_SLOTS:
         QVERIFY(sefin.pedidos("POST", QStringLiteral("/nfse")).isEmpty());
     }
 
+    // A Sefin emite, mas o resultado não grava aqui: a linha não diz "emitida" (a nota não estaria na tela nem
+    // no e-mail), fica pendente com o número, e a rodada seguinte consulta a Sefin e a guarda sem uma DPS nova
+    void emitidaQueNaoGravaFicaPendente()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        const QList<int> cotas = condominio(1);
+        FakeSefin sefin;
+        QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
+        sefin.apontar();
+        const QString chave = FakeSefin::chave(5);
+        sefin.rota("POST", QStringLiteral("/nfse"), FakeSefin::emitida(chave, FakeSefin::nfseXml(chave)));
+        QVERIFY(exec(QStringLiteral("CREATE TRIGGER sem_resultado BEFORE UPDATE OF situacao ON nfse_notas "
+                                    "WHEN NEW.situacao = 'emitida' BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        Rodada r;
+        QVERIFY(rodar(cotas, &r));
+        QCOMPARE(r.emitidas, 0);
+        QCOMPARE(r.comProblema, 1);
+        QCOMPARE(situacoes(r), (QStringList{"enviando", "pendente"}));
+        const QString texto = std::get<2>(r.passos.last());
+        QVERIFY2(texto.startsWith(QStringLiteral("A Sefin emitiu a nota, mas ela não ficou gravada neste computador: ")), qPrintable(texto));
+        QVERIFY(texto.contains(QStringLiteral("disco cheio")));
+        QVERIFY(texto.endsWith(QStringLiteral("\nEmita de novo: antes de mandar, a nota é consultada na Sefin e guardada.")));
+        QCOMPARE(valor(QStringLiteral("SELECT situacao || '|' || n_dps || '|' || chave_acesso FROM nfse_notas")).toString(),
+                 QStringLiteral("pendente|1|"));
+
+        QVERIFY(exec(QStringLiteral("DROP TRIGGER sem_resultado")));
+        sefin.limparRotas();
+        sefin.limparPedidos();
+        sefin.rota("GET", QStringLiteral("/dps/{id}"), FakeSefin::dpsEncontrada(chave));
+        sefin.rota("GET", QStringLiteral("/nfse/{chave}"), FakeSefin::nfse(FakeSefin::nfseXml(chave)));
+        Rodada depois;
+        QVERIFY(rodar(cotas, &depois));
+        QCOMPARE(depois.emitidas, 1);
+        QVERIFY(sefin.pedidos("POST", QStringLiteral("/nfse")).isEmpty());
+        QCOMPARE(valor(QStringLiteral("SELECT situacao || '|' || n_dps || '|' || chave_acesso FROM nfse_notas")).toString(),
+                 QStringLiteral("emitida|1|") + chave);
+    }
+
     // Depois de um 409, a consulta traz a chave de outra nota deste programa: o número estava usado por ela;
     // a chave não é copiada e o número sai da nota
     void chaveDeOutraNotaEhNumeroUsado()

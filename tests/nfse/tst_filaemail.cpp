@@ -722,6 +722,14 @@ private slots:
         m_api->rota("POST", kRota, 200, QJsonObject{{QStringLiteral("ok"), true}});
         QVERIFY(passadaComResposta()); // vai na hora, sem esperar os 5 minutos
         QCOMPARE(coluna("email_situacao", id), QStringLiteral("enviado"));
+
+        // Pôr na fila que não grava é dito, e nada muda
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE OF email_situacao ON nfse_notas BEGIN "
+                                                "SELECT RAISE(ABORT, 'disco cheio'); END")));
+        QString erro;
+        QVERIFY(!fila()->adicionar(id, &erro));
+        QVERIFY(erro.contains(QStringLiteral("disco cheio")));
+        QCOMPARE(coluna("email_situacao", id), QStringLiteral("enviado"));
     }
 
     // A atualização que falha só vai para o registro; a fila avisa e segue

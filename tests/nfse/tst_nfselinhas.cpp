@@ -1,5 +1,6 @@
 #include "suporte/BancoTeste.h"
 
+#include "condominio/Condominio.h"
 #include "imoveis/Imoveis.h"
 #include "janela/VizinhosDaNota.h"
 #include "nfse/Nfse.h"
@@ -176,6 +177,51 @@ private slots:
             QVERIFY(l.detalhes.isEmpty());
             QVERIFY(l.competencias.isEmpty());
         }
+    }
+
+    // A cota sem responsável é paga por quem a aba das cotas mostra "(automático)": o primeiro locatário do
+    // contrato ativo, senão o dono de maior parte; a nota vai para a mesma pessoa, e a unidade inativa também
+    void cotaSemResponsavelTemOPagadorAutomatico()
+    {
+        BancoTeste banco;
+        QVERIFY(banco.ok());
+        condominio();
+        pessoa(30, QStringLiteral("Bruno Dono"), QStringLiteral("111.444.777-35"));
+        pessoa(31, QStringLiteral("Carla Inquilina"), QStringLiteral("390.533.447-05"));
+        pessoa(32, QStringLiteral("Davi Sócio"), QStringLiteral("153.509.460-56"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, ativo) VALUES (14, 1, "
+                                        "'apartamento', 'Apto 102', 1), (15, 1, 'apartamento', 'Apto 103', 1), (16, 1, "
+                                        "'apartamento', 'Apto 104', 0)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (14, 30, 100), "
+                                        "(15, 32, 40), (15, 30, 60), (16, 32, 100)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, situacao, inicio) VALUES (40, 14, 'ativo', "
+                                        "'2024-01-01')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (40, 31, 'locatario')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel, ativo) VALUES (20, 14, 0, 1), "
+                                        "(21, 15, 0, 1), (22, 16, 0, 1)"));
+        for (int cota : {7, 20, 21, 22})
+            lancamento(cota, {"2025-03", 2, 0, 0, cota, "condominio", "", 300, "2025-04-10", "aberto", "", 0, 1});
+
+        QHash<qint64, qint64> daAba;
+        for (const Condominio::CotaDaUnidade &c : Condominio::cotasDoCondominio(1))
+            daAba.insert(c.imovel, c.pagador);
+        QCOMPARE(daAba.value(14), 31);
+        QCOMPARE(daAba.value(15), 30);
+
+        const QList<Nfse::Linha> linhas = Nfse::linhasDaCompetencia(1, QStringLiteral("2025-03"), QStringLiteral("2"));
+        QCOMPARE(linhas.size(), 4);
+        QHash<int, const Nfse::Linha *> porCota;
+        for (const Nfse::Linha &l : linhas)
+            porCota.insert(l.id_cota, &l);
+        QCOMPARE(porCota.value(7)->id_pessoa, 2); // o responsável escolhido continua valendo
+        QCOMPARE(porCota.value(20)->id_pessoa, 31);
+        QCOMPARE(porCota.value(20)->nome, QStringLiteral("Carla Inquilina"));
+        QCOMPARE(porCota.value(20)->documento, QStringLiteral("39053344705"));
+        QCOMPARE(porCota.value(21)->id_pessoa, 30);
+        QCOMPARE(porCota.value(21)->nome, QStringLiteral("Bruno Dono"));
+        QCOMPARE(porCota.value(22)->id_pessoa, 32);
+        for (const Nfse::Linha &l : linhas)
+            QVERIFY2(!Nfse::problemaDaLinha(l).contains(QStringLiteral("não tem quem paga")), qPrintable(Nfse::problemaDaLinha(l)));
     }
 
     // A última nota do ambiente (a de id maior, em qualquer situação); a do outro ambiente e a de outro mês não

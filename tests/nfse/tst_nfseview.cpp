@@ -19,6 +19,7 @@
 
 #include "janela/VizinhosDaNota.h"
 #include "BancoTeste.h"
+#include "TextoNaTela.h"
 #include "CertificadoDeTeste.h"
 #include "CertificadosTeste.h"
 #include "FakeSefin.h"
@@ -272,14 +273,15 @@ private Q_SLOTS:
         t->setColumnWidth(2, t->columnWidth(2) / 2);
         QVERIFY(QTest::qWaitFor(cabem, 5000));
 
-        const QStringList dica = celula(t, longa, 4, Qt::ToolTipRole).toString().split(u'\n');
+        const QStringList dica = TextoNaTela::lidoDaDica(celula(t, longa, 4, Qt::ToolTipRole).toString()).split(u'\n');
         QCOMPARE(dica.size(), 1 + descricoes.size());
         QVERIFY2(dica.first().startsWith(QStringLiteral("Cota")) || dica.first().contains(QStringLiteral("R$ 450,00")),
                  qPrintable(dica.first()));
         for (int i = 0; i < descricoes.size(); ++i)
             QCOMPARE(dica.at(i + 1), descricoes.at(i) + QStringLiteral(" R$ ") + QLocale().toString(37.5 + i + 1, 'f', 2));
-        QCOMPARE(celula(t, longa, 2, Qt::ToolTipRole).toString(), nome);
-        QCOMPARE(celula(t, longa, 1, Qt::ToolTipRole).toString(), texto(t, longa, 1));
+        // A dica como o usuário a lê: o nome com marcação aparece como foi digitado
+        QCOMPARE(TextoNaTela::lidoDaDica(celula(t, longa, 2, Qt::ToolTipRole).toString()), nome);
+        QCOMPARE(TextoNaTela::lidoDaDica(celula(t, longa, 1, Qt::ToolTipRole).toString()), texto(t, longa, 1));
     }
 
     // O condomínio criado depois da tela é achado recarregando a lista; um código que não existe deixa o atual

@@ -1,5 +1,6 @@
 #include "pessoas/Pessoas.h"
 #include "banco/DbLocal.h"
+#include "banco/Linha.h"
 #include "pessoas/PapeisPessoa.h"
 #include "suporte/BancoTeste.h"
 
@@ -465,6 +466,32 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas_pagamento"), 0);
     }
 
+    // Apagada em outro computador enquanto a ficha estava aberta: a gravação falha com o motivo e nada
+    // mais se grava em nome dela (sem dados para pagar, papéis ou foto de uma pessoa que não existe)
+    void gravarQuemFoiApagadaNaoGravaNada()
+    {
+        BancoTeste::exec("INSERT INTO pessoas (id, nome) VALUES (7, 'Ana'), (8, 'Bia')");
+        BancoTeste::exec("DELETE FROM pessoas WHERE id = 7");
+        Pessoas::Ficha v = ficha();
+        v.pagamento.fornecedor = true;
+        v.pagamento.pixChave = "ana@x.com";
+        v.papeis.manuais = {"corretor"};
+        v.papeis.creci = "123";
+        v.papeis.cadastroAMao = true;
+        v.foto.jpegBase64 = "QUJD";
+        Pessoas::Gravacao g;
+        QString erro;
+        QVERIFY(!Pessoas::gravar(7, v, &g, &erro));
+        QCOMPARE(erro, QStringLiteral("Não foi possível gravar (nada foi gravado):\n") + Linha::textoDoRegistroQueSumiu());
+        QCOMPARE(g.id, 0);
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas WHERE id = 7"), 0);
+        for (const char *t : {"pessoas_pagamento", "pessoa_papeis", "pessoa_foto"})
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0);
+        // A outra segue gravando
+        QVERIFY(Pessoas::gravar(8, v, &g, &erro));
+        QCOMPARE(g.id, 8);
+    }
+
     void documentoRepetido()
     {
         BancoTeste::exec("INSERT INTO pessoas (id, nome, cpf_cnpj, ativo) VALUES (1, 'Ana', '529.982.247-25', 0)");
@@ -485,6 +512,11 @@ private Q_SLOTS:
         QVERIFY(!Pessoas::definirAtiva(1, false, &erro));
         QVERIFY(erro.startsWith("Não foi possível gravar:\n"));
         QCOMPARE(BancoTeste::contar("SELECT ativo FROM pessoas WHERE id = 1"), 1);
+        // Apagada em outro computador: inativar não é sucesso
+        BancoTeste::exec("DROP TRIGGER falha");
+        BancoTeste::exec("DELETE FROM pessoas WHERE id = 1");
+        QVERIFY(!Pessoas::definirAtiva(1, false, &erro));
+        QCOMPARE(erro, QStringLiteral("Não foi possível gravar:\n") + Linha::textoDoRegistroQueSumiu());
     }
 
     void excluirApagaTudoDelaNumaVez()
@@ -494,11 +526,15 @@ private Q_SLOTS:
             BancoTeste::exec("INSERT INTO pessoas_pagamento (id_pessoa) VALUES (?)", {id});
             BancoTeste::exec("INSERT INTO pessoa_papeis (id_pessoa, papel) VALUES (?, 'corretor')", {id});
             BancoTeste::exec("INSERT INTO pessoa_foto (id_pessoa, foto_b64) VALUES (?, 'x')", {id});
+            // Um aviso ainda saindo para ela
+            BancoTeste::exec("INSERT INTO avisos_enviando (chave, tipo, canal, referencia, competencia, criado_em, id_pessoa) "
+                             "VALUES (?, 'lembrete', 'email', 'C-9', '2026-12', '2026-12-01 10:00:00', ?)",
+                             {QStringLiteral("chave-%1").arg(id), id});
         }
         QString erro;
         QVERIFY2(Pessoas::excluir(1, &erro), qPrintable(erro));
         for (const char *t : {"pessoas WHERE id", "pessoas_pagamento WHERE id_pessoa", "pessoa_papeis WHERE id_pessoa",
-                              "pessoa_foto WHERE id_pessoa"}) {
+                              "pessoa_foto WHERE id_pessoa", "avisos_enviando WHERE id_pessoa"}) {
             QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM %1 = 1").arg(t)), 0);
             QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM %1 = 2").arg(t)), 1);
         }

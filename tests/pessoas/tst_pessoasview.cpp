@@ -644,6 +644,29 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas"), 2);
     }
 
+    // Apagada em outro computador com a ficha aberta: "Salvar" diz que ela não existe mais, fica na edição
+    // e não grava nada dela
+    void salvarQuemFoiApagadaAvisa()
+    {
+        pessoa(5, "Maria Souza");
+        PessoasView *v = abrir();
+        v->abrirPessoa(5, false);
+        Interacao::clicar(bt(v, "Alterar"));
+        Interacao::substituir(linha(v, "nome"), QStringLiteral("Maria S. Souza"));
+        achar<QCheckBox>(v, "fornecedor")->setChecked(true);
+        BancoTeste::exec("DELETE FROM pessoas WHERE id = 5");
+        CaixaLida lida;
+        Interacao::responderCaixa("OK", &lida);
+        Interacao::clicar(bt(v, "Salvar"));
+        QVERIFY(lida.apareceu);
+        QCOMPARE(lida.titulo, QStringLiteral("Pessoas"));
+        QCOMPARE(lida.texto, QStringLiteral("Não foi possível gravar (nada foi gravado):\nEste registro não existe mais: foi apagado "
+                                            "(talvez em outro computador da rede) depois de aberto aqui."));
+        QVERIFY(editando(v));
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas"), 0);
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM pessoas_pagamento"), 0);
+    }
+
     void mostraPessoaGravada()
     {
         pessoa(4, "Carla", "tipo_pessoa = 'PF', nascimento = '1980-03-05', estado_civil = 'casado(a)', avisar_email = 0, "

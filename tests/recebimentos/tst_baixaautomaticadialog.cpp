@@ -231,6 +231,27 @@ private slots:
         QCOMPARE(outro.findChild<QComboBox *>(QStringLiteral("ambiente"))->currentData().toString(), QStringLiteral("sandbox"));
     }
 
+    // A troca do ambiente que não grava avisa e a caixa volta ao ambiente que o programa continua usando
+    void trocaDeAmbienteQueNaoGrava()
+    {
+        responderContas(QJsonArray());
+        const int id = conta(0, QStringLiteral("Sicoob"), QStringLiteral("52998224725"), QStringLiteral("42"));
+        BaixaAutomaticaDialog d(id);
+        d.show();
+        QVERIFY(consultou(&d));
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON cfg_app WHEN NEW.chave = 'recebimentos_ambiente' "
+                                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        auto *ambiente = d.findChild<QComboBox *>(QStringLiteral("ambiente"));
+        Interacao::CaixaLida aviso;
+        Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
+        ambiente->setCurrentIndex(1);
+        QVERIFY(aviso.apareceu);
+        QVERIFY2(aviso.texto.startsWith(QStringLiteral("Não foi possível trocar o ambiente:\n")), qPrintable(aviso.texto));
+        QVERIFY(aviso.texto.contains(QStringLiteral("disco cheio")));
+        QCOMPARE(RecebimentosLocal::ambienteEmUso(), QStringLiteral("producao"));
+        QCOMPARE(ambiente->currentData().toString(), QStringLiteral("producao"));
+    }
+
     // A consulta que falha mostra o motivo dentro do texto (escapado); "Desligar" fica
     void consultaQueFalha()
     {

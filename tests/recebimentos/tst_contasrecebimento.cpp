@@ -190,6 +190,49 @@ private slots:
         QCOMPARE(ContasRecebimento::padrao(2).pixChave, QStringLiteral("a@x.com"));
     }
 
+    // As gravações que não acontecem dizem por quê e não deixam o grupo pela metade: a conta nova sem a marca
+    // de padrão não entra; a conta apagada em outro computador não é "gravada"; trocar a padrão e desativar falham
+    void gravacoesQueFalham()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE OF padrao ON contas_recebimento "
+                                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        ContasRecebimento::Conta nova;
+        nova.idGrupo = 4;
+        nova.tipo = QStringLiteral("pix");
+        nova.pixTipo = QStringLiteral("cpf");
+        nova.pixChave = QStringLiteral("52998224725");
+        QString erro;
+        QVERIFY(!ContasRecebimento::salvar(nova, &erro));
+        QVERIFY2(erro.contains(QStringLiteral("disco cheio")), qPrintable(erro));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_recebimento")), 0);
+        QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+
+        const int a = conta(4);
+        const int c = conta(4);
+        QVERIFY(a > 0 && c > 0);
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE OF padrao ON contas_recebimento "
+                                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        erro.clear();
+        QVERIFY(!ContasRecebimento::tornarPadrao(c, 4, &erro));
+        QVERIFY(erro.contains(QStringLiteral("disco cheio")));
+        erro.clear();
+        QVERIFY(!ContasRecebimento::alternarAtiva(a, &erro));
+        QVERIFY(erro.contains(QStringLiteral("disco cheio")));
+        QCOMPARE(ContasRecebimento::padrao(4).id, a);
+        QVERIFY(ContasRecebimento::porId(a).ativo);
+        QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+
+        ContasRecebimento::Conta apagada = ContasRecebimento::porId(c);
+        QVERIFY(BancoTeste::exec(QStringLiteral("DELETE FROM contas_recebimento WHERE id = ?"), {c}));
+        apagada.nome = QStringLiteral("Outra");
+        QVERIFY(!ContasRecebimento::salvar(apagada, &erro));
+        QCOMPARE(erro, QStringLiteral("A conta não existe mais (foi apagada, talvez em outro computador da rede)."));
+        QVERIFY(!ContasRecebimento::alternarAtiva(c, &erro));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_recebimento")), 1);
+    }
+
     void contaQueNaoExiste()
     {
         BancoTeste b;

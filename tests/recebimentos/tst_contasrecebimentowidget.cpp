@@ -182,6 +182,32 @@ private slots:
         QCOMPARE(textos(t, 1).at(3), QStringLiteral("desativada"));
     }
 
+    // Tornar padrão ou desativar que não grava avisa, e a lista segue mostrando o que está gravado
+    void trocaQueNaoGravaAvisa()
+    {
+        BancoTeste banco;
+        QVERIFY(banco.ok());
+        const int a = conta(0, "Sicoob", "pix");
+        conta(0, "Inter", "pix", "email", "a@b.com");
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE ON contas_recebimento "
+                                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        ContasRecebimentoWidget w(0);
+        w.show();
+        QTableWidget *t = tabela(&w);
+        for (const char *acao : {"Tornar padrão", "Desativar"}) {
+            escolher(t, acao == QByteArray("Desativar") ? 0 : 1);
+            CaixaLida aviso;
+            responderCaixa(QStringLiteral("OK"), &aviso);
+            clicar(b(&w, acao));
+            QVERIFY2(aviso.apareceu, acao);
+            QCOMPARE(aviso.titulo, QStringLiteral("Contas de recebimento"));
+            QVERIFY2(aviso.texto.contains(QStringLiteral("disco cheio")), qPrintable(aviso.texto));
+            QCOMPARE(t->item(0, 0)->data(Qt::UserRole).toInt(), a);
+            QCOMPARE(textos(t, 0).at(3), QStringLiteral("⭐ padrão"));
+            QCOMPARE(textos(t, 1).at(3), QStringLiteral("ativa"));
+        }
+    }
+
     void novaContaPeloDialogo()
     {
         BancoTeste banco;

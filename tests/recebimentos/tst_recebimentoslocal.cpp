@@ -513,6 +513,27 @@ private slots:
         QVERIFY(temNoLog(QStringLiteral("disco cheio de teste")));
     }
 
+    // A cobrança criada no banco cuja resposta não se grava aqui: o link não sai (nada a cancelaria depois) e
+    // quem chama usa o PIX simples; a próxima vez, a mesma intenção volta e o serviço devolve a mesma cobrança
+    void respostaNaoGravadaNaoDaOLink()
+    {
+        conta(0, QStringLiteral("automatica"), QStringLiteral("77"));
+        responderCriacoes({respostaAtiva(QStringLiteral("501"))});
+        BancoTeste::exec(QStringLiteral("CREATE TRIGGER teste_sem_resposta BEFORE UPDATE OF cobranca_id ON recebimento_cobrancas "
+                                        "BEGIN SELECT RAISE(ABORT, 'disco cheio de teste'); END"));
+        const OndrelRecebimentos::Resultado r = cobrarEsperando(QStringLiteral("C-5"), QStringLiteral("2026-03"), 150000);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.erro, QStringLiteral("falha_intencao"));
+        QVERIFY(r.mensagem.contains(QStringLiteral("PIX simples")));
+        QVERIFY(temNoLog(QStringLiteral("[Recebimentos] gravar a resposta da cobrança:")));
+        BancoTeste::exec(QStringLiteral("DROP TRIGGER teste_sem_resposta"));
+        QVERIFY(cobrarEsperando(QStringLiteral("C-5"), QStringLiteral("2026-03"), 150000).ok);
+        const QList<FakeWebApi::Pedido> feitos = pedidosDeCobranca();
+        QCOMPARE(feitos.size(), 2);
+        QCOMPARE(feitos.at(1).json().value(QStringLiteral("idempotencia")), feitos.at(0).json().value(QStringLiteral("idempotencia")));
+        QCOMPARE(situacaoDe(QStringLiteral("501")), QStringLiteral("ATIVA"));
+    }
+
     // A resposta ok sem o número da cobrança: nada a cancelar, e a linha no registro
     void respostaSemNumero()
     {

@@ -320,6 +320,13 @@ void TstUsuarios::salvarRecusas()
     QCOMPARE(u.login, QStringLiteral("bia"));
     QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM usuarios WHERE id = ?"), {u.id}).toString(),
              QStringLiteral("Bia Souza"));
+    // Apagada em outro computador com a ficha aberta: gravar não é sucesso, nem a recria
+    BancoTeste::exec(QStringLiteral("DELETE FROM usuarios WHERE id = ?"), {u.id});
+    u.nome = QStringLiteral("Bia S.");
+    QString erro;
+    QVERIFY(!Usuarios::salvar(u, QString(), &erro));
+    QCOMPARE(erro, QStringLiteral("Este usuário não existe mais (foi apagado, talvez em outro computador da rede)."));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios")), 1);
 }
 
 void TstUsuarios::ultimoAdministrador()

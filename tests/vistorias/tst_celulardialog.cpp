@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -407,6 +408,49 @@ private slots:
         QTRY_VERIFY(!VistoriaCampo::sessaoDa(m_idVistoria).existe);
         QVERIFY(!m_relay->existe(codigo));
         QTRY_VERIFY(botao(&d, QStringLiteral("Criar o link do celular"))->isVisible());
+    }
+
+    // A janela do celular fechada enquanto "Encerrar o celular" ainda busca: a busca que falha não encerra o
+    // link sem a resposta de alguém; pergunta o editor, e sem editor nenhum o link fica aberto
+    void fecharAJanelaDuranteOEncerramento_data()
+    {
+        QTest::addColumn<bool>("semEditor");
+        QTest::newRow("o editor pergunta") << false;
+        QTest::newRow("sem editor, fica aberto") << true;
+    }
+    void fecharAJanelaDuranteOEncerramento()
+    {
+        QFETCH(bool, semEditor);
+        auto *d = new CelularDialog(m_editor.get(), m_idVistoria, editor());
+        d->atualizar();
+        d->show();
+        QVERIFY(criarLink(*d));
+        const QString codigo = VistoriaCampo::sessaoDa(m_idVistoria).codigo;
+        m_relay->falhar("GET", "/v1/vistorias/campo/{c}/lancamentos", 500, QJsonObject{{"erro", "interno"}});
+        m_relay->api().atrasar(600);
+        Interacao::responderCaixa(QStringLiteral("Yes"));
+        Interacao::clicar(botao(d, QStringLiteral("Encerrar o celular")));
+        QTRY_VERIFY_WITH_TIMEOUT(VistoriaCampo::recebendo(), 5000);
+        QPointer<CelularDialog> janela(d);
+        Interacao::CaixaLida pergunta;
+        if (semEditor) {
+            m_editor.reset(); // leva a janela junto
+            QVERIFY(janela.isNull());
+            Interacao::responderCaixaSeAparecer(QStringLiteral("Yes"), &pergunta, 3000);
+        } else {
+            delete d;
+            Interacao::responderCaixa(QStringLiteral("No"), &pergunta);
+            QTRY_VERIFY_WITH_TIMEOUT(pergunta.apareceu, 10000);
+            QCOMPARE(pergunta.titulo, QStringLiteral("Celular"));
+            QCOMPARE(pergunta.texto,
+                     QStringLiteral("O servidor respondeu 500 (interno).\n\nEncerrar mesmo assim? O que não chegou se perde."));
+        }
+        QTRY_VERIFY(!VistoriaCampo::recebendo());
+        QTest::qWait(800);
+        QCOMPARE(pergunta.apareceu, !semEditor);
+        QVERIFY(VistoriaCampo::sessaoDa(m_idVistoria).existe);
+        QVERIFY(m_relay->existe(codigo));
+        QVERIFY(!m_relay->chamadas().join('\n').contains(QStringLiteral("DELETE /v1/vistorias/campo/") + codigo));
     }
 
     // A busca de cada minuto não interrompe: o erro vai, em amarelo, para a linha da situação

@@ -285,6 +285,27 @@ private Q_SLOTS:
     }
 
     // Trocar a foto: o escolhedor mostra as do cômodo na saída; a escolhida fica ligada ao ponto
+    // O veredito que não grava (um gatilho recusa) avisa, e a lista não mostra o ponto como decidido
+    void vereditoQueNaoGrava()
+    {
+        QVERIFY(!e1.isEmpty() && !s1.isEmpty());
+        naTela(kSaida, [&](QDialog *t) {
+            QVERIFY(par(e1).existe); // a medida de ao abrir já gravou
+            QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE ON vistoria_pares BEGIN "
+                                                    "SELECT RAISE(ABORT, 'disco cheio'); END")));
+            Interacao::CaixaLida aviso;
+            Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
+            Interacao::clicar(radio(t, "Mudou"));
+            QVERIFY(Interacao::esperar([&]() { return aviso.apareceu; }, 10000));
+            QCOMPARE(aviso.titulo, QStringLiteral("Entrada × Saída"));
+            QVERIFY2(aviso.texto.startsWith(QStringLiteral("Não foi possível gravar este ponto:\n")), qPrintable(aviso.texto));
+            QVERIFY(aviso.texto.contains(QStringLiteral("disco cheio")));
+            QCOMPARE(par(e1).resultado, QString());
+            QCOMPARE(pontos(t)->item(0)->text(), QStringLiteral("🟢  1 · Sala"));
+            QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+        });
+    }
+
     void trocaDaFoto()
     {
         const QString s2 = Vistorias::acrescentarFoto(kSaida, 111, foto(pasta->path(), 5));

@@ -333,6 +333,104 @@ private Q_SLOTS:
         QCOMPARE(estadoNoBanco(1102), QStringLiteral("bom"));
     }
 
+    // Uma gravação dos painéis que não acontece (um gatilho recusa, ou a linha sumiu em outro computador) avisa
+    // e a tela mostra o que está gravado; antes, a mudança parecia gravada
+    void gravacaoDosPaineisQueFalha_data()
+    {
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<QString>("gatilho");
+        QTest::addColumn<QString>("comeco");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("observação recusada") << "observacao" << "CREATE TRIGGER recusa BEFORE UPDATE ON vistoria_itens BEGIN "
+                                                                "SELECT RAISE(ABORT, 'disco cheio'); END"
+                                             << "Não foi possível gravar o item:\n" << "disco cheio";
+        QTest::newRow("item que sumiu") << "observacao" << "DELETE FROM vistoria_itens WHERE id = 1002"
+                                        << "Não foi possível gravar o item:\n"
+                                        << "O item não existe mais (foi tirado, talvez em outro computador da rede).";
+        QTest::newRow("renomear recusado") << "renomear" << "CREATE TRIGGER recusa BEFORE UPDATE ON vistoria_comodos BEGIN "
+                                                            "SELECT RAISE(ABORT, 'disco cheio'); END"
+                                           << "Não foi possível renomear o cômodo:\n" << "disco cheio";
+        QTest::newRow("cômodo que sumiu") << "renomear" << "DELETE FROM vistoria_comodos WHERE id = 101"
+                                          << "Não foi possível renomear o cômodo:\n"
+                                          << "O cômodo não existe mais (foi tirado, talvez em outro computador da rede).";
+        QTest::newRow("item novo recusado") << "novoItem" << "CREATE TRIGGER recusa BEFORE INSERT ON vistoria_itens BEGIN "
+                                                             "SELECT RAISE(ABORT, 'disco cheio'); END"
+                                            << "Não foi possível acrescentar o item:\n" << "disco cheio";
+        QTest::newRow("tirar item recusado") << "tirarItem" << "CREATE TRIGGER recusa BEFORE DELETE ON vistoria_itens BEGIN "
+                                                               "SELECT RAISE(ABORT, 'disco cheio'); END"
+                                             << "Não foi possível tirar o item:\n" << "disco cheio";
+        QTest::newRow("tirar cômodo recusado") << "tirarComodo" << "CREATE TRIGGER recusa BEFORE DELETE ON vistoria_comodos BEGIN "
+                                                                   "SELECT RAISE(ABORT, 'disco cheio'); END"
+                                               << "Não foi possível tirar o cômodo:\n" << "disco cheio";
+        QTest::newRow("cômodo novo recusado") << "novoComodo" << "CREATE TRIGGER recusa BEFORE INSERT ON vistoria_comodos BEGIN "
+                                                                 "SELECT RAISE(ABORT, 'disco cheio'); END"
+                                              << "Não foi possível acrescentar o cômodo:\n" << "disco cheio";
+    }
+    void gravacaoDosPaineisQueFalha()
+    {
+        QFETCH(QString, acao);
+        QFETCH(QString, gatilho);
+        QFETCH(QString, comeco);
+        QFETCH(QString, motivo);
+        QVERIFY(modeloPronto());
+        VistoriaDialog e(nullptr, kEntrada);
+        e.show();
+        QCOMPARE(e.nomeDoComodo(), QStringLiteral("Sala"));
+        QVERIFY(BancoTeste::exec(gatilho));
+        CaixaLida aviso;
+        if (acao == QLatin1String("tirarComodo"))
+            // A pergunta antes de tirar; o aviso vem depois dela
+            Interacao::quandoModal<QMessageBox>([&aviso](QMessageBox *pergunta) {
+                Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
+                pergunta->button(QMessageBox::Yes)->click();
+            });
+        else
+            Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
+        auto nomeado = [](const QString &nome) {
+            Interacao::quandoModal<QInputDialog>([nome](QInputDialog *d) {
+                d->setTextValue(nome);
+                d->accept();
+            });
+        };
+        if (acao == QLatin1String("observacao")) {
+            itens(e)->item(1, 2)->setText(QStringLiteral("trincado"));
+        } else if (acao == QLatin1String("renomear")) {
+            nomeado(QStringLiteral("Living"));
+            Interacao::clicar(bt(&e, "Renomear"));
+        } else if (acao == QLatin1String("novoItem")) {
+            nomeado(QStringLiteral("Cortina"));
+            Interacao::clicar(bt(&e, "+ Item"));
+        } else if (acao == QLatin1String("novoComodo")) {
+            nomeado(QStringLiteral("Varanda"));
+            Interacao::clicar(bt(&e, "+ Cômodo"));
+        } else if (acao == QLatin1String("tirarItem")) {
+            itens(e)->setCurrentCell(0, 0);
+            Interacao::clicar(bt(&e, "Tirar o item"));
+        } else {
+            Interacao::clicar(bt(&e, "Tirar"));
+        }
+        QVERIFY(Interacao::esperar([&]() { return aviso.apareceu; }, 10000));
+        QVERIFY2(aviso.texto.startsWith(comeco), qPrintable(aviso.texto));
+        QVERIFY2(aviso.texto.contains(motivo), qPrintable(aviso.texto));
+        // O que a tela mostra é o que está no banco
+        QTest::qWait(50);
+        if (acao == QLatin1String("observacao") && motivo.contains(QStringLiteral("disco"))) {
+            QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT observacao FROM vistoria_itens WHERE id = 1002")).toString(), QString());
+            QCOMPARE(itens(e)->item(1, 2)->text(), QString());
+        } else if (acao == QLatin1String("novoItem")) {
+            QCOMPARE(itens(e)->rowCount(), 2);
+        } else if (acao == QLatin1String("tirarItem")) {
+            QCOMPARE(itens(e)->rowCount(), 2);
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_itens WHERE id_comodo = 101")), 2);
+        } else if (acao == QLatin1String("tirarComodo")) {
+            QCOMPARE(comodos(e)->count(), 2);
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_itens WHERE id_comodo = 101")), 2);
+        } else if (acao == QLatin1String("novoComodo")) {
+            QCOMPARE(comodos(e)->count(), 2);
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_comodos WHERE id_vistoria = ?"), {kEntrada}), 2);
+        }
+    }
+
     // Cômodos: o novo fica escolhido com os itens do tipo, o renomeado continua escolhido, tirar pergunta
     void comodosNovoRenomearTirar()
     {

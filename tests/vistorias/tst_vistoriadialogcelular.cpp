@@ -9,6 +9,8 @@
 #include "comum/cofre/TokenNoCofre.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -92,6 +94,46 @@ private slots:
         QTRY_VERIFY(m_relay->chamadas().join('\n').contains(QStringLiteral("PUT /v1/vistorias/campo/") + s.codigo));
         QVERIFY(VistoriaCampo::sessaoDa(m_idVistoria).existe);
         editor.reject();
+    }
+
+    // A busca do celular que chega enquanto o usuário digita no cabeçalho não apaga o que ele digitou: os
+    // campos que ele mudou ficam como estão, os outros mostram o que veio do celular, e fechar grava os dois
+    void digitadoDuranteABuscaFica()
+    {
+        bool criou = false;
+        VistoriaCampo::criar(m_idVistoria, 7, [&criou](bool ok, const QString &) { criou = ok; });
+        QTRY_VERIFY(criou);
+        const VistoriaCampo::Sessao s = VistoriaCampo::sessaoDa(m_idVistoria);
+        QVERIFY(m_relay->conhecerLink(s.link()));
+        m_relay->lancar(s.codigo, QJsonObject{{"tipo", "vistoria"}, {"leitura_agua", "00451"}, {"chaves", "2 chaves e 1 controle"},
+                                              {"observacoes", "Do celular"}});
+        m_relay->api().atrasar(700);
+
+        auto *editor = new VistoriaDialog(nullptr, m_idVistoria);
+        editor->show();
+        QTRY_VERIFY_WITH_TIMEOUT(VistoriaCampo::recebendo(), 5000);
+        auto *luz = editor->findChild<QLineEdit *>(QStringLiteral("luz"));
+        auto *observacoes = editor->findChild<QPlainTextEdit *>(QStringLiteral("observacoes"));
+        QVERIFY(luz && observacoes);
+        Interacao::digitar(luz, QStringLiteral("777"));
+        observacoes->setFocus();
+        Interacao::digitar(observacoes, QStringLiteral("Portão rangendo"));
+        QVERIFY(VistoriaCampo::recebendo()); // ainda buscando: digitou no meio
+
+        auto *linha = editor->findChild<QLabel *>(QStringLiteral("linhaResultado"));
+        QTRY_VERIFY_WITH_TIMEOUT(linha->text().contains(QStringLiteral("Chegaram do celular")), 15000);
+        QCOMPARE(editor->findChild<QLineEdit *>(QStringLiteral("agua"))->text(), QStringLiteral("00451"));
+        QCOMPARE(editor->findChild<QPlainTextEdit *>(QStringLiteral("chaves"))->toPlainText(), QStringLiteral("2 chaves e 1 controle"));
+        QCOMPARE(luz->text(), QStringLiteral("777"));
+        QCOMPARE(observacoes->toPlainText(), QStringLiteral("Portão rangendo"));
+
+        editor->reject();
+        delete editor;
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT leitura_agua || '|' || leitura_luz || '|' || chaves || '|' || observacoes "
+                                                  "FROM vistorias WHERE id = ?"),
+                                   {m_idVistoria})
+                     .toString(),
+                 QStringLiteral("00451|777|2 chaves e 1 controle|Portão rangendo"));
     }
 
     void semLinkNaoMostraNada()

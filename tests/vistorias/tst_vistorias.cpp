@@ -86,6 +86,11 @@ private Q_SLOTS:
         QCOMPARE(deNovo.chaves, QStringLiteral("2 chaves da porta\n1 do portão"));
         QVERIFY(deNovo.concluida);
         QCOMPARE(deNovo.idBase, 0);
+        // Apagada em outro computador: gravar o cabeçalho não é sucesso
+        BancoTeste::exec(QStringLiteral("DELETE FROM vistorias WHERE id = ?"), {v});
+        QString erro;
+        QVERIFY(!Vistorias::salvarCabecalho(lida, &erro));
+        QCOMPARE(erro, QStringLiteral("A vistoria não existe mais (foi apagada, talvez em outro computador da rede)."));
     }
 
     void salvarItem_data()
