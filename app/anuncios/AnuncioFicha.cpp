@@ -731,9 +731,9 @@ void AnuncioFicha::tirarFoto()
         return;
     QString erro;
     if (!Anuncios::removerFoto(m_id, foto))
-        avisar(this, QStringLiteral("Fotos"), QStringLiteral("Não consegui tirar a foto do anúncio."));
+        TextoPuro::avisar(this, QStringLiteral("Fotos"), QStringLiteral("Não consegui tirar a foto do anúncio."));
     else if (!Anuncios::salvar(Anuncios::carregar(m_id), &erro))
-        avisar(this, QStringLiteral("Fotos"), QStringLiteral("A foto saiu, mas a ordem das outras não foi guardada: ") + erro);
+        TextoPuro::avisar(this, QStringLiteral("Fotos"), QStringLiteral("A foto saiu, mas a ordem das outras não foi guardada: ") + erro);
     mostrarFotos();
     Q_EMIT mudou();
 }
@@ -748,7 +748,7 @@ void AnuncioFicha::usarComoCapa()
         f.capa = f.id == foto;
     QString erro;
     if (!Anuncios::salvar(a, &erro))
-        avisar(this, QStringLiteral("Fotos"), QStringLiteral("Não consegui mudar a capa: ") + erro);
+        TextoPuro::avisar(this, QStringLiteral("Fotos"), QStringLiteral("Não consegui mudar a capa: ") + erro);
     mostrarFotos();
     Q_EMIT mudou();
 }
@@ -771,7 +771,7 @@ void AnuncioFicha::reordenar()
         m_mostrado.fotos = nova;
     } else {
         // A lista volta à ordem guardada: a que o usuário arrastou não ficou
-        avisar(this, QStringLiteral("Fotos"), QStringLiteral("Não consegui guardar a nova ordem das fotos: ") + erro);
+        TextoPuro::avisar(this, QStringLiteral("Fotos"), QStringLiteral("Não consegui guardar a nova ordem das fotos: ") + erro);
         mostrarFotos();
     }
     Q_EMIT mudou();
