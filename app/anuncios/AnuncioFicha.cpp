@@ -672,7 +672,7 @@ void AnuncioFicha::porFotos()
         return;
     const QStringList arquivos = QFileDialog::getOpenFileNames(
         this, QStringLiteral("Fotos do imóvel"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-        QStringLiteral("Imagens (*.jpg *.jpeg *.png *.webp *.heic *.bmp)"));
+        Anuncios::filtroDeFotos());
     if (arquivos.isEmpty())
         return;
     porArquivos(arquivos);
@@ -729,8 +729,11 @@ void AnuncioFicha::tirarFoto()
         return;
     if (!TextoPuro::confirmar(this, QStringLiteral("Fotos"), QStringLiteral("Tirar a foto do anúncio?")))
         return;
-    Anuncios::removerFoto(m_id, foto);
-    Anuncios::salvar(Anuncios::carregar(m_id));
+    QString erro;
+    if (!Anuncios::removerFoto(m_id, foto))
+        TextoPuro::avisar(this, QStringLiteral("Fotos"), QStringLiteral("Não consegui tirar a foto do anúncio."));
+    else if (!Anuncios::salvar(Anuncios::carregar(m_id), &erro))
+        TextoPuro::avisar(this, QStringLiteral("Fotos"), QStringLiteral("A foto saiu, mas a ordem das outras não foi guardada: ") + erro);
     mostrarFotos();
     Q_EMIT mudou();
 }
@@ -743,7 +746,9 @@ void AnuncioFicha::usarComoCapa()
     Anuncios::Anuncio a = Anuncios::carregar(m_id);
     for (Anuncios::Foto &f : a.fotos)
         f.capa = f.id == foto;
-    Anuncios::salvar(a);
+    QString erro;
+    if (!Anuncios::salvar(a, &erro))
+        TextoPuro::avisar(this, QStringLiteral("Fotos"), QStringLiteral("Não consegui mudar a capa: ") + erro);
     mostrarFotos();
     Q_EMIT mudou();
 }
@@ -761,8 +766,14 @@ void AnuncioFicha::reordenar()
     if (nova.size() != a.fotos.size() || !a.existe)
         return;
     a.fotos = nova;
-    if (Anuncios::salvar(a))
+    QString erro;
+    if (Anuncios::salvar(a, &erro)) {
         m_mostrado.fotos = nova;
+    } else {
+        // A lista volta à ordem guardada: a que o usuário arrastou não ficou
+        TextoPuro::avisar(this, QStringLiteral("Fotos"), QStringLiteral("Não consegui guardar a nova ordem das fotos: ") + erro);
+        mostrarFotos();
+    }
     Q_EMIT mudou();
 }
 

@@ -193,6 +193,11 @@ bool Anuncios::salvar(const Anuncio &a, QString *erro)
     if (!Usuarios::exigirNivel(QStringLiteral("anuncios"), 2, erro))
         return false;
     Transacao t;
+    if (!t.ok()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
     auto falhar = [&](const QSqlQuery &q) {
         if (erro)
             *erro = q.lastError().text();
@@ -258,7 +263,8 @@ bool Anuncios::salvar(const Anuncio &a, QString *erro)
         f.addBindValue((a.fotos.at(n).capa || (n == 0 && !algumaCapa)) ? 1 : 0);
         f.addBindValue(a.id_imovel);
         f.addBindValue(a.fotos.at(n).id);
-        f.exec();
+        if (!f.exec())
+            return falhar(f);
     }
     if (!t.confirmar()) {
         if (erro)

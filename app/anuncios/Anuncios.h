@@ -148,6 +148,9 @@ public:
     static QString hostDoSite();
     // Só http e https vão ao navegador: um endereço que o servidor mandou não abre outra coisa
     static bool enderecoAbrivel(const QString &url);
+    // Guarda o endereço da vitrine que o site devolveu (slug, url e o domínio próprio quando vem); falso com a
+    // frase pronta quando não guardou
+    static bool guardarEnderecoDaVitrine(const QJsonObject &resposta, QString *erro = nullptr);
 
     // --- a API web ---
     static QString textoDoErro(int status, const QString &codigo, const QString &detalhe);
@@ -172,8 +175,13 @@ public:
     static QByteArray jpegLimpo(const class QImage &imagem, int maiorLado, int limiteBytes);
     // Verdadeiro salvo quando a leitura dos segmentos chega à imagem (SOS) sem passar por um APP1
     static bool temMetadados(const QByteArray &jpeg);
-    // Verdadeiro para um JPEG (começa em FF D8) cortado no meio: o último fim da imagem (FF D9) não vem
-    // depois do último começo de varredura (FF DA). Um JPEG assim ainda abre, com o que falta em cinza
+    // Verdadeiro para um JPEG (começa em FF D8) cortado no meio: lido segmento a segmento, o arquivo acaba
+    // antes do fim da imagem (FF D9). Um JPEG assim ainda abre, com o que falta em cinza. O que vem depois
+    // do fim (o vídeo curto das fotos de celular) não conta.
     static bool jpegCortado(const QByteArray &bytes);
+    // O filtro da caixa de abrir fotos, só com os formatos que este computador lê
+    static QString filtroDeFotos();
+    // Por que o leitor não abriu a imagem, em português (o texto do Qt vem em inglês)
+    static QString motivoDaImagem(const class QImageReader &leitor, const QString &arquivo);
     // === fim jpeg limpo ===
 };

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -98,8 +99,14 @@ void Anuncios::conferir(QNetworkAccessManager *rede, Conclusao concluido)
         const QJsonArray lista = resposta.value(QStringLiteral("anuncios")).toArray();
         // O espelho do que está no site: quem grava é o sistema, para quem vê a lista (o botão não some)
         const Usuarios::PeloSistema sistema;
-        // Uma transação só para a lista inteira; uma linha que falha não desfaz as outras
+        // Uma transação só para a lista inteira; uma linha que falha não desfaz as outras. O que o usuário ouve
+        // segue o que ficou guardado: sem a transação confirmada, nada foi conferido aqui
         Transacao t;
+        if (!t.ok()) {
+            if (concluido)
+                concluido(false, QStringLiteral("Não foi possível guardar neste computador o que o site respondeu: ") + t.erro());
+            return;
+        }
         QSqlQuery q;
         q.prepare(QStringLiteral("UPDATE anuncios SET codigo = ?, url = ?, situacao_servidor = ?, no_portal = ?, "
                                  "motivo_fora_do_portal = ? WHERE id_imovel = ?"));
@@ -119,7 +126,13 @@ void Anuncios::conferir(QNetworkAccessManager *rede, Conclusao concluido)
             q.addBindValue(id);
             q.exec();
         }
-        t.confirmar();
+        if (!t.confirmar()) {
+            const QString motivo = t.erro();
+            t.desfazer();
+            if (concluido)
+                concluido(false, QStringLiteral("Não foi possível guardar neste computador o que o site respondeu: ") + motivo);
+            return;
+        }
         if (concluido)
             concluido(true, QString());
     });
@@ -146,12 +159,37 @@ void Anuncios::atualizarModelos(QNetworkAccessManager *rede, Conclusao concluido
         // A lista de modelos vem do servidor e é guardada pelo sistema
         const Usuarios::PeloSistema sistema;
         if (CfgApp::valor(QStringLiteral("anuncio_modelos_versao"), QString()) != versao) {
-            CfgApp::salvar(QStringLiteral("anuncio_modelos_json"), QString::fromUtf8(json));
-            CfgApp::salvar(QStringLiteral("anuncio_modelos_versao"), versao);
+            // A versão só depois da lista: com a lista recusada, a versão velha faz buscar de novo
+            QString motivo;
+            if (!CfgApp::salvar(QStringLiteral("anuncio_modelos_json"), QString::fromUtf8(json), &motivo)
+                || !CfgApp::salvar(QStringLiteral("anuncio_modelos_versao"), versao, &motivo)) {
+                if (concluido)
+                    concluido(false, QStringLiteral("Não foi possível guardar os modelos da vitrine neste computador: ") + motivo);
+                return;
+            }
         }
         if (concluido)
             concluido(true, QString());
     });
+}
+
+bool Anuncios::guardarEnderecoDaVitrine(const QJsonObject &resposta, QString *erro)
+{
+    QList<QPair<QString, QString>> valores{{QStringLiteral("anuncio_slug"), textoDe(resposta, "slug")},
+                                           {QStringLiteral("anuncio_url_vitrine"), textoDe(resposta, "url")}};
+    if (resposta.contains(QStringLiteral("dominio")))
+        valores += {{QStringLiteral("anuncio_dominio"), textoDe(resposta, "dominio")},
+                    {QStringLiteral("anuncio_dominio_url"), textoDe(resposta, "dominio_url")}};
+    for (const auto &[chave, valor] : valores) {
+        QString motivo;
+        if (!CfgApp::salvar(chave, valor, &motivo)) {
+            if (erro)
+                *erro = QStringLiteral("A vitrine foi atualizada no site, mas este computador não conseguiu guardar o endereço dela (")
+                        + motivo + QStringLiteral("). Tente de novo.");
+            return false;
+        }
+    }
+    return true;
 }
 
 void Anuncios::enviarVitrine(QNetworkAccessManager *rede, Conclusao concluido)
@@ -167,11 +205,11 @@ void Anuncios::enviarVitrine(QNetworkAccessManager *rede, Conclusao concluido)
                 concluido(false, textoDoErro(status, erroDa(resposta), erroRede));
             return;
         }
-        CfgApp::salvar(QStringLiteral("anuncio_slug"), textoDe(resposta, "slug"));
-        CfgApp::salvar(QStringLiteral("anuncio_url_vitrine"), textoDe(resposta, "url"));
-        if (resposta.contains(QStringLiteral("dominio"))) {
-            CfgApp::salvar(QStringLiteral("anuncio_dominio"), textoDe(resposta, "dominio"));
-            CfgApp::salvar(QStringLiteral("anuncio_dominio_url"), textoDe(resposta, "dominio_url"));
+        QString erro;
+        if (!guardarEnderecoDaVitrine(resposta, &erro)) {
+            if (concluido)
+                concluido(false, erro);
+            return;
         }
         if (!guarda) {
             if (concluido)
@@ -201,7 +239,10 @@ void Anuncios::enviarLogotipoSeMudou(QNetworkAccessManager *rede, Conclusao conc
     auto fim = [impressao, concluido](int status, const QJsonObject &resposta, const QString &erroRede) {
         const bool ok = status == 200 || status == 204 || (status == 404 && impressao == QLatin1String("-"));
         if (ok) {
-            CfgApp::salvar(QStringLiteral("anuncio_logo_enviado"), impressao);
+            // Sem a marca guardada, o logotipo só sobe de novo da próxima vez: o site já o tem
+            QString motivo;
+            if (!CfgApp::salvar(QStringLiteral("anuncio_logo_enviado"), impressao, &motivo))
+                qWarning().noquote() << QStringLiteral("Anúncios: a marca do logotipo enviado não foi guardada:") << motivo;
             if (concluido)
                 concluido(true, QString());
             return;

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
@@ -92,6 +93,7 @@ struct Publicacao
     QString situacao;
     std::function<void(bool, const QString &)> concluido;
     QList<Envio> fila;
+    QString codigoIbge; // o do CEP, também quando não ficou guardado na linha
     int acaoCorretor = 0; // 1 manda a foto, 2 apaga a do site
     int idCorretor = 0;
     QByteArray jpegCorretor;
@@ -243,7 +245,9 @@ void Anuncios::garantirIbge(QNetworkAccessManager *rede, int idImovel, std::func
         u.prepare(QStringLiteral("UPDATE anuncios SET codigo_ibge = ? WHERE id_imovel = ?"));
         u.addBindValue(ibge);
         u.addBindValue(idImovel);
-        u.exec();
+        // Guardado só para não consultar o CEP de novo: quem continua recebe o código de qualquer jeito
+        if (!u.exec())
+            qWarning().noquote() << QStringLiteral("Anúncios: o código do município não foi guardado:") << u.lastError().text();
         continuar(ibge);
     });
     // A consulta do CEP pode não responder: o prazo decide, a primeira das duas vale
@@ -354,7 +358,10 @@ void proximoPasso(const std::shared_ptr<Publicacao> &p)
 
 void mandarAnuncio(const std::shared_ptr<Publicacao> &p)
 {
-    const QJsonObject corpo = Anuncios::jsonDoAnuncio(Anuncios::carregar(p->idImovel), p->situacao);
+    Anuncios::Anuncio anuncio = Anuncios::carregar(p->idImovel);
+    if (anuncio.codigo_ibge.size() != 7)
+        anuncio.codigo_ibge = p->codigoIbge;
+    const QJsonObject corpo = Anuncios::jsonDoAnuncio(anuncio, p->situacao);
     ApiHttp::requisitar(p->rede, "PUT", QStringLiteral("/v1/anuncios/%1").arg(p->idImovel), &corpo,
                         [p](int status, const QJsonObject &resposta, const QString &erroRede) {
         if (status != 200)
@@ -383,11 +390,13 @@ void mandarAnuncio(const std::shared_ptr<Publicacao> &p)
 void Anuncios::enviar(QNetworkAccessManager *rede, int idImovel, const QString &situacao,
                       std::function<void(bool, const QString &)> concluido)
 {
-    if (!Usuarios::podePublicarAnuncios()) {
+    // A conclusão vem sempre depois, como nos outros caminhos (quem chama ainda está montando o que espera por ela)
+    auto depois = [&concluido](const QString &texto) {
         if (concluido)
-            concluido(false, QStringLiteral("O seu usuário não pode publicar anúncios. Fale com o administrador do tarvelo."));
-        return;
-    }
+            QTimer::singleShot(0, [concluido, texto]() { concluido(false, texto); });
+    };
+    if (!Usuarios::podePublicarAnuncios())
+        return depois(QStringLiteral("O seu usuário não pode publicar anúncios. Fale com o administrador do tarvelo."));
     const Anuncio a = carregar(idImovel);
     const Vitrine v = vitrine();
     const DadosDoImovel d = lerImovel(idImovel);
@@ -409,11 +418,8 @@ void Anuncios::enviar(QNetworkAccessManager *rede, int idImovel, const QString &
             falta << QStringLiteral("os arquivos de algumas fotos (use \"Baixar as fotos do site\" ou ponha as fotos de novo)");
             break;
         }
-    if (!falta.isEmpty()) {
-        if (concluido)
-            concluido(false, QStringLiteral("Falta ") + falta.join(QStringLiteral(", ")) + QLatin1Char('.'));
-        return;
-    }
+    if (!falta.isEmpty())
+        return depois(QStringLiteral("Falta ") + falta.join(QStringLiteral(", ")) + QLatin1Char('.'));
 
     auto p = std::make_shared<Publicacao>();
     p->rede = rede;
@@ -425,6 +431,7 @@ void Anuncios::enviar(QNetworkAccessManager *rede, int idImovel, const QString &
         Anuncios::garantirIbge(p->rede, p->idImovel, [p](const QString &codigo) {
             if (codigo.isEmpty() || !p->rede)
                 return p->terminar(false, kSemMunicipio);
+            p->codigoIbge = codigo;
             pedirIndice(p);
         });
     };
@@ -443,12 +450,9 @@ void Anuncios::enviar(QNetworkAccessManager *rede, int idImovel, const QString &
                         [p, depoisDaVitrine](int status, const QJsonObject &resposta, const QString &erroRede) {
         if (status != 200 || !p->rede)
             return p->terminar(false, textoDoErro(status, textoDe(resposta, "erro"), erroRede));
-        CfgApp::salvar(QStringLiteral("anuncio_slug"), textoDe(resposta, "slug"));
-        CfgApp::salvar(QStringLiteral("anuncio_url_vitrine"), textoDe(resposta, "url"));
-        if (resposta.contains(QStringLiteral("dominio"))) {
-            CfgApp::salvar(QStringLiteral("anuncio_dominio"), textoDe(resposta, "dominio"));
-            CfgApp::salvar(QStringLiteral("anuncio_dominio_url"), textoDe(resposta, "dominio_url"));
-        }
+        QString erro;
+        if (!Anuncios::guardarEnderecoDaVitrine(resposta, &erro))
+            return p->terminar(false, erro);
         enviarLogotipoSeMudou(p->rede, [](bool, const QString &) {});
         depoisDaVitrine();
     });

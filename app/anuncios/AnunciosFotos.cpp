@@ -1,6 +1,7 @@
 #include "anuncios/Anuncios.h"
 
 #include "banco/DbLocal.h"
+#include "banco/Transacao.h"
 #include "comuns/Arquivos.h"
 #include "usuarios/Usuarios.h"
 
@@ -18,13 +19,18 @@ namespace {
 
 QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-void marcarAlterado(int idImovel)
+// A foto nova (ou tirada) muda o anúncio desde o último envio: sem isto ele não pediria para publicar de novo
+bool marcarAlterado(int idImovel, QString *erro)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE anuncios SET alterado_em = ? WHERE id_imovel = ?"));
     q.addBindValue(agora());
     q.addBindValue(idImovel);
-    q.exec();
+    if (q.exec())
+        return true;
+    if (erro)
+        *erro = q.lastError().text();
+    return false;
 }
 
 } // namespace
@@ -67,22 +73,10 @@ QString Anuncios::adicionarFoto(int idImovel, const QString &arquivo, QString *e
     leitor.setAutoTransform(true);
     // Uma foto gigante não chega a ser decodificada inteira: a leitura recusa acima do limite do Qt
     const QImage imagem = leitor.read();
-    if (imagem.isNull()) {
-        QString motivo = leitor.errorString();
-        const QByteArray formato = QImageReader::imageFormat(arquivo);
-        if (formato.isEmpty()) {
-            QFile f(arquivo);
-            QByteArray inicio;
-            if (f.open(QIODevice::ReadOnly))
-                inicio = f.read(16);
-            // HEIC/HEIF (a caixa "ftyp" com a marca heic, heix, mif1...): este computador não lê
-            if (inicio.mid(4, 4) == "ftyp")
-                motivo = QStringLiteral("formato HEIC, que este computador não lê: converta a foto para JPEG");
-        }
-        return falhar(QStringLiteral("Não consegui abrir a imagem (") + motivo + QStringLiteral(")."));
-    }
-    // Um JPEG cortado no meio ainda se lê (a parte que falta sai cinza): sem o fim da imagem depois do último
-    // começo de varredura, o arquivo não veio inteiro
+    if (imagem.isNull())
+        return falhar(QStringLiteral("Não consegui abrir a imagem (") + motivoDaImagem(leitor, arquivo) + QStringLiteral(")."));
+    // Um JPEG cortado no meio ainda se lê (a parte que falta sai cinza): o arquivo que acaba antes do fim da
+    // imagem não veio inteiro
     {
         QFile f(arquivo);
         const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -109,6 +103,10 @@ QString Anuncios::adicionarFoto(int idImovel, const QString &arquivo, QString *e
                           + QStringLiteral("."));
     }
 
+    // A linha da foto e a marca de alterado juntas, ou nenhuma
+    Transacao t;
+    if (!t.ok())
+        return falhar(t.erro());
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO anuncio_fotos (id_imovel, id, ordem, capa, criado_em) VALUES (?, ?, ?, ?, ?) "
                              "ON CONFLICT(id_imovel, id) DO NOTHING"));
@@ -121,7 +119,9 @@ QString Anuncios::adicionarFoto(int idImovel, const QString &arquivo, QString *e
         return falhar(q.lastError().text());
     if (q.numRowsAffected() < 1)
         return falhar(QStringLiteral("Esta foto já está no anúncio."));
-    marcarAlterado(idImovel);
+    QString motivo;
+    if (!marcarAlterado(idImovel, &motivo) || !t.confirmar())
+        return falhar(QStringLiteral("Não consegui guardar a foto no anúncio: ") + (motivo.isEmpty() ? t.erro() : motivo));
     return id;
 }
 
@@ -129,17 +129,19 @@ bool Anuncios::removerFoto(int idImovel, const QString &idFoto)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("anuncios"), 2))
         return false;
+    Transacao t;
+    if (!t.ok())
+        return false;
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM anuncio_fotos WHERE id_imovel = ? AND id = ?"));
     q.addBindValue(idImovel);
     q.addBindValue(idFoto);
-    if (!q.exec())
+    if (!q.exec() || !marcarAlterado(idImovel, nullptr) || !t.confirmar())
         return false;
     // Um id que não é de foto nenhuma não apaga nada fora da pasta
     if (idFoto.size() == 16 && !idFoto.contains(QLatin1Char('/')) && !idFoto.contains(QLatin1Char('\\'))) {
         QFile::remove(arquivoFoto(idImovel, idFoto, true));
         QFile::remove(arquivoFoto(idImovel, idFoto, false));
     }
-    marcarAlterado(idImovel);
     return true;
 }

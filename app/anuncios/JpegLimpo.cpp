@@ -2,7 +2,9 @@
 #include "anuncios/Anuncios.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -33,9 +35,95 @@ bool Anuncios::jpegCortado(const QByteArray &bytes)
 {
     if (!bytes.startsWith(QByteArrayLiteral("\xFF\xD8")))
         return false;
-    const qsizetype varredura = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xDA"));
-    const qsizetype fim = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xD9"));
-    return varredura < 0 || fim < varredura;
+    // O fluxo do JPEG segmento por segmento, até o fim da imagem (FF D9): o que vem depois dele (o vídeo
+    // curto que muitos celulares guardam no mesmo arquivo, outra imagem) não é desta imagem. Cortado é só o
+    // arquivo que acaba antes desse fim.
+    const auto *d = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype pos = 2;
+    for (;;) {
+        // O próximo marcador; bytes soltos antes dele são pulados, como o decodificador faz
+        const qsizetype ff = bytes.indexOf('\xFF', pos);
+        if (ff < 0)
+            return true;
+        pos = ff;
+        while (pos < n && d[pos] == 0xFF)
+            ++pos;
+        if (pos >= n)
+            return true;
+        const uchar marcador = d[pos++];
+        if (marcador == 0xD9)
+            return false;
+        // Sem tamanho: o 00 (um FF dos dados), o TEM e os de reinício
+        if (marcador == 0x00 || marcador == 0x01 || (marcador >= 0xD0 && marcador <= 0xD8))
+            continue;
+        if (pos + 2 > n)
+            return true;
+        const qsizetype tamanho = (qsizetype(d[pos]) << 8) | d[pos + 1];
+        if (tamanho < 2)
+            continue;
+        if (pos + tamanho > n)
+            return true;
+        pos += tamanho;
+        if (marcador != 0xDA)
+            continue;
+        // Os dados da varredura vão até o primeiro FF que não é FF 00 (um FF dos dados) nem FF D0..D7
+        for (;;) {
+            const qsizetype i = bytes.indexOf('\xFF', pos);
+            if (i < 0 || i + 1 >= n)
+                return true;
+            const uchar seguinte = d[i + 1];
+            if (seguinte == 0x00 || (seguinte >= 0xD0 && seguinte <= 0xD7)) {
+                pos = i + 2;
+                continue;
+            }
+            if (seguinte == 0xFF) {
+                pos = i + 1;
+                continue;
+            }
+            pos = i;
+            break;
+        }
+    }
+}
+
+QString Anuncios::filtroDeFotos()
+{
+    // Só o que este computador lê: a caixa não oferece um HEIC que depois seria recusado
+    const QList<QByteArray> lidos = QImageReader::supportedImageFormats();
+    QStringList padroes;
+    for (const char *formato : {"jpg", "jpeg", "png", "webp", "heic", "heif", "bmp"})
+        if (lidos.contains(QByteArray(formato)))
+            padroes << QStringLiteral("*.") + QString::fromLatin1(formato);
+    return QStringLiteral("Imagens (") + padroes.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QString Anuncios::motivoDaImagem(const QImageReader &leitor, const QString &arquivo)
+{
+    if (QImageReader::imageFormat(arquivo).isEmpty()) {
+        QFile f(arquivo);
+        const QByteArray inicio = f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
+        // HEIC/HEIF (a caixa "ftyp" com a marca heic, heix, mif1...): este computador não lê
+        if (inicio.mid(4, 4) == "ftyp")
+            return QStringLiteral("formato HEIC, que este computador não lê: converta a foto para JPEG");
+    }
+    const QSize tamanho = leitor.size();
+    if (tamanho.isValid() && QImageReader::allocationLimit() > 0
+        && qint64(tamanho.width()) * tamanho.height() * 4 > qint64(QImageReader::allocationLimit()) * 1024 * 1024)
+        return QStringLiteral("a imagem é grande demais: %1 × %2 pixels").arg(tamanho.width()).arg(tamanho.height());
+    switch (leitor.error()) {
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("o arquivo não foi encontrado");
+    case QImageReader::DeviceError:
+        return QStringLiteral("não consegui ler o arquivo");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("não é uma imagem que este computador lê; use JPEG, PNG, WebP ou BMP");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("o arquivo está danificado ou não é uma imagem");
+    case QImageReader::UnknownError:
+        break;
+    }
+    return QStringLiteral("a imagem não pôde ser lida");
 }
 
 QByteArray Anuncios::jpegLimpo(const QImage &imagem, int maiorLado, int limiteBytes)

@@ -228,10 +228,11 @@ void CrmFicha::montarDados(QWidget *aba)
     m_valorMax = new CampoValor(aba);
     m_form->addRow(QStringLiteral("Valor de:"), fileira({m_valorMin, new QLabel(QStringLiteral("até"), aba), m_valorMax}, true));
 
+    // O mesmo alcance da busca do site (0 a 99): a ficha não corta o que o interessado pediu lá
     m_quartos = new QSpinBox(aba);
-    m_quartos->setRange(0, 10);
+    m_quartos->setRange(0, 99);
     m_vagas = new QSpinBox(aba);
-    m_vagas->setRange(0, 10);
+    m_vagas->setRange(0, 99);
     m_form->addRow(QStringLiteral("Quartos (mínimo):"),
                    fileira({m_quartos, new QLabel(QStringLiteral("Vagas (mínimo):"), aba), m_vagas}, true));
 }

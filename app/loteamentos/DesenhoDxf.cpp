@@ -24,6 +24,9 @@ const QString msgLinha = QStringLiteral("O DXF está com um erro na linha %1.");
 const QString msgSemLinhas = QStringLiteral("O DXF não tem nenhuma linha no desenho (o \"modelo\").");
 const QString msgCortado = QStringLiteral("O DXF está incompleto (o arquivo foi cortado).");
 const QString msgGrande = QStringLiteral("O DXF é grande demais (mais de 512 MB).");
+const QString msgForaDoAlcance = QStringLiteral(
+    "O DXF tem uma coordenada fora do que um levantamento pode ter na linha %1 (mais de um bilhão de unidades do "
+    "centro do desenho). Confira no programa do topógrafo se o desenho está em metros e apague o ponto perdido.");
 
 // Onde a sequência UTF-8 deixa de valer; -1 quando vale inteira. `cortada` diz se o erro é só uma
 // sequência começada e não terminada no fim dos bytes (o arquivo cortado no meio de uma letra).
@@ -118,6 +121,7 @@ struct Estado
     QPolygonF vertices;
     QList<double> bulges;
     qsizetype linhaDoErro = 0; // linha de um número que não é número (0: nenhum)
+    qsizetype linhaForaDoAlcance = 0; // linha de uma coordenada longe demais (0: nenhuma)
 };
 
 constexpr double grausParaRad = 0.017453292519943295;
@@ -249,6 +253,16 @@ double numero(Estado &e, const Par &p)
     return v;
 }
 
+// Uma coordenada (ou um raio) do desenho: longe demais não é levantamento nenhum (um ponto perdido, outra
+// unidade) e faria as medidas e as chaves das contas estourarem; marca a linha
+double coordenada(Estado &e, const Par &p)
+{
+    const double v = numero(e, p);
+    if (std::fabs(v) > DesenhoDxf::maiorCoordenada && e.linhaForaDoAlcance == 0)
+        e.linhaForaDoAlcance = p.linha;
+    return v;
+}
+
 int inteiro(const Par &p)
 {
     int v = 0;
@@ -289,8 +303,8 @@ void processarEntidade(Estado &e, QStringView nome, const std::vector<Par> &pare
         int flags = 0;
         for (const Par &p : pares) {
             switch (p.codigo) {
-            case 10: x = numero(e, p); break;
-            case 20: y = numero(e, p); break;
+            case 10: x = coordenada(e, p); break;
+            case 20: y = coordenada(e, p); break;
             case 42: bulge = numero(e, p); break;
             case 70: flags = inteiro(p); break;
             default: break;
@@ -336,10 +350,10 @@ void processarEntidade(Estado &e, QStringView nome, const std::vector<Par> &pare
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         for (const Par &p : pares) {
             switch (p.codigo) {
-            case 10: x1 = numero(e, p); break;
-            case 20: y1 = numero(e, p); break;
-            case 11: x2 = numero(e, p); break;
-            case 21: y2 = numero(e, p); break;
+            case 10: x1 = coordenada(e, p); break;
+            case 20: y1 = coordenada(e, p); break;
+            case 11: x2 = coordenada(e, p); break;
+            case 21: y2 = coordenada(e, p); break;
             default: break;
             }
         }
@@ -348,9 +362,9 @@ void processarEntidade(Estado &e, QStringView nome, const std::vector<Par> &pare
         double cx = 0, cy = 0, r = 0, a0 = 0, a1 = 0;
         for (const Par &p : pares) {
             switch (p.codigo) {
-            case 10: cx = numero(e, p); break;
-            case 20: cy = numero(e, p); break;
-            case 40: r = numero(e, p); break;
+            case 10: cx = coordenada(e, p); break;
+            case 20: cy = coordenada(e, p); break;
+            case 40: r = coordenada(e, p); break;
             case 50: a0 = numero(e, p); break;
             case 51: a1 = numero(e, p); break;
             default: break;
@@ -394,12 +408,12 @@ void processarEntidade(Estado &e, QStringView nome, const std::vector<Par> &pare
         for (const Par &p : pares) {
             switch (p.codigo) {
             case 10:
-                x = numero(e, p);
+                x = coordenada(e, p);
                 xPendente = true;
                 break;
             case 20:
                 if (xPendente) {
-                    v << QPointF(espelhada ? -x : x, numero(e, p));
+                    v << QPointF(espelhada ? -x : x, coordenada(e, p));
                     bulges << 0.0;
                     xPendente = false;
                 }
@@ -424,10 +438,10 @@ void processarEntidade(Estado &e, QStringView nome, const std::vector<Par> &pare
             switch (p.codigo) {
             case 1: principal = p.valor.toString(); break;
             case 3: pedacos += p.valor; break;
-            case 10: x1 = numero(e, p); break;
-            case 20: y1 = numero(e, p); break;
-            case 11: x2 = numero(e, p); break;
-            case 21: y2 = numero(e, p); break;
+            case 10: x1 = coordenada(e, p); break;
+            case 20: y1 = coordenada(e, p); break;
+            case 11: x2 = coordenada(e, p); break;
+            case 21: y2 = coordenada(e, p); break;
             case 72:
             case 73:
                 if (ehTexto && inteiro(p) != 0)
@@ -531,6 +545,8 @@ bool DesenhoDxf::ler(const QString &caminho, Arquivo *arquivo, QString *erro)
                 processarEntidade(e, entidade, pares);
                 if (e.linhaDoErro > 0)
                     return falhar(msgLinha.arg(e.linhaDoErro));
+                if (e.linhaForaDoAlcance > 0)
+                    return falhar(msgForaDoAlcance.arg(e.linhaForaDoAlcance));
             }
             const QStringView valor = linhaValor.trimmed();
             if (valor == QLatin1String("EOF")) {

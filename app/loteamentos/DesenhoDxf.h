@@ -79,6 +79,9 @@ public:
 
     // O arquivo inteiro: maior que isto é recusado sem ler
     static constexpr qint64 tamanhoMaximo = qint64(512) * 1024 * 1024;
+    // A coordenada mais longe (em valor absoluto) que um levantamento tem: UTM em metros fica abaixo de 10^7;
+    // a que passa disto é recusada com a linha
+    static constexpr double maiorCoordenada = 1e9;
 
     static bool ler(const QString &caminho, Arquivo *arquivo, QString *erro);
 

@@ -1,9 +1,11 @@
 #include "loteamentos/DesenhoDxf.h"
 
+#include <QPair>
 #include <QRectF>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // A geometria dos contornos: área, um ponto de dentro, UTM para latitude e longitude, frente e fundos.
 // As tolerâncias fixas são metros (o desenho do topógrafo em UTM).
@@ -75,6 +77,114 @@ bool mesmoContorno(const QPolygonF &a, const QPolygonF &b)
             if (!(a.at(i) == b.at(i)))
                 return false;
     return true;
+}
+
+// Acima disto as amostras de um lado deixam de ser exatas em double (e o lado tem milhões de km)
+constexpr qint64 kMaxAmostras = qint64(1) << 50;
+
+QPointF amostra(const QPointF &a, const QPointF &b, qint64 j, qint64 k) { return a + (double(j) / double(k)) * (b - a); }
+
+// O trecho de t (o ponto a + t·(b − a)) em que o ponto fica a menos de r do segmento [c, d]. A distância de
+// um ponto que anda em linha reta até um segmento é convexa em t, então o trecho é um intervalo só: a reta
+// cruzando a "cápsula" do segmento (os dois discos das pontas e a faixa entre eles). Falso quando não cruza.
+bool intervaloPerto(const QPointF &a, const QPointF &b, const QPointF &c, const QPointF &d, double r, double *t0, double *t1)
+{
+    const QPointF v = b - a;
+    const double vv = QPointF::dotProduct(v, v);
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    auto juntar = [&lo, &hi](double x0, double x1) {
+        if (x0 < x1) {
+            lo = std::min(lo, x0);
+            hi = std::max(hi, x1);
+        }
+    };
+    if (!(vv > 0)) {
+        if (distanciaAoSegmento(a, c, d) < r)
+            juntar(-1, 2);
+    } else {
+        auto disco = [&](const QPointF &p) {
+            const QPointF w = a - p;
+            const double wv = QPointF::dotProduct(w, v);
+            const double delta = wv * wv - vv * (QPointF::dotProduct(w, w) - r * r);
+            if (delta > 0) {
+                const double raiz = std::sqrt(delta);
+                juntar((-wv - raiz) / vv, (-wv + raiz) / vv);
+            }
+        };
+        disco(c);
+        disco(d);
+        const QPointF e = d - c;
+        const double ee = QPointF::dotProduct(e, e);
+        if (ee > 0) {
+            // A faixa: a distância à reta do segmento abaixo de r e a projeção dentro do segmento
+            const double ne = std::sqrt(ee);
+            const QPointF n(-e.y() / ne, e.x() / ne);
+            auto faixa = [](double inicio, double passo, double minimo, double maximo, double *x0, double *x1) {
+                if (std::fabs(passo) < 1e-300) {
+                    if (inicio > minimo && inicio < maximo) {
+                        *x0 = -1;
+                        *x1 = 2;
+                        return true;
+                    }
+                    return false;
+                }
+                *x0 = (minimo - inicio) / passo;
+                *x1 = (maximo - inicio) / passo;
+                if (*x0 > *x1)
+                    std::swap(*x0, *x1);
+                return true;
+            };
+            double p0 = 0, p1 = 0, q0 = 0, q1 = 0;
+            if (faixa(QPointF::dotProduct(n, a - c), QPointF::dotProduct(n, v), -r, r, &p0, &p1)
+                && faixa(QPointF::dotProduct(a - c, e) / ee, QPointF::dotProduct(v, e) / ee, 0, 1, &q0, &q1))
+                juntar(std::max(p0, q0), std::min(p1, q1));
+        }
+    }
+    if (!(lo < hi))
+        return false;
+    *t0 = std::clamp(lo, -1.0, 2.0);
+    *t1 = std::clamp(hi, -1.0, 2.0);
+    return true;
+}
+
+// Quantas das amostras j = 0..k do lado de a a b ficam a menos de 0,2 de algum vizinho: as mesmas que
+// amostra por amostra, contadas pelos intervalos de cada aresta (o tempo não depende do comprimento)
+qint64 amostrasQueEncostam(const QPointF &a, const QPointF &b, qint64 k, const QList<const QPolygonF *> &vizinhos)
+{
+    constexpr double perto = 0.2;
+    QList<QPair<qint64, qint64>> trechos;
+    for (const QPolygonF *v : vizinhos) {
+        const qsizetype m = v->size();
+        for (qsizetype i = 0; i < m; ++i) {
+            const QPointF c = v->at(i), d = v->at((i + 1) % m);
+            double t0 = 0, t1 = 0;
+            if (!intervaloPerto(a, b, c, d, perto, &t0, &t1))
+                continue;
+            auto toca = [&](qint64 j) { return distanciaAoSegmento(amostra(a, b, j, k), c, d) < perto; };
+            qint64 jl = std::clamp<qint64>(qint64(std::floor(t0 * double(k))) + 1, 0, k);
+            qint64 jh = std::clamp<qint64>(qint64(std::ceil(t1 * double(k))) - 1, 0, k);
+            // As pontas conferidas amostra por amostra (o arredondamento da conta acima erra por uma ou duas)
+            for (int n = 0; n < 4 && jl > 0 && toca(jl - 1); ++n)
+                --jl;
+            for (int n = 0; n < 4 && jl <= jh && !toca(jl); ++n)
+                ++jl;
+            for (int n = 0; n < 4 && jh < k && toca(jh + 1); ++n)
+                ++jh;
+            for (int n = 0; n < 4 && jh >= jl && !toca(jh); ++n)
+                --jh;
+            if (jl <= jh && toca(jl) && toca(jh))
+                trechos.append({jl, jh});
+        }
+    }
+    std::sort(trechos.begin(), trechos.end());
+    qint64 total = 0, ate = -1;
+    for (const auto &[inicio, fim] : trechos) {
+        if (fim <= ate)
+            continue;
+        total += fim - std::max(inicio, ate + 1) + 1;
+        ate = fim;
+    }
+    return total;
 }
 
 } // namespace
@@ -208,29 +318,18 @@ DesenhoDxf::FrenteFundos DesenhoDxf::medirFrenteFundos(const QPolygonF &lote, co
                     melhor = std::min(melhor, distanciaAoSegmento(p, e.at(k - 1), e.at(k)));
         return melhor;
     };
-    auto encostaEmVizinho = [&vizinhos](const QPointF &p) {
-        for (const QPolygonF *v : vizinhos) {
-            const qsizetype m = v->size();
-            for (qsizetype k = 0; k < m; ++k)
-                if (distanciaAoSegmento(p, v->at(k), v->at((k + 1) % m)) < 0.2)
-                    return true;
-        }
-        return false;
-    };
-
     QList<int> candidatos;
     for (int i = 0; i < lados.size(); ++i) {
         const Lado &l = lados.at(i);
         const double len = comprimento(l.inicio, l.fim);
-        int k = int(2 * len);
+        if (!std::isfinite(len))
+            continue;
+        // Cerca de duas amostras por unidade de comprimento; a conta vai em 64 bits (um lado de 10^9 não
+        // cabe num int) e nunca amostra por amostra: o tempo não cresce com o comprimento do lado
+        qint64 k = len * 2 < double(kMaxAmostras) ? qint64(2 * len) : kMaxAmostras;
         if (k < 5)
             k = 4;
-        int encostam = 0;
-        for (int j = 0; j <= k; ++j) {
-            const QPointF s = l.inicio + (double(j) / k) * (l.fim - l.inicio);
-            if (encostaEmVizinho(s))
-                ++encostam;
-        }
+        const qint64 encostam = amostrasQueEncostam(l.inicio, l.fim, k, vizinhos);
         if (2 * encostam > k)
             continue;
         const QPointF meio = (l.inicio + l.fim) / 2;

@@ -93,6 +93,12 @@ public:
         for (int i = 0; i < caixas.size(); ++i) {
             const QRectF &c = caixas.at(i);
             const int x0 = coluna(c.left()), x1 = coluna(c.right()), y0 = linha(c.top()), y1 = linha(c.bottom());
+            // Uma caixa enorme (um vértice perdido longe do resto) cobriria a grade inteira: fica numa lista à
+            // parte, que toda busca olha
+            if (double(x1 - x0 + 1) * double(y1 - y0 + 1) > kMaxCelulasPorCaixa) {
+                m_grandes.append(i);
+                continue;
+            }
             for (int x = x0; x <= x1; ++x)
                 for (int y = y0; y <= y1; ++y)
                     m_celulas[chave(x, y)].append(i);
@@ -100,7 +106,15 @@ public:
     }
 
     // Os índices das caixas que podem conter o ponto, em ordem crescente
-    QList<int> noPonto(const QPointF &p) const { return m_celulas.value(chave(coluna(p.x()), linha(p.y()))); }
+    QList<int> noPonto(const QPointF &p) const
+    {
+        QList<int> saida = m_celulas.value(chave(coluna(p.x()), linha(p.y())));
+        if (!m_grandes.isEmpty()) {
+            saida += m_grandes;
+            std::sort(saida.begin(), saida.end());
+        }
+        return saida;
+    }
 
     // Os índices das caixas que podem tocar a caixa dada, em ordem crescente e sem repetição
     QList<int> naCaixa(const QRectF &r) const
@@ -120,6 +134,7 @@ public:
                 if (it != m_celulas.constEnd())
                     saida += *it;
             }
+        saida += m_grandes;
         std::sort(saida.begin(), saida.end());
         saida.erase(std::unique(saida.begin(), saida.end()), saida.end());
         return saida;
@@ -130,7 +145,10 @@ private:
     int linha(double y) const { return int(std::clamp(std::floor((y - m_origem.y()) / m_celula), -1e6, 1e6)); }
     static qint64 chave(int x, int y) { return (qint64(x) << 32) ^ qint64(quint32(y)); }
 
+    static constexpr double kMaxCelulasPorCaixa = 4096;
+
     QList<QRectF> m_caixas;
+    QList<int> m_grandes;
     QPointF m_origem;
     double m_celula = 1;
     QHash<qint64, QList<int>> m_celulas;
@@ -207,10 +225,15 @@ DesenhoDxf::Identificacao DesenhoDxf::identificar(const Arquivo &arquivo, const 
 
     // 1. Os contornos fechados da camada, sem os repetidos (mesma área e mesmo centro)
     QList<Trabalho> trabalho;
-    QHash<qint64, QList<int>> porCentro; // células de 0,1 pelo centro da caixa, para achar os repetidos
-    auto celulaDoCentro = [](const QPointF &c, int dx, int dy) {
-        return (qint64(std::floor(c.x() / 0.1)) + dx) * 1000003LL + (qint64(std::floor(c.y() / 0.1)) + dy);
+    // Células de 0,1 pelo centro da caixa, para achar os repetidos. A chave é o par de células (nada de
+    // multiplicar: em coordenadas enormes a conta estouraria 64 bits), cada uma limitada ao que um double
+    // conta inteiro
+    QHash<QPair<qint64, qint64>, QList<int>> porCentro;
+    auto celula = [](double v, int d) {
+        const double c = std::floor(v / 0.1);
+        return qint64(std::isfinite(c) ? std::clamp(c, -4e15, 4e15) : 0.0) + d;
     };
+    auto celulaDoCentro = [&celula](const QPointF &c, int dx, int dy) { return qMakePair(celula(c.x(), dx), celula(c.y(), dy)); };
     for (const Polilinha &p : arquivo.polilinhas) {
         if (p.camada != camadaLotes || !p.fechada)
             continue;

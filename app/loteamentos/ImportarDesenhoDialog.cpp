@@ -433,7 +433,6 @@ bool ImportarDesenhoDialog::gravar()
 {
     const int fuso = campoFuso->value();
     const bool comFrente = caixaFrenteFundos->isChecked() && !comboEixos->currentData().toString().isEmpty();
-    int semLatLon = 0;
     QJsonArray lotes;
     for (int i = 0; i < resultado.lotes.size(); ++i) {
         const int c = escolhas.at(i);
@@ -461,8 +460,7 @@ bool ImportarDesenhoDialog::gravar()
         if (DesenhoDxf::utmParaLatLon(dentro.x(), dentro.y(), fuso, true, &lat, &lon)) {
             o.insert(QStringLiteral("lat"), arredondar(lat, 7));
             o.insert(QStringLiteral("lon"), arredondar(lon, 7));
-        } else
-            ++semLatLon;
+        }
         lotes.append(o);
     }
     QJsonArray fundo;
@@ -487,13 +485,15 @@ bool ImportarDesenhoDialog::gravar()
     const QByteArray bytes = QJsonDocument(doc).toJson(QJsonDocument::Compact);
 
     int gravados = 0;
-    QStringList naoCadastrados, semContorno;
+    QStringList naoCadastrados, semContorno, semLocalizacao;
     QString erro;
     bool ok = false;
     {
         CursorDeEspera espera;
-        ok = Loteamentos::importarDesenho(idLoteamento, bytes, &gravados, &naoCadastrados, &semContorno, &erro);
+        ok = Loteamentos::importarDesenho(idLoteamento, bytes, &gravados, &naoCadastrados, &semContorno, &erro, &semLocalizacao);
     }
+    // O aviso conta os que ficaram mesmo sem a localização gravada
+    const qsizetype semLatLon = semLocalizacao.size();
     if (!ok) {
         TextoPuro::avisar(this, titulo, erro);
         return false;

@@ -15,6 +15,8 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 
 // Os loteamentos e os seus lotes: situações, leitura e gravação, a planta, a planilha e a limpeza.
 // O desenho (contornos e fundo) está em LoteamentosDesenho.cpp.
@@ -51,7 +53,7 @@ Loteamentos::Situacao Loteamentos::situacao(const QString &chave)
 
 namespace {
 
-const char *const sqlLotes = "SELECT i.id, i.id_grupo, l.quadra, COALESCE(l.lote, i.identificacao), i.area_terreno_m2, i.frente_m, "
+const char *const sqlLotes = "SELECT i.id, i.id_grupo, l.quadra, COALESCE(NULLIF(l.lote, ''), i.identificacao), i.area_terreno_m2, i.frente_m, "
                              "l.fundos_m, l.declividade_pct, i.caracteristicas, l.valor, l.situacao, l.reservado_ate, "
                              "l.id_interessado, l.observacoes, l.mapa_x, l.mapa_y, l.id_imovel "
                              "FROM imoveis i LEFT JOIN lote_dados l ON l.id_imovel = i.id WHERE %1";
@@ -185,7 +187,7 @@ std::vector<Loteamentos::LoteNaLista> Loteamentos::lotesNaLista()
 {
     std::vector<LoteNaLista> lotes;
     // Só as colunas que a lista usa (a quadra e o lote para a ordem, a situação e a reserva)
-    LeituraDireta q(QStringLiteral("SELECT i.id, i.id_grupo, l.quadra, COALESCE(l.lote, i.identificacao), l.situacao, l.reservado_ate "
+    LeituraDireta q(QStringLiteral("SELECT i.id, i.id_grupo, l.quadra, COALESCE(NULLIF(l.lote, ''), i.identificacao), l.situacao, l.reservado_ate "
                                    "FROM imoveis i LEFT JOIN lote_dados l ON l.id_imovel = i.id WHERE i.id_grupo IN "
                                    "(SELECT id FROM grupos WHERE tipo = 'loteamento') AND i.ativo = 1 ORDER BY i.id_grupo, i.id"));
     // A quadra e o lote de cada um (só para a ordem), lado a lado num texto só
@@ -402,6 +404,10 @@ bool gravarLote(Loteamentos::Lote &lote, QString *erro)
                          {lote.titulo(), lote.area, lote.area, lote.frente, caracteristicas, lote.id})) {
         *erro = QStringLiteral("Não foi possível gravar o lote: ") + q.lastError().text();
         return false;
+    } else if (q.numRowsAffected() < 1) {
+        // O imóvel sumiu (apagado em outro computador): nada de dados de lote para um imóvel que não existe
+        *erro = QStringLiteral("Não foi possível gravar o lote: ele não existe mais (foi apagado em outro computador?).");
+        return false;
     }
     const bool reservado = lote.situacaoManual == QLatin1String("reservado");
     const bool comPessoa = reservado || lote.situacaoManual == QLatin1String("aguardando") || lote.situacaoManual == QLatin1String("vendido");
@@ -577,12 +583,18 @@ bool Loteamentos::marcarNoMapa(int idImovel, double x, double y, QString *erro)
     if (!podeAlterar(erro))
         return false;
     auto coordenada = [](double v) { return v < 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(std::clamp(v, 0.0, 1.0)); };
+    // O lote ainda sem os dados de lote ganha a linha deles com o número que ele já mostrava (a identificação):
+    // uma linha só com a marca esconderia o número e o título do lote
     QSqlQuery q;
     if (!executar(q,
-                  QStringLiteral("INSERT INTO lote_dados (id_imovel, mapa_x, mapa_y) VALUES (?, ?, ?) "
-                                 "ON CONFLICT(id_imovel) DO UPDATE SET mapa_x = excluded.mapa_x, mapa_y = excluded.mapa_y"),
-                  {idImovel, coordenada(x), coordenada(y)})) {
+                  QStringLiteral("INSERT INTO lote_dados (id_imovel, lote, mapa_x, mapa_y) SELECT id, identificacao, ?, ? FROM imoveis "
+                                 "WHERE id = ? ON CONFLICT(id_imovel) DO UPDATE SET mapa_x = excluded.mapa_x, mapa_y = excluded.mapa_y"),
+                  {coordenada(x), coordenada(y), idImovel})) {
         *erro = q.lastError().text();
+        return false;
+    }
+    if (q.numRowsAffected() < 1) {
+        *erro = QStringLiteral("O lote não existe mais (foi apagado em outro computador?).");
         return false;
     }
     return true;
@@ -640,8 +652,12 @@ bool Loteamentos::salvarPlanta(int idGrupo, const QImage &imagem, QString *erro)
             break;
     }
     if (jpeg.size() > limite) {
-        img = img.scaled(3000, 3000, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        jpeg = codificar(img, 60);
+        // Reduzida para caber em 3000 × 3000, nunca aumentada: a planta que já cabe fica com o JPEG de
+        // qualidade 50 (o mesmo tamanho em qualidade 60 só sairia maior)
+        if (std::max(img.width(), img.height()) > 3000) {
+            img = img.scaled(3000, 3000, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            jpeg = codificar(img, 60);
+        }
     }
     if (jpeg.isEmpty()) {
         *erro = QStringLiteral("Não foi possível gravar a planta: a imagem não virou JPEG.");
@@ -732,7 +748,96 @@ bool comando(const QString &sql)
     return q.exec(sql);
 }
 
+// O que passa do que a ficha do lote guarda (área, declividade, frente, fundos, valor): o problema da linha,
+// vazio quando cabe
+QString foraDaFicha(double area, double declividade, double frente, double fundos, double valor)
+{
+    if (area > Loteamentos::maiorArea)
+        return QStringLiteral("a área passa do máximo (9.999.999 m²)");
+    if (declividade > Loteamentos::maiorDeclividade)
+        return QStringLiteral("a declividade passa do máximo (1.000%)");
+    if (frente > Loteamentos::maiorMedida)
+        return QStringLiteral("a frente passa do máximo (99.999 m)");
+    if (fundos > Loteamentos::maiorMedida)
+        return QStringLiteral("os fundos passam do máximo (99.999 m)");
+    if (valor > Loteamentos::maiorValor)
+        return QStringLiteral("o valor passa do máximo (R$ 999.999.999,99)");
+    return QString();
+}
+
+// A primeira palavra do nome de uma coluna, sem acentos e em minúsculas ("Área (m²)" dá "area")
+QString palavraDoCabecalho(const QString &celula)
+{
+    QString sem;
+    for (const QChar c : celula.normalized(QString::NormalizationForm_KD))
+        if (c.unicode() < 128)
+            sem += c.toLower();
+    static const QRegularExpression palavra(QStringLiteral("[a-z]+"));
+    const QRegularExpressionMatch m = palavra.match(sem);
+    return m.hasMatch() ? m.captured() : QString();
+}
+
+// Os nomes que cada coluna da planilha aceita no cabeçalho (a palavra inteira, ou o começo dela nos de 4
+// letras ou mais: "Quadras", "Declividade (%)", "Decliv.")
+struct ColunaDaPlanilha
+{
+    const char *nome; // como a mensagem diz
+    std::initializer_list<const char *> aceitos;
+};
+
+const ColunaDaPlanilha colunasEsperadas[] = {
+    {"Quadra", {"quadra", "qd", "qda"}},
+    {"Lote", {"lote", "lt", "numero", "num", "nr", "no", "n"}},
+    {"Área (m²)", {"area"}},
+    {"Declividade (%)", {"declividade", "decliv", "inclinacao"}},
+    {"Frente (m)", {"frente", "testada"}},
+    {"Fundos (m)", {"fundos", "fundo"}},
+    {"Valor (R$)", {"valor", "preco"}},
+};
+
+bool nomeDaColuna(const ColunaDaPlanilha &coluna, const QString &palavra)
+{
+    for (const char *aceito : coluna.aceitos) {
+        const QLatin1String a(aceito);
+        if (palavra == a || (a.size() >= 4 && palavra.startsWith(a)))
+            return true;
+    }
+    return false;
+}
+
+bool pareceCabecalhoDoLote(const QString &celula)
+{
+    static const QRegularExpression digito(QStringLiteral("[0-9]"));
+    const QString p = palavraDoCabecalho(celula);
+    return !celula.contains(digito) && p.size() >= 2 && nomeDaColuna(colunasEsperadas[1], p);
+}
+
+// O cabeçalho que não casa com as colunas lidas pela posição: o texto da recusa; vazio quando casa (uma
+// coluna sem nome não contradiz nada; as depois da sétima não são lidas)
+QString cabecalhoErrado(const QStringList &celulas)
+{
+    const qsizetype n = std::min<qsizetype>(celulas.size(), std::size(colunasEsperadas));
+    for (qsizetype i = 0; i < n; ++i) {
+        if (celulas.at(i).isEmpty() || nomeDaColuna(colunasEsperadas[i], palavraDoCabecalho(celulas.at(i))))
+            continue;
+        return QStringLiteral("A primeira linha da planilha não tem as colunas na ordem que o tarvelo lê: a coluna %1 é \"%2\", e ali "
+                              "vem %3.\n\nAs colunas, nesta ordem: %4. As quatro últimas podem ficar vazias ou faltar. Arrume a "
+                              "planilha e importe de novo: nada foi gravado.")
+            .arg(i + 1)
+            .arg(celulas.at(i), QString::fromUtf8(colunasEsperadas[i].nome), Loteamentos::colunasDaPlanilha());
+    }
+    return QString();
+}
+
 } // namespace
+
+QString Loteamentos::colunasDaPlanilha()
+{
+    QStringList nomes;
+    for (const ColunaDaPlanilha &c : colunasEsperadas)
+        nomes << QString::fromUtf8(c.nome);
+    return nomes.join(QStringLiteral("; "));
+}
 
 bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprietario, int *criados, int *atualizados, QString *erro)
 {
@@ -775,9 +880,21 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
             continue;
         }
         const double area = numeroDaPlanilha(celulas.at(2));
-        if (!(area > 0)) {
-            if (!podeSerCabecalho)
+        // O cabeçalho: a área que não é número, ou o nome da coluna do lote no lugar do número ("Área m2" tem
+        // um 2, mas "Lote" não é número de lote)
+        const bool cabecalho = podeSerCabecalho && (!(area > 0) || pareceCabecalhoDoLote(celulas.at(1)));
+        if (!(area > 0) || cabecalho) {
+            if (!cabecalho) {
                 problemas << QStringLiteral("linha %1: a área não é um número").arg(numero);
+                continue;
+            }
+            // O cabeçalho diz o que cada coluna é: as colunas vão pela posição, então um cabeçalho em outra
+            // ordem ("Valor" onde vai a declividade) gravaria um número no lugar errado; recusado inteiro
+            const QString errado = cabecalhoErrado(celulas);
+            if (!errado.isEmpty()) {
+                *erro = errado;
+                return false;
+            }
             continue;
         }
         const QString quadra = normalizarQuadra(celulas.at(0)), numeroDoLote = normalizarLote(celulas.at(1));
@@ -795,6 +912,12 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
         lote.lote = numeroDoLote;
         lote.area = area;
         auto celula = [&](int i) { return i < celulas.size() ? numeroDaPlanilha(celulas.at(i)) : -1; };
+        // Um número maior que o que a ficha do lote mostra e grava não entra: a ficha o cortaria calada
+        const QString passou = foraDaFicha(area, celula(3), celula(4), celula(5), celula(6));
+        if (!passou.isEmpty()) {
+            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(passou);
+            continue;
+        }
         if (const double v = celula(3); celulas.size() > 3 && v >= 0)
             lote.declividade = v;
         if (const double v = celula(4); v > 0)
@@ -817,13 +940,22 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
             if (!ok)
                 erroDaLinha = QStringLiteral("Não foi possível gravar o proprietário: ") + d.lastError().text();
         }
+        // Sem o ponto de retorno desfeito (ou solto), a linha ficaria pela metade: a planilha inteira volta
+        auto pararTudo = [&]() {
+            *erro = QStringLiteral("Não foi possível gravar os lotes (linha %1): ").arg(numero)
+                    + QSqlDatabase::database().lastError().text();
+            *criados = 0;
+            *atualizados = 0;
+            return false;
+        };
         if (!ok) {
-            comando(QStringLiteral("ROLLBACK TO linha_da_planilha"));
-            comando(QStringLiteral("RELEASE linha_da_planilha"));
+            if (!comando(QStringLiteral("ROLLBACK TO linha_da_planilha")) || !comando(QStringLiteral("RELEASE linha_da_planilha")))
+                return pararTudo();
             problemas << QStringLiteral("linha %1: %2").arg(numero).arg(erroDaLinha);
             continue;
         }
-        comando(QStringLiteral("RELEASE linha_da_planilha"));
+        if (!comando(QStringLiteral("RELEASE linha_da_planilha")))
+            return pararTudo();
         if (novo) {
             ++*criados;
             porChave.insert(chave, lote);

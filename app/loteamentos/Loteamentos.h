@@ -78,9 +78,11 @@ public:
     // Grava o documento de contornos ("formato" "tarvelo-loteamento") numa transação só: os contornos, a
     // latitude e a longitude, a frente e os fundos de cada lote e o fundo da planta. Sem nenhum lote que
     // combine, nada fica gravado. contornos: quantos gravou; naoCadastrados: os do documento sem lote
-    // cadastrado; semContorno: os cadastrados que não receberam contorno deste documento.
+    // cadastrado; semContorno: os cadastrados que não receberam contorno deste documento; semLocalizacao (quando
+    // dado): os que receberam o contorno sem a latitude e a longitude. Cada gravação é conferida: a que falha
+    // desfaz tudo e diz qual foi.
     static bool importarDesenho(int idGrupo, const QByteArray &dados, int *contornos, QStringList *naoCadastrados,
-                                QStringList *semContorno, QString *erro);
+                                QStringList *semContorno, QString *erro, QStringList *semLocalizacao = nullptr);
     // === fim desenho ===
 
     // O que a limpeza completa tirou e o que ficou
@@ -128,9 +130,17 @@ public:
     static QImage planta(int idGrupo);
     static bool girarPlanta(int idGrupo, QString *erro);
 
-    // A planilha de lotes: cada linha grava inteira ou nada; erro recebe o relatório também no sucesso
+    // A planilha de lotes: cada linha grava inteira ou nada; erro recebe o relatório também no sucesso. As
+    // colunas vão pela posição (colunasDaPlanilha); um cabeçalho com os nomes em outra ordem é recusado inteiro.
     static bool importarCsv(int idGrupo, const QString &texto, int idProprietario, int *criados, int *atualizados,
                             QString *erro);
+    // "Quadra; Lote; Área (m²); Declividade (%); Frente (m); Fundos (m); Valor (R$)": a ordem lida
+    static QString colunasDaPlanilha();
+    // O maior de cada número do lote, o que a ficha mostra e grava: a planilha e o desenho não passam disso
+    static constexpr double maiorArea = 9999999;
+    static constexpr double maiorMedida = 99999;
+    static constexpr double maiorDeclividade = 1000;
+    static constexpr double maiorValor = 999999999.99;
 
     static bool limparDesenho(int idGrupo, int *removidos, QString *erro);
     // Os lotes que podem sair: livres ou indisponíveis, sem venda, interessado nem outro registro ligado

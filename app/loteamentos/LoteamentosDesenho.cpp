@@ -1,6 +1,7 @@
 #include "loteamentos/Loteamentos.h"
 
 #include "banco/Transacao.h"
+#include "loteamentos/DesenhoDxf.h"
 #include "usuarios/Usuarios.h"
 
 #include <QDateTime>
@@ -63,7 +64,8 @@ QString textoDoValor(const QJsonValue &v)
     return QString();
 }
 
-// Os pontos de uma linha: cada elemento um par de números; o que não é par de números fica de fora
+// Os pontos de uma linha: cada elemento um par de números; o que não é par de números fica de fora, e
+// também o ponto longe demais para um levantamento (o mesmo limite da leitura do DXF)
 QPolygonF pontosDe(const QJsonArray &a)
 {
     QPolygonF p;
@@ -74,7 +76,10 @@ QPolygonF pontosDe(const QJsonArray &a)
         const QJsonArray par = v.toArray();
         if (par.size() < 2 || !par.at(0).isDouble() || !par.at(1).isDouble())
             continue;
-        p << QPointF(par.at(0).toDouble(), par.at(1).toDouble());
+        const double x = par.at(0).toDouble(), y = par.at(1).toDouble();
+        if (!(std::fabs(x) <= DesenhoDxf::maiorCoordenada && std::fabs(y) <= DesenhoDxf::maiorCoordenada))
+            continue;
+        p << QPointF(x, y);
     }
     return p;
 }
@@ -118,11 +123,13 @@ Loteamentos::Desenho Loteamentos::desenho(int idGrupo)
 }
 
 bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *contornos, QStringList *naoCadastrados,
-                                  QStringList *semContorno, QString *erro)
+                                  QStringList *semContorno, QString *erro, QStringList *semLocalizacao)
 {
     *contornos = 0;
     naoCadastrados->clear();
     semContorno->clear();
+    if (semLocalizacao)
+        semLocalizacao->clear();
     auto falhar = [erro](const QString &m) {
         if (erro)
             *erro = m;
@@ -159,13 +166,23 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
     Transacao t;
     if (!t.ok())
         return falhar(QStringLiteral("Não foi possível gravar o contorno: ") + t.erro());
-    QSet<int> comContorno;
+    QSet<int> comContorno, comPosicao;
+    QStringList semPosicao;
     QSqlQuery contorno, posicao, frente, fundos;
     contorno.prepare(QStringLiteral("INSERT INTO lote_contorno (id_imovel, pontos) VALUES (?, ?) "
                                     "ON CONFLICT(id_imovel) DO UPDATE SET pontos = excluded.pontos"));
     posicao.prepare(QStringLiteral("UPDATE imoveis SET latitude = ?, longitude = ? WHERE id = ?"));
     frente.prepare(QStringLiteral("UPDATE imoveis SET frente_m = ? WHERE id = ?"));
-    fundos.prepare(QStringLiteral("UPDATE lote_dados SET fundos_m = ? WHERE id_imovel = ?"));
+    // Um lote ainda sem os dados de lote ganha a linha deles (com o número que ele já mostrava): os fundos
+    // contados como gravados ficam gravados
+    fundos.prepare(QStringLiteral("INSERT INTO lote_dados (id_imovel, lote, fundos_m) SELECT id, identificacao, ? FROM imoveis "
+                                  "WHERE id = ? ON CONFLICT(id_imovel) DO UPDATE SET fundos_m = excluded.fundos_m"));
+    // Cada gravação do lote conferida: a que falha (ou não acha mais o imóvel) desfaz a importação inteira
+    auto gravou = [](QSqlQuery &q) { return q.exec() && q.numRowsAffected() > 0; };
+    auto motivo = [](const QSqlQuery &q) {
+        const QString texto = q.lastError().text().trimmed();
+        return texto.isEmpty() ? QStringLiteral("o imóvel do lote não existe mais") : texto;
+    };
     for (const QJsonValue &v : vLotes.toArray()) {
         if (!v.isObject())
             continue;
@@ -181,28 +198,38 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
         if (pontos.size() < 3)
             continue;
         const int id = *it;
+        const QString nome = nomeGuardado.value(it.key());
         contorno.addBindValue(id);
         contorno.addBindValue(QString::fromUtf8(jsonDosPontos(pontos)));
         if (!contorno.exec())
             return falhar(QStringLiteral("Não foi possível gravar o contorno: ") + contorno.lastError().text());
+        // Uma latitude ou longitude que não existe na Terra não vai para o cadastro (o lote fica sem localização)
         const double lat = o.value(QLatin1String("lat")).toDouble(), lon = o.value(QLatin1String("lon")).toDouble();
-        if (lat != 0 && lon != 0) {
+        if (lat != 0 && lon != 0 && std::fabs(lat) <= 90 && std::fabs(lon) <= 180) {
             posicao.addBindValue(lat);
             posicao.addBindValue(lon);
             posicao.addBindValue(id);
-            posicao.exec();
+            if (!gravou(posicao))
+                return falhar(QStringLiteral("Não foi possível gravar a localização do lote %1: %2").arg(nome, motivo(posicao)));
+            comPosicao.insert(id);
+            semPosicao.removeAll(nome);
+        } else if (!comPosicao.contains(id) && !semPosicao.contains(nome)) {
+            semPosicao << nome;
         }
+        // Frente e fundos maiores que os da ficha do lote não são medidas de lote: ficam como estavam
         const double f = o.value(QLatin1String("frente")).toDouble();
-        if (f > 0) {
+        if (f > 0 && f <= maiorMedida) {
             frente.addBindValue(f);
             frente.addBindValue(id);
-            frente.exec();
+            if (!gravou(frente))
+                return falhar(QStringLiteral("Não foi possível gravar a frente do lote %1: %2").arg(nome, motivo(frente)));
         }
         const double fu = o.value(QLatin1String("fundos")).toDouble();
-        if (fu > 0) {
+        if (fu > 0 && fu <= maiorMedida) {
             fundos.addBindValue(fu);
             fundos.addBindValue(id);
-            fundos.exec();
+            if (!gravou(fundos))
+                return falhar(QStringLiteral("Não foi possível gravar os fundos do lote %1: %2").arg(nome, motivo(fundos)));
         }
         comContorno.insert(id);
         ++*contornos;
@@ -231,5 +258,7 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
         return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + d.lastError().text());
     if (!t.confirmar())
         return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + t.erro());
+    if (semLocalizacao)
+        *semLocalizacao = semPosicao;
     return true;
 }

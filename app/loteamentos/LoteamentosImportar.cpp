@@ -60,8 +60,10 @@ bool LoteamentosTela::importarLotes(QWidget *pai, int idGrupo)
     if (idGrupo <= 0 || !podeAlterarImoveis(pai))
         return false;
     const QString titulo = QStringLiteral("Importar lotes");
+    // As colunas lidas são as da posição: o filtro diz a ordem antes de o arquivo ser escolhido
     const QString caminho = QFileDialog::getOpenFileName(pai, QStringLiteral("Lotes do loteamento (planilha)"), QDir::homePath(),
-                                                         QStringLiteral("Planilha CSV (*.csv *.txt)"));
+                                                         QStringLiteral("Planilha CSV com as colunas ") + Loteamentos::colunasDaPlanilha()
+                                                             + QStringLiteral(" (*.csv *.txt)"));
     if (caminho.isEmpty())
         return false;
     QFile arquivo(caminho);
@@ -72,9 +74,9 @@ bool LoteamentosTela::importarLotes(QWidget *pai, int idGrupo)
     const QString texto = textoDaPlanilha(arquivo.readAll());
     int dono = 0;
     if (TextoPuro::perguntar(pai, titulo,
-                              QStringLiteral("Escolher agora o proprietário dos lotes (a loteadora)?\n\nEle vai como vendedor nas vendas. "
-                                             "Dá para pôr depois, na ficha de cada lote em Imóveis."),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+                             QStringLiteral("Escolher agora o proprietário dos lotes (a loteadora)?\n\nEle vai como vendedor nas vendas. "
+                                            "Dá para pôr depois, na ficha de cada lote em Imóveis."),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes)
         dono = EscolherPessoa::escolher(pai, QStringLiteral("Proprietário dos lotes (a loteadora)"), 0, QString());
     int criados = 0, atualizados = 0;
@@ -196,15 +198,24 @@ bool LoteamentosTela::importarDesenho(QWidget *pai, int idGrupo)
         return false;
     }
     int contornos = 0;
-    QStringList naoCadastrados, semContorno;
+    QStringList naoCadastrados, semContorno, semLocalizacao;
     QString erro;
-    if (!Loteamentos::importarDesenho(idGrupo, arquivo.readAll(), &contornos, &naoCadastrados, &semContorno, &erro)) {
+    if (!Loteamentos::importarDesenho(idGrupo, arquivo.readAll(), &contornos, &naoCadastrados, &semContorno, &erro, &semLocalizacao)) {
         TextoPuro::avisar(pai, titulo, erro);
         return false;
     }
-    QString texto = QStringLiteral("✅ %1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação; a "
-                                   "localização (latitude e longitude) de cada um foi para o cadastro do imóvel.")
+    QString texto = QStringLiteral("✅ %1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação")
                         .arg(contornos);
+    // A localização só é dita do que o arquivo trouxe e ficou gravado
+    if (semLocalizacao.isEmpty())
+        texto += QStringLiteral("; a localização (latitude e longitude) de cada um foi para o cadastro do imóvel.");
+    else if (semLocalizacao.size() >= contornos)
+        texto += QStringLiteral(". O arquivo não traz a localização (latitude e longitude) dos lotes: o cadastro dos imóveis ficou como "
+                                "estava.");
+    else
+        texto += QStringLiteral("; a localização (latitude e longitude) dos outros foi para o cadastro do imóvel.\n\nSem a localização "
+                                "no arquivo (o cadastro ficou como estava): %1.")
+                     .arg(semLocalizacao.join(QStringLiteral(", ")));
     if (!semContorno.isEmpty())
         texto += QStringLiteral("\n\nSem contorno no desenho (continuam com o marcador na imagem da planta): ") + semContorno.join(QStringLiteral(", "))
                  + QLatin1Char('.');

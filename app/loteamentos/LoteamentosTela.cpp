@@ -87,10 +87,10 @@ public:
             c->setMaximumWidth(150);
             return c;
         };
-        m_area = caixa(9999999, QStringLiteral(" m²"));
+        m_area = caixa(Loteamentos::maiorArea, QStringLiteral(" m²"));
         form->addRow(QStringLiteral("Área:"), m_area);
-        m_frente = caixa(99999, QStringLiteral(" m"));
-        m_fundos = caixa(99999, QStringLiteral(" m"));
+        m_frente = caixa(Loteamentos::maiorMedida, QStringLiteral(" m"));
+        m_fundos = caixa(Loteamentos::maiorMedida, QStringLiteral(" m"));
         auto *linhaFrente = new QHBoxLayout;
         linhaFrente->addWidget(m_frente);
         linhaFrente->addSpacing(16);
@@ -98,7 +98,7 @@ public:
         linhaFrente->addWidget(m_fundos);
         linhaFrente->addStretch();
         form->addRow(QStringLiteral("Frente:"), linhaFrente);
-        m_declividade = caixa(1000, QStringLiteral(" %"));
+        m_declividade = caixa(Loteamentos::maiorDeclividade, QStringLiteral(" %"));
         m_declividade->setSpecialValueText(QStringLiteral("—"));
         m_declividade->setToolTip(
             QStringLiteral("A inclinação média do terreno, como na planta (ex.: 27,9%). Deixe em \"—\" se não souber."));
@@ -454,8 +454,19 @@ bool LoteamentosTela::abrirFichaDoLote(QWidget *pai, Loteamentos::Lote &lote, bo
 
 void LoteamentosTela::abrirPlanta(QWidget *pai, int idGrupo)
 {
+    // Só o loteamento pedido: a tela do loteamento abriria outro no lugar dele, e a planta, os lotes e as
+    // marcas iriam para esse outro
+    const Loteamentos::Loteamento loteamento = Loteamentos::carregarLoteamento(idGrupo);
+    if (loteamento.id < 1) {
+        TextoPuro::avisar(pai, QStringLiteral("Planta e lotes"),
+                          ehLoteamento(idGrupo)
+                              ? QStringLiteral("Este loteamento está inativo: a planta e os lotes dele não abrem. Para mexer neles, "
+                                               "ative o loteamento de novo.")
+                              : QStringLiteral("Este grupo não é um loteamento (ou não existe mais neste computador)."));
+        return;
+    }
     QDialog dlg(pai);
-    dlg.setWindowTitle(QStringLiteral("Planta e lotes - ") + Loteamentos::carregarLoteamento(idGrupo).nome);
+    dlg.setWindowTitle(QStringLiteral("Planta e lotes - ") + loteamento.nome);
     dimensionarNaTela(&dlg, QSize(1400, 900), QSize(480, 360));
     auto *lay = new QVBoxLayout(&dlg);
     auto *tela = new LoteamentosView(&dlg);

@@ -195,8 +195,18 @@ void LoteamentosView::recarregarDesenho()
 void LoteamentosView::escolherLoteamento(int idGrupo)
 {
     const int i = comboLoteamento->findData(idGrupo);
-    if (i >= 0)
+    if (i >= 0) {
         comboLoteamento->setCurrentIndex(i);
+    } else {
+        // Um loteamento que não está na lista (inativo, apagado): nenhum no lugar dele, nunca outro
+        const QSignalBlocker bloqueio(comboLoteamento);
+        comboLoteamento->clear();
+        comboLoteamento->addItem(QStringLiteral("(loteamento inativo ou apagado)"), 0);
+        marcar(false);
+        mapa->definirPlanta(QImage());
+        mapa->definirDesenho(Loteamentos::Desenho());
+        carregarLotes(0);
+    }
     comboLoteamento->hide();
     rotuloLoteamento->hide();
     botaoNovoLoteamento->hide();
@@ -501,8 +511,14 @@ void LoteamentosView::importarPlanta()
     const int id = idLoteamento();
     if (id < 1 || !LoteamentosTela::podeAlterarImoveis(this))
         return;
+    // O PDF e as imagens que este computador lê (sem o leitor de WebP ou de TIFF, eles não são oferecidos)
+    QStringList padroes{QStringLiteral("*.pdf")};
+    const QList<QByteArray> lidos = QImageReader::supportedImageFormats();
+    for (const char *formato : {"jpg", "jpeg", "png", "webp", "bmp", "tif", "tiff"})
+        if (lidos.contains(QByteArray(formato)))
+            padroes << QStringLiteral("*.") + QLatin1String(formato);
     const QString caminho = QFileDialog::getOpenFileName(this, QStringLiteral("Planta do loteamento"), QDir::homePath(),
-                                                         QStringLiteral("Planta (*.pdf *.jpg *.jpeg *.png *.webp *.bmp *.tif *.tiff)"));
+                                                         QStringLiteral("Planta (") + padroes.join(QLatin1Char(' ')) + QLatin1Char(')'));
     if (caminho.isEmpty())
         return;
     const QString titulo = QStringLiteral("Planta");
@@ -522,10 +538,14 @@ void LoteamentosView::importarPlanta()
             QApplication::restoreOverrideCursor();
         }
     } else {
+        // A planta escaneada pode passar do limite de memória do leitor: o limite maior vale só para esta
+        // leitura (as fotos lidas depois continuam com o de sempre)
+        const int limiteAntes = QImageReader::allocationLimit();
         QImageReader::setAllocationLimit(1024);
         QImageReader leitor(caminho);
         leitor.setAutoTransform(true);
         imagem = leitor.read();
+        QImageReader::setAllocationLimit(limiteAntes);
     }
     if (imagem.isNull()) {
         TextoPuro::avisar(this, titulo, QStringLiteral("Não consegui abrir este arquivo. Tente uma imagem JPG ou PNG."));

@@ -3,8 +3,7 @@
 
 #include "vistorias/VistoriaDialog.h"
 
-#include "comuns/TextoPuro.h"
-
+#include "anuncios/Anuncios.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/MemoriaColunas.h"
@@ -467,7 +466,7 @@ void VistoriaDialog::porFotos()
         return;
     const QStringList arquivos = QFileDialog::getOpenFileNames(
         this, QStringLiteral("Fotos do cômodo"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-        QStringLiteral("Imagens (*.jpg *.jpeg *.png *.webp *.heic *.bmp)"));
+        Anuncios::filtroDeFotos());
     porArquivosDeFoto(arquivos);
 }
 

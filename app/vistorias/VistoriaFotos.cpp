@@ -31,7 +31,7 @@ constexpr int kLimitePequeno = 81920;
 constexpr qint64 kMaisPixels = 30000000; // acima disto a leitura já reduz
 constexpr int kLadoLido = 4000;
 
-// Um JPEG cortado no meio ainda "abre" (o resto vem cinza): depois da última varredura tem de vir o fim
+// Um JPEG cortado no meio ainda "abre" (o resto vem cinza): o fluxo da imagem tem de chegar ao fim dela
 bool jpegInteiro(const QString &arquivo)
 {
     QFile f(arquivo);
@@ -127,7 +127,7 @@ QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &
         leitor.setScaledSize(tamanho.scaled(kLadoLido, kLadoLido, Qt::KeepAspectRatio));
     QImage imagem = leitor.read();
     if (imagem.isNull())
-        return falha(QStringLiteral("Não consegui abrir a imagem (%1).").arg(leitor.errorString()));
+        return falha(QStringLiteral("Não consegui abrir a imagem (%1).").arg(Anuncios::motivoDaImagem(leitor, arquivo)));
     if ((formato == "jpeg" || formato == "jpg") && !jpegInteiro(arquivo))
         return falha(QStringLiteral("Não consegui abrir a imagem (o arquivo está incompleto)."));
 

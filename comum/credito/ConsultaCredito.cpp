@@ -12,7 +12,9 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace ConsultaCredito {
 
@@ -164,12 +166,49 @@ QString mensagemDoErro(const QJsonValue &v)
     return QString();
 }
 
+// Os números da resposta do birô passam por limites antes de virar inteiro: um número enorme (ou um que
+// não é número) estouraria a conversão e mostraria um valor sem sentido; fica "ilegível"
+const QString kIlegivel = QStringLiteral("(ilegível)");
+const QString kDataIlegivel = QStringLiteral("(data ilegível)");
+const QString kValorIlegivel = QStringLiteral("(valor ilegível)");
+// Um inteiro que um double guarda exato (e que qualquer CPF, CNPJ ou protocolo cabe)
+constexpr double kMaiorInteiro = 9007199254740992.0;
+// As datas do ano 1 ao 9999, em milissegundos desde 1970
+constexpr double kMenorMs = -62135596800000.0;
+constexpr double kMaiorMs = 253402300799999.0;
+// Mais que dez trilhões de reais não é valor de dívida nenhuma
+constexpr double kMaiorValor = 1e13;
+
+bool inteiroDoJson(const QJsonValue &v, double limite, qint64 *saida)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (!(std::fabs(d) <= limite))
+        return false;
+    *saida = qint64(d);
+    return true;
+}
+
+bool msDaData(const QJsonValue &v, qint64 *ms)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (!(d >= kMenorMs && d <= kMaiorMs))
+        return false;
+    *ms = qint64(d);
+    return true;
+}
+
 QString textoDe(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString().trimmed();
-    if (v.isDouble())
-        return QString::number(double(qRound64(v.toDouble())), 'f', 0);
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return std::fabs(d) < kMaiorInteiro ? QString::number(double(qRound64(d)), 'f', 0) : kIlegivel;
+    }
     if (v.isObject()) {
         const QJsonObject o = v.toObject();
         for (const char *c : {"descricao", "descricaoSituacao", "nome", "numero"}) {
@@ -186,7 +225,10 @@ QString textoDe(const QJsonValue &v)
 QString dataDoJson(const QJsonValue &v)
 {
     if (v.isDouble()) {
-        const QDateTime d = QDateTime::fromMSecsSinceEpoch(qint64(v.toDouble()), Qt::UTC).toLocalTime();
+        qint64 ms = 0;
+        if (!msDaData(v, &ms))
+            return kDataIlegivel;
+        const QDateTime d = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
         return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     }
     if (!v.isString())
@@ -215,8 +257,14 @@ QString linhaDoDetalhe(const QJsonObject &r)
         if (v.isDouble() && v.toDouble() > 0)
             partes << valorEmReais(v.toDouble());
     }
-    if (r.value(QStringLiteral("quantidade")).isDouble())
-        partes << QStringLiteral("%1 cheque(s)").arg(r.value(QStringLiteral("quantidade")).toInt());
+    const QJsonValue quantidade = r.value(QStringLiteral("quantidade"));
+    if (quantidade.isDouble()) {
+        qint64 n = 0;
+        if (inteiroDoJson(quantidade, std::numeric_limits<int>::max(), &n))
+            partes << QStringLiteral("%1 cheque(s)").arg(quantidade.toInt());
+        else
+            partes << QStringLiteral("quantidade de cheques ilegível");
+    }
     static const QList<QPair<const char *, const char *>> nomes = {
         {"nomeAssociado", ""},     {"requerenteCredor", "credor: "}, {"nomeAutor", "autor: "}, {"tipoAcao", ""},
         {"vara", ""},              {"motivo", "motivo: "},           {"alinea", "alínea: "},   {"compradorFiadorAvalista", "como "},
@@ -307,13 +355,19 @@ void preencher(Resultado &r, const QJsonObject &o)
     r.restricao = o.value(QStringLiteral("restricao")).toBool(false);
     const QJsonObject protocolo = o.value(QStringLiteral("protocolo")).toObject();
     r.protocolo = protocolo.value(QStringLiteral("protocoloFormatado")).toString();
-    if (r.protocolo.isEmpty() && protocolo.contains(QStringLiteral("numero")))
-        r.protocolo = QStringLiteral("%1-%2")
-                          .arg(QString::number(qint64(protocolo.value(QStringLiteral("numero")).toDouble())))
-                          .arg(protocolo.value(QStringLiteral("digito")).toInt());
+    if (r.protocolo.isEmpty() && protocolo.contains(QStringLiteral("numero"))) {
+        qint64 numero = 0;
+        const QJsonValue vNumero = protocolo.value(QStringLiteral("numero"));
+        const bool leu = vNumero.isDouble() ? inteiroDoJson(vNumero, kMaiorInteiro, &numero) : true;
+        r.protocolo = leu ? QStringLiteral("%1-%2").arg(QString::number(numero)).arg(protocolo.value(QStringLiteral("digito")).toInt())
+                          : kIlegivel;
+    }
     const QJsonValue data = o.value(QStringLiteral("data"));
-    if (data.isDouble())
-        r.data = QDateTime::fromMSecsSinceEpoch(qint64(data.toDouble()), Qt::UTC).toLocalTime();
+    qint64 ms = 0;
+    if (msDaData(data, &ms))
+        r.data = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
+    else if (data.isDouble())
+        r.dataIlegivel = true;
     const QJsonObject consumidor = o.value(QStringLiteral("consumidor")).toObject();
     if (consumidor.contains(QStringLiteral("consumidorPessoaFisica"))) {
         const QJsonObject pf = consumidor.value(QStringLiteral("consumidorPessoaFisica")).toObject();
@@ -343,7 +397,11 @@ void preencher(Resultado &r, const QJsonObject &o)
         q.restritivo = linha.restritivo;
         const QJsonObject s = o.value(membro).toObject();
         const QJsonObject resumo = s.value(QStringLiteral("resumo")).toObject();
-        q.quantidadeTotal = resumo.value(QStringLiteral("quantidadeTotal")).toInt();
+        // Uma quantidade fora do que um int guarda (ou negativa) conta como a que falta: o número de registros
+        qint64 quantidade = 0;
+        if (inteiroDoJson(resumo.value(QStringLiteral("quantidadeTotal")), std::numeric_limits<int>::max(), &quantidade)
+            && quantidade > 0)
+            q.quantidadeTotal = int(quantidade);
         q.valorTotal = resumo.value(QStringLiteral("valorTotal")).toDouble();
         QJsonArray registros;
         for (const QString &k : chavesEmOrdem(s))
@@ -358,8 +416,10 @@ void preencher(Resultado &r, const QJsonObject &o)
         }
         if (registros.size() > 30)
             q.linhas << QStringLiteral("... e mais %1 (o total está no resumo do quadro)").arg(registros.size() - 30);
-        if (membro == QLatin1String("consultaRealizada") && s.value(QStringLiteral("quantidadeDiasConsultados")).isDouble())
-            q.titulo += QStringLiteral(" (últimos %1 dias)").arg(s.value(QStringLiteral("quantidadeDiasConsultados")).toInt());
+        qint64 dias = 0;
+        if (membro == QLatin1String("consultaRealizada")
+            && inteiroDoJson(s.value(QStringLiteral("quantidadeDiasConsultados")), 100000, &dias))
+            q.titulo += QStringLiteral(" (últimos %1 dias)").arg(dias);
         r.quadros << q;
     }
 }
@@ -533,6 +593,8 @@ Resultado interpretar(int status, const QByteArray &corpo)
 
 QString valorEmReais(double valor)
 {
+    if (!(std::fabs(valor) <= kMaiorValor))
+        return kValorIlegivel;
     return QStringLiteral("R$ ") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(valor, 'f', 2);
 }
 
@@ -565,6 +627,10 @@ QString html(const Resultado &r, const Consulta &c, const QString &nomeDaPessoa)
         const QDateTime guardado = QDateTime::fromString(c.consultadoEm, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (guardado.isValid())
             quando = guardado.toString(formato);
+        // A data que o SPC mandou não é data: a de quando a consulta foi feita aqui, com o aviso
+        if (r.dataIlegivel)
+            quando = quando.isEmpty() ? QStringLiteral("(a data da resposta do SPC é ilegível)")
+                                      : quando + QStringLiteral(" (a data da resposta do SPC é ilegível)");
     }
     adicionarLinha(QStringLiteral("Consultado em:"), quando);
     adicionarLinha(QStringLiteral("Consultado por:"), c.usuario);

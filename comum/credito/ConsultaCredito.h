@@ -66,6 +66,7 @@ struct Resultado
     bool restricao = false;
     QString protocolo;
     QDateTime data; // inválida sem "data" numérica
+    bool dataIlegivel = false; // "data" veio número, mas fora de qualquer data (o relatório diz que é ilegível)
     QString nome;
     QString documento;
     QString situacao;
@@ -116,7 +117,7 @@ Resultado interpretar(int status, const QByteArray &corpo);
 
 // O relatório da consulta em HTML
 QString html(const Resultado &resultado, const Consulta &consulta, const QString &nomeDaPessoa);
-// "R$ 1.234,50"
+// "R$ 1.234,50"; "(valor ilegível)" para um número fora de qualquer valor de dívida
 QString valorEmReais(double valor);
 
 } // namespace ConsultaCredito

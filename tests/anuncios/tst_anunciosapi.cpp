@@ -4,6 +4,7 @@
 #include "DadosAnunciosRede.h"
 #include "suporte/AcessoTeste.h"
 #include "suporte/BancoTeste.h"
+#include "suporte/ConfirmacaoRecusada.h"
 #include "suporte/FakeAnuncios.h"
 
 #include "banco/CfgApp.h"
@@ -185,6 +186,65 @@ private slots:
         }
     }
 
+    // A transação da conferência que não confirma: nada muda aqui e a conclusão diz que não deu certo
+    void conferirQueNaoConfirma()
+    {
+        DadosAnuncios::imovel(1, QStringLiteral("casa"));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO anuncios (id_imovel, situacao, codigo, url) VALUES (1, 'publicado', "
+                                                "'VELHO', 'https://velho')")));
+        m_fake->api().limparRotas();
+        m_fake->api().rota("GET", QStringLiteral("/v1/anuncios"), 200,
+                           QJsonObject{{QStringLiteral("anuncios"),
+                                        QJsonArray{QJsonObject{{QStringLiteral("id_local"), 1},
+                                                               {QStringLiteral("codigo"), QStringLiteral("NOVO")},
+                                                               {QStringLiteral("url"), QStringLiteral("https://novo")},
+                                                               {QStringLiteral("situacao_servidor"), QStringLiteral("no_ar")}}}}});
+        QVERIFY(ConfirmacaoRecusada::ligar(QStringLiteral("anuncios")));
+        Fim fim;
+        Anuncios::conferir(m_rede, fim.f());
+        QTRY_COMPARE(fim.vezes, 1);
+        QVERIFY(!fim.ok);
+        QVERIFY2(fim.texto.startsWith(QStringLiteral("Não foi possível guardar neste computador o que o site respondeu: ")),
+                 qPrintable(fim.texto));
+        QVERIFY(ConfirmacaoRecusada::desligar(QStringLiteral("anuncios")));
+        QCOMPARE(Anuncios::carregar(1).codigo, QStringLiteral("VELHO"));
+        QCOMPARE(Anuncios::carregar(1).url, QStringLiteral("https://velho"));
+    }
+
+    // O endereço da vitrine que o site devolveu e não ficou guardado: a publicação para e diz por quê
+    void enderecoDaVitrineNaoGuardado()
+    {
+        DadosAnunciosRede::anuncioPronto(6, 1);
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa_slug BEFORE INSERT ON cfg_app WHEN NEW.chave = 'anuncio_slug' "
+                                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa_slug2 BEFORE UPDATE ON cfg_app WHEN NEW.chave = 'anuncio_slug' "
+                                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        const Fim f = publicar(6);
+        QVERIFY(!f.ok);
+        QVERIFY2(f.texto.startsWith(QStringLiteral("A vitrine foi atualizada no site, mas este computador não conseguiu guardar o endereço "
+                                                   "dela (")) && f.texto.contains(QStringLiteral("disco cheio")),
+                 qPrintable(f.texto));
+        QVERIFY(!m_fake->temAnuncio(6));
+        QCOMPARE(Anuncios::carregar(6).situacao, QStringLiteral("rascunho"));
+    }
+
+    // A vitrine guardada inteira ou nada
+    void vitrineInteiraOuNada()
+    {
+        Anuncios::Vitrine v = Anuncios::vitrine();
+        v.nome = QStringLiteral("Imobiliária Sol");
+        v.whatsapp = QStringLiteral("(49) 99888-7766");
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa_whats BEFORE INSERT ON cfg_app WHEN NEW.chave = 'anuncio_whatsapp' "
+                                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        QString erro;
+        QVERIFY(!Anuncios::salvarVitrine(v, &erro));
+        QVERIFY2(erro.contains("disco cheio"), qPrintable(erro));
+        QCOMPARE(Anuncios::vitrine().nome, QString());
+        QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa_whats")));
+        QVERIFY2(Anuncios::salvarVitrine(v, &erro), qPrintable(erro));
+        QCOMPARE(Anuncios::vitrine().nome, QStringLiteral("Imobiliária Sol"));
+    }
+
     void atualizarModelos()
     {
         const QJsonArray um{QJsonObject{{QStringLiteral("codigo"), QStringLiteral("novo")}, {QStringLiteral("nome"), QStringLiteral("Novo")}}};
@@ -319,7 +379,8 @@ private slots:
         }
         Fim fim;
         Anuncios::enviar(m_rede, 4, QStringLiteral("pausado"), fim.f());
-        QCOMPARE(fim.vezes, 1); // na hora, sem pedido nenhum
+        QCOMPARE(fim.vezes, 0); // depois, como em todos os outros caminhos
+        QTRY_COMPARE(fim.vezes, 1);
         QVERIFY(!fim.ok);
         QCOMPARE(fim.texto, texto);
         QCOMPARE(m_fake->api().pedidos().size(), 0);
@@ -331,6 +392,8 @@ private slots:
         QFile::remove(Anuncios::arquivoFoto(5, ids.first(), false));
         Fim fim;
         Anuncios::enviar(m_rede, 5, QStringLiteral("publicado"), fim.f());
+        QCOMPARE(fim.vezes, 0);
+        QTRY_COMPARE(fim.vezes, 1);
         QCOMPARE(fim.texto, QStringLiteral("Falta os arquivos de algumas fotos (use \"Baixar as fotos do site\" ou ponha as "
                                            "fotos de novo)."));
     }

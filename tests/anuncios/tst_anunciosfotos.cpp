@@ -3,11 +3,14 @@
 #include "DadosAnuncios.h"
 #include "suporte/BancoTeste.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,8 +41,6 @@ private:
 private slots:
     void init()
     {
-        if (Anuncios::jpegLimpo(DadosAnuncios::imagem(64, 48), 100, 100000).isEmpty())
-            QSKIP("à espera do codificador de JPEG limpo das vistorias (Anuncios::jpegLimpo)");
         m_banco = new BancoTeste;
         QVERIFY2(m_banco->ok(), qPrintable(m_banco->erro()));
         m_dir = new QTemporaryDir;
@@ -136,8 +137,8 @@ private slots:
 
     void webp()
     {
-        if (!QImageReader::supportedImageFormats().contains("webp"))
-            QSKIP("sem o leitor de WebP do Qt (qt6-image-formats-plugins)");
+        QVERIFY2(QImageReader::supportedImageFormats().contains("webp"),
+                 "falta o leitor de WebP do Qt (qt6-image-formats-plugins; ferramentas/testar.sh instala)");
         const QString arquivo = salvar(DadosAnuncios::imagem(900, 600), QStringLiteral("f.webp"), "WEBP");
         QString erro;
         QVERIFY2(!Anuncios::adicionarFoto(3, arquivo, &erro).isEmpty(), qPrintable(erro));
@@ -226,8 +227,23 @@ private slots:
         QTest::addColumn<bool>("cortado");
         QTest::newRow("inteiro") << QByteArray("\xFF\xD8\xFF\xDA\x00\x02\x11\x22\xFF\xD9", 10) << false;
         QTest::newRow("sem o fim") << QByteArray("\xFF\xD8\xFF\xDA\x00\x02\x11\x22", 8) << true;
-        QTest::newRow("fim só antes da última varredura")
-            << QByteArray("\xFF\xD8\xFF\xDA\x00\x02\xFF\xD9\xFF\xDA\x00\x02\x11", 13) << true;
+        // Depois do fim da imagem vem outra coisa (com cara de varredura): a imagem acabou inteira antes
+        QTest::newRow("outra varredura depois do fim")
+            << QByteArray("\xFF\xD8\xFF\xDA\x00\x02\xFF\xD9\xFF\xDA\x00\x02\x11", 13) << false;
+        QTest::newRow("segmento cortado") << QByteArray("\xFF\xD8\xFF\xE0\x00\x10\x00\x00", 8) << true;
+        QTest::newRow("bytes soltos antes do fim") << QByteArray("\xFF\xD8\xFF\xDA\x00\x02\x11\xFF\x00\x22\xFF\xD3\x33\xFF\xFF\xD9", 16)
+                                                  << false;
+        // JPEG de verdade (o do Qt, o progressivo), inteiros, com o vídeo de celular depois, e cortados
+        const QByteArray normal = jpeg(false), progressivo = jpeg(true);
+        QVERIFY(!normal.isEmpty() && !progressivo.isEmpty());
+        QTest::newRow("JPEG inteiro") << normal << false;
+        QTest::newRow("progressivo inteiro") << progressivo << false;
+        QTest::newRow("com o vídeo depois") << normal + videoDeCelular() << false;
+        QTest::newRow("progressivo com o vídeo depois") << progressivo + videoDeCelular() << false;
+        QTest::newRow("cortado na metade") << normal.left(normal.size() / 2) << true;
+        QTest::newRow("sem os dois últimos bytes") << normal.left(normal.size() - 2) << true;
+        QTest::newRow("progressivo cortado") << progressivo.left(progressivo.size() * 2 / 3) << true;
+        QTest::newRow("cortado logo depois da varredura") << normal.left(normal.indexOf("\xFF\xDA") + 14) << true;
         QTest::newRow("sem varredura") << QByteArray("\xFF\xD8\xFF\xE0\x00\x04\x00\x00", 8) << true;
         QTest::newRow("não é JPEG") << QByteArray("\x89PNG\r\n\x1a\n\xFF\xDA", 10) << false;
     }
@@ -237,7 +253,100 @@ private slots:
         QTEST(Anuncios::jpegCortado(bytes), "cortado");
     }
 
+    // A foto do celular com o vídeo curto depois da imagem (megabytes, com marcadores de JPEG no meio) entra;
+    // a mesma cortada é recusada. A caixa de abrir só oferece o que este computador lê.
+    void fotoDeCelularComVideo()
+    {
+        const QByteArray inteira = jpeg(false);
+        const QString arquivo = m_dir->filePath(QStringLiteral("PXL_20240101_120000.MP.jpg"));
+        {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(inteira + videoDeCelular());
+        }
+        QString erro;
+        const QString id = Anuncios::adicionarFoto(3, arquivo, &erro);
+        QVERIFY2(!id.isEmpty(), qPrintable(erro));
+        QCOMPARE(medidas(Anuncios::arquivoFoto(3, id, true)), QStringLiteral("1200x900"));
+
+        const QString cortada = m_dir->filePath(QStringLiteral("cortada.jpg"));
+        {
+            QFile f(cortada);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(inteira.left(inteira.size() - 100));
+        }
+        QVERIFY(Anuncios::adicionarFoto(3, cortada, &erro).isEmpty());
+        QCOMPARE(erro, QStringLiteral("Não consegui abrir a imagem (o arquivo está cortado: copie a foto de novo)."));
+        QCOMPARE(Anuncios::carregar(3).fotos.size(), 1);
+    }
+
+    void filtroSoDoQueLe()
+    {
+        const QString filtro = Anuncios::filtroDeFotos();
+        QVERIFY2(filtro.startsWith(QStringLiteral("Imagens (*.jpg *.jpeg *.png")), qPrintable(filtro));
+        const QList<QByteArray> lidos = QImageReader::supportedImageFormats();
+        for (const char *f : {"heic", "heif", "webp", "bmp"})
+            QCOMPARE(filtro.contains(QStringLiteral("*.") + QLatin1String(f)), lidos.contains(QByteArray(f)));
+    }
+
+    void motivosEmPortugues_data()
+    {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("texto") << QByteArray("isto é um texto") << QStringLiteral("Não consegui abrir a imagem (não é uma imagem que este "
+                                                                                  "computador lê; use JPEG, PNG, WebP ou BMP).");
+        QTest::newRow("JPEG estragado") << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xDB"
+                                                      "\x00\x03\x00\xFF\xD9", 27)
+                                        << QStringLiteral("Não consegui abrir a imagem (o arquivo está danificado ou não é uma imagem).");
+        QTest::newRow("HEIC") << QByteArray("\x00\x00\x00\x18" "ftypheic\x00\x00\x00\x00mif1heic", 24) + QByteArray(200, 'x')
+                              << QStringLiteral("Não consegui abrir a imagem (formato HEIC, que este computador não lê: converta a foto para "
+                                                "JPEG).");
+        QTest::newRow("não existe") << QByteArray() << QStringLiteral("Não consegui abrir a imagem (o arquivo não foi encontrado).");
+    }
+    // Todo motivo de recusa em português, nunca o texto do leitor do Qt
+    void motivosEmPortugues()
+    {
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, erro);
+        const QString arquivo = m_dir->filePath(QStringLiteral("foto.jpg"));
+        if (!conteudo.isEmpty()) {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(conteudo);
+        }
+        QString e;
+        QVERIFY(Anuncios::adicionarFoto(3, arquivo, &e).isEmpty());
+        QCOMPARE(e, erro);
+    }
+
 private:
+    // Um JPEG de 1200 x 900 feito pelo Qt (progressivo ou não)
+    static QByteArray jpeg(bool progressivo)
+    {
+        QByteArray bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        QImageWriter w(&b, "jpeg");
+        w.setQuality(85);
+        w.setProgressiveScanWrite(progressivo);
+        return w.write(DadosAnuncios::imagem(1200, 900)) ? bytes : QByteArray();
+    }
+    // O que os celulares guardam depois da imagem: um MP4 curto, com bytes que parecem marcadores de JPEG
+    // (começo, varredura) e nenhum fim de imagem depois da última varredura
+    static QByteArray videoDeCelular()
+    {
+        QByteArray v("\x00\x00\x00\x18" "ftypmp42\x00\x00\x00\x00mp42isom", 24);
+        QRandomGenerator gerador(3);
+        for (int i = 0; i < 3 * 1024 * 1024 / 4; ++i) {
+            const quint32 x = gerador.generate();
+            v.append(reinterpret_cast<const char *>(&x), 4);
+        }
+        for (qsizetype i = v.indexOf("\xFF\xD9"); i >= 0; i = v.indexOf("\xFF\xD9", i))
+            v[i + 1] = '\xD8'; // nenhum fim de imagem no vídeo
+        for (const qsizetype onde : {qsizetype(1000), qsizetype(500000), qsizetype(2000000), v.size() - 300})
+            v.replace(onde, 12, QByteArray("\xFF\xD8\xFF\xE1\x00\x04\x00\x00\xFF\xDA\x00\x02", 12));
+        return v;
+    }
     static QByteArray DadosAnuncios_ler(const QString &caminho)
     {
         QFile f(caminho);

@@ -5,6 +5,7 @@
 #include "DadosAnunciosRede.h"
 #include "suporte/AcessoTeste.h"
 #include "suporte/BancoTeste.h"
+#include "suporte/ConfirmacaoRecusada.h"
 #include "suporte/FakeAnuncios.h"
 #include "suporte/Interacao.h"
 
@@ -17,6 +18,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -337,6 +342,49 @@ private slots:
         QCOMPARE(ficha.findChild<QListWidget *>(QStringLiteral("fotos"))->count(), 2);
         QVERIFY(Anuncios::carregar(9).existe);
         QVERIFY(ficha.findChild<QLabel *>(QStringLiteral("infoFotos"))->text().startsWith(QStringLiteral("2 de 20 fotos.")));
+    }
+
+    // "Conferir no site" cuja transação não confirma: avisa que não guardou, nunca "Conferido."
+    void conferirQueNaoConfirma()
+    {
+        DadosAnuncios::imovel(1, QStringLiteral("casa"));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO anuncios (id_imovel, situacao, codigo) VALUES (1, 'publicado', 'VELHO')")));
+        m_fake->api().limparRotas();
+        m_fake->api().rota("GET", QStringLiteral("/v1/anuncios"), 200,
+                           QJsonObject{{QStringLiteral("anuncios"), QJsonArray{QJsonObject{{QStringLiteral("id_local"), 1},
+                                                                                           {QStringLiteral("codigo"), QStringLiteral("NOVO")}}}}});
+        QVERIFY(ConfirmacaoRecusada::ligar(QStringLiteral("anuncios")));
+        AnunciosView v;
+        v.show();
+        QVERIFY(esperar([&] { return m_fake->api().pedidos().size() >= 1; })); // a conferência calada de quando abre
+        CaixaLida lida;
+        responderCaixa(QStringLiteral("OK"), &lida);
+        clicar(btn(&v, QStringLiteral("Conferir no site")));
+        QVERIFY(esperar([&] { return lida.apareceu; }));
+        QCOMPARE(lida.titulo, QStringLiteral("Anúncios"));
+        QVERIFY2(lida.texto.startsWith(QStringLiteral("Não foi possível guardar neste computador o que o site respondeu: ")),
+                 qPrintable(lida.texto));
+        QVERIFY(ConfirmacaoRecusada::desligar(QStringLiteral("anuncios")));
+        QCOMPARE(Anuncios::carregar(1).codigo, QStringLiteral("VELHO"));
+    }
+
+    // A caixa de "Pôr fotos..." só oferece os formatos que este computador lê (HEIC só onde há o leitor)
+    void porFotosOfereceSoOQueLe()
+    {
+        DadosAnuncios::imovel(9, QStringLiteral("casa"));
+        AnuncioFicha ficha(nullptr);
+        ficha.show();
+        ficha.abrir(9, false);
+        QStringList filtros;
+        quandoModal<QFileDialog>([&filtros](QFileDialog *d) {
+            filtros = d->nameFilters();
+            d->reject();
+        });
+        clicar(btn(&ficha, QStringLiteral("Pôr fotos...")));
+        QVERIFY(esperar([&] { return !filtros.isEmpty(); }));
+        QCOMPARE(filtros, QStringList{Anuncios::filtroDeFotos()});
+        const bool leHeic = QImageReader::supportedImageFormats().contains("heic");
+        QCOMPARE(filtros.join(QString()).contains(QStringLiteral("heic")), leHeic);
     }
 
     void vitrineDominioRecusado()

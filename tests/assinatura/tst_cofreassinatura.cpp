@@ -33,8 +33,7 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!motivo.isEmpty())
-            QSKIP(qPrintable(motivo));
+        QVERIFY2(motivo.isEmpty(), qPrintable(motivo));
         bool semCofre = false;
         QVERIFY2(Cofre::gravar(QStringLiteral("tarvelo-sonda"), QStringLiteral("sonda"), QStringLiteral("x"), &semCofre),
                  semCofre ? "o Secret Service da sessão própria não respondeu" : "o cofre recusou a gravação");

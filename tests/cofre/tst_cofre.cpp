@@ -21,7 +21,7 @@
 // HOME e pastas XDG temporárias, para nunca tocar o chaveiro de quem roda os testes (SessaoDoCofre).
 namespace {
 
-QString g_motivoParaPular;
+QString g_semCofre;
 
 // Os rótulos dos itens do chaveiro "login", lidos pelo próprio D-Bus
 QStringList rotulosNoChaveiro()
@@ -58,7 +58,7 @@ class TstCofre : public QObject
 {
     Q_OBJECT
 public:
-    TstCofre() { g_motivoParaPular = SessaoDoCofre::entrar(); }
+    TstCofre() { g_semCofre = SessaoDoCofre::entrar(); }
 
 private slots:
     void initTestCase();
@@ -76,8 +76,8 @@ private slots:
 
 void TstCofre::initTestCase()
 {
-    if (!g_motivoParaPular.isEmpty())
-        QSKIP(qPrintable(g_motivoParaPular));
+    // Sem o cofre de verdade o teste não prova nada: falha dizendo o que faltou
+    QVERIFY2(g_semCofre.isEmpty(), qPrintable(g_semCofre));
     // O chaveiro tem de responder de verdade aqui: sem isso o teste não prova nada.
     bool semCofre = false;
     QVERIFY2(Cofre::gravar(QStringLiteral("tarvelo-sonda"), QStringLiteral("sonda"), QStringLiteral("x"), &semCofre),

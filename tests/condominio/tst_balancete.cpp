@@ -404,8 +404,7 @@ private Q_SLOTS:
     }
     void pdfDoMes()
     {
-        if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
-            QSKIP("sem o pdftotext");
+        QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/pdftotext")), "falta o pdftotext (poppler-utils; ferramentas/testar.sh instala)");
         QFETCH(QString, competencia);
         QFETCH(QString, arquivo);
         QFETCH(QStringList, trechos);

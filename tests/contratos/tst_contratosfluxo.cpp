@@ -125,7 +125,7 @@ private Q_SLOTS:
     void contratoNovoEncerradoComOAcerto()
     {
         if (ModelosDocumento::gerarPdf(QStringLiteral("<p>x</p>")).isEmpty())
-            QSKIP("o motor não fez PDF neste ambiente");
+            QFAIL("o motor não fez PDF neste ambiente");
         ContratosListaView v;
         v.resize(1100, 700);
         v.show();

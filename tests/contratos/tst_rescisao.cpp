@@ -809,7 +809,7 @@ private Q_SLOTS:
         QFETCH(int, linhas);
         QFETCH(QString, ultimaCaixa);
         if (ModelosDocumento::gerarPdf(QStringLiteral("<p>x</p>")).isEmpty())
-            QSKIP("o motor não fez PDF neste ambiente");
+            QFAIL("o motor não fez PDF neste ambiente");
         montar(Contrato{});
         const Rescisao::Acerto a = acertoEm(kDez);
         if (!respostas.isEmpty())

@@ -314,7 +314,7 @@ private Q_SLOTS:
     void encerrarComOAcerto()
     {
         if (ModelosDocumento::gerarPdf(QStringLiteral("<p>x</p>")).isEmpty())
-            QSKIP("o motor não fez PDF neste ambiente");
+            QFAIL("o motor não fez PDF neste ambiente");
         montar(QStringLiteral("caucao"));
         CaixaLida pergunta;
         const bool r = executar([&](Tela &t) {

@@ -210,6 +210,52 @@ private slots:
         QVERIFY(!h2.contains(QStringLiteral("Nada consta")));
     }
 
+    // Números enormes na resposta do birô (datas, valores, quantidades, documento, protocolo): nada estoura na
+    // leitura e o relatório mostra cada um como ilegível, nunca um número sem sentido
+    void numerosEnormes()
+    {
+        const QJsonObject resultado{
+            {QStringLiteral("restricao"), true},
+            {QStringLiteral("protocolo"), QJsonObject{{QStringLiteral("numero"), 1e30}, {QStringLiteral("digito"), 3}}},
+            {QStringLiteral("data"), 1e300},
+            {QStringLiteral("consumidor"),
+             QJsonObject{{QStringLiteral("consumidorPessoaFisica"),
+                          QJsonObject{{QStringLiteral("nome"), QStringLiteral("Ana")}, {QStringLiteral("cpf"), 1e25}}}}},
+            {QStringLiteral("spc"),
+             QJsonObject{{QStringLiteral("resumo"), QJsonObject{{QStringLiteral("quantidadeTotal"), 1e20}, {QStringLiteral("valorTotal"), 1e300}}},
+                         {QStringLiteral("detalheSpc"),
+                          QJsonArray{QJsonObject{{QStringLiteral("dataInclusao"), -1e19}, {QStringLiteral("valor"), 9e99},
+                                                 {QStringLiteral("quantidade"), 1e12}},
+                                     QJsonObject{{QStringLiteral("dataVencimento"), 1714557600000.0}, {QStringLiteral("valor"), 250.0}}}}}},
+            {QStringLiteral("consultaRealizada"),
+             QJsonObject{{QStringLiteral("resumo"), QJsonObject{{QStringLiteral("quantidadeTotal"), 1}}},
+                         {QStringLiteral("quantidadeDiasConsultados"), 1e40}}},
+        };
+        const ConsultaCredito::Resultado r = ConsultaCredito::interpretar(200, json(QJsonObject{{QStringLiteral("resultado"), resultado}}));
+        QVERIFY2(r.ok, qPrintable(r.erro));
+        QCOMPARE(r.protocolo, QStringLiteral("(ilegível)"));
+        QVERIFY(!r.data.isValid());
+        QCOMPARE(r.documento, QStringLiteral("(ilegível)"));
+        QCOMPARE(r.quadros.size(), 2);
+        const ConsultaCredito::Quadro &spc = r.quadros.at(0);
+        QCOMPARE(spc.quantidadeTotal, 2); // a quantidade ilegível conta os registros
+        QCOMPARE(spc.linhas, (QStringList{QStringLiteral("incluído em (data ilegível) · (valor ilegível) · quantidade de cheques ilegível"),
+                                          QStringLiteral("venceu em 01/05/2024 · R$ 250,00")}));
+        QCOMPARE(r.quadros.at(1).titulo, QStringLiteral("Consultas feitas por outras empresas"));
+        QCOMPARE(ConsultaCredito::valorEmReais(1e300), QStringLiteral("(valor ilegível)"));
+        QCOMPARE(ConsultaCredito::valorEmReais(1234.5), QStringLiteral("R$ 1.234,50"));
+
+        ConsultaCredito::Consulta c;
+        c.tipo = QStringLiteral("F");
+        c.ambiente = QStringLiteral("producao");
+        c.consultadoEm = QStringLiteral("2024-05-01 09:05:00");
+        const QString h = ConsultaCredito::html(r, c, QStringLiteral("Ana"));
+        QVERIFY2(h.contains(QStringLiteral("Registros no SPC (dívidas em atraso): 2 · total (valor ilegível)")), qPrintable(h));
+        QVERIFY2(h.contains(QStringLiteral("01/05/2024 às 09h05 (a data da resposta do SPC é ilegível)")), qPrintable(h));
+        // Nenhum número enorme escrito por extenso
+        QVERIFY2(!h.contains(QStringLiteral("0000000000")), qPrintable(h));
+    }
+
     void textos()
     {
         QCOMPARE(ConsultaCredito::documentoFormatado(QStringLiteral("52998224725")), QStringLiteral("529.982.247-25"));

@@ -216,6 +216,10 @@ private slots:
                                    << QByteArray();
         QTest::newRow("17 MiB") << (QByteArray("\x01\x10\x00\x00", 4) + qCompress(QByteArray("x"), 9).mid(4)).toBase64()
                                 << QByteArray();
+        // O cabeçalho diz 64 bytes, mas o zlib rende 32 MiB (uma bomba de poucos KB vinda da rede): nada é lido
+        // além do que foi dito
+        QTest::newRow("bomba") << (QByteArray("\x00\x00\x00\x40", 4) + qCompress(QByteArray(32 * 1024 * 1024, '\0'), 9).mid(4)).toBase64()
+                               << QByteArray();
         // Leitura tolerante: quebras de linha e espaços no meio são pulados
         QByteArray quebrada = certa;
         quebrada.insert(8, "\n ");

@@ -425,6 +425,22 @@ private slots:
         QVERIFY(!erro.isEmpty());
     }
 
+    // Uma consulta guardada com números enormes, aberta de novo: o relatório mostra o valor como ilegível
+    void guardadaComNumerosEnormes()
+    {
+        QJsonObject resposta = FakeCredito::respostaComRestricao();
+        QByteArray bytes = FakeCredito::json(resposta);
+        bytes.replace("1500", "1e300");
+        QVERIFY(bytes.contains("1e300"));
+        QString mostrado;
+        Interacao::quandoModal(QStringLiteral("Consulta de crédito — Ana"), [&](QWidget *janela) {
+            mostrado = janela->findChild<QTextBrowser *>()->toPlainText();
+            Interacao::clicar(Interacao::botao(janela, QStringLiteral("Fechar")));
+        });
+        ConsultaCreditoTelas::mostrarResultado(nullptr, preparada(), bytes, QStringLiteral("Ana"));
+        QVERIFY2(mostrado.contains(QStringLiteral("· total (valor ilegível)")), qPrintable(mostrado));
+    }
+
     // Uma resposta guardada que não se lê: o aviso e "Salvar PDF..." apagado
     void respostaIlegivel()
     {

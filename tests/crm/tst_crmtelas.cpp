@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QUrlQuery>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <memory>
@@ -69,6 +70,7 @@ private slots:
     void filtroTiraASelecao();
     void novoInteressadoPelaFicha();
     void minimoMaiorQueMaximo();
+    void quartosEVagasComoOSite();
     void contatoMoveAEtapa_data();
     void contatoMoveAEtapa();
     void contatoComEtapaQueNaoGrava();
@@ -258,6 +260,27 @@ void TstCrmTelas::minimoMaiorQueMaximo()
     QVERIFY(!ficha.salvar());
     QCOMPARE(lida.texto, QStringLiteral("O valor mínimo está maior que o máximo."));
     QVERIFY(ficha.editando());
+}
+
+// Quartos e vagas vindos do site (até 99) aparecem e ficam como estão: a ficha não corta em 10
+void TstCrmTelas::quartosEVagasComoOSite()
+{
+    const int id = interessado(QStringLiteral("Família grande"));
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE crm_interessados SET quartos = 25, vagas = 99 WHERE id = ?"), {id}));
+    CrmFicha ficha;
+    ficha.abrir(id, true);
+    QList<QSpinBox *> campos;
+    for (QSpinBox *c : ficha.findChildren<QSpinBox *>())
+        if (c->maximum() >= 10 && c->maximum() <= 100)
+            campos << c;
+    QCOMPARE(campos.size(), 2);
+    for (QSpinBox *c : campos) {
+        QCOMPARE(c->minimum(), 0);
+        QCOMPARE(c->maximum(), 99);
+    }
+    QVERIFY(ficha.salvar());
+    QCOMPARE(Crm::carregar(id).quartos, 25);
+    QCOMPARE(Crm::carregar(id).vagas, 99);
 }
 
 void TstCrmTelas::contatoMoveAEtapa_data()

@@ -527,8 +527,7 @@ void TstVendasFicha::soVer()
 void TstVendasFicha::documentoDaVenda()
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
-        QSKIP("pdftotext (poppler-utils) não está instalado");
+    QVERIFY2(!pdftotext.isEmpty(), "falta o pdftotext (poppler-utils; ferramentas/testar.sh instala)");
     ValoresDocumento::definirVizinhos(VizinhosDosDocumentos::dosValores());
     DocumentosTarvelo::configurar();
     Vendas::Venda v;

@@ -65,8 +65,8 @@ QStringList TstContratoEmPdf::textoDoPdf(const QByteArray &pdf)
 
 void TstContratoEmPdf::contratoEmitidoMostraOValorEPorExtenso()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext (poppler-utils) não está instalado");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+             "falta o pdftotext (poppler-utils; ferramentas/testar.sh instala)");
     BancoTeste banco;
     QVERIFY(banco.ok());
     BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (tipo_pessoa, nome, cidade, uf) VALUES ('PJ', 'Imobiliária Sol', 'Recife', 'PE')"));
@@ -115,8 +115,8 @@ void TstContratoEmPdf::contratoEmitidoMostraOValorEPorExtenso()
 
 void TstContratoEmPdf::cabecalhoComLogotipoSemNumeroDePagina()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext (poppler-utils) não está instalado");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+             "falta o pdftotext (poppler-utils; ferramentas/testar.sh instala)");
     BancoTeste banco;
     QVERIFY(banco.ok());
     QImage logo(400, 200, QImage::Format_ARGB32);

@@ -40,7 +40,7 @@ int linhas() { return BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM do
 #define EXIGIR_PDF()                                                                                                   \
     do {                                                                                                               \
         if (ModelosDocumento::gerarPdf(QStringLiteral("<p>x</p>")).isEmpty())                                          \
-            QSKIP("o motor não fez PDF neste ambiente");                                                               \
+            QFAIL("o motor não fez PDF neste ambiente");                                                               \
     } while (false)
 
 class TstDocumentosEmitidos : public QObject

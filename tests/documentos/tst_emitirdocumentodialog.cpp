@@ -147,7 +147,7 @@ QByteArray conteudo(const QString &caminho)
 #define EXIGIR_PDF()                                                                                                   \
     do {                                                                                                               \
         if (ModelosDocumento::gerarPdf(QStringLiteral("<p>x</p>")).isEmpty())                                          \
-            QSKIP("o motor não fez PDF neste ambiente");                                                               \
+            QFAIL("o motor não fez PDF neste ambiente");                                                               \
     } while (false)
 
 class TstEmitirDocumentoDialog : public QObject
@@ -437,8 +437,7 @@ private slots:
     void copiaQueNaoCabe()
     {
         EXIGIR_PDF();
-        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-            QSKIP("sem /dev/full");
+        QVERIFY2(QFileInfo::exists(QStringLiteral("/dev/full")), "falta o /dev/full (o disco cheio de mentira do Linux)");
         BancoTeste banco;
         QVERIFY(banco.ok());
         modelos();

@@ -621,8 +621,7 @@ void TstModelosDocumento::gerarPdfComLogotipoSemNumeroDePagina()
 void TstModelosDocumento::gerarPdfLidoPeloPdftotext()
 {
     const QString programa = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (programa.isEmpty())
-        QSKIP("pdftotext (poppler-utils) não está instalado");
+    QVERIFY2(!programa.isEmpty(), "falta o pdftotext (poppler-utils; ferramentas/testar.sh instala)");
     QTemporaryDir dir;
     const QString caminho = dir.filePath(QStringLiteral("valor.pdf"));
     QFile f(caminho);

@@ -35,6 +35,7 @@ namespace {
 // As linhas que os cabeçalhos de mentira entregam
 QList<QString> g_linhas;
 qint64 g_proximoId = 500;
+int g_cabecalhosEntregues = 0; // quantas vezes o cabeçalho "Depois" entregou as linhas
 
 // Produto de mentira: dois contextos, um catálogo com o grupo "Locatário" partido por outro grupo,
 // um cabeçalho que responde na hora e um que responde depois, pelo laço de eventos
@@ -59,7 +60,10 @@ ModelosDocumento::Produto produtoFalso()
         {QStringLiteral("Na hora"), [](QWidget *, std::function<void(const QList<QString> &)> concluir) { concluir(g_linhas); }},
         {QStringLiteral("Depois"),
          [](QWidget *, std::function<void(const QList<QString> &)> concluir) {
-             QTimer::singleShot(0, [concluir] { concluir(g_linhas); });
+             QTimer::singleShot(0, [concluir] {
+                 concluir(g_linhas);
+                 ++g_cabecalhosEntregues;
+             });
          }},
     };
     p.avisoAoExcluir = QStringLiteral("Os documentos já emitidos com ele continuam guardados em Documentos.");
@@ -688,15 +692,36 @@ void TstModelosDocumentoDialog::cabecalhoDepoisDeFechadoNaoFazNada()
     BancoTeste banco;
     QVERIFY(banco.ok());
     guardarLogotipo(figura(400, 200));
-    inserir(QStringLiteral("Alfa"), QStringLiteral("contrato"), QStringLiteral("<p>Corpo</p>"));
+    const int id = inserir(QStringLiteral("Alfa"), QStringLiteral("contrato"), QStringLiteral("<p>Corpo</p>"));
+    auto linhasGuardadas = [] {
+        return BancoTeste::valor(QStringLiteral("SELECT group_concat(id || '|' || nome || '|' || contexto || '|' || html, '#') "
+                                                "FROM documento_modelos"))
+                   .toString()
+               + BancoTeste::valor(QStringLiteral("SELECT group_concat(nome || '|' || logotipo, '#') FROM meu_cadastro")).toString();
+    };
+    const QString antes = linhasGuardadas();
+    const int entreguesAntes = g_cabecalhosEntregues;
     auto *t = new Tela;
+    QSignalSpy terminou(&t->d, &QDialog::finished);
+    QSignalSpy destruida(&t->d, &QObject::destroyed);
     t->editar();
     t->acaoDoCabecalho(QStringLiteral("Depois"))->trigger();
+    QCOMPARE(g_cabecalhosEntregues, entreguesAntes); // as linhas ainda não chegaram
     delete t;
-    // A conclusão chega com a janela já destruída: as linhas são jogadas fora
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    QVERIFY(true);
+    QCOMPARE(destruida.size(), 1);
+    // A conclusão chega com a janela já destruída: as linhas são jogadas fora. "Nada" quer dizer: nenhuma
+    // caixa, nenhum sinal da janela, nenhuma janela nova e nada gravado
+    Interacao::CaixaLida caixa;
+    Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &caixa, 300);
+    QVERIFY(Interacao::esperar([&] { return g_cabecalhosEntregues == entreguesAntes + 1; }));
+    QTest::qWait(400); // o prazo da caixa que não pode vir passa inteiro
+    QVERIFY2(!caixa.apareceu, qPrintable(caixa.texto));
+    QCOMPARE(terminou.size(), 0);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible() || !qobject_cast<ModelosDocumentoDialog *>(w), qPrintable(w->windowTitle()));
+    QCOMPARE(linhasGuardadas(), antes);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT html FROM documento_modelos WHERE id = ?"), {id}).toString(),
+             QStringLiteral("<p>Corpo</p>"));
 }
 
 void TstModelosDocumentoDialog::removerCabecalho_data()

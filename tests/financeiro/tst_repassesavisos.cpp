@@ -298,8 +298,7 @@ private slots:
         Fim fim;
         Repasses::enviarExtratoPorEmail(nullptr, 2, QStringLiteral("2025-05"), fim.email());
         const qint64 tamanho = BancoTeste::valor(QStringLiteral("SELECT tamanho FROM documentos_emitidos")).toLongLong();
-        if (tamanho <= 2097152)
-            QSKIP("o PDF com o logotipo de ruído não passou de 2 MB aqui");
+        QVERIFY2(tamanho > 2097152, "o PDF com o logotipo de ruído tinha de passar de 2 MB");
         QCOMPARE(fim.vezes, 1);
         QCOMPARE(fim.texto, QStringLiteral("O PDF do extrato ficou com mais de 2 MB (o limite do e-mail)."));
         QTest::qWait(100);

@@ -86,8 +86,8 @@ void TstPartida::traducao()
     QTemporaryDir vazia;
     QTranslator t;
     const QString pastaQt = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!QFile::exists(pastaQt + QStringLiteral("/qtbase_pt_BR.qm")))
-        QSKIP("qt6-translations-l10n não instalado");
+    QVERIFY2(QFile::exists(pastaQt + QStringLiteral("/qtbase_pt_BR.qm")),
+             "falta a tradução do Qt (qt6-translations-l10n; ferramentas/testar.sh instala)");
     const QString usado = Partida::carregarTraducao(*qApp, t, vazia.path(), pastaQt);
     QVERIFY2(usado.startsWith(pastaQt), qPrintable(usado));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));

@@ -135,8 +135,7 @@ private slots:
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos WHERE contexto = 'contrato' "
                                                    "AND id_registro = 3 AND nome_arquivo = ?"), {f.nomeArquivo}), 1);
         QCOMPARE(m_abridor.urls.size(), 1);
-        if (!temPoppler())
-            QSKIP("sem o pdftoppm ou o zbarimg");
+        QVERIFY2(temPoppler(), "falta o pdftoppm ou o zbarimg (poppler-utils e zbar-tools; ferramentas/testar.sh instala)");
         QTemporaryDir pasta;
         QFile pdf(pasta.filePath(QStringLiteral("fatura.pdf")));
         QVERIFY(pdf.open(QIODevice::WriteOnly));

@@ -225,6 +225,20 @@ private slots:
                                       << linha.arg(14);
         QTest::newRow("bulge -nan") << "bulge.dxf"
                                     << dxfMinimo("  0\nLWPOLYLINE\n 90\n2\n 10\n0\n 20\n0\n 42\n-nan\n 10\n1\n 20\n1\n") << linha.arg(14);
+        // Uma coordenada (ou um raio) longe demais para um levantamento: recusada com a linha dela
+        const QString longe = QStringLiteral("O DXF tem uma coordenada fora do que um levantamento pode ter na linha %1 (mais de um bilhão "
+                                             "de unidades do centro do desenho). Confira no programa do topógrafo se o desenho está em "
+                                             "metros e apague o ponto perdido.");
+        QTest::newRow("linha longe") << "longe.dxf" << dxfMinimo("  0\nLINE\n  8\nA\n 10\n1e12\n 20\n0\n 11\n1\n 21\n1\n")
+                                     << longe.arg(10);
+        QTest::newRow("vértice perdido") << "perdido.dxf"
+                                         << dxfMinimo("  0\nLWPOLYLINE\n 90\n3\n 70\n1\n 10\n0\n 20\n0\n 10\n12\n 20\n0\n 10\n12\n 20\n"
+                                                      "-950000000000\n")
+                                         << longe.arg(22);
+        QTest::newRow("raio enorme") << "raio.dxf" << dxfMinimo("  0\nARC\n 10\n0\n 20\n0\n 40\n2e9\n 50\n0\n 51\n90\n") << longe.arg(12);
+        QTest::newRow("texto longe") << "textolonge.dxf"
+                                     << dxfMinimo("  0\nLINE\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n  0\nTEXT\n  1\n7\n 10\n-3e10\n 20\n0\n")
+                                     << longe.arg(20);
         QTest::newRow("vértice infinity") << "vertex.dxf"
                                           << dxfMinimo("  0\nPOLYLINE\n 70\n0\n  0\nVERTEX\n 10\n0\n 20\ninfinity\n  0\nVERTEX\n 10\n1\n 20\n1\n  0\nSEQEND\n")
                                           << linha.arg(14);
@@ -462,6 +476,66 @@ private slots:
         r = DesenhoDxf::medirFrenteFundos(estreito, {retangulo(-12, 0, 12, 30), retangulo(1.5, 0, 12, 30), retangulo(0, 30, 1.5, 30)},
                                           {eixo});
         QCOMPARE(r.motivo, QStringLiteral("sem lado para a rua"));
+    }
+
+    void frenteFundosContaAsAmostras_data()
+    {
+        QTest::addColumn<double>("comprimento");
+        QTest::addColumn<QList<double>>("encostados"); // os trechos do lado da rua com vizinho, em frações
+        QTest::addColumn<QString>("motivo");            // vazio: a frente é o lado da rua
+        // 100 m: 201 amostras de meio em meio metro; o vizinho até 49,7 encosta em 100 (metade ou menos: livre),
+        // até 50 em 101 (mais da metade: não é frente)
+        QTest::newRow("metade em 100 m") << 100.0 << QList<double>{0, 0.497} << QString();
+        QTest::newRow("mais da metade em 100 m") << 100.0 << QList<double>{0, 0.5} << QStringLiteral("sem lado para a rua");
+        // Um lado de dois bilhões de unidades (um vértice perdido): as amostras não cabem num int e não se contam
+        // uma a uma; com o vizinho em quase todo ele (menos perto de cada quarto), não é frente
+        QTest::newRow("lado de dois bilhões") << 2e9 << QList<double>{0.01, 0.24, 0.26, 0.49, 0.51, 0.74, 0.76, 0.99}
+                                             << QStringLiteral("sem lado para a rua");
+        QTest::newRow("lado de dois bilhões livre") << 2e9 << QList<double>{0.01, 0.2} << QString();
+    }
+
+    // As amostras que encostam no vizinho contadas como se fosse uma a uma, em qualquer comprimento
+    void frenteFundosContaAsAmostras()
+    {
+        QFETCH(double, comprimento);
+        QFETCH(QList<double>, encostados);
+        QFETCH(QString, motivo);
+        const QPolygonF lote = retangulo(0, 0, comprimento, 30);
+        QList<QPolygonF> vizinhos{lote};
+        for (qsizetype i = 0; i + 1 < encostados.size(); i += 2)
+            vizinhos << retangulo(encostados.at(i) * comprimento, -10, (encostados.at(i + 1) - encostados.at(i)) * comprimento, 10);
+        const QPolygonF eixo({QPointF(-10, -6), QPointF(comprimento + 10, -6)});
+        const DesenhoDxf::FrenteFundos r = DesenhoDxf::medirFrenteFundos(lote, vizinhos, {eixo});
+        QCOMPARE(r.motivo, motivo);
+        QCOMPARE(r.ok, motivo.isEmpty());
+        if (r.ok) {
+            QCOMPARE(r.frente, comprimento);
+            QCOMPARE(r.fundos, comprimento);
+        }
+    }
+
+    // Coordenadas enormes (o DXF as recusa, mas a conta não pode estourar): o repetido some e o lote é achado
+    void identificacaoLonge()
+    {
+        DesenhoDxf::Arquivo a;
+        const double x = 9.5e11, y = -9.5e11;
+        a.polilinhas.append({QStringLiteral("L"), retangulo(x, y, 12, 30), true});
+        a.polilinhas.append({QStringLiteral("L"), retangulo(x, y, 12, 30), true});
+        a.polilinhas.append({QStringLiteral("L"), retangulo(x + 12, y, 12, 30), true});
+        // Um contorno com um vértice perdido muito longe não some com a busca dos outros
+        QPolygonF perdido = retangulo(x + 24, y, 12, 30);
+        perdido.insert(2, QPointF(1e300, -1e300));
+        a.polilinhas.append({QStringLiteral("L"), perdido, true});
+        a.textos.append({QStringLiteral("N"), QStringLiteral("1"), QPointF(x + 6, y + 15)});
+        a.textos.append({QStringLiteral("N"), QStringLiteral("2"), QPointF(x + 18, y + 15)});
+        const DesenhoDxf::Identificacao r =
+            DesenhoDxf::identificar(a, QStringLiteral("L"), QStringLiteral("N"), {{1, "A", "1", 360}, {2, "A", "2", 360}});
+        QCOMPARE(r.contornosNaCamada, 4);
+        QCOMPARE(r.numerosNaCamada, 2);
+        QCOMPARE(r.lotes.at(0).contorno, 0);
+        QCOMPARE(r.lotes.at(0).como, DesenhoDxf::NumeroEArea);
+        QCOMPARE(r.lotes.at(1).contorno, 1);
+        QCOMPARE(r.lotes.at(1).como, DesenhoDxf::NumeroEArea);
     }
 
     void identificacao()

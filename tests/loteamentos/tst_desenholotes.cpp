@@ -162,6 +162,85 @@ private slots:
                  QStringLiteral("x.dxf (camada L)"));
     }
 
+    void gravacaoRecusada_data()
+    {
+        QTest::addColumn<QString>("gatilho");
+        QTest::addColumn<QString>("comeco");
+        QTest::newRow("localização") << QStringLiteral("BEFORE UPDATE OF latitude ON imoveis")
+                                     << QStringLiteral("Não foi possível gravar a localização do lote A7: ");
+        QTest::newRow("frente") << QStringLiteral("BEFORE UPDATE OF frente_m ON imoveis")
+                                << QStringLiteral("Não foi possível gravar a frente do lote A7: ");
+        QTest::newRow("fundos") << QStringLiteral("BEFORE UPDATE OF fundos_m ON lote_dados")
+                                << QStringLiteral("Não foi possível gravar os fundos do lote A7: ");
+    }
+
+    // A localização, a frente e os fundos recusados pelo banco: a importação falha inteira e diz qual foi,
+    // sem contorno, sem fundo e sem nada no cadastro do lote
+    void gravacaoRecusada()
+    {
+        QFETCH(QString, gatilho);
+        QFETCH(QString, comeco);
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa %1 BEGIN SELECT RAISE(ABORT, 'recusado aqui'); END").arg(gatilho)));
+        const QJsonArray lotes = {QJsonObject({{"quadra", "A"}, {"lote", "7"}, {"lat", -27.1}, {"lon", -48.9}, {"frente", 12.5},
+                                               {"fundos", 11.25}, {"pontos", pontos({{0, 0}, {12, 0}, {12, 30}})}})};
+        int n = -1;
+        QStringList nao, sem;
+        QString erro;
+        QVERIFY(!Loteamentos::importarDesenho(5, documento(lotes, {pontos({{0, 0}, {5, 5}})}), &n, &nao, &sem, &erro));
+        QVERIFY2(erro.startsWith(comeco) && erro.contains(QStringLiteral("recusado aqui")), qPrintable(erro));
+        QCOMPARE(linhasGravadas(), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT latitude FROM imoveis WHERE id = 101")).toDouble(), 0.0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT frente_m FROM imoveis WHERE id = 101")).toDouble(), 0.0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT fundos_m FROM lote_dados WHERE id_imovel = 101")).toDouble(), 0.0);
+    }
+
+    // O lote ainda sem os dados de lote fica com os fundos que foram contados (e com o número dele); os que
+    // vieram sem latitude e longitude são ditos
+    void loteSemDadosGuardaOsFundos()
+    {
+        const QJsonArray lotes = {
+            QJsonObject({{"quadra", ""}, {"lote", "Casa"}, {"frente", 10.5}, {"fundos", 9.75}, {"pontos", pontos({{0, 0}, {10, 0}, {10, 20}})}}),
+            QJsonObject({{"quadra", "A"}, {"lote", "7"}, {"lat", -27.1}, {"lon", -48.9}, {"pontos", pontos({{20, 0}, {30, 0}, {30, 20}})}}),
+            QJsonObject({{"quadra", "A"}, {"lote", "12"}, {"lat", 0}, {"lon", -48.9}, {"pontos", pontos({{40, 0}, {50, 0}, {50, 20}})}}),
+        };
+        int n = -1;
+        QStringList nao, sem, semLocalizacao{"velho"};
+        QString erro;
+        QVERIFY2(Loteamentos::importarDesenho(5, documento(lotes), &n, &nao, &sem, &erro, &semLocalizacao), qPrintable(erro));
+        QCOMPARE(n, 3);
+        QCOMPARE(semLocalizacao, QStringList({"Casa", "A12"}));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT fundos_m FROM lote_dados WHERE id_imovel = 105")).toDouble(), 9.75);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT frente_m FROM imoveis WHERE id = 105")).toDouble(), 10.5);
+        const Loteamentos::Lote casa = Loteamentos::carregar(105);
+        QCOMPARE(casa.fundos, 9.75);
+        QCOMPARE(casa.titulo(), QStringLiteral("Casa"));
+        QCOMPARE(casa.quadra, QString());
+
+        // Todos com a localização: a lista volta vazia
+        QVERIFY2(Loteamentos::importarDesenho(5, documento({lotes.at(1)}), &n, &nao, &sem, &erro, &semLocalizacao), qPrintable(erro));
+        QVERIFY(semLocalizacao.isEmpty());
+    }
+
+    // Números que não são de lote nem de levantamento: a latitude fora da Terra não vai para o cadastro,
+    // a frente enorme também não, e o ponto longe demais sai do contorno
+    void numerosForaDoAlcance()
+    {
+        const QJsonArray lotes = {QJsonObject({{"quadra", "A"}, {"lote", "7"}, {"lat", 1e300}, {"lon", -48.9}, {"frente", 1e12},
+                                               {"fundos", 11.5},
+                                               {"pontos", pontos({{0, 0}, {12, 0}, {5e12, 1}, {12, 30}})}})};
+        int n = -1;
+        QStringList nao, sem, semLocalizacao;
+        QString erro;
+        QVERIFY2(Loteamentos::importarDesenho(5, documento(lotes), &n, &nao, &sem, &erro, &semLocalizacao), qPrintable(erro));
+        QCOMPARE(n, 1);
+        QCOMPARE(semLocalizacao, QStringList({"A7"}));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT latitude FROM imoveis WHERE id = 101")).toDouble(), 0.0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT frente_m FROM imoveis WHERE id = 101")).toDouble(), 0.0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT fundos_m FROM lote_dados WHERE id_imovel = 101")).toDouble(), 11.5);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT pontos FROM lote_contorno WHERE id_imovel = 101")).toString(),
+                 QStringLiteral("[[0,0],[12,0],[12,30]]"));
+    }
+
     void falhaDoBancoDesfazTudo()
     {
         // Sem a tabela do fundo, a gravação falha no fim: os contornos gravados antes voltam atrás

@@ -171,8 +171,10 @@ private slots:
         Interacao::responderCaixa(QStringLiteral("OK"), &lida);
         QVERIFY(LoteamentosTela::importarDesenho(nullptr, 5));
         QCOMPARE(lida.titulo, QStringLiteral("Desenho dos lotes"));
+        // O arquivo não traz latitude nem longitude: o aviso não diz que elas foram para o cadastro
         QCOMPARE(lida.texto, QStringLiteral("✅ 1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da "
-                                            "situação; a localização (latitude e longitude) de cada um foi para o cadastro do imóvel.\n\n"
+                                            "situação. O arquivo não traz a localização (latitude e longitude) dos lotes: o cadastro dos "
+                                            "imóveis ficou como estava.\n\n"
                                             "Sem contorno no desenho (continuam com o marcador na imagem da planta): A2, A3, A4.\n\n"
                                             "No desenho, mas não cadastrados (Importar lotes / Novo lote): B1."));
         QCOMPARE(Loteamentos::desenho(5).contornos.keys(), QList<int>({101}));

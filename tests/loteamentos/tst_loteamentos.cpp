@@ -4,6 +4,7 @@
 #include "loteamentos/Loteamentos.h"
 #include "usuarios/Usuarios.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -35,10 +36,15 @@ private slots:
     void listaEInteressados();
     void planta();
     void plantaGrandeDemais();
+    void plantaMenorNaoAumenta();
+    void marcarSemDadosDeLote();
+    void salvarLoteQueSumiu();
     void planilha_data();
     void planilha();
     void planilhaLinhaInteiraOuNada();
     void planilhaDuasVezes();
+    void planilhaCabecalho_data();
+    void planilhaCabecalho();
     void apagarConfereDeNovo();
     void limparTudo();
     void semNivelNadaGrava();
@@ -326,6 +332,89 @@ void TstLoteamentos::plantaGrandeDemais()
     QCOMPARE(Loteamentos::planta(m_grupo).width(), 3000);
 }
 
+namespace {
+
+QImage ruido(int lado)
+{
+    QImage img(lado, lado, QImage::Format_RGB32);
+    QRandomGenerator gerador(11);
+    for (int y = 0; y < img.height(); ++y) {
+        auto *linha = reinterpret_cast<quint32 *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            linha[x] = gerador.generate() | 0xff000000u;
+    }
+    return img;
+}
+
+} // namespace
+
+// Uma planta de 2700 px que nem em qualidade 50 cabe no alvo: fica com 2700 px (nunca aumentada para 3000) e
+// não maior que o JPEG de qualidade 50 dela
+void TstLoteamentos::plantaMenorNaoAumenta()
+{
+    const QImage img = ruido(2700);
+    QByteArray q50;
+    QBuffer b(&q50);
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    QVERIFY(img.save(&b, "JPG", 50));
+    QVERIFY2(q50.size() > 2560000, "a imagem de teste precisa passar do alvo em qualidade 50");
+    QString erro;
+    QVERIFY2(Loteamentos::salvarPlanta(m_grupo, img, &erro), qPrintable(erro));
+    QCOMPARE(BancoTeste::valor("SELECT largura || 'x' || altura FROM loteamento_planta WHERE id_grupo = ?", {m_grupo}).toString(),
+             QStringLiteral("2700x2700"));
+    QCOMPARE(Loteamentos::planta(m_grupo).size(), QSize(2700, 2700));
+    const QByteArray guardado = QByteArray::fromBase64(
+        BancoTeste::valor("SELECT imagem_b64 FROM loteamento_planta WHERE id_grupo = ?", {m_grupo}).toString().toLatin1());
+    QVERIFY2(guardado.size() <= q50.size(), qPrintable(QString::number(guardado.size())));
+}
+
+// Marcar na planta um imóvel do loteamento que ainda não tem os dados de lote: o número e o título continuam
+// os dele; um imóvel que não existe não ganha linha nenhuma
+void TstLoteamentos::marcarSemDadosDeLote()
+{
+    QVERIFY(BancoTeste::exec("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, area_terreno_m2, ativo) VALUES (7001, ?, 'terreno', "
+                             "'Casa 9', 200, 1), (7002, ?, 'terreno', 'Casa 10', 200, 1)",
+                             {m_grupo, m_grupo}));
+    // Uma linha vazia de outro tempo (só a marca) também mostra o número do imóvel
+    QVERIFY(BancoTeste::exec("INSERT INTO lote_dados (id_imovel, mapa_x, mapa_y) VALUES (7002, 0.1, 0.1)"));
+    QString erro;
+    QVERIFY2(Loteamentos::marcarNoMapa(7001, 0.4, 0.6, &erro), qPrintable(erro));
+    QHash<int, Loteamentos::Lote> porId;
+    for (const Loteamentos::Lote &l : Loteamentos::lotes(m_grupo))
+        porId.insert(l.id, l);
+    QCOMPARE(porId.value(7001).lote, QStringLiteral("Casa 9"));
+    QCOMPARE(porId.value(7001).titulo(), QStringLiteral("Casa 9"));
+    QCOMPARE(porId.value(7001).mapaX, 0.4);
+    QCOMPARE(porId.value(7001).mapaY, 0.6);
+    QCOMPARE(porId.value(7002).titulo(), QStringLiteral("Casa 10"));
+    QCOMPARE(Loteamentos::carregar(7001).titulo(), QStringLiteral("Casa 9"));
+    // Mudar a marca de novo não mexe no número
+    QVERIFY2(Loteamentos::marcarNoMapa(7001, 0.5, 0.5, &erro), qPrintable(erro));
+    QCOMPARE(Loteamentos::carregar(7001).lote, QStringLiteral("Casa 9"));
+
+    const int linhas = BancoTeste::contar("SELECT COUNT(*) FROM lote_dados");
+    erro.clear();
+    QVERIFY(!Loteamentos::marcarNoMapa(99999, 0.5, 0.5, &erro));
+    QVERIFY(!erro.isEmpty());
+    QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM lote_dados"), linhas);
+}
+
+// O lote apagado em outro computador enquanto a ficha estava aberta: salvar falha e não deixa os dados de
+// lote de um imóvel que não existe
+void TstLoteamentos::salvarLoteQueSumiu()
+{
+    const int id = novoLote("A", "1");
+    Loteamentos::Lote l = Loteamentos::carregar(id);
+    QVERIFY(BancoTeste::exec("DELETE FROM lote_dados WHERE id_imovel = ?", {id}));
+    QVERIFY(BancoTeste::exec("DELETE FROM imoveis WHERE id = ?", {id}));
+    l.area = 450;
+    QString erro;
+    QVERIFY(!Loteamentos::salvar(l, &erro));
+    QCOMPARE(erro, QStringLiteral("Não foi possível gravar o lote: ele não existe mais (foi apagado em outro computador?)."));
+    QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM lote_dados WHERE id_imovel = ?", {id}), 0);
+    QCOMPARE(l.id, id);
+}
+
 void TstLoteamentos::planilha_data()
 {
     QTest::addColumn<QByteArray>("texto");
@@ -344,6 +433,15 @@ void TstLoteamentos::planilha_data()
     QTest::newRow("nada lido") << QByteArray("A;1\nB;2;x\n;3;300\n") << false << 0
                                << "Nenhum lote foi lido:\nlinha 1: faltam colunas\nlinha 2: a área não é um número\nlinha 3: falta a quadra ou o lote"
                                << QString();
+    // O que passa do que a ficha do lote mostra não entra (a ficha cortaria calada ao salvar)
+    QTest::newRow("números além da ficha")
+        << QByteArray("A;1;10.000.000,00\nA;2;300;1500\nA;3;300;;100.000,00\nA;4;300;;;100000,5\nA;5;300;;;;1.000.000.000,00\nA;6;300;1000;99999;"
+                      "99999;999.999.999,99\n")
+        << true << 1
+        << "5 linha(s) com problema:\nlinha 1: a área passa do máximo (9.999.999 m²)\nlinha 2: a declividade passa do máximo (1.000%)\n"
+           "linha 3: a frente passa do máximo (99.999 m)\nlinha 4: os fundos passam do máximo (99.999 m)\nlinha 5: o valor passa do "
+           "máximo (R$ 999.999.999,99)"
+        << "A|6|300|1000|99999|999999999.99";
     QTest::newRow("BOM e aspas") << QByteArray("\xef\xbb\xbf\"Quadra\";\"Lote\";\"Área\"\r\n\"QD. 02\";\"LOTE 007\";\"360\"\r\n") << true << 1
                                  << QString() << "02|7|360|-1|0|0";
 }
@@ -500,6 +598,55 @@ void TstLoteamentos::semNivelNadaGrava()
     QCOMPARE(erro, texto);
     QCOMPARE(Loteamentos::carregar(id).area, 300.0);
     QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis"), 1);
+}
+
+void TstLoteamentos::planilhaCabecalho_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("erro"); // vazio: importa
+    QTest::addColumn<double>("declividade");
+    QTest::addColumn<double>("valor");
+    const QString recusa = QStringLiteral("A primeira linha da planilha não tem as colunas na ordem que o tarvelo lê: a coluna %1 é \"%2\", "
+                                          "e ali vem %3.\n\nAs colunas, nesta ordem: Quadra; Lote; Área (m²); Declividade (%); "
+                                          "Frente (m); Fundos (m); Valor (R$). As quatro últimas podem ficar vazias ou faltar. Arrume a "
+                                          "planilha e importe de novo: nada foi gravado.");
+    QTest::newRow("valor no lugar da declividade") << QStringLiteral("Quadra;Lote;Área;Valor\nA;1;300;90.000\n")
+                                                    << recusa.arg(QStringLiteral("4"), QStringLiteral("Valor"), QStringLiteral("Declividade (%)"))
+                                                    << -1.0 << 0.0;
+    QTest::newRow("área com unidade e valor fora do lugar")
+        << QStringLiteral("Quadra;Lote;Área m2;Valor\nA;1;300;90.000\n")
+        << recusa.arg(QStringLiteral("4"), QStringLiteral("Valor"), QStringLiteral("Declividade (%)")) << -1.0 << 0.0;
+    QTest::newRow("outra língua") << QStringLiteral("Block;Lot;Area\nA;1;300\n")
+                                  << recusa.arg(QStringLiteral("1"), QStringLiteral("Block"), QStringLiteral("Quadra")) << -1.0 << 0.0;
+    QTest::newRow("nomes abreviados") << QStringLiteral("Qd.;Nº;Área (m²);Decliv.;Testada;Fundo;Preço (R$);Obs\nA;1;300;5;12;30;90.000,00;x\n")
+                                      << QString() << 5.0 << 90000.0;
+    QTest::newRow("coluna sem nome") << QStringLiteral("QUADRA;LOTE;ÁREA;;;;VALOR\nA;1;300;;;;90.000,00\n") << QString() << -1.0 << 90000.0;
+    QTest::newRow("sem cabeçalho") << QStringLiteral("A;1;300;7,5\n") << QString() << 7.5 << 0.0;
+}
+
+// As colunas vão pela posição: o cabeçalho com os nomes fora da ordem é recusado inteiro, com a ordem certa
+void TstLoteamentos::planilhaCabecalho()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, erro);
+    QFETCH(double, declividade);
+    QFETCH(double, valor);
+    int c = -1, a = -1;
+    QString e;
+    QCOMPARE(Loteamentos::importarCsv(m_grupo, texto, 0, &c, &a, &e), erro.isEmpty());
+    if (!erro.isEmpty()) {
+        QCOMPARE(e, erro);
+        QCOMPARE(c, 0);
+        QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis WHERE id_grupo = ?", {m_grupo}), 0);
+        return;
+    }
+    QVERIFY2(e.isEmpty(), qPrintable(e));
+    QCOMPARE(c, 1);
+    const QList<Loteamentos::Lote> lotes = Loteamentos::lotes(m_grupo);
+    QCOMPARE(lotes.size(), 1);
+    QCOMPARE(lotes.at(0).area, 300.0);
+    QCOMPARE(lotes.at(0).declividade, declividade);
+    QCOMPARE(lotes.at(0).valor, valor);
 }
 
 QTEST_MAIN(TstLoteamentos)

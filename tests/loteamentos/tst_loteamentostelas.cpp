@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -72,6 +73,10 @@ private slots:
     void plantaDePdf();
     void limparDesenhoPelaTela();
     void contornosPelaTela();
+    void contornosSemLocalizacao();
+    void plantaDeLoteamentoInativo();
+    void plantaDevolveOLimiteDoLeitor();
+    void planilhaDizAsColunas();
 
 private:
     BancoTeste *m_banco = nullptr;
@@ -614,6 +619,129 @@ void TstLoteamentosTelas::contornosPelaTela()
     QVERIFY(!LoteamentosTela::importarDesenho(&pai, m_grupo));
     QCOMPARE(lida.texto, QStringLiteral("Este arquivo não é um desenho de loteamento do tarvelo (o arquivo de contornos gerado do DWG/DXF)."));
     QCOMPARE(Loteamentos::desenho(m_grupo).contornos.size(), 2);
+}
+
+// Um arquivo de contornos sem latitude e longitude: o aviso não diz que a localização foi para o cadastro
+void TstLoteamentosTelas::contornosSemLocalizacao()
+{
+    QString erro;
+    int c = 0, a = 0;
+    QVERIFY(Loteamentos::importarCsv(m_grupo, QStringLiteral("A;1;300\nA;2;300\n"), 0, &c, &a, &erro));
+    const QString caminho = m_pasta->path() + QStringLiteral("/contornos.json");
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"j({"formato":"tarvelo-loteamento","lotes":[{"quadra":"A","lote":"1","pontos":[[0,0],[10,0],[10,20]]},)j"
+            R"j({"quadra":"A","lote":"2","pontos":[[10,0],[20,0],[20,20]]}]})j");
+    f.close();
+    QWidget pai;
+    CaixaLida lida;
+    escolherArquivo(caminho, [&lida] { Interacao::responderCaixa(QStringLiteral("OK"), &lida); });
+    QVERIFY(LoteamentosTela::importarDesenho(&pai, m_grupo));
+    QCOMPARE(lida.texto, QStringLiteral("✅ 2 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação. "
+                                        "O arquivo não traz a localização (latitude e longitude) dos lotes: o cadastro dos imóveis ficou como "
+                                        "estava."));
+    QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis WHERE latitude <> 0 OR longitude <> 0"), 0);
+
+    // Só um com a localização: o aviso diz qual ficou sem ela
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(R"j({"formato":"tarvelo-loteamento","lotes":[{"quadra":"A","lote":"1","pontos":[[0,0],[10,0],[10,20]],"lat":-27.1,"lon":-48.9},)j"
+            R"j({"quadra":"A","lote":"2","pontos":[[10,0],[20,0],[20,20]]}]})j");
+    f.close();
+    escolherArquivo(caminho, [&lida] { Interacao::responderCaixa(QStringLiteral("OK"), &lida); });
+    QVERIFY(LoteamentosTela::importarDesenho(&pai, m_grupo));
+    QCOMPARE(lida.texto, QStringLiteral("✅ 2 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação; "
+                                        "a localização (latitude e longitude) dos outros foi para o cadastro do imóvel.\n\nSem a localização "
+                                        "no arquivo (o cadastro ficou como estava): A2."));
+
+    // A gravação da localização recusada: avisa e nada fica
+    QVERIFY(BancoTeste::exec("UPDATE imoveis SET latitude = 0, longitude = 0"));
+    QVERIFY(BancoTeste::exec("DELETE FROM lote_contorno"));
+    QVERIFY(BancoTeste::exec("CREATE TRIGGER recusa BEFORE UPDATE OF latitude ON imoveis BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    escolherArquivo(caminho, [&lida] { Interacao::responderCaixa(QStringLiteral("OK"), &lida); });
+    QVERIFY(!LoteamentosTela::importarDesenho(&pai, m_grupo));
+    QVERIFY2(lida.texto.startsWith(QStringLiteral("Não foi possível gravar a localização do lote A1: ")) && lida.texto.contains("disco cheio"),
+             qPrintable(lida.texto));
+    QVERIFY(Loteamentos::desenho(m_grupo).contornos.isEmpty());
+}
+
+// "Planta e lotes..." de um loteamento inativo não abre outro no lugar dele: recusa dizendo por quê
+void TstLoteamentosTelas::plantaDeLoteamentoInativo()
+{
+    QString erro;
+    const int alfa = Loteamentos::criar(QStringLiteral("Alfa"), QString(), QString(), QString(), &erro);
+    QVERIFY(alfa > 0);
+    QVERIFY(BancoTeste::exec("UPDATE grupos SET ativo = 0 WHERE id = ?", {m_grupo}));
+    QWidget pai;
+    CaixaLida lida;
+    Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+    LoteamentosTela::abrirPlanta(&pai, m_grupo);
+    QVERIFY(lida.apareceu);
+    QCOMPARE(lida.titulo, QStringLiteral("Planta e lotes"));
+    QCOMPARE(lida.texto, QStringLiteral("Este loteamento está inativo: a planta e os lotes dele não abrem. Para mexer neles, ative o loteamento "
+                                        "de novo."));
+    // A tela posta nele não fica com o outro: nada a gravar, em nenhum dos dois
+    LoteamentosView tela;
+    tela.escolherLoteamento(m_grupo);
+    QCOMPARE(tela.idLoteamento(), 0);
+    for (const char *b : {"Planta...", "Importar lotes...", "Novo lote", "Desenho (DWG ou DXF)..."})
+        QVERIFY2(!Interacao::botao(&tela, QString::fromUtf8(b))->isEnabled(), b);
+    tela.importarPlanta();
+    tela.abrirLote(0);
+    QVERIFY(Loteamentos::planta(alfa).isNull());
+    QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis"), 0);
+}
+
+// O limite de memória do leitor de imagens sobe só para ler a planta e volta ao que era
+void TstLoteamentosTelas::plantaDevolveOLimiteDoLeitor()
+{
+    const int antes = 200;
+    QImageReader::setAllocationLimit(antes);
+    const QString caminho = m_pasta->path() + QStringLiteral("/planta.png");
+    QImage img(600, 400, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    QVERIFY(img.save(caminho));
+    LoteamentosView tela;
+    CaixaLida lida;
+    QStringList filtros;
+    Interacao::quandoModal<QFileDialog>([&](QFileDialog *d) {
+        filtros = d->nameFilters();
+        d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(caminho);
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        static_cast<QDialog *>(d)->accept();
+    });
+    tela.importarPlanta();
+    QVERIFY2(lida.texto.startsWith(QStringLiteral("Planta guardada.")), qPrintable(lida.texto));
+    QCOMPARE(QImageReader::allocationLimit(), antes);
+    // A caixa oferece o PDF e só as imagens que este computador lê
+    QString esperado = QStringLiteral("Planta (*.pdf");
+    for (const char *f : {"jpg", "jpeg", "png", "webp", "bmp", "tif", "tiff"})
+        if (QImageReader::supportedImageFormats().contains(QByteArray(f)))
+            esperado += QStringLiteral(" *.") + QLatin1String(f);
+    QCOMPARE(filtros, QStringList{esperado + QLatin1Char(')')});
+}
+
+// O diálogo da planilha diz as colunas antes de o arquivo ser escolhido; o cabeçalho fora da ordem é recusado
+void TstLoteamentosTelas::planilhaDizAsColunas()
+{
+    const QString caminho = m_pasta->path() + QStringLiteral("/lotes.csv");
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Quadra;Lote;\xc3\x81rea;Valor\nA;1;300;90.000,00\n");
+    f.close();
+    QWidget pai;
+    QString filtros;
+    CaixaLida pergunta, fim;
+    Interacao::quandoModal<QFileDialog>([&](QFileDialog *d) {
+        filtros = d->nameFilters().join(QStringLiteral(";;"));
+        d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(caminho);
+        responderEDepois(QMessageBox::No, &pergunta, &fim);
+        static_cast<QDialog *>(d)->accept();
+    });
+    QVERIFY(!LoteamentosTela::importarLotes(&pai, m_grupo));
+    QVERIFY2(filtros.contains(QStringLiteral("Quadra; Lote; Área (m²); Declividade (%); Frente (m); Fundos (m); Valor (R$)")), qPrintable(filtros));
+    QCOMPARE(fim.titulo, QStringLiteral("Importar lotes"));
+    QVERIFY2(fim.texto.contains(QStringLiteral("a coluna 4 é \"Valor\", e ali vem Declividade (%)")), qPrintable(fim.texto));
+    QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis"), 0);
 }
 
 QTEST_MAIN(TstLoteamentosTelas)

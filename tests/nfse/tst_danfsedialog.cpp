@@ -182,8 +182,7 @@ private slots:
 
         // Sem quem receba, o motivo da fila aparece e nada entra na fila
         QString motivo;
-        if (Nfse::FilaEmail::emailDaNota(id, nullptr, &motivo))
-            QSKIP("a nota de teste não tem quem pague; a fila achou um e-mail");
+        QVERIFY2(!Nfse::FilaEmail::emailDaNota(id, nullptr, &motivo), "a nota de teste não devia ter a quem mandar; a fila achou um e-mail");
         Interacao::CaixaLida lida;
         Interacao::responderCaixa(QStringLiteral("OK"), &lida);
         email->click();

@@ -318,8 +318,8 @@ void TstOndrelNfse::dhEmiAgoraNoFuso()
 {
     QFETCH(QByteArray, fuso);
     QFETCH(QString, sufixo);
-    if (fuso != "UTC" && !QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(fuso)))
-        QSKIP("sem a tabela de fusos horários do sistema");
+    QVERIFY2(fuso == "UTC" || QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(fuso)),
+             "falta a tabela de fusos horários do sistema (tzdata; ferramentas/testar.sh instala)");
     QString dh;
     int deslocamento = 0;
     {

@@ -319,8 +319,7 @@ void TstOndrelPix::qrCodeDesenho()
 void TstOndrelPix::qrCodeLidoPeloZbar()
 {
     const QString zbar = QStandardPaths::findExecutable("zbarimg");
-    if (zbar.isEmpty())
-        QSKIP("zbarimg não está instalado (pacote zbar-tools)");
+    QVERIFY2(!zbar.isEmpty(), "falta o zbarimg (zbar-tools; ferramentas/testar.sh instala)");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QStringList textos = {

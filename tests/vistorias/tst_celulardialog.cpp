@@ -265,10 +265,7 @@ private slots:
     // rodada com os mesmos lançamentos não muda nada
     void celularDeVerdade()
     {
-        if (Vistorias::estados().isEmpty() || Vistorias::pastaDasFotos(1).isEmpty())
-            QSKIP("à espera do modelo das vistorias");
-        if (!temFerramentas())
-            QSKIP("sem zbarimg ou /usr/bin/python3 com python3-cryptography (ferramentas/testar.sh instala)");
+        QVERIFY2(temFerramentas(), "falta o zbarimg ou o /usr/bin/python3 com python3-cryptography (ferramentas/testar.sh instala)");
         CelularDialog d(m_editor.get(), m_idVistoria, editor());
         d.atualizar();
         d.show();

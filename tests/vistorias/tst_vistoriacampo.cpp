@@ -199,8 +199,7 @@ void TstVistoriaCampo::base64url()
 // O mesmo envelope aberto e feito por outra implementação: o AESGCM do python3-cryptography
 void TstVistoriaCampo::conferidoPeloPythonCryptography()
 {
-    if (!pythonComCryptography())
-        QSKIP("sem /usr/bin/python3 com python3-cryptography (ferramentas/testar.sh instala)");
+    QVERIFY2(pythonComCryptography(), "falta o /usr/bin/python3 com python3-cryptography (ferramentas/testar.sh instala)");
     const QByteArray chave = novaChave();
     const QByteArray ad = aad(QStringLiteral("vc0042"), QStringLiteral("f9"));
     const QByteArray claro = QStringLiteral("{\"tipo\":\"vistoria\",\"chaves\":\"3 chaves, 1 controle\"}").toUtf8();

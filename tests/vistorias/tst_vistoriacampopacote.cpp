@@ -43,8 +43,6 @@ private slots:
     {
         m_banco = std::make_unique<BancoTeste>();
         QVERIFY(m_banco->ok());
-        if (Vistorias::estados().isEmpty() || Vistorias::pastaDasFotos(1).isEmpty())
-            QSKIP("à espera do modelo das vistorias");
         m_contrato = novoContrato(novoImovel(QStringLiteral("Apto 302"), QStringLiteral("Rua das Flores"), QStringLiteral("12"),
                                              QStringLiteral("Curitiba")));
     }

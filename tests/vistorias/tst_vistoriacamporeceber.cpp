@@ -95,15 +95,6 @@ class TstVistoriaCampoReceber : public QObject
         return n;
     }
 
-    static bool semModelo() { return Vistorias::estados().isEmpty() || Vistorias::pastaDasFotos(1).isEmpty(); }
-    // O modelo ainda sem a importação de fotos não diz nada de um arquivo que não existe
-    static bool semFotos()
-    {
-        QString erro;
-        Vistorias::acrescentarFoto(1, 1, QStringLiteral("/nao/existe/foto.jpg"), &erro);
-        return semModelo() || erro.isEmpty();
-    }
-
 private slots:
     void init()
     {
@@ -174,8 +165,6 @@ private slots:
     // Fora de ordem na página, aplicado por seq e confirmado até o maior
     void paginaForaDeOrdem()
     {
-        if (semModelo())
-            QSKIP("à espera do modelo das vistorias");
         m_relay->embaralharPaginas();
         for (const char *estado : {"ruim", "regular", "bom"})
             m_relay->lancar(m_codigo, QJsonObject{{"tipo", "item"}, {"id_comodo", m_sala}, {"id_item", m_piso},
@@ -201,8 +190,6 @@ private slots:
     // O item e o cabeçalho, só o que o lançamento traz
     void itemECabecalho()
     {
-        if (semModelo())
-            QSKIP("à espera do modelo das vistorias");
         QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE vistorias SET leitura_agua = '123', leitura_luz = '456', chaves = '1' "
                                                 "WHERE id = ?"), {m_idVistoria}));
         QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE vistoria_itens SET valor_reparo = '80.00' WHERE id = ?"), {m_piso}));
@@ -249,8 +236,6 @@ private slots:
     // Cômodo e item com id provisório: um só, por mais que o lançamento se repita
     void idsProvisoriosNaoDuplicam()
     {
-        if (semModelo())
-            QSKIP("à espera do modelo das vistorias");
         const QJsonObject comodo{{"tipo", "comodo"}, {"id_comodo", "tmp-c1"}, {"comodo_nome", "  Varanda gourmet  "}};
         const QJsonObject item{{"tipo", "item"}, {"id_comodo", "tmp-c1"}, {"comodo_nome", "Varanda gourmet"},
                                {"id_item", "tmp-i1"}, {"item_nome", "Churrasqueira"}, {"estado", "regular"}};
@@ -301,8 +286,6 @@ private slots:
     // para sem confirmar
     void falhaDoBancoNaoDeixaMetade()
     {
-        if (semModelo())
-            QSKIP("à espera do modelo das vistorias");
         QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON vistoria_campo_ids "
                                                 "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
         m_relay->lancar(m_codigo, QJsonObject{{"tipo", "vistoria"}, {"chaves", "2"}});
@@ -578,8 +561,6 @@ private slots:
         QFETCH(bool, buscasSeparadas);
         QFETCH(QString, fotoEntrada);
         QFETCH(bool, liga);
-        if (semFotos())
-            QSKIP("à espera do modelo das vistorias (Vistorias::acrescentarFoto)");
         const QString arquivo = QStringLiteral("foto-17");
         const QJsonObject descricao{{"tipo", "foto"}, {"arquivo", arquivo}, {"id_comodo", m_sala},
                                     {"foto_entrada", fotoEntrada}};
@@ -627,8 +608,6 @@ private slots:
     // Bytes que não são imagem: não entram, e o usuário sabe que algo não se leu
     void fotoQueNaoEImagem()
     {
-        if (semFotos())
-            QSKIP("à espera do modelo das vistorias (Vistorias::acrescentarFoto)");
         m_relay->lancarFoto(m_codigo, QByteArray("isto não é um JPEG"), QStringLiteral("ruim"));
         m_relay->lancar(m_codigo, QJsonObject{{"tipo", "foto"}, {"arquivo", "ruim"}, {"id_comodo", m_sala}});
         const Busca b = buscar();

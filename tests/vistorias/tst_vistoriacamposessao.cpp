@@ -244,8 +244,6 @@ private slots:
         QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo_ids VALUES (?, 'p1', 5)"), {codigo}));
         QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo_fotos (codigo, arquivo, tem_arquivo) VALUES (?, 'f1', 1)"),
                                  {codigo}));
-        if (Vistorias::pastaDasFotos(m_idVistoria).isEmpty())
-            QSKIP("à espera do modelo das vistorias (Vistorias::pastaDasFotos)");
         const QString espera = Interno::arquivoDoCelular(m_idVistoria, QStringLiteral("f1"));
         const QString importada = Vistorias::pastaDasFotos(m_idVistoria) + QStringLiteral("/0123456789abcdef-g.jpg");
         QVERIFY(tocar(espera));
@@ -335,8 +333,6 @@ private slots:
         QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo_ids VALUES (?, 'p1', 5)"), {codigo}));
         QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo_fotos (codigo, arquivo, id_comodo) VALUES (?, 'f2', 3)"),
                                  {codigo}));
-        if (Vistorias::pastaDasFotos(m_idVistoria).isEmpty())
-            QSKIP("à espera do modelo das vistorias (Vistorias::pastaDasFotos)");
         const QString espera = Interno::arquivoDoCelular(m_idVistoria, QStringLiteral("f9"));
         QVERIFY(tocar(espera));
         if (status == 0)

@@ -269,11 +269,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("comeco");
-        QTest::newRow("texto com nome de jpg") << "texto" << "Não consegui abrir a imagem (";
-        QTest::newRow("jpeg cortado") << "cortado" << "Não consegui abrir a imagem (";
-        QTest::newRow("png cortado") << "pngcortado" << "Não consegui abrir a imagem (";
-        QTest::newRow("heic") << "heic" << "Não consegui abrir a imagem (";
-        QTest::newRow("arquivo que não existe") << "nenhum" << "Não consegui abrir a imagem (";
+        // O motivo sempre em português (o leitor do Qt responde em inglês)
+        QTest::newRow("texto com nome de jpg") << "texto"
+                                               << "Não consegui abrir a imagem (não é uma imagem que este computador lê; use JPEG, PNG, WebP "
+                                                  "ou BMP).";
+        QTest::newRow("jpeg cortado") << "cortado" << "Não consegui abrir a imagem (o arquivo está incompleto).";
+        QTest::newRow("png cortado") << "pngcortado" << "Não consegui abrir a imagem (o arquivo está danificado ou não é uma imagem).";
+        QTest::newRow("heic") << "heic" << "Não consegui abrir a imagem (formato HEIC, que este computador não lê: converta a foto para JPEG).";
+        QTest::newRow("arquivo que não existe") << "nenhum" << "Não consegui abrir a imagem (o arquivo não foi encontrado).";
         QTest::newRow("pasta das fotos ocupada") << "ocupada" << "Não consegui gravar a foto em ";
     }
     void entradasRuins()
@@ -315,11 +318,32 @@ private Q_SLOTS:
         f.close();
         QString erro;
         QCOMPARE(Vistorias::acrescentarFoto(v, sala, arquivo, &erro), QString());
-        QVERIFY2(erro.startsWith(comeco), qPrintable(erro));
+        if (tipo == QLatin1String("ocupada"))
+            QVERIFY2(erro.startsWith(comeco), qPrintable(erro));
+        else
+            QCOMPARE(erro, comeco);
         QVERIFY2(erro.endsWith(QLatin1Char('.')), qPrintable(erro));
         if (tipo == QLatin1String("ocupada"))
             QVERIFY(erro.contains(QDir::toNativeSeparators(Vistorias::pastaDasFotos(v))));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_fotos")), 0);
+    }
+
+    // A foto do celular com o vídeo curto guardado depois da imagem (megabytes com marcadores de JPEG) entra
+    void fotoDeCelularComVideo()
+    {
+        QByteArray video("\x00\x00\x00\x18" "ftypmp42\x00\x00\x00\x00mp42isom", 24);
+        for (int i = 0; i < 2 * 1024 * 1024 / 16; ++i)
+            video += QByteArray("\x01\xFF\xDA\x00\x02\x55\xFF\xD8\x10\x20\x30\x40\x50\x60\x70\x80", 16);
+        QDir().mkpath(pasta());
+        const QString arquivo = pasta() + QStringLiteral("/PXL_20240101.MP.jpg");
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(jpegDe(imagem(1200, 900, 7)) + video);
+        f.close();
+        QString erro;
+        const QString id = Vistorias::acrescentarFoto(v, sala, arquivo, &erro);
+        QVERIFY2(!id.isEmpty(), qPrintable(erro));
+        QCOMPARE(QImage(Vistorias::arquivoFoto(v, id, true)).size(), QSize(1200, 900));
     }
 
     void webpAbre()
