@@ -689,8 +689,9 @@ void TstBackupNuvemDialog::envioMostraOAndamento()
         Interacao::responderCaixa(QStringLiteral("OK"), &caixa, 30000);
         clicar(agora(&d));
         QVERIFY(trava.esperarChegar());
-        QVERIFY(Interacao::esperar([&] { return andamento->isVisible(); }));
-        QCOMPARE(andamento->text(), QStringLiteral("Compactando e cifrando... 0%"));
+        // O passo chega à janela pela fila de eventos, um pouco depois de o trabalho parar na trava
+        QTRY_COMPARE(andamento->text(), QStringLiteral("Compactando e cifrando... 0%"));
+        QVERIFY(andamento->isVisible());
         QCOMPARE(agora(&d)->text(), QStringLiteral("Enviando..."));
         QVERIFY(!agora(&d)->isEnabled());
         QVERIFY(!trava.algumNaJanela());
