@@ -1,6 +1,8 @@
 // O JPEG sem metadados (sem EXIF nem XMP: sem câmera, data ou posição) das fotos de anúncios e de vistorias.
 #include "anuncios/Anuncios.h"
 
+#include "comum/imagem/OndrelImagem.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -90,40 +92,13 @@ bool Anuncios::jpegCortado(const QByteArray &bytes)
 QString Anuncios::filtroDeFotos()
 {
     // Só o que este computador lê: a caixa não oferece um HEIC que depois seria recusado
-    const QList<QByteArray> lidos = QImageReader::supportedImageFormats();
-    QStringList padroes;
-    for (const char *formato : {"jpg", "jpeg", "png", "webp", "heic", "heif", "bmp"})
-        if (lidos.contains(QByteArray(formato)))
-            padroes << QStringLiteral("*.") + QString::fromLatin1(formato);
-    return QStringLiteral("Imagens (") + padroes.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return OndrelImagem::filtro({QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"),
+                                 QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("bmp")});
 }
 
 QString Anuncios::motivoDaImagem(const QImageReader &leitor, const QString &arquivo)
 {
-    if (QImageReader::imageFormat(arquivo).isEmpty()) {
-        QFile f(arquivo);
-        const QByteArray inicio = f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
-        // HEIC/HEIF (a caixa "ftyp" com a marca heic, heix, mif1...): este computador não lê
-        if (inicio.mid(4, 4) == "ftyp")
-            return QStringLiteral("formato HEIC, que este computador não lê: converta a foto para JPEG");
-    }
-    const QSize tamanho = leitor.size();
-    if (tamanho.isValid() && QImageReader::allocationLimit() > 0
-        && qint64(tamanho.width()) * tamanho.height() * 4 > qint64(QImageReader::allocationLimit()) * 1024 * 1024)
-        return QStringLiteral("a imagem é grande demais: %1 × %2 pixels").arg(tamanho.width()).arg(tamanho.height());
-    switch (leitor.error()) {
-    case QImageReader::FileNotFoundError:
-        return QStringLiteral("o arquivo não foi encontrado");
-    case QImageReader::DeviceError:
-        return QStringLiteral("não consegui ler o arquivo");
-    case QImageReader::UnsupportedFormatError:
-        return QStringLiteral("não é uma imagem que este computador lê; use JPEG, PNG, WebP ou BMP");
-    case QImageReader::InvalidDataError:
-        return QStringLiteral("o arquivo está danificado ou não é uma imagem");
-    case QImageReader::UnknownError:
-        break;
-    }
-    return QStringLiteral("a imagem não pôde ser lida");
+    return OndrelImagem::motivo(leitor, arquivo);
 }
 
 QByteArray Anuncios::jpegLimpo(const QImage &imagem, int maiorLado, int limiteBytes)

@@ -1,5 +1,6 @@
 #include "loteamentos/LoteamentosView.h"
 
+#include "comum/imagem/OndrelImagem.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "loteamentos/LoteamentosTela.h"
@@ -523,6 +524,7 @@ void LoteamentosView::importarPlanta()
         return;
     const QString titulo = QStringLiteral("Planta");
     QImage imagem;
+    QString motivo;
     if (caminho.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         QPdfDocument pdf;
         if (pdf.load(caminho) != QPdfDocument::Error::None || pdf.pageCount() < 1) {
@@ -545,10 +547,15 @@ void LoteamentosView::importarPlanta()
         QImageReader leitor(caminho);
         leitor.setAutoTransform(true);
         imagem = leitor.read();
+        if (imagem.isNull())
+            motivo = OndrelImagem::motivo(leitor, caminho);
         QImageReader::setAllocationLimit(limiteAntes);
     }
     if (imagem.isNull()) {
-        TextoPuro::avisar(this, titulo, QStringLiteral("Não consegui abrir este arquivo. Tente uma imagem JPG ou PNG."));
+        TextoPuro::avisar(this, titulo,
+                          motivo.isEmpty() ? QStringLiteral("Não consegui abrir este arquivo. Tente uma imagem JPG ou PNG.")
+                                           : QStringLiteral("Não consegui abrir este arquivo (%1). Tente uma imagem JPG ou PNG.")
+                                                 .arg(motivo));
         return;
     }
     QString erro;

@@ -1,5 +1,6 @@
 #include "pessoas/PessoasView.h"
 
+#include "comum/imagem/OndrelImagem.h"
 #include "comuns/EnderecoWidget.h"
 #include "comuns/TelaIndisponivel.h"
 #include "comuns/TextoPuro.h"
@@ -531,7 +532,8 @@ QString PessoasView::fotoDoArquivo(const QString &arquivo, QString *erro)
     const QImage imagem = leitor.read();
     if (imagem.isNull()) {
         if (erro)
-            *erro = QStringLiteral("Não consegui abrir esta imagem. Tente outra (JPG ou PNG).");
+            *erro = QStringLiteral("Não consegui abrir esta imagem (%1). Tente outra (JPG ou PNG).")
+                        .arg(OndrelImagem::motivo(leitor, arquivo));
         return QString();
     }
     const int lado = qMin(imagem.width(), imagem.height());
@@ -552,7 +554,9 @@ QString PessoasView::fotoDoArquivo(const QString &arquivo, QString *erro)
 void PessoasView::escolherFoto()
 {
     const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Foto do corretor"), QDir::homePath(),
-                                                         QStringLiteral("Imagens (*.jpg *.jpeg *.png *.webp *.bmp)"));
+                                                         OndrelImagem::filtro({QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                                                               QStringLiteral("png"), QStringLiteral("webp"),
+                                                                               QStringLiteral("bmp")}));
     if (arquivo.isEmpty())
         return;
     QString erro;

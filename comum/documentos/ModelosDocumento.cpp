@@ -1,4 +1,5 @@
 #include "comum/documentos/ModelosDocumento.h"
+#include "comum/imagem/OndrelImagem.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -549,7 +550,7 @@ QImage ModelosDocumento::prepararLogotipo(const QString &arquivo, QString *erro)
             leitor.setScaledSize(tamanho.scaled(teto, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
         const QImage lida = leitor.read();
         if (lida.isNull())
-            *motivo = leitor.errorString();
+            *motivo = OndrelImagem::motivo(leitor, arquivo);
         return lida;
     };
     QString motivo;
@@ -594,13 +595,6 @@ QImage ModelosDocumento::prepararLogotipo(const QString &arquivo, QString *erro)
 
 QString ModelosDocumento::filtroDeImagens()
 {
-    static const QStringList aceitos = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                        QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("webp")};
-    QStringList padroes;
-    for (const QByteArray &formato : QImageReader::supportedImageFormats()) {
-        const QString f = QString::fromLatin1(formato).toLower();
-        if (aceitos.contains(f) && !padroes.contains(QStringLiteral("*.") + f))
-            padroes.append(QStringLiteral("*.") + f);
-    }
-    return QStringLiteral("Imagens (") + padroes.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return OndrelImagem::filtro({QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
+                                 QStringLiteral("gif"), QStringLiteral("webp")});
 }

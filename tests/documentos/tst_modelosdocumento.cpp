@@ -921,23 +921,33 @@ void TstModelosDocumento::prepararLogotipoArquivosRuins()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     figura.save(&buffer, "PNG");
-    const QList<QPair<QString, QByteArray>> ruins = {
-        {"texto.txt", "só um texto"},
-        {"cortado.png", png.left(40)},
-        {"vazio.jpg", QByteArray()},
+    // O motivo vem em português (o errorString do Qt diria "Unsupported image format" ou "Unable to read image data")
+    QByteArray heic("\0\0\0\x18" "ftypheic" "\0\0\0\0" "mif1heic", 24);
+    heic += QByteArray(200, 'x');
+    struct Ruim {
+        QString nome;
+        QByteArray bytes;
+        QString motivo;
     };
-    for (const auto &[nome, bytes] : ruins) {
-        QFile f(dir.filePath(nome));
+    const QList<Ruim> ruins = {
+        {"texto.txt", "só um texto", "não é uma imagem que este computador lê"},
+        {"cortado.png", png.left(40), "danificado"},
+        {"vazio.jpg", QByteArray(), "não é uma imagem que este computador lê"},
+        {"foto.heic", heic, "formato HEIC, que este computador não lê"},
+    };
+    for (const Ruim &ruim : ruins) {
+        QFile f(dir.filePath(ruim.nome));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        f.write(ruim.bytes);
         f.close();
         QString erro;
         QVERIFY(ModelosDocumento::prepararLogotipo(f.fileName(), &erro).isNull());
         QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível abrir esta imagem:\n")), qPrintable(erro));
+        QVERIFY2(erro.contains(ruim.motivo), qPrintable(ruim.nome + QStringLiteral(": ") + erro));
     }
     QString erro;
     QVERIFY(ModelosDocumento::prepararLogotipo(dir.filePath(QStringLiteral("nao-existe.png")), &erro).isNull());
-    QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível abrir esta imagem:\n")), qPrintable(erro));
+    QCOMPARE(erro, QStringLiteral("Não foi possível abrir esta imagem:\no arquivo não foi encontrado"));
     QVERIFY(ModelosDocumento::prepararLogotipo(dir.filePath(QStringLiteral("nao-existe.png"))).isNull()); // sem texto
 }
 

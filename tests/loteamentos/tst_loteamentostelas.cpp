@@ -515,8 +515,12 @@ void TstLoteamentosTelas::plantaRuim_data()
                                     << QByteArray("%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages "
                                                   "/Kids [] /Count 0 >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n")
                                     << "Não consegui abrir este PDF.";
-    QTest::newRow("imagem de 30.000 px") << "enorme.png" << pngEnorme() << "Não consegui abrir este arquivo. Tente uma imagem JPG ou PNG.";
-    QTest::newRow("não é imagem") << "texto.jpg" << QByteArray("isto não é uma imagem") << "Não consegui abrir este arquivo. Tente uma imagem JPG ou PNG.";
+    QTest::newRow("imagem de 30.000 px") << "enorme.png" << pngEnorme()
+                                         << "Não consegui abrir este arquivo (a imagem é grande demais: 30000 × 30000 pixels). "
+                                            "Tente uma imagem JPG ou PNG.";
+    QTest::newRow("não é imagem") << "texto.jpg" << QByteArray("isto não é uma imagem")
+                                  << "Não consegui abrir este arquivo (não é uma imagem que este computador lê; use JPEG, PNG, "
+                                     "WebP ou BMP). Tente uma imagem JPG ou PNG.";
 }
 
 void TstLoteamentosTelas::plantaRuim()

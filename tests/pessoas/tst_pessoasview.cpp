@@ -436,7 +436,9 @@ private Q_SLOTS:
         lixo.close();
         QString erro;
         QVERIFY(PessoasView::fotoDoArquivo(lixo.fileName(), &erro).isEmpty());
-        QCOMPARE(erro, QStringLiteral("Não consegui abrir esta imagem. Tente outra (JPG ou PNG)."));
+        // O motivo em português, não o do leitor do Qt ("Unsupported image format")
+        QCOMPARE(erro, QStringLiteral("Não consegui abrir esta imagem (não é uma imagem que este computador lê; use JPEG, "
+                                      "PNG, WebP ou BMP). Tente outra (JPG ou PNG)."));
     }
 
     void digitacao_data()
