@@ -15,21 +15,21 @@ using NiveisDeTeste::Perfil;
 // As configurações que cada subsistema guarda (os avisos, o bloqueio, o CPF da DIMOB, a vitrine e o
 // logotipo dela) e a consulta de crédito gravada: cada uma confere, no próprio modelo, o nível do módulo
 // que a guarda. Quem não o tem é recusado com a frase que diz o módulo e o banco inteiro igual.
-class TstConfiguracoesNiveis : public QObject
+class TstConfiguracoesNiveis : public NiveisDeTeste::TesteDasGravacoes
 {
     Q_OBJECT
 
-private:
-    NiveisDeTeste::BancoDasLinhas banco{[] { montar(); }};
-    bool m_gravou = true;
+public:
+    TstConfiguracoesNiveis() : TesteDasGravacoes([] { montar(); }) {}
 
+private:
     static void montar()
     {
         BancoTeste::exec("INSERT INTO meu_cadastro (id, nome) VALUES (1, 'Imobiliária Sol')");
         BancoTeste::exec("INSERT INTO pessoas (id, nome, cpf_cnpj) VALUES (2, 'Beto Inquilino', '52998224725')");
     }
 
-    static QList<Operacao> operacoes()
+    QList<Operacao> operacoes() const override
     {
         const QString configuracoes = QStringLiteral("configuracoes");
         return {
@@ -68,31 +68,6 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        QString erro;
-        QVERIFY2(banco.preparar(&erro), qPrintable(erro));
-    }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed() || m_gravou)
-            banco.sujar();
-        m_gravou = true;
-    }
-    void cleanupTestCase() { Usuarios::sair(); }
-
-    void cadaGravacaoConfereONivel_data() { NiveisDeTeste::linhas(operacoes()); }
-    void cadaGravacaoConfereONivel()
-    {
-        QFETCH(int, perfil);
-        QFETCH(QString, operacao);
-        m_gravou = Perfil(perfil) == Perfil::Tudo;
-        const QList<Operacao> lista = operacoes();
-        const Operacao *op = NiveisDeTeste::procurar(lista, operacao);
-        QVERIFY(op);
-        NiveisDeTeste::conferir(*op, Perfil(perfil));
-    }
-
     // Quem altera os anúncios mas não tem o direito de publicar não muda a vitrine (é o que o público vê)
     void vitrinePedeODireitoDePublicar()
     {

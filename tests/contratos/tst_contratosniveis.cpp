@@ -20,14 +20,14 @@ using NiveisDeTeste::Perfil;
 // Os contratos, a rescisão e as vistorias (tudo do módulo "contratos"): cada gravação do modelo confere
 // o nível do usuário ela mesma. O modelo "Consulta", "Só ver" e sem acesso são recusados com a frase que
 // diz o módulo e o banco inteiro fica como estava; o administrador grava.
-class TstContratosNiveis : public QObject
+class TstContratosNiveis : public NiveisDeTeste::TesteDasGravacoes
 {
     Q_OBJECT
 
-private:
-    NiveisDeTeste::BancoDasLinhas banco{[] { montar(); }};
+public:
+    TstContratosNiveis() : TesteDasGravacoes([] { montar(); }) {}
 
-    bool m_gravou = true;
+private:
 
     static constexpr const char *kFotoEntrada = "aaaaaaaaaaaaaaaa";
     static constexpr const char *kFotoSaida = "bbbbbbbbbbbbbbbb";
@@ -66,7 +66,7 @@ private:
 
     QString arquivoDeFoto() const
     {
-        const QString caminho = banco.pasta() + QStringLiteral("/janela.png");
+        const QString caminho = pasta() + QStringLiteral("/janela.png");
         if (!QFile::exists(caminho)) {
             QImage img(320, 240, QImage::Format_RGB32);
             img.fill(QColor(40, 120, 200));
@@ -78,7 +78,7 @@ private:
         return caminho;
     }
 
-    QList<Operacao> operacoes() const
+    QList<Operacao> operacoes() const override
     {
         const QString contratos = QStringLiteral("contratos");
         const QByteArray pdf = QByteArrayLiteral("%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n");
@@ -171,31 +171,6 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        QString erro;
-        QVERIFY2(banco.preparar(&erro), qPrintable(erro));
-    }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed() || m_gravou)
-            banco.sujar();
-        m_gravou = true;
-    }
-    void cleanupTestCase() { Usuarios::sair(); }
-
-    void cadaGravacaoConfereONivel_data() { NiveisDeTeste::linhas(operacoes()); }
-    void cadaGravacaoConfereONivel()
-    {
-        QFETCH(int, perfil);
-        QFETCH(QString, operacao);
-        m_gravou = Perfil(perfil) == Perfil::Tudo;
-        const QList<Operacao> lista = operacoes();
-        const Operacao *op = NiveisDeTeste::procurar(lista, operacao);
-        QVERIFY(op);
-        NiveisDeTeste::conferir(*op, Perfil(perfil));
-    }
-
     // Uma vistoria precisa de um contrato que existe: sem ele, nada é gravado, nem por quem pode tudo
     void vistoriaDeContratoQueNaoExiste()
     {

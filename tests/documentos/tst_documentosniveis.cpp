@@ -15,14 +15,14 @@ using NiveisDeTeste::Perfil;
 // Os documentos guardados, os modelos (o arquivo de modelos é do motor comum, que recebe a guarda do
 // produto na configuração) e um PDF emitido por outro módulo, o balancete do condomínio: cada gravação
 // confere o nível de quem a pede, e quem não o tem é recusado com o banco inteiro igual.
-class TstDocumentosNiveis : public QObject
+class TstDocumentosNiveis : public NiveisDeTeste::TesteDasGravacoes
 {
     Q_OBJECT
 
-private:
-    NiveisDeTeste::BancoDasLinhas banco{[] { montar(); }};
-    bool m_gravou = true;
+public:
+    TstDocumentosNiveis() : TesteDasGravacoes([] { montar(); }) {}
 
+private:
     static QString mes() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM")); }
 
     // O documento 7 guardado do contrato 1, o modelo 900 ("Recibo simples") e o condomínio Solar (grupo 5)
@@ -41,7 +41,7 @@ private:
                          {mes()});
     }
 
-    static QList<Operacao> operacoes()
+    QList<Operacao> operacoes() const override
     {
         const QString documentos = QStringLiteral("documentos");
         return {
@@ -62,31 +62,6 @@ private:
         };
     }
 
-private slots:
-    void init()
-    {
-        QString erro;
-        QVERIFY2(banco.preparar(&erro), qPrintable(erro));
-    }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed() || m_gravou)
-            banco.sujar();
-        m_gravou = true;
-    }
-    void cleanupTestCase() { Usuarios::sair(); }
-
-    void cadaGravacaoConfereONivel_data() { NiveisDeTeste::linhas(operacoes()); }
-    void cadaGravacaoConfereONivel()
-    {
-        QFETCH(int, perfil);
-        QFETCH(QString, operacao);
-        m_gravou = Perfil(perfil) == Perfil::Tudo;
-        const QList<Operacao> lista = operacoes();
-        const Operacao *op = NiveisDeTeste::procurar(lista, operacao);
-        QVERIFY(op);
-        NiveisDeTeste::conferir(*op, Perfil(perfil));
-    }
 };
 
 QTEST_MAIN(TstDocumentosNiveis)

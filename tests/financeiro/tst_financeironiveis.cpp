@@ -15,14 +15,14 @@ using NiveisDeTeste::Perfil;
 // Os repasses e as contas a pagar (com as recorrentes e as contas dos repasses do mês): cada gravação do
 // modelo confere o nível do usuário ela mesma. As contas do mês das recorrentes, que a tela gera ao abrir,
 // são do sistema e saem também para quem só vê.
-class TstFinanceiroNiveis : public QObject
+class TstFinanceiroNiveis : public NiveisDeTeste::TesteDasGravacoes
 {
     Q_OBJECT
 
-private:
-    NiveisDeTeste::BancoDasLinhas banco{[] { montar(); }};
-    bool m_gravou = true;
+public:
+    TstFinanceiroNiveis() : TesteDasGravacoes([] { montar(); }) {}
 
+private:
     static QDate hoje() { return QDate::currentDate(); }
     static QString mes() { return hoje().toString(QStringLiteral("yyyy-MM")); }
     static QString mesPassado() { return hoje().addMonths(-2).toString(QStringLiteral("yyyy-MM")); }
@@ -71,14 +71,14 @@ private:
 
     QString comprovante() const
     {
-        const QString caminho = banco.pasta() + QStringLiteral("/comprovante.pdf");
+        const QString caminho = pasta() + QStringLiteral("/comprovante.pdf");
         QFile f(caminho);
         if (!f.exists() && f.open(QIODevice::WriteOnly))
             f.write("%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n");
         return caminho;
     }
 
-    QList<Operacao> operacoes() const
+    QList<Operacao> operacoes() const override
     {
         const QString contas = QStringLiteral("contas_pagar");
         const QString repasses = QStringLiteral("repasses");
@@ -127,31 +127,6 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        QString erro;
-        QVERIFY2(banco.preparar(&erro), qPrintable(erro));
-    }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed() || m_gravou)
-            banco.sujar();
-        m_gravou = true;
-    }
-    void cleanupTestCase() { Usuarios::sair(); }
-
-    void cadaGravacaoConfereONivel_data() { NiveisDeTeste::linhas(operacoes()); }
-    void cadaGravacaoConfereONivel()
-    {
-        QFETCH(int, perfil);
-        QFETCH(QString, operacao);
-        m_gravou = Perfil(perfil) == Perfil::Tudo;
-        const QList<Operacao> lista = operacoes();
-        const Operacao *op = NiveisDeTeste::procurar(lista, operacao);
-        QVERIFY(op);
-        NiveisDeTeste::conferir(*op, Perfil(perfil));
-    }
-
     // A tela que abre o mês gera as contas das recorrentes como o sistema: quem só vê as contas a pagar
     // (ou é o modelo "Consulta") vê a conta do mês aparecer, e a chamada dele mesmo continua recusada
     void contasDoMesSaemParaQuemSoVe_data()

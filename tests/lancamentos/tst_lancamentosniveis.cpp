@@ -18,14 +18,14 @@ using NiveisDeTeste::Perfil;
 // O livro do mês, os recebimentos e as contas de recebimento (Lançamentos do mês e Cobranças), com a
 // validade do PIX que fica nas configurações: cada gravação do modelo confere o nível do usuário ela
 // mesma, e quem não o tem é recusado com o banco inteiro igual.
-class TstLancamentosNiveis : public QObject
+class TstLancamentosNiveis : public NiveisDeTeste::TesteDasGravacoes
 {
     Q_OBJECT
 
-private:
-    NiveisDeTeste::BancoDasLinhas banco{[] { montar(); }};
-    bool m_gravou = true;
+public:
+    TstLancamentosNiveis() : TesteDasGravacoes([] { montar(); }) {}
 
+private:
     static QString mes() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM")); }
 
     // Beto aluga o Apto 101 (contrato 1, sem nada lançado no mês: a geração tem o que propor); o
@@ -53,7 +53,7 @@ private:
                          "(2, 'Banco B', 'pix', 'cpf', '52998224725', 'Imobiliaria', 'Curitiba', 0, 0, 1)");
     }
 
-    static QList<Operacao> operacoes()
+    QList<Operacao> operacoes() const override
     {
         const QString lancamentos = QStringLiteral("lancamentos");
         const QString cobrancas = QStringLiteral("cobrancas");
@@ -123,31 +123,6 @@ private:
         };
     }
 
-private slots:
-    void init()
-    {
-        QString erro;
-        QVERIFY2(banco.preparar(&erro), qPrintable(erro));
-    }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed() || m_gravou)
-            banco.sujar();
-        m_gravou = true;
-    }
-    void cleanupTestCase() { Usuarios::sair(); }
-
-    void cadaGravacaoConfereONivel_data() { NiveisDeTeste::linhas(operacoes()); }
-    void cadaGravacaoConfereONivel()
-    {
-        QFETCH(int, perfil);
-        QFETCH(QString, operacao);
-        m_gravou = Perfil(perfil) == Perfil::Tudo;
-        const QList<Operacao> lista = operacoes();
-        const Operacao *op = NiveisDeTeste::procurar(lista, operacao);
-        QVERIFY(op);
-        NiveisDeTeste::conferir(*op, Perfil(perfil));
-    }
 };
 
 QTEST_MAIN(TstLancamentosNiveis)

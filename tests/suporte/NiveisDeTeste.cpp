@@ -281,4 +281,38 @@ bool BancoDasLinhas::preparar(QString *erro)
 
 QString BancoDasLinhas::pasta() const { return m_banco ? m_banco->pasta() : QString(); }
 
+TesteDasGravacoes::TesteDasGravacoes(std::function<void()> montar)
+    : m_banco(std::move(montar))
+{
+}
+
+void TesteDasGravacoes::init()
+{
+    QString erro;
+    QVERIFY2(m_banco.preparar(&erro), qPrintable(erro));
+}
+
+void TesteDasGravacoes::cleanup()
+{
+    if (QTest::currentTestFailed() || m_gravou)
+        m_banco.sujar();
+    m_gravou = true;
+}
+
+void TesteDasGravacoes::cleanupTestCase() { Usuarios::sair(); }
+
+void TesteDasGravacoes::cadaGravacaoConfereONivel_data() { linhas(operacoes()); }
+
+void TesteDasGravacoes::cadaGravacaoConfereONivel()
+{
+    QFETCH(int, perfil);
+    QFETCH(QString, operacao);
+    // Só a linha de quem pode tudo grava: as recusas deixam o banco servindo à linha seguinte
+    m_gravou = Perfil(perfil) == Perfil::Tudo;
+    const QList<Operacao> lista = operacoes();
+    const Operacao *op = procurar(lista, operacao);
+    QVERIFY(op);
+    conferir(*op, Perfil(perfil));
+}
+
 } // namespace NiveisDeTeste

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -75,6 +76,32 @@ private:
     std::function<void()> m_montar;
     std::unique_ptr<BancoTeste> m_banco;
     bool m_sujo = true;
+};
+
+// O teste de uma família de modelos: cada operação de operacoes() tentada por cada perfil, sobre o banco
+// montado por montar() (refeito só depois de uma linha que gravou ou falhou). Os testes próprios da família
+// vêm nos slots da subclasse, depois destes.
+class TesteDasGravacoes : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TesteDasGravacoes(std::function<void()> montar);
+
+protected:
+    virtual QList<Operacao> operacoes() const = 0;
+    QString pasta() const { return m_banco.pasta(); }
+
+private slots:
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void cadaGravacaoConfereONivel_data();
+    void cadaGravacaoConfereONivel();
+
+private:
+    BancoDasLinhas m_banco;
+    bool m_gravou = true;
 };
 
 } // namespace NiveisDeTeste
