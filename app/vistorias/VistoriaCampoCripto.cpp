@@ -3,14 +3,10 @@
 
 #include "vistorias/VistoriaCampoInterno.h"
 
-#include "banco/DbLocal.h"
-#include "comum/cofre/Cofre.h"
-#include "comum/cofre/TokenNoCofre.h"
+#include "banco/ChaveLocal.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QFile>
-#include <QSettings>
 
 #include <openssl/evp.h>
 #include <sodium.h>
@@ -146,35 +142,19 @@ QString sha256Hex(const QByteArray &bytes)
 
 // --- A chave deste computador ---
 //
-// As chaves das sessões ficam no banco seladas sob uma chave que o banco não tem: uma cópia do
-// banco sozinha (a do dia, a da nuvem, a de outro computador da rede) não abre nenhum link de
-// celular. A chave do computador fica no cofre de credenciais; onde não há cofre, no arquivo de
-// configurações do usuário, legível só por ele.
+// As chaves das sessões ficam no banco seladas sob uma chave que o banco não tem (ChaveLocal): uma cópia
+// do banco sozinha não abre nenhum link de celular.
 
 namespace {
 
 constexpr char kPrefixoSelado[] = "sb1:";
 
-struct ChaveDoComputador
+ChaveLocal &chaveLocal()
 {
-    QString conta; // a pasta de dados a que a chave em memória pertence
-    QByteArray chave;
-    // Já se procurou e não havia: abrir não volta ao cofre a cada leitura (cada ida roda um laço local)
-    bool semChave = false;
-};
-
-ChaveDoComputador &memoria()
-{
-    static ChaveDoComputador m;
-    return m;
+    static ChaveLocal chave(QStringLiteral("vistoria_campo@"), QStringLiteral("vistorias/chave_celular/"),
+                            QStringLiteral("VistoriaCampo"));
+    return chave;
 }
-
-QString contaNoCofre()
-{
-    return QStringLiteral("vistoria_campo@") + TokenNoCofre::codigoDaPasta(DbLocal::pastaDeDados());
-}
-
-QString chaveNasConfiguracoes(const QString &conta) { return QStringLiteral("vistorias/chave_celular/") + conta; }
 
 QByteArray deBase64(const QString &texto)
 {
@@ -185,107 +165,23 @@ QByteArray deBase64(const QString &texto)
     return lida.decoded;
 }
 
-QByteArray lerDoArquivo(const QString &conta)
-{
-    QSettings cfg(QStringLiteral("Ondrel Tec"), QStringLiteral("Tarvelo"));
-    return deBase64(cfg.value(chaveNasConfiguracoes(conta)).toString());
-}
-
-bool gravarNoArquivo(const QString &conta, const QByteArray &chave)
-{
-    QSettings cfg(QStringLiteral("Ondrel Tec"), QStringLiteral("Tarvelo"));
-    cfg.setValue(chaveNasConfiguracoes(conta), QString::fromLatin1(chave.toBase64()));
-    cfg.sync();
-    if (cfg.status() != QSettings::NoError)
-        return false;
-    // Só o dono lê (as gravações seguintes do QSettings mantêm as permissões do arquivo)
-    QFile::setPermissions(cfg.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return lerDoArquivo(conta) == chave;
-}
-
-// A chave deste computador; criar: faz uma quando não há (só quem sela cria)
-QByteArray chaveDoComputador(bool criar)
-{
-    ChaveDoComputador &m = memoria();
-    const QString conta = contaNoCofre();
-    if (m.conta == conta && m.chave.size() == kChave)
-        return m.chave;
-    if (m.conta == conta && m.semChave && !criar)
-        return {};
-
-    QByteArray chave;
-    QString valor;
-    const Cofre::Leitura leitura = Cofre::ler(TokenNoCofre::servico(), conta, &valor);
-    if (leitura == Cofre::Leitura::Encontrado)
-        chave = deBase64(valor);
-    if (chave.isEmpty())
-        chave = lerDoArquivo(conta);
-    if (chave.isEmpty() && criar) {
-        const QByteArray nova = novaChave();
-        if (nova.isEmpty())
-            return {};
-        bool semCofre = false;
-        if (Cofre::gravar(TokenNoCofre::servico(), conta, QString::fromLatin1(nova.toBase64()), &semCofre)) {
-            chave = nova;
-        } else if (semCofre || leitura == Cofre::Leitura::SemCofre) {
-            if (gravarNoArquivo(conta, nova))
-                chave = nova;
-        } else {
-            qWarning() << "[VistoriaCampo] o cofre recusou a chave deste computador";
-        }
-    }
-    m.conta = conta;
-    m.chave = chave.size() == kChave ? chave : QByteArray();
-    m.semChave = m.chave.isEmpty();
-    return m.chave;
-}
-
 } // namespace
 
-void esquecerChaveDoComputador()
-{
-    ChaveDoComputador &m = memoria();
-    if (!m.chave.isEmpty())
-        sodium_memzero(m.chave.data(), size_t(m.chave.size()));
-    m = ChaveDoComputador();
-}
+void esquecerChaveDoComputador() { chaveLocal().esquecer(); }
 
 QString selarChave(const QByteArray &chave)
 {
-    if (chave.size() != kChave || !sodiumPronta())
+    if (chave.size() != kChave)
         return {};
-    const QByteArray mestra = chaveDoComputador(true);
-    if (mestra.size() != crypto_secretbox_KEYBYTES)
-        return {};
-    QByteArray caixa(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + chave.size(), Qt::Uninitialized);
-    unsigned char *nonce = u(caixa);
-    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    if (crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, u(chave), size_t(chave.size()), nonce, u(mestra))
-        != 0)
-        return {};
-    return QLatin1String(kPrefixoSelado) + QString::fromLatin1(caixa.toBase64());
+    return chaveLocal().selar(chave, kPrefixoSelado);
 }
 
 QByteArray abrirChave(const QString &guardada)
 {
     if (!guardada.startsWith(QLatin1String(kPrefixoSelado)))
         return deBase64(guardada); // a chave em Base64 simples de um banco antigo
-    if (!sodiumPronta())
-        return {};
-    const auto lida = QByteArray::fromBase64Encoding(guardada.mid(int(strlen(kPrefixoSelado))).toLatin1(),
-                                                     QByteArray::AbortOnBase64DecodingErrors);
-    if (!lida || lida.decoded.size() != int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + kChave)
-        return {};
-    const QByteArray mestra = chaveDoComputador(false);
-    if (mestra.size() != crypto_secretbox_KEYBYTES)
-        return {};
-    const QByteArray &caixa = lida.decoded;
-    QByteArray chave(kChave, Qt::Uninitialized);
-    if (crypto_secretbox_open_easy(u(chave), u(caixa) + crypto_secretbox_NONCEBYTES,
-                                   size_t(caixa.size()) - crypto_secretbox_NONCEBYTES, u(caixa), u(mestra))
-        != 0)
-        return {};
-    return chave;
+    const QByteArray chave = chaveLocal().abrir(guardada, kPrefixoSelado);
+    return chave.size() == kChave ? chave : QByteArray();
 }
 
 } // namespace Interno
