@@ -201,19 +201,9 @@ Resultado medirNoLaco(Vigia &vigia, const std::function<void(std::function<void(
 
 } // namespace
 
-// O Qt offscreen avisa a cada janela que não ajusta o tamanho: não é da medição
-QtMessageHandler avisoPadrao = nullptr;
-void semAvisoDoOffscreen(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
-{
-    if (texto.contains(QLatin1String("propagateSizeHints")))
-        return;
-    if (avisoPadrao)
-        avisoPadrao(tipo, contexto, texto);
-}
-
 int main(int argc, char *argv[])
 {
-    avisoPadrao = qInstallMessageHandler(semAvisoDoOffscreen);
+    Medida::calarAvisoDoOffscreen();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

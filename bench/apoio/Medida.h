@@ -2,6 +2,7 @@
 // Medições lado a lado: o programa e o seu piso (as mesmas linhas lidas pelo sqlite3 puro, sem Qt),
 // impressos na mesma linha com a razão entre eles, que é o número a ler.
 #include <QElapsedTimer>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -93,5 +94,23 @@ public:
 private:
     sqlite3 *m_db = nullptr;
 };
+
+// O Qt offscreen avisa a cada janela que não ajusta o tamanho: não é da medição, e some da saída (os
+// outros avisos seguem para o tratador de antes)
+inline QtMessageHandler &avisoAnterior()
+{
+    static QtMessageHandler anterior = nullptr;
+    return anterior;
+}
+
+inline void calarAvisoDoOffscreen()
+{
+    avisoAnterior() = qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto) {
+        if (texto.contains(QLatin1String("propagateSizeHints")))
+            return;
+        if (avisoAnterior())
+            avisoAnterior()(tipo, contexto, texto);
+    });
+}
 
 } // namespace Medida
