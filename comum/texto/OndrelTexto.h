@@ -25,6 +25,7 @@ QMessageBox::StandardButton caixaHtml(QWidget *pai, QMessageBox::Icon icone, con
                                       QMessageBox::StandardButtons botoes = QMessageBox::Ok,
                                       QMessageBox::StandardButton padrao = QMessageBox::NoButton);
 
+// Pergunta em texto puro; devolve o botão escolhido (Escape dá o botão de escape do Qt)
 QMessageBox::StandardButton perguntar(QWidget *pai, const QString &titulo, const QString &texto,
                                       QMessageBox::StandardButtons botoes = QMessageBox::Yes | QMessageBox::No,
                                       QMessageBox::StandardButton padrao = QMessageBox::No);
