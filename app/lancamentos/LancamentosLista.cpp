@@ -133,7 +133,8 @@ bool Lancamentos::salvarAvulso(Lancamento &lancamento, QString *erro)
     const QString descricao = lancamento.descricao.isNull() ? QStringLiteral("") : lancamento.descricao;
     QSqlQuery q;
     if (lancamento.id > 0) {
-        // Pago ou cancelado enquanto o editor estava aberto (outro computador): nada muda
+        // Pago, cancelado ou apagado enquanto o editor estava aberto (outro computador): nada muda, e não é
+        // sucesso
         q.prepare(QStringLiteral("UPDATE lancamentos SET id_pessoa = ?, id_imovel = ?, tipo = ?, descricao = ?, valor = ?, "
                                  "vencimento = ? WHERE id = ? AND situacao = 'aberto'"));
         q.addBindValue(lancamento.id_pessoa);
@@ -143,7 +144,9 @@ bool Lancamentos::salvarAvulso(Lancamento &lancamento, QString *erro)
         q.addBindValue(textoDoValor(lancamento.valor));
         q.addBindValue(venc);
         q.addBindValue(lancamento.id);
-        return q.exec() || falhou(q, erro);
+        if (!q.exec())
+            return falhou(q, erro);
+        return mudouAlgum(q, erro);
     }
     QString erroId;
     const qint64 id = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);

@@ -1,6 +1,8 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 
+#include "comuns/CampoValor.h"
+#include "lancamentos/LancamentoDialog.h"
 #include "lancamentos/Lancamentos.h"
 #include "lancamentos/LancamentosView.h"
 #include "rede/SyncRede.h"
@@ -292,6 +294,32 @@ private slots:
         QVERIFY(Interacao::esperar([&] { return lida.apareceu; }));
         QCOMPARE(lida.titulo, QStringLiteral("Lançamento"));
         QCOMPARE(lida.texto, QStringLiteral("Só dá para mudar um lançamento em aberto."));
+    }
+
+    // Recebido em outro computador enquanto o editor estava aberto: salvar não muda nada e diz por quê, em
+    // vez de fechar como se tivesse gravado
+    void alteradoEmOutroComputadorNaoEhSucesso()
+    {
+        pessoa(1, QStringLiteral("Ana"));
+        lanc(3, 1, 100, dia(5));
+        abrir();
+        selecionar(3);
+        Interacao::CaixaLida lida;
+        Interacao::quandoModal<LancamentoDialog>([&](LancamentoDialog *d) {
+            BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', valor_pago = 100 WHERE id = 3"));
+            auto *valor = d->findChild<CampoValor *>();
+            QVERIFY(valor);
+            valor->definirCentavos(30000);
+            Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+            d->accept();
+        });
+        QTest::mouseClick(bt(tela.get(), QStringLiteral("Alterar...")), Qt::LeftButton);
+        QVERIFY(Interacao::esperar([&] { return lida.apareceu; }));
+        QCOMPARE(lida.titulo, QStringLiteral("Lançamento"));
+        QCOMPARE(lida.texto, QStringLiteral("Não foi possível gravar:\nO lançamento não está mais em aberto (foi pago, "
+                                            "cancelado ou apagado, talvez em outro computador da rede)."));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT valor FROM lancamentos WHERE id = 3")).toDouble(), 100.0);
+        QCOMPARE(situacao(3), QStringLiteral("pago"));
     }
 
     // O nível em "lancamentos": 1 só vê (dois cliques nada fazem), 2 muda, 3 também cancela e exclui
