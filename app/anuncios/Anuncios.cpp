@@ -252,6 +252,13 @@ bool Anuncios::salvar(const Anuncio &a, QString *erro)
     i.addBindValue(a.id_imovel);
     if (!i.exec())
         return falhar(i);
+    // O imóvel apagado (em outro computador) com a ficha aberta: nada fica, nem o anúncio sem imóvel
+    if (i.numRowsAffected() < 1) {
+        t.desfazer();
+        if (erro)
+            *erro = QStringLiteral("O imóvel não existe mais (foi apagado, talvez em outro computador da rede).");
+        return false;
+    }
 
     bool algumaCapa = false;
     for (const Foto &f : a.fotos)

@@ -225,6 +225,20 @@ private slots:
         QVERIFY(Anuncios::mudouDesdeOEnvio(Anuncios::carregar(7)) == false); // rascunho nunca conta
     }
 
+    // O imóvel apagado em outro computador com a ficha do anúncio aberta: salvar não é sucesso e não deixa
+    // um anúncio de imóvel que não existe
+    void salvarDeImovelApagado()
+    {
+        DadosAnuncios::imovel(6, QStringLiteral("casa"));
+        Anuncios::Anuncio a = Anuncios::carregar(6);
+        a.titulo = QStringLiteral("Casa boa");
+        BancoTeste::exec(QStringLiteral("DELETE FROM imoveis WHERE id = 6"));
+        QString erro;
+        QVERIFY(!Anuncios::salvar(a, &erro));
+        QCOMPARE(erro, QStringLiteral("O imóvel não existe mais (foi apagado, talvez em outro computador da rede)."));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM anuncios")), 0);
+    }
+
     void excluir_data()
     {
         QTest::addColumn<QString>("situacao");
