@@ -301,10 +301,14 @@ void AvisosView::checagemDiaria(QWidget *parent)
         // Os que estão na vez saem mesmo assim, a não ser que nada possa sair deste computador
         resolverAntes = todosPersistem && (pendentes.isEmpty() || algumImpedeTudo);
         informativo = QStringLiteral("Por que falharam:\n") + linhas.join(QLatin1Char('\n'));
-        if (!resolver.isEmpty())
-            informativo += (resolverAntes ? QStringLiteral("\n\nMandar de novo agora falharia igual. Antes, resolva:\n")
-                                          : QStringLiteral("\n\nAlguns só vão sair depois que você resolver:\n"))
-                           + QStringLiteral("• ") + resolver.join(QStringLiteral("\n• "));
+        if (!resolver.isEmpty()) {
+            QString antes = QStringLiteral("Alguns só vão sair depois que você resolver:");
+            if (resolverAntes)
+                antes = QStringLiteral("Mandar de novo agora falharia igual. Antes, resolva:");
+            else if (todosPersistem)
+                antes = QStringLiteral("Os que falharam só vão sair depois que você resolver:");
+            informativo += QStringLiteral("\n\n") + antes + QStringLiteral("\n• ") + resolver.join(QStringLiteral("\n• "));
+        }
         informativo += QStringLiteral("\n\n");
     }
     informativo += resolverAntes ? QStringLiteral("A lista continua em \"Ver a lista\", se quiser conferir.")

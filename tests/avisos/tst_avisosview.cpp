@@ -122,6 +122,14 @@ int falhou(int contrato, const QString &nome, const QString &canal, const QStrin
     return p;
 }
 
+// Um WhatsApp de outra cobrança que saiu no dia 9, depois das falhas do dia 8
+void whatsAppSaiuNoDia9()
+{
+    AvisosTelas::registro(900, QStringLiteral("2025-03-09 09:00:00"), QStringLiteral("cobranca"), QStringLiteral("whatsapp"),
+                          QStringLiteral("C-99"), QStringLiteral("2025-02"), 99, QStringLiteral("5511977776666"), 10.0, true,
+                          QString());
+}
+
 // A caixa da checagem diária como o usuário a encontra
 struct CaixaDaChecagem
 {
@@ -584,9 +592,7 @@ void TstAvisosView::checagemDizPorQueFalharam()
     falhou(16, QStringLiteral("Fabi"), QStringLiteral("whatsapp"), QStringLiteral("2025-03-08 10:00:01"),
            QStringLiteral("<b>Número</b> bloqueado"), QStringLiteral("recusado"));
     // Um WhatsApp saiu depois da falha do Edu: o WhatsApp já está configurado
-    AvisosTelas::registro(900, QStringLiteral("2025-03-09 09:00:00"), QStringLiteral("cobranca"), QStringLiteral("whatsapp"),
-                          QStringLiteral("C-99"), QStringLiteral("2025-02"), 99, QStringLiteral("5511977776666"), 10.0, true,
-                          QString(), QString());
+    whatsAppSaiuNoDia9();
 
     const CaixaDaChecagem c = checagem(QStringLiteral("Agora não"));
     QVERIFY(c.apareceu);
@@ -649,9 +655,7 @@ void TstAvisosView::causaQueContinua()
     falhou(21, QStringLiteral("Ana"), canal, QStringLiteral("2025-03-08 10:00:02"), detalhe, causa);
     falhou(22, QStringLiteral("Bruno"), canal, QStringLiteral("2025-03-08 10:00:01"), detalhe, causa);
     if (whatsAppSaiuDepois)
-        AvisosTelas::registro(900, QStringLiteral("2025-03-09 09:00:00"), QStringLiteral("cobranca"),
-                              QStringLiteral("whatsapp"), QStringLiteral("C-99"), QStringLiteral("2025-02"), 99,
-                              QStringLiteral("5511977776666"), 10.0, true, QString(), QString());
+        whatsAppSaiuNoDia9();
     if (algoNaVez) {
         const int caio = AvisosTelas::pessoa(QStringLiteral("Caio"), QStringLiteral("caio@exemplo.com"), QString());
         AvisosTelas::lancamento(caio, 23, QStringLiteral("2025-03"), QDate(2025, 3, 12), 700.0);
@@ -666,7 +670,7 @@ void TstAvisosView::causaQueContinua()
     QString esperado = QStringLiteral("Por que falharam:\n• 2: ") + nome;
     if (!resolver.isEmpty())
         esperado += (resolverAntes ? QStringLiteral("\n\nMandar de novo agora falharia igual. Antes, resolva:\n• ")
-                                   : QStringLiteral("\n\nAlguns só vão sair depois que você resolver:\n• "))
+                                   : QStringLiteral("\n\nOs que falharam só vão sair depois que você resolver:\n• "))
                     + resolver;
     esperado += resolverAntes ? QStringLiteral("\n\nA lista continua em \"Ver a lista\", se quiser conferir.")
                               : QStringLiteral("\n\nDeseja reenviar agora? (Antes de mandar, você confere a lista.)");
