@@ -1,5 +1,6 @@
 #include "avisos/Avisos.h"
 
+#include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
@@ -17,7 +18,9 @@
 #include <QVariant>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 // A configuração, a regra do vencimento e o registro lido de volta. A passada fica em AvisosEnvio.cpp.
 namespace Avisos {
@@ -520,7 +523,7 @@ QList<Registro> historico(int limite)
     q.setForwardOnly(true);
     // Pela hora de cada tentativa: em rede, os ids vêm das faixas de cada computador e não dizem o que é mais novo
     q.prepare(QStringLiteral("SELECT a.data_hora, a.tipo, a.canal, a.referencia, a.competencia, p.nome, a.destino, a.detalhe, "
-                             "a.valor, a.sucesso, a.id_pessoa FROM avisos_log a LEFT JOIN pessoas p ON p.id = a.id_pessoa "
+                             "a.valor, a.sucesso, a.id_pessoa, a.causa FROM avisos_log a LEFT JOIN pessoas p ON p.id = a.id_pessoa "
                              "ORDER BY a.data_hora DESC, a.id DESC LIMIT ?"));
     q.addBindValue(limite);
     if (!q.exec()) {
@@ -530,6 +533,8 @@ QList<Registro> historico(int limite)
     while (q.next()) {
         Registro g = registroDaLinha(q, 0, 1, 2, 3, 4, 5, 6, 7, 8, 10);
         g.sucesso = q.value(9).toInt() == 1;
+        if (!g.sucesso)
+            g.causa = causaDoCodigo(q.value(11).toString());
         r.append(g);
     }
     return r;
@@ -541,7 +546,7 @@ QList<Problema> problemas(int dias)
     const QString desde = agora().addDays(-dias).toString(kFormatoHora);
     LeituraDireta q(QStringLiteral(
         "SELECT a.data_hora, a.tipo, a.canal, a.referencia, a.competencia, a.id_pessoa, a.detalhe, p.nome, a.destino, a.valor, "
-        "p.id, p.email, p.celular, p.avisar_email, p.avisar_whats FROM avisos_log a LEFT JOIN pessoas p ON p.id = a.id_pessoa WHERE a.sucesso = 0 AND a.data_hora >= ? "
+        "p.id, p.email, p.celular, p.avisar_email, p.avisar_whats, a.causa FROM avisos_log a LEFT JOIN pessoas p ON p.id = a.id_pessoa WHERE a.sucesso = 0 AND a.data_hora >= ? "
         "AND NOT EXISTS (SELECT 1 FROM avisos_log b WHERE b.referencia = a.referencia AND b.competencia = a.competencia "
         "AND b.id_pessoa = a.id_pessoa AND b.canal = a.canal AND b.data_hora >= a.data_hora "
         "AND (b.data_hora > a.data_hora OR b.id > a.id)) "
@@ -563,6 +568,7 @@ QList<Problema> problemas(int dias)
         g.destino = q.texto(8);
         g.valor = q.numero(9);
         g.sucesso = false;
+        g.causa = causaDoCodigo(q.textoRepetido(15));
         r.append(p);
         Pedido pedido{p.registro.referencia, p.registro.competencia, p.registro.canal, p.registro.idPessoa, true,
                       !q.nulo(10), Pessoa()};
@@ -633,8 +639,148 @@ QList<Falhado> falhadosParaMandar(const QList<Item> &pendentes, int dias)
                                                  + QLatin1Char(' ') + t.mid(11, 2) + QLatin1Char('h') + t.mid(14, 2)
                                            : t;
         f.detalhe = p.registro.detalhe;
+        f.causa = p.registro.causa;
+        f.dataHora = t;
         r.append(f);
     }
+    return r;
+}
+
+// --- As causas ---
+
+namespace {
+
+struct DadosDaCausa
+{
+    Causa causa;
+    const char *codigo;
+    const char *nome;
+};
+
+const DadosDaCausa kCausas[] = {
+    {Causa::SemCadastro, "sem_cadastro", "A imobiliária não está cadastrada neste computador (falta o token da API)"},
+    {Causa::AcessoRecusado, "acesso_recusado", "O servidor não aceitou o acesso deste computador (o token ou a conta)"},
+    {Causa::SemConexao, "sem_conexao", "Sem conexão com a internet ou com o servidor"},
+    {Causa::ServidorOcupado, "servidor_ocupado", "O servidor estava fora do ar ou ocupado"},
+    {Causa::WhatsAppNaoConfigurado, "whatsapp_nao_configurado", "O WhatsApp da imobiliária não está configurado no servidor"},
+    {Causa::Recusado, "recusado", "Recusado pelo servidor"},
+};
+
+const DadosDaCausa *dadosDaCausa(Causa causa)
+{
+    for (const DadosDaCausa &d : kCausas)
+        if (d.causa == causa)
+            return &d;
+    return nullptr;
+}
+
+// A hora do último aviso que saiu (só os de WhatsApp, quando pedido); vazio quando nenhum saiu ou a leitura falhou
+QString ultimoQueSaiu(bool soWhatsApp)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.exec(soWhatsApp ? QStringLiteral("SELECT data_hora FROM avisos_log WHERE sucesso = 1 AND canal = 'whatsapp' "
+                                            "ORDER BY data_hora DESC LIMIT 1")
+                           : QStringLiteral("SELECT data_hora FROM avisos_log WHERE sucesso = 1 ORDER BY data_hora DESC LIMIT 1"))) {
+        qWarning("[Avisos] ler o último aviso que saiu: %s", qPrintable(q.lastError().text()));
+        return QString();
+    }
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+} // namespace
+
+QString codigoDaCausa(Causa causa)
+{
+    const DadosDaCausa *d = dadosDaCausa(causa);
+    return d ? QString::fromLatin1(d->codigo) : QString();
+}
+
+Causa causaDoCodigo(const QString &codigo)
+{
+    for (const DadosDaCausa &d : kCausas)
+        if (codigo == QLatin1String(d.codigo))
+            return d.causa;
+    return Causa::Nenhuma;
+}
+
+QString nomeDaCausa(Causa causa)
+{
+    const DadosDaCausa *d = dadosDaCausa(causa);
+    return d ? QString::fromUtf8(d->nome) : QString();
+}
+
+QList<MotivoDasFalhas> motivosDasFalhas(const QList<Falhado> &falhas)
+{
+    // O que diz se uma causa ainda vale, lido só quando alguma falha precisa
+    std::optional<bool> semToken;
+    std::optional<QString> ultimo, ultimoWhatsApp;
+    auto persiste = [&](const Falhado &f) {
+        switch (f.causa) {
+        case Causa::SemCadastro:
+            if (!semToken)
+                semToken = ApiHttp::tokenApi().isEmpty();
+            return *semToken;
+        case Causa::AcessoRecusado:
+            if (!ultimo)
+                ultimo = ultimoQueSaiu(false);
+            return !(*ultimo > f.dataHora);
+        case Causa::WhatsAppNaoConfigurado:
+            if (!ultimoWhatsApp)
+                ultimoWhatsApp = ultimoQueSaiu(true);
+            return !(*ultimoWhatsApp > f.dataHora);
+        default:
+            return false;
+        }
+    };
+
+    QList<MotivoDasFalhas> r;
+    QHash<QString, qsizetype> posicao; // causa (com o detalhe, quando é ele que diz o motivo) → posição em r
+    for (const Falhado &f : falhas) {
+        // Uma recusa só se explica pelo texto dela (quase sempre o do servidor); a linha antiga, pelo que gravou
+        const bool peloDetalhe = f.causa == Causa::Nenhuma || f.causa == Causa::Recusado;
+        const QString chave = codigoDaCausa(f.causa) + (peloDetalhe ? QStringLiteral("|") + f.detalhe.trimmed() : QString());
+        const bool vale = persiste(f);
+        auto it = posicao.constFind(chave);
+        if (it == posicao.cend()) {
+            MotivoDasFalhas m;
+            m.causa = f.causa;
+            m.texto = peloDetalhe ? f.detalhe.trimmed() : nomeDaCausa(f.causa);
+            if (m.texto.isEmpty())
+                m.texto = QStringLiteral("Não saiu (o motivo não ficou gravado)");
+            m.persiste = vale;
+            it = posicao.insert(chave, r.size());
+            r.append(m);
+        }
+        MotivoDasFalhas &m = r[*it];
+        ++m.quantos;
+        m.persiste = m.persiste && vale;
+    }
+    for (MotivoDasFalhas &m : r) {
+        if (!m.persiste)
+            continue;
+        switch (m.causa) {
+        case Causa::SemCadastro:
+            m.resolver = QStringLiteral("Ponha o token da API, que vem da Ondrel Tec, em Configurações → Sistema "
+                                        "(\"Conta no servidor do tarvelo\").");
+            m.impedeTudo = true;
+            break;
+        case Causa::AcessoRecusado:
+            m.resolver = QStringLiteral("Confira o token da API em Configurações → Sistema; se ele estiver certo, fale "
+                                        "com a Ondrel Tec sobre a conta da imobiliária.");
+            m.impedeTudo = true;
+            break;
+        case Causa::WhatsAppNaoConfigurado:
+            m.resolver = QStringLiteral("Peça à Ondrel Tec para configurar o WhatsApp da imobiliária; até lá, os avisos "
+                                        "por WhatsApp não saem.");
+            break;
+        default:
+            break;
+        }
+    }
+    // Os motivos mais frequentes primeiro; no empate, a ordem das falhas (as mais novas primeiro)
+    std::stable_sort(r.begin(), r.end(),
+                     [](const MotivoDasFalhas &a, const MotivoDasFalhas &b) { return a.quantos > b.quantos; });
     return r;
 }
 

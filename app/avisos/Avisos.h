@@ -38,6 +38,28 @@ struct Item
     double valor = 0.0;
 };
 
+// Por que uma tentativa não saiu. Vai gravada com ela (avisos_log.causa, pelo código) para o histórico dizer
+// o motivo de cada falha e a checagem diária juntar as falhas iguais; as linhas gravadas antes de haver a
+// causa ficam sem ela (Nenhuma) e mostram o detalhe que guardaram.
+enum class Causa {
+    Nenhuma,
+    SemCadastro,            // este computador não tem o token da API: a imobiliária não está cadastrada nele
+    AcessoRecusado,         // o servidor não aceitou o token ou a conta
+    SemConexao,             // o servidor não respondeu (internet fora, servidor inalcançável)
+    ServidorOcupado,        // fora do ar, ocupado ou ainda processando: tenta de novo depois
+    WhatsAppNaoConfigurado, // o WhatsApp da imobiliária não está configurado no servidor
+    Recusado,               // o servidor recusou este aviso (o texto dele fica no detalhe)
+};
+
+// O código gravado ("sem_cadastro", ...); vazio para Nenhuma
+QString codigoDaCausa(Causa causa);
+// Um código que não se conhece (ou vazio) dá Nenhuma
+Causa causaDoCodigo(const QString &codigo);
+// O motivo em poucas palavras, como o histórico e a checagem diária o mostram
+QString nomeDaCausa(Causa causa);
+// A causa de um pedido que falhou, pelas mesmas regras da passada; comToken: havia token neste computador
+Causa causaDaFalha(int status, const QJsonObject &resposta, bool comToken);
+
 // Uma tentativa registrada, como o histórico a mostra
 struct Registro
 {
@@ -52,6 +74,7 @@ struct Registro
     double valor = 0.0;
     bool sucesso = false;
     int idPessoa = 0;
+    Causa causa = Causa::Nenhuma; // só nas falhas gravadas com a causa
 };
 
 struct Problema
@@ -67,6 +90,20 @@ struct Falhado
     Item item;
     QString quando; // "dd/MM/yyyy HH'h'mm"
     QString detalhe;
+    Causa causa = Causa::Nenhuma;
+    QString dataHora; // a hora gravada, "yyyy-MM-dd HH:mm:ss"
+};
+
+// As falhas de um mesmo motivo, para a checagem diária dizer por que não saíram
+struct MotivoDasFalhas
+{
+    Causa causa = Causa::Nenhuma;
+    QString texto; // nomeDaCausa; numa recusa e nas linhas antigas, sem a causa, o detalhe gravado
+    int quantos = 0;
+    // O motivo ainda vale para todas elas: mandar de novo agora falharia igual
+    bool persiste = false;
+    QString resolver; // o que fazer antes de mandar de novo (só quando persiste)
+    bool impedeTudo = false; // quando persiste, nenhum aviso sai (nem os que estão na vez)
 };
 
 // --- Configuração e regra do vencimento ---
@@ -103,5 +140,10 @@ QList<Registro> historico(int limite);
 QList<Problema> problemas(int dias);
 bool avisoParaMandarDeNovo(const Registro &registro, Item *item, QString *motivo);
 QList<Falhado> falhadosParaMandar(const QList<Item> &pendentes, int dias);
+// As falhas juntadas pelo motivo (as recusas e as linhas sem a causa, pelo detalhe), os mais frequentes
+// primeiro (no empate, na ordem em que aparecem). Uma causa persiste quando o que a causou continua: sem
+// token ainda (SemCadastro), nada saiu desde a falha (AcessoRecusado), nenhum WhatsApp saiu desde ela
+// (WhatsAppNaoConfigurado). Falta de conexão, servidor ocupado e recusas não persistem: vale tentar de novo.
+QList<MotivoDasFalhas> motivosDasFalhas(const QList<Falhado> &falhas);
 
 } // namespace Avisos

@@ -134,7 +134,8 @@ public:
 private:
     void resposta(const QString &canalUsado, bool portal, int status, const QJsonObject &r, const QString &erroRede);
     QString chaveDoEnvio(const QString &canalUsado);
-    void registrar(const QString &canalUsado, bool sucesso, const QString &detalhe, const QString &avisoId);
+    void registrar(const QString &canalUsado, bool sucesso, const QString &detalhe, const QString &avisoId,
+                   Causa causa = Causa::Nenhuma);
     void marcar(const Item &it, const QSet<int> &pessoas);
 
     QList<Item> itens;
@@ -335,7 +336,10 @@ void Executor::resposta(const QString &canalUsado, bool portal, int status, cons
         // Acesso da conta recusado (token que o servidor não aceita, ou nenhum token neste computador):
         // não diz nada da pessoa, e o aviso do dia fica para a próxima rodada
         const int palavra = palavraDeTentar(r.value(QStringLiteral("tentar_de_novo")));
-        const bool semAcesso = status == 401 || erro == QLatin1String("roraz_ivarodo") || (status == 403 && palavra >= 0);
+        // O cofre só é lido quando a resposta pode ser a falta do token
+        const bool talvezSemToken = status == 401 || status == 403 || erro == QLatin1String("roraz_ivarodo");
+        const Causa causa = causaDaFalha(status, r, !talvezSemToken || !ApiHttp::tokenApi().isEmpty());
+        const bool semAcesso = causa == Causa::SemCadastro || causa == Causa::AcessoRecusado;
         bool tentarDeNovo;
         if (semAcesso || erro == QLatin1String("chave_em_processamento")) {
             tentarDeNovo = true;
@@ -349,12 +353,13 @@ void Executor::resposta(const QString &canalUsado, bool portal, int status, cons
         QString detalhe = mensagemDeErro(status, r, erroRede);
         if (tentarDeNovo)
             detalhe += QStringLiteral(" Tenta de novo depois.");
-        registrar(canalUsado, false, detalhe, avisoId);
+        registrar(canalUsado, false, detalhe, avisoId, causa);
     }
     QTimer::singleShot(kPausaMs, this, &Executor::canal);
 }
 
-void Executor::registrar(const QString &canalUsado, bool sucesso, const QString &detalhe, const QString &avisoId)
+void Executor::registrar(const QString &canalUsado, bool sucesso, const QString &detalhe, const QString &avisoId,
+                         Causa causa)
 {
     QString erro;
     const qint64 id = DbLocal::novoId(QStringLiteral("avisos_log"), &erro);
@@ -364,7 +369,7 @@ void Executor::registrar(const QString &canalUsado, bool sucesso, const QString 
     }
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO avisos_log (id, data_hora, tipo, canal, referencia, competencia, id_pessoa, destino, "
-                             "valor, sucesso, detalhe, aviso_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                             "valor, sucesso, detalhe, aviso_id, causa) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(id);
     q.addBindValue(agoraTexto());
     q.addBindValue(atual.tipo);
@@ -377,6 +382,7 @@ void Executor::registrar(const QString &canalUsado, bool sucesso, const QString 
     q.addBindValue(sucesso ? 1 : 0);
     q.addBindValue(textoDaColuna(detalhe));
     q.addBindValue(textoDaColuna(avisoId));
+    q.addBindValue(textoDaColuna(codigoDaCausa(causa)));
     if (!q.exec())
         qWarning().noquote() << "[Avisos] gravar o registro do aviso:" << q.lastError().text();
 }
@@ -483,6 +489,23 @@ void enviar(const QList<Item> &itens, AoTerminar aoTerminar)
 }
 
 bool rodando() { return emAndamento(); }
+
+Causa causaDaFalha(int status, const QJsonObject &resposta, bool comToken)
+{
+    if (status == 0)
+        return Causa::SemConexao;
+    const QString erro = resposta.value(QStringLiteral("erro")).toString();
+    const int palavra = palavraDeTentar(resposta.value(QStringLiteral("tentar_de_novo")));
+    // O 403 com "nao" é a recusa de um aviso (a pessoa saiu da lista, por exemplo), não da conta
+    if (status == 401 || erro == QLatin1String("roraz_ivarodo") || (status == 403 && palavra >= 0))
+        return comToken ? Causa::AcessoRecusado : Causa::SemCadastro;
+    if (erro == QLatin1String("whatsapp_nao_configurado"))
+        return Causa::WhatsAppNaoConfigurado;
+    if (erro == QLatin1String("whatsapp_indisponivel") || erro == QLatin1String("chave_em_processamento") || status == 429
+        || status >= 500)
+        return Causa::ServidorOcupado;
+    return Causa::Recusado;
+}
 
 QString mensagemDeErro(int status, const QJsonObject &resposta, const QString &erroRede)
 {

@@ -208,10 +208,15 @@ void Historico::preencherHistorico()
         auto *valor = new QTableWidgetItem(AvisosView::emReais(reg.valor));
         valor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_tabela->setItem(r, 5, valor);
-        auto *situacao = new QTableWidgetItem(reg.sucesso ? QStringLiteral("✅ Saiu ") + reg.detalhe
-                                                          : QStringLiteral("❌ ") + reg.detalhe);
+        // A falha diz a causa e, depois, o detalhe gravado (o texto do servidor, quando veio dele); a linha antiga,
+        // sem a causa, só o detalhe
+        QString resultado = reg.detalhe;
+        if (!reg.sucesso && reg.causa != Avisos::Causa::Nenhuma)
+            resultado = Avisos::nomeDaCausa(reg.causa) + (reg.detalhe.isEmpty() ? QString() : QStringLiteral(" — ") + reg.detalhe);
+        auto *situacao = new QTableWidgetItem(reg.sucesso ? QStringLiteral("✅ Saiu ") + resultado
+                                                          : QStringLiteral("❌ ") + resultado);
         situacao->setForeground(QColor(reg.sucesso ? QStringLiteral("#2f9e44") : QStringLiteral("#d64545")));
-        situacao->setToolTip(TextoPuro::dica(reg.detalhe));
+        situacao->setToolTip(TextoPuro::dica(resultado));
         m_tabela->setItem(r, 6, situacao);
     }
     ajustarColunas(m_tabela);

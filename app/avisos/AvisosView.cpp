@@ -26,6 +26,8 @@
 namespace {
 
 const QString kChaveDoDia = QStringLiteral("avisos/checagem_dia");
+// Quantos motivos de falha a checagem diária lista um a um (o resto vai junto)
+constexpr int kMotivosNaCaixa = 5;
 
 // O que a janela dos pendentes guarda enquanto está aberta
 struct Pendentes
@@ -269,12 +271,57 @@ void AvisosView::checagemDiaria(QWidget *parent)
         partes << (falhas.size() == 1 ? QStringLiteral("1 aviso falhou")
                                       : QStringLiteral("%1 avisos falharam").arg(falhas.size()));
 
+    // Por que falharam, juntadas pelo motivo; quando todos os motivos ainda valem, mandar de novo falharia
+    // igual: a caixa diz o que resolver antes e não oferece o reenvio como o caminho certo
+    QString informativo;
+    bool resolverAntes = false;
+    if (!falhas.isEmpty()) {
+        const QList<Avisos::MotivoDasFalhas> motivos = Avisos::motivosDasFalhas(falhas);
+        QStringList linhas;
+        QStringList resolver;
+        bool todosPersistem = true;
+        bool algumImpedeTudo = false;
+        // Motivos demais: os primeiros um a um, o resto numa linha só
+        const qsizetype umAUm = motivos.size() > kMotivosNaCaixa ? kMotivosNaCaixa - 1 : motivos.size();
+        int outros = 0;
+        for (qsizetype i = 0; i < motivos.size(); ++i) {
+            const Avisos::MotivoDasFalhas &m = motivos.at(i);
+            todosPersistem = todosPersistem && m.persiste;
+            if (m.persiste && m.impedeTudo)
+                algumImpedeTudo = true;
+            if (m.persiste && !m.resolver.isEmpty() && !resolver.contains(m.resolver))
+                resolver << m.resolver;
+            if (i < umAUm)
+                linhas << QStringLiteral("• ") + QString::number(m.quantos) + QStringLiteral(": ") + m.texto;
+            else
+                outros += m.quantos;
+        }
+        if (outros > 0)
+            linhas << QStringLiteral("• %1: outros motivos (veja em \"Avisos enviados\")").arg(outros);
+        // Os que estão na vez saem mesmo assim, a não ser que nada possa sair deste computador
+        resolverAntes = todosPersistem && (pendentes.isEmpty() || algumImpedeTudo);
+        informativo = QStringLiteral("Por que falharam:\n") + linhas.join(QLatin1Char('\n'));
+        if (!resolver.isEmpty()) {
+            QString antes = QStringLiteral("Alguns só vão sair depois que você resolver:");
+            if (resolverAntes)
+                antes = QStringLiteral("Mandar de novo agora falharia igual. Antes, resolva:");
+            else if (todosPersistem)
+                antes = QStringLiteral("Os que falharam só vão sair depois que você resolver:");
+            informativo += QStringLiteral("\n\n") + antes + QStringLiteral("\n• ") + resolver.join(QStringLiteral("\n• "));
+        }
+        informativo += QStringLiteral("\n\n");
+    }
+    informativo += resolverAntes ? QStringLiteral("A lista continua em \"Ver a lista\", se quiser conferir.")
+                                 : QStringLiteral("Deseja reenviar agora? (Antes de mandar, você confere a lista.)");
+
     QMessageBox caixa(QMessageBox::Warning, QStringLiteral("Avisos aos inquilinos e condôminos"),
                       partes.join(QStringLiteral(", ")) + QLatin1Char('.'), QMessageBox::NoButton, parent);
     TextoPuro::prepararCaixa(&caixa);
-    caixa.setInformativeText(QStringLiteral("Deseja reenviar agora? (Antes de mandar, você confere a lista.)"));
-    QPushButton *ver = caixa.addButton(QStringLiteral("Ver e reenviar"), QMessageBox::AcceptRole);
-    caixa.addButton(QStringLiteral("Agora não"), QMessageBox::RejectRole);
+    caixa.setInformativeText(informativo);
+    QPushButton *ver = caixa.addButton(resolverAntes ? QStringLiteral("Ver a lista") : QStringLiteral("Ver e reenviar"),
+                                       QMessageBox::AcceptRole);
+    QPushButton *agoraNao = caixa.addButton(QStringLiteral("Agora não"), QMessageBox::RejectRole);
+    caixa.setDefaultButton(resolverAntes ? agoraNao : ver);
     caixa.exec();
     if (caixa.clickedButton() == ver)
         abrirPendentes(parent);

@@ -422,7 +422,8 @@ QList<EntradaEsquema> montarLista()
                         "valor DECIMAL(12,2) DEFAULT 0, "
                         "sucesso INTEGER DEFAULT 0, "
                         "detalhe TEXT DEFAULT '', "
-                        "aviso_id VARCHAR(20) DEFAULT '')"),
+                        "aviso_id VARCHAR(20) DEFAULT '', "
+                        "causa VARCHAR(24) DEFAULT '')"),
          {
              QStringLiteral("CREATE INDEX IF NOT EXISTS avisos_log_data ON avisos_log(data_hora)"),
              // As tentativas de um aviso (grupo, mês, pessoa e canal), na ordem do tempo: "houve outra depois?"
@@ -1062,6 +1063,8 @@ QList<EntradaEsquema> montarLista()
 const ColunaGarantida kColunasGarantidas[] = {
     {"atividades", "dados", "TEXT DEFAULT ''"},
     {"avisos_enviando", "id_pessoa", "INTEGER DEFAULT 0"},
+    // Por que a tentativa não saiu, num código que dá para agrupar (as linhas antigas ficam com '')
+    {"avisos_log", "causa", "VARCHAR(24) DEFAULT ''"},
 };
 
 // Índices que um banco antigo pode não ter (ou ter no desenho velho), feitos a cada abertura depois

@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -88,6 +89,18 @@ QStringList registro()
 {
     QStringList r;
     QSqlQuery q(QStringLiteral("SELECT canal || '|' || sucesso || '|' || detalhe || '|' || aviso_id FROM avisos_log ORDER BY id"));
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
+}
+
+// A causa gravada em cada linha do registro, na ordem do id
+QStringList causas()
+{
+    QStringList r;
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT causa FROM avisos_log ORDER BY id")))
+        QTest::qFail(qPrintable(QStringLiteral("ler a causa: ") + q.lastError().text()), __FILE__, __LINE__);
     while (q.next())
         r << q.value(0).toString();
     return r;
@@ -259,62 +272,63 @@ private slots:
         QTest::addColumn<QString>("detalhe"); // "~x" = começa com x
         QTest::addColumn<QString>("avisoId");
         QTest::addColumn<bool>("marcado");
+        QTest::addColumn<QString>("causa"); // o código gravado com a falha ("" no sucesso)
 
         using R = FakeAvisos;
         auto uma = [](const FakeAvisos::Resposta &r) { return QList<FakeAvisos::Resposta>{r}; };
         QTest::newRow("400 nao") << uma(R::falha(400, QStringLiteral("destino_invalido"), QStringLiteral("nao"))) << 0
-                                 << "O servidor recusou (código 400, destino_invalido)." << "" << true;
+                                 << "O servidor recusou (código 400, destino_invalido)." << "" << true << "recusado";
         QTest::newRow("não é JSON") << uma(R::bruta(200, "<html>oi</html>", true)) << 0 << "O servidor recusou (código 200)."
-                                    << "" << true;
+                                    << "" << true << "recusado";
         QTest::newRow("sem ok") << uma(R::json(200, QJsonObject{{QStringLiteral("aviso_id"), QStringLiteral("5")}})) << 0
-                                << "O servidor recusou (código 200)." << "5" << true;
+                                << "O servidor recusou (código 200)." << "5" << true << "recusado";
         QTest::newRow("ok em texto") << uma(R::json(200, QJsonObject{{QStringLiteral("ok"), QStringLiteral("true")}})) << 0
-                                     << "O servidor recusou (código 200)." << "" << true;
+                                     << "O servidor recusou (código 200)." << "" << true << "recusado";
         QTest::newRow("200 ok falso") << uma(R::json(200, QJsonObject{{QStringLiteral("ok"), false}})) << 0
-                                      << "O servidor recusou (código 200)." << "" << true;
+                                      << "O servidor recusou (código 200)." << "" << true << "recusado";
         QTest::newRow("aviso_id número") << uma(R::json(200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("aviso_id"), 123456}}, true))
-                                         << 1 << "" << "123456" << true;
+                                         << 1 << "" << "123456" << true << "";
         QTest::newRow("aviso_id longo")
             << uma(R::json(200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("aviso_id"), QString(30, QLatin1Char('7'))}}, true))
-            << 1 << "" << QString(20, QLatin1Char('7')) << true;
+            << 1 << "" << QString(20, QLatin1Char('7')) << true << "";
         QTest::newRow("PIX e botão ignorado")
             << uma(R::json(200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("repetido"), true},
                                             {QStringLiteral("pix"), QJsonObject()}, {QStringLiteral("pix_ignorado"), QStringLiteral("sem_chave")}}))
-            << 1 << "(já tinha saído) com o PIX (sem o botão do PIX: sem_chave)" << "" << true;
+            << 1 << "(já tinha saído) com o PIX (sem o botão do PIX: sem_chave)" << "" << true << "";
         QTest::newRow("template sem PIX")
             << uma(R::json(200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("pix_ignorado"), QStringLiteral("template_desligado")}}))
-            << 1 << "" << "" << true;
+            << 1 << "" << "" << true << "";
         QTest::newRow("erro desconhecido") << uma(R::falha(418, QStringLiteral("erro_novo"))) << 0
-                                           << "O servidor recusou (código 418, erro_novo)." << "" << true;
+                                           << "O servidor recusou (código 418, erro_novo)." << "" << true << "recusado";
         QTest::newRow("palavra desconhecida num 400") << uma(R::falha(400, QString(), QStringLiteral("talvez"))) << 0
-                                                      << "O servidor recusou (código 400)." << "" << true;
+                                                      << "O servidor recusou (código 400)." << "" << true << "recusado";
         QTest::newRow("NÃO em maiúsculas") << uma(R::falha(500, QString(), QStringLiteral("NÃO"))) << 0
-                                           << "O servidor recusou (código 500)." << "" << true;
+                                           << "O servidor recusou (código 500)." << "" << true << "servidor_ocupado";
         QTest::newRow("sim num 400") << uma(R::falha(400, QString(), QStringLiteral("sim"))) << 0
-                                     << "O servidor recusou (código 400). Tenta de novo depois." << "" << false;
+                                     << "O servidor recusou (código 400). Tenta de novo depois." << "" << false << "recusado";
         QTest::newRow("429") << uma(R::falha(429, QStringLiteral("muitos"))) << 0
-                             << "O servidor recusou (código 429, muitos). Tenta de novo depois." << "" << false;
+                             << "O servidor recusou (código 429, muitos). Tenta de novo depois." << "" << false << "servidor_ocupado";
         QTest::newRow("chave em processamento") << uma(R::falha(409, QStringLiteral("chave_em_processamento"), QStringLiteral("nao"))) << 0
                                                 << "O servidor recusou (código 409, chave_em_processamento). Tenta de novo depois."
-                                                << "" << false;
+                                                << "" << false << "servidor_ocupado";
         QTest::newRow("WhatsApp fora do ar") << uma(R::falha(503, QStringLiteral("whatsapp_indisponivel"))) << 0
                                              << "O WhatsApp está fora do ar agora; o envio é tentado de novo. Tenta de novo depois."
-                                             << "" << false;
+                                             << "" << false << "servidor_ocupado";
         QTest::newRow("mensagem com marcação")
             << uma(R::falha(400, QStringLiteral("x"), QString(), QStringLiteral("  <b>Saldo</b> & <i>fim</i>  "))) << 0
-            << "<b>Saldo</b> & <i>fim</i>" << "" << true;
+            << "<b>Saldo</b> & <i>fim</i>" << "" << true << "recusado";
         QTest::newRow("sem conexão") << QList<FakeAvisos::Resposta>{R::semResposta(false), R::semResposta(false)} << 0
-                                     << "~Sem conexão com o servidor (" << "" << false;
+                                     << "~Sem conexão com o servidor (" << "" << false << "sem_conexao";
         // O acesso da conta recusado não é recusa para a pessoa: o aviso do dia volta na próxima rodada
         QTest::newRow("401") << uma(R::falha(401, QStringLiteral("token_invalido"))) << 0
-                             << "O servidor recusou (código 401, token_invalido). Tenta de novo depois." << "" << false;
+                             << "O servidor recusou (código 401, token_invalido). Tenta de novo depois." << "" << false << "acesso_recusado";
         QTest::newRow("401 com nao") << uma(R::falha(401, QStringLiteral("token_invalido"), QStringLiteral("nao"))) << 0
-                                     << "O servidor recusou (código 401, token_invalido). Tenta de novo depois." << "" << false;
+                                     << "O servidor recusou (código 401, token_invalido). Tenta de novo depois." << "" << false << "acesso_recusado";
         QTest::newRow("403 da conta") << uma(R::falha(403, QStringLiteral("consultorio_inativo"))) << 0
                                       << "O servidor recusou (código 403, consultorio_inativo). Tenta de novo depois." << ""
-                                      << false;
+                                      << false << "acesso_recusado";
         QTest::newRow("403 com nao") << uma(R::falha(403, QStringLiteral("optou_por_sair"), QStringLiteral("nao"))) << 0
-                                     << "O servidor recusou (código 403, optou_por_sair)." << "" << true;
+                                     << "O servidor recusou (código 403, optou_por_sair)." << "" << true << "recusado";
     }
 
     // Cada resposta estranha vira uma linha com o texto certo; o aviso não se perde (fica no registro ou volta)
@@ -325,6 +339,7 @@ private slots:
         QFETCH(QString, detalhe);
         QFETCH(QString, avisoId);
         QFETCH(bool, marcado);
+        QFETCH(QString, causa);
         const int dani = pessoa(QStringLiteral("Dani"), QStringLiteral("dani@exemplo.com"), QString());
         lancamento(dani, 9, 0, QStringLiteral("2026-03-13"), 80.00);
         for (const FakeAvisos::Resposta &r : respostas)
@@ -345,6 +360,7 @@ private slots:
             QCOMPARE(partes.at(2), detalhe);
         }
         QCOMPARE(partes.at(3), avisoId);
+        QCOMPARE(causas(), QStringList{causa});
         QCOMPARE(controles(), marcado ? 1 : 0);
         QCOMPARE(chaves(), marcado ? 0 : 1);
     }
@@ -369,6 +385,8 @@ private slots:
         for (const QString &linha : registro())
             QVERIFY2(linha.contains(QStringLiteral("|0|O servidor recusou (código 401, roraz_ivarodo). Tenta de novo depois.|")),
                      qPrintable(linha));
+        // Sem token é a imobiliária sem cadastro neste computador, não um token recusado
+        QCOMPARE(causas(), QStringList(3, QStringLiteral("sem_cadastro")));
 
         TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return kToken; }, {});
         TokenNoCofre::esquecer();
@@ -392,6 +410,7 @@ private slots:
         QCOMPARE(registro(),
                  (QStringList{QStringLiteral("whatsapp|0|O WhatsApp do tarvelo ainda não está configurado no servidor (foi só o e-mail).|"),
                               QStringLiteral("email|1||9001")}));
+        QCOMPARE(causas(), (QStringList{QStringLiteral("whatsapp_nao_configurado"), QString()}));
         QCOMPARE(m_avisos->pedidos().at(0).corpo.value(QStringLiteral("destino")).toString(), QStringLiteral("5511987650000"));
         QCOMPARE(m_avisos->pedidos().at(1).corpo.value(QStringLiteral("destino")).toString(), QStringLiteral("edu@exemplo.com"));
         QVERIFY(m_avisos->pedidos().at(1).chegouMs - m_avisos->pedidos().at(0).respondidoMs >= 299);

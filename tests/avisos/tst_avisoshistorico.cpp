@@ -3,6 +3,7 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/FakeWebApi.h"
 #include "suporte/Interacao.h"
+#include "suporte/TextoNaTela.h"
 
 #include "avisos/Avisos.h"
 #include "avisos/AvisosConfigBox.h"
@@ -106,6 +107,7 @@ private slots:
     void mandarDeNovoDesligados();
     void mandarDeNovoJaPago();
     void semNivelNaoMandam();
+    void causaDeCadaFalha();
 
 private:
     void abrir(const std::function<void(Janela &)> &passo);
@@ -477,6 +479,61 @@ void TstAvisosHistorico::semNivelNaoMandam()
             QVERIFY(j.marcada(0));
         }
         QVERIFY(!j.selecionados->isEnabled());
+    });
+}
+
+// Cada falha diz a sua causa, nos dois modos, seguida do detalhe gravado (o texto do servidor aparece como
+// veio, também na dica); a linha antiga, gravada sem a causa, mostra só o detalhe
+void TstAvisosHistorico::causaDeCadaFalha()
+{
+    const QDate venceu = hoje().addDays(-5);
+    const int ana = AvisosTelas::pessoa(QStringLiteral("Ana"), QStringLiteral("ana@exemplo.com"), QStringLiteral("(11) 98888-7777"));
+    AvisosTelas::lancamento(ana, 1, mes(venceu), venceu, 1500.0);
+    const QString servidor = QStringLiteral("<b>Número</b> bloqueado");
+    struct Linha
+    {
+        const char *canal;
+        const char *referencia;
+        QString detalhe;
+        QString causa;
+        QString situacao;
+    };
+    const QList<Linha> linhas = {
+        {"email", "C-1", QStringLiteral("Sem conexão com o servidor (recusada). Tenta de novo depois."),
+         QStringLiteral("sem_conexao"),
+         QStringLiteral("❌ Sem conexão com a internet ou com o servidor — Sem conexão com o servidor (recusada). Tenta de "
+                        "novo depois.")},
+        {"whatsapp", "C-1", servidor, QStringLiteral("recusado"), QStringLiteral("❌ Recusado pelo servidor — ") + servidor},
+        {"email", "C-2", QStringLiteral("O servidor recusou (código 401, roraz_ivarodo). Tenta de novo depois."),
+         QStringLiteral("sem_cadastro"),
+         QStringLiteral("❌ A imobiliária não está cadastrada neste computador (falta o token da API) — O servidor recusou "
+                        "(código 401, roraz_ivarodo). Tenta de novo depois.")},
+        {"whatsapp", "C-2", QStringLiteral("O WhatsApp do tarvelo ainda não está configurado no servidor (foi só o e-mail)."),
+         QStringLiteral("whatsapp_nao_configurado"),
+         QStringLiteral("❌ O WhatsApp da imobiliária não está configurado no servidor — O WhatsApp do tarvelo ainda não "
+                        "está configurado no servidor (foi só o e-mail).")},
+        {"email", "C-3", QStringLiteral("O servidor recusou (código 500)."), QString(),
+         QStringLiteral("❌ O servidor recusou (código 500).")},
+    };
+    for (int i = 0; i < linhas.size(); ++i) {
+        const Linha &l = linhas.at(i);
+        // A primeira da lista é a mais nova
+        AvisosTelas::registro(200 + i, quando(1, QStringLiteral("09:00:0%1").arg(linhas.size() - i)),
+                              QStringLiteral("cobranca"), QLatin1String(l.canal), QLatin1String(l.referencia), mes(venceu),
+                              ana, QStringLiteral("ana@exemplo.com"), 1500.0, false, l.detalhe, l.causa);
+    }
+    abrir([&](Janela &j) {
+        for (const bool soFalhas : {false, true}) {
+            if (soFalhas)
+                clicar(j.modo);
+            QCOMPARE(j.modo->isChecked(), soFalhas);
+            QCOMPARE(j.tabela->rowCount(), int(linhas.size()));
+            for (int r = 0; r < linhas.size(); ++r) {
+                QCOMPARE(celula(j.tabela, r, 6), linhas.at(r).situacao);
+                QCOMPARE(TextoNaTela::lidoDaDica(j.tabela->item(r, 6)->toolTip()), linhas.at(r).situacao.mid(2));
+            }
+            QCOMPARE(TextoNaTela::deformados(j.dialogo, QStringLiteral("bloqueado"), servidor), QStringList());
+        }
     });
 }
 

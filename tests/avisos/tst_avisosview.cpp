@@ -3,6 +3,7 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/FakeWebApi.h"
 #include "suporte/Interacao.h"
+#include "suporte/TextoNaTela.h"
 
 #include "avisos/Avisos.h"
 #include "avisos/AvisosView.h"
@@ -103,6 +104,43 @@ void doisNaVezEUmQueFalhou()
                           1234.56, false, QStringLiteral("O servidor recusou (código 500)."));
 }
 
+// Uma cobrança de fevereiro que falhou por um motivo e ainda não voltou à vez (a última foi há dois dias): o
+// contrato, a pessoa (com e-mail e celular) e a linha do registro, com a causa gravada (sem ela, uma linha antiga)
+int falhou(int contrato, const QString &nome, const QString &canal, const QString &dataHora, const QString &detalhe,
+           const QString &causa)
+{
+    const int p = AvisosTelas::pessoa(nome, nome.toLower() + QStringLiteral("@exemplo.com"), QStringLiteral("(11) 98888-7777"));
+    const QString referencia = QStringLiteral("C-%1").arg(contrato);
+    AvisosTelas::lancamento(p, contrato, QStringLiteral("2025-02"), QDate(2025, 2, 10), 900.0);
+    BancoTeste::exec(QStringLiteral("INSERT INTO avisos_controle (tipo, referencia, competencia, ultimo_em) VALUES "
+                                    "('cobranca', ?, '2025-02', '2025-03-08 10:00:00')"),
+                     {referencia});
+    AvisosTelas::registro(contrato, dataHora, QStringLiteral("cobranca"), canal, referencia, QStringLiteral("2025-02"), p,
+                          canal == QLatin1String("email") ? nome.toLower() + QStringLiteral("@exemplo.com")
+                                                          : QStringLiteral("5511988887777"),
+                          900.0, false, detalhe, causa);
+    return p;
+}
+
+// Um WhatsApp de outra cobrança que saiu no dia 9, depois das falhas do dia 8
+void whatsAppSaiuNoDia9()
+{
+    AvisosTelas::registro(900, QStringLiteral("2025-03-09 09:00:00"), QStringLiteral("cobranca"), QStringLiteral("whatsapp"),
+                          QStringLiteral("C-99"), QStringLiteral("2025-02"), 99, QStringLiteral("5511977776666"), 10.0, true,
+                          QString());
+}
+
+// A caixa da checagem diária como o usuário a encontra
+struct CaixaDaChecagem
+{
+    bool apareceu = false;
+    QString texto;
+    QString informativo;
+    QString lido; // o que se lê nela (os dados com marcação aparecem como foram gravados?)
+    QStringList botoes;
+    QString padrao; // o botão do Enter
+};
+
 } // namespace
 
 class TstAvisosView : public QObject
@@ -144,8 +182,42 @@ private slots:
     void checagemUmaVezPorDia();
     void checagemDasOitoHoras();
     void checagemSemNadaGastaODia();
+    void checagemDizPorQueFalharam();
+    void causaQueContinua_data();
+    void causaQueContinua();
 
 private:
+    // Roda a checagem diária e lê a caixa que aparece; clica no botão dado
+    CaixaDaChecagem checagem(const QString &clicarEm)
+    {
+        CaixaDaChecagem c;
+        Interacao::quandoModal<QMessageBox>([&](QMessageBox *caixa) {
+            c.apareceu = true;
+            c.texto = caixa->text();
+            c.informativo = caixa->informativeText();
+            c.lido = TextoNaTela::lidoDaCaixa(caixa);
+            for (QAbstractButton *b : caixa->buttons())
+                c.botoes << b->text();
+            c.botoes.sort();
+            if (caixa->defaultButton())
+                c.padrao = caixa->defaultButton()->text();
+            QAbstractButton *b = botao(caixa, clicarEm);
+            if (!b) {
+                caixa->reject();
+                QFAIL(qPrintable(QStringLiteral("a caixa não tem o botão \"%1\"").arg(clicarEm)));
+            }
+            b->click();
+        });
+        AvisosView::checagemDiaria(&m_pai);
+        return c;
+    }
+    // O token da API neste computador (vazio: sem token)
+    void token(const QString &valor)
+    {
+        TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [valor] { return valor; }, {});
+        TokenNoCofre::esquecer();
+    }
+
     // A API falsa dos avisos, com o token
     void servidor(int statusEmail, const QJsonObject &respostaEmail)
     {
@@ -438,7 +510,8 @@ void TstAvisosView::checagemUmaVezPorDia()
     AvisosView::checagemDiaria(&m_pai);
     QCOMPARE(titulo, QStringLiteral("Avisos aos inquilinos e condôminos"));
     QCOMPARE(texto, QStringLiteral("2 avisos não foram enviados, 1 aviso falhou."));
-    QCOMPARE(informativo, QStringLiteral("Deseja reenviar agora? (Antes de mandar, você confere a lista.)"));
+    QCOMPARE(informativo, QStringLiteral("Por que falharam:\n• 1: O servidor recusou (código 500).\n\n"
+                                         "Deseja reenviar agora? (Antes de mandar, você confere a lista.)"));
     QCOMPARE(icone, QMessageBox::Warning);
     QCOMPARE(pai, &m_pai);
     botoes.sort();
@@ -497,6 +570,127 @@ void TstAvisosView::checagemSemNadaGastaODia()
     AvisosView::checagemDiaria(&m_pai);
     QTest::qWait(400);
     QVERIFY(!lida.apareceu);
+}
+
+// A caixa diz por que falharam, juntadas pelo motivo e com a contagem de cada um (os mais frequentes
+// primeiro): pela causa gravada; numa recusa, pelo texto dela; numa linha antiga, sem a causa, pelo detalhe
+// que gravou. Os textos do servidor aparecem como vieram. Nenhum motivo continua: o reenvio é o padrão.
+void TstAvisosView::checagemDizPorQueFalharam()
+{
+    token(QStringLiteral("tok"));
+    falhou(11, QStringLiteral("Ana"), QStringLiteral("email"), QStringLiteral("2025-03-08 10:00:06"),
+           QStringLiteral("Sem conexão com o servidor (Connection refused). Tenta de novo depois."), QStringLiteral("sem_conexao"));
+    falhou(12, QStringLiteral("Bruno"), QStringLiteral("whatsapp"), QStringLiteral("2025-03-08 10:00:05"),
+           QStringLiteral("<b>Número</b> bloqueado"), QStringLiteral("recusado"));
+    falhou(13, QStringLiteral("Carla"), QStringLiteral("email"), QStringLiteral("2025-03-08 10:00:04"),
+           QStringLiteral("Sem conexão com o servidor (Host not found). Tenta de novo depois."), QStringLiteral("sem_conexao"));
+    falhou(14, QStringLiteral("Dora"), QStringLiteral("email"), QStringLiteral("2025-03-08 10:00:03"),
+           QStringLiteral("<i>Fila</i> cheia"), QString());
+    falhou(15, QStringLiteral("Edu"), QStringLiteral("whatsapp"), QStringLiteral("2025-03-08 10:00:02"),
+           QStringLiteral("O WhatsApp do tarvelo ainda não está configurado no servidor (foi só o e-mail)."),
+           QStringLiteral("whatsapp_nao_configurado"));
+    falhou(16, QStringLiteral("Fabi"), QStringLiteral("whatsapp"), QStringLiteral("2025-03-08 10:00:01"),
+           QStringLiteral("<b>Número</b> bloqueado"), QStringLiteral("recusado"));
+    // Um WhatsApp saiu depois da falha do Edu: o WhatsApp já está configurado
+    whatsAppSaiuNoDia9();
+
+    const CaixaDaChecagem c = checagem(QStringLiteral("Agora não"));
+    QVERIFY(c.apareceu);
+    QCOMPARE(c.texto, QStringLiteral("6 avisos falharam."));
+    QCOMPARE(c.informativo, QStringLiteral("Por que falharam:\n"
+                                           "• 2: Sem conexão com a internet ou com o servidor\n"
+                                           "• 2: <b>Número</b> bloqueado\n"
+                                           "• 1: <i>Fila</i> cheia\n"
+                                           "• 1: O WhatsApp da imobiliária não está configurado no servidor\n\n"
+                                           "Deseja reenviar agora? (Antes de mandar, você confere a lista.)"));
+    QVERIFY2(c.lido.contains(QStringLiteral("• 2: <b>Número</b> bloqueado\n• 1: <i>Fila</i> cheia")), qPrintable(c.lido));
+    QCOMPARE(c.botoes, (QStringList{QStringLiteral("Agora não"), QStringLiteral("Ver e reenviar")}));
+    QCOMPARE(c.padrao, QStringLiteral("Ver e reenviar"));
+}
+
+void TstAvisosView::causaQueContinua_data()
+{
+    QTest::addColumn<QString>("causa");
+    QTest::addColumn<QString>("canal");
+    QTest::addColumn<QString>("tokenAgora");
+    QTest::addColumn<bool>("whatsAppSaiuDepois");
+    QTest::addColumn<bool>("algoNaVez");
+    QTest::addColumn<bool>("resolverAntes"); // a caixa diz o que resolver e não empurra o reenvio
+    QTest::addColumn<QString>("resolver");   // o que ela manda resolver (vazio: nada)
+
+    const QString kToken = QStringLiteral("Ponha o token da API, que vem da Ondrel Tec, em Configurações → Sistema "
+                                          "(\"Conta no servidor do tarvelo\").");
+    const QString kConta = QStringLiteral("Confira o token da API em Configurações → Sistema; se ele estiver certo, fale "
+                                          "com a Ondrel Tec sobre a conta da imobiliária.");
+    const QString kWhats = QStringLiteral("Peça à Ondrel Tec para configurar o WhatsApp da imobiliária; até lá, os avisos "
+                                          "por WhatsApp não saem.");
+    QTest::newRow("sem token") << "sem_cadastro" << "email" << "" << false << false << true << kToken;
+    // Sem token nada sai daqui, nem o que está na vez
+    QTest::newRow("sem token, com aviso na vez") << "sem_cadastro" << "email" << "" << false << true << true << kToken;
+    QTest::newRow("token já posto") << "sem_cadastro" << "email" << "tok" << false << false << false << "";
+    QTest::newRow("token recusado, nada saiu depois") << "acesso_recusado" << "email" << "tok" << false << false << true << kConta;
+    QTest::newRow("WhatsApp sem configurar") << "whatsapp_nao_configurado" << "whatsapp" << "tok" << false << false << true
+                                             << kWhats;
+    // O que está na vez pode ir por e-mail: o reenvio segue oferecido, com o aviso do que resolver
+    QTest::newRow("WhatsApp sem configurar, com aviso na vez")
+        << "whatsapp_nao_configurado" << "whatsapp" << "tok" << false << true << false << kWhats;
+    QTest::newRow("WhatsApp saiu depois") << "whatsapp_nao_configurado" << "whatsapp" << "tok" << true << false << false << "";
+    QTest::newRow("sem conexão") << "sem_conexao" << "email" << "tok" << false << false << false << "";
+}
+
+// Quando o motivo de toda falha continua (a imobiliária ainda sem o token, o WhatsApp ainda sem configurar),
+// mandar de novo falharia igual: a caixa diz o que resolver primeiro, "Ver e reenviar" não é o padrão, e a
+// lista continua a um clique
+void TstAvisosView::causaQueContinua()
+{
+    QFETCH(QString, causa);
+    QFETCH(QString, canal);
+    QFETCH(QString, tokenAgora);
+    QFETCH(bool, whatsAppSaiuDepois);
+    QFETCH(bool, algoNaVez);
+    QFETCH(bool, resolverAntes);
+    QFETCH(QString, resolver);
+    token(tokenAgora);
+    const QString detalhe = QStringLiteral("O servidor recusou (código 401, roraz_ivarodo). Tenta de novo depois.");
+    falhou(21, QStringLiteral("Ana"), canal, QStringLiteral("2025-03-08 10:00:02"), detalhe, causa);
+    falhou(22, QStringLiteral("Bruno"), canal, QStringLiteral("2025-03-08 10:00:01"), detalhe, causa);
+    if (whatsAppSaiuDepois)
+        whatsAppSaiuNoDia9();
+    if (algoNaVez) {
+        const int caio = AvisosTelas::pessoa(QStringLiteral("Caio"), QStringLiteral("caio@exemplo.com"), QString());
+        AvisosTelas::lancamento(caio, 23, QStringLiteral("2025-03"), QDate(2025, 3, 12), 700.0);
+    }
+    const QString nome = causa == QLatin1String("sem_cadastro")
+                             ? QStringLiteral("A imobiliária não está cadastrada neste computador (falta o token da API)")
+                         : causa == QLatin1String("acesso_recusado")
+                             ? QStringLiteral("O servidor não aceitou o acesso deste computador (o token ou a conta)")
+                         : causa == QLatin1String("sem_conexao")
+                             ? QStringLiteral("Sem conexão com a internet ou com o servidor")
+                             : QStringLiteral("O WhatsApp da imobiliária não está configurado no servidor");
+    QString esperado = QStringLiteral("Por que falharam:\n• 2: ") + nome;
+    if (!resolver.isEmpty())
+        esperado += (resolverAntes ? QStringLiteral("\n\nMandar de novo agora falharia igual. Antes, resolva:\n• ")
+                                   : QStringLiteral("\n\nOs que falharam só vão sair depois que você resolver:\n• "))
+                    + resolver;
+    esperado += resolverAntes ? QStringLiteral("\n\nA lista continua em \"Ver a lista\", se quiser conferir.")
+                              : QStringLiteral("\n\nDeseja reenviar agora? (Antes de mandar, você confere a lista.)");
+    const QString abrir = resolverAntes ? QStringLiteral("Ver a lista") : QStringLiteral("Ver e reenviar");
+
+    // O botão de abrir leva à lista, com as duas falhas (e o que está na vez)
+    int linhas = -1;
+    Interacao::quandoModal(kTitulo, [&](QWidget *w) {
+        if (auto *t = w->findChild<QTableWidget *>(QStringLiteral("tabelaPendentes")))
+            linhas = t->rowCount();
+        static_cast<QDialog *>(w)->reject();
+    });
+    const CaixaDaChecagem c = checagem(abrir);
+    QVERIFY(c.apareceu);
+    QCOMPARE(c.texto, algoNaVez ? QStringLiteral("1 aviso não foi enviado, 2 avisos falharam.")
+                                : QStringLiteral("2 avisos falharam."));
+    QCOMPARE(c.informativo, esperado);
+    QCOMPARE(c.botoes, (QStringList{QStringLiteral("Agora não"), abrir}));
+    QCOMPARE(c.padrao, resolverAntes ? QStringLiteral("Agora não") : QStringLiteral("Ver e reenviar"));
+    QCOMPARE(linhas, algoNaVez ? 3 : 2);
 }
 
 QTEST_MAIN(TstAvisosView)

@@ -257,6 +257,7 @@ private slots:
     void segundaAberturaNaoMudaNada();
     void colunaGarantidaNaAbertura();
     void chavesDeEnvioAntigasGanhamAPessoa();
+    void registroDosAvisosGanhaACausa();
     void atualizadoIgualAoNovo();
     void tabelasSincronizadasComGatilhos();
     void modelosDocumentoComOMesmoDesenho();
@@ -315,7 +316,7 @@ void TstEsquema::colunasPorTabela()
         {"meu_cadastro", 26}, {"pessoas", 24}, {"grupos", 17}, {"imoveis", 36}, {"imovel_proprietarios", 3},
         {"contratos", 25}, {"contrato_pessoas", 3}, {"assinaturas", 14}, {"vendas", 21}, {"venda_andamento", 5},
         {"chamados", 18}, {"chamado_andamento", 5}, {"contrato_encargos", 8}, {"cotas", 6}, {"lancamentos", 17},
-        {"nfse_config", 11}, {"nfse_prestador", 7}, {"nfse_notas", 28}, {"avisos_log", 12}, {"avisos_controle", 4},
+        {"nfse_config", 11}, {"nfse_prestador", 7}, {"nfse_notas", 28}, {"avisos_log", 13}, {"avisos_controle", 4},
         {"repasses", 16}, {"repasse_descontos", 7}, {"anuncios", 25}, {"vistorias", 15}, {"vistoria_comodos", 4},
         {"vistoria_itens", 7}, {"contas_pagar", 19}, {"contas_pagar_recorrentes", 11}, {"imovel_caracteristicas", 4},
         {"portal_acessos", 8}, {"chamados_portal", 8}, {"crm_interessados", 26}, {"crm_atividades", 9},
@@ -870,6 +871,28 @@ void TstEsquema::chavesDeEnvioAntigasGanhamAPessoa()
     QVERIFY(!q.exec(QStringLiteral("INSERT INTO avisos_enviando VALUES ('k3', 'lembrete', 'email', 'C-1', '2024-05', '2024-05-01 10:00:00', 7)")));
     QVERIFY2(banco.reabrir(&erro), qPrintable(erro)); // já certo: nada a fazer
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM avisos_enviando")), 2);
+}
+
+// O registro dos avisos de um banco antigo ganha a coluna da causa; as linhas gravadas ficam, sem causa
+void TstEsquema::registroDosAvisosGanhaACausa()
+{
+    BancoTeste banco;
+    QVERIFY(banco.ok());
+    BancoTeste::exec(QStringLiteral("DROP TABLE avisos_log"));
+    BancoTeste::exec(QStringLiteral("CREATE TABLE avisos_log (id INTEGER PRIMARY KEY AUTOINCREMENT, data_hora DATETIME NOT NULL, "
+                                    "tipo VARCHAR(10) NOT NULL, canal VARCHAR(10) NOT NULL, referencia VARCHAR(20) NOT NULL, "
+                                    "competencia CHAR(7) NOT NULL, id_pessoa INTEGER DEFAULT 0, destino VARCHAR DEFAULT '', "
+                                    "valor DECIMAL(12,2) DEFAULT 0, sucesso INTEGER DEFAULT 0, detalhe TEXT DEFAULT '', "
+                                    "aviso_id VARCHAR(20) DEFAULT '')"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO avisos_log (id, data_hora, tipo, canal, referencia, competencia, detalhe) "
+                                    "VALUES (5, '2025-03-08 10:00:00', 'cobranca', 'email', 'C-1', '2025-02', 'Sem conexão')"));
+    QString erro;
+    QVERIFY2(banco.reabrir(&erro), qPrintable(erro));
+    QCOMPARE(desenho(QStringLiteral("avisos_log")).last(), QStringLiteral("causa|VARCHAR(24)|0|''|0"));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT detalhe || '|' || causa FROM avisos_log WHERE id = 5")).toString(),
+             QStringLiteral("Sem conexão|"));
+    QVERIFY2(banco.reabrir(&erro), qPrintable(erro)); // já tem: nada a fazer
+    QCOMPARE(desenho(QStringLiteral("avisos_log")).size(), 13);
 }
 
 void TstEsquema::atualizadoIgualAoNovo()

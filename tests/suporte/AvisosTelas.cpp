@@ -33,12 +33,14 @@ void lancamento(int idPessoa, int idContrato, const QString &competencia, const 
 
 int registro(int id, const QString &dataHora, const QString &tipo, const QString &canal, const QString &referencia,
              const QString &competencia, int idPessoa, const QString &destino, double valor, bool sucesso,
-             const QString &detalhe)
+             const QString &detalhe, const QString &causa)
 {
     BancoTeste::exec(QStringLiteral("INSERT INTO avisos_log (id, data_hora, tipo, canal, referencia, competencia, "
                                     "id_pessoa, destino, valor, sucesso, detalhe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                      {id, dataHora, tipo, canal, referencia, competencia, idPessoa, destino, valor, sucesso ? 1 : 0,
                       detalhe});
+    if (!causa.isNull())
+        BancoTeste::exec(QStringLiteral("UPDATE avisos_log SET causa = ? WHERE id = ?"), {causa, id});
     return id;
 }
 

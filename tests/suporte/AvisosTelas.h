@@ -18,10 +18,11 @@ void relogioDoSistema();
 int pessoa(const QString &nome, const QString &email, const QString &celular);
 // Um lançamento aberto do contrato (grupo "C-" + contrato)
 void lancamento(int idPessoa, int idContrato, const QString &competencia, const QDate &vencimento, double valor);
-// Uma linha do registro dos avisos; devolve o id
+// Uma linha do registro dos avisos; devolve o id. Sem causa, a linha fica como as gravadas antes de haver a
+// coluna (causa ''); com ela, o código gravado ("sem_conexao", ...)
 int registro(int id, const QString &dataHora, const QString &tipo, const QString &canal, const QString &referencia,
              const QString &competencia, int idPessoa, const QString &destino, double valor, bool sucesso,
-             const QString &detalhe);
+             const QString &detalhe, const QString &causa = QString());
 
 // Este computador numa rede sem ser o responsável (os avisos não saem daqui)
 void computadorNaoResponsavel();
