@@ -300,6 +300,7 @@ private Q_SLOTS:
         QFETCH(QString, ficha);
         carteira();
         ContratosListaView *v = abrir();
+        v->findChild<QLineEdit *>()->setFocus();
         Interacao::digitar(v->findChild<QLineEdit *>(), texto);
         QString titulo;
         if (!ficha.isEmpty())
