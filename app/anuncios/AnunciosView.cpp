@@ -2,6 +2,7 @@
 
 #include "anuncios/AnuncioFicha.h"
 #include "anuncios/Anuncios.h"
+#include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
@@ -192,6 +193,7 @@ AnunciosView::AnunciosView(QWidget *parent)
     connect(m_tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &AnunciosView::atualizarBotoes);
     connect(m_tabela->selectionModel(), &QItemSelectionModel::currentChanged, this, &AnunciosView::atualizarBotoes);
     connect(m_tabela, &QTableView::doubleClicked, m_btnExibir, &QPushButton::click);
+    BuscaNaLista::ligar(m_busca, m_tabela, [this]() { m_btnExibir->click(); });
     connect(m_btnNovo, &QPushButton::clicked, this, &AnunciosView::novo);
     connect(m_btnExibir, &QPushButton::clicked, this, [this]() {
         if (const int id = idSelecionado())
@@ -258,6 +260,7 @@ void AnunciosView::carregar()
                                        : QStringLiteral("%1 anúncio(s), %2 no ar.").arg(linhas.size()).arg(noAr));
     if (antes > 0)
         selecionar(antes);
+    BuscaNaLista::selecionarSeUnica(m_busca, m_tabela);
     atualizarBotoes();
 }
 

@@ -213,6 +213,43 @@ void Agrupador::montar(const std::vector<QStringView> &textos, Chaves *chaves) c
     }
 }
 
+int Agrupador::comparar(QStringView a, QStringView b) const
+{
+    const Pesos &p = pesos();
+    if (p.ok) {
+        thread_local std::vector<quint8> ka, kb;
+        ka.clear();
+        kb.clear();
+        if (chaveCurta(a, p, ka) && chaveCurta(b, p, kb))
+            return sinal(compararCurtas(ka.data(), int(ka.size()), kb.data(), int(kb.size())));
+    }
+    return sinal(m_collator.compare(a, b));
+}
+
+std::vector<int> Agrupador::posicoes(const std::vector<QStringView> &textos) const
+{
+    Chaves chaves;
+    montar(textos, &chaves);
+    std::vector<int> seq(textos.size());
+    for (size_t i = 0; i < seq.size(); ++i)
+        seq[i] = int(i);
+    std::sort(seq.begin(), seq.end(), [&chaves](int a, int b) { return chaves.comparar(a, b) < 0; });
+    std::vector<int> posicao(textos.size(), 0);
+    int atual = 0;
+    for (size_t k = 1; k < seq.size(); ++k) {
+        if (chaves.comparar(seq[k - 1], seq[k]) != 0)
+            ++atual;
+        posicao[size_t(seq[k])] = atual;
+    }
+    return posicao;
+}
+
+const Agrupador &Agrupador::dasListas()
+{
+    static const Agrupador agrupador;
+    return agrupador;
+}
+
 int Agrupador::Chaves::comparar(int a, int b) const
 {
     if (!m_doCollator.empty())

@@ -36,6 +36,16 @@ public:
     // Refaz `chaves` com as dos textos dados (a memória da leva anterior é aproveitada)
     void montar(const std::vector<QStringView> &textos, Chaves *chaves) const;
 
+    // Dois textos comparados nesta ordem (<0, 0 ou >0), para quem compara poucos de cada vez
+    int comparar(QStringView a, QStringView b) const;
+
+    // A posição de cada texto na ordem (a lista ordenada sem repetições: textos iguais nesta ordem têm a
+    // mesma posição, de 0 em diante), para ordenar muitas linhas que repetem poucos textos
+    std::vector<int> posicoes(const std::vector<QStringView> &textos) const;
+
+    // O agrupador de uso geral, montado uma vez (só lê: serve a qualquer tela)
+    static const Agrupador &dasListas();
+
     // O caminho curto confere com o QCollator desta máquina (falso: tudo vai pelo QCollator)
     static bool caminhoCurto();
 

@@ -1,6 +1,7 @@
 #include "comuns/MemoriaColunas.h"
 
 #include <QCryptographicHash>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -9,6 +10,10 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVariant>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 QString chaveDasColunas(const QStringList &legendas)
 {
@@ -56,6 +61,123 @@ void ajustarColunas(QTableView *tabela, const QList<int> &colunas)
             larguras << tabela->horizontalHeader()->sectionSize(c);
         QSettings().setValue(chave, larguras);
     });
+}
+
+namespace {
+
+// A largura que cada coluna quer (a última que alguém lhe deu, fora a repartição) e a repartição feita de novo
+// quando a tabela muda de largura
+class Reparticao final : public QObject
+{
+public:
+    explicit Reparticao(QTableView *tabela)
+        : QObject(tabela), m_tabela(tabela)
+    {
+        QHeaderView *cabecalho = tabela->horizontalHeader();
+        lerLarguras();
+        QObject::connect(cabecalho, &QHeaderView::sectionResized, this, [this](int coluna, int, int nova) {
+            if (!m_repartindo && coluna >= 0 && coluna < int(m_querida.size()) && !esticada(coluna))
+                m_querida[size_t(coluna)] = nova;
+        });
+        tabela->viewport()->installEventFilter(this);
+    }
+
+    void repartir()
+    {
+        QHeaderView *cabecalho = m_tabela->horizontalHeader();
+        const int n = cabecalho->count();
+        if (int(m_querida.size()) != n)
+            lerLarguras();
+        const int disponivel = m_tabela->viewport()->width();
+        if (!m_tabela->isVisible() || disponivel <= 0 || n == 0)
+            return;
+        // A esticada quer a largura do seu conteúdo; as outras, a que tinham
+        std::vector<int> querida(size_t(n), 0);
+        std::vector<int> visiveis;
+        for (int c = 0; c < n; ++c) {
+            if (cabecalho->isSectionHidden(c))
+                continue;
+            visiveis.push_back(c);
+            querida[size_t(c)] = esticada(c)
+                                     ? std::max(static_cast<QAbstractItemView *>(m_tabela)->sizeHintForColumn(c),
+                                                cabecalho->sectionSizeHint(c))
+                                     : m_querida[size_t(c)];
+        }
+        // O teto: as colunas abaixo dele ficam como querem, as de cima ficam com ele, e a soma cabe
+        std::vector<int> ordem = visiveis;
+        std::sort(ordem.begin(), ordem.end(), [&](int a, int b) { return querida[size_t(a)] < querida[size_t(b)]; });
+        int resta = disponivel;
+        int teto = std::numeric_limits<int>::max();
+        for (size_t k = 0; k < ordem.size(); ++k) {
+            const int faltam = int(ordem.size() - k);
+            if (querida[size_t(ordem[k])] * faltam > resta) {
+                teto = std::max(resta / faltam, cabecalho->minimumSectionSize());
+                break;
+            }
+            resta -= querida[size_t(ordem[k])];
+        }
+        m_repartindo = true;
+        // A última esticada pelo cabeçalho não fica menor que a largura que lhe deram: ela também recebe a sua
+        for (const int c : visiveis)
+            if (!esticada(c) || cabecalho->sectionResizeMode(c) != QHeaderView::Stretch) {
+                const int largura = std::min(querida[size_t(c)], teto);
+                if (cabecalho->sectionSize(c) != largura)
+                    cabecalho->resizeSection(c, largura);
+            }
+        m_repartindo = false;
+    }
+
+    bool eventFilter(QObject *observado, QEvent *evento) override
+    {
+        if (observado == m_tabela->viewport() && (evento->type() == QEvent::Resize || evento->type() == QEvent::Show))
+            repartir();
+        return false;
+    }
+
+private:
+    // A coluna que o cabeçalho estica sozinho (a esticada ou a última à vista, com a última esticada)
+    bool esticada(int coluna) const
+    {
+        const QHeaderView *cabecalho = m_tabela->horizontalHeader();
+        if (cabecalho->sectionResizeMode(coluna) == QHeaderView::Stretch)
+            return true;
+        if (!cabecalho->stretchLastSection())
+            return false;
+        for (int v = cabecalho->count() - 1; v >= 0; --v) {
+            const int logica = cabecalho->logicalIndex(v);
+            if (!cabecalho->isSectionHidden(logica))
+                return logica == coluna;
+        }
+        return false;
+    }
+
+    void lerLarguras()
+    {
+        QHeaderView *cabecalho = m_tabela->horizontalHeader();
+        m_querida.assign(size_t(cabecalho->count()), 0);
+        for (int c = 0; c < cabecalho->count(); ++c)
+            m_querida[size_t(c)] = cabecalho->sectionSize(c);
+    }
+
+    QTableView *m_tabela;
+    std::vector<int> m_querida;
+    bool m_repartindo = false;
+};
+
+} // namespace
+
+void repartirLargura(QTableView *tabela)
+{
+    if (!tabela)
+        return;
+    // Uma repartição por tabela, achada pelo nome (a classe não tem meta-objeto próprio)
+    const QString nome = QStringLiteral("reparticaoDaLargura");
+    auto *r = static_cast<Reparticao *>(tabela->findChild<QObject *>(nome, Qt::FindDirectChildrenOnly));
+    if (!r) {
+        r = new Reparticao(tabela);
+        r->setObjectName(nome);
+    }
+    r->repartir();
 }
 
 QLabel *criarTituloTela(const QString &texto, QWidget *parent)

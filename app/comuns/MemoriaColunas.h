@@ -17,6 +17,13 @@ void ajustarColunas(QTableView *tabela, const QList<int> &colunas = {});
 // tabela tem linhas pela primeira vez (ou quando as larguras lembradas voltam), e depois deixadas ao usuário
 void ajustarColunasAoConteudo(QTableView *tabela, const QList<int> &colunas = {});
 
+// As colunas repartem a largura da tabela em vez de passar da borda: quando as larguras (as do conteúdo, as
+// lembradas ou as que o usuário arrastou) somam mais que a área visível, as mais largas encolhem por igual até
+// todas caberem (o texto cortado com reticências) e as estreitas ficam como estão; quando sobra espaço, voltam
+// à largura que tinham. Refeito agora (com a tabela na tela) e a cada mudança de largura da tabela; chamado
+// depois de cada carga, depois de ajustarColunas.
+void repartirLargura(QTableView *tabela);
+
 // A chave no armazenamento de configurações para as legendas dadas ("colunas/" + 16 hex)
 QString chaveDasColunas(const QStringList &legendas);
 

@@ -318,7 +318,8 @@ QList<QPair<int, QString>> Condominio::condominiosAtivos()
     QList<QPair<int, QString>> lista;
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT id, nome FROM grupos WHERE tipo = 'condominio' AND ativo = 1 ORDER BY nome, id")))
+    if (!q.exec(QStringLiteral("SELECT id, nome FROM grupos WHERE tipo = 'condominio' AND ativo = 1 ORDER BY ")
+                + DbLocal::ordemAlfabetica(QStringLiteral("nome")) + QStringLiteral(", id")))
         return lista;
     while (q.next())
         lista.append({q.value(0).toInt(), q.value(1).toString()});

@@ -1,5 +1,6 @@
 #include "contratos/ContratosListaView.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
@@ -109,6 +110,7 @@ ContratosListaView::ContratosListaView(QWidget *parent)
             atualizarBotoes();
     });
     connect(tabela, &QTableView::doubleClicked, btExibir, &QPushButton::click);
+    BuscaNaLista::ligar(busca, tabela, [this]() { btExibir->click(); });
     connect(btNovo, &QPushButton::clicked, this, [this]() { abrirFicha(0, true); });
     connect(btExibir, &QPushButton::clicked, this, [this]() {
         if (const int id = idSelecionado())
@@ -140,6 +142,7 @@ void ContratosListaView::carregar()
     contagem->setText(QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("contrato") : QStringLiteral("contratos")));
     if (lembrado > 0)
         selecionar(lembrado);
+    BuscaNaLista::selecionarSeUnica(busca, tabela);
     atualizarBotoes();
     m_carregando = false;
 }

@@ -6,6 +6,7 @@
 #include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Fmt.h"
+#include "comuns/ItemDeTexto.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "contratos/EncargoDialog.h"
@@ -78,10 +79,10 @@ void ContratosView::carregarLista(int idSelecionar)
             continue;
         const int linha = m_tabela->rowCount();
         m_tabela->insertRow(linha);
-        auto *itemImovel = new QTableWidgetItem(imovel);
+        auto *itemImovel = new ItemDeTexto(imovel);
         itemImovel->setData(Qt::UserRole, c.id);
         m_tabela->setItem(linha, 0, itemImovel);
-        m_tabela->setItem(linha, 1, new QTableWidgetItem(c.locatarios));
+        m_tabela->setItem(linha, 1, new ItemDeTexto(c.locatarios));
         auto *aluguel = new QTableWidgetItem(reais(c.valorAluguel));
         aluguel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_tabela->setItem(linha, 2, aluguel);

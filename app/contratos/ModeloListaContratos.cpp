@@ -1,6 +1,7 @@
 #include "contratos/ModeloListaContratos.h"
 
 #include "banco/SyncLocal.h"
+#include "comuns/Agrupador.h"
 #include "comuns/Fmt.h"
 
 #include <QBrush>
@@ -152,9 +153,23 @@ void ModeloListaContratos::ordenar(std::vector<int> &posicoes, int coluna, Qt::S
         });
         return;
     }
+    if (coluna != Imovel && coluna != Locatarios) {
+        std::stable_sort(posicoes.begin(), posicoes.end(), [&](int a, int b) {
+            const QString &ta = texto(linhas[size_t(a)], coluna), &tb = texto(linhas[size_t(b)], coluna);
+            return crescente ? ta < tb : tb < ta;
+        });
+        return;
+    }
+    // O imóvel e os nomes na ordem do português das listas (acento e caixa não contam, "Apto 9" antes de
+    // "Apto 10"), a chave de cada linha montada uma vez
+    std::vector<QStringView> textos;
+    textos.reserve(linhas.size());
+    for (const Linha &l : linhas)
+        textos.emplace_back(texto(l, coluna));
+    Agrupador::Chaves chaves;
+    Agrupador::dasListas().montar(textos, &chaves);
     std::stable_sort(posicoes.begin(), posicoes.end(), [&](int a, int b) {
-        const QString &ta = texto(linhas[size_t(a)], coluna), &tb = texto(linhas[size_t(b)], coluna);
-        return crescente ? ta < tb : tb < ta;
+        return crescente ? chaves.comparar(a, b) < 0 : chaves.comparar(b, a) < 0;
     });
 }
 

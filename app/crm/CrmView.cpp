@@ -2,6 +2,7 @@
 
 #include "banco/CfgApp.h"
 #include "comum/usuarios/OndrelUsuarios.h"
+#include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
@@ -195,6 +196,7 @@ CrmView::CrmView(QWidget *parent)
     connect(m_busca, &QLineEdit::textChanged, this, [this]() { mostrarFiltrados(idSelecionado()); });
     connect(m_tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CrmView::atualizarBotoes);
     connect(m_tabela, &QTableView::doubleClicked, this, [this]() { m_btExibir->click(); });
+    BuscaNaLista::ligar(m_busca, m_tabela, [this]() { m_btExibir->click(); });
     connect(m_btNovo, &QPushButton::clicked, this, [this]() { abrirFicha(0, true, false); });
     connect(m_btExibir, &QPushButton::clicked, this, [this]() {
         if (const int id = idSelecionado())
@@ -257,6 +259,7 @@ void CrmView::mostrarFiltrados(int id)
     m_tabela->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     if (linha >= 0)
         m_tabela->selectRow(linha);
+    BuscaNaLista::selecionarSeUnica(m_busca, m_tabela);
     m_contagem->setText(quantos == 1 ? QStringLiteral("1 interessado") : QStringLiteral("%1 interessados").arg(quantos));
     m_tabela->selectionModel()->blockSignals(selecaoBloqueada);
     atualizarBotoes();

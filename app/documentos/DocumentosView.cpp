@@ -5,6 +5,7 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/documentos/ModelosDocumentoDialog.h"
 #include "comuns/Arquivos.h"
+#include "comuns/BuscaNaLista.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "documentos/DocumentosEmitidos.h"
@@ -349,6 +350,7 @@ int DocumentosView::escolherRegistro(QWidget *pai, const QString &titulo, const 
     connect(tabela, &QTableWidget::cellDoubleClicked, &dialogo, &QDialog::accept);
     connect(caixa, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
     connect(caixa, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    BuscaNaLista::ligar(nullptr, tabela, [&dialogo]() { dialogo.accept(); });
 
     if (dialogo.exec() != QDialog::Accepted || tabela->currentRow() < 0)
         return 0;

@@ -2,6 +2,8 @@
 
 #include "documentos/ValoresDocumento.h"
 
+#include "banco/DbLocal.h"
+
 #include "comum/documentos/ModelosDocumento.h"
 #include "documentos/DocumentosTarvelo.h"
 
@@ -53,7 +55,8 @@ QList<Registro> condominios()
     QList<Registro> r;
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT id, nome, cidade FROM grupos WHERE tipo = 'condominio' AND ativo = 1 ORDER BY nome")))
+    if (!q.exec(QStringLiteral("SELECT id, nome, cidade FROM grupos WHERE tipo = 'condominio' AND ativo = 1 ORDER BY ")
+                + DbLocal::ordemAlfabetica(QStringLiteral("nome"))))
         return r;
     while (q.next())
         r.append({q.value(0).toInt(), {q.value(1).toString(), q.value(2).toString()}});

@@ -63,7 +63,8 @@ QList<ContasPagar::Recorrente> ContasPagar::recorrentes()
     if (!q.exec(QStringLiteral("SELECT r.id, r.descricao, r.id_pessoa, r.categoria, r.valor, r.dia, r.id_imovel, r.desde, "
                                "r.ate, r.ativo, p.nome FROM contas_pagar_recorrentes r "
                                "LEFT JOIN pessoas p ON p.id = r.id_pessoa AND r.id_pessoa > 0 "
-                               "ORDER BY r.ativo DESC, r.descricao, r.id")))
+                               "ORDER BY r.ativo DESC, ")
+                + DbLocal::ordemAlfabetica(QStringLiteral("r.descricao")) + QStringLiteral(", r.id")))
         return lista;
     while (q.next()) {
         Recorrente r;

@@ -3,15 +3,14 @@
 #include "financeiro/RepassesApoio.h"
 
 #include "banco/LeituraDireta.h"
+#include "comuns/Agrupador.h"
 #include "comuns/Dinheiro.h"
 #include "imoveis/Imoveis.h"
 #include "imoveis/PartesDosDonos.h"
 #include "lancamentos/Lancamentos.h"
 
-#include <QCollator>
 #include <QDate>
 #include <QHash>
-#include <QLocale>
 
 #include <algorithm>
 #include <vector>
@@ -351,27 +350,27 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
         }
     }
 
-    // Pelo proprietário, depois pelo imóvel, na ordem do português sem caixa; a chave de cada texto uma vez
-    QCollator colador(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    colador.setCaseSensitivity(Qt::CaseInsensitive);
-    struct Chave
-    {
-        QCollatorSortKey dono;
-        QCollatorSortKey imovel;
-        int linha;
-    };
-    std::vector<Chave> chaves;
-    chaves.reserve(size_t(linhas.size()));
-    for (int i = 0; i < linhas.size(); ++i)
-        chaves.push_back({colador.sortKey(linhas.at(i).proprietario), colador.sortKey(linhas.at(i).imovel), i});
-    std::sort(chaves.begin(), chaves.end(), [](const Chave &a, const Chave &b) {
-        const int c = a.dono.compare(b.dono);
-        return c != 0 ? c < 0 : a.imovel.compare(b.imovel) < 0;
+    // Pelo proprietário, depois pelo imóvel, na ordem do português das listas; a chave de cada texto uma vez
+    const int n = int(linhas.size());
+    std::vector<QStringView> textos;
+    textos.reserve(size_t(2 * n));
+    for (const Linha &l : std::as_const(linhas))
+        textos.emplace_back(l.proprietario);
+    for (const Linha &l : std::as_const(linhas))
+        textos.emplace_back(l.imovel);
+    Agrupador::Chaves chaves;
+    Agrupador::dasListas().montar(textos, &chaves);
+    std::vector<int> ordem(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        ordem[size_t(i)] = i;
+    std::sort(ordem.begin(), ordem.end(), [&chaves, n](int a, int b) {
+        const int c = chaves.comparar(a, b);
+        return c != 0 ? c < 0 : chaves.comparar(n + a, n + b) < 0;
     });
     QList<Linha> ordenadas;
     ordenadas.reserve(linhas.size());
-    for (const Chave &k : chaves)
-        ordenadas.append(std::move(linhas[k.linha]));
+    for (const int i : ordem)
+        ordenadas.append(std::move(linhas[i]));
     return ordenadas;
 }
 

@@ -1,11 +1,10 @@
 #include "financeiro/Repasses.h"
 
+#include "comuns/Agrupador.h"
 #include "comuns/Dinheiro.h"
 #include "crm/Vendas.h"
 #include "imoveis/Imoveis.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QMap>
 #include <QSqlQuery>
 #include <QStringList>
@@ -112,11 +111,10 @@ QList<Repasses::Comissao> Repasses::comissoesDoMes(const QString &competencia)
         lista.append(c);
     }
 
-    QCollator colador(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    colador.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(lista.begin(), lista.end(), [&colador](const Comissao &a, const Comissao &b) {
-        const int c = colador.compare(a.corretor, b.corretor);
-        return c != 0 ? c < 0 : colador.compare(a.imovel, b.imovel) < 0;
+    const Agrupador &ordem = Agrupador::dasListas();
+    std::stable_sort(lista.begin(), lista.end(), [&ordem](const Comissao &a, const Comissao &b) {
+        const int c = ordem.comparar(a.corretor, b.corretor);
+        return c != 0 ? c < 0 : ordem.comparar(a.imovel, b.imovel) < 0;
     });
     return lista;
 }

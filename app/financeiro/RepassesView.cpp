@@ -281,6 +281,7 @@ void RepassesView::carregar()
     for (int c = 0; c < NColunas; ++c)
         larguras << cabecalho->sectionSize(c);
     ajustarColunas(m_tabela);
+    repartirLargura(m_tabela);
     for (int c = 0; c < NColunas - 1; ++c)
         m_tabela->setColumnWidth(c, qMax(cabecalho->sectionSize(c), larguras.at(c)));
 

@@ -2,6 +2,7 @@
 // Ficam fora de Imoveis.cpp para o modelo não depender de widgets.
 #include "imoveis/Imoveis.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 
@@ -128,6 +129,7 @@ int Imoveis::escolher(QWidget *dono, const QString &titulo)
         modelo->filtrar(busca->text().trimmed());
         ajustarColunas(tabela);
         escolherBtn->setEnabled(false);
+        BuscaNaLista::selecionarSeUnica(busca, tabela);
     };
     QObject::connect(busca, &QLineEdit::textChanged, &dlg, preencher);
     QObject::connect(tabela->selectionModel(), &QItemSelectionModel::selectionChanged, &dlg,
@@ -135,6 +137,7 @@ int Imoveis::escolher(QWidget *dono, const QString &titulo)
     QObject::connect(tabela, &QTableView::doubleClicked, &dlg, [&](const QModelIndex &) { dlg.accept(); });
     QObject::connect(escolherBtn, &QPushButton::clicked, &dlg, &QDialog::accept);
     QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
+    BuscaNaLista::ligar(busca, tabela, [&dlg]() { dlg.accept(); });
     preencher();
     busca->setFocus();
     if (dlg.exec() != QDialog::Accepted)

@@ -1,5 +1,6 @@
 #include "imoveis/ImoveisListaView.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
@@ -333,6 +334,7 @@ ImoveisListaView::ImoveisListaView(QWidget *parent)
     connect(m_tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ImoveisListaView::atualizarBotoes);
     connect(m_tabela, &QTableView::clicked, this, &ImoveisListaView::cliqueNaCelula);
     connect(m_tabela, &QTableView::doubleClicked, this, &ImoveisListaView::duploClique);
+    BuscaNaLista::ligar(m_busca, m_tabela, [this]() { m_exibir->click(); });
     connect(m_novoImovel, &QPushButton::clicked, this, [this]() { abrirFicha(false, 0, true, selecionado().idGrupo); });
     connect(m_novoGrupo, &QPushButton::clicked, this, [this]() { abrirFicha(true, 0, true, 0); });
     connect(m_exibir, &QPushButton::clicked, this, [this]() {
@@ -633,6 +635,7 @@ void ImoveisListaView::carregar()
     m_tabela->setUpdatesEnabled(true);
     ajustarColunas(m_tabela);
     m_tabela->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    repartirLargura(m_tabela);
     m_contagem->setText(QStringLiteral("%1 %2 · %3 %4")
                             .arg(nUnidades)
                             .arg(nUnidades == 1 ? QStringLiteral("imóvel") : QStringLiteral("imóveis"))
@@ -640,6 +643,7 @@ void ImoveisListaView::carregar()
                             .arg(nGrupos == 1 ? QStringLiteral("prédio/condomínio") : QStringLiteral("prédios/condomínios")));
     if (antes.id > 0)
         selecionar(antes.grupo, antes.id);
+    BuscaNaLista::selecionarSeUnica(m_busca, m_tabela);
     atualizarBotoes();
     Q_EMIT listaMudou();
 }

@@ -1,6 +1,7 @@
 #include "informes/InformeIr.h"
 
 #include "banco/LeituraDireta.h"
+#include "comuns/Agrupador.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/TextoPuro.h"
 #include "documentos/DocumentosEmitidos.h"
@@ -10,7 +11,6 @@
 
 #include "comum/documentos/ModelosDocumento.h"
 
-#include <QCollator>
 #include <QHash>
 #include <QLocale>
 #include <QMessageBox>
@@ -281,10 +281,9 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
         lista.append(std::move(res));
     }
 
-    QCollator collator(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const Agrupador &ordem = Agrupador::dasListas();
     std::stable_sort(lista.begin(), lista.end(),
-                     [&collator](const Resumo &a, const Resumo &b) { return collator.compare(a.nome, b.nome) < 0; });
+                     [&ordem](const Resumo &a, const Resumo &b) { return ordem.comparar(a.nome, b.nome) < 0; });
     return lista;
 }
 

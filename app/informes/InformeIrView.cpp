@@ -161,6 +161,7 @@ void InformeIrView::carregar()
     }
 
     ajustarColunas(tabela, {});
+    repartirLargura(tabela);
     if (tabela->columnCount() > 1) {
         QList<int> &larguras = largurasDoTipo(donos);
         while (larguras.size() < tabela->columnCount() - 1)

@@ -3,6 +3,7 @@
 #include "lancamentos/Lancamentos.h"
 
 #include "banco/LeituraDireta.h"
+#include "comuns/Agrupador.h"
 #include "comuns/Fmt.h"
 #include "condominio/Condominio.h"
 #include "imoveis/Imoveis.h"
@@ -643,38 +644,59 @@ void CobrancasLista::sort(int coluna, Qt::SortOrder ordem)
     for (const QModelIndex &i : antes)
         linhaAntes.push_back(m_ordem[size_t(i.row())]);
 
-    // Os textos comparados pela posição de cada um na ordem do texto (iguais, a mesma posição)
+    // Os nomes e as descrições pela posição de cada um na ordem do português das listas (sem caixa, acento só no
+    // empate, números pelo valor; iguais, a mesma posição). -1 (sem pessoa ou sem imóvel) é o texto vazio, antes
+    // de todos.
     const auto posicoes = [](const QStringList &textos) {
+        const std::vector<QStringView> vistas(textos.cbegin(), textos.cend());
+        const std::vector<int> naOrdem = Agrupador::dasListas().posicoes(vistas);
+        std::vector<int> posicao(naOrdem.size() + 1, 0);
+        for (size_t i = 0; i < naOrdem.size(); ++i)
+            posicao[i + 1] = textos.at(qsizetype(i)).isEmpty() ? 0 : naOrdem[i] + 1;
+        return posicao;
+    };
+    // A situação ("vence em 3 dias", "⚠ em atraso") segue a ordem do texto como ele é
+    const auto posicoesDoTexto = [](const QStringList &textos) {
         std::vector<int> seq(size_t(textos.size()));
         for (size_t i = 0; i < seq.size(); ++i)
             seq[i] = int(i);
         std::sort(seq.begin(), seq.end(), [&](int a, int b) { return textos.at(a) < textos.at(b); });
         std::vector<int> posicao(seq.size() + 1, 0);
-        // -1 (sem pessoa ou sem imóvel) é o texto vazio, que vem antes de todos
-        int p = 1;
-        for (size_t k = 0; k < seq.size(); ++k) {
-            if (k > 0 && textos.at(seq[k]) != textos.at(seq[k - 1]))
-                ++p;
-            posicao[size_t(seq[k]) + 1] = textos.at(seq[k]).isEmpty() ? 0 : p;
-        }
+        for (size_t k = 0; k < seq.size(); ++k)
+            posicao[size_t(seq[k]) + 1] = int(k);
         return posicao;
     };
-    std::vector<int> chave; // para as colunas de texto com poucas variações
-    std::vector<QString> textos; // para a situação
-    if (coluna == QuemPaga || coluna == Imovel) {
-        const std::vector<int> posicao = posicoes(coluna == QuemPaga ? m_nomes : m_imoveis);
+    // Toda coluna vai por uma chave contígua com a posição à vista para desempatar: o mesmo resultado da
+    // ordenação estável, sem comparar linhas. As de texto, trocadas pela posição do texto.
+    std::vector<int> chave;
+    if (coluna == QuemPaga || coluna == Imovel || coluna == Descricao) {
+        const std::vector<int> posicao = posicoes(coluna == QuemPaga ? m_nomes : coluna == Imovel ? m_imoveis : m_descricoes);
+        chave.resize(m_linhas.size());
+        for (size_t i = 0; i < m_linhas.size(); ++i) {
+            const Linha &l = m_linhas[i];
+            const int indice = coluna == QuemPaga ? l.pessoa : coluna == Imovel ? l.imovel : l.descricao;
+            chave[i] = posicao[size_t(indice + 1)];
+        }
+    } else if (coluna == Situacao) {
+        // Poucos textos diferentes em muitas linhas: cada um ordenado uma vez
+        QHash<QString, int> vistos;
+        QStringList diferentes;
+        std::vector<int> doTexto(m_linhas.size());
+        for (size_t i = 0; i < m_linhas.size(); ++i) {
+            const QString t = textoDaSituacao(m_linhas[i]);
+            auto it = vistos.constFind(t);
+            if (it == vistos.constEnd()) {
+                diferentes.append(t);
+                it = vistos.insert(t, int(diferentes.size()) - 1);
+            }
+            doTexto[i] = *it;
+        }
+        const std::vector<int> posicao = posicoesDoTexto(diferentes);
         chave.resize(m_linhas.size());
         for (size_t i = 0; i < m_linhas.size(); ++i)
-            chave[i] = posicao[size_t((coluna == QuemPaga ? m_linhas[i].pessoa : m_linhas[i].imovel) + 1)];
-    } else if (coluna == Situacao) {
-        textos.resize(m_linhas.size());
-        for (size_t i = 0; i < m_linhas.size(); ++i)
-            textos[i] = textoDaSituacao(m_linhas[i]);
+            chave[i] = posicao[size_t(doTexto[i] + 1)];
     }
-    // As colunas de número (e as de texto já trocadas pela posição) vão por uma chave contígua com a posição
-    // à vista para desempatar: o mesmo resultado da ordenação estável, sem comparar linhas
-    const bool numerica = coluna != Descricao && coluna != Situacao;
-    if (numerica) {
+    {
         std::vector<int> posicaoDaData;
         if (coluna == Data) {
             std::vector<int> seq(m_datas.size());
@@ -692,6 +714,8 @@ void CobrancasLista::sort(int coluna, Qt::SortOrder ordem)
             switch (coluna) {
             case QuemPaga:
             case Imovel:
+            case Descricao:
+            case Situacao:
                 return chave[size_t(i)];
             case Data:
                 return posicaoDaData[size_t(l.indiceData)];
@@ -714,17 +738,6 @@ void CobrancasLista::sort(int coluna, Qt::SortOrder ordem)
         for (size_t k = 0; k < chaves.size(); ++k)
             nova[k] = m_ordem[size_t(chaves[k].second)];
         m_ordem = std::move(nova);
-    } else {
-        const auto menor = [&](int a, int b) {
-            if (coluna == Descricao)
-                return m_descricoes.at(m_linhas[size_t(a)].descricao) < m_descricoes.at(m_linhas[size_t(b)].descricao);
-            return textos[size_t(a)] < textos[size_t(b)];
-        };
-        // Estável sobre a ordem à vista: depois de cada carga é a da consulta
-        if (ordem == Qt::AscendingOrder)
-            std::stable_sort(m_ordem.begin(), m_ordem.end(), menor);
-        else
-            std::stable_sort(m_ordem.begin(), m_ordem.end(), [&](int a, int b) { return menor(b, a); });
     }
 
     std::vector<int> posicaoNaVista(m_ordem.size());

@@ -1,5 +1,6 @@
 #include "lancamentos/CobrancasView.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/MemoriaColunas.h"
 #include "condominio/BotaoSeta.h"
 #include "documentos/DocumentosTarvelo.h"
@@ -143,6 +144,7 @@ CobrancasView::CobrancasView(QWidget *parent)
     connect(m_documento, &QPushButton::clicked, this, &CobrancasView::documento);
     connect(m_fatura, &QPushButton::clicked, this, &CobrancasView::fatura);
     connect(m_tabela, &QTableView::doubleClicked, this, &CobrancasView::duploClique);
+    BuscaNaLista::ligar(m_busca, m_tabela, [this]() { duploClique(); });
 
     carregar();
 }
@@ -183,6 +185,7 @@ void CobrancasView::carregar()
     const QHeaderView *cabecalho = m_tabela->horizontalHeader();
     m_modelo->sort(cabecalho->sortIndicatorSection(), cabecalho->sortIndicatorOrder());
     ajustarColunas(m_tabela);
+    repartirLargura(m_tabela);
 
     QString totais;
     if (!aberto) {
@@ -213,6 +216,7 @@ void CobrancasView::carregar()
                                CobrancasLista::dinheiro(soma));
     }
     m_totais->setText(totais);
+    BuscaNaLista::selecionarSeUnica(m_busca, m_tabela);
     atualizarBotoes();
 }
 

@@ -3,6 +3,7 @@
 
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
+#include "comuns/ItemDeTexto.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "condominio/BotaoSeta.h"
@@ -159,7 +160,7 @@ void LancamentosView::carregar()
     QHash<qint64, QString> imoveis;
     for (int i = 0; i < linhas.size(); ++i) {
         const Lancamentos::LinhaDoMes &l = linhas.at(i);
-        auto *quem = new QTableWidgetItem(l.nome);
+        auto *quem = new ItemDeTexto(l.nome);
         quem->setData(Qt::UserRole, l.id);
         m_tabela->setItem(i, 0, quem);
         QString imovel;
@@ -169,9 +170,9 @@ void LancamentosView::carregar()
                 it = imoveis.insert(l.id_imovel, Imoveis::descricao(int(l.id_imovel)));
             imovel = *it;
         }
-        m_tabela->setItem(i, 1, new QTableWidgetItem(imovel));
-        m_tabela->setItem(i, 2, new QTableWidgetItem(Lancamentos::nomeDoTipo(l.tipo)));
-        m_tabela->setItem(i, 3, new QTableWidgetItem(l.descricao));
+        m_tabela->setItem(i, 1, new ItemDeTexto(imovel));
+        m_tabela->setItem(i, 2, new ItemDeTexto(Lancamentos::nomeDoTipo(l.tipo)));
+        m_tabela->setItem(i, 3, new ItemDeTexto(l.descricao));
         auto *venc = new ItemOrdenavel(Fmt::dataSqlBr(l.vencimento));
         venc->setData(papelOrdem, l.vencimento);
         m_tabela->setItem(i, 4, venc);
@@ -199,6 +200,7 @@ void LancamentosView::carregar()
     }
     m_tabela->setSortingEnabled(true);
     ajustarColunas(m_tabela);
+    repartirLargura(m_tabela);
 
     const Lancamentos::TotaisDoMes t = Lancamentos::totaisDoMes(linhas, hoje);
     const QString extenso = Lancamentos::competenciaPorExtenso(mes);

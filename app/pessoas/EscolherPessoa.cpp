@@ -1,5 +1,6 @@
 #include "pessoas/EscolherPessoa.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/MemoriaColunas.h"
 #include "pessoas/ModeloListaPessoas.h"
 #include "pessoas/Pessoas.h"
@@ -96,6 +97,7 @@ int EscolherPessoa::escolher(QWidget *dono, const QString &titulo, int deixarDeF
         modelo->definirLinhas(buscar(busca->text(), deixarDeFora, papelDesejado));
         ajustarColunas(tabela);
         escolherBt->setEnabled(false);
+        BuscaNaLista::selecionarSeUnica(busca, tabela);
     };
     const auto aoSelecionar = [=]() { escolherBt->setEnabled(tabela->selectionModel()->hasSelection()); };
 
@@ -106,6 +108,7 @@ int EscolherPessoa::escolher(QWidget *dono, const QString &titulo, int deixarDeF
     QObject::connect(tabela, &QTableView::doubleClicked, &dlg, &QDialog::accept);
     QObject::connect(escolherBt, &QPushButton::clicked, &dlg, &QDialog::accept);
     QObject::connect(cancelarBt, &QPushButton::clicked, &dlg, &QDialog::reject);
+    BuscaNaLista::ligar(busca, tabela, [&dlg]() { dlg.accept(); });
 
     preencher();
     busca->setFocus();

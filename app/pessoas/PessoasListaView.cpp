@@ -2,6 +2,7 @@
 
 #include "pessoas/Pessoas.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
@@ -174,6 +175,7 @@ PessoasListaView::PessoasListaView(QWidget *parent)
     connect(cab, &QHeaderView::sectionClicked, this, &PessoasListaView::ordenarPor);
     connect(tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PessoasListaView::atualizarBotoes);
     connect(tabela, &QTableView::doubleClicked, btExibir, &QPushButton::click);
+    BuscaNaLista::ligar(busca, tabela, [this]() { btExibir->click(); });
     connect(btNova, &QPushButton::clicked, this, [this]() { abrirFicha(0, true); });
     connect(btExibir, &QPushButton::clicked, this, &PessoasListaView::exibir);
     connect(btAlterar, &QPushButton::clicked, this, [this]() {
@@ -223,6 +225,7 @@ void PessoasListaView::carregar()
     contagem->setText(QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("pessoa") : QStringLiteral("pessoas")));
     if (lembrado > 0)
         selecionar(lembrado);
+    BuscaNaLista::selecionarSeUnica(busca, tabela);
     atualizarBotoes();
 }
 

@@ -72,6 +72,29 @@ private Q_SLOTS:
         QCOMPARE(sinal(chaves.comparar(0, 1)), esperado);
         QCOMPARE(sinal(chaves.comparar(1, 0)), -esperado);
         QCOMPARE(sinal(collator().compare(a, b)), esperado);
+        // Um a um, a mesma ordem
+        QCOMPARE(Agrupador::dasListas().comparar(a, b), esperado);
+        QCOMPARE(Agrupador::dasListas().comparar(b, a), -esperado);
+    }
+
+    // A posição de cada texto na ordem: iguais (só a caixa muda) com a mesma, de 0 em diante, também fora do
+    // caminho curto
+    void posicoes_data()
+    {
+        QTest::addColumn<QStringList>("textos");
+        QTest::addColumn<QList<int>>("posicoes");
+        QTest::newRow("caixa, acento e vazio") << QStringList{"b", "A", "a", "Á", ""} << QList<int>{3, 1, 1, 2, 0};
+        QTest::newRow("números pelo valor") << QStringList{"Apto 10", "apto 9", "Apto 9"} << QList<int>{1, 0, 0};
+        QTest::newRow("fora do caminho curto") << QStringList{"⚠ b", "⚠ a", "⚠ A"} << QList<int>{1, 0, 0};
+        QTest::newRow("nenhum") << QStringList{} << QList<int>{};
+    }
+    void posicoes()
+    {
+        QFETCH(QStringList, textos);
+        QFETCH(QList<int>, posicoes);
+        const std::vector<QStringView> vistas(textos.cbegin(), textos.cend());
+        const std::vector<int> lidas = Agrupador::dasListas().posicoes(vistas);
+        QCOMPARE(QList<int>(lidas.cbegin(), lidas.cend()), posicoes);
     }
 
     // Textos sorteados com as letras, acentos, algarismos e sinais do caminho curto: todos os pares

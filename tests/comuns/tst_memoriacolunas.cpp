@@ -2,7 +2,9 @@
 
 #include "comuns/MemoriaColunas.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -37,6 +39,8 @@ private slots:
     void lembraEntreTelasComAsMesmasLegendas();
     void quantidadeDiferenteIgnorada();
     void esticadaContinuaEsticada();
+    void repartirLargura_data();
+    void repartirLargura();
     void titulo();
 
 private:
@@ -127,6 +131,77 @@ void TstMemoriaColunas::esticadaContinuaEsticada()
     ajustarColunas(&t);
     QCOMPARE(t.columnWidth(0), 50);
     QVERIFY(t.columnWidth(1) > 40);
+}
+
+// As colunas largas encolhem por igual até todas caberem na tabela; as estreitas ficam; com mais espaço,
+// voltam à largura que tinham
+void TstMemoriaColunas::repartirLargura_data()
+{
+    QTest::addColumn<QList<int>>("larguras");
+    QTest::addColumn<int>("esticada");
+    // -1: a esticada, que fica com o resto; -2: encolhida, com a largura das outras encolhidas
+    QTest::addColumn<QList<int>>("repartidas");
+    QTest::newRow("duas largas") << QList<int>{60, 900, 500, 80} << -1 << QList<int>{60, 280, 280, 80};
+    QTest::newRow("uma larga") << QList<int>{60, 900, 100, 80} << -1 << QList<int>{60, 460, 100, 80};
+    QTest::newRow("com a esticada") << QList<int>{60, 900, 0, 80} << 2 << QList<int>{60, 280, -1, 80};
+    QTest::newRow("já cabe") << QList<int>{60, 100, 120, 80} << -1 << QList<int>{60, 100, 120, 80};
+    // A última esticada pelo cabeçalho (setStretchLastSection) conta como a esticada
+    QTest::newRow("última esticada") << QList<int>{60, 900, 500, 0} << 3 << QList<int>{60, -2, -2, -1};
+}
+
+void TstMemoriaColunas::repartirLargura()
+{
+    QFETCH(QList<int>, larguras);
+    QFETCH(int, esticada);
+    QFETCH(QList<int>, repartidas);
+    QStandardItemModel m;
+    preencher(m, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}, 3);
+    // A esticada quer mais que o que sobra para ela: a largura do seu texto mais largo
+    for (int r = 0; r < 3; ++r)
+        m.setItem(r, 2, new QStandardItem(QString(200, QLatin1Char('x'))));
+    QTableView t;
+    t.setModel(&m);
+    t.horizontalHeader()->setMinimumSectionSize(20);
+    t.verticalHeader()->hide();
+    t.setFrameShape(QFrame::NoFrame);
+    t.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int c = 0; c < larguras.size(); ++c)
+        if (c != esticada)
+            t.setColumnWidth(c, larguras.at(c));
+    if (esticada == 3)
+        t.horizontalHeader()->setStretchLastSection(true);
+    else if (esticada >= 0)
+        t.horizontalHeader()->setSectionResizeMode(esticada, QHeaderView::Stretch);
+    t.resize(700, 300);
+    t.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    ::repartirLargura(&t);
+    QCOMPARE(t.viewport()->width(), 700);
+    QList<int> encolhidas;
+    for (int c = 0; c < repartidas.size(); ++c) {
+        if (repartidas.at(c) >= 0)
+            QCOMPARE(t.columnWidth(c), repartidas.at(c));
+        else if (repartidas.at(c) == -2)
+            encolhidas << t.columnWidth(c);
+    }
+    for (const int largura : std::as_const(encolhidas)) {
+        QCOMPARE(largura, encolhidas.first());
+        QVERIFY(largura < 500);
+    }
+    // Nada passa da borda: sem rolar para o lado, a última coluna inteira à vista
+    QHeaderView *h = t.horizontalHeader();
+    QApplication::processEvents(); // a tabela refaz a faixa da rolagem na volta do laço
+    QCOMPARE(t.horizontalScrollBar()->maximum(), 0);
+    QVERIFY(h->sectionViewportPosition(3) + h->sectionSize(3) <= t.viewport()->width());
+    if (esticada == 2)
+        QVERIFY(t.columnWidth(esticada) >= 200);
+
+    // Com a tabela larga, cada uma volta à sua largura
+    t.resize(3000, 300);
+    QCOMPARE(t.viewport()->width(), 3000);
+    for (int c = 0; c < larguras.size(); ++c)
+        if (c != esticada)
+            QCOMPARE(t.columnWidth(c), larguras.at(c));
 }
 
 void TstMemoriaColunas::titulo()

@@ -128,6 +128,7 @@ private:
         QTest::mouseClick(tabela(v)->viewport(), Qt::LeftButton, {}, ret.center());
         QApplication::processEvents();
     }
+    static int baixo() { return Qt::Key_Down; }
     static void clicarCabecalho(QWidget *v, int secao)
     {
         QHeaderView *h = tabela(v)->horizontalHeader();
@@ -231,6 +232,87 @@ private Q_SLOTS:
         // A ordem vale também depois de recarregar
         v->carregar();
         QCOMPARE(coluna(v, secao), crescente);
+    }
+
+    // O imóvel e os locatários ordenam na ordem do português (acento e caixa não contam, números pelo valor),
+    // não pelo código das letras
+    void ordemDosNomes_data()
+    {
+        QTest::addColumn<int>("secao");
+        QTest::addColumn<QStringList>("crescente");
+        QTest::newRow("locatário(s)") << 2 << QStringList({"ana Lima", "Élida Reis", "Íris Melo", "Patrícia Luz"});
+        QTest::newRow("imóvel") << 1 << QStringList({"Apto 9", "Apto 10", "Área 2", "Édícula"});
+    }
+    void ordemDosNomes()
+    {
+        QFETCH(int, secao);
+        QFETCH(QStringList, crescente);
+        const QStringList nomes = {"Patrícia Luz", "Íris Melo", "ana Lima", "Élida Reis"};
+        const QStringList imoveis = {"Área 2", "Apto 10", "Édícula", "Apto 9"};
+        for (int i = 0; i < 4; ++i) {
+            pessoa(i + 1, nomes.at(i));
+            imovel(10 + i, imoveis.at(i), "", "");
+            contrato(i + 1, 10 + i, 1000, 5, "2024-01-01", "2099-01-01", "ativo", {i + 1});
+        }
+        ContratosListaView *v = abrir();
+        clicarCabecalho(v, secao);
+        if (tabela(v)->horizontalHeader()->sortIndicatorOrder() != Qt::AscendingOrder)
+            clicarCabecalho(v, secao);
+        QCOMPARE(coluna(v, secao), crescente);
+        clicarCabecalho(v, secao);
+        std::reverse(crescente.begin(), crescente.end());
+        QCOMPARE(coluna(v, secao), crescente);
+    }
+
+    // Uma busca que deixa um contrato só o seleciona (com os botões da seleção ligados)
+    void buscaComUmSoSeleciona()
+    {
+        carteira();
+        ContratosListaView *v = abrir();
+        // Com mais de um, nada se escolhe sozinho
+        Interacao::digitar(v->findChild<QLineEdit *>(), QStringLiteral("a"));
+        QVERIFY(tabela(v)->model()->rowCount() > 1);
+        QCOMPARE(v->idSelecionado(), 0);
+        QVERIFY(!bt(v, "Exibir")->isEnabled());
+        Interacao::substituir(v->findChild<QLineEdit *>(), QStringLiteral("Carla"));
+        QCOMPARE(coluna(v, 0), QStringList({"3"}));
+        QCOMPARE(v->idSelecionado(), 3);
+        QVERIFY(bt(v, "Exibir")->isEnabled());
+    }
+
+    // Da busca, a seta para baixo entra na lista (na primeira linha) e Enter abre a ficha do contrato escolhido
+    // (ou do único da busca); com vários e nenhum escolhido, Enter não abre nada
+    void tecladoDaBusca_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QList<int>>("teclas");
+        QTest::addColumn<QString>("ficha");
+        const int baixo = Qt::Key_Down, enter = Qt::Key_Return;
+        QTest::newRow("um só, Enter") << "Carla" << QList<int>{enter} << "Contrato nº 3 — Casa Azul - Rua das Flores, 45";
+        QTest::newRow("para baixo duas vezes e Enter") << "a" << QList<int>{baixo, baixo, enter}
+                                            << "Contrato nº 3 — Casa Azul - Rua das Flores, 45";
+        QTest::newRow("vários sem escolher") << "a" << QList<int>{enter} << "";
+    }
+    void tecladoDaBusca()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QList<int>, teclas);
+        QFETCH(QString, ficha);
+        carteira();
+        ContratosListaView *v = abrir();
+        v->findChild<QLineEdit *>()->setFocus();
+        Interacao::digitar(v->findChild<QLineEdit *>(), texto);
+        QString titulo;
+        if (!ficha.isEmpty())
+            Interacao::quandoModal<FichaDialog>([&](QWidget *w) {
+                titulo = w->windowTitle();
+                Interacao::clicar(bt(w, "Fechar"));
+            });
+        for (const int tecla : teclas)
+            QTest::keyClick(v->focusWidget(), Qt::Key(tecla));
+        QCOMPARE(titulo, ficha);
+        if (teclas.contains(baixo()))
+            QCOMPARE(v->focusWidget(), static_cast<QWidget *>(tabela(v)));
     }
 
     void busca_data()

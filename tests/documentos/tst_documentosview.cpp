@@ -774,6 +774,45 @@ private Q_SLOTS:
         QCOMPARE(coluna(v, 1), QStringList({"Recém emitido.pdf"}));
     }
 
+    // O teclado do escolhedor do contrato: Enter toma o contrato selecionado ou o único da lista; com vários e
+    // nenhum escolhido, Enter não fecha
+    void contratoPeloTeclado_data()
+    {
+        QTest::addColumn<int>("contratos");
+        QTest::addColumn<QList<int>>("teclas");
+        QTest::addColumn<int>("escolhido");
+        const int baixo = Qt::Key_Down, enter = Qt::Key_Return;
+        QTest::newRow("um só, Enter") << 1 << QList<int>{enter} << 1;
+        QTest::newRow("para baixo e Enter") << 3 << QList<int>{baixo, enter} << 2;
+        QTest::newRow("vários sem escolher") << 3 << QList<int>{enter} << 0;
+    }
+    void contratoPeloTeclado()
+    {
+        QFETCH(int, contratos);
+        QFETCH(QList<int>, teclas);
+        QFETCH(int, escolhido);
+        for (int i = 1; i <= contratos; ++i)
+            BancoTeste::exec("INSERT INTO contratos (id, id_imovel, situacao, inicio) VALUES (?, 1, 'ativo', '2024-02-01')",
+                             {i});
+        DocumentosView *v = abrir();
+        bool aberto = false;
+        bool emitiu = false;
+        Interacao::quandoModal(QStringLiteral("Documento de um contrato"), [&](QWidget *w) {
+            auto *t = w->findChild<QTableWidget *>();
+            t->setFocus();
+            for (const int tecla : teclas)
+                QTest::keyClick(t, Qt::Key(tecla));
+            aberto = w->isVisible();
+            if (aberto)
+                escolher(w, 0);
+        });
+        if (escolhido > 0)
+            esperarEmissao(DocumentosTarvelo::tituloDoContrato(escolhido), &emitiu);
+        emitirPelaEntrada(v, 0);
+        QCOMPARE(aberto, escolhido == 0);
+        QCOMPARE(emitiu, escolhido > 0);
+    }
+
     // Sem contrato: "(nenhum por enquanto)" e "Escolher" apagado; cancelar não emite nem recarrega
     void semContrato()
     {

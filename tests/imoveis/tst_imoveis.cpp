@@ -346,6 +346,52 @@ private slots:
         }
     }
 
+    // O teclado do escolhedor: da busca, a seta para baixo entra na lista (na primeira linha) e Enter toma a
+    // linha selecionada ou a única; com várias e nenhuma escolhida, Enter não fecha
+    void tecladoDoEscolhedor_data()
+    {
+        QTest::addColumn<QString>("busca");
+        QTest::addColumn<QList<int>>("teclas");
+        QTest::addColumn<int>("escolhido");
+        QTest::addColumn<bool>("ficouAberto");
+        const int baixo = Qt::Key_Down, enter = Qt::Key_Return;
+        QTest::newRow("uma só, Enter") << QStringLiteral("édna") << QList<int>{enter} << 13 << false;
+        QTest::newRow("para baixo e Enter") << QStringLiteral("apto") << QList<int>{baixo, enter} << 11 << false;
+        QTest::newRow("duas vezes para baixo") << QStringLiteral("apto") << QList<int>{baixo, baixo, enter} << 10 << false;
+        QTest::newRow("várias sem escolher") << QStringLiteral("apto") << QList<int>{enter} << 0 << true;
+        QTest::newRow("nenhuma") << QStringLiteral("xyz") << QList<int>{baixo, enter} << 0 << true;
+    }
+    void tecladoDoEscolhedor()
+    {
+        QFETCH(QString, busca);
+        QFETCH(QList<int>, teclas);
+        QFETCH(int, escolhido);
+        QFETCH(bool, ficouAberto);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome) VALUES (5, 'predio', 'Edifício Aurora')"));
+        imovel(10, QStringLiteral("apto 9"), 5);
+        imovel(11, QStringLiteral("Apto 10"), 5);
+        imovel(13, QStringLiteral("Édna"), 0, QStringLiteral("Rua Sete"));
+        bool aberto = false;
+        int linhas = 0;
+        bool escolherLigado = false;
+        Interacao::quandoModal<QDialog>([&](QDialog *dlg) {
+            Interacao::digitar(dlg->findChild<QLineEdit *>(), busca);
+            linhas = dlg->findChild<QTableView *>()->model()->rowCount();
+            escolherLigado = Interacao::botao(dlg, QStringLiteral("Escolher"))->isEnabled();
+            for (const int tecla : teclas)
+                QTest::keyClick(dlg->focusWidget(), Qt::Key(tecla));
+            aberto = dlg->isVisible();
+            if (aberto)
+                dlg->reject();
+        });
+        QCOMPARE(Imoveis::escolher(nullptr, QStringLiteral("Escolher o imóvel")), escolhido);
+        QCOMPARE(aberto, ficouAberto);
+        // Uma linha só fica selecionada já na busca, com o Escolher ligado
+        QCOMPARE(escolherLigado, linhas == 1);
+    }
+
     void motivos_data()
     {
         QTest::addColumn<QString>("sql");

@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Interacao;
@@ -61,6 +63,39 @@ private slots:
         QSettings().clear();
     }
     void cleanup() { Usuarios::sair(); }
+
+    // Na largura de uma tela de 1366 pontos, com muitos donos num imóvel e um endereço comprido, as colunas
+    // repartem a largura: "Situação" fica inteira à vista, sem rolar para o lado
+    void situacaoAVistaNaTelaEstreita()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        QStringList donos;
+        for (int i = 0; i < 12; ++i) {
+            BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, ?)"),
+                             {60 + i, QStringLiteral("Proprietária Número %1 da Silva Albuquerque").arg(i)});
+            BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios VALUES (30, ?, 1)"), {60 + i});
+        }
+        BancoTeste::exec(QStringLiteral("UPDATE imoveis SET endereco = 'Avenida Governador Jorge Lacerda de Albuquerque "
+                                        "e Silva Prolongamento Norte', complemento = 'Bloco B, sala comercial dos fundos' "
+                                        "WHERE id = 31"));
+        ImoveisListaView lista;
+        lista.resize(1366 - 220, 700); // a área da tela ao lado do menu
+        lista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lista));
+        lista.carregar();
+        auto *tabela = lista.findChild<QTableView *>(QStringLiteral("tabelaImoveis"));
+        QHeaderView *h = tabela->horizontalHeader();
+        QCOMPARE(tabela->horizontalScrollBar()->maximum(), 0);
+        QVERIFY2(h->sectionViewportPosition(5) + h->sectionSize(5) <= tabela->viewport()->width(),
+                 qPrintable(QStringLiteral("Situação de %1 a %2, a tabela mostra %3")
+                                .arg(h->sectionViewportPosition(5))
+                                .arg(h->sectionViewportPosition(5) + h->sectionSize(5))
+                                .arg(tabela->viewport()->width())));
+        // A coluna da situação tem a largura do seu texto
+        QVERIFY(h->sectionSize(5) >= static_cast<QAbstractItemView *>(tabela)->sizeHintForColumn(5));
+    }
 
     void agrupaEConta()
     {

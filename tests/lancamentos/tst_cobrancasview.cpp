@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // A tela "Cobranças": os dois modos, o mês, os filtros, as colunas com o atraso e a multa e os juros de
@@ -341,6 +342,42 @@ private Q_SLOTS:
         // A ordem escolhida fica na recarga
         emit SyncRede::instancia().dadosRecebidos();
         QCOMPARE(coluna(0), QStringList({"Célia Dias", "Bruno Lima", "ANA SOUZA"}));
+    }
+
+    // As colunas de texto ordenam na ordem do português (acento e caixa não contam, números pelo valor),
+    // não pelo código das letras ("Élida" e "Íris" não vão para depois de "Patrícia"), nos dois sentidos
+    void ordenaOsTextosEmPortugues_data()
+    {
+        QTest::addColumn<int>("coluna");
+        QTest::addColumn<QStringList>("crescente");
+        QTest::newRow("quem paga") << int(CobrancasLista::QuemPaga)
+                                   << QStringList({"ANA SOUZA", "Élida Reis", "Íris Melo", "Patrícia Luz", "zeca"});
+        QTest::newRow("imóvel") << int(CobrancasLista::Imovel)
+                                << QStringList({"Apto 9", "Apto 10", "Área 2", "Édifício", "Sala 1"});
+        QTest::newRow("descrição") << int(CobrancasLista::Descricao)
+                                   << QStringList({"Água 03/2025", "aluguel 03/2025", "Energia", "Êxtra", "IPTU"});
+    }
+    void ordenaOsTextosEmPortugues()
+    {
+        QFETCH(int, coluna);
+        QFETCH(QStringList, crescente);
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (4, 'Patrícia Luz'), (5, 'Élida Reis'), "
+                                        "(6, 'Íris Melo'), (7, 'zeca')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, identificacao) VALUES (20, 0, 'Sala 1'), "
+                                        "(21, 0, 'Apto 10'), (22, 0, 'Édifício'), (23, 0, 'Apto 9'), (24, 0, 'Área 2')"));
+        const QStringList descricoes = {"IPTU", "Êxtra", "aluguel 03/2025", "Energia", "Água 03/2025"};
+        const QList<int> pessoas = {4, 5, 1, 6, 7};
+        for (int i = 0; i < 5; ++i)
+            lancar(i + 1, pessoas.at(i), 100, iso(hoje.addDays(i)), descricoes.at(i), 20 + i);
+        abrir();
+        Interacao::clicar(todos());
+        QCOMPARE(modelo()->rowCount(), 5);
+        tabela()->sortByColumn(coluna, Qt::AscendingOrder);
+        QCOMPARE(this->coluna(coluna), crescente);
+        tabela()->sortByColumn(coluna, Qt::DescendingOrder);
+        QStringList decrescente = crescente;
+        std::reverse(decrescente.begin(), decrescente.end());
+        QCOMPARE(this->coluna(coluna), decrescente);
     }
 
     // A ordem alfabética feita sem o SQL é a mesma de DbLocal::ordemAlfabetica

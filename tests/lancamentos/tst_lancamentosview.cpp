@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -173,6 +174,40 @@ private slots:
         t->sortByColumn(4, Qt::AscendingOrder);
         QCOMPARE(t->item(0, 4)->text(), QStringLiteral("31/12/2029"));
         QCOMPARE(t->item(2, 4)->text(), QStringLiteral("01/02/2030"));
+    }
+
+    // "Quem paga" e "Descrição" na ordem do português (acento e caixa não contam, números pelo valor), não
+    // pelo código das letras, nos dois sentidos
+    void ordemDosNomes_data()
+    {
+        QTest::addColumn<int>("coluna");
+        QTest::addColumn<QStringList>("crescente");
+        QTest::newRow("quem paga") << 0 << QStringList({"ana", "Élida", "Íris", "Patrícia"});
+        QTest::newRow("descrição") << 3 << QStringList({"L2", "L3", "L10", "L20"});
+    }
+    void ordemDosNomes()
+    {
+        QFETCH(int, coluna);
+        QFETCH(QStringList, crescente);
+        const QStringList nomes = {"Patrícia", "Íris", "ana", "Élida"};
+        const QList<int> ids = {10, 2, 20, 3};
+        for (int i = 0; i < 4; ++i) {
+            pessoa(i + 1, nomes.at(i));
+            lanc(ids.at(i), i + 1, 10, QStringLiteral("2030-01-05"));
+        }
+        abrir();
+        QTableWidget *t = tabela();
+        const auto lidos = [t, coluna]() {
+            QStringList l;
+            for (int r = 0; r < t->rowCount(); ++r)
+                l << t->item(r, coluna)->text();
+            return l;
+        };
+        t->sortByColumn(coluna, Qt::AscendingOrder);
+        QCOMPARE(lidos(), crescente);
+        t->sortByColumn(coluna, Qt::DescendingOrder);
+        std::reverse(crescente.begin(), crescente.end());
+        QCOMPARE(lidos(), crescente);
     }
 
     // As setas trocam o mês (e o ano fica na faixa); a lista é a do mês mostrado

@@ -162,9 +162,9 @@ private Q_SLOTS:
             },
             &l);
         QCOMPARE(l.nomes, nomes);
-        // Cada busca refaz a lista e desfaz a seleção
+        // Cada busca refaz a lista e desfaz a seleção; a que deixa uma pessoa só a seleciona
         if (!texto.isEmpty())
-            QVERIFY(!l.escolherLigadoDepois);
+            QCOMPARE(l.escolherLigadoDepois, nomes.size() == 1);
     }
 
     void cancelarOuSemSelecaoDaZero()
@@ -187,6 +187,51 @@ private Q_SLOTS:
             QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, ponto);
         });
         QCOMPARE(id, 2);
+    }
+
+    // O teclado da busca: a seta para baixo passa para a lista (na primeira linha), Enter toma a linha
+    // selecionada ou a única; com várias e nenhuma escolhida, Enter não fecha
+    void tecladoDaBusca_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QList<int>>("teclas");
+        QTest::addColumn<int>("escolhido");
+        QTest::addColumn<bool>("ficouAberto");
+        const int baixo = Qt::Key_Down, enter = Qt::Key_Return;
+        QTest::newRow("uma só, Enter") << "Élida" << QList<int>{enter} << 3 << false;
+        QTest::newRow("Enter do teclado numérico") << "Élida" << QList<int>{int(Qt::Key_Enter)} << 3 << false;
+        QTest::newRow("para baixo e Enter") << "Corretora" << QList<int>{baixo, enter} << 4 << false;
+        QTest::newRow("duas vezes para baixo") << "Corretora" << QList<int>{baixo, baixo, enter} << 3 << false;
+        QTest::newRow("Page Down") << "Corretora" << QList<int>{int(Qt::Key_PageDown), enter} << 4 << false;
+        QTest::newRow("várias sem escolher") << "Corretora" << QList<int>{enter} << 0 << true;
+        QTest::newRow("nenhuma") << "xyz" << QList<int>{baixo, enter} << 0 << true;
+    }
+    void tecladoDaBusca()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QList<int>, teclas);
+        QFETCH(int, escolhido);
+        QFETCH(bool, ficouAberto);
+        pessoa(1, "Bruno Dias");
+        pessoa(3, "Élida Corretora");
+        pessoa(4, "Carla Corretora");
+        bool aberto = false;
+        int linhas = 0;
+        bool escolherLigado = false;
+        const int id = escolherCom(QString(), [&](QDialog *dlg, Lido &) {
+            auto *busca = dlg->findChild<QLineEdit *>();
+            Interacao::digitar(busca, texto);
+            linhas = dlg->findChild<QTableView *>()->model()->rowCount();
+            escolherLigado = Interacao::botao(dlg, "Escolher")->isEnabled();
+            for (const int tecla : teclas)
+                QTest::keyClick(dlg->focusWidget(), Qt::Key(tecla),
+                                tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            aberto = dlg->isVisible();
+        });
+        QCOMPARE(id, escolhido);
+        QCOMPARE(aberto, ficouAberto);
+        // Uma linha só fica selecionada já na busca, com o Escolher ligado
+        QCOMPARE(escolherLigado, linhas == 1);
     }
 
     void deixaUmDeFora()

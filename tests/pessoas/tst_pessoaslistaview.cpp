@@ -363,6 +363,42 @@ private Q_SLOTS:
         QCOMPARE(depois, QStringLiteral("Ana Paula"));
     }
 
+    // Da busca, a seta para baixo entra na lista (na primeira linha) e Enter abre a ficha da pessoa escolhida
+    // ou da única da busca, que já fica selecionada; com várias e nenhuma escolhida, Enter não abre nada
+    void tecladoDaBusca_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QList<int>>("teclas");
+        QTest::addColumn<QString>("ficha");
+        const int baixo = Qt::Key_Down, enter = Qt::Key_Return;
+        QTest::newRow("uma só, Enter") << "Élida" << QList<int>{enter} << "Élida Reis";
+        QTest::newRow("para baixo duas vezes e Enter") << "a" << QList<int>{baixo, baixo, enter} << "Bruna Lima";
+        QTest::newRow("várias sem escolher") << "a" << QList<int>{enter} << "";
+    }
+    void tecladoDaBusca()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QList<int>, teclas);
+        QFETCH(QString, ficha);
+        pessoa(1, "Ana Souza");
+        pessoa(2, "Bruna Lima");
+        pessoa(3, "Élida Reis");
+        PessoasListaView *v = abrir();
+        auto *busca = v->findChild<QLineEdit *>(QStringLiteral("busca"));
+        busca->setFocus();
+        Interacao::digitar(busca, texto);
+        QCOMPARE(bt(v, "Exibir")->isEnabled(), tabela(v)->model()->rowCount() == 1);
+        QString titulo;
+        if (!ficha.isEmpty())
+            Interacao::quandoModal<FichaDialog>([&](QWidget *w) {
+                titulo = w->windowTitle();
+                Interacao::clicar(bt(w, "Fechar"));
+            });
+        for (const int tecla : teclas)
+            QTest::keyClick(v->focusWidget(), Qt::Key(tecla));
+        QCOMPARE(titulo, ficha);
+    }
+
     void exibirSemMudarNaoRecarrega()
     {
         pessoa(1, "Ana");
