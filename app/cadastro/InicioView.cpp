@@ -155,7 +155,6 @@ InicioView::InicioView(QWidget *parent)
     rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rolagem->viewport()->setAutoFillBackground(false);
     auto *painel = new QWidget(rolagem);
-    painel->setAutoFillBackground(false);
     auto *coluna = new QVBoxLayout(painel);
     coluna->setContentsMargins(0, 0, 0, 0);
     m_grade = new GradeDeCartoes;
@@ -169,6 +168,8 @@ InicioView::InicioView(QWidget *parent)
     coluna->addWidget(m_vazio);
     coluna->addStretch();
     rolagem->setWidget(painel);
+    // O setWidget liga o fundo do painel: os cartões ficam sobre o fundo da área de conteúdo
+    painel->setAutoFillBackground(false);
     lay->addWidget(rolagem, 1);
 
     connect(&SyncRede::instancia(), &SyncRede::dadosRecebidos, this, &InicioView::recarregar);
@@ -198,6 +199,10 @@ void InicioView::recarregar()
         auto *botao = new BotaoCartao(c.icone + QLatin1Char(' ') + c.titulo + QLatin1Char('\n') + c.detalhe, this);
         botao->setObjectName(QStringLiteral("cartao_") + c.chave);
         botao->setCursor(Qt::PointingHandCursor);
+        // A altura vem da grade (a do cartão mais alto da fileira), não da dica do botão
+        QSizePolicy politica(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        politica.setHeightForWidth(true);
+        botao->setSizePolicy(politica);
         botao->setStyleSheet(
             QStringLiteral("QPushButton { text-align: left; padding: 10px 14px; border: 1px solid rgba(128,128,128,0.35);"
                            " border-left: 5px solid %1; border-radius: 8px; background: palette(base); color: palette(text); }"

@@ -96,6 +96,8 @@ private:
     // sob o ponteiro, para o clique seguinte cair onde o usuário está vendo
     void manterSobOPonteiro(QAbstractButton *botao, const std::function<void()> &acao);
     void recolocarNoMenu(QAbstractButton *botao, int antes);
+    void aplicarFolgaDoMenu();
+    void encolherFolgaDoMenu(int valor);
     QWidget *criarTela(const QString &nome);
     QWidget *telaProvisoria(const QString &nome);
     void irPara(const QString &tela);
@@ -142,6 +144,7 @@ private:
     // Espaço vazio em cima e embaixo do menu lateral que segura o botão clicado no lugar
     int m_folgaDeCima = 0;
     int m_folgaDeBaixo = 0;
+    bool m_acertandoFolga = false;
 
     // Barra de status
     QLabel *m_rotuloId = nullptr;

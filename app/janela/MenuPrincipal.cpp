@@ -380,6 +380,8 @@ void MainWindow::montarMenu()
     } else {
         m_areaMenu->setFixedWidth(kLarguraDoMenuLateral);
         m_areaMenu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Rolando à mão, a folga que segurou um clique some aos poucos, sem mexer no que está à vista
+        connect(m_areaMenu->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::encolherFolgaDoMenu);
     }
 
     if (m_posicaoMenu == QStringLiteral("esquerda"))
@@ -451,16 +453,10 @@ void MainWindow::manterSobOPonteiro(QAbstractButton *botao, const std::function<
 
 void MainWindow::recolocarNoMenu(QAbstractButton *botao, int antes)
 {
-    QWidget *menu = m_areaMenu->widget();
     QScrollBar *barra = m_areaMenu->verticalScrollBar();
-    auto *lay = menu->layout();
-    auto acomodar = [&]() {
-        const QMargins m = lay->contentsMargins();
-        lay->setContentsMargins(m.left(), 10 + m_folgaDeCima, m.right(), 10 + m_folgaDeBaixo);
-        // O layout do menu e a área de rolagem se acertam agora, não na volta seguinte
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    };
+    // A folga só se acerta aqui, não pela rolagem que este acerto faz
+    m_acertandoFolga = true;
+    const auto acomodar = [this]() { aplicarFolgaDoMenu(); };
     auto desvio = [&]() { return botao->mapTo(m_areaMenu->viewport(), QPoint(0, 0)).y() - antes; };
     // A folga de um clique anterior sai; a de agora é só o que a rolagem não dá conta
     m_folgaDeCima = 0;
@@ -487,6 +483,37 @@ void MainWindow::recolocarNoMenu(QAbstractButton *botao, int antes)
         }
         acomodar();
     }
+    m_acertandoFolga = false;
+}
+
+void MainWindow::aplicarFolgaDoMenu()
+{
+    auto *lay = m_areaMenu->widget()->layout();
+    const QMargins m = lay->contentsMargins();
+    lay->setContentsMargins(m.left(), 10 + m_folgaDeCima, m.right(), 10 + m_folgaDeBaixo);
+    // O layout do menu e a área de rolagem se acertam agora, não na volta seguinte
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void MainWindow::encolherFolgaDoMenu(int valor)
+{
+    if (m_acertandoFolga || (m_folgaDeCima == 0 && m_folgaDeBaixo == 0) || !m_areaMenu)
+        return;
+    m_acertandoFolga = true;
+    QScrollBar *barra = m_areaMenu->verticalScrollBar();
+    // Em cima: a parte da folga que já saiu da vista sai do menu, e a rolagem volta o mesmo tanto
+    const int deCima = qMin(valor, m_folgaDeCima);
+    // Embaixo: fica só a folga que a vista ainda alcança
+    const int semFolga = m_areaMenu->widget()->height() - m_folgaDeBaixo;
+    const int deBaixo = qMax(0, valor - deCima + m_areaMenu->viewport()->height() - (semFolga - deCima));
+    if (deCima > 0 || deBaixo < m_folgaDeBaixo) {
+        m_folgaDeCima -= deCima;
+        m_folgaDeBaixo = qMin(m_folgaDeBaixo, deBaixo);
+        aplicarFolgaDoMenu();
+        barra->setValue(valor - deCima);
+    }
+    m_acertandoFolga = false;
 }
 
 void MainWindow::aplicarVisibilidadeDoMenu()

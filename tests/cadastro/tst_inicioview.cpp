@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QMap>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -421,9 +422,13 @@ void TstInicioView::cartoesQuebramNaLargura()
             cartoes.append(b);
     QCOMPARE(cartoes.size(), 4);
     QSet<int> xs;
+    QMap<int, int> alturaDaFileira;
     for (QPushButton *b : cartoes) {
         const QRect r(b->mapTo(&tela, QPoint(0, 0)), b->size());
         xs.insert(r.x());
+        // Os cartões de uma fileira com a mesma altura, a do mais alto
+        QCOMPARE(alturaDaFileira.value(r.y(), r.height()), r.height());
+        alturaDaFileira.insert(r.y(), r.height());
         QVERIFY2(tela.rect().contains(r), qPrintable(b->objectName()));
         // A altura comporta o texto quebrado na largura do cartão (recuo de 14 + borda de 5 e 1, 10 + 1 em cima e embaixo)
         const QRect texto = b->fontMetrics().boundingRect(QRect(0, 0, b->width() - 34, 10000), Qt::TextWordWrap, b->text());
