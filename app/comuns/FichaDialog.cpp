@@ -103,9 +103,11 @@ void FichaDialog::ajustarAoConteudo(bool inicial)
         }
     };
     medir();
-    // Cada aba conta, não só a que está à vista: a ficha fica do tamanho da aba que mais pede e
-    // trocar de aba não a faz crescer nem mudar de lugar. A troca é só para medir, sem avisar ninguém.
-    const auto abas = m_ficha->findChildren<QTabWidget *>();
+    // No primeiro ajuste cada aba conta, não só a que está à vista: a ficha fica do tamanho da aba que
+    // mais pede e trocar de aba depois não a faz crescer nem mudar de lugar. A troca é só para medir,
+    // sem avisar ninguém; nos ajustes seguintes não se repete, para os pedidos de layout que ela
+    // mesma provoca não voltarem a medir tudo sem fim.
+    const auto abas = inicial ? m_ficha->findChildren<QTabWidget *>() : QList<QTabWidget *>();
     for (QTabWidget *tw : abas) {
         if (!tw->isVisibleTo(this))
             continue;

@@ -8,6 +8,7 @@
 #include "pessoas/PessoasListaView.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -24,6 +25,22 @@ void esperarAjustes()
         QApplication::processEvents();
     }
 }
+
+// Conta os pedidos de layout que chegam aos conteúdos das áreas de rolagem da ficha
+class ContaPedidos : public QObject
+{
+public:
+    using QObject::QObject;
+    int pedidos = 0;
+
+protected:
+    bool eventFilter(QObject *alvo, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::LayoutRequest)
+            ++pedidos;
+        return QObject::eventFilter(alvo, evento);
+    }
+};
 
 std::unique_ptr<QWidget> listaDe(const QString &qual)
 {
@@ -109,6 +126,15 @@ void TstFichasNasAbas::abasNaoMexemNaFicha()
                                    .arg(inicial.height());
             }
         }
+        // Parado, o diálogo não se mede de novo sem fim (cada medida pedindo outra)
+        esperarAjustes();
+        ContaPedidos conta;
+        for (QScrollArea *sa : dialogo->findChildren<QScrollArea *>())
+            if (sa->widget())
+                sa->widget()->installEventFilter(&conta);
+        esperarAjustes();
+        esperarAjustes();
+        QCOMPARE(conta.pedidos, 0);
         Interacao::clicar(Interacao::botao(dialogo, QStringLiteral("Fechar"), true));
     });
     QAbstractButton *b = Interacao::botao(tela.get(), botao, true);
