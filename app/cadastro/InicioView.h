@@ -2,7 +2,7 @@
 
 #include "comuns/TelaBase.h"
 
-class QGridLayout;
+class QLayout;
 class QLabel;
 
 // Tela inicial: o que está atrasado, o que vence logo e o que está pendente, um cartão por assunto.
@@ -21,6 +21,6 @@ signals:
 
 private:
     QLabel *m_saudacao;
-    QGridLayout *m_grade;
+    QLayout *m_grade;
     QLabel *m_vazio;
 };

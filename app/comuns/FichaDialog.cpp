@@ -6,9 +6,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,20 +85,45 @@ void FichaDialog::ajustarAoConteudo(bool inicial)
     int extraH = 0;
     bool algumaArea = false;
     bool primeira = true;
-    const auto areas = m_ficha->findChildren<QScrollArea *>();
-    for (QScrollArea *sa : areas) {
-        QWidget *conteudo = sa->widget();
-        if (!conteudo || !sa->isVisibleTo(this))
+    const auto medir = [&]() {
+        const auto areas = m_ficha->findChildren<QScrollArea *>();
+        for (QScrollArea *sa : areas) {
+            QWidget *conteudo = sa->widget();
+            if (!conteudo || !sa->isVisibleTo(this))
+                continue;
+            const QSize dica = conteudo->sizeHint();
+            const QSize minima = conteudo->minimumSizeHint();
+            const QSize visto = sa->viewport()->size();
+            const int precisaW = std::max(dica.width(), minima.width()) - visto.width();
+            const int precisaH = std::max(dica.height(), minima.height()) - visto.height();
+            extraW = primeira ? precisaW : std::max(extraW, precisaW);
+            extraH = primeira ? precisaH : std::max(extraH, precisaH);
+            primeira = false;
+            algumaArea = true;
+        }
+    };
+    medir();
+    // No primeiro ajuste cada aba conta, não só a que está à vista: a ficha fica do tamanho da aba que
+    // mais pede e trocar de aba depois não a faz crescer nem mudar de lugar. A troca é só para medir,
+    // sem avisar ninguém; nos ajustes seguintes não se repete, para os pedidos de layout que ela
+    // mesma provoca não voltarem a medir tudo sem fim.
+    const auto abas = inicial ? m_ficha->findChildren<QTabWidget *>() : QList<QTabWidget *>();
+    for (QTabWidget *tw : abas) {
+        if (!tw->isVisibleTo(this))
             continue;
-        const QSize dica = conteudo->sizeHint();
-        const QSize minima = conteudo->minimumSizeHint();
-        const QSize visto = sa->viewport()->size();
-        const int precisaW = std::max(dica.width(), minima.width()) - visto.width();
-        const int precisaH = std::max(dica.height(), minima.height()) - visto.height();
-        extraW = primeira ? precisaW : std::max(extraW, precisaW);
-        extraH = primeira ? precisaH : std::max(extraH, precisaH);
-        primeira = false;
-        algumaArea = true;
+        const int atual = tw->currentIndex();
+        const QSignalBlocker quieto(tw);
+        for (int i = 0; i < tw->count(); ++i) {
+            if (i == atual || !tw->isTabVisible(i))
+                continue;
+            tw->setCurrentIndex(i);
+            // A aba mostrada agora (e polida pela primeira vez) refaz as medidas de quem a contém
+            for (QWidget *w = tw->widget(i); w && w != this; w = w->parentWidget())
+                if (QLayout *l = w->layout())
+                    l->invalidate();
+            medir();
+        }
+        tw->setCurrentIndex(atual);
     }
     if (algumaArea) {
         extraW = std::max(extraW, 0);

@@ -97,33 +97,40 @@ ContasPagarView::ContasPagarView(QWidget *parent)
     m_totais->setTextFormat(Qt::RichText);
     lay->addWidget(m_totais);
 
+    // Duas fileiras: as oito numa só pediam à janela mais largura que uma tela de 1366 tem ao lado do menu
     auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    const auto botao = [this, botoes](const QString &texto, const QString &nome, const QString &dicaDoBotao = QString()) {
+    auto *deTodoMes = new QHBoxLayout;
+    const auto botao = [this](QHBoxLayout *fileira, const QString &texto, const QString &nome,
+                              const QString &dicaDoBotao = QString()) {
         auto *b = new QPushButton(texto, this);
         b->setObjectName(nome);
         if (!dicaDoBotao.isEmpty())
             b->setToolTip(dicaDoBotao);
         ajustarLarguraDoBotao(b);
-        botoes->addWidget(b);
+        fileira->addWidget(b);
         return b;
     };
-    m_nova = botao(QStringLiteral("Nova conta..."), QStringLiteral("nova"));
-    m_alterar = botao(QStringLiteral("Alterar..."), QStringLiteral("alterar"));
-    m_pagar = botao(QStringLiteral("Pagar..."), QStringLiteral("pagar"),
+    botoes->addStretch();
+    m_nova = botao(botoes, QStringLiteral("Nova conta..."), QStringLiteral("nova"));
+    m_alterar = botao(botoes, QStringLiteral("Alterar..."), QStringLiteral("alterar"));
+    m_pagar = botao(botoes, QStringLiteral("Pagar..."), QStringLiteral("pagar"),
                     QStringLiteral("Mostra a chave PIX / o banco do favorecido e dá a baixa (data, valor e forma)"));
-    m_desfazer = botao(QStringLiteral("Desfazer o pagamento"), QStringLiteral("desfazer"));
-    m_comprovante = botao(QStringLiteral("Comprovante..."), QStringLiteral("comprovante"),
+    m_desfazer = botao(botoes, QStringLiteral("Desfazer o pagamento"), QStringLiteral("desfazer"));
+    m_comprovante = botao(botoes, QStringLiteral("Comprovante..."), QStringLiteral("comprovante"),
                           QStringLiteral("Guarda o comprovante (PDF ou foto) em Documentos, junto da conta"));
-    m_excluir = botao(QStringLiteral("Excluir"), QStringLiteral("excluir"));
-    m_recorrentes = botao(QStringLiteral("Recorrentes..."), QStringLiteral("recorrentes"),
-                          QStringLiteral("As contas de todo mês (aluguel do escritório, contador, internet...): a conta "
-                                         "do mês aparece sozinha"));
-    m_repasses = botao(QStringLiteral("Repasses do mês..."), QStringLiteral("repassesDoMes"),
-                       QStringLiteral("Cria as contas a pagar dos repasses aos proprietários de um mês (o que foi "
-                                      "recebido e ainda não foi repassado)"));
+    m_excluir = botao(botoes, QStringLiteral("Excluir"), QStringLiteral("excluir"));
     botoes->addStretch();
     lay->addLayout(botoes);
+    // As contas de todo mês e as dos repasses, na fileira de baixo
+    deTodoMes->addStretch();
+    m_recorrentes = botao(deTodoMes, QStringLiteral("Recorrentes..."), QStringLiteral("recorrentes"),
+                          QStringLiteral("As contas de todo mês (aluguel do escritório, contador, internet...): a conta "
+                                         "do mês aparece sozinha"));
+    m_repasses = botao(deTodoMes, QStringLiteral("Repasses do mês..."), QStringLiteral("repassesDoMes"),
+                       QStringLiteral("Cria as contas a pagar dos repasses aos proprietários de um mês (o que foi "
+                                      "recebido e ainda não foi repassado)"));
+    deTodoMes->addStretch();
+    lay->addLayout(deTodoMes);
 
     // A regra da janela esconde pela legenda "Nova conta", "Alterar", "Pagar" e "Excluir"; estes quatro
     // não têm legenda que a regra conheça, e quem só vê não deve tê-los

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAbstractButton;
 class QButtonGroup;
 class QFrame;
@@ -54,7 +56,7 @@ public:
     void mostrarMenuEm(const QString &posicao);
     void estilizarBotoesDoMenu();
     // As legendas inteiras, também marcadas: no menu de cima ou de baixo cada botão cresce até a
-    // sua; no lateral a letra diminui no botão que não caberia ao lado da barra de rolagem
+    // sua; o lateral fica da largura que a mais comprida pede, todas na mesma letra
     void ajustarLegendasDoMenu();
 
     // Barra de status
@@ -90,6 +92,12 @@ private:
     bool menuHorizontal() const;
     // Rola o menu até o botão (o marcado fica sempre à vista)
     void mostrarNoMenu(QAbstractButton *botao);
+    // Um clique no menu lateral que mostra ou esconde partes dele: o botão clicado fica onde estava,
+    // sob o ponteiro, para o clique seguinte cair onde o usuário está vendo
+    void manterSobOPonteiro(QAbstractButton *botao, const std::function<void()> &acao);
+    void recolocarNoMenu(QAbstractButton *botao, int antes);
+    void aplicarFolgaDoMenu();
+    void encolherFolgaDoMenu(int valor);
     QWidget *criarTela(const QString &nome);
     QWidget *telaProvisoria(const QString &nome);
     void irPara(const QString &tela);
@@ -133,6 +141,10 @@ private:
     QList<QPushButton *> m_botoesDeAssunto;
     bool m_assuntosVisiveis = false;
     QString m_assuntoDoMenu;
+    // Espaço vazio em cima e embaixo do menu lateral que segura o botão clicado no lugar
+    int m_folgaDeCima = 0;
+    int m_folgaDeBaixo = 0;
+    bool m_acertandoFolga = false;
 
     // Barra de status
     QLabel *m_rotuloId = nullptr;

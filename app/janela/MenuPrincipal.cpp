@@ -9,8 +9,8 @@
 #include "usuarios/Usuarios.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QColor>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -171,8 +171,8 @@ protected:
     }
 };
 
-// Começo da regra que diminui a letra de um botão do menu lateral
-const char *const kMarcaLetraMenor = "/* letra menor */";
+// A largura de partida do menu lateral
+constexpr int kLarguraDoMenuLateral = 210;
 
 const char *const kEstiloSeparador = "QFrame { background: rgba(128,128,128,0.35); border: none; margin: 0 8px; }";
 
@@ -219,6 +219,8 @@ void MainWindow::montarMenu()
     m_secaoDoBotao.clear();
     m_cabecalhoPorSecao.clear();
     m_secoesFechadas.clear();
+    m_folgaDeCima = 0;
+    m_folgaDeBaixo = 0;
 
     const QStringList fechadas =
         CfgApp::valor(QStringLiteral("menu_secoes_fechadas"), QString()).split(QLatin1Char('|'), Qt::SkipEmptyParts);
@@ -283,7 +285,9 @@ void MainWindow::montarMenu()
             }
             cabecalho->setCursor(Qt::PointingHandCursor);
             m_cabecalhoPorSecao.insert(secao, cabecalho);
-            connect(cabecalho, &QAbstractButton::clicked, this, [this, secao]() { abrirFecharSecao(secao); });
+            connect(cabecalho, &QAbstractButton::clicked, this, [this, secao, cabecalho]() {
+                manterSobOPonteiro(cabecalho, [this, secao]() { abrirFecharSecao(secao); });
+            });
             lay->addWidget(cabecalho);
             continue;
         }
@@ -325,11 +329,13 @@ void MainWindow::montarMenu()
         } else if (legenda == kConfiguracoes && !horizontal) {
             botao->setCheckable(true);
             m_grupoMenu->addButton(botao);
-            connect(botao, &QAbstractButton::clicked, this, &MainWindow::alternarAssuntos);
+            connect(botao, &QAbstractButton::clicked, this,
+                    [this, botao]() { manterSobOPonteiro(botao, [this]() { alternarAssuntos(); }); });
         } else {
             botao->setCheckable(true);
             m_grupoMenu->addButton(botao);
-            connect(botao, &QAbstractButton::clicked, this, [this, legenda]() { abrirTela(legenda); });
+            connect(botao, &QAbstractButton::clicked, this,
+                    [this, legenda, botao]() { manterSobOPonteiro(botao, [this, legenda]() { abrirTela(legenda); }); });
         }
         m_botoesDoMenu.append(botao);
         m_botaoPorNome.insert(legenda, botao);
@@ -349,8 +355,9 @@ void MainWindow::montarMenu()
                 b->setCursor(Qt::PointingHandCursor);
                 m_grupoAssuntos->addButton(b);
                 const QString legendaAssunto = assunto.second;
-                connect(b, &QAbstractButton::clicked, this,
-                        [this, legendaAssunto]() { abrirAssuntoConfig(legendaAssunto); });
+                connect(b, &QAbstractButton::clicked, this, [this, legendaAssunto, b]() {
+                    manterSobOPonteiro(b, [this, legendaAssunto]() { abrirAssuntoConfig(legendaAssunto); });
+                });
                 m_botoesDeAssunto.append(b);
                 if (!m_assuntosVisiveis)
                     b->hide();
@@ -371,8 +378,10 @@ void MainWindow::montarMenu()
         // A barra de rolagem de verdade (a do estilo da própria barra), para não cobrir os botões
         m_areaMenu->setFixedHeight(menu->sizeHint().height() + extensaoDaBarra(m_areaMenu->horizontalScrollBar()) + 2);
     } else {
-        m_areaMenu->setFixedWidth(210);
+        m_areaMenu->setFixedWidth(kLarguraDoMenuLateral);
         m_areaMenu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Rolando à mão, a folga que segurou um clique some aos poucos, sem mexer no que está à vista
+        connect(m_areaMenu->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::encolherFolgaDoMenu);
     }
 
     if (m_posicaoMenu == QStringLiteral("esquerda"))
@@ -424,6 +433,87 @@ void MainWindow::mostrarNoMenu(QAbstractButton *botao)
         if (alvo && alvo->isVisible())
             area->ensureWidgetVisible(alvo, 8, 8);
     });
+}
+
+void MainWindow::manterSobOPonteiro(QAbstractButton *botao, const std::function<void()> &acao)
+{
+    if (menuHorizontal() || !m_areaMenu) {
+        acao();
+        return;
+    }
+    const int antes = botao->mapTo(m_areaMenu->viewport(), QPoint(0, 0)).y();
+    QPointer<QAbstractButton> alvo(botao);
+    acao();
+    // Depois da rolagem até o marcado (mostrarNoMenu), que também espera a volta seguinte
+    QTimer::singleShot(0, m_areaMenu, [this, alvo, antes]() {
+        if (alvo && m_areaMenu && alvo->isVisible() && m_areaMenu->widget()->isAncestorOf(alvo))
+            recolocarNoMenu(alvo, antes);
+    });
+}
+
+void MainWindow::recolocarNoMenu(QAbstractButton *botao, int antes)
+{
+    QScrollBar *barra = m_areaMenu->verticalScrollBar();
+    // A folga só se acerta aqui, não pela rolagem que este acerto faz
+    m_acertandoFolga = true;
+    const auto acomodar = [this]() { aplicarFolgaDoMenu(); };
+    auto desvio = [&]() { return botao->mapTo(m_areaMenu->viewport(), QPoint(0, 0)).y() - antes; };
+    // A folga de um clique anterior sai; a de agora é só o que a rolagem não dá conta
+    m_folgaDeCima = 0;
+    m_folgaDeBaixo = 0;
+    acomodar();
+    for (int passo = 0; passo < 4; ++passo) {
+        const int d = desvio();
+        if (d == 0)
+            break;
+        if (d > 0) {
+            // Desceu: rola para baixo; sem rolagem bastante, a folga embaixo sobe o botão
+            const int rola = qMin(d, barra->maximum() - barra->value());
+            if (rola > 0)
+                barra->setValue(barra->value() + rola);
+            else
+                m_folgaDeBaixo += d;
+        } else {
+            // Subiu: rola para cima; já no topo, a folga em cima desce o botão
+            const int rola = qMin(-d, barra->value());
+            if (rola > 0)
+                barra->setValue(barra->value() - rola);
+            else
+                m_folgaDeCima += -d;
+        }
+        acomodar();
+    }
+    m_acertandoFolga = false;
+}
+
+void MainWindow::aplicarFolgaDoMenu()
+{
+    auto *lay = m_areaMenu->widget()->layout();
+    const QMargins m = lay->contentsMargins();
+    lay->setContentsMargins(m.left(), 10 + m_folgaDeCima, m.right(), 10 + m_folgaDeBaixo);
+    // O layout do menu e a área de rolagem se acertam agora, não na volta seguinte
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void MainWindow::encolherFolgaDoMenu(int valor)
+{
+    if (m_acertandoFolga || (m_folgaDeCima == 0 && m_folgaDeBaixo == 0) || !m_areaMenu)
+        return;
+    m_acertandoFolga = true;
+    QScrollBar *barra = m_areaMenu->verticalScrollBar();
+    // Em cima: a parte da folga que já saiu da vista sai do menu, e a rolagem volta o mesmo tanto
+    const int deCima = qMin(valor, m_folgaDeCima);
+    // Embaixo: fica só a folga que a vista ainda alcança
+    const int semFolga = m_areaMenu->widget()->height() - m_folgaDeBaixo;
+    const int deBaixo = qMax(0, valor - deCima + m_areaMenu->viewport()->height() - (semFolga - deCima));
+    if (deCima > 0 || deBaixo < m_folgaDeBaixo) {
+        m_folgaDeCima -= deCima;
+        m_folgaDeBaixo = qMin(m_folgaDeBaixo, deBaixo);
+        aplicarFolgaDoMenu();
+        barra->setValue(valor - deCima);
+    }
+    m_acertandoFolga = false;
 }
 
 void MainWindow::aplicarVisibilidadeDoMenu()
@@ -572,30 +662,20 @@ void MainWindow::ajustarLegendasDoMenu()
                                    + extensaoDaBarra(m_areaMenu->horizontalScrollBar()) + 2);
         return;
     }
-    // Largura fixa: conta com a barra de rolagem, que aparece quando o menu passa da altura. Nenhum
-    // botão força o menu a ficar mais largo que a área (o destaque passaria por baixo da barra);
-    // a letra diminui só no botão cuja legenda em negrito não caberia.
-    const int cabe = m_areaMenu->width() - 16 - extensaoDaBarra(m_areaMenu->verticalScrollBar());
+    // Uma letra só para todas as entradas: o menu fica da largura que a legenda mais comprida pede
+    // em negrito, com a barra de rolagem (que aparece quando o menu passa da altura), e nunca mais
+    // estreito que os 210 de partida.
+    int precisa = 0;
     QList<QAbstractButton *> botoes = m_botoesDoMenu;
     for (QPushButton *b : std::as_const(m_botoesDeAssunto))
         botoes.append(b);
     for (QAbstractButton *b : std::as_const(botoes)) {
         b->setMinimumWidth(1);
-        QString estilo = b->styleSheet();
-        const int marca = estilo.indexOf(QLatin1String(kMarcaLetraMenor));
-        if (marca >= 0)
-            estilo.truncate(marca);
-        const int folga = folgaDaLegenda(b, estilo, &fonte);
-        int px = QFontInfo(fonte).pixelSize();
-        const int original = px;
-        while (px > 8 && folga + larguraEmNegrito(fonte, b->text()) > cabe)
-            fonte.setPixelSize(--px);
-        const QString ajustado =
-            px == original ? estilo
-                           : estilo + QLatin1String(kMarcaLetraMenor)
-                                 + QStringLiteral("QPushButton { font-size: %1px; }").arg(px);
-        if (ajustado != b->styleSheet())
-            b->setStyleSheet(ajustado);
+        const int folga = folgaDaLegenda(b, b->styleSheet(), &fonte);
+        precisa = qMax(precisa, folga + larguraEmNegrito(fonte, b->text()));
     }
+    const int largura = qMax(kLarguraDoMenuLateral, precisa + 16 + extensaoDaBarra(m_areaMenu->verticalScrollBar()));
+    if (m_areaMenu->width() != largura)
+        m_areaMenu->setFixedWidth(largura);
 }
 

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QMap>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -58,6 +60,8 @@ private slots:
     void contasAPagar();
     void notasAEmitir_data();
     void notasAEmitir();
+    void cartoesQuebramNaLargura_data();
+    void cartoesQuebramNaLargura();
 
 private:
     // Contratos ativos desde o ano passado, cada um com o seu locatário: um aluguel a gerar por contrato no mês
@@ -383,6 +387,55 @@ void TstInicioView::notasAEmitir()
     QTest::mouseClick(botao, Qt::LeftButton);
     QCOMPARE(pedidos.size(), 1);
     QCOMPARE(pedidos.at(0).at(0).toString(), QStringLiteral("Nota fiscal"));
+}
+
+void TstInicioView::cartoesQuebramNaLargura_data()
+{
+    QTest::addColumn<int>("largura");
+    QTest::addColumn<int>("colunas");
+    QTest::newRow("larga") << 1100 << 3;
+    QTest::newRow("média") << 700 << 2;
+    QTest::newRow("estreita") << 420 << 1;
+}
+
+// Cartões de texto comprido numa imobiliária sem cadastro: a fileira quebra na largura que a tela
+// tem, e cada cartão mostra o texto inteiro, em linhas, dentro dele
+void TstInicioView::cartoesQuebramNaLargura()
+{
+    QFETCH(int, largura);
+    QFETCH(int, colunas);
+    BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, ativo) VALUES (1, 1)"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, ativo) VALUES (1, 'Ana', 1)"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO chamados (id_imovel, prioridade, situacao) VALUES (1, 'urgente', 'aberto')"));
+    InicioView tela;
+    // Nenhum cartão pede a largura da legenda inteira numa linha
+    QVERIFY2(tela.minimumSizeHint().width() <= 420, qPrintable(QString::number(tela.minimumSizeHint().width())));
+    tela.resize(largura, 700);
+    tela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tela));
+    QCoreApplication::processEvents();
+    QCOMPARE(tela.width(), largura);
+
+    QList<QPushButton *> cartoes;
+    for (QPushButton *b : tela.findChildren<QPushButton *>())
+        if (b->objectName().startsWith(QLatin1String("cartao_")))
+            cartoes.append(b);
+    QCOMPARE(cartoes.size(), 4);
+    QSet<int> xs;
+    QMap<int, int> alturaDaFileira;
+    for (QPushButton *b : cartoes) {
+        const QRect r(b->mapTo(&tela, QPoint(0, 0)), b->size());
+        xs.insert(r.x());
+        // Os cartões de uma fileira com a mesma altura, a do mais alto
+        QCOMPARE(alturaDaFileira.value(r.y(), r.height()), r.height());
+        alturaDaFileira.insert(r.y(), r.height());
+        QVERIFY2(tela.rect().contains(r), qPrintable(b->objectName()));
+        // A altura comporta o texto quebrado na largura do cartão (recuo de 14 + borda de 5 e 1, 10 + 1 em cima e embaixo)
+        const QRect texto = b->fontMetrics().boundingRect(QRect(0, 0, b->width() - 34, 10000), Qt::TextWordWrap, b->text());
+        QVERIFY2(b->height() >= texto.height() + 22,
+                 qPrintable(QStringLiteral("%1: %2 px para %3").arg(b->objectName()).arg(b->height()).arg(texto.height())));
+    }
+    QCOMPARE(xs.size(), colunas);
 }
 
 QTEST_MAIN(TstInicioView)

@@ -500,7 +500,8 @@ void TstMainWindow::menuNovoBanco()
     QCOMPARE(janela->posicaoMenu(), QStringLiteral("direita"));
     auto *area = janela->findChild<QScrollArea *>(QStringLiteral("areaMenu"));
     auto *conteudo = janela->findChild<QFrame *>(QStringLiteral("areaConteudo"));
-    QCOMPARE(area->width(), 210);
+    // A largura de partida, ou a que a legenda mais comprida pede
+    QVERIFY(area->width() >= 210);
     QVERIFY(area->x() > conteudo->x());
     for (const QString &secao : {QStringLiteral("Cadastros"), QStringLiteral("Dia a dia"), QStringLiteral("Documentos")}) {
         QAbstractButton *c = entrada(janela.get(), QStringLiteral("▾ ") + secao);

@@ -1,0 +1,149 @@
+#include "BancoTeste.h"
+#include "Interacao.h"
+#include "janela/TelaOffscreen.h"
+
+#include "comuns/FichaDialog.h"
+#include "contratos/ContratosListaView.h"
+#include "imoveis/ImoveisListaView.h"
+#include "pessoas/PessoasListaView.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+void esperarAjustes()
+{
+    // O ajuste ao conteúdo roda numa volta seguinte do laço de eventos, depois de cada pedido de layout
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+}
+
+// Conta os pedidos de layout que chegam aos conteúdos das áreas de rolagem da ficha
+class ContaPedidos : public QObject
+{
+public:
+    using QObject::QObject;
+    int pedidos = 0;
+
+protected:
+    bool eventFilter(QObject *alvo, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::LayoutRequest)
+            ++pedidos;
+        return QObject::eventFilter(alvo, evento);
+    }
+};
+
+std::unique_ptr<QWidget> listaDe(const QString &qual)
+{
+    if (qual == QLatin1String("contratos"))
+        return std::make_unique<ContratosListaView>();
+    if (qual == QLatin1String("pessoas"))
+        return std::make_unique<PessoasListaView>();
+    return std::make_unique<ImoveisListaView>();
+}
+
+} // namespace
+
+// As fichas com abas, abertas pela lista como o usuário abre, numa tela de 1366 × 768: trocar de aba
+// não muda o tamanho nem o lugar do diálogo, e o clique seguinte cai onde o usuário mirou.
+class TstFichasNasAbas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_banco = std::make_unique<BancoTeste>();
+        QVERIFY(m_banco->ok());
+    }
+    void cleanup() { m_banco.reset(); }
+
+    void abasNaoMexemNaFicha_data();
+    void abasNaoMexemNaFicha();
+
+private:
+    std::unique_ptr<BancoTeste> m_banco;
+};
+
+void TstFichasNasAbas::abasNaoMexemNaFicha_data()
+{
+    QTest::addColumn<QString>("lista");
+    QTest::addColumn<QString>("botao");
+    QTest::newRow("contrato") << "contratos" << "Novo contrato";
+    QTest::newRow("pessoa") << "pessoas" << "Nova pessoa";
+    QTest::newRow("unidade") << "imoveis" << "Novo imóvel";
+    QTest::newRow("prédio ou condomínio") << "imoveis" << "Novo prédio / condomínio / loteamento";
+}
+
+void TstFichasNasAbas::abasNaoMexemNaFicha()
+{
+    QFETCH(QString, lista);
+    QFETCH(QString, botao);
+    std::unique_ptr<QWidget> tela = listaDe(lista);
+    tela->resize(1000, 700);
+    tela->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tela.get()));
+
+    bool abriu = false;
+    QStringList mexeram;
+    Interacao::quandoModal<FichaDialog>([&](QWidget *dialogo) {
+        abriu = true;
+        esperarAjustes();
+        const QRect inicial = dialogo->geometry();
+        // Todas as abas visíveis, da primeira à última e de volta à primeira
+        for (QTabWidget *abas : dialogo->findChildren<QTabWidget *>()) {
+            if (!abas->isVisible())
+                continue;
+            QList<int> ordem;
+            for (int i = 0; i < abas->count(); ++i)
+                if (abas->isTabVisible(i) && abas->isTabEnabled(i))
+                    ordem << i;
+            ordem << ordem.first();
+            for (int i : ordem) {
+                QTabBar *barra = abas->tabBar();
+                QTest::mouseClick(barra, Qt::LeftButton, Qt::NoModifier, barra->tabRect(i).center());
+                esperarAjustes();
+                QCOMPARE(abas->currentIndex(), i);
+                if (dialogo->geometry() != inicial)
+                    mexeram << QStringLiteral("\"%1\": %2,%3 %4 × %5 (era %6,%7 %8 × %9)")
+                                   .arg(abas->tabText(i))
+                                   .arg(dialogo->x())
+                                   .arg(dialogo->y())
+                                   .arg(dialogo->width())
+                                   .arg(dialogo->height())
+                                   .arg(inicial.x())
+                                   .arg(inicial.y())
+                                   .arg(inicial.width())
+                                   .arg(inicial.height());
+            }
+        }
+        // Parado, o diálogo não se mede de novo sem fim (cada medida pedindo outra)
+        esperarAjustes();
+        ContaPedidos conta;
+        for (QScrollArea *sa : dialogo->findChildren<QScrollArea *>())
+            if (sa->widget())
+                sa->widget()->installEventFilter(&conta);
+        esperarAjustes();
+        esperarAjustes();
+        QCOMPARE(conta.pedidos, 0);
+        Interacao::clicar(Interacao::botao(dialogo, QStringLiteral("Fechar"), true));
+    });
+    QAbstractButton *b = Interacao::botao(tela.get(), botao, true);
+    QVERIFY2(b, qPrintable(botao));
+    Interacao::clicar(b);
+    QVERIFY(abriu);
+    QVERIFY2(mexeram.isEmpty(), qPrintable(mexeram.join(QStringLiteral("; "))));
+}
+
+int main(int argc, char *argv[]) { return rodarNaTela<TstFichasNasAbas>(argc, argv, 1366, 768); }
+
+#include "tst_fichasnasabas.moc"
