@@ -1,4 +1,5 @@
 #include "anuncios/Anuncios.h"
+#include "comuns/Dinheiro.h"
 
 #include "banco/Transacao.h"
 #include "imoveis/Imoveis.h"
@@ -18,7 +19,7 @@ namespace {
 
 QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 QString doisDecimais(double v) { return QString::number(v, 'f', 2); }
-QString reais(double v) { return QStringLiteral("R$ ") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2); }
+QString reais(double v) { return Dinheiro::reais(v); }
 
 } // namespace
 

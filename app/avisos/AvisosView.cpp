@@ -1,4 +1,5 @@
 #include "avisos/AvisosView.h"
+#include "comuns/Dinheiro.h"
 
 #include "avisos/Avisos.h"
 #include "comuns/MemoriaColunas.h"
@@ -332,7 +333,7 @@ QString AvisosView::contagem(int n, const QString &singular, const QString &plur
     return QString::number(n) + QLatin1Char(' ') + (n == 1 ? singular : plural);
 }
 
-QString AvisosView::emReais(double valor) { return QStringLiteral("R$ ") + QLocale().toString(valor, 'f', 2); }
+QString AvisosView::emReais(double valor) { return Dinheiro::reais(valor); }
 
 QTableWidget *AvisosView::novaTabela(const QStringList &legendas, QWidget *parent)
 {

@@ -1,5 +1,7 @@
 #include "comuns/Dinheiro.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace Dinheiro {
@@ -16,5 +18,11 @@ qint64 centavos(double reais)
 }
 
 double arredondar(double reais) { return static_cast<double>(centavos(reais)) / 100.0; }
+
+QString reais(double valor)
+{
+    static const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("R$ ") + brasil.toString(arredondar(valor), 'f', 2);
+}
 
 } // namespace Dinheiro

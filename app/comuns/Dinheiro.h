@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // O único arredondamento de dinheiro do sistema: ao centavo, metade para longe do zero.
@@ -10,5 +11,8 @@ namespace Dinheiro {
 qint64 centavos(double reais);
 // O valor em reais já arredondado ao centavo.
 double arredondar(double reais);
+// "R$ 1.234,56": o valor arredondado ao centavo (como acima), escrito como se escreve no Brasil; não finito → R$ 0,00.
+// Toda tela, PDF e texto que mostra dinheiro escreve por aqui, para o mesmo valor dar o mesmo centavo em todo lugar.
+QString reais(double valor);
 
 } // namespace Dinheiro

@@ -40,7 +40,7 @@ bool falhou(const QSqlQuery &q, QString *erro)
 
 QString Condominio::dinheiro(double valor)
 {
-    return QStringLiteral("R$ ") + QLocale().toString(std::isfinite(valor) ? Dinheiro::arredondar(valor) : 0.0, 'f', 2);
+    return Dinheiro::reais(valor);
 }
 
 QStringList Condominio::categoriasDeDespesa()

@@ -1,5 +1,6 @@
 // A ficha do contrato: exibição, estados dos botões, trava, ações, gravação e saída.
 #include "contratos/ContratosView.h"
+#include "comuns/Dinheiro.h"
 
 #include "anuncios/Anuncios.h"
 #include "banco/SyncLocal.h"
@@ -42,7 +43,7 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Contratos");
 
-QString reais(double valor) { return QStringLiteral("R$ ") + QLocale().toString(valor, 'f', 2); }
+QString reais(double valor) { return Dinheiro::reais(valor); }
 
 bool fimVencido(const QString &fim)
 {
@@ -312,7 +313,7 @@ void ContratosView::mostrarCorretor()
     TextoPuro::rotulo(m_corretor, EscolherPessoa::nomeComDocumento(m_idCorretor));
     const double comissao = m_intermediacao->centavos() / 100.0 * m_corretorPct->value() / 100.0;
     if (comissao > 0.004)
-        m_comissao->setText(QStringLiteral("= R$ ") + QLocale().toString(comissao, 'f', 2)
+        m_comissao->setText(QStringLiteral("= ") + Dinheiro::reais(comissao)
                             + QStringLiteral(" de comissão (Repasses → Comissões do mês)"));
     else
         m_comissao->clear();

@@ -1,4 +1,5 @@
 #include "contratos/EncargoDialog.h"
+#include "comuns/Dinheiro.h"
 
 #include "comuns/CampoValor.h"
 #include "comuns/TextoPuro.h"
@@ -135,7 +136,7 @@ QStringList EncargoDialog::textosDaLinha(const Lancamentos::Encargo &encargo)
     const QString nome = Lancamentos::nomeDoTipo(encargo.tipo);
     const QString descricao = encargo.descricao.trimmed();
     const QString cobranca = descricao.isEmpty() || descricao == nome ? nome : nome + QStringLiteral(" — ") + descricao;
-    const QString valor = QStringLiteral("R$ ") + QLocale().toString(encargo.valor, 'f', 2);
+    const QString valor = Dinheiro::reais(encargo.valor);
     const QString quando = (encargo.inicio.isEmpty() ? QStringLiteral("desde o início")
                                                      : QStringLiteral("a partir de ") + Lancamentos::competenciaBr(encargo.inicio))
                            + QStringLiteral(", ") + Lancamentos::descreverParcelas(encargo);

@@ -1,4 +1,5 @@
 #include "contratos/ModeloListaContratos.h"
+#include "comuns/Dinheiro.h"
 
 #include "banco/SyncLocal.h"
 #include "comuns/Agrupador.h"
@@ -97,12 +98,10 @@ void ModeloListaContratos::definir(std::vector<ListaDeContratos::Linha> linhas, 
     beginResetModel();
     m_linhas.clear();
     m_linhas.reserve(linhas.size());
-    const QLocale local;
-    const QString rs = QStringLiteral("R$ ");
     for (ListaDeContratos::Linha &d : linhas) {
         Linha l;
         l.numero = SyncLocal::numeroVisivel(d.id);
-        l.aluguel = rs + local.toString(d.aluguel, 'f', 2);
+        l.aluguel = Dinheiro::reais(d.aluguel);
         l.vence = QStringLiteral("dia %1").arg(d.diaVencimento);
         l.vigencia = vigencia(d.inicio, d.fim);
         l.estado = estado(d.ativo, d.fim, hoje);

@@ -1,4 +1,5 @@
 #include "contratos/ReajustesDialog.h"
+#include "comuns/Dinheiro.h"
 
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
@@ -94,7 +95,7 @@ QTableWidgetItem *celula(const QString &texto, bool direita = false)
 
 } // namespace
 
-QString ReajustesDialog::textoEmReais(double valor) { return QStringLiteral("R$ ") + QLocale().toString(valor, 'f', 2); }
+QString ReajustesDialog::textoEmReais(double valor) { return Dinheiro::reais(valor); }
 
 QString ReajustesDialog::textoDoMes(const QDate &data)
 {

@@ -240,7 +240,7 @@ QString dataCurta(const QDate &data) { return data.isValid() ? data.toString(QSt
 
 QString valorEmReais(double valor)
 {
-    return QStringLiteral("R$ ") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(valor, 'f', 2);
+    return Dinheiro::reais(valor);
 }
 
 int imovelDoContrato(int idContrato)

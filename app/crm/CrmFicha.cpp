@@ -698,7 +698,6 @@ void CrmFicha::mostrarSugestoes()
         return;
     }
     m_sugestoes = Crm::imoveisQueCombinam(m_interessado);
-    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     m_tabelaSugestoes->setRowCount(int(m_sugestoes.size()));
     for (int r = 0; r < m_sugestoes.size(); ++r) {
         const Crm::Sugestao &s = m_sugestoes.at(r);
@@ -707,7 +706,7 @@ void CrmFicha::mostrarSugestoes()
         m_tabelaSugestoes->setItem(r, 2, new QTableWidgetItem(s.bairro));
         m_tabelaSugestoes->setItem(r, 3, new QTableWidgetItem(s.negocio == QLatin1String("venda") ? QStringLiteral("venda")
                                                                                                   : QStringLiteral("aluguel")));
-        auto *valor = new QTableWidgetItem(s.valor > 0.004 ? QStringLiteral("R$ ") + br.toString(s.valor, 'f', 2)
+        auto *valor = new QTableWidgetItem(s.valor > 0.004 ? Dinheiro::reais(s.valor)
                                                            : QStringLiteral("—"));
         valor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_tabelaSugestoes->setItem(r, 4, valor);

@@ -1,4 +1,5 @@
 #include "crm/Crm.h"
+#include "comuns/Dinheiro.h"
 
 #include "banco/LeituraDireta.h"
 #include "imoveis/Imoveis.h"
@@ -139,7 +140,6 @@ QList<Sugestao> imoveisQueCombinam(const Interessado &interessado)
 
 QString textoDaSugestao(const Interessado &interessado, const QList<Sugestao> &sugestoes)
 {
-    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     QStringList linhas;
     linhas << QStringLiteral("Olá, %1! Separei imóveis que combinam com o que você procura:")
                   .arg(interessado.nome.section(QLatin1Char(' '), 0, 0));
@@ -150,8 +150,8 @@ QString textoDaSugestao(const Interessado &interessado, const QList<Sugestao> &s
         if (s.quartos > 0)
             linha += QStringLiteral(", %1 quarto(s)").arg(s.quartos);
         if (dado(s.valor))
-            linha += (s.negocio == QLatin1String("venda") ? QStringLiteral(" — R$ ") : QStringLiteral(" — aluguel R$ "))
-                     + br.toString(s.valor, 'f', 2);
+            linha += (s.negocio == QLatin1String("venda") ? QStringLiteral(" — ") : QStringLiteral(" — aluguel "))
+                     + Dinheiro::reais(s.valor);
         if (!s.url.isEmpty())
             linha += QStringLiteral("\n  ") + s.url;
         linhas << linha;

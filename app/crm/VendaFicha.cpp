@@ -33,7 +33,7 @@
 
 namespace {
 
-QString dinheiro(double valor) { return QStringLiteral("R$ ") + QLocale().toString(valor, 'f', 2); }
+QString dinheiro(double valor) { return Dinheiro::reais(valor); }
 
 QString dataBr(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 

@@ -101,7 +101,7 @@ private:
 
 namespace {
 
-QString dinheiro(const QLocale &local, double valor) { return QStringLiteral("R$ ") + local.toString(valor, 'f', 2); }
+QString dinheiro(const QLocale &, double valor) { return Dinheiro::reais(valor); }
 
 QString doisDigitos(int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); }
 

@@ -64,7 +64,7 @@ struct Pessoa
 
 QString esc(const QString &texto) { return texto.toHtmlEscaped(); }
 
-QString dinheiro(double valor) { return QStringLiteral("R$ ") + QLocale().toString(valor, 'f', 2); }
+QString dinheiro(double valor) { return Dinheiro::reais(valor); }
 
 QString nomeDoMes(int mes)
 {

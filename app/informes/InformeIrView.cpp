@@ -1,4 +1,5 @@
 #include "informes/InformeIrView.h"
+#include "comuns/Dinheiro.h"
 
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
@@ -25,7 +26,7 @@ QList<int> &largurasDoTipo(bool proprietario)
     return proprietario ? donos : inquilinos;
 }
 
-QString dinheiro(double valor) { return QStringLiteral("R$ ") + QLocale().toString(valor, 'f', 2); }
+QString dinheiro(double valor) { return Dinheiro::reais(valor); }
 
 QTableWidgetItem *celulaDeDinheiro(double valor)
 {

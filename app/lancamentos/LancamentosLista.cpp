@@ -1,5 +1,6 @@
 // A lista do mês da tela de lançamentos e as mudanças de um lançamento avulso por vez.
 #include "lancamentos/Lancamentos.h"
+#include "comuns/Dinheiro.h"
 
 #include "banco/DbLocal.h"
 #include "usuarios/Usuarios.h"
@@ -178,5 +179,5 @@ bool Lancamentos::salvarAvulso(Lancamento &lancamento, QString *erro)
 
 QString Lancamentos::dinheiro(double valor)
 {
-    return QStringLiteral("R$ ") + QLocale().toString(std::isfinite(valor) ? valor : 0.0, 'f', 2);
+    return Dinheiro::reais(valor);
 }

@@ -1,4 +1,5 @@
 #include "loteamentos/LoteamentosView.h"
+#include "comuns/Dinheiro.h"
 
 #include "comum/imagem/OndrelImagem.h"
 #include "comuns/MemoriaColunas.h"
@@ -319,7 +320,7 @@ void LoteamentosView::carregarLotes(int idSelecionar)
         tabela->setItem(r, 1, celula(l.lote, false));
         tabela->setItem(r, 2, celula(local.toString(l.area, 'f', 2) + QStringLiteral(" m²"), true));
         tabela->setItem(r, 3, celula(l.declividade < 0 ? QStringLiteral("—") : local.toString(l.declividade, 'f', 1) + QLatin1Char('%'), true));
-        tabela->setItem(r, 4, celula(l.valor <= 0 ? QStringLiteral("—") : QStringLiteral("R$ ") + local.toString(l.valor, 'f', 2), true));
+        tabela->setItem(r, 4, celula(l.valor <= 0 ? QStringLiteral("—") : Dinheiro::reais(l.valor), true));
         const Loteamentos::Situacao sit = Loteamentos::situacao(s);
         auto *itemSituacao = celula(QStringLiteral("● ") + sit.nome, false);
         itemSituacao->setForeground(sit.cor);
@@ -349,7 +350,7 @@ void LoteamentosView::carregarLotes(int idSelecionar)
         QString texto = QStringLiteral("<b>%1 lotes</b> (%2): ").arg(lotes.size()).arg(local.toString(areaTotal, 'f', 2) + QStringLiteral(" m²"))
                         + partes.join(QStringLiteral(" · "));
         if (vendidoTotal > 0)
-            texto += QStringLiteral("<br>Vendido: <b>R$ ") + local.toString(vendidoTotal, 'f', 2) + QStringLiteral("</b>");
+            texto += QStringLiteral("<br>Vendido: <b>") + Dinheiro::reais(vendidoTotal) + QStringLiteral("</b>");
         if (semLugar > 0) {
             if (mapa->modoDesenho())
                 texto += QStringLiteral("<br>%1 lote(s) sem contorno no desenho (para eles, desmarque \"Desenho dos lotes\" e use a marca na "

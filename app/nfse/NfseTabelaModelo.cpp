@@ -1,4 +1,5 @@
 #include "nfse/NfseTabelaModelo.h"
+#include "comuns/Dinheiro.h"
 
 #include "comuns/TextoPuro.h"
 
@@ -8,13 +9,6 @@
 namespace {
 
 const QString kAmarelo = QStringLiteral("#b08900");
-
-// Os textos da tela em português, qualquer que seja o idioma padrão do processo
-const QLocale &ptBr()
-{
-    static const QLocale l(QLocale::Portuguese, QLocale::Brazil);
-    return l;
-}
 
 // O CPF/CNPJ com a pontuação pelo tamanho; outro tamanho fica como está
 QString documentoFormatado(const QString &d)
@@ -44,7 +38,7 @@ NfseTabelaModelo::NfseTabelaModelo(QObject *parent)
 {
 }
 
-QString NfseTabelaModelo::dinheiro(double valor) { return QStringLiteral("R$ ") + ptBr().toString(valor, 'f', 2); }
+QString NfseTabelaModelo::dinheiro(double valor) { return Dinheiro::reais(valor); }
 
 void NfseTabelaModelo::carregar(const QStringList &legendas, QList<Nfse::Linha> linhas)
 {

@@ -36,7 +36,7 @@ constexpr int kPapelNome = Qt::UserRole + 1;
 
 QString dinheiro(double reais)
 {
-    return QStringLiteral("R$ ") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(Dinheiro::arredondar(reais), 'f', 2);
+    return Dinheiro::reais(reais);
 }
 
 // Centavos mostrados no campo: metade para cima, negativo vira 0

@@ -123,7 +123,7 @@ QString VistoriasApoio::texto2(double valor)
 
 QString VistoriasApoio::dinheiro(double valor)
 {
-    return QStringLiteral("R$ ") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(Dinheiro::arredondar(valor), 'f', 2);
+    return Dinheiro::reais(valor);
 }
 
 bool VistoriasApoio::conta(double valor) { return valor > kReparoMinimo; }

@@ -423,6 +423,28 @@ private slots:
         QCOMPARE(mudou.count(), 1);
     }
 
+    // A comissão do corretor na ficha arredonda como os repasses e a nota (7,5% de R$ 8,20 é R$ 0,62)
+    void comissaoArredondaComoOsRepasses()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        cadastro();
+        ContratosView v;
+        v.show();
+        const int id = gravarUm(v);
+        QVERIFY(id > 0);
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE contratos SET intermediacao_valor = 8.2, corretor_pct = 7.5, "
+                                                "id_corretor = 13 WHERE id = ?"),
+                                 {id}));
+        v.abrirContrato(id, false);
+        QLabel *comissao = nullptr;
+        for (QLabel *l : v.findChildren<QLabel *>())
+            if (l->text().contains(QStringLiteral("de comissão")))
+                comissao = l;
+        QVERIFY(comissao);
+        QCOMPARE(comissao->text(), QStringLiteral("= R$ 0,62 de comissão (Repasses → Comissões do mês)"));
+    }
+
     void perguntaDeSaida_data()
     {
         QTest::addColumn<QString>("resposta");
