@@ -179,8 +179,8 @@ public:
     static bool ativado();
     // O endereço de quem paga a nota; falso com o motivo quando não há um que sirva
     static bool emailDaNota(int idNota, QString *email = nullptr, QString *erro = nullptr);
-    // Põe a nota na fila de novo (prazo e chave novos); falso com o texto do banco em *erro quando ela não
-    // entrou na fila (a linha fica como estava)
+    // Põe a nota na fila de novo (prazo e chave novos), a pedido de quem usa: pede o nível de alterar as notas;
+    // falso com a recusa ou o texto do banco em *erro quando ela não entrou na fila (a linha fica como estava)
     bool adicionar(int idNota, QString *erro = nullptr);
     // Depois da emissão: entra na fila quando há token, quem paga quer avisos por e-mail e tem endereço
     void depoisDaEmissao(int idNota);
@@ -198,6 +198,8 @@ Q_SIGNALS:
 private:
     FilaEmail();
     QNetworkAccessManager *m_rede = nullptr;
+    // Pôr na fila, sem perguntar por quem: a pedido do usuário (adicionar) ou do sistema (depoisDaEmissao)
+    bool porNaFila(int idNota, QString *erro);
     QTimer *m_timer = nullptr;
     bool m_ocupado = false;
 

@@ -6,6 +6,7 @@
 #include "nfse/DanfseLeitura.h"
 #include "nfse/FilaEmailRelogio.h"
 #include "rede/SyncRede.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -199,6 +200,13 @@ bool FilaEmail::emailDaNota(int idNota, QString *email, QString *erro)
 
 bool FilaEmail::adicionar(int idNota, QString *erro)
 {
+    if (!Usuarios::exigirNivel(QStringLiteral("nfse"), 2, erro))
+        return false;
+    return porNaFila(idNota, erro);
+}
+
+bool FilaEmail::porNaFila(int idNota, QString *erro)
+{
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE nfse_notas SET email_situacao = 'fila', email_mensagem = '', email_prazo = ?, "
                              "email_chave = ? WHERE id = ? AND situacao = 'emitida'"));
@@ -231,7 +239,8 @@ void FilaEmail::depoisDaEmissao(int idNota)
     const int avisar = q.value(0).toInt(&ok);
     if (!ok || avisar != 1 || !emailDaNota(idNota))
         return;
-    adicionar(idNota);
+    // A fila que segue a emissão é do sistema: a emissão já pediu o nível de quem emitiu
+    porNaFila(idNota, nullptr);
 }
 
 bool FilaEmail::naFila(int idNota) const

@@ -1,6 +1,7 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/CapturaDeLog.h"
 #include "suporte/FakeWebApi.h"
+#include "suporte/NiveisDeTeste.h"
 #include "suporte/NfseDeTeste.h"
 
 #include "comum/cofre/TokenNoCofre.h"
@@ -11,6 +12,7 @@
 #include "nfse/FilaEmailRelogio.h"
 #include "janela/VizinhosDaNota.h"
 #include "nfse/Nfse.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -730,6 +732,34 @@ private slots:
         QVERIFY(!fila()->adicionar(id, &erro));
         QVERIFY(erro.contains(QStringLiteral("disco cheio")));
         QCOMPARE(coluna("email_situacao", id), QStringLiteral("enviado"));
+    }
+
+    // Pôr a nota na fila do e-mail é mudar a nota fiscal: quem não pode é recusado pelo próprio modelo, com o
+    // banco igual; a fila que segue a emissão é do sistema e não depende de quem está na tela
+    void adicionarPedeONivel_data()
+    {
+        QTest::addColumn<int>("perfil");
+        for (NiveisDeTeste::Perfil p : NiveisDeTeste::perfis())
+            QTest::newRow(qPrintable(NiveisDeTeste::nomeDoPerfil(p))) << int(p);
+    }
+    void adicionarPedeONivel()
+    {
+        QFETCH(int, perfil);
+        const auto p = NiveisDeTeste::Perfil(perfil);
+        const int id = notaComEmail();
+        QVERIFY(NiveisDeTeste::entrarComo(p, QStringLiteral("nfse")));
+        const auto sair = qScopeGuard([] { Usuarios::sair(); });
+        const NiveisDeTeste::Retrato antes = NiveisDeTeste::retrato();
+        QString erro;
+        const bool pode = p == NiveisDeTeste::Perfil::Tudo;
+        QCOMPARE(fila()->adicionar(id, &erro), pode);
+        if (pode) {
+            QCOMPARE(coluna("email_situacao", id), QStringLiteral("fila"));
+        } else {
+            QVERIFY2(erro.contains(NiveisDeTeste::nomeDoModulo(QStringLiteral("nfse"))), qPrintable(erro));
+            const QString diferenca = NiveisDeTeste::diferenca(antes, NiveisDeTeste::retrato());
+            QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
+        }
     }
 
     // A atualização que falha só vai para o registro; a fila avisa e segue
