@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,8 +100,8 @@ void Anuncios::conferir(QNetworkAccessManager *rede, Conclusao concluido)
         const QJsonArray lista = resposta.value(QStringLiteral("anuncios")).toArray();
         // O espelho do que está no site: quem grava é o sistema, para quem vê a lista (o botão não some)
         const Usuarios::PeloSistema sistema;
-        // Uma transação só para a lista inteira; uma linha que falha não desfaz as outras. O que o usuário ouve
-        // segue o que ficou guardado: sem a transação confirmada, nada foi conferido aqui
+        // Uma transação só para a lista inteira; uma linha que falha não desfaz as outras, mas o usuário ouve
+        // que ela não ficou guardada. Sem a transação confirmada, nada foi conferido aqui
         Transacao t;
         if (!t.ok()) {
             if (concluido)
@@ -110,6 +111,8 @@ void Anuncios::conferir(QNetworkAccessManager *rede, Conclusao concluido)
         QSqlQuery q;
         q.prepare(QStringLiteral("UPDATE anuncios SET codigo = ?, url = ?, situacao_servidor = ?, no_portal = ?, "
                                  "motivo_fora_do_portal = ? WHERE id_imovel = ?"));
+        int naoGuardados = 0;
+        QString motivoDaLinha;
         for (const QJsonValue &v : lista) {
             const QJsonObject e = v.toObject();
             const QJsonValue idLocal = e.value(QStringLiteral("id_local"));
@@ -124,13 +127,29 @@ void Anuncios::conferir(QNetworkAccessManager *rede, Conclusao concluido)
             q.addBindValue(situacao == QLatin1String("retirado_equipe") ? textoDe(e, "retirado_motivo")
                                                                         : textoDe(e, "motivo_fora_do_portal"));
             q.addBindValue(id);
-            q.exec();
+            if (!q.exec()) {
+                ++naoGuardados;
+                if (motivoDaLinha.isEmpty()) {
+                    const QSqlError falha = q.lastError();
+                    motivoDaLinha = falha.databaseText().isEmpty() ? falha.text() : falha.databaseText();
+                }
+            }
         }
         if (!t.confirmar()) {
             const QString motivo = t.erro();
             t.desfazer();
             if (concluido)
                 concluido(false, QStringLiteral("Não foi possível guardar neste computador o que o site respondeu: ") + motivo);
+            return;
+        }
+        if (naoGuardados > 0) {
+            if (concluido)
+                concluido(false, (naoGuardados == 1 ? QStringLiteral("O site respondeu, mas 1 anúncio não ficou guardado neste "
+                                                                     "computador: ")
+                                                    : QStringLiteral("O site respondeu, mas %1 anúncios não ficaram guardados "
+                                                                     "neste computador: ")
+                                                          .arg(naoGuardados))
+                                     + motivoDaLinha);
             return;
         }
         if (concluido)

@@ -400,8 +400,9 @@ void AnunciosView::conferirNoSite(bool avisarUsuario)
             return;
         if (avisarUsuario)
             eu->ocupado(false);
+        // Também na falha de uma linha: as outras ficaram guardadas
+        eu->carregar();
         if (ok) {
-            eu->carregar();
             if (avisarUsuario)
                 TextoPuro::informar(eu, QStringLiteral("Anúncios"),
                          QStringLiteral("Conferido. O seu cadastro está liberado para o portal por cidade."));

@@ -152,14 +152,15 @@ private slots:
                                                                {QStringLiteral("codigo"), QStringLiteral("FALHA")},
                                                                {QStringLiteral("url"), QStringLiteral("https://falha")}},
                                                    QStringLiteral("nem objeto")}}});
-        // uma linha que o banco recusa não desfaz as outras (a lista vai numa transação só)
+        // uma linha que o banco recusa não desfaz as outras (a lista vai numa transação só), e a conclusão diz
+        // que ela não ficou guardada
         QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa_4 BEFORE UPDATE ON anuncios WHEN NEW.id_imovel = 4 "
                                                 "BEGIN SELECT RAISE(ABORT, 'recusada'); END")));
         Fim fim;
         Anuncios::conferir(m_rede, fim.f());
         QTRY_COMPARE(fim.vezes, 1);
-        QVERIFY(fim.ok);
-        QCOMPARE(fim.texto, QString());
+        QVERIFY(!fim.ok);
+        QCOMPARE(fim.texto, QStringLiteral("O site respondeu, mas 1 anúncio não ficou guardado neste computador: recusada"));
         const Anuncios::Anuncio a1 = Anuncios::carregar(1);
         QCOMPARE(a1.codigo, QStringLiteral("AB12"));
         QVERIFY(a1.no_portal);
