@@ -103,7 +103,19 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     layout->addWidget(botoes);
 
-    connect(m_seguinte, &QRadioButton::toggled, this, [this] { preencher(); });
+    // A escolha vale na hora (também se o diálogo for cancelado depois): as cotas propostas seguem ela. A que
+    // não fica gravada é dita e volta à gravada, para a prévia seguir o que a tela mostra
+    connect(m_seguinte, &QRadioButton::toggled, this, [this] {
+        QString erro;
+        if (!Lancamentos::salvarVenceNoMesSeguinte(m_seguinte->isChecked(), &erro)) {
+            const bool seguinte = Lancamentos::venceNoMesSeguinte();
+            const QSignalBlocker bloqueio(m_seguinte);
+            (seguinte ? m_seguinte : m_proprio)->setChecked(true);
+            TextoPuro::avisar(this, QStringLiteral("Gerar o mês"),
+                              QStringLiteral("Não foi possível guardar quando as cotas vencem:\n") + erro);
+        }
+        preencher();
+    });
     connect(m_tabela, &QTableWidget::itemChanged, this, [this] { atualizarContagem(); });
     connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -165,8 +177,6 @@ void GerarMesDialog::dimensionar()
 
 void GerarMesDialog::preencher()
 {
-    // A escolha vale na hora (também se o diálogo for cancelado depois): as cotas propostas seguem ela
-    Lancamentos::salvarVenceNoMesSeguinte(m_seguinte->isChecked());
     m_propostas = Lancamentos::propostasDoMes(m_competencia);
 
     const bool antes = m_tabela->blockSignals(true);

@@ -174,6 +174,32 @@ private slots:
         QVERIFY(qobject_cast<QRadioButton *>(Interacao::botao(&outro, QStringLiteral("no próprio mês")))->isChecked());
     }
 
+    // A escolha do vencimento que não fica gravada é dita, e a escolha volta à gravada: a prévia e o que será
+    // lançado seguem o que a tela mostra
+    void escolhaDoVencimentoQueNaoGrava()
+    {
+        carteira(1);
+        QVERIFY(Lancamentos::venceNoMesSeguinte());
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa_i BEFORE INSERT ON cfg_app WHEN NEW.chave = 'vencimento_mes' "
+                                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa_u BEFORE UPDATE ON cfg_app WHEN NEW.chave = 'vencimento_mes' "
+                                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        GerarMesDialog d(mesAtual());
+        d.show();
+        auto *proprio = qobject_cast<QRadioButton *>(Interacao::botao(&d, QStringLiteral("no próprio mês")));
+        auto *seguinte = qobject_cast<QRadioButton *>(Interacao::botao(&d, QStringLiteral("no mês seguinte")));
+        Interacao::CaixaLida lida;
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        proprio->setChecked(true);
+        QVERIFY(Interacao::esperar([&] { return lida.apareceu; }));
+        QCOMPARE(lida.titulo, QStringLiteral("Gerar o mês"));
+        QVERIFY2(lida.texto.startsWith(QStringLiteral("Não foi possível guardar quando as cotas vencem:\n")), qPrintable(lida.texto));
+        QVERIFY(lida.texto.contains(QStringLiteral("disco cheio")));
+        QVERIFY(seguinte->isChecked());
+        QVERIFY(!proprio->isChecked());
+        QVERIFY(Lancamentos::venceNoMesSeguinte());
+    }
+
     // Nomes e descrições longos: a coluna "Valor" (a que o texto pede para conferir) aparece inteira, a janela cabe
     // na tela e pode ser maximizada
     void previaCabeComOValor()
