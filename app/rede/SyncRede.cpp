@@ -175,7 +175,12 @@ bool SyncRede::ligarCapturaOuAvisar(QString *frase)
 
 QString SyncRede::valorDoEstado(const QString &chave) { return SyncLocal::estado(chave); }
 
-void SyncRede::gravarNoEstado(const QString &chave, const QString &valor) { SyncLocal::gravarEstado(chave, valor); }
+void SyncRede::gravarNoEstado(const QString &chave, const QString &valor)
+{
+    QString erro;
+    if (!SyncLocal::gravarEstado(chave, valor, &erro))
+        qWarning().noquote() << "[SyncRede] não gravou" << chave << "neste computador:" << erro;
+}
 
 QString SyncRede::hexSha256(const QByteArray &dados)
 {
