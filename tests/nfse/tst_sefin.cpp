@@ -172,6 +172,7 @@ private slots:
     void envio_data();
     void envio();
     void semRespostaNoEnvio();
+    void respostaCortadaNoEnvio();
     void corpoDoEnvio();
     void conflito_data();
     void conflito();
@@ -409,6 +410,27 @@ void TstSefin::semRespostaNoEnvio()
     QVERIFY(rec.r.chaveAcesso.isEmpty());
     QCOMPARE(montagens, 1);
     QVERIFY(!sefin.dps().isEmpty());
+}
+
+// A resposta da emissão que cai no meio do corpo não é nota nenhuma (nem recusa): fica pendente, para a
+// consulta antes de mandar de novo
+void TstSefin::respostaCortadaNoEnvio()
+{
+    FakeSefin sefin;
+    QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
+    sefin.apontar();
+    FakeSefin::Resposta cortada = FakeSefin::emitida(FakeSefin::chave(7), FakeSefin::nfseXml(FakeSefin::chave(7)));
+    cortada.cortarCorpoEm = cortada.corpo.size() / 2;
+    sefin.rota("POST", QStringLiteral("/nfse"), cortada);
+    Recebido rec;
+    int montagens = 0;
+    enviar(certificado(), false, &rec, &montagens);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.vezes, 1, 30000);
+    QCOMPARE(rec.r.situacao, QStringLiteral("pendente"));
+    QVERIFY2(rec.r.mensagem.startsWith(QStringLiteral("Sem resposta da Sefin Nacional (")), qPrintable(rec.r.mensagem));
+    QVERIFY2(rec.r.mensagem.endsWith(kTenteEnvio), qPrintable(rec.r.mensagem));
+    QVERIFY(rec.r.chaveAcesso.isEmpty());
+    QVERIFY(!rec.r.trocarNumero);
 }
 
 void TstSefin::corpoDoEnvio()
