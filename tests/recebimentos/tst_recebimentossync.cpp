@@ -722,6 +722,36 @@ private slots:
             QCOMPARE(coluna("situacao", id).toString(), QStringLiteral("pago"));
     }
 
+    // O contrato de outro computador, com id acima de 2^31: a referência dele acha o que está em aberto; os dias
+    // de atraso que não são um inteiro de 64 bits contam como 0 (e não como um número qualquer)
+    void referenciaDe64Bits()
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
+                                        "descricao, valor, vencimento, situacao) VALUES ('2026-03', 1, 9, 4294967297, 0, 'aluguel', "
+                                        "'Aluguel', 300, '2026-03-10', 'aberto')"));
+        const int id = BancoTeste::valor(QStringLiteral("SELECT MAX(id) FROM lancamentos")).toInt();
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
+                                        "descricao, valor, vencimento, situacao) VALUES ('2026-03', 1, 9, 1, 0, 'aluguel', "
+                                        "'Aluguel', 300, '2026-03-10', 'aberto')"));
+        const int doUm = BancoTeste::valor(QStringLiteral("SELECT MAX(id) FROM lancamentos")).toInt();
+        m_paginas.insert(kInicial, pagina({comEncargos(pagamento(QStringLiteral("P1"), QStringLiteral("C-4294967297"), 31500), 1000,
+                                                       500, 0)}));
+        QJsonObject p = m_paginas.value(kInicial).value(QStringLiteral("pagamentos")).toArray().at(0).toObject();
+        QJsonObject encargos = p.value(QStringLiteral("encargos")).toObject();
+        encargos.insert(QStringLiteral("dias_atraso"), 1.3e23);
+        p.insert(QStringLiteral("encargos"), encargos);
+        m_paginas.insert(kInicial, pagina({p}));
+        QCOMPARE(buscar(), 1);
+        QCOMPARE(situacaoDoPagamento(QStringLiteral("P1")), QStringLiteral("baixado"));
+        QCOMPARE(coluna("situacao", id).toString(), QStringLiteral("pago"));
+        QCOMPARE(coluna("valor_pago", id).toDouble(), 315.0);
+        QCOMPARE(coluna("situacao", doUm).toString(), QStringLiteral("aberto"));
+        QCOMPARE(avisos(), QStringList());
+        QCOMPARE(m_baixas->count(), 1);
+        QCOMPARE(m_baixas->at(0).at(2).toStringList().value(0),
+                 QStringLiteral("Maria Souza — R$ 315,00, pago em %1 (com multa e juros: R$ 15,00, 0 dias de atraso)").arg(dataBr(kPagoEm)));
+    }
+
     // Sem registrado_em a falha não prende o cursor: o usuário é avisado já, e o pagamento fica "falhou"
     void falhaSemRegistro()
     {
