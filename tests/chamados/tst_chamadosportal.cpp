@@ -752,6 +752,22 @@ private slots:
         QCOMPARE(m_portal->confirmados, QList<qint64>{3});
     }
 
+    // A chave que o portal não mandou é texto vazio, nunca NULL gravado: o chamado sem descrição, a resposta do
+    // locador sem "resposta" nem comentário
+    void chavesQueFaltamSaoTextoVazio()
+    {
+        m_portal->evento(QJsonObject{{"tipo", "chamado_novo"}, {"id_chamado", "PV"}, {"id_imovel", 10}});
+        m_portal->evento(QJsonObject{{"tipo", "autorizacao"}, {"id_chamado", "PV"}, {"id_pessoa", 2}});
+        QVERIFY(buscar().ok);
+        const qint64 id = doPortal(QStringLiteral("PV"));
+        QVERIFY(id > 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados WHERE descricao IS NULL")), 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados_portal WHERE autorizacao IS NULL "
+                                                   "OR autorizacao_comentario IS NULL")),
+                 0);
+        QCOMPARE(Chamados::andamento(id).last().texto, QStringLiteral("Beatriz Lima NÃO autorizou o conserto pelo portal."));
+    }
+
     void estadoNoPortal_data()
     {
         QTest::addColumn<QString>("situacao");
