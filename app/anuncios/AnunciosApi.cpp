@@ -5,6 +5,7 @@
 #include "banco/CfgApp.h"
 #include "banco/Transacao.h"
 #include "comum/documentos/ModelosDocumento.h"
+#include "comum/http/OndrelHttp.h"
 #include "comuns/Arquivos.h"
 #include "usuarios/Usuarios.h"
 
@@ -404,7 +405,10 @@ void baixarProxima(const std::shared_ptr<Baixa> &b)
     });
     QObject::connect(r, &QNetworkReply::finished, r, [b, r, grande, idFoto, limite, grandeDemais]() {
         const QByteArray corpo = r->readAll();
-        const bool semErro = r->error() == QNetworkReply::NoError;
+        // Só a resposta 200 que chegou inteira: a foto cortada no meio também começa como JPEG
+        const bool semErro = r->error() == QNetworkReply::NoError
+                             && r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200
+                             && OndrelHttp::inteira(r, corpo);
         r->deleteLater();
         bool aceito = semErro && !*grandeDemais && !corpo.isEmpty() && corpo.size() <= limite
                       && corpo.startsWith("\xFF\xD8");

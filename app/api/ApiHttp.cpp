@@ -1,6 +1,7 @@
 #include "api/ApiHttp.h"
 
 #include "comum/cofre/TokenNoCofre.h"
+#include "comum/http/OndrelHttp.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -82,9 +83,17 @@ void enviar(QNetworkAccessManager *rede, const Envio &e, RespostaBruta fim)
 
     QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, fim = std::move(fim)]() {
         const QVariant codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int status = codigo.isValid() ? codigo.toInt() : 0;
-        const QByteArray bytes = resposta->readAll();
-        const QString erro = resposta->error() == QNetworkReply::NoError ? QString() : resposta->errorString();
+        QByteArray bytes = resposta->readAll();
+        QString erro = resposta->error() == QNetworkReply::NoError ? QString() : resposta->errorString();
+        int status = codigo.isValid() ? codigo.toInt() : 0;
+        // A conexão que caiu no meio do corpo não trouxe resposta: o pedaço que chegou não vale como corpo
+        QString motivo;
+        if (!OndrelHttp::inteira(resposta, bytes, &motivo)) {
+            status = 0;
+            bytes.clear();
+            if (erro.isEmpty())
+                erro = motivo;
+        }
         resposta->deleteLater();
         if (fim)
             fim(status, bytes, comoObjeto(bytes), erro);

@@ -11,8 +11,9 @@ class QNetworkAccessManager;
 
 // O cliente da API web da Ondrel Tec: todo pedido do sistema à API passa por aqui, com o token
 // da conta no cabeçalho Authorization. A conclusão roda uma vez, na thread da interface, com o
-// status HTTP (0 quando não veio resposta), a resposta como objeto JSON (vazio quando o corpo
-// não é um objeto) e o texto do erro de rede. Sem token ou sem gerenciador, responde na hora
+// status HTTP (0 quando não veio resposta, também quando a conexão caiu no meio do corpo: então
+// nem os bytes que chegaram vêm), a resposta como objeto JSON (vazio quando o corpo não é um
+// objeto) e o texto do erro de rede. Sem token ou sem gerenciador, responde na hora
 // 401 {"erro": "roraz_ivarodo"}, antes de a chamada voltar, e não envia nada.
 namespace ApiHttp {
 

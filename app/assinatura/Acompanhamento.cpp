@@ -1,6 +1,7 @@
 #include "assinatura/Assinatura.h"
 
 #include "banco/DbLocal.h"
+#include "comum/http/OndrelHttp.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
@@ -142,12 +143,18 @@ void Cliente::baixarAssinado(const QUrl &endereco, int saltos, std::function<voi
             fim(QByteArray(), QStringLiteral("código %1").arg(status));
             return;
         }
-        // Uma transferência que caiu no meio também começa com "%PDF": só vale a que chegou inteira
+        // Uma transferência que caiu no meio também começa com "%PDF": só vale a que chegou inteira (sem erro e,
+        // com o tamanho declarado, com todos os bytes)
         if (r->error() != QNetworkReply::NoError) {
             fim(QByteArray(), r->errorString());
             return;
         }
         const QByteArray bytes = r->readAll();
+        QString motivo;
+        if (!OndrelHttp::inteira(r, bytes, &motivo)) {
+            fim(QByteArray(), motivo);
+            return;
+        }
         if (!bytes.startsWith("%PDF")) {
             fim(QByteArray(), QStringLiteral("a resposta não é um PDF"));
             return;
@@ -203,7 +210,10 @@ void Cliente::conferirUma(QList<long long> ids, int contagem, QList<QString> lin
         connect(r, &QNetworkReply::finished, this,
                 [this, r, ids, contagem, linhas, fim, id, idDocumento, nome, total]() mutable {
                     r->deleteLater();
-                    const QJsonObject obj = QJsonDocument::fromJson(r->readAll()).object();
+                    // A situação que caiu no meio não vale: conta como resposta sem o documento
+                    const QByteArray corpo = r->readAll();
+                    const QJsonObject obj = OndrelHttp::inteira(r, corpo) ? QJsonDocument::fromJson(corpo).object()
+                                                                           : QJsonObject();
                     const QJsonObject doc = obj.value(QStringLiteral("data")).toObject().value(QStringLiteral("document")).toObject();
                     // Um documento sem a lista de assinaturas (ou com algo que não é assinatura nela) não se
                     // conta: vale como resposta sem o documento

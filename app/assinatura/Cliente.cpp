@@ -1,6 +1,8 @@
 #include "assinatura/Assinatura.h"
 
 #include "banco/DbLocal.h"
+#include "comum/http/OndrelHttp.h"
+#include "comum/json/OndrelJson.h"
 #include "usuarios/Usuarios.h"
 
 #include <QHttpMultiPart>
@@ -15,6 +17,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <optional>
+
 namespace Assinatura {
 
 namespace {
@@ -22,9 +26,11 @@ namespace {
 const QString kCaminho = QStringLiteral("/v2/graphql");
 constexpr int kPrazoMs = 60000;
 
-QJsonObject objetoDaResposta(const QByteArray &corpo)
+// O objeto da resposta; vazio também quando ela caiu no meio (o pedaço que chegou não vale)
+QJsonObject objetoDaResposta(QNetworkReply *r)
 {
-    return QJsonDocument::fromJson(corpo).object();
+    const QByteArray corpo = r->readAll();
+    return OndrelHttp::inteira(r, corpo) ? QJsonDocument::fromJson(corpo).object() : QJsonObject();
 }
 
 } // namespace
@@ -99,8 +105,11 @@ QString Cliente::textoDoErro(QNetworkReply *resposta, const QJsonObject &objeto)
 {
     if (!resposta)
         return textoDoErro(0, objeto, QString());
-    return textoDoErro(resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), objeto,
-                       resposta->errorString());
+    // A resposta que caiu no meio é sem resposta, não um "código 200"
+    const int status = OndrelHttp::erroDeTransporte(resposta)
+                           ? 0
+                           : resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return textoDoErro(status, objeto, resposta->errorString());
 }
 
 QString Cliente::nomeNoCabecalho(const QString &nomeArquivo)
@@ -122,7 +131,7 @@ void Cliente::conferirChave(const QString &token, Conclusao fim)
     QNetworkReply *r = m_rede->post(req, corpoGraphQL(QStringLiteral("query { me { name email } }")));
     connect(r, &QNetworkReply::finished, this, [r, fim] {
         r->deleteLater();
-        const QJsonObject obj = objetoDaResposta(r->readAll());
+        const QJsonObject obj = objetoDaResposta(r);
         const QJsonObject me = obj.value(QStringLiteral("data")).toObject().value(QStringLiteral("me")).toObject();
         if (!me.isEmpty())
             fim(true, QStringLiteral("Conta: ") + me.value(QStringLiteral("name")).toString() + QStringLiteral(" (")
@@ -223,13 +232,15 @@ void Cliente::enviar(qint64 idDocumento, const QList<Signatario> &lista, const Q
     const QByteArray registroJson = QJsonDocument(registro).toJson(QJsonDocument::Compact);
     connect(r, &QNetworkReply::finished, this, [r, fim, idDocumento, nome, enviados, registroJson, teste] {
         r->deleteLater();
-        const QJsonObject obj = objetoDaResposta(r->readAll());
+        const QJsonObject obj = objetoDaResposta(r);
         const QJsonValue idServico = obj.value(QStringLiteral("data"))
                                          .toObject()
                                          .value(QStringLiteral("createDocument"))
                                          .toObject()
                                          .value(QStringLiteral("id"));
-        const QString id = idServico.isDouble() ? QString::number(qint64(idServico.toDouble())) : idServico.toString();
+        // O número que não é um inteiro de 64 bits não é id nenhum (nunca vira outro)
+        const std::optional<qint64> numero = OndrelJson::inteiro(idServico);
+        const QString id = idServico.isDouble() ? (numero ? QString::number(*numero) : QString()) : idServico.toString();
         if (id.trimmed().isEmpty()) {
             fim(false, textoDoErro(r, obj));
             return;

@@ -7,6 +7,8 @@
 #include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "comum/http/OndrelHttp.h"
+#include "comum/json/OndrelJson.h"
 #include "comuns/Arquivos.h"
 #include "comuns/TrabalhoDeFundo.h"
 #include "usuarios/Usuarios.h"
@@ -37,6 +39,7 @@
 #include <QtDebug>
 #include <charconv>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -185,6 +188,13 @@ QJsonObject comoObjeto(const QByteArray &bytes)
     return doc.isObject() ? doc.object() : QJsonObject();
 }
 
+// Um número de versão da resposta; 0 quando não é um inteiro de 0 até o maior int (1.5, 1e19, texto)
+int versaoDe(const QJsonValue &v)
+{
+    const qint64 n = OndrelJson::naoNegativo(v).value_or(0);
+    return n <= std::numeric_limits<int>::max() ? int(n) : 0;
+}
+
 // O pedido dos caminhos de recuperação, versões e chaveiro: o token só vai quando há um (os pedidos
 // de recuperação vão sem)
 void pedir(QNetworkAccessManager *rede, const QByteArray &verbo, const QString &caminho, const QString &token,
@@ -213,11 +223,16 @@ void pedir(QNetworkAccessManager *rede, const QByteArray &verbo, const QString &
         resposta = rede->sendCustomRequest(pedido, verbo, bytes);
     QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, fim = std::move(fim)]() {
         const QVariant codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int status = codigo.isValid() ? codigo.toInt() : 0;
-        const QJsonObject objeto = comoObjeto(resposta->readAll());
-        const QString erro = resposta->error() == QNetworkReply::NoError ? QString() : resposta->errorString();
+        const QByteArray lidos = resposta->readAll();
+        QString erro = resposta->error() == QNetworkReply::NoError ? QString() : resposta->errorString();
+        // A resposta que caiu no meio é sem resposta: nem o status nem o pedaço do corpo valem
+        QString motivo;
+        const bool inteira = OndrelHttp::inteira(resposta, lidos, &motivo);
+        if (!inteira && erro.isEmpty())
+            erro = motivo;
+        const int status = inteira && codigo.isValid() ? codigo.toInt() : 0;
         resposta->deleteLater();
-        fim(status, objeto, erro);
+        fim(status, inteira ? comoObjeto(lidos) : QJsonObject(), erro);
     });
 }
 
@@ -273,14 +288,14 @@ void enviarChaveiro(QNetworkAccessManager *rede, QJsonObject corpo, bool repetid
         [rede = QPointer<QNetworkAccessManager>(rede), corpo, repetido, fim](int status, const QJsonObject &resposta,
                                                                               const QString &erroRede) mutable {
             if (status == 201) {
-                fim(resposta.value(QStringLiteral("versao")).toVariant().toInt(), QString());
+                fim(versaoDe(resposta.value(QStringLiteral("versao"))), QString());
                 return;
             }
             if (status == 409 && resposta.value(QStringLiteral("erro")).toString() == QLatin1String("chaveiro_desatualizado")
                 && !repetido) {
                 // O chaveiro mudou em outro computador: este substitui o que o servidor tem
                 corpo.insert(QStringLiteral("versao_anterior"),
-                             resposta.value(QStringLiteral("versao_atual")).toVariant().toInt());
+                             versaoDe(resposta.value(QStringLiteral("versao_atual"))));
                 enviarChaveiro(rede, corpo, true, fim);
                 return;
             }
@@ -667,12 +682,14 @@ void baixarVersao(QNetworkAccessManager *rede, const QString &token, const QStri
         const QByteArray corpo = resposta->readAll();
         const QByteArray declarado = resposta->rawHeader("X-Backup-Sha256").trimmed().toLower();
         const QString erroRede = resposta->error() == QNetworkReply::NoError ? QString() : resposta->errorString();
+        const bool inteira = OndrelHttp::inteira(resposta, corpo);
         resposta->deleteLater();
         if (status != 200) {
-            fim(false, textoErroServidor(status, comoObjeto(corpo), erroRede));
+            fim(false, textoErroServidor(inteira ? status : 0, inteira ? comoObjeto(corpo) : QJsonObject(), erroRede));
             return;
         }
-        if (declarado.isEmpty() || QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex() != declarado) {
+        if (!inteira || declarado.isEmpty()
+            || QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex() != declarado) {
             fim(false, QStringLiteral("O arquivo baixado não confere (download incompleto ou corrompido). Tente de novo."));
             return;
         }

@@ -1,6 +1,7 @@
 #include "backup/TextosBackup.h"
 
 #include "comuns/TextoPuro.h"
+#include "comum/json/OndrelJson.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,7 +41,8 @@ QString momentoLocal(const QString &iso)
 QString versao(const QJsonObject &versao)
 {
     const QDateTime quando = lerMomento(versao.value(QStringLiteral("criado_em")).toString());
-    const qint64 bytes = qint64(versao.value(QStringLiteral("tamanho")).toDouble());
+    // O tamanho que o servidor diz; o que não é um inteiro de 64 bits de 0 em diante conta como 0
+    const qint64 bytes = OndrelJson::naoNegativo(versao.value(QStringLiteral("tamanho"))).value_or(0);
     const qint64 kb = qMax<qint64>(1, bytes / 1024);
     return QStringLiteral("%1 às %2  ·  %3 KB  ·  %4")
         .arg(quando.isValid() ? quando.toString(QStringLiteral("dd/MM/yyyy")) : QString(),

@@ -62,7 +62,7 @@ bool anotarNaTransacao(QSqlQuery &q, qint64 idChamado, const QString &texto)
     return q.exec();
 }
 
-bool repasseFeito(int idContrato, const QString &competencia)
+bool repasseFeito(qint64 idContrato, const QString &competencia)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT 1 FROM repasses WHERE id_contrato = ? AND competencia = ? LIMIT 1"));
@@ -137,9 +137,9 @@ Chamado carregar(qint64 id)
     if (!q.exec() || !q.next())
         return c;
     c.id = q.value(0).toLongLong();
-    c.id_imovel = q.value(1).toInt();
-    c.id_contrato = q.value(2).toInt();
-    c.id_solicitante = q.value(3).toInt();
+    c.id_imovel = q.value(1).toLongLong();
+    c.id_contrato = q.value(2).toLongLong();
+    c.id_solicitante = q.value(3).toLongLong();
     c.aberto_em = lerData(q.value(4));
     c.categoria = q.value(5).toString();
     c.prioridade = q.value(6).toString() == QLatin1String("urgente") ? QStringLiteral("urgente") : QStringLiteral("normal");
@@ -274,24 +274,24 @@ int quantasFotos(qint64 idChamado)
 
 // --- Contrato, conclusão e reabertura ---
 
-int contratoAtivo(int idImovel)
+qint64 contratoAtivo(qint64 idImovel)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT id FROM contratos WHERE id_imovel = ? AND situacao = 'ativo' ORDER BY inicio DESC LIMIT 1"));
     q.addBindValue(idImovel);
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
 }
 
-int inquilinoDoContrato(int idContrato)
+qint64 inquilinoDoContrato(qint64 idContrato)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT id_pessoa FROM contrato_pessoas WHERE id_contrato = ? AND papel = 'locatario' "
                              "ORDER BY rowid LIMIT 1"));
     q.addBindValue(idContrato);
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
 }
 
-int contratoDoChamado(const Chamado &c)
+qint64 contratoDoChamado(const Chamado &c)
 {
     if (c.id_contrato > 0) {
         QSqlQuery q;
@@ -312,7 +312,7 @@ QString descricaoDoConserto(const Chamado &c)
         .arg(QString::number(c.id), texto.isEmpty() ? nomeDaCategoria(c.categoria) : texto);
 }
 
-QString competenciaDoDesconto(int idContrato)
+QString competenciaDoDesconto(qint64 idContrato)
 {
     // O desconto num mês já repassado nunca seria descontado (e travaria a reabertura): vai para o
     // primeiro mês, do corrente em diante, cujo repasse deste contrato ainda não foi feito
@@ -332,7 +332,7 @@ QString resumoDaConclusao(const Chamado &c, double custo, const QString &quemPag
         return QStringLiteral("Sem custo: o chamado só fica como concluído.");
     if (quemPaga == QLatin1String("imobiliaria"))
         return QStringLiteral("Custo de %1 por conta da imobiliária: só fica registrado.").arg(dinheiro(custo));
-    const int contrato = contratoDoChamado(c);
+    const qint64 contrato = contratoDoChamado(c);
     if (contrato <= 0) {
         if (quemPaga == QLatin1String("inquilino"))
             porErro(erro, QStringLiteral("O imóvel não tem contrato ativo: não há inquilino para cobrar."));
@@ -373,7 +373,7 @@ bool concluir(qint64 id, const QDate &data, double custo, const QString &quemPag
         return false;
     }
     const QString competencia = mesCorrente();
-    const int contrato = contratoDoChamado(c);
+    const qint64 contrato = contratoDoChamado(c);
     const qint64 centavos = Dinheiro::centavos(custo);
     const bool comCusto = temCusto(custo);
 

@@ -20,9 +20,10 @@ using Pares = QList<QPair<QString, QString>>;
 struct Chamado
 {
     qint64 id = 0; // 0 ou menos: ainda não gravado
-    int id_imovel = 0;
-    int id_contrato = 0;
-    int id_solicitante = 0;
+    // 64 bits: os ids também vêm do portal e de outros computadores
+    qint64 id_imovel = 0;
+    qint64 id_contrato = 0;
+    qint64 id_solicitante = 0;
     QDate aberto_em;
     QString categoria = QStringLiteral("outros");
     QString prioridade = QStringLiteral("normal");
@@ -89,13 +90,13 @@ QString pastaDasFotos(qint64 idChamado);
 int quantasFotos(qint64 idChamado);
 
 // --- Contrato, conclusão e reabertura ---
-int contratoAtivo(int idImovel);
-int inquilinoDoContrato(int idContrato);
+qint64 contratoAtivo(qint64 idImovel);
+qint64 inquilinoDoContrato(qint64 idContrato);
 // O contrato em que a conclusão lança: o do chamado se ativo, senão o ativo do imóvel (0 quando nenhum)
-int contratoDoChamado(const Chamado &chamado);
+qint64 contratoDoChamado(const Chamado &chamado);
 QString descricaoDoConserto(const Chamado &chamado);
 // O mês do desconto no repasse: o primeiro a partir do mês corrente cujo repasse do contrato ainda não foi feito
-QString competenciaDoDesconto(int idContrato);
+QString competenciaDoDesconto(qint64 idContrato);
 QString resumoDaConclusao(const Chamado &chamado, double custo, const QString &quemPaga, QString *erro = nullptr);
 bool concluir(qint64 id, const QDate &data, double custo, const QString &quemPaga, QString *erro = nullptr);
 bool reabrir(qint64 id, QString *erro = nullptr);

@@ -7,6 +7,7 @@
 #include "banco/Transacao.h"
 #include "comuns/Arquivos.h"
 #include "comuns/Dinheiro.h"
+#include "comum/json/OndrelJson.h"
 #include "imoveis/Imoveis.h"
 #include "usuarios/Usuarios.h"
 
@@ -20,6 +21,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVariant>
+#include <algorithm>
 #include <memory>
 
 namespace Chamados {
@@ -119,25 +121,16 @@ QString textoDoId(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString().trimmed();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
+    if (const std::optional<qint64> n = OndrelJson::inteiro(v))
+        return QString::number(*n);
     return QString();
 }
 
-qint64 inteiro(const QJsonValue &v)
+std::optional<qint64> inteiro(const QJsonValue &v, QString *motivo)
 {
-    if (v.isDouble())
-        return qint64(v.toDouble());
-    if (v.isString()) {
-        bool ok = false;
-        const qint64 n = v.toString().trimmed().toLongLong(&ok);
-        return ok ? n : 0;
-    }
-    return 0;
+    if (v.isUndefined() || v.isNull())
+        return 0;
+    return OndrelJson::naoNegativo(v, OndrelJson::Texto::Aceita, motivo);
 }
 
 QString segmento(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
@@ -211,6 +204,13 @@ namespace {
 
 QString agoraComoTexto() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
+// O texto de uma chave do portal; a que falta (ou não é texto) é o texto vazio, nunca um NULL gravado no lugar
+QString textoDe(const QJsonValue &v)
+{
+    const QString t = v.isString() ? v.toString() : QString();
+    return t.isNull() ? QStringLiteral("") : t;
+}
+
 bool exigirAlterar(QString *erro) { return Usuarios::exigirNivel(QStringLiteral("chamados"), 2, erro); }
 
 // --- A busca dos eventos: uma por vez no programa todo ---
@@ -219,6 +219,7 @@ struct Busca
     bool rodando = false;
     int novos = 0;
     QList<QPair<qint64, QStringList>> fila;
+    QStringList recusas; // os eventos que ficaram de fora por um número que não serve, com o motivo
     FimDaBusca fim;
 };
 Busca &busca()
@@ -319,8 +320,34 @@ void baixarFila(std::function<void()> continuar)
     baixarFotos(item.first, item.second, [continuar]() { baixarFila(continuar); });
 }
 
-// O que um evento deu: nada (pulado, repetido ou só anotado), um chamado novo, ou uma falha ao gravar
-enum class Evento { Nada, Criou, Falhou };
+// O que um evento deu: nada (pulado, repetido ou só anotado), um chamado novo, uma falha ao gravar, ou a
+// recusa de um evento com um número que não serve (não se aplica nunca: fica de fora, e o usuário sabe)
+enum class Evento { Nada, Criou, Falhou, Recusado };
+
+QString textoDaRecusa(const QString &chave, const QString &motivo)
+{
+    return QStringLiteral("Um evento do portal ficou de fora: o número de %1 não serve (%2).").arg(chave, motivo);
+}
+
+// O número de registro de uma chave do evento; falso (com a recusa em *erro) quando o que veio não serve
+bool numeroDoEvento(const QJsonObject &e, const char *chave, qint64 *n, QString *erro)
+{
+    QString motivo;
+    const std::optional<qint64> lido = inteiro(e.value(QLatin1String(chave)), &motivo);
+    if (!lido) {
+        *erro = textoDaRecusa(QString::fromLatin1(chave), motivo);
+        return false;
+    }
+    *n = *lido;
+    return true;
+}
+
+// Até onde o portal foi lido, gravado na transação do próprio evento: o evento aplicado e a marca que passa
+// dele ficam juntos, e o evento que volta (o servidor o mandou de novo) cai abaixo da marca
+bool marcarAte(qint64 seq, QString *erro)
+{
+    return CfgApp::salvar(QStringLiteral("portal_seq"), QString::number(seq), erro);
+}
 
 // O evento que não ficou gravado, como o usuário o reconhece
 QString oQueEra(const QString &tipo)
@@ -338,16 +365,26 @@ Evento falhou(QString *erro, const QString &motivo)
     return Evento::Falhou;
 }
 
-// Um evento, gravado numa transação: ou entra inteiro, ou nada dele fica (e então Falhou, com o motivo
-// em *erro). Com Criou, o id do chamado novo e os nomes das fotos voltam.
-Evento processarEvento(const QJsonObject &e, qint64 *idNovo, QStringList *fotos, QString *erro)
+// Um evento, gravado numa transação com a marca até o seu seq: ou entra inteiro, ou nada dele fica (e então
+// Falhou, com o motivo em *erro). Com Criou, o id do chamado novo e os nomes das fotos voltam. Um número que
+// não serve recusa o evento (Recusado, com o texto em *erro), e nunca vira outro id.
+Evento processarEvento(const QJsonObject &e, qint64 seq, qint64 *idNovo, QStringList *fotos, QString *erro)
 {
     const QString tipo = e.value(QLatin1String("tipo")).toString();
-    const QString idPortal = textoDoId(e.value(QLatin1String("id_chamado")));
-    if (e.value(QLatin1String("apagado")).toBool() || idPortal.isEmpty())
+    if (e.value(QLatin1String("apagado")).toBool())
         return Evento::Nada;
     if (tipo != QLatin1String("chamado_novo") && tipo != QLatin1String("autorizacao")
         && tipo != QLatin1String("comentario_inquilino"))
+        return Evento::Nada;
+    const QJsonValue vId = e.value(QLatin1String("id_chamado"));
+    if (vId.isDouble() && !OndrelJson::inteiro(vId)) {
+        QString motivo;
+        OndrelJson::inteiro(vId, OndrelJson::Texto::Recusa, &motivo);
+        *erro = textoDaRecusa(QStringLiteral("id_chamado"), motivo);
+        return Evento::Recusado;
+    }
+    const QString idPortal = textoDoId(vId);
+    if (idPortal.isEmpty())
         return Evento::Nada;
     QString motivo;
     const qint64 existente = chamadoDoPortal(idPortal, &motivo);
@@ -357,16 +394,16 @@ Evento processarEvento(const QJsonObject &e, qint64 *idNovo, QStringList *fotos,
         if (existente > 0)
             return Evento::Nada;
         Chamado c;
-        c.id_imovel = int(inteiro(e.value(QLatin1String("id_imovel"))));
-        c.id_contrato = int(inteiro(e.value(QLatin1String("id_contrato"))));
+        if (!numeroDoEvento(e, "id_imovel", &c.id_imovel, erro) || !numeroDoEvento(e, "id_contrato", &c.id_contrato, erro)
+            || !numeroDoEvento(e, "id_pessoa", &c.id_solicitante, erro))
+            return Evento::Recusado;
         if (c.id_contrato < 1)
             c.id_contrato = contratoAtivo(c.id_imovel);
-        c.id_solicitante = int(inteiro(e.value(QLatin1String("id_pessoa"))));
         c.aberto_em = QDate::currentDate();
         c.categoria = categoriaDoPortal(e.value(QLatin1String("categoria")).toString());
         c.prioridade = e.value(QLatin1String("urgencia")).toString() == QLatin1String("urgente") ? QStringLiteral("urgente")
                                                                                                  : QStringLiteral("normal");
-        c.descricao = e.value(QLatin1String("descricao")).toString();
+        c.descricao = textoDe(e.value(QLatin1String("descricao")));
         const QString horarios = e.value(QLatin1String("horarios")).toString();
         if (!horarios.isEmpty())
             c.descricao += QStringLiteral("\n(Melhores horários para a visita: ") + horarios + QStringLiteral(")");
@@ -396,7 +433,7 @@ Evento processarEvento(const QJsonObject &e, qint64 *idNovo, QStringList *fotos,
         const QString nota = nomes.isEmpty()
                                  ? QStringLiteral("Aberto pelo inquilino no portal.")
                                  : QStringLiteral("Aberto pelo inquilino no portal, com %1 foto(s).").arg(nomes.size());
-        if (!anotarSemConferir(c.id, nota, &motivo))
+        if (!anotarSemConferir(c.id, nota, &motivo) || !marcarAte(seq, &motivo))
             return falhou(erro, motivo);
         if (!t.confirmar())
             return falhou(erro, t.erro());
@@ -407,12 +444,15 @@ Evento processarEvento(const QJsonObject &e, qint64 *idNovo, QStringList *fotos,
     const qint64 id = existente;
     if (id <= 0)
         return Evento::Nada;
+    qint64 idPessoa = 0;
+    if (tipo == QLatin1String("autorizacao") && !numeroDoEvento(e, "id_pessoa", &idPessoa, erro))
+        return Evento::Recusado;
     Transacao t;
     if (!t.ok())
         return falhou(erro, t.erro());
     if (tipo == QLatin1String("autorizacao")) {
-        const QString resposta = e.value(QLatin1String("resposta")).toString();
-        const QString comentario = e.value(QLatin1String("comentario")).toString();
+        const QString resposta = textoDe(e.value(QLatin1String("resposta")));
+        const QString comentario = textoDe(e.value(QLatin1String("comentario")));
         QSqlQuery q;
         q.prepare(QStringLiteral("UPDATE chamados_portal SET autorizacao = ?, autorizacao_comentario = ?, autorizacao_em = ? "
                                  "WHERE id_chamado = ?"));
@@ -424,7 +464,7 @@ Evento processarEvento(const QJsonObject &e, qint64 *idNovo, QStringList *fotos,
             return falhou(erro, q.lastError().text());
         QString nome = QStringLiteral("O locador");
         q.prepare(QStringLiteral("SELECT nome FROM pessoas WHERE id = ?"));
-        q.addBindValue(inteiro(e.value(QLatin1String("id_pessoa"))));
+        q.addBindValue(idPessoa);
         if (q.exec() && q.next())
             nome = q.value(0).toString();
         q.finish();
@@ -440,6 +480,8 @@ Evento processarEvento(const QJsonObject &e, qint64 *idNovo, QStringList *fotos,
                                   &motivo)) {
         return falhou(erro, motivo);
     }
+    if (!marcarAte(seq, &motivo))
+        return falhou(erro, motivo);
     if (!t.confirmar())
         return falhou(erro, t.erro());
     return Evento::Nada;
@@ -456,14 +498,21 @@ QString textoDaFalha(int novos, const QString &tipo, const QString &motivo)
     return texto;
 }
 
+// Os eventos recusados vão no fim de qualquer mensagem da busca, e a busca não é mais "tudo certo"
 void terminar(bool ok, const QString &mensagem)
 {
     Busca &b = busca();
     const FimDaBusca fim = std::move(b.fim);
     const int novos = b.novos;
+    const QStringList recusas = b.recusas;
     b = Busca();
+    QString texto = mensagem;
+    if (!recusas.isEmpty()) {
+        texto += QStringLiteral("\n\n") + recusas.join(QLatin1Char('\n'));
+        ok = false;
+    }
     if (fim)
-        fim(ok, novos, mensagem);
+        fim(ok, novos, texto);
 }
 
 void buscarEventos()
@@ -482,35 +531,58 @@ void buscarEventos()
             if (!ok || maior < 0)
                 maior = 0;
             const qint64 inicio = maior;
-            // Para no primeiro evento que não ficou gravado: a marca fica antes dele, e só o que já está
-            // gravado aqui é confirmado ao servidor (ele e os seguintes voltam na próxima busca)
-            QString falha;
+            // Pela ordem dos seq; o evento sem seq que sirva não tem lugar na ordem nem na marca: fica de fora
+            QList<QPair<qint64, QJsonObject>> eventos;
             for (const QJsonValue &v : resposta.value(QLatin1String("eventos")).toArray()) {
                 const QJsonObject e = v.toObject();
-                const qint64 seq = inteiro(e.value(QLatin1String("seq")));
+                QString motivo;
+                const std::optional<qint64> seq = OndrelJson::naoNegativo(e.value(QLatin1String("seq")),
+                                                                          OndrelJson::Texto::Aceita, &motivo);
+                if (!seq) {
+                    qWarning().noquote() << "[Chamados] um evento do portal sem seq que sirva:" << motivo;
+                    b.recusas << textoDaRecusa(QStringLiteral("seq"), motivo);
+                    continue;
+                }
+                eventos.append({*seq, e});
+            }
+            std::stable_sort(eventos.begin(), eventos.end(),
+                             [](const auto &x, const auto &y) { return x.first < y.first; });
+            // Para no primeiro evento que não ficou gravado: a marca fica antes dele, e só o que já está
+            // gravado aqui é confirmado ao servidor (ele e os seguintes voltam na próxima busca). O que está
+            // na marca ou abaixo dela já foi aplicado (o servidor o mandou de novo, ou repetiu na página): não
+            // se aplica outra vez.
+            QString falha;
+            for (const auto &[seq, e] : std::as_const(eventos)) {
+                if (seq <= maior)
+                    continue;
                 qint64 id = 0;
                 QStringList fotos;
                 QString motivo;
-                const Evento r = processarEvento(e, &id, &fotos, &motivo);
+                const Evento r = processarEvento(e, seq, &id, &fotos, &motivo);
                 if (r == Evento::Falhou) {
                     qWarning().noquote() << "[Chamados] gravar o evento" << seq << "do portal:" << motivo;
                     falha = textoDaFalha(b.novos, e.value(QLatin1String("tipo")).toString(), motivo);
-                    maior = qMax(inicio, qMin(maior, seq - 1));
                     break;
+                }
+                if (r == Evento::Recusado) {
+                    qWarning().noquote() << "[Chamados] o evento" << seq << "do portal ficou de fora:" << motivo;
+                    b.recusas << motivo;
                 }
                 if (r == Evento::Criou) {
                     ++b.novos;
                     if (!fotos.isEmpty())
                         b.fila.append({id, fotos});
                 }
-                maior = qMax(maior, seq);
+                maior = seq;
             }
-            if (falha.isEmpty())
-                maior = qMax(maior, inteiro(resposta.value(QLatin1String("ultima_seq"))));
+            if (falha.isEmpty()) {
+                if (const std::optional<qint64> ultima = inteiro(resposta.value(QLatin1String("ultima_seq"))))
+                    maior = qMax(maior, *ultima);
+            }
             QString erroDaMarca;
             if (maior != inicio && !CfgApp::salvar(QStringLiteral("portal_seq"), QString::number(maior), &erroDaMarca)) {
                 // Sem a marca gravada, nada se confirma: a próxima busca pede de novo desde a marca antiga
-                // (o chamado já gravado não se repete)
+                // (o que já foi aplicado gravou a sua marca junto, e não se repete)
                 qWarning().noquote() << "[Chamados] gravar a marca do portal:" << erroDaMarca;
                 const int novos = b.novos;
                 QString texto = QStringLiteral("Não consegui gravar neste computador até onde o portal foi lido:\n")
@@ -527,7 +599,7 @@ void buscarEventos()
                     terminar(false, falha);
                     return;
                 }
-                const QJsonObject corpo{{QStringLiteral("ate_seq"), double(maior)}};
+                const QJsonObject corpo{{QStringLiteral("ate_seq"), QJsonValue(maior)}};
                 ApiHttp::requisitar(rede(), "POST", QStringLiteral("/v1/portal/eventos/confirmar"), &corpo,
                                     [mais, maior, inicio, falha](int, const QJsonObject &, const QString &) {
                                         if (!falha.isEmpty()) {
@@ -641,7 +713,7 @@ void criarAcesso(const QString &papelPedido, int idPessoa, int idContrato, const
                 return;
             }
             const QString idAcesso = textoDoId(resposta.value(QLatin1String("id_acesso")));
-            const QString link = resposta.value(QLatin1String("link")).toString();
+            const QString link = textoDe(resposta.value(QLatin1String("link")));
             bool gravou = false;
             if (!idAcesso.isEmpty()) {
                 Transacao t;
@@ -658,7 +730,7 @@ void criarAcesso(const QString &papelPedido, int idPessoa, int idContrato, const
                 u.addBindValue(idPessoa);
                 u.addBindValue(contrato);
                 u.addBindValue(link);
-                u.addBindValue(resposta.value(QLatin1String("expira_em")).toString());
+                u.addBindValue(textoDe(resposta.value(QLatin1String("expira_em"))));
                 u.addBindValue(agoraComoTexto());
                 gravou = t.ok() && revogou && u.exec() && t.confirmar();
             }

@@ -129,7 +129,7 @@ void AcessoPortalDialog::escolher()
         const int imovel = Imoveis::escolher(this, QStringLiteral("O imóvel do inquilino"));
         if (imovel <= 0)
             return;
-        const int contrato = Chamados::contratoAtivo(imovel);
+        const qint64 contrato = Chamados::contratoAtivo(imovel);
         if (contrato <= 0) {
             m_contrato = 0;
             TextoPuro::informar(this, QStringLiteral("Portal"), QStringLiteral("Este imóvel não tem contrato ativo."));

@@ -7,6 +7,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <optional>
+
 class QNetworkAccessManager;
 
 // As peças do cliente do portal que os pedidos dividem: os textos de erro e de aviso, as regras de
@@ -26,10 +28,12 @@ QString acrescentarLinha(const QString &texto, const QString &linha);
 
 // Os dígitos do celular com o 55 na frente (10 ou 11 dígitos); vazio quando não é um celular válido
 QString numeroWhatsApp(const QString &celular);
-// Um id (número ou texto) como texto; número inteiro sem casas
+// Um id (número ou texto) como texto; número inteiro sem casas. O número que não é inteiro de 64 bits
+// não é id nenhum: vazio
 QString textoDoId(const QJsonValue &v);
-// Número, ou texto numérico; 0 no resto
-qint64 inteiro(const QJsonValue &v);
+// Um número de registro (número, ou texto numérico) de 0 em diante; ausente ou nulo vale 0. O que não é
+// um inteiro de 64 bits de 0 em diante (1.5, 1e19, "dez", -4) não vale nada: nada volta, com o motivo
+std::optional<qint64> inteiro(const QJsonValue &v, QString *motivo = nullptr);
 // Um trecho de caminho: o id com tudo o que não é letra, dígito ou -._~ em %XX
 QString segmento(const QString &id);
 

@@ -1,5 +1,6 @@
 #include "comuns/CepLookup.h"
 #include "comum/digitos/OndrelDigitos.h"
+#include "comum/http/OndrelHttp.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -43,8 +44,9 @@ void CepLookup::buscar(QNetworkAccessManager *rede, const QString &cep,
             return;
         *chamada = true;
         QJsonObject objeto;
-        if (resposta->error() == QNetworkReply::NoError) {
-            const QJsonDocument doc = QJsonDocument::fromJson(resposta->readAll());
+        const QByteArray corpo = resposta->readAll();
+        if (resposta->error() == QNetworkReply::NoError && OndrelHttp::inteira(resposta, corpo)) {
+            const QJsonDocument doc = QJsonDocument::fromJson(corpo);
             if (doc.isObject() && !doc.object().contains(QStringLiteral("erro")))
                 objeto = doc.object();
         }

@@ -4,6 +4,7 @@
 #include "banco/DbLocal.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
+#include "comum/http/OndrelHttp.h"
 #include "comuns/Dinheiro.h"
 #include "imoveis/Imoveis.h"
 #include "usuarios/Usuarios.h"
@@ -221,7 +222,14 @@ void buscarIndice(QNetworkAccessManager *rede, const QString &indice, const QDat
             concluir(false, 0, QString(), semResposta(resposta->errorString(), indice, mes));
             return;
         }
-        acumular(resposta->readAll(), indice, limite, concluir);
+        // Só a série que chegou inteira: cortada, faltariam os últimos meses e o índice sairia menor
+        const QByteArray corpo = resposta->readAll();
+        QString motivo;
+        if (!OndrelHttp::inteira(resposta, corpo, &motivo)) {
+            concluir(false, 0, QString(), semResposta(motivo, indice, mes));
+            return;
+        }
+        acumular(corpo, indice, limite, concluir);
     });
     QObject::connect(resposta, &QObject::destroyed, [concluir, chamada, indice, mes]() {
         if (*chamada)

@@ -120,7 +120,12 @@ Interessado lerInteressado(const LeituraDireta &q)
 QString dinheiroSql(double v) { return QString::number(v, 'f', 2); }
 
 // O nome gravado: brancos simplificados e no máximo 120 caracteres
-QString nomeGravado(const QString &nome) { return nome.simplified().left(120); }
+// A coluna do nome não aceita NULL: o nome que falta é o texto vazio
+QString nomeGravado(const QString &nome)
+{
+    const QString n = nome.simplified().left(120);
+    return n.isNull() ? QStringLiteral("") : n;
+}
 
 int doisDigitos(const char *p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 

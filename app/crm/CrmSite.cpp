@@ -4,6 +4,7 @@
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
 #include "banco/Transacao.h"
+#include "comum/json/OndrelJson.h"
 #include "usuarios/Usuarios.h"
 
 #include <QCoreApplication>
@@ -38,18 +39,16 @@ QNetworkAccessManager *rede()
     return r;
 }
 
-QString texto(const QJsonValue &v) { return v.isString() ? v.toString() : QString(); }
-
-// Um número inteiro do JSON; 0 quando não é um número inteiro
-qint64 inteiro(const QJsonValue &v)
+// O texto de uma chave; o que falta (ou não é texto) é o texto vazio, nunca um nulo: as colunas de texto
+// recusam NULL ou o guardam no lugar do vazio
+QString texto(const QJsonValue &v)
 {
-    if (!v.isDouble())
-        return 0;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15)
-        return 0;
-    return qint64(d);
+    const QString t = v.isString() ? v.toString() : QString();
+    return t.isNull() ? QStringLiteral("") : t;
 }
+
+// Um número inteiro do JSON; 0 quando não é um número inteiro de 64 bits
+qint64 inteiro(const QJsonValue &v) { return OndrelJson::inteiro(v).value_or(0); }
 
 int inteiro32(const QJsonValue &v)
 {
@@ -278,7 +277,11 @@ void buscarPagina(std::shared_ptr<int> contador, FimDaBusca fim)
                             QString falha;
                             for (const QJsonValue &v : resposta.value(QLatin1String("interessados")).toArray()) {
                                 const QJsonObject entrada = v.isObject() ? v.toObject() : QJsonObject();
-                                const qint64 seq = inteiro(entrada.value(QLatin1String("seq")));
+                                const qint64 seq = OndrelJson::naoNegativo(entrada.value(QLatin1String("seq"))).value_or(0);
+                                // Na marca ou abaixo dela já foi lida (o servidor a mandou de novo): nem o interessado
+                                // que o usuário apagou daqui volta por ela
+                                if (seq > 0 && seq <= inicio)
+                                    continue;
                                 QString motivo;
                                 const Entrada r = importarInteressado(entrada, &motivo);
                                 if (r == Entrada::Falhou) {

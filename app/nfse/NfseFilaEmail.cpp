@@ -1,6 +1,7 @@
 #include "nfse/Nfse.h"
 
 #include "api/ApiHttp.h"
+#include "comum/http/OndrelHttp.h"
 #include "comum/nfse/Danfse.h"
 #include "comuns/Dinheiro.h"
 #include "nfse/DanfseLeitura.h"
@@ -451,9 +452,12 @@ void FilaEmail::tratarResposta(QNetworkReply *resposta, int idNota)
     m_ocupado = false;
 
     const QVariant codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = codigo.isValid() ? codigo.toInt() : 0;
     // Uma resposta abortada (prazo esgotado) já vem fechada
-    const QJsonDocument doc = QJsonDocument::fromJson(resposta->isOpen() ? resposta->readAll() : QByteArray());
+    const QByteArray corpo = resposta->isOpen() ? resposta->readAll() : QByteArray();
+    // A que caiu no meio é sem resposta: vai de novo mais tarde (com a mesma chave), não vira "falhou"
+    const bool inteira = OndrelHttp::inteira(resposta, corpo);
+    const int status = inteira && codigo.isValid() ? codigo.toInt() : 0;
+    const QJsonDocument doc = QJsonDocument::fromJson(inteira ? corpo : QByteArray());
     const QJsonObject r = doc.isObject() ? doc.object() : QJsonObject();
     const QString avisoId = comoTexto(r.value(QStringLiteral("aviso_id")));
     const QString erro = comoTexto(r.value(QStringLiteral("erro")));

@@ -323,11 +323,11 @@ void cobrar(QNetworkAccessManager *rede, const QString &referencia, const QStrin
                    std::move(fim));
 }
 
-void atualizarSituacao(const QString &cobrancaId, const QString &status)
+bool atualizarSituacao(const QString &cobrancaId, const QString &status, QString *erro)
 {
     // Sem o número, o UPDATE pegaria todas as intenções ainda sem resposta
     if (cobrancaId.isEmpty())
-        return;
+        return true;
     // A baixa automática grava a situação a cada pagamento: preparada uma vez por conexão
     static std::optional<QSqlQuery> consulta;
     QSqlQuery &q = RecebimentosConsultas::preparada(
@@ -335,7 +335,11 @@ void atualizarSituacao(const QString &cobrancaId, const QString &status)
     q.bindValue(0, status);
     q.bindValue(1, agoraLocal());
     q.bindValue(2, cobrancaId);
-    q.exec();
+    if (q.exec())
+        return true;
+    if (erro)
+        *erro = q.lastError().text();
+    return false;
 }
 
 int cancelarAbertas(const QString &referencia, const QString &competencia, const QString &manter)
@@ -365,11 +369,15 @@ int cancelarAbertas(const QString &referencia, const QString &competencia, const
                     qWarning("[Recebimentos] o cancelamento da cobrança PIX %s veio sem a situação", qPrintable(id));
                     return;
                 }
-                atualizarSituacao(id, status.toString());
+                QString erro;
+                if (!atualizarSituacao(id, status.toString(), &erro))
+                    qWarning("[Recebimentos] gravar a situação da cobrança PIX %s: %s", qPrintable(id), qPrintable(erro));
                 if (status.toString() == kConcluida)
                     avisarJaPaga(id);
             } else if (r.erro == QLatin1String("cobranca_paga")) {
-                atualizarSituacao(id, kConcluida);
+                QString erro;
+                if (!atualizarSituacao(id, kConcluida, &erro))
+                    qWarning("[Recebimentos] gravar a situação da cobrança PIX %s: %s", qPrintable(id), qPrintable(erro));
             } else {
                 qWarning("[Recebimentos] não foi possível cancelar a cobrança PIX %s: %s", qPrintable(id),
                          qPrintable(r.mensagem));

@@ -30,8 +30,9 @@ bool valeBuscarPagamentos();
 void cobrar(QNetworkAccessManager *rede, const QString &referencia, const QString &competencia, qint64 valorCentavos,
             OndrelRecebimentos::Fim fim);
 
-// Grava a situação informada pelo serviço em toda linha dessa cobrança
-void atualizarSituacao(const QString &cobrancaId, const QString &status);
+// Grava a situação informada pelo serviço em toda linha dessa cobrança; falso quando não gravou (o texto do
+// banco em *erro; quem está numa transação a desfaz). Sem o número da cobrança não há o que gravar: verdadeiro.
+bool atualizarSituacao(const QString &cobrancaId, const QString &status, QString *erro = nullptr);
 
 // Cancela no serviço as cobranças ainda ativas do grupo e do mês, menos a de id manter (vazio = nenhuma);
 // devolve quantos cancelamentos foram pedidos, sem esperar as respostas

@@ -10,6 +10,8 @@
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
+#include "comum/json/OndrelJson.h"
+
 #include "comum/recebimentos/OndrelRecebimentos.h"
 
 #include <QDateTime>
@@ -211,11 +213,8 @@ Pagamento lerPagamento(const QJsonObject &o)
                      && centavosDe(o.value(QStringLiteral("devolvido_centavos")), &p.devolvido)
                      && centavosDe(encargos.value(QStringLiteral("multa_centavos")), &p.multa)
                      && centavosDe(encargos.value(QStringLiteral("juros_centavos")), &p.juros);
-    const QJsonValue dias = encargos.value(QStringLiteral("dias_atraso"));
-    if (dias.isDouble() && std::isfinite(dias.toDouble()))
-        p.diasAtraso = static_cast<qint64>(dias.toDouble());
-    else if (dias.isString())
-        p.diasAtraso = dias.toString().toLongLong();
+    // Só vai no texto do aviso: o que não é um inteiro de 64 bits de 0 em diante conta como 0
+    p.diasAtraso = OndrelJson::naoNegativo(encargos.value(QStringLiteral("dias_atraso")), OndrelJson::Texto::Aceita).value_or(0);
     return p;
 }
 
@@ -226,7 +225,7 @@ qint64 numeroDaReferencia(const QString &referencia)
         return 0;
     bool ok = false;
     const qlonglong n = referencia.mid(2).toLongLong(&ok, 10);
-    return ok && n >= 1 && n <= std::numeric_limits<int>::max() ? n : 0;
+    return ok && n >= 1 ? n : 0;
 }
 
 bool daCota(const QString &referencia) { return referencia.startsWith(QLatin1String("U-")); }
@@ -327,12 +326,31 @@ QString textoDaFalhaFinal(const Pagamento &p, const QString &nome)
 }
 
 // O pagamento que não terá baixa automática: fica anotado como "falhou" (não volta a ser tentado) e o
-// usuário recebe à mão
-void desistir(const Pagamento &p, const QString &nome, Contagem &c, Efeitos &e)
+// usuário recebe à mão. Falso quando a anotação não gravou: então nada se avisa, e ele é tentado de novo.
+bool desistir(const Pagamento &p, const QString &nome, Contagem &c, Efeitos &e)
 {
-    anotarPagamento(c.consultas, p, QStringLiteral("falhou"), QString());
+    if (!anotarPagamento(c.consultas, p, QStringLiteral("falhou"), QString()))
+        return false;
     esquecerFalhas(c, p.id);
     e.avisos << textoDaFalhaFinal(p, nome);
+    return true;
+}
+
+// O PIX sem nada em aberto: a cobrança paga e o pagamento anotado, os dois ou nenhum (no ponto do pagamento)
+bool anotarSemAberto(Consultas &c, const Pagamento &p, QString *erro)
+{
+    QString motivo;
+    if (!RecebimentosLocal::atualizarSituacao(p.cobrancaId, QStringLiteral("CONCLUIDA"), &motivo)) {
+        c.voltarAoPonto();
+        *erro = QStringLiteral("a situação da cobrança: ") + motivo;
+        return false;
+    }
+    if (!anotarPagamento(c, p, QStringLiteral("sem_aberto"), QString(), &motivo)) {
+        c.voltarAoPonto();
+        *erro = QStringLiteral("anotar o pagamento: ") + motivo;
+        return false;
+    }
+    return true;
 }
 
 // --- A baixa no livro ---
@@ -475,8 +493,14 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
         *erro = QStringLiteral("anotar o pagamento: ") + erroAnotar;
         return false;
     }
-    // A cobrança paga também, na mesma transação (uma falha aqui não desfaz a baixa)
-    RecebimentosLocal::atualizarSituacao(p.cobrancaId, QStringLiteral("CONCLUIDA"));
+    // A cobrança paga também, na mesma transação: sem ela gravada, a baixa volta e o pagamento é tentado de
+    // novo (a cobrança ficaria ativa, reaproveitada para um PIX que já foi pago)
+    QString erroDaCobranca;
+    if (!RecebimentosLocal::atualizarSituacao(p.cobrancaId, QStringLiteral("CONCLUIDA"), &erroDaCobranca)) {
+        c.voltarAoPonto();
+        *erro = QStringLiteral("a situação da cobrança: ") + erroDaCobranca;
+        return false;
+    }
     return true;
 }
 
@@ -506,10 +530,8 @@ bool baixarPagamento(const QJsonObject &objeto, Contagem &c, Efeitos &e)
         if (!q.exec()) {
             qWarning("[Recebimentos] falha na baixa do pagamento %s - %s", qPrintable(p.id),
                      qPrintable(q.lastError().text()));
-            if (p.registradoEm.isEmpty() || contarFalha(c, p.id) >= kBuscasComFalha) {
-                desistir(p, nome(), c, e);
-                return true;
-            }
+            if (p.registradoEm.isEmpty() || contarFalha(c, p.id) >= kBuscasComFalha)
+                return desistir(p, nome(), c, e);
             return false;
         }
         const bool conhecido = q.next();
@@ -518,54 +540,55 @@ bool baixarPagamento(const QJsonObject &objeto, Contagem &c, Efeitos &e)
         q.finish();
         if (conhecido) {
             if (p.valoresLidos && p.devolvido > guardado && situacao == QLatin1String("baixado")) {
-                e.avisos << QStringLiteral("O PIX de R$ %1 de %2 (pago em %3) teve R$ %4 DEVOLVIDOS pelo app do banco%5.\n\n"
-                                           "Cobranças não foi alterado sozinho: confira e, se for o caso, use \"Desfazer o "
-                                           "recebimento\" e receba de novo o valor que ficou.")
-                                .arg(reais(p.valor), nome(), p.data(), reais(p.devolvido - guardado), p.sufixo());
+                // A devolução anotada antes do aviso: sem ela gravada, o aviso sairia de novo a cada busca; o
+                // pagamento prende o cursor e a próxima busca anota e avisa uma vez
                 QSqlQuery &u = preparada(c.consultas.devolucao, QStringLiteral("UPDATE recebimento_pagamentos SET "
                                                                                "devolvido_centavos = ? WHERE pagamento_id = ?"));
                 u.bindValue(0, p.devolvido);
                 u.bindValue(1, p.id);
-                if (!u.exec())
+                if (!u.exec()) {
                     qWarning("[Recebimentos] anotar a devolução: %s", qPrintable(u.lastError().text()));
+                    return false;
+                }
+                e.avisos << QStringLiteral("O PIX de R$ %1 de %2 (pago em %3) teve R$ %4 DEVOLVIDOS pelo app do banco%5.\n\n"
+                                           "Cobranças não foi alterado sozinho: confira e, se for o caso, use \"Desfazer o "
+                                           "recebimento\" e receba de novo o valor que ficou.")
+                                .arg(reais(p.valor), nome(), p.data(), reais(p.devolvido - guardado), p.sufixo());
             }
             return true;
         }
     }
 
-    if (p.deTeste() && RecebimentosLocal::ambienteEmUso() != QLatin1String("sandbox")) {
-        anotarPagamento(c.consultas, p, QStringLiteral("ignorado_teste"), QString());
-        return true;
-    }
+    // O teste ignorado só passa depois de anotado: sem a anotação, ele prende o cursor e volta na próxima busca
+    if (p.deTeste() && RecebimentosLocal::ambienteEmUso() != QLatin1String("sandbox"))
+        return anotarPagamento(c.consultas, p, QStringLiteral("ignorado_teste"), QString());
 
     // Valores negativos ou que não se leem, data de pagamento que não se lê: nada se baixa sozinho
     if (!p.valoresLidos || !p.dataPaga.isValid()) {
         qWarning("[Recebimentos] falha na baixa do pagamento %s - %s", qPrintable(p.id),
                  !p.valoresLidos ? "valores inválidos na resposta" : "data do pagamento inválida na resposta");
-        desistir(p, nome(), c, e);
-        return true;
+        return desistir(p, nome(), c, e);
     }
 
     Baixa b;
     QString erro;
-    if (!baixarNoLivro(c.consultas, p, &b, &erro)) {
+    bool gravou = baixarNoLivro(c.consultas, p, &b, &erro);
+    if (gravou && b.nadaAberto)
+        gravou = anotarSemAberto(c.consultas, p, &erro);
+    if (!gravou) {
         qWarning("[Recebimentos] falha na baixa do pagamento %s - %s", qPrintable(p.id), qPrintable(erro));
         // A transação da página caiu inteira (o banco desfez tudo): nada mais se grava, a página não fica
         if (!Transacao::emAndamento())
             return false;
         // Sem registrado_em ele não prende o cursor e não volta a ser listado; depois da terceira busca com
         // falha o cursor passa: nos dois casos o usuário recebe à mão
-        if (p.registradoEm.isEmpty() || contarFalha(c, p.id) >= kBuscasComFalha) {
-            desistir(p, nome(), c, e);
-            return true;
-        }
+        if (p.registradoEm.isEmpty() || contarFalha(c, p.id) >= kBuscasComFalha)
+            return desistir(p, nome(), c, e);
         return false;
     }
     esquecerFalhas(c, p.id);
 
     if (b.nadaAberto) {
-        RecebimentosLocal::atualizarSituacao(p.cobrancaId, QStringLiteral("CONCLUIDA"));
-        anotarPagamento(c.consultas, p, QStringLiteral("sem_aberto"), QString());
         e.avisos << QStringLiteral("Chegou um PIX de R$ %1 de %2 (pago em %3, %4 de %5)%6, mas não há nada em aberto para "
                                    "ele: provavelmente já foi recebido à mão.\n\nConfira em Cobranças → Recebidos: pode ser "
                                    "pagamento em dobro (a devolução, se for o caso, é feita no app do banco).")

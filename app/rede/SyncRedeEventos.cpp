@@ -6,11 +6,14 @@
 #include "rede/SyncLotes.h"
 #include "usuarios/Usuarios.h"
 
+#include "comum/json/OndrelJson.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QSet>
 #include <QUrl>
 
 #include <sodium.h>
@@ -240,9 +243,16 @@ void SyncRede::conferirEventos()
         long long maior = cursor;
         bool responsavelMudou = false;
         QStringList avisos;
+        QSet<long long> vistos;
         for (const QJsonValue &v : eventos) {
             const QJsonObject e = v.toObject();
-            maior = qMax(maior, e.value(QStringLiteral("id")).toInteger());
+            // O evento na marca ou abaixo dela (o servidor o mandou de novo), repetido na página ou sem um id que
+            // sirva já foi visto ou não tem lugar: não avisa de novo
+            const long long id = OndrelJson::naoNegativo(e.value(QStringLiteral("id"))).value_or(0);
+            if (id <= cursor || vistos.contains(id))
+                continue;
+            vistos.insert(id);
+            maior = qMax(maior, id);
             const QString acao = e.value(QStringLiteral("acao")).toString();
             if (acao.startsWith(QLatin1String("responsavel_")))
                 responsavelMudou = true;

@@ -6,6 +6,8 @@
 #include "banco/Transacao.h"
 #include "usuarios/Usuarios.h"
 
+#include "comum/json/OndrelJson.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -568,7 +570,7 @@ bool Atividades::restaurar(const QString &id, QString *mensagem)
                 const QJsonValue pct = dono.value(QStringLiteral("percentual"));
                 ok = inserir(QStringLiteral("INSERT OR IGNORE INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) "
                                             "VALUES (?, ?, ?)"),
-                             {registro, static_cast<qint64>(dono.value(QStringLiteral("id_pessoa")).toDouble()),
+                             {registro, OndrelJson::inteiro(dono.value(QStringLiteral("id_pessoa"))).value_or(0),
                               pct.isUndefined() ? 100.0 : pct.toDouble()});
                 if (!ok)
                     break;

@@ -47,7 +47,7 @@ struct Sessao
     QByteArray chave; // os 32 bytes; vazia quando a chave guardada não abre neste computador
     QString link_base;
     QString expira_em;
-    int ultima_seq = 0;
+    qint64 ultima_seq = 0;
 
     // A chave guardada abre aqui: sem ela o link não serve e só resta encerrá-lo
     bool chaveAbre() const { return chave.size() == 32; }

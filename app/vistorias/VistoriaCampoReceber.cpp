@@ -12,6 +12,7 @@
 
 #include "api/ApiHttp.h"
 #include "banco/Transacao.h"
+#include "comum/json/OndrelJson.h"
 #include "comuns/Arquivos.h"
 #include "usuarios/Usuarios.h"
 
@@ -20,7 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSqlDatabase>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -40,7 +41,7 @@ const char *const kSemSessao = "Esta vistoria não está aberta no celular.";
 
 struct Entrada
 {
-    int seq = 0;
+    qint64 seq = 0; // 0: o número veio inválido (o lançamento é lido, mas não move a confirmação)
     QString id;
     QString tipo;
     QString sha256;
@@ -54,7 +55,7 @@ struct Corrida
     AoReceber fim;
     QList<Entrada> entradas;
     qsizetype indice = 0;
-    int maior = 0;
+    qint64 maior = 0;
     bool mais = false;
 };
 using Ptr = std::shared_ptr<Corrida>;
@@ -97,8 +98,6 @@ QString falhaDoBanco(const QString &erro)
         texto += QLatin1Char('\n') + erro.trimmed();
     return texto;
 }
-
-QString erroDoBanco() { return QSqlDatabase::database().lastError().text(); }
 
 // Um número inteiro positivo de JSON (os ids que o pacote deu); 0 para qualquer outra coisa
 qint64 inteiroPositivo(const QJsonValue &v)
@@ -171,12 +170,12 @@ qint64 resolverComodo(const Corrida &c, const QJsonObject &o, Efeito &e)
     QString nome = o.value(QStringLiteral("comodo_nome")).toString().trimmed().left(60);
     if (nome.isEmpty())
         nome = QStringLiteral("Cômodo novo");
-    const qint64 novo = Vistorias::acrescentarComodo(idVistoria, nome, false);
+    QString erro;
+    const qint64 novo = Vistorias::acrescentarComodo(idVistoria, nome, false, &erro);
     if (novo <= 0) {
-        e.falha = falhaDoBanco(erroDoBanco());
+        e.falha = falhaDoBanco(erro);
         return 0;
     }
-    QString erro;
     if (!mapear(c.sessao.codigo, prov, novo, &erro)) {
         e.falha = falhaDoBanco(erro);
         return 0;
@@ -209,10 +208,10 @@ void aplicarItem(const Corrida &c, const QJsonObject &o, Efeito &e)
             QString nome = o.value(QStringLiteral("item_nome")).toString().trimmed().left(80);
             if (nome.isEmpty())
                 nome = QStringLiteral("Item novo");
-            idItem = Vistorias::acrescentarItem(int(idComodo), nome);
             QString erro;
+            idItem = Vistorias::acrescentarItem(int(idComodo), nome, &erro);
             if (idItem <= 0) {
-                e.falha = falhaDoBanco(erroDoBanco());
+                e.falha = falhaDoBanco(erro);
                 return;
             }
             if (!mapear(c.sessao.codigo, prov, idItem, &erro)) {
@@ -250,8 +249,9 @@ void aplicarItem(const Corrida &c, const QJsonObject &o, Efeito &e)
         if (!nome.isEmpty())
             item.nome = nome;
     }
-    if (!Vistorias::salvarItem(item)) {
-        e.falha = falhaDoBanco(erroDoBanco());
+    QString erro;
+    if (!Vistorias::salvarItem(item, &erro)) {
+        e.falha = falhaDoBanco(erro);
         return;
     }
     ++e.itens;
@@ -314,7 +314,9 @@ bool registrarDescricao(const QString &codigo, const QString &arquivo, qint64 id
     return false;
 }
 
-// Importa a foto quando as duas metades chegaram; o arquivo de espera sai depois de gravado
+// Importa a foto quando as duas metades chegaram; o arquivo de espera sai depois de gravado. Só a foto
+// que não se lê (ou que não tem mais onde entrar) conta como envio perdido: a gravação que falhou para a
+// busca com o arquivo de espera e o lançamento guardados, e a próxima busca tenta de novo
 void importarFoto(const Corrida &c, const QString &arquivo, Efeito &e, QStringList &apagarDepois)
 {
     QSqlQuery q;
@@ -338,14 +340,18 @@ void importarFoto(const Corrida &c, const QString &arquivo, Efeito &e, QStringLi
     const int idVistoria = c.sessao.id_vistoria;
     const QString espera = Interno::arquivoDoCelular(idVistoria, arquivo);
     QString erro;
-    const QString idFoto = Vistorias::acrescentarFoto(idVistoria, int(idComodo), espera, &erro);
+    Vistorias::FalhaDaFoto falha = Vistorias::FalhaDaFoto::Nenhuma;
+    const QString idFoto = Vistorias::acrescentarFoto(idVistoria, int(idComodo), espera, &erro, &falha);
     if (!idFoto.isEmpty()) {
         ++e.fotos;
-        if (!fotoEntrada.isEmpty() && !Vistorias::ligarFotoAoPonto(idVistoria, idFoto, fotoEntrada)) {
-            e.falha = falhaDoBanco(erroDoBanco());
+        if (!fotoEntrada.isEmpty() && !Vistorias::ligarFotoAoPonto(idVistoria, idFoto, fotoEntrada, &erro)) {
+            e.falha = falhaDoBanco(erro);
             return;
         }
-    } else if (!erro.contains(QStringLiteral("já está"))) {
+    } else if (falha == Vistorias::FalhaDaFoto::Gravacao) {
+        e.falha = falhaDoBanco(erro);
+        return;
+    } else if (falha != Vistorias::FalhaDaFoto::Repetida) {
         // Não é imagem que o modelo aceite: conta como envio que não se leu, para o usuário saber
         qWarning().noquote() << "VistoriaCampo: foto do celular não entrou:" << erro;
         ++e.naoLidos;
@@ -469,9 +475,9 @@ void receberPagina(const Ptr &c);
 
 void confirmar(const Ptr &c)
 {
-    const int ate = c->maior;
+    const qint64 ate = c->maior;
     const QByteArray corpo =
-        QJsonDocument(QJsonObject{{QStringLiteral("ate_seq"), ate}}).toJson(QJsonDocument::Compact);
+        QJsonDocument(QJsonObject{{QStringLiteral("ate_seq"), QJsonValue(ate)}}).toJson(QJsonDocument::Compact);
     ApiHttp::requisitarBruto(
         Interno::rede(), "POST", caminho(c->sessao) + QStringLiteral("/confirmar"), corpo,
         {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}},
@@ -562,9 +568,20 @@ void receberPagina(const Ptr &c)
             }
             QList<Entrada> entradas;
             for (const QJsonValue &v : lista.toArray()) {
+                // O que nem é um objeto não descreve envio nenhum (não tem id para pedir nem número)
+                if (!v.isObject()) {
+                    qWarning().noquote() << "VistoriaCampo: um item da lista do celular não é um envio";
+                    continue;
+                }
                 const QJsonObject o = v.toObject();
                 Entrada e;
-                e.seq = int(inteiroPositivo(o.value(QStringLiteral("seq"))));
+                QString motivo;
+                const std::optional<qint64> seq = OndrelJson::inteiro(o.value(QStringLiteral("seq")), OndrelJson::Texto::Recusa, &motivo);
+                if (seq && *seq >= 1)
+                    e.seq = *seq;
+                else
+                    qWarning().noquote() << "VistoriaCampo: um envio do celular sem número válido (seq"
+                                         << (seq ? OndrelJson::comoVeio(o.value(QStringLiteral("seq"))) : motivo) << ")";
                 e.id = o.value(QStringLiteral("id")).toString();
                 e.tipo = o.value(QStringLiteral("tipo")).toString();
                 e.sha256 = o.value(QStringLiteral("sha256")).toString();
@@ -572,15 +589,18 @@ void receberPagina(const Ptr &c)
             }
             std::stable_sort(entradas.begin(), entradas.end(),
                              [](const Entrada &a, const Entrada &b) { return a.seq < b.seq; });
-            // Só o que é novo, uma vez cada número: uma página repetida não reaplica o que já
-            // foi confirmado por cima do que veio depois
+            // O que já foi confirmado não se reaplica por cima do que veio depois (um servidor que ignora
+            // "depois"); todo o resto se lê, também o número repetido e o que veio sem número válido: a
+            // confirmação vai até o maior número de um lançamento lido, e nunca passa de um que não se viu
             c->entradas.clear();
-            int ultimo = c->sessao.ultima_seq;
+            QSet<QString> ids;
             for (const Entrada &e : std::as_const(entradas)) {
-                if (e.seq <= ultimo)
+                if (e.seq > 0 && e.seq <= c->sessao.ultima_seq)
                     continue;
+                if (!e.id.isEmpty() && ids.contains(e.id))
+                    continue; // o mesmo envio duas vezes na página: um pedido só
+                ids.insert(e.id);
                 c->entradas.append(e);
-                ultimo = e.seq;
             }
             c->mais = resposta.value(QStringLiteral("mais")).toBool(false);
             c->indice = 0;

@@ -8,6 +8,8 @@
 #include "banco/Transacao.h"
 #include "usuarios/Usuarios.h"
 
+#include "comum/json/OndrelJson.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -23,6 +25,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <limits>
 
 namespace VistoriaCampo {
 
@@ -110,7 +113,7 @@ Sessao sessaoDa(int idVistoria)
     const QString guardada = q.value(1).toString();
     s.link_base = q.value(2).toString();
     s.expira_em = q.value(3).toString();
-    s.ultima_seq = q.value(4).toInt();
+    s.ultima_seq = q.value(4).toLongLong();
     q.finish();
     s.chave = Interno::abrirChave(guardada);
     // A chave em Base64 simples de um banco antigo passa a ficar selada
@@ -245,7 +248,9 @@ void situacao(int idVistoria, Situacao fim)
                     qWarning() << "[VistoriaCampo] a validade do link não foi gravada:" << q.lastError().text();
                 const QJsonValue pendentes = resposta.value(QStringLiteral("pendentes"));
                 fim(true, resposta.value(QStringLiteral("aberto_em")).toString(),
-                    std::max(0, pendentes.toVariant().toInt()), QString());
+                    int(std::clamp<qint64>(OndrelJson::naoNegativo(pendentes, OndrelJson::Texto::Aceita).value_or(0), 0,
+                                           std::numeric_limits<int>::max())),
+                    QString());
                 return;
             }
             if (status == 404)

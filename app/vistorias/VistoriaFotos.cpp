@@ -96,15 +96,21 @@ bool Vistorias::removerFoto(int idVistoria, const QString &idFoto, QString *erro
     return true;
 }
 
-QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &arquivo, QString *erro)
+QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &arquivo, QString *erro,
+                                  FalhaDaFoto *tipoDaFalha)
 {
+    if (tipoDaFalha)
+        *tipoDaFalha = FalhaDaFoto::Gravacao;
     if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
         return QString();
-    auto falha = [erro](const QString &texto) {
+    auto falhaDe = [erro, tipoDaFalha](FalhaDaFoto tipo, const QString &texto) {
         if (erro)
             *erro = texto;
+        if (tipoDaFalha)
+            *tipoDaFalha = tipo;
         return QString();
     };
+    auto falha = [&falhaDe](const QString &texto) { return falhaDe(FalhaDaFoto::Gravacao, texto); };
     {
         QSqlQuery q;
         q.prepare(QStringLiteral("SELECT 1 FROM vistoria_comodos WHERE id = ? AND id_vistoria = ?"));
@@ -113,7 +119,7 @@ QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &
         if (!q.exec())
             return falha(q.lastError().text());
         if (!q.next())
-            return falha(QStringLiteral("O cômodo escolhido não é desta vistoria."));
+            return falhaDe(FalhaDaFoto::OutroComodo, QStringLiteral("O cômodo escolhido não é desta vistoria."));
     }
 
     // A orientação guardada no arquivo vale: a foto tirada em pé pelo celular fica em pé
@@ -127,15 +133,16 @@ QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &
         leitor.setScaledSize(tamanho.scaled(kLadoLido, kLadoLido, Qt::KeepAspectRatio));
     QImage imagem = leitor.read();
     if (imagem.isNull())
-        return falha(QStringLiteral("Não consegui abrir a imagem (%1).").arg(Anuncios::motivoDaImagem(leitor, arquivo)));
+        return falhaDe(FalhaDaFoto::NaoAbre,
+                       QStringLiteral("Não consegui abrir a imagem (%1).").arg(Anuncios::motivoDaImagem(leitor, arquivo)));
     if ((formato == "jpeg" || formato == "jpg") && !jpegInteiro(arquivo))
-        return falha(QStringLiteral("Não consegui abrir a imagem (o arquivo está incompleto)."));
+        return falhaDe(FalhaDaFoto::NaoAbre, QStringLiteral("Não consegui abrir a imagem (o arquivo está incompleto)."));
 
     const QByteArray grande = Anuncios::jpegLimpo(imagem, kLadoGrande, kLimiteGrande);
     const QByteArray pequena = grande.isEmpty() ? QByteArray() : Anuncios::jpegLimpo(imagem, kLadoPequeno, kLimitePequeno);
     imagem = QImage(); // a original (às vezes 48 MB) não precisa esperar as gravações
     if (grande.isEmpty() || pequena.isEmpty())
-        return falha(QStringLiteral("Não consegui preparar a foto."));
+        return falhaDe(FalhaDaFoto::NaoAbre, QStringLiteral("Não consegui preparar a foto."));
 
     const QString id =
         QString::fromLatin1(QCryptographicHash::hash(grande, QCryptographicHash::Sha256).toHex().left(16));
@@ -169,6 +176,8 @@ QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &
         return falha(t.isEmpty() ? QStringLiteral("O banco não gravou a foto.") : t);
     }
     if (ins.numRowsAffected() < 1)
-        return falha(QStringLiteral("Esta foto já está na vistoria."));
+        return falhaDe(FalhaDaFoto::Repetida, QStringLiteral("Esta foto já está na vistoria."));
+    if (tipoDaFalha)
+        *tipoDaFalha = FalhaDaFoto::Nenhuma;
     return id;
 }

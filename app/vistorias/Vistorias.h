@@ -164,9 +164,14 @@ QString arquivoFoto(int idVistoria, const QString &idFoto, bool grande);
 QStringList fotosDoComodo(int idVistoria, int idComodo);
 // A linha e os dois arquivos; verdadeiro quando o comando rodou
 bool removerFoto(int idVistoria, const QString &idFoto, QString *erro = nullptr);
+// Por que uma foto não entrou: a imagem que não se lê, a repetida e o cômodo que não é da vistoria não
+// entram nunca; a gravação que falhou (banco, disco, permissão) pode entrar numa próxima vez
+enum class FalhaDaFoto { Nenhuma, NaoAbre, Repetida, OutroComodo, Gravacao };
 // Importa a imagem em pé, em duas cópias JPEG sem metadados; o id da foto (16 dígitos hexadecimais do
-// SHA-256 da cópia grande), ou vazio com o erro ("Esta foto já está na vistoria." quando repetida)
-QString acrescentarFoto(int idVistoria, int idComodo, const QString &arquivo, QString *erro = nullptr);
+// SHA-256 da cópia grande), ou vazio com o erro ("Esta foto já está na vistoria." quando repetida) e,
+// em *falha, o tipo da falha
+QString acrescentarFoto(int idVistoria, int idComodo, const QString &arquivo, QString *erro = nullptr,
+                        FalhaDaFoto *falha = nullptr);
 
 // --- Itens piores, reparos, resumo ---
 

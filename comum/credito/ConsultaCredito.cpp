@@ -1,4 +1,5 @@
 #include "comum/credito/ConsultaCredito.h"
+#include "comum/http/OndrelHttp.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -508,10 +509,15 @@ void consultar(QNetworkAccessManager *rede, const Config &config, const QString 
     QNetworkReply *resposta = rede->post(req, QJsonDocument(corpo).toJson(QJsonDocument::Compact));
     QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, concluir]() {
         resposta->deleteLater();
-        const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray corpoLido = resposta->readAll();
+        QByteArray corpoLido = resposta->readAll();
+        // A resposta que caiu no meio é sem resposta (a consulta não se lê pela metade)
+        QString motivo;
+        const bool inteira = OndrelHttp::inteira(resposta, corpoLido, &motivo);
+        const int status = inteira ? resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+        if (!inteira)
+            corpoLido.clear();
         if (resposta->error() != QNetworkReply::NoError && status == 0)
-            qWarning("[ConsultaCredito] rede: %s", qPrintable(resposta->errorString()));
+            qWarning("[ConsultaCredito] rede: %s", qPrintable(inteira ? resposta->errorString() : motivo));
         const Resultado r = interpretar(status, corpoLido);
         if (concluir)
             concluir(r, r.ok ? corpoLido : QByteArray());
@@ -536,8 +542,11 @@ void listarProdutos(QNetworkAccessManager *rede, const Config &config, QByteArra
     QNetworkReply *resposta = rede->post(req, envelopeDaListaDeProdutos());
     QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, concluir]() {
         resposta->deleteLater();
-        const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray corpo = resposta->readAll();
+        QByteArray corpo = resposta->readAll();
+        const bool inteira = OndrelHttp::inteira(resposta, corpo);
+        const int status = inteira ? resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+        if (!inteira)
+            corpo.clear(); // a lista que caiu no meio não mostra só uma parte dos produtos
         QString falha;
         QList<Produto> produtos;
         QXmlStreamReader xml(corpo);

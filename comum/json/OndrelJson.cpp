@@ -4,17 +4,95 @@
 
 namespace OndrelJson {
 
+namespace {
+
+// 2^63: o primeiro double que não cabe num qint64 (os dois limites são exatos em double)
+constexpr double kLimite = 9223372036854775808.0;
+
+void dizer(QString *motivo, const QString &texto)
+{
+    if (motivo)
+        *motivo = texto;
+}
+
+} // namespace
+
 QString texto(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
     if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
+        if (const auto n = inteiro(v))
+            return QString::number(*n);
+        return QString::number(v.toDouble(), 'g', 17);
     }
     return QString();
+}
+
+QString comoVeio(const QJsonValue &v)
+{
+    if (v.isString())
+        return QLatin1Char('"') + v.toString().left(40) + QLatin1Char('"');
+    if (v.isDouble()) {
+        const qint64 n = v.toInteger(0);
+        if (n != 0 || v.toDouble() == 0)
+            return QString::number(n);
+        return QString::number(v.toDouble(), 'g', 17);
+    }
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isNull())
+        return QStringLiteral("null");
+    if (v.isArray())
+        return QStringLiteral("uma lista");
+    if (v.isObject())
+        return QStringLiteral("um objeto");
+    return QStringLiteral("nada");
+}
+
+std::optional<qint64> inteiro(const QJsonValue &v, Texto texto, QString *motivo)
+{
+    if (v.isDouble()) {
+        // Um inteiro que o leitor guardou como inteiro vem exato (até 2^63 - 1), sem passar por double
+        const qint64 exato = v.toInteger(0);
+        const double d = v.toDouble();
+        if (exato != 0 || d == 0)
+            return exato;
+        if (!std::isfinite(d) || std::floor(d) != d) {
+            dizer(motivo, QStringLiteral("%1 não é um número inteiro").arg(comoVeio(v)));
+            return std::nullopt;
+        }
+        if (d < -kLimite || d >= kLimite) {
+            dizer(motivo, QStringLiteral("%1 não cabe num número de 64 bits").arg(comoVeio(v)));
+            return std::nullopt;
+        }
+        return qint64(d);
+    }
+    if (v.isString() && texto == Texto::Aceita) {
+        const QString t = v.toString().trimmed();
+        bool ok = false;
+        const qint64 n = t.toLongLong(&ok, 10);
+        if (ok)
+            return n;
+        dizer(motivo, QStringLiteral("%1 não é um número inteiro de 64 bits").arg(comoVeio(v)));
+        return std::nullopt;
+    }
+    if (v.isUndefined() || v.isNull()) {
+        dizer(motivo, QStringLiteral("falta o número"));
+        return std::nullopt;
+    }
+    dizer(motivo, QStringLiteral("%1 não é um número").arg(comoVeio(v)));
+    return std::nullopt;
+}
+
+std::optional<qint64> naoNegativo(const QJsonValue &v, Texto texto, QString *motivo)
+{
+    const std::optional<qint64> n = inteiro(v, texto, motivo);
+    if (n && *n < 0) {
+        dizer(motivo, QStringLiteral("%1 é negativo").arg(comoVeio(v)));
+        return std::nullopt;
+    }
+    return n;
 }
 
 } // namespace OndrelJson

@@ -1,5 +1,6 @@
 #include "comum/nfse/OndrelNfseSefin.h"
 
+#include "comum/http/OndrelHttp.h"
 #include "comum/nfse/NfseCore.h"
 
 #include <QCoreApplication>
@@ -106,8 +107,16 @@ Retorno lerResposta(QNetworkReply *resposta, const Andamento &a)
         return r;
     }
     if (codigo.isValid() && codigo.toInt() > 0) {
+        // O cabeçalho chegou e a conexão caiu no meio do corpo: não há resposta que valha (a nota não se lê
+        // pela metade), e o passo seguinte consulta antes de mandar de novo
+        const QByteArray corpo = resposta->readAll();
+        QString motivo;
+        if (!OndrelHttp::inteira(resposta, corpo, &motivo)) {
+            r.falha = semResposta(motivo);
+            return r;
+        }
         r.status = codigo.toInt();
-        r.corpo = resposta->readAll();
+        r.corpo = corpo;
         const QJsonDocument doc = QJsonDocument::fromJson(r.corpo);
         if (doc.isObject())
             r.json = doc.object();
@@ -486,7 +495,10 @@ void pedir(const NfseCore::Certificado &certificado, const QByteArray &verbo, co
             });
         QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, andamento, tls, endereco, fim]() {
             Retorno r = lerResposta(resposta, *andamento);
-            const bool provar = r.status == 0 && pedeProva(resposta->error(), *andamento);
+            // A prova do certificado só quando nem o cabeçalho veio (o servidor que recusa o certificado fecha
+            // a conexão logo depois do TLS); a resposta que caiu no meio do corpo não é recusa de ninguém
+            const bool provar = r.status == 0 && !resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
+                                && pedeProva(resposta->error(), *andamento);
             resposta->deleteLater();
             acabouAVez();
             if (!provar) {

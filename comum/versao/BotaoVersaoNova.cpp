@@ -1,5 +1,6 @@
 #include "comum/versao/BotaoVersaoNova.h"
 
+#include "comum/http/OndrelHttp.h"
 #include "comum/texto/OndrelTexto.h"
 
 #include <QDir>
@@ -61,7 +62,12 @@ void BotaoVersaoNova::verificar()
             Q_EMIT verificado();
             return;
         }
-        const QJsonObject ultima = QJsonDocument::fromJson(resposta->readAll()).object();
+        const QByteArray corpo = resposta->readAll();
+        if (!OndrelHttp::inteira(resposta, corpo)) {
+            Q_EMIT verificado();
+            return;
+        }
+        const QJsonObject ultima = QJsonDocument::fromJson(corpo).object();
         const QString versao = ultima.value(QStringLiteral("versao")).toString().trimmed();
         if (eMaisNova(versao, m_programa.versaoAtual)) {
             m_versaoNova = versao;

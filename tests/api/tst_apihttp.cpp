@@ -6,6 +6,7 @@
 #include "CapturaDeLog.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTest>
@@ -72,6 +73,8 @@ private slots:
     void semResposta_data();
     void semResposta();
     void tempoEsgotado();
+    void respostaCortada_data();
+    void respostaCortada();
     void redirecionamentoNaoLevaOToken();
 
 private:
@@ -351,6 +354,56 @@ void TstApiHttp::semResposta()
     QVERIFY(!r.erro.contains(kToken));
     QTest::qWait(50);
     QCOMPARE(r.vezes, 1);
+}
+
+void TstApiHttp::respostaCortada_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("corpo");
+    QTest::addColumn<qsizetype>("cortarEm");
+    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("eventos"), QJsonArray{1, 2, 3}},
+                                                      {QStringLiteral("mais"), false}})
+                                .toJson(QJsonDocument::Compact);
+    QTest::newRow("200 cortado na metade") << 200 << QByteArray(5004, 'f') << qsizetype(100);
+    QTest::newRow("200 JSON cortado") << 200 << json << qsizetype(json.size() - 1);
+    QTest::newRow("200 sem corpo nenhum") << 200 << QByteArray("abc") << qsizetype(0);
+    QTest::newRow("404 cortado") << 404 << QByteArray("{\"erro\": \"nao_achei\"}") << qsizetype(5);
+}
+
+// A conexão que cai no meio do corpo (o tamanho prometido não chegou) não é resposta: status 0, nada
+// de corpo, e o motivo no erro de rede, como quando nada chega
+void TstApiHttp::respostaCortada()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, corpo);
+    QFETCH(qsizetype, cortarEm);
+    m_api->rota("*", "/v1/portal/fotos/f2", [=](const FakeWebApi::Pedido &) {
+        FakeWebApi::Resposta r = FakeWebApi::Resposta::bytes(status, corpo, "application/json");
+        r.cortarCorpoEm = cortarEm;
+        return r;
+    });
+    Recebido b;
+    ApiHttp::requisitarBruto(m_rede, "GET", QStringLiteral("/v1/portal/fotos/f2"), {}, {}, b.bruta(), 120000);
+    QTRY_COMPARE(b.vezes, 1);
+    QCOMPARE(b.status, 0);
+    QCOMPARE(b.bytes, QByteArray());
+    QCOMPARE(b.objeto, QJsonObject());
+    QVERIFY(!b.erro.isEmpty());
+
+    Recebido r;
+    ApiHttp::requisitar(m_rede, "GET", QStringLiteral("/v1/portal/fotos/f2"), nullptr, r.resposta());
+    QTRY_COMPARE(r.vezes, 1);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.objeto, QJsonObject());
+    QVERIFY(!r.erro.isEmpty());
+
+    // Inteira, a mesma resposta vale como sempre (o 404 com o corpo do servidor também)
+    m_api->rotaBruta("GET", "/v1/portal/fotos/f2", status, corpo, "application/json");
+    Recebido inteira;
+    ApiHttp::requisitarBruto(m_rede, "GET", QStringLiteral("/v1/portal/fotos/f2"), {}, {}, inteira.bruta(), 120000);
+    QTRY_COMPARE(inteira.vezes, 1);
+    QCOMPARE(inteira.status, status);
+    QCOMPARE(inteira.bytes, corpo);
 }
 
 void TstApiHttp::tempoEsgotado()

@@ -224,6 +224,10 @@ private Q_SLOTS:
         QTest::newRow("200 com errors") << 3 << "A Autentique respondeu: arquivo grande demais";
         QTest::newRow("id com aspas só") << 4 << "A Autentique respondeu com o código 200.";
         QTest::newRow("sem resposta") << 5 << "";
+        // O id em número que não é inteiro de 64 bits não é id nenhum (nunca vira outro)
+        QTest::newRow("id 1e19") << 6 << "A Autentique respondeu com o código 200.";
+        QTest::newRow("id com casas") << 7 << "A Autentique respondeu com o código 200.";
+        QTest::newRow("resposta cortada no meio") << 8 << "";
     }
     void falhas()
     {
@@ -245,10 +249,22 @@ private Q_SLOTS:
             };
         if (caso == 5)
             api->fecharSemResponder();
+        if (caso == 6 || caso == 7)
+            servico->respostaDoEnvio = [caso] {
+                return FakeWebApi::Resposta::json(
+                    200, QJsonObject{{"data", QJsonObject{{"createDocument", QJsonObject{{"id", caso == 6 ? 1e19 : 1.5}}}}}});
+            };
+        if (caso == 8)
+            servico->respostaDoEnvio = [] {
+                FakeWebApi::Resposta r =
+                    FakeWebApi::Resposta::json(200, QJsonObject{{"data", QJsonObject{{"createDocument", QJsonObject{{"id", "doc-9"}}}}}});
+                r.cortarCorpoEm = 20;
+                return r;
+            };
         const Resultado r = enviar(5, {signatario("Ana", "ana@x.com", "", false)});
         QCOMPARE(r.vezes, 1);
         QVERIFY(!*r.ok);
-        if (caso == 5)
+        if (caso == 5 || caso == 8)
             QVERIFY2(r.texto.startsWith(QLatin1String("Sem resposta da Autentique: ")) && r.texto.endsWith(". Confira a internet e tente de novo."),
                      qPrintable(r.texto));
         else

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QProcess>
 #include <QtTest>
@@ -615,6 +616,156 @@ private slots:
         m_portal->fotosPedidas.clear();
         QVERIFY(buscar().ok);
         QVERIFY(m_portal->fotosPedidas.isEmpty());
+    }
+
+    // A foto que caiu no meio da transferência não vira um arquivo pela metade: fica faltando, e a busca
+    // seguinte a pede de novo e a grava inteira
+    void fotoCortadaVoltaNaProxima()
+    {
+        m_portal->evento(novo(QStringLiteral("PC"), QStringLiteral("hidraulica"), QJsonArray{QJsonObject{{"id", "f2"}}}));
+        const QByteArray foto = FakeChamados::jpeg(5004);
+        m_portal->foto(QStringLiteral("f2"), foto);
+        m_portal->fotosCortadas.insert(QStringLiteral("f2"), 100);
+        QVERIFY(buscar().veio);
+        const qint64 id = doPortal(QStringLiteral("PC"));
+        QVERIFY(id > 0);
+        const QString arquivo = Chamados::pastaDasFotos(id) + QStringLiteral("/f2.jpg");
+        QVERIFY(!QFile::exists(arquivo));
+        QCOMPARE(Chamados::quantasFotos(id), 0);
+
+        m_portal->fotosCortadas.clear();
+        m_portal->fotosPedidas.clear();
+        QVERIFY(buscar().ok);
+        QCOMPARE(m_portal->fotosPedidas, QStringList{QStringLiteral("f2")});
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), foto);
+    }
+
+    // O evento que volta (o servidor ignorou "depois", o mesmo evento duas vezes na página, a marca que
+    // não gravou da primeira vez) entra uma vez só: o comentário e a resposta do locador não se repetem
+    void eventoRepetidoUmaVez_data()
+    {
+        QTest::addColumn<int>("caso");
+        QTest::newRow("servidor ignora depois") << 0;
+        QTest::newRow("duas vezes na página") << 1;
+        QTest::newRow("a marca não gravou") << 2;
+    }
+    void eventoRepetidoUmaVez()
+    {
+        QFETCH(int, caso);
+        m_portal->evento(novo(QStringLiteral("P1")));
+        QVERIFY(buscar().ok);
+        const qint64 id = doPortal(QStringLiteral("P1"));
+        const QJsonObject comentario{{"tipo", "comentario_inquilino"}, {"id_chamado", "P1"}, {"texto", "ainda pinga"}};
+        const QJsonObject resposta{{"tipo", "autorizacao"}, {"id_chamado", "P1"}, {"id_pessoa", 2}, {"resposta", "autorizo"}};
+        const qint64 seqComentario = m_portal->evento(comentario);
+        const qint64 seqResposta = m_portal->evento(resposta);
+        if (caso == 0)
+            m_portal->ignorarDepois = true;
+        if (caso == 1) {
+            QJsonObject de_novo = comentario;
+            de_novo.insert("seq", double(seqComentario));
+            m_portal->eventos.append(de_novo);
+            QJsonObject outra = resposta;
+            outra.insert("seq", double(seqResposta));
+            m_portal->eventos.append(outra);
+        }
+        if (caso == 2)
+            QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON cfg_app WHEN NEW.chave = 'portal_seq' "
+                                                    "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        const Busca primeira = buscar();
+        QCOMPARE(primeira.ok, caso != 2);
+        if (caso == 2) {
+            QVERIFY2(primeira.mensagem.contains(QLatin1String("disco cheio")), qPrintable(primeira.mensagem));
+            QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+        }
+        const Busca segunda = buscar();
+        QVERIFY2(segunda.ok, qPrintable(segunda.mensagem));
+        const QString notaComentario = QStringLiteral("Comentário do inquilino no portal: ainda pinga");
+        const QString notaResposta = QStringLiteral("Beatriz Lima AUTORIZOU o conserto pelo portal.");
+        int comentarios = 0;
+        int respostas = 0;
+        for (const Chamados::Andamento &a : Chamados::andamento(id)) {
+            comentarios += a.texto == notaComentario ? 1 : 0;
+            respostas += a.texto == notaResposta ? 1 : 0;
+        }
+        QCOMPARE(comentarios, 1);
+        QCOMPARE(respostas, 1);
+        QCOMPARE(CfgApp::valor(QStringLiteral("portal_seq")), QString::number(seqResposta));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados")), 1);
+    }
+
+    // Um número de fora que não é inteiro ou não cabe em 64 bits recusa o evento, com o motivo, e nunca
+    // vira outro id; o id que cabe em 64 bits (e não em 32) fica como veio
+    void numerosDeFora_data()
+    {
+        QTest::addColumn<QString>("chave");
+        QTest::addColumn<QJsonValue>("valor");
+        QTest::addColumn<bool>("aceito");
+        QTest::newRow("id de 33 bits") << "id_imovel" << QJsonValue(qint64(4294967297)) << true;
+        QTest::newRow("1e19") << "id_imovel" << QJsonValue(1e19) << false;
+        QTest::newRow("1.3e23") << "id_imovel" << QJsonValue(1.3e23) << false;
+        QTest::newRow("com casas") << "id_contrato" << QJsonValue(1.5) << false;
+        QTest::newRow("negativo") << "id_pessoa" << QJsonValue(-4) << false;
+        QTest::newRow("texto que não é número") << "id_imovel" << QJsonValue(QStringLiteral("dez")) << false;
+        QTest::newRow("seq no menor de 64 bits") << "seq" << QJsonValue(QStringLiteral("-9223372036854775808")) << false;
+        QTest::newRow("seq com casas") << "seq" << QJsonValue(2.5) << false;
+        QTest::newRow("id do chamado enorme") << "id_chamado" << QJsonValue(1e19) << false;
+    }
+    void numerosDeFora()
+    {
+        QFETCH(QString, chave);
+        QFETCH(QJsonValue, valor);
+        QFETCH(bool, aceito);
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (1, 'casa', 'Casa 1')")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, inicio) VALUES (7, 1, '2024-01-01')")));
+        const QJsonObject antes{{"seq", 1}, {"tipo", "desconhecido"}, {"id_chamado", "X"}};
+        QJsonObject e = novo(QStringLiteral("PX"));
+        e.insert("seq", 2);
+        e.insert(chave, valor);
+        const QJsonObject depois{{"seq", 3}, {"tipo", "chamado_novo"}, {"id_chamado", "P3"}, {"id_imovel", 10}};
+        m_portal->api.rotaBruta("GET", QStringLiteral("/v1/portal/eventos"), 200,
+                                QJsonDocument(QJsonObject{{"eventos", QJsonArray{antes, e, depois}}, {"mais", false}})
+                                    .toJson(QJsonDocument::Compact),
+                                "application/json");
+        const Busca b = buscar();
+        QVERIFY(b.veio);
+        QVERIFY(doPortal(QStringLiteral("P3")) > 0); // o que vem depois entra
+        const qint64 px = doPortal(QStringLiteral("PX"));
+        if (aceito) {
+            QVERIFY2(b.ok, qPrintable(b.mensagem));
+            QVERIFY(px > 0);
+            QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT id_imovel FROM chamados WHERE id = ?"), {px}).toLongLong(),
+                     4294967297LL);
+            QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT id_contrato FROM chamados WHERE id = ?"), {px}).toLongLong(), 0LL);
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados WHERE id_imovel = 1")), 0);
+        } else {
+            QVERIFY(!b.ok);
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados_portal")), 1);
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados WHERE id_imovel = 1 OR id_contrato = 7")), 0);
+            QVERIFY2(b.mensagem.contains(QStringLiteral("Um evento do portal ficou de fora: o número de %1 não serve (").arg(chave)),
+                     qPrintable(b.mensagem));
+            QVERIFY2(b.mensagem.startsWith(QStringLiteral("1 chamado(s) novo(s) pelo portal.")), qPrintable(b.mensagem));
+        }
+        QCOMPARE(CfgApp::valor(QStringLiteral("portal_seq")), QStringLiteral("3"));
+        QCOMPARE(m_portal->confirmados, QList<qint64>{3});
+    }
+
+    // A chave que o portal não mandou é texto vazio, nunca NULL gravado: o chamado sem descrição, a resposta do
+    // locador sem "resposta" nem comentário
+    void chavesQueFaltamSaoTextoVazio()
+    {
+        m_portal->evento(QJsonObject{{"tipo", "chamado_novo"}, {"id_chamado", "PV"}, {"id_imovel", 10}});
+        m_portal->evento(QJsonObject{{"tipo", "autorizacao"}, {"id_chamado", "PV"}, {"id_pessoa", 2}});
+        QVERIFY(buscar().ok);
+        const qint64 id = doPortal(QStringLiteral("PV"));
+        QVERIFY(id > 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados WHERE descricao IS NULL")), 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados_portal WHERE autorizacao IS NULL "
+                                                   "OR autorizacao_comentario IS NULL")),
+                 0);
+        QCOMPARE(Chamados::andamento(id).last().texto, QStringLiteral("Beatriz Lima NÃO autorizou o conserto pelo portal."));
     }
 
     void estadoNoPortal_data()

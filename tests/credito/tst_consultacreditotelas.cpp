@@ -207,6 +207,9 @@ private slots:
         QTest::newRow("sem resposta no prazo") << 200 << QByteArray("{}") << 5000 << true << QStringLiteral("Sem conexão com o SPC");
         QTest::newRow("certificado desconhecido") << 200 << FakeCredito::json(FakeCredito::respostaComRestricao()) << 0 << false
                                                   << QStringLiteral("Sem conexão com o SPC");
+        // atraso -1: a resposta cai no meio do corpo (não é resposta, nem uma consulta pela metade)
+        QTest::newRow("resposta cortada no meio") << 200 << FakeCredito::json(FakeCredito::respostaComRestricao()) << -1 << true
+                                                  << QStringLiteral("Sem conexão com o SPC");
     }
     void falhas()
     {
@@ -219,7 +222,7 @@ private slots:
         QVERIFY(spc.ok());
         ConsultaCreditoTela::aplicarEnderecos();
         ConsultaCredito::definirTempos(atraso > 0 ? 800 : 0, 0);
-        spc.responderConsulta(status, corpo, atraso);
+        spc.responderConsulta(status, corpo, qMax(atraso, 0), atraso < 0 ? corpo.size() / 2 : -1);
         int gravadas = 0;
         Interacao::quandoModal(QStringLiteral("Consultar crédito no SPC"), [&](QWidget *dlg) {
             pedir(dlg);

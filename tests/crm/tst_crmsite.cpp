@@ -47,6 +47,9 @@ private slots:
     void primeiraEntradaQueNaoGrava();
     void maisSemAndarAMarca();
     void marcaDe64Bits();
+    void entradaSemNome();
+    void entradaQueVoltaEntraUmaVez_data();
+    void entradaQueVoltaEntraUmaVez();
 
 private:
     struct Fim
@@ -568,3 +571,70 @@ void TstCrmSite::marcaDe64Bits()
 
 QTEST_MAIN(TstCrmSite)
 #include "tst_crmsite.moc"
+
+// O que o site não mandou é texto vazio: o interessado sem nome entra (com o nome vazio), e os que vêm
+// depois dele também; nada prende as buscas seguintes
+void TstCrmSite::entradaSemNome()
+{
+    FakeCrm site;
+    site.usarComoApi();
+    site.acrescentar(QJsonObject{{QStringLiteral("seq"), 1}, {QStringLiteral("id"), QStringLiteral("a1")}});
+    QJsonObject nulos{{QStringLiteral("id"), QStringLiteral("a2")}, {QStringLiteral("nome"), QJsonValue::Null},
+                      {QStringLiteral("celular"), 11}, {QStringLiteral("email"), QJsonValue::Null}};
+    site.acrescentar(nulos);
+    site.acrescentar(entrada(QStringLiteral("a3"), QStringLiteral("Bia")));
+    const Fim f = buscarEEsperar();
+    QVERIFY2(f.ok, qPrintable(f.mensagem));
+    QCOMPARE(f.novos, 3);
+    QCOMPARE(f.mensagem, QStringLiteral("3 interessado(s) novo(s) do site."));
+    QCOMPARE(marca(), QStringLiteral("3"));
+    QCOMPARE(site.confirmacoes(), QList<qint64>{3});
+    for (const char *id : {"a1", "a2"}) {
+        const QVariant nome = BancoTeste::valor(QStringLiteral("SELECT nome FROM crm_interessados WHERE id_servidor = ?"),
+                                                {QString::fromLatin1(id)});
+        QVERIFY(!nome.isNull());
+        QCOMPARE(nome.toString(), QString());
+    }
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE celular IS NULL OR email IS NULL")), 0);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM crm_interessados WHERE id_servidor = 'a3'")).toString(),
+             QStringLiteral("Bia"));
+    const Fim outra = buscarEEsperar();
+    QVERIFY(outra.ok);
+    QCOMPARE(outra.mensagem, QStringLiteral("Nenhum interessado novo do site."));
+}
+
+// A entrada que volta (o servidor ignorou "depois", ou a repete na página) entra uma vez só: nem o
+// interessado que o usuário já apagou daqui volta por ela
+void TstCrmSite::entradaQueVoltaEntraUmaVez_data()
+{
+    QTest::addColumn<bool>("apagado");
+    QTest::newRow("ainda aqui") << false;
+    QTest::newRow("apagado aqui") << true;
+}
+
+void TstCrmSite::entradaQueVoltaEntraUmaVez()
+{
+    QFETCH(bool, apagado);
+    FakeCrm site;
+    site.usarComoApi();
+    const QJsonObject velha{{QStringLiteral("seq"), 1}, {QStringLiteral("id"), QStringLiteral("r1")},
+                            {QStringLiteral("nome"), QStringLiteral("Rita")}};
+    site.acrescentar(velha);
+    QVERIFY(buscarEEsperar().ok);
+    QCOMPARE(marca(), QStringLiteral("1"));
+    if (apagado)
+        QVERIFY(BancoTeste::exec(QStringLiteral("DELETE FROM crm_interessados WHERE id_servidor = 'r1'")));
+    site.acrescentar(entrada(QStringLiteral("r2"), QStringLiteral("Rui")));
+    site.ajustarPagina = [velha](QJsonObject &p) {
+        QJsonArray lista = p.value(QStringLiteral("interessados")).toArray();
+        lista.prepend(velha);
+        lista.append(velha);
+        p.insert(QStringLiteral("interessados"), lista);
+    };
+    const Fim f = buscarEEsperar();
+    QVERIFY2(f.ok, qPrintable(f.mensagem));
+    QCOMPARE(f.novos, 1);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE id_servidor = 'r1'")), apagado ? 0 : 1);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE id_servidor = 'r2'")), 1);
+    QCOMPARE(marca(), QStringLiteral("2"));
+}

@@ -426,6 +426,8 @@ private slots:
         QTest::newRow("conexão recusada") << "recusada";
         QTest::newRow("conexão fechada sem resposta") << "fechada";
         QTest::newRow("prazo esgotado") << "prazo";
+        // O "ok" chegou, o resto da resposta não: não é resposta nenhuma (nem "falhou" para sempre)
+        QTest::newRow("resposta cortada no meio") << "cortada";
     }
     void semResposta()
     {
@@ -435,6 +437,13 @@ private slots:
         QCOMPARE(limite, 60000);
         if (caso == QLatin1String("fechada")) {
             m_api->fecharSemResponder();
+        } else if (caso == QLatin1String("cortada")) {
+            m_api->rota("POST", kRota, [](const FakeWebApi::Pedido &) {
+                FakeWebApi::Resposta r = FakeWebApi::Resposta::bytes(200, QByteArray(R"({"ok":true,"aviso_id":123})"),
+                                                                     QByteArrayLiteral("application/json"));
+                r.cortarCorpoEm = 11;
+                return r;
+            });
         } else if (caso == QLatin1String("prazo")) {
             // o servidor demora mais que o prazo (encurtado aqui: os 60 s não são esperados)
             Nfse::FilaEmailRelogio::tempoLimiteMs = 100;

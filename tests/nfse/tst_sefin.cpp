@@ -395,20 +395,27 @@ void TstSefin::semRespostaNoEnvio()
         QCOMPARE(rec.r.mensagem, QStringLiteral("Sem resposta da Sefin Nacional (a conexão foi recusada).") + kTenteEnvio);
         QVERIFY(!rec.r.trocarNumero);
     }
-    FakeSefin sefin;
-    QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
-    sefin.apontar();
-    sefin.rota("POST", QStringLiteral("/nfse"), semResponder());
-    Recebido rec;
-    int montagens = 0;
-    enviar(certificado(), false, &rec, &montagens);
-    QTRY_COMPARE_WITH_TIMEOUT(rec.vezes, 1, 30000);
-    QCOMPARE(rec.r.situacao, QStringLiteral("pendente"));
-    QVERIFY2(rec.r.mensagem.startsWith(QStringLiteral("Sem resposta da Sefin Nacional (")), qPrintable(rec.r.mensagem));
-    QVERIFY2(rec.r.mensagem.endsWith(kTenteEnvio), qPrintable(rec.r.mensagem));
-    QVERIFY(rec.r.chaveAcesso.isEmpty());
-    QCOMPARE(montagens, 1);
-    QVERIFY(!sefin.dps().isEmpty());
+    // A que fecha sem responder, e a que manda o cabeçalho da nota emitida e cai no meio do corpo (não é nota
+    // nenhuma, nem recusa: fica pendente, para a consulta antes de mandar de novo)
+    FakeSefin::Resposta cortada = FakeSefin::emitida(FakeSefin::chave(7), FakeSefin::nfseXml(FakeSefin::chave(7)));
+    cortada.cortarCorpoEm = cortada.corpo.size() / 2;
+    for (const FakeSefin::Resposta &resposta : {semResponder(), cortada}) {
+        FakeSefin sefin;
+        QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
+        sefin.apontar();
+        sefin.rota("POST", QStringLiteral("/nfse"), resposta);
+        Recebido rec;
+        int montagens = 0;
+        enviar(certificado(), false, &rec, &montagens);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.vezes, 1, 30000);
+        QCOMPARE(rec.r.situacao, QStringLiteral("pendente"));
+        QVERIFY2(rec.r.mensagem.startsWith(QStringLiteral("Sem resposta da Sefin Nacional (")), qPrintable(rec.r.mensagem));
+        QVERIFY2(rec.r.mensagem.endsWith(kTenteEnvio), qPrintable(rec.r.mensagem));
+        QVERIFY(rec.r.chaveAcesso.isEmpty());
+        QVERIFY(!rec.r.trocarNumero);
+        QCOMPARE(montagens, 1);
+        QVERIFY(!sefin.dps().isEmpty());
+    }
 }
 
 void TstSefin::corpoDoEnvio()

@@ -650,6 +650,108 @@ private slots:
         QCOMPARE(m_baixas->count(), 1);
     }
 
+    // O que não ficou gravado não passa: a anotação "ignorado_teste" ou "sem_aberto", a situação da cobrança
+    // paga e a devolução anotada que falham não deixam nada pela metade, não avisam, e prendem o cursor no
+    // pagamento; a busca seguinte (sem a falha) grava tudo, uma vez
+    void registroQueNaoGravaPrendeOCursor_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("gatilho");
+        QTest::newRow("ignorado_teste") << "ignorado_teste"
+                                        << "BEFORE INSERT ON recebimento_pagamentos WHEN NEW.situacao = 'ignorado_teste'";
+        QTest::newRow("sem_aberto") << "sem_aberto" << "BEFORE INSERT ON recebimento_pagamentos WHEN NEW.situacao = 'sem_aberto'";
+        QTest::newRow("cobrança sem nada aberto") << "sem_aberto" << "BEFORE UPDATE ON recebimento_cobrancas";
+        QTest::newRow("cobrança da baixa") << "baixado" << "BEFORE UPDATE ON recebimento_cobrancas";
+        QTest::newRow("devolução") << "devolucao" << "BEFORE UPDATE ON recebimento_pagamentos";
+    }
+    void registroQueNaoGravaPrendeOCursor()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, gatilho);
+        const int id = lancamento(QStringLiteral("C-5"), QStringLiteral("aluguel"), 300, QStringLiteral("2026-03-10"));
+        if (caso == QLatin1String("sem_aberto"))
+            BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'pago' WHERE id = ?"), {id});
+        BancoTeste::exec(QStringLiteral("INSERT INTO recebimento_cobrancas (referencia, competencia, valor_centavos, idempotencia, "
+                                        "cobranca_id, status) VALUES ('C-5', '2026-03', 30000, 'k1', 'cP1', 'ATIVA')"));
+        QJsonObject p = pagamento(QStringLiteral("P1"), QStringLiteral("C-5"), 30000);
+        if (caso == QLatin1String("ignorado_teste"))
+            p.insert(QStringLiteral("ambiente"), QStringLiteral("sandbox"));
+        if (caso == QLatin1String("devolucao")) {
+            m_paginas.insert(kInicial, pagina({p}));
+            QCOMPARE(buscar(), 1);
+            QCOMPARE(situacaoDoPagamento(QStringLiteral("P1")), QStringLiteral("baixado"));
+            CfgApp::salvar(QStringLiteral("recebimentos_desde"), kInicial);
+            p.insert(QStringLiteral("devolvido_centavos"), 3000);
+            m_avisos->clear();
+        }
+        const QString preso = p.value(QStringLiteral("registrado_em")).toString();
+        m_paginas.insert(kInicial, pagina({p}));
+        m_paginas.insert(preso, pagina({p}));
+        const QString antes = livro();
+        const int baixasAntes = int(m_baixas->count());
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa %1 BEGIN SELECT RAISE(ABORT, 'disco cheio'); END").arg(gatilho)));
+        QCOMPARE(buscar(), 1);
+        QCOMPARE(livro(), antes);
+        QCOMPARE(avisos(), QStringList());
+        QCOMPARE(int(m_baixas->count()), baixasAntes);
+        QCOMPARE(cursor(), preso);
+        if (caso == QLatin1String("devolucao")) {
+            QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT devolvido_centavos FROM recebimento_pagamentos")).toLongLong(), 0LL);
+        } else {
+            QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM recebimento_pagamentos")), 0);
+            QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT status FROM recebimento_cobrancas")).toString(), QStringLiteral("ATIVA"));
+        }
+
+        QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+        QCOMPARE(buscar(), 1);
+        QCOMPARE(cursor(), kProximo);
+        if (caso == QLatin1String("devolucao")) {
+            QCOMPARE(avisos().size(), 1);
+            QVERIFY2(avisos().at(0).contains(QStringLiteral("R$ 30,00 DEVOLVIDOS")), qPrintable(avisos().at(0)));
+            QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT devolvido_centavos FROM recebimento_pagamentos")).toLongLong(), 3000LL);
+            return;
+        }
+        QCOMPARE(situacaoDoPagamento(QStringLiteral("P1")), caso);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT status FROM recebimento_cobrancas")).toString(),
+                 caso == QLatin1String("ignorado_teste") ? QStringLiteral("ATIVA") : QStringLiteral("CONCLUIDA"));
+        QCOMPARE(avisos().size(), caso == QLatin1String("sem_aberto") ? 1 : 0);
+        QCOMPARE(int(m_baixas->count()), caso == QLatin1String("baixado") ? 1 : 0);
+        if (caso == QLatin1String("ignorado_teste"))
+            QCOMPARE(livro(), antes);
+        else
+            QCOMPARE(coluna("situacao", id).toString(), QStringLiteral("pago"));
+    }
+
+    // O contrato de outro computador, com id acima de 2^31: a referência dele acha o que está em aberto; os dias
+    // de atraso que não são um inteiro de 64 bits contam como 0 (e não como um número qualquer)
+    void referenciaDe64Bits()
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
+                                        "descricao, valor, vencimento, situacao) VALUES ('2026-03', 1, 9, 4294967297, 0, 'aluguel', "
+                                        "'Aluguel', 300, '2026-03-10', 'aberto')"));
+        const int id = BancoTeste::valor(QStringLiteral("SELECT MAX(id) FROM lancamentos")).toInt();
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
+                                        "descricao, valor, vencimento, situacao) VALUES ('2026-03', 1, 9, 1, 0, 'aluguel', "
+                                        "'Aluguel', 300, '2026-03-10', 'aberto')"));
+        const int doUm = BancoTeste::valor(QStringLiteral("SELECT MAX(id) FROM lancamentos")).toInt();
+        m_paginas.insert(kInicial, pagina({comEncargos(pagamento(QStringLiteral("P1"), QStringLiteral("C-4294967297"), 31500), 1000,
+                                                       500, 0)}));
+        QJsonObject p = m_paginas.value(kInicial).value(QStringLiteral("pagamentos")).toArray().at(0).toObject();
+        QJsonObject encargos = p.value(QStringLiteral("encargos")).toObject();
+        encargos.insert(QStringLiteral("dias_atraso"), 1.3e23);
+        p.insert(QStringLiteral("encargos"), encargos);
+        m_paginas.insert(kInicial, pagina({p}));
+        QCOMPARE(buscar(), 1);
+        QCOMPARE(situacaoDoPagamento(QStringLiteral("P1")), QStringLiteral("baixado"));
+        QCOMPARE(coluna("situacao", id).toString(), QStringLiteral("pago"));
+        QCOMPARE(coluna("valor_pago", id).toDouble(), 315.0);
+        QCOMPARE(coluna("situacao", doUm).toString(), QStringLiteral("aberto"));
+        QCOMPARE(avisos(), QStringList());
+        QCOMPARE(m_baixas->count(), 1);
+        QCOMPARE(m_baixas->at(0).at(2).toStringList().value(0),
+                 QStringLiteral("Maria Souza — R$ 315,00, pago em %1 (com multa e juros: R$ 15,00, 0 dias de atraso)").arg(dataBr(kPagoEm)));
+    }
+
     // Sem registrado_em a falha não prende o cursor: o usuário é avisado já, e o pagamento fica "falhou"
     void falhaSemRegistro()
     {

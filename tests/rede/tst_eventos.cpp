@@ -47,6 +47,7 @@ private slots:
     void textoDoEvento();
     void primeiraConferenciaSoAndaOCursor();
     void cursorFicaNoMaior();
+    void eventoQueVoltaAvisaUmaVez();
     void avisaSoAsAcoesDosOutros();
     void conferenciaQueFalhaNaoMudaNada_data();
     void conferenciaQueFalhaNaoMudaNada();
@@ -160,6 +161,31 @@ void TstEventos::cursorFicaNoMaior()
                        QJsonObject{{"eventos", QJsonArray{eventoJson(3, 2, "revogou")}}});
     conferir();
     QCOMPARE(cursor(), QStringLiteral("12"));
+}
+
+// O evento que volta (o servidor ignorou "depois", ou o repete na página) não avisa de novo; o sem id que sirva
+// (1.5, 1e19) não avisa nem move o cursor
+void TstEventos::eventoQueVoltaAvisaUmaVez()
+{
+    SyncLocal::gravarEstado(QStringLiteral("evento_id"), QStringLiteral("5"));
+    QJsonObject casas = eventoJson(0, 2, "revogou");
+    casas.insert("id", 6.5);
+    QJsonObject enorme = eventoJson(0, 2, "revogou");
+    enorme.insert("id", 1e19);
+    m_rede->api().rota("GET", QStringLiteral("/v1/sync/eventos"), 200,
+                       QJsonObject{{"eventos", QJsonArray{eventoJson(4, 2, "revogou"), eventoJson(5, 2, "reativou"),
+                                                          eventoJson(7, 2, "revogou"), eventoJson(7, 2, "revogou"), casas,
+                                                          enorme}}});
+    QSignalSpy avisos(&SyncRede::instancia(), &SyncRede::eventosDaRede);
+    conferir();
+    QCOMPARE(cursor(), QStringLiteral("7"));
+    QCOMPARE(avisos.count(), 1);
+    QCOMPARE(avisos.first().first().toStringList().size(), 1);
+
+    // A mesma lista de novo (o servidor não andou): nada novo para avisar
+    conferir();
+    QCOMPARE(cursor(), QStringLiteral("7"));
+    QCOMPARE(avisos.count(), 1);
 }
 
 void TstEventos::avisaSoAsAcoesDosOutros()

@@ -27,7 +27,7 @@ FakeChamados::FakeChamados()
     api.rota("GET", QStringLiteral("/v1/portal/eventos"), [this](const FakeWebApi::Pedido &p) {
         if (statusEventos != 200)
             return FakeWebApi::Resposta::json(statusEventos, erroEventos);
-        const qint64 depois = p.query().queryItemValue(QStringLiteral("depois")).toLongLong();
+        const qint64 depois = ignorarDepois ? 0 : p.query().queryItemValue(QStringLiteral("depois")).toLongLong();
         const int limite = p.query().queryItemValue(QStringLiteral("limite")).toInt();
         QJsonArray pagina;
         qint64 ultima = depois;
@@ -60,6 +60,8 @@ FakeChamados::FakeChamados()
         FakeWebApi::Resposta r = FakeWebApi::Resposta::bytes(200, fotos.value(nome), "image/jpeg");
         if (fotosLentas.contains(nome))
             r.atrasoMs = atrasoDaFotoLentaMs;
+        if (fotosCortadas.contains(nome))
+            r.cortarCorpoEm = fotosCortadas.value(nome);
         return r;
     });
     api.rota("PUT", QStringLiteral("/v1/portal/chamados/{id}"), [this](const FakeWebApi::Pedido &) {

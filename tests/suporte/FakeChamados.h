@@ -33,11 +33,13 @@ public:
     int statusEventos = 200;
     QJsonObject erroEventos;               // corpo quando statusEventos não é 200
     qint64 ultimaSeqForcada = -1;          // >= 0: "ultima_seq" da resposta, sempre este
+    bool ignorarDepois = false;            // a página manda tudo de novo, desde o primeiro evento
     QList<qint64> confirmados;             // os "ate_seq" recebidos
 
     // Fotos: nome → bytes; sem o nome, 404; os lentos demoram
     QHash<QString, QByteArray> fotos;
     QSet<QString> fotosLentas;
+    QHash<QString, qsizetype> fotosCortadas; // nome → bytes que chegam antes de a conexão cair (o tamanho vai inteiro)
     int atrasoDaFotoLentaMs = 300;
     void foto(const QString &nome, const QByteArray &bytes) { fotos.insert(nome, bytes); }
     QStringList fotosPedidas;

@@ -47,11 +47,12 @@ FakeCredito::FakeCredito(bool confiar)
     m_ok = true;
 }
 
-void FakeCredito::responderConsulta(int status, const QByteArray &corpo, int atrasoMs)
+void FakeCredito::responderConsulta(int status, const QByteArray &corpo, int atrasoMs, qsizetype cortarEm)
 {
-    m_api.rota("POST", caminhoDaConsulta(), [status, corpo, atrasoMs](const FakeWebApi::Pedido &) {
+    m_api.rota("POST", caminhoDaConsulta(), [status, corpo, atrasoMs, cortarEm](const FakeWebApi::Pedido &) {
         FakeWebApi::Resposta r = FakeWebApi::Resposta::bytes(status, corpo, "application/json");
         r.atrasoMs = atrasoMs;
+        r.cortarCorpoEm = cortarEm;
         return r;
     });
 }

@@ -23,7 +23,8 @@ public:
     static QString caminhoDaConsulta() { return QStringLiteral("/spcconsulta/recurso/consulta/padrao"); }
     static QString caminhoDosProdutos() { return QStringLiteral("/spc/remoting/ws/consulta/consultaWebService"); }
 
-    void responderConsulta(int status, const QByteArray &corpo, int atrasoMs = 0);
+    // cortarEm >= 0: a resposta cai no meio, depois destes bytes do corpo (o tamanho vai inteiro)
+    void responderConsulta(int status, const QByteArray &corpo, int atrasoMs = 0, qsizetype cortarEm = -1);
     void responderProdutos(int status, const QByteArray &corpo);
 
     // Uma resposta de consulta com restrições: 1 registro no SPC de R$ 1.500,00, nome com marcação

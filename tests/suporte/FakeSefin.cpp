@@ -340,10 +340,11 @@ void FakeSefin::responder(QSslSocket *socket, const Resposta &r, bool fechar)
     for (const auto &[nome, valor] : r.cabecalhos)
         saida += nome + ": " + valor + "\r\n";
     saida += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
-    saida += fechar ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
-    saida += r.corpo;
+    const bool cortar = r.cortarCorpoEm >= 0;
+    saida += fechar || cortar ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+    saida += cortar ? r.corpo.left(r.cortarCorpoEm) : r.corpo;
     socket->write(saida);
-    if (fechar) {
+    if (fechar || cortar) {
         m_buffers.remove(socket);
         socket->disconnectFromHost();
     }

@@ -68,6 +68,8 @@ public:
         Cabecalhos cabecalhos;
         QByteArray corpo;
         bool fecharSemResponder = false;
+        // >= 0: manda o cabeçalho (com o Content-Length do corpo inteiro) e só estes bytes do corpo, e fecha
+        qsizetype cortarCorpoEm = -1;
 
         static Resposta json(int status, const QJsonObject &objeto);
         static Resposta bytes(int status, const QByteArray &corpo,

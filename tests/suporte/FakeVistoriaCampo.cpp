@@ -125,6 +125,12 @@ void FakeVistoriaCampo::falharBruto(const QByteArray &verbo, const QString &padr
     m_falhas.append(Falha{verbo, padrao, Resposta::bytes(status, corpo, "application/json"), vezes});
 }
 
+void FakeVistoriaCampo::responder(const QByteArray &verbo, const QString &padrao, const FakeWebApi::Resposta &resposta,
+                                  int vezes)
+{
+    m_falhas.append(Falha{verbo, padrao, resposta, vezes});
+}
+
 bool FakeVistoriaCampo::falhaPendente(const FakeWebApi::Pedido &p, FakeWebApi::Resposta *resposta)
 {
     for (qsizetype i = m_falhas.size() - 1; i >= 0; --i) {

@@ -83,6 +83,8 @@ public:
     void falhar(const QByteArray &verbo, const QString &padrao, int status, const QJsonObject &corpo = {},
                 int vezes = 1);
     void falharBruto(const QByteArray &verbo, const QString &padrao, int status, const QByteArray &corpo, int vezes = 1);
+    // A próxima resposta pronta (uma transferência cortada no meio, por exemplo)
+    void responder(const QByteArray &verbo, const QString &padrao, const FakeWebApi::Resposta &resposta, int vezes = 1);
     // A lista de lançamentos sai nesta ordem de seq (para as páginas fora de ordem)
     void embaralharPaginas(bool sim = true) { m_embaralhar = sim; }
     // A lista repete o que já foi confirmado (um servidor que ignora "depois")

@@ -605,6 +605,143 @@ private slots:
         QVERIFY(!CapturaDeLog::mensagens().join('\n').contains(QStringLiteral("foto do celular não entrou")));
     }
 
+    // A transferência que cai no meio (o tamanho prometido não chegou) é "sem resposta": nada se conta
+    // como ilegível, nada se confirma, e a próxima busca pede o mesmo envio de novo, inteiro
+    void transferenciaCortada_data()
+    {
+        QTest::addColumn<bool>("foto");
+        QTest::newRow("item") << false;
+        QTest::newRow("foto") << true;
+    }
+
+    void transferenciaCortada()
+    {
+        QFETCH(bool, foto);
+        if (foto) {
+            m_relay->lancarFoto(m_codigo, VistoriaDeTeste::jpeg(1200, 900, 7), QStringLiteral("foto-3"));
+            m_relay->lancar(m_codigo, QJsonObject{{"tipo", "foto"}, {"arquivo", "foto-3"}, {"id_comodo", m_sala}});
+        } else {
+            m_relay->lancar(m_codigo, QJsonObject{{"tipo", "item"}, {"id_comodo", m_sala}, {"id_item", m_piso},
+                                                  {"estado", "ruim"}, {"observacao", "trinca grande"}});
+        }
+        const FakeVistoriaCampo::Lancamento l = m_relay->lancamentos(m_codigo).value(0);
+        FakeWebApi::Resposta cortada = FakeWebApi::Resposta::bytes(200, l.envelope);
+        cortada.cortarCorpoEm = l.envelope.size() / 2;
+        m_relay->responder("GET", QStringLiteral("/v1/vistorias/campo/{c}/arquivos/") + l.id, cortada);
+
+        const Busca b = buscar();
+        QVERIFY(!b.ok);
+        QCOMPARE(b.mensagem, QStringLiteral("Sem conexão com o servidor do tarvelo. Confira a internet e tente de novo."));
+        QCOMPARE(b.r.naoLidos, 0);
+        QCOMPARE(b.r.texto(), QStringLiteral("Nada novo do celular."));
+        QVERIFY(confirmacoes().isEmpty());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT ultima_seq FROM vistoria_campo")).toInt(), 0);
+        QCOMPARE(m_relay->lancamentos(m_codigo).size(), foto ? 2 : 1);
+        QCOMPARE(estadoDoItem(m_piso), QStringLiteral("bom"));
+        QCOMPARE(observacaoDoItem(m_piso), QStringLiteral("sem riscos"));
+        QVERIFY(Vistorias::fotosDoComodo(m_idVistoria, m_sala).isEmpty());
+        QVERIFY(!QFile::exists(Interno::arquivoDoCelular(m_idVistoria, QStringLiteral("foto-3"))));
+
+        const Busca depois = buscar();
+        QVERIFY2(depois.ok, qPrintable(depois.mensagem));
+        QCOMPARE(depois.r.naoLidos, 0);
+        if (foto) {
+            QCOMPARE(depois.r.texto(), QStringLiteral("Chegaram do celular: 1 foto."));
+            QCOMPARE(Vistorias::fotosDoComodo(m_idVistoria, m_sala).size(), 1);
+        } else {
+            QCOMPARE(depois.r.texto(), QStringLiteral("Chegaram do celular: 1 item."));
+            QCOMPARE(estadoDoItem(m_piso), QStringLiteral("ruim"));
+            QCOMPARE(observacaoDoItem(m_piso), QStringLiteral("trinca grande"));
+        }
+        QCOMPARE(confirmacoes(), QStringList{foto ? QStringLiteral("{\"ate_seq\":2}") : QStringLiteral("{\"ate_seq\":1}")});
+    }
+
+    // A foto que o banco não gravou não é foto ilegível: a busca para com o motivo do banco, o arquivo de
+    // espera e o envio ficam, e a próxima busca a importa
+    void fotoQueNaoGravaFicaParaDepois()
+    {
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON vistoria_fotos "
+                                                "BEGIN SELECT RAISE(ABORT, 'banco travado'); END")));
+        m_relay->lancarFoto(m_codigo, VistoriaDeTeste::jpeg(1200, 900, 9), QStringLiteral("foto-8"));
+        m_relay->lancar(m_codigo, QJsonObject{{"tipo", "foto"}, {"arquivo", "foto-8"}, {"id_comodo", m_sala}});
+        const Busca b = buscar();
+        QVERIFY(!b.ok);
+        QCOMPARE(b.mensagem, QStringLiteral("Não consegui gravar o que veio do celular.\nbanco travado Unable to fetch row"));
+        QCOMPARE(b.r.fotos, 0);
+        QCOMPARE(b.r.naoLidos, 0);
+        QVERIFY(confirmacoes().isEmpty());
+        QCOMPARE(m_relay->lancamentos(m_codigo).size(), 2);
+        QVERIFY(QFile::exists(Interno::arquivoDoCelular(m_idVistoria, QStringLiteral("foto-8"))));
+        QVERIFY(Vistorias::fotosDoComodo(m_idVistoria, m_sala).isEmpty());
+
+        QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+        const Busca depois = buscar();
+        QVERIFY2(depois.ok, qPrintable(depois.mensagem));
+        QCOMPARE(depois.r.texto(), QStringLiteral("Chegaram do celular: 1 foto."));
+        QCOMPARE(Vistorias::fotosDoComodo(m_idVistoria, m_sala).size(), 1);
+        QVERIFY(!QFile::exists(Interno::arquivoDoCelular(m_idVistoria, QStringLiteral("foto-8"))));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_campo_fotos")), 0);
+        QCOMPARE(confirmacoes(), QStringList{QStringLiteral("{\"ate_seq\":2}")});
+    }
+
+    // A mensagem da falha traz o motivo do comando que falhou, não o da conexão
+    void motivoDoBancoNaMensagem_data()
+    {
+        QTest::addColumn<QString>("gatilho");
+        QTest::addColumn<int>("caso");
+        QTest::newRow("item mudado") << QStringLiteral("BEFORE UPDATE ON vistoria_itens") << 0;
+        QTest::newRow("cômodo novo") << QStringLiteral("BEFORE INSERT ON vistoria_comodos") << 1;
+        QTest::newRow("item novo") << QStringLiteral("BEFORE INSERT ON vistoria_itens") << 2;
+    }
+
+    void motivoDoBancoNaMensagem()
+    {
+        QFETCH(QString, gatilho);
+        QFETCH(int, caso);
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa %1 BEGIN SELECT RAISE(ABORT, 'sem espaco'); END").arg(gatilho)));
+        if (caso == 0)
+            m_relay->lancar(m_codigo, QJsonObject{{"tipo", "item"}, {"id_comodo", m_sala}, {"id_item", m_piso}, {"estado", "ruim"}});
+        else if (caso == 1)
+            m_relay->lancar(m_codigo, QJsonObject{{"tipo", "comodo"}, {"id_comodo", "tmp-c"}, {"comodo_nome", "Quintal"}});
+        else
+            m_relay->lancar(m_codigo, QJsonObject{{"tipo", "item"}, {"id_comodo", m_sala}, {"id_item", "tmp-i"},
+                                                  {"item_nome", "Rodapé"}});
+        const Busca b = buscar();
+        QVERIFY(!b.ok);
+        QVERIFY2(b.mensagem.startsWith(QStringLiteral("Não consegui gravar o que veio do celular.\n")), qPrintable(b.mensagem));
+        QVERIFY2(b.mensagem.contains(QLatin1String("sem espaco")), qPrintable(b.mensagem));
+        QVERIFY(confirmacoes().isEmpty());
+    }
+
+    // Cada envio da lista é pedido, também o de número repetido, zero, em texto ou com casas; a
+    // confirmação vai até o maior número válido, e nenhum envio que não se viu é confirmado
+    void numerosEstranhosDaPagina()
+    {
+        const QString a = m_relay->lancar(m_codigo, desconhecido(1), QStringLiteral("env-a"));
+        const QString repetido = m_relay->lancar(m_codigo, desconhecido(2), QStringLiteral("env-b"));
+        const QString zero = m_relay->lancar(m_codigo, desconhecido(3), QStringLiteral("env-c"));
+        const QString texto = m_relay->lancar(m_codigo, QJsonObject{{"tipo", "item"}, {"id_comodo", m_sala}, {"id_item", m_piso},
+                                                                    {"estado", "ruim"}, {"observacao", "trinca grande"}},
+                                              QStringLiteral("env-d"));
+        const QString casas = m_relay->lancar(m_codigo, desconhecido(5), QStringLiteral("env-e"));
+        const QString tres = m_relay->lancar(m_codigo, desconhecido(6), QStringLiteral("env-f"));
+        const QString enorme = m_relay->lancar(m_codigo, desconhecido(7), QStringLiteral("env-g"));
+        m_relay->falharBruto("GET", "/v1/vistorias/campo/{c}/lancamentos", 200,
+                             QByteArrayLiteral("{\"lancamentos\":[{\"seq\":1,\"id\":\"env-a\"},{\"seq\":1,\"id\":\"env-b\"},"
+                                               "{\"seq\":0,\"id\":\"env-c\"},{\"seq\":\"7\",\"id\":\"env-d\"},"
+                                               "{\"seq\":1.5,\"id\":\"env-e\"},{\"seq\":3,\"id\":\"env-f\"},"
+                                               "{\"seq\":1.3e23,\"id\":\"env-g\"}],\"mais\":false}"));
+        const Busca b = buscar();
+        QVERIFY2(b.ok, qPrintable(b.mensagem));
+        for (const QString &id : {a, repetido, zero, texto, casas, tres, enorme})
+            QCOMPARE(pedidosDe(QStringLiteral("/arquivos/") + id), 1);
+        QCOMPARE(b.r.itens, 1);
+        QCOMPARE(b.r.naoLidos, 0);
+        QCOMPARE(estadoDoItem(m_piso), QStringLiteral("ruim"));
+        QCOMPARE(confirmacoes(), QStringList{QStringLiteral("{\"ate_seq\":3}")});
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT ultima_seq FROM vistoria_campo")).toInt(), 3);
+    }
+
     // Bytes que não são imagem: não entram, e o usuário sabe que algo não se leu
     void fotoQueNaoEImagem()
     {
