@@ -160,6 +160,17 @@ void anotarNotasDasPessoas(QList<Linha> &linhas, int grupoEmissor, const QString
     }
 }
 
+// O nome e o CPF/CNPJ das pessoas dos ids, numa leitura
+QHash<qint64, QPair<QString, QString>> nomesEDocumentos(const QStringList &ids)
+{
+    QHash<qint64, QPair<QString, QString>> pessoas;
+    LeituraDireta q(QStringLiteral("SELECT id, nome, cpf_cnpj FROM pessoas WHERE id IN (SELECT value FROM json_each(?))"));
+    q.ligar(1, QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']'));
+    while (q.proxima())
+        pessoas.insert(q.inteiro(0), {q.texto(1), q.texto(2)});
+    return pessoas;
+}
+
 // A cota sem responsável é paga por quem a aba das cotas e a geração do mês escolhem (o primeiro locatário do
 // contrato ativo, senão o dono de maior parte): a regra é do condomínio, e a nota vai para a mesma pessoa
 void pagadoresAutomaticos(int idGrupo, const QList<int> &semResponsavel, QList<Linha> &linhas)
@@ -174,16 +185,37 @@ void pagadoresAutomaticos(int idGrupo, const QList<int> &semResponsavel, QList<L
             ids << QString::number(p);
     if (ids.isEmpty())
         return;
-    QHash<qint64, QPair<QString, QString>> pessoas;
-    LeituraDireta q(QStringLiteral("SELECT id, nome, cpf_cnpj FROM pessoas WHERE id IN (SELECT value FROM json_each(?))"));
-    q.ligar(1, QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']'));
-    while (q.proxima())
-        pessoas.insert(q.inteiro(0), {q.texto(1), q.texto(2)});
+    const QHash<qint64, QPair<QString, QString>> pessoas = nomesEDocumentos(ids);
     for (int i : semResponsavel) {
         Linha &l = linhas[i];
         const auto it = pessoas.constFind(automaticos.value(l.id_imovel, 0));
         if (it != pessoas.constEnd())
             comecarPessoa(l, int(it.key()), it->first, it->second);
+    }
+}
+
+// A nota da cota vai para quem o mês foi cobrado (o pagador dos lançamentos), não para quem pagaria hoje: uma
+// locação gravada depois na unidade não muda o tomador da nota de um mês que o dono pagou. Só a cota cujos
+// lançamentos não têm pagador fica com o pagador da aba das cotas (o responsável, senão o automático)
+struct PagadorDaCota
+{
+    qint64 pessoa = 0;
+    bool daCota = false; // veio do lançamento da cota ('condominio'), que vale sobre os outros
+};
+
+void tomadoresCobrados(const QHash<int, PagadorDaCota> &cobrados, QList<Linha> &linhas)
+{
+    QStringList ids;
+    for (auto it = cobrados.cbegin(); it != cobrados.cend(); ++it)
+        if (linhas[it.key()].id_pessoa != it->pessoa)
+            ids << QString::number(it->pessoa);
+    if (ids.isEmpty())
+        return;
+    const QHash<qint64, QPair<QString, QString>> pessoas = nomesEDocumentos(ids);
+    for (auto it = cobrados.cbegin(); it != cobrados.cend(); ++it) {
+        const auto p = pessoas.constFind(it->pessoa);
+        if (p != pessoas.constEnd())
+            comecarPessoa(linhas[it.key()], int(p.key()), p->first, p->second);
     }
 }
 
@@ -226,14 +258,15 @@ QList<Linha> linhasDasCotas(int idGrupo, const QString &competencia, const QStri
     pagadoresAutomaticos(idGrupo, semResponsavel, linhas);
 
     // Os lançamentos do mês de todas as cotas do condomínio, cota a cota e na ordem do id
+    QHash<int, PagadorDaCota> cobrados; // linha -> quem os lançamentos do mês cobraram
     const QString cotasDoGrupo = QStringLiteral("(SELECT c.id FROM cotas c JOIN imoveis i ON i.id = c.id_imovel WHERE "
                                                 "i.id_grupo = ?)");
     Itens itens;
     const QString restante = QStringLiteral(" (restante)");
     {
-        LeituraDireta q(QStringLiteral("SELECT l.id_cota, l.id, l.tipo, l.descricao, l.valor, l.vencimento FROM lancamentos l "
-                                       "WHERE l.id_cota IN %1 AND l.competencia = ? AND l.situacao <> 'cancelado' ORDER BY "
-                                       "l.id_cota, l.id")
+        LeituraDireta q(QStringLiteral("SELECT l.id_cota, l.id, l.tipo, l.descricao, l.valor, l.vencimento, l.id_pessoa FROM "
+                                       "lancamentos l WHERE l.id_cota IN %1 AND l.competencia = ? AND l.situacao <> 'cancelado' "
+                                       "ORDER BY l.id_cota, l.id")
                             .arg(cotasDoGrupo),
                         {idGrupo});
         q.ligar(2, competencia);
@@ -246,6 +279,12 @@ QList<Linha> linhasDasCotas(int idGrupo, const QString &competencia, const QStri
                 continue;
             Linha &l = linhas[*it];
             const QString tipoDoItem = q.textoRepetido(2);
+            // Quem foi cobrado: o pagador do lançamento da cota, senão o do primeiro lançamento com pagador
+            if (const qint64 pagador = q.inteiro(6); pagador > 0) {
+                PagadorDaCota &p = cobrados[*it];
+                if (p.pessoa <= 0 || (!p.daCota && tipoDoItem == QLatin1String("condominio")))
+                    p = {pagador, tipoDoItem == QLatin1String("condominio")};
+            }
             const QString tipo = tipoCobranca(tipoDoItem);
             QString descricao;
             if (tipo == QLatin1String("99")) {
@@ -268,6 +307,7 @@ QList<Linha> linhasDasCotas(int idGrupo, const QString &competencia, const QStri
                 l.cobrancas.append({tipo, descricao, valor});
         }
     }
+    tomadoresCobrados(cobrados, linhas);
     linhas.erase(std::remove_if(linhas.begin(), linhas.end(), [](const Linha &l) { return l.cobrancas.isEmpty(); }),
                  linhas.end());
     if (linhas.isEmpty())
