@@ -16,6 +16,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 // As linhas (notas candidatas) de um mês, os problemas de uma linha e a descrição da nota. Cada tipo de linha
@@ -98,6 +99,33 @@ double fracaoDoDono(double percentual, double somaDasPartes)
 {
     const double parte = percentual > 0 ? percentual : 100;
     return somaDasPartes > 0 ? parte / somaDasPartes : parte / 100.0;
+}
+
+// Os donos de cada imóvel dos que a subconsulta dá (o seu "?" ligado por `ligar`), com a parte de cada um como os
+// repasses a contam (a que não passa de 0 vale 100): a parte do dono num valor é a de Dinheiro::repartir entre eles, a
+// mesma do repasse, e as partes de todos os donos somam o valor inteiro
+QHash<qint64, QList<Dinheiro::Peso>> donosDosImoveis(const QString &imoveis, const std::function<void(LeituraDireta &)> &ligar)
+{
+    QHash<qint64, QList<Dinheiro::Peso>> donos;
+    LeituraDireta q(QStringLiteral("SELECT ip.id_imovel, ip.id_pessoa, ip.percentual FROM imovel_proprietarios ip JOIN pessoas p "
+                                   "ON p.id = ip.id_pessoa WHERE ip.id_imovel IN %1 ORDER BY ip.id_imovel, ip.id_pessoa")
+                        .arg(imoveis));
+    ligar(q);
+    while (q.proxima()) {
+        const double parte = q.numero(2);
+        donos[q.inteiro(0)].append({q.inteiro(1), parte > 0 ? parte : 100.0});
+    }
+    return donos;
+}
+
+// A parte do dono no valor pago, pela divisão entre os donos do imóvel; sem a lista dos donos, pela fração
+double parteDoDono(double valor, qint64 idDono, const QList<Dinheiro::Peso> &donos, double fracao)
+{
+    const QList<double> partes = Dinheiro::repartir(valor, donos);
+    for (qsizetype i = 0; i < donos.size(); ++i)
+        if (donos.at(i).id == idDono)
+            return partes.at(i);
+    return Dinheiro::arredondar(valor * fracao);
 }
 
 // A soma das partes dos donos de um imóvel, cada parte que não passa de 0 contando 100 (como lida nos repasses)
@@ -351,6 +379,9 @@ QList<Linha> linhasDoAluguel(int grupoEmissor, const QString &competencia)
             + DbLocal::ordemAlfabetica(QStringLiteral("p.nome")) + QStringLiteral(", l.id"),
         {idDono});
     q.ligar(2, competencia + QStringLiteral("-%"));
+    const QHash<qint64, QList<Dinheiro::Peso>> donos =
+        donosDosImoveis(QStringLiteral("(SELECT id_imovel FROM imovel_proprietarios WHERE id_pessoa = ?)"),
+                        [idDono](LeituraDireta &l) { l.ligar(1, qint64(idDono)); });
     QHash<int, int> porPessoa;
     Itens itens;
     const QString aluguel = QStringLiteral("aluguel");
@@ -371,7 +402,7 @@ QList<Linha> linhasDoAluguel(int grupoEmissor, const QString &competencia)
             linhas.append(l);
         }
         const double fracao = fracaoDoDono(q.numero(6), q.numero(17));
-        const double parte = Dinheiro::arredondar(q.numero(7) * fracao);
+        const double parte = parteDoDono(q.numero(7), idDono, donos.value(q.inteiro(4)), fracao);
         if (parte < 0.005)
             continue;
         Linha &l = linhas[*it];
@@ -431,15 +462,21 @@ QList<Linha> linhasDaImobiliaria(int grupoEmissor, const QString &competencia)
     struct Contrato
     {
         QString descricao;
+        qint64 imovel = 0;
         double somaDasPartes = 0;
+        // Com taxa de intermediação, o mês do primeiro aluguel: esse aluguel paga a intermediação, não entra na base
+        // da taxa de administração (como nos repasses)
+        QString primeiroMes;
         int primeiroPago = -1; // em `pagos`, os lançamentos da base em ordem de competência e id
         int quantosPagos = 0;
     };
     QHash<int, Contrato> contratos;
     {
         LeituraDireta q(QStringLiteral("SELECT c.id, c.id_imovel, i.id, i.identificacao, i.tipo, i.endereco, i.nr, "
-                                       "COALESCE(g.nome, ''), %1 FROM contratos c LEFT JOIN imoveis i ON i.id = c.id_imovel "
-                                       "LEFT JOIN grupos g ON g.id = i.id_grupo WHERE c.id IN %2")
+                                       "COALESCE(g.nome, ''), %1, CASE WHEN c.intermediacao_valor > 0.004 THEN (SELECT "
+                                       "MIN(l.competencia) FROM lancamentos l WHERE l.id_contrato = c.id AND l.tipo = 'aluguel' "
+                                       "AND l.situacao <> 'cancelado') END FROM contratos c LEFT JOIN imoveis i ON i.id = "
+                                       "c.id_imovel LEFT JOIN grupos g ON g.id = i.id_grupo WHERE c.id IN %2")
                             .arg(somaDasPartes(QStringLiteral("c.id_imovel")), repassesDoMes));
         q.ligar(1, competencia);
         const auto &compor = vizinhos().comporDescricao;
@@ -448,7 +485,9 @@ QList<Linha> linhasDaImobiliaria(int grupoEmissor, const QString &competencia)
             if (!q.nulo(2))
                 c.descricao = compor ? compor(q.texto(3), q.textoRepetido(4), q.texto(7), q.texto(5), q.texto(6))
                                      : descricaoDoImovel(int(q.inteiro(1)));
+            c.imovel = q.inteiro(1);
             c.somaDasPartes = q.numero(8);
+            c.primeiroMes = q.texto(9);
             contratos.insert(int(q.inteiro(0)), c);
         }
     }
@@ -484,6 +523,10 @@ QList<Linha> linhasDaImobiliaria(int grupoEmissor, const QString &competencia)
         }
     }
 
+    const QHash<qint64, QList<Dinheiro::Peso>> donos =
+        administracao ? donosDosImoveis(QStringLiteral("(SELECT c.id_imovel FROM contratos c WHERE c.id IN %1)").arg(repassesDoMes),
+                                        [&competencia](LeituraDireta &l) { l.ligar(1, competencia); })
+                      : QHash<qint64, QList<Dinheiro::Peso>>();
     Itens itens;
     LeituraDireta q(QStringLiteral("SELECT r.id_pessoa, p.nome, p.cpf_cnpj, r.id_contrato, %1, r.id, r.percentual, "
                                    "r.competencia FROM repasses r JOIN pessoas p ON p.id = r.id_pessoa WHERE r.competencia = ? "
@@ -513,9 +556,10 @@ QList<Linha> linhasDaImobiliaria(int grupoEmissor, const QString &competencia)
             const QString nomeComImovel = contrato.descricao.isEmpty() ? QString() : QString(QLatin1Char(' ') + contrato.descricao);
             for (int k = 0; k < contrato.quantosPagos; ++k) {
                 const Pago &p = pagos[size_t(contrato.primeiroPago + k)];
-                if (!itens.naBase(p.tipo))
+                if (!itens.naBase(p.tipo) || (p.tipo == QLatin1String("aluguel") && !contrato.primeiroMes.isEmpty()
+                                              && p.competencia == contrato.primeiroMes))
                     continue;
-                const double parte = Dinheiro::arredondar(p.valor * fracao);
+                const double parte = parteDoDono(p.valor, idPessoa, donos.value(contrato.imovel), fracao);
                 if (parte < 0.005)
                     continue;
                 l.detalhes.append(QStringLiteral("%1 - %2: %3")

@@ -260,8 +260,9 @@ private slots:
         QCOMPARE(campo(ana, 117, 176), QStringLiteral("Daniel Rocha").leftJustified(60));
         QCOMPARE(campo(ana, 177, 182), QStringLiteral("1     "));
         QCOMPARE(campo(ana, 183, 190), QStringLiteral("15012024"));
+        // 50,005 para cada uma daria 100,02: o centavo a mais sai da dona de menor id, e as partes somam o recebido
         QCOMPARE(doMes(ana, 3), qMakePair(qint64(5001), qint64(500)));
-        QCOMPARE(doMes(zelia, 3), qMakePair(qint64(5001), qint64(500)));
+        QCOMPARE(doMes(zelia, 3), qMakePair(qint64(5000), qint64(500)));
         for (int m : {1, 2, 4, 12})
             QCOMPARE(doMes(ana, m), qMakePair(qint64(0), qint64(0)));
         QCOMPARE(campo(ana, 695, 695), QStringLiteral("U"));

@@ -319,7 +319,8 @@ private slots:
         QTest::newRow("dono único com 100") << QVariant(100) << QVariant() << 1000.0 << 1000.0 << "Loja 3";
         QTest::newRow("dono único sem parte") << QVariant(0) << QVariant() << 1000.0 << 1000.0 << "Loja 3";
         QTest::newRow("dono único com parte vazia") << QVariant(QStringLiteral("")) << QVariant() << 1000.0 << 1000.0 << "Loja 3";
-        QTest::newRow("metade, meio centavo para cima") << QVariant(50) << QVariant(50) << 1000.01 << 500.01 << "Loja 3 (50,00%)";
+        // 500,005 para cada um daria 1.000,02: o centavo a mais sai do dono de menor id (o PJ, 5), e as duas notas somam o pago
+        QTest::newRow("metade, o centavo fica com um só") << QVariant(50) << QVariant(50) << 1000.01 << 500.00 << "Loja 3 (50,00%)";
         QTest::newRow("sem parte com outro a 50") << QVariant(0) << QVariant(50) << 900.0 << 600.0 << "Loja 3 (66,67%)";
         QTest::newRow("parte vazia com outro a 50") << QVariant(QStringLiteral("")) << QVariant(50) << 900.0 << 600.0 << "Loja 3 (66,67%)";
         QTest::newRow("50 sem o outro cadastrado") << QVariant(50) << QVariant() << 900.0 << 900.0 << "Loja 3";
