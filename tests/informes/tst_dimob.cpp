@@ -281,6 +281,26 @@ private slots:
         QCOMPARE(doMes(r02, 3), qMakePair(qint64(123456), qint64(12346)));
     }
 
+    // A comissão é a que os repasses cobraram: o 1º aluguel paga a taxa de intermediação (sem a de administração), no
+    // mês em que foi pago, repartida entre os donos sem sobrar centavo; depois, a taxa de administração
+    void comissaoDaIntermediacao()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        agencia();
+        locacao({{QStringLiteral("Ana"), 60}, {QStringLiteral("Bia"), 40}});
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE contratos SET intermediacao_valor = 617.29 WHERE id = 1")));
+        marco(1, 1000);
+        QVERIFY(LivroDeTeste::gerarMes(QStringLiteral("2024-04")) > 0);
+        QVERIFY(LivroDeTeste::receber(LivroDeTeste::lancamentoDe(1, QStringLiteral("2024-04")), QDate(2024, 4, 5)));
+        const QStringList l = linhas(Dimob::gerar(2024, cpfOk(), false, QString()));
+        const QString ana = l.at(2), bia = l.at(3);
+        QCOMPARE(doMes(ana, 3), qMakePair(qint64(60000), qint64(37037)));
+        QCOMPARE(doMes(bia, 3), qMakePair(qint64(40000), qint64(24692)));
+        QCOMPARE(doMes(ana, 4), qMakePair(qint64(60000), qint64(6000)));
+        QCOMPARE(doMes(bia, 4), qMakePair(qint64(40000), qint64(4000)));
+    }
+
     // A parte que não passa de 0 vale 100, e cada dono leva a sua sobre a soma: nunca mais que o recebido
     void partesForaDe100_data()
     {

@@ -547,6 +547,27 @@ private slots:
         QCOMPARE(inter2[1].id_nota, 0);
     }
 
+    // A nota da administração lista a base da taxa como o repasse a contou: o 1º aluguel do contrato com taxa de
+    // intermediação paga a intermediação e fica de fora; a multa paga junto entra
+    void administracaoSemOPrimeiroAluguel()
+    {
+        BancoTeste banco;
+        QVERIFY(banco.ok());
+        pessoa(30, QStringLiteral("Otávio Rocha"), QStringLiteral("529.982.247-25"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (10, 'casa', 'Casa 1')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (10, 30, 100)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, taxa_adm_pct, intermediacao_valor) VALUES (1, 10, 10, "
+                                        "500)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO repasses (id, competencia, id_contrato, id_pessoa, percentual, base_taxa, "
+                                        "taxa_valor, intermediacao) VALUES (501, '2025-03', 1, 30, 100, 20, 2, 500)"));
+        lancamento(1, {"2025-03", 9, 0, 1, 0, "aluguel", "", 1000, "", "pago", "2025-03-05", 1000, 1});
+        lancamento(2, {"2025-03", 9, 0, 1, 0, "multa", "Multa", 20, "", "pago", "2025-03-05", 20, 1});
+        const QList<Nfse::Linha> adm = Nfse::linhasDaCompetencia(0, QStringLiteral("2025-03"), QStringLiteral("2"));
+        QCOMPARE(adm.size(), 1);
+        QCOMPARE(adm.first().detalhes, QStringList{QStringLiteral("Multa / juros %1 - 03/2025: 20,00").arg(Imoveis::descricao(10))});
+        QCOMPARE(adm.first().base_taxa, 20.0);
+    }
+
     void pagadorDaComissao_data()
     {
         QTest::addColumn<QString>("pagaPor");
