@@ -152,6 +152,15 @@ class TstContasPagarView : public QObject
             Interacao::clicar(Interacao::botao(dlg, QStringLiteral("Escolher")));
         });
     }
+    // No editor da conta: o conserto do portão de R$ 150,00 no Apto 101, descontado do repasse
+    void consertoDoPortaoDescontado(QDialog *dlg)
+    {
+        Interacao::digitar(dlg->findChild<QLineEdit *>(QStringLiteral("descricao")), QStringLiteral("Conserto do portão"));
+        Interacao::digitar(dlg->findChild<CampoValor *>(QStringLiteral("valor")), QStringLiteral("15000"));
+        escolherImovelQuandoAbrir(QStringLiteral("Apto 101"));
+        Interacao::clicar(dlg->findChild<QPushButton *>(QStringLiteral("escolherImovel")));
+        dlg->findChild<QCheckBox *>(QStringLiteral("descontar"))->click();
+    }
     void entrarComNivel(int nivel)
     {
         const QString hash = OndrelUsuarios::hashDaSenha(QStringLiteral("s"));
@@ -502,11 +511,7 @@ private Q_SLOTS:
         abrir();
         Interacao::quandoModal(QStringLiteral("Nova conta a pagar"), [&](QWidget *w) {
             auto *dlg = static_cast<QDialog *>(w);
-            Interacao::digitar(dlg->findChild<QLineEdit *>(QStringLiteral("descricao")), QStringLiteral("Conserto do portão"));
-            Interacao::digitar(dlg->findChild<CampoValor *>(QStringLiteral("valor")), QStringLiteral("15000"));
-            escolherImovelQuandoAbrir(QStringLiteral("Apto 101"));
-            Interacao::clicar(dlg->findChild<QPushButton *>(QStringLiteral("escolherImovel")));
-            dlg->findChild<QCheckBox *>(QStringLiteral("descontar"))->click();
+            consertoDoPortaoDescontado(dlg);
             auto *tipo = dlg->findChild<QComboBox *>(QStringLiteral("tipoDesconto"));
             tipo->setCurrentIndex(tipo->findData(QStringLiteral("iptu")));
             Interacao::digitar(dlg->findChild<QPlainTextEdit *>(QStringLiteral("observacoes")), QStringLiteral("portão da frente"));
@@ -543,11 +548,7 @@ private Q_SLOTS:
         int gravadasDepoisDoNao = -1;
         Interacao::quandoModal(QStringLiteral("Nova conta a pagar"), [&](QWidget *w) {
             auto *dlg = static_cast<QDialog *>(w);
-            Interacao::digitar(dlg->findChild<QLineEdit *>(QStringLiteral("descricao")), QStringLiteral("Conserto do portão"));
-            Interacao::digitar(dlg->findChild<CampoValor *>(QStringLiteral("valor")), QStringLiteral("15000"));
-            escolherImovelQuandoAbrir(QStringLiteral("Apto 101"));
-            Interacao::clicar(dlg->findChild<QPushButton *>(QStringLiteral("escolherImovel")));
-            dlg->findChild<QCheckBox *>(QStringLiteral("descontar"))->click();
+            consertoDoPortaoDescontado(dlg);
             Interacao::CaixaLida nao;
             Interacao::responderCaixa(QStringLiteral("No"), &nao);
             Interacao::clicar(Interacao::botao(dlg, QStringLiteral("Salvar")));

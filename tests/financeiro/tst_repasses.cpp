@@ -34,6 +34,15 @@ private:
             BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (?, ?, ?)"),
                              {imovel, d.first, d.second});
     }
+    // Até três donos do imóvel 10 (Beatriz 2, Carlos 3 e Gil 7), com as partes dadas, nessa ordem; os ids deles
+    static QList<int> tresDonos(const QList<double> &partes)
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (7, 'Gil Ramos')"));
+        const QList<int> ids = {2, 3, 7};
+        for (int i = 0; i < partes.size(); ++i)
+            donos({{ids.at(i), partes.at(i)}});
+        return ids;
+    }
     static void pago(int id, int contrato, const QString &tipo, const QString &competencia, const QString &pagoEm, double valor,
                      const QString &descricao = QString(), const QString &situacao = QStringLiteral("pago"), int repassar = 1)
     {
@@ -139,10 +148,7 @@ private slots:
         BancoTeste b;
         QVERIFY(b.ok());
         montarBase();
-        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (7, 'Gil Ramos')"));
-        const QList<int> ids = {2, 3, 7};
-        for (int i = 0; i < partes.size(); ++i)
-            donos({{ids.at(i), partes.at(i)}});
+        const QList<int> ids = tresDonos(partes);
         pago(100, 1, QStringLiteral("aluguel"), QStringLiteral("2025-05"), QStringLiteral("2025-05-08"), 600);
         pago(101, 1, QStringLiteral("agua"), QStringLiteral("2025-05"), QStringLiteral("2025-05-08"), 52);
         const QList<Repasses::Linha> linhas = Repasses::doMes(QStringLiteral("2025-05"));
@@ -202,10 +208,7 @@ private slots:
         BancoTeste b;
         QVERIFY(b.ok());
         montarBase();
-        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (7, 'Gil Ramos')"));
-        const QList<int> ids = {2, 3, 7};
-        for (int i = 0; i < partes.size(); ++i)
-            donos({{ids.at(i), partes.at(i)}});
+        const QList<int> ids = tresDonos(partes);
         // O aluguel de 05 é o 1º do contrato: com a taxa de intermediação, paga a taxa e fica fora da base
         BancoTeste::exec(QStringLiteral("UPDATE contratos SET intermediacao_valor = ? WHERE id = 1"), {intermediacao});
         pago(100, 1, QStringLiteral("aluguel"), QStringLiteral("2025-05"), QStringLiteral("2025-05-08"),
