@@ -6,6 +6,7 @@
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
 #include "imoveis/Imoveis.h"
+#include "lancamentos/Lancamentos.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
@@ -199,6 +200,20 @@ bool salvarConfig(const Config &config, QString *erro)
     return true;
 }
 
+namespace {
+
+// Os créditos do acerto da rescisão que abatem o que o grupo do contrato cobra no mês (só o do inquilino do acerto)
+double creditoDoAcerto(const QHash<qint64, Lancamentos::CreditosDaRescisao> &creditos, qint64 idContrato,
+                       const QString &competencia, qint64 idPessoa)
+{
+    const auto c = creditos.constFind(idContrato);
+    if (c == creditos.constEnd() || c->competencia != competencia || c->id_pessoa != idPessoa)
+        return 0;
+    return c->total();
+}
+
+} // namespace
+
 // --- A regra do vencimento ---
 
 QList<Item> pendentes(const QDate &hoje)
@@ -237,11 +252,14 @@ QList<Item> pendentes(const QDate &hoje)
     QList<int> idsImoveis;
     QList<int> imovelDoItemN;
     QSet<int> vistasPessoas, vistosImoveis;
+    const QHash<qint64, Lancamentos::CreditosDaRescisao> creditos = Lancamentos::creditosDasRescisoes();
     while (q.next()) {
         const QDate vencimento = dataDoTexto(q.value(4).toString());
-        const double soma = q.value(5).toDouble();
-        const qint64 centavos = Dinheiro::centavos(soma);
         const int idPessoa = q.value(0).toInt();
+        const double soma = q.value(5).toDouble()
+                            - (q.value(2).toInt() > 0 ? 0 : creditoDoAcerto(creditos, q.value(1).toLongLong(),
+                                                                            q.value(3).toString(), idPessoa));
+        const qint64 centavos = Dinheiro::centavos(soma);
         if (!vencimento.isValid() || centavos < 1 || idPessoa <= 0)
             continue;
         Item it;
@@ -408,6 +426,8 @@ QList<Refeito> refazer(const QList<Pedido> &pedidos)
         QString descricao; // a do imóvel de maior id do grupo
     };
     QHash<int, Aberto> abertos;
+    const QHash<qint64, Lancamentos::CreditosDaRescisao> creditos =
+        chavesDeContratos.isEmpty() ? QHash<qint64, Lancamentos::CreditosDaRescisao>() : Lancamentos::creditosDasRescisoes();
     {
         // Cada perna pelo seu índice, (id_cota, competencia) ou (id_contrato, competencia)
         const QString base = QStringLiteral(
@@ -425,7 +445,13 @@ QList<Refeito> refazer(const QList<Pedido> &pedidos)
             if (q.ok())
                 q.ligar(1, QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact)));
             while (q.proxima()) {
-                const qint64 centavos = Dinheiro::centavos(q.numero(2));
+                const int i = int(q.inteiro(0));
+                double soma = q.numero(2);
+                if (coluna == QLatin1String("id_contrato") && i >= 0 && i < pedidos.size()) {
+                    const Pedido &p = pedidos.at(i);
+                    soma -= creditoDoAcerto(creditos, p.referencia.mid(2).toLongLong(), p.competencia, p.idPessoa);
+                }
+                const qint64 centavos = Dinheiro::centavos(soma);
                 if (q.inteiro(3) <= 0 || centavos < 1)
                     continue;
                 Aberto a;

@@ -1065,6 +1065,8 @@ const ColunaGarantida kColunasGarantidas[] = {
     {"avisos_enviando", "id_pessoa", "INTEGER DEFAULT 0"},
     // Por que a tentativa não saiu, num código que dá para agrupar (as linhas antigas ficam com '')
     {"avisos_log", "causa", "VARCHAR(24) DEFAULT ''"},
+    // Os créditos do acerto da rescisão (não viram lançamento): a fatura do mês da saída os abate
+    {"contratos", "rescisao_creditos", "TEXT DEFAULT ''"},
 };
 
 // Índices que um banco antigo pode não ter (ou ter no desenho velho), feitos a cada abertura depois

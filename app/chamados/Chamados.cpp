@@ -4,6 +4,7 @@
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
+#include "financeiro/Repasses.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
 #include "usuarios/AuthSistema.h"
@@ -341,9 +342,15 @@ QString resumoDaConclusao(const Chamado &c, double custo, const QString &quemPag
                                          "\"a imobiliária\" e combine o pagamento com o proprietário por fora."));
         return QString();
     }
-    if (quemPaga != QLatin1String("inquilino"))
-        return QStringLiteral("Um desconto de %1 no repasse de %2 do proprietário (\"%3\").")
-            .arg(dinheiro(custo), Lancamentos::competenciaPorExtenso(competenciaDoDesconto(contrato)), descricaoDoConserto(c));
+    if (quemPaga != QLatin1String("inquilino")) {
+        const QString mes = competenciaDoDesconto(contrato);
+        QString texto = QStringLiteral("Um desconto de %1 no repasse de %2 do proprietário (\"%3\").")
+                            .arg(dinheiro(custo), Lancamentos::competenciaPorExtenso(mes), descricaoDoConserto(c));
+        // O conserto que passa do que o mês tem a repassar deixa o proprietário devendo: a conferência diz quanto
+        if (const QString aviso = Repasses::avisoDoDesconto(mes, contrato, custo); !aviso.isEmpty())
+            texto += QStringLiteral("\n\n") + aviso;
+        return texto;
+    }
     if (inquilinoDoContrato(contrato) <= 0) {
         porErro(erro, QStringLiteral("O contrato do imóvel não tem locatário."));
         return QString();

@@ -25,4 +25,32 @@ QString reais(double valor)
     return QStringLiteral("R$ ") + brasil.toString(arredondar(valor), 'f', 2);
 }
 
+QList<double> repartir(double valor, const QList<Peso> &pesos)
+{
+    QList<double> partes;
+    double soma = 0;
+    for (const Peso &p : pesos)
+        soma += p.peso;
+    if (pesos.isEmpty() || !(soma > 0))
+        return partes;
+    qsizetype maior = 0;
+    qint64 repartido = 0;
+    QList<qint64> emCentavos;
+    emCentavos.reserve(pesos.size());
+    for (qsizetype i = 0; i < pesos.size(); ++i) {
+        const Peso &p = pesos.at(i);
+        const qint64 c = centavos(valor * p.peso / soma);
+        emCentavos.append(c);
+        repartido += c;
+        const Peso &m = pesos.at(maior);
+        if (p.peso > m.peso || (p.peso == m.peso && p.id < m.id))
+            maior = i;
+    }
+    emCentavos[maior] += centavos(valor) - repartido;
+    partes.reserve(pesos.size());
+    for (const qint64 c : std::as_const(emCentavos))
+        partes.append(double(c) / 100.0);
+    return partes;
+}
+
 } // namespace Dinheiro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -14,5 +15,18 @@ double arredondar(double reais);
 // "R$ 1.234,56": o valor arredondado ao centavo (como acima), escrito como se escreve no Brasil; não finito → R$ 0,00.
 // Toda tela, PDF e texto que mostra dinheiro escreve por aqui, para o mesmo valor dar o mesmo centavo em todo lugar.
 QString reais(double valor);
+
+// Um pedaço de uma divisão: quem leva (o id, que desempata) e o seu peso (a parte do dono no imóvel...)
+struct Peso
+{
+    qint64 id = 0;
+    double peso = 0;
+};
+// Reparte um valor pelos pesos sem sobrar nem faltar centavo: cada um leva valor × peso ÷ soma dos pesos
+// arredondado ao centavo, e a diferença que os arredondamentos deixam, para mais ou para menos, fica com o
+// de maior peso (entre pesos iguais, o de menor id). A regra não depende da ordem dos pesos: quem reparte o
+// mesmo valor entre as mesmas pessoas dá a mesma parte a cada uma. As partes voltam na ordem dos pesos;
+// vazia sem peso (ou com pesos que somam zero ou menos).
+QList<double> repartir(double valor, const QList<Peso> &pesos);
 
 } // namespace Dinheiro

@@ -94,6 +94,8 @@ public:
     static QString nomeDaCategoria(const QString &categoria);
     // As despesas do condomínio no mês, por vencimento e id; vazia sem nenhuma ou na falha
     static QList<Despesa> despesasDoMes(int idGrupo, const QString &competencia);
+    // As despesas pagas dentro do mês (pela data do pagamento), de qualquer competência, pelo pagamento e id
+    static QList<Despesa> despesasPagasNoMes(int idGrupo, const QString &competencia);
     // Grava a despesa (id 0: nova, com o id dado em despesa.id). Recusa valor de 0 ou menos, mês inválido e
     // nível abaixo de alterar em "despesas"; falso com o motivo em *erro
     static bool salvarDespesa(Despesa &despesa, QString *erro = nullptr);
@@ -160,10 +162,12 @@ public:
         QString condominio;
         QString competencia;
         Config regra;
-        QList<Despesa> despesas;
+        QList<Despesa> despesas;              // as do mês (a competência), que o rateio divide
+        QList<Despesa> pagasDeOutrosMeses;    // as de outra competência pagas dentro do mês
         double totalDespesas = 0;
         double totalRateavel = 0;
-        double despesasPagas = 0;
+        double despesasPagas = 0;             // o caixa: as pagas dentro do mês (pela data do pagamento), de qualquer competência
+        double despesasAPagar = 0;            // as do mês ainda não pagas no fim dele
         QList<Recebimento> recebimentos;
         double totalRecebido = 0;
         double fundoRecebido = 0;

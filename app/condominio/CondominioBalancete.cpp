@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 namespace {
@@ -41,6 +42,39 @@ QString dataOuTraco(const QString &data)
 }
 
 QString numero(double v, int casas) { return QLocale().toString(v, 'f', casas); }
+
+// Cinco colunas com as larguras dadas: a categoria (pelo nome), as datas e o valor nunca quebram; o fornecedor e o
+// rateio vão em cinza embaixo da descrição, que quebra entre as palavras
+const char *const kCabecalhoDasDespesas =
+    "<table class='despesas' width='100%' cellspacing='0' cellpadding='3'><tr><th width='22%' class='n'>Categoria</th>"
+    "<th width='36%'>Descrição</th><th width='13%' class='n'>Vencimento</th><th width='13%' class='n'>Pago em</th>"
+    "<th width='16%' class='n' align='right'>Valor</th></tr>";
+
+// Uma despesa na tabela do balancete do mês `competencia`. A paga depois do fim do mês estava a pagar nele (o
+// pagamento entra no caixa do mês em que foi feito); a de outra competência diz de que mês é
+QString linhaDaDespesa(const Condominio::Despesa &d, const QString &competencia)
+{
+    QStringList detalhes;
+    if (d.competencia != competencia)
+        detalhes << QStringLiteral("despesa de ") + esc(mesBr(d.competencia));
+    if (!d.fornecedor.trimmed().isEmpty())
+        detalhes << esc(d.fornecedor.trimmed());
+    detalhes << (d.rateavel ? QStringLiteral("rateável") : QStringLiteral("não rateável"));
+    const QString fim = QDate::fromString(competencia + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"))
+                            .addMonths(1)
+                            .toString(QStringLiteral("yyyy-MM-dd"));
+    QString pago;
+    if (d.pago_em.isEmpty())
+        pago = QStringLiteral("a pagar");
+    else if (d.pago_em >= fim)
+        pago = QStringLiteral("a pagar<br><span class='cinza'>paga em %1</span>").arg(dataOuTraco(d.pago_em));
+    else
+        pago = dataOuTraco(d.pago_em);
+    return QStringLiteral("<tr><td class='n'>%1</td><td>%2<br><span class='cinza'>%3</span></td><td class='n'>%4</td>"
+                          "<td class='n'>%5</td><td class='n' align='right'>%6</td></tr>")
+        .arg(esc(Condominio::nomeDaCategoria(d.categoria)), esc(d.descricao), detalhes.join(QStringLiteral(" · ")),
+             dataOuTraco(d.vencimento), pago, esc(Condominio::dinheiro(d.valor)));
+}
 
 // O que foi pago de uma cota: o valor pago, ou o da cota quando o pago não foi anotado
 const char *const kValorRecebido = "CASE WHEN l.valor_pago > 0 THEN l.valor_pago ELSE l.valor END";
@@ -77,21 +111,31 @@ bool Condominio::montarBalancete(int idGrupo, const QString &competencia, Balanc
     r.competencia = competencia;
     r.regra = config(idGrupo);
 
+    const QString inicio = competencia + QStringLiteral("-01");
+    const QString fim = QDate::fromString(inicio, QStringLiteral("yyyy-MM-dd")).addMonths(1).toString(QStringLiteral("yyyy-MM-dd"));
+
+    // As despesas do mês (o rateio divide estas) e o caixa do mês: as pagas dentro dele, pela data do pagamento
+    // como as cotas, de qualquer competência. Assim o fechamento de um balancete emitido não muda quando uma conta
+    // é paga depois, e é o saldo que o mês seguinte leva
     r.despesas = despesasDoMes(idGrupo, competencia);
     for (const Despesa &d : std::as_const(r.despesas)) {
         r.totalDespesas += d.valor;
         if (d.rateavel)
             r.totalRateavel += d.valor;
-        if (!d.pago_em.isEmpty())
-            r.despesasPagas += d.valor;
+        if (d.pago_em.isEmpty() || d.pago_em >= fim)
+            r.despesasAPagar += d.valor;
+    }
+    for (const Despesa &d : despesasPagasNoMes(idGrupo, competencia)) {
+        r.despesasPagas += d.valor;
+        if (d.competencia != competencia)
+            r.pagasDeOutrosMeses.append(d);
     }
     r.totalDespesas = Dinheiro::arredondar(r.totalDespesas);
     r.totalRateavel = Dinheiro::arredondar(r.totalRateavel);
     r.despesasPagas = Dinheiro::arredondar(r.despesasPagas);
+    r.despesasAPagar = Dinheiro::arredondar(r.despesasAPagar);
 
     // As cotas e os fundos de reserva pagos no mês (pela data do pagamento)
-    const QString inicio = competencia + QStringLiteral("-01");
-    const QString fim = QDate::fromString(inicio, QStringLiteral("yyyy-MM-dd")).addMonths(1).toString(QStringLiteral("yyyy-MM-dd"));
     QSqlQuery q;
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT i.id, i.identificacao, COALESCE(p.nome, ''), l.tipo, l.competencia, l.pago_em, %1 %2 "
@@ -132,8 +176,8 @@ bool Condominio::montarBalancete(int idGrupo, const QString &competencia, Balanc
     r.totalRecebido = Dinheiro::arredondar(r.totalRecebido);
     r.fundoRecebido = Dinheiro::arredondar(r.fundoRecebido);
 
-    // O saldo que vem de antes: o inicial, mais o recebido e menos as despesas pagas dos meses desde o do
-    // saldo inicial (desde sempre, sem ele) até o mês anterior
+    // O saldo que vem de antes: o inicial, mais o recebido e menos as despesas pagas (as duas pela data do
+    // pagamento) desde o começo do mês do saldo inicial (desde sempre, sem ele) até o fim do mês anterior
     r.inicial = saldoInicial(idGrupo);
     if (!r.inicial.competencia.isEmpty() && competencia < r.inicial.competencia) {
         r.antesDoSaldoInicial = true;
@@ -143,15 +187,15 @@ bool Condominio::montarBalancete(int idGrupo, const QString &competencia, Balanc
         QSqlQuery s;
         s.setForwardOnly(true);
         s.prepare(QStringLiteral("SELECT (SELECT COALESCE(SUM(%1), 0) %2%3), (SELECT COALESCE(SUM(valor), 0) FROM "
-                                 "condominio_despesas WHERE id_grupo = ? AND competencia >= ? AND competencia < ? AND "
-                                 "pago_em <> '')")
+                                 "condominio_despesas WHERE id_grupo = ? AND pago_em <> '' AND pago_em >= ? AND pago_em < ?)")
                       .arg(QLatin1String(kValorRecebido), QLatin1String(kJuncao), QLatin1String(kCondicao)));
+        const QString desdeODia = desde.isEmpty() ? desde : desde + QStringLiteral("-01");
         s.addBindValue(idGrupo);
-        s.addBindValue(desde.isEmpty() ? desde : desde + QStringLiteral("-01"));
+        s.addBindValue(desdeODia);
         s.addBindValue(inicio);
         s.addBindValue(idGrupo);
-        s.addBindValue(desde);
-        s.addBindValue(competencia);
+        s.addBindValue(desdeODia);
+        s.addBindValue(inicio);
         if (!s.exec() || !s.next())
             return recusa(s.lastError().text());
         r.saldoAnterior = Dinheiro::arredondar(r.inicial.valor + s.value(0).toDouble() - s.value(1).toDouble());
@@ -231,31 +275,23 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
     if (b.despesas.isEmpty()) {
         html += QStringLiteral("<p>Nenhuma despesa lançada neste mês.</p>");
     } else {
-        // Cinco colunas com as larguras dadas: a categoria (pelo nome), as datas e o valor nunca quebram; o
-        // fornecedor e o rateio vão em cinza embaixo da descrição, que quebra entre as palavras
-        html += QStringLiteral("<table class='despesas' width='100%' cellspacing='0' cellpadding='3'><tr>"
-                               "<th width='22%' class='n'>Categoria</th><th width='36%'>Descrição</th>"
-                               "<th width='13%' class='n'>Vencimento</th><th width='13%' class='n'>Pago em</th>"
-                               "<th width='16%' class='n' align='right'>Valor</th></tr>");
-        for (const Despesa &d : b.despesas) {
-            QStringList detalhes;
-            if (!d.fornecedor.trimmed().isEmpty())
-                detalhes << esc(d.fornecedor.trimmed());
-            detalhes << (d.rateavel ? QStringLiteral("rateável") : QStringLiteral("não rateável"));
-            html += QStringLiteral("<tr><td class='n'>%1</td><td>%2<br><span class='cinza'>%3</span></td><td class='n'>%4</td>"
-                                   "<td class='n'>%5</td><td class='n' align='right'>%6</td></tr>")
-                        .arg(esc(nomeDaCategoria(d.categoria)), esc(d.descricao), detalhes.join(QStringLiteral(" · ")),
-                             dataOuTraco(d.vencimento),
-                             d.pago_em.isEmpty() ? QStringLiteral("a pagar") : dataOuTraco(d.pago_em),
-                             esc(dinheiro(d.valor)));
-        }
+        html += QString::fromUtf8(kCabecalhoDasDespesas);
+        for (const Despesa &d : b.despesas)
+            html += linhaDaDespesa(d, b.competencia);
         html += QStringLiteral("<tr><td colspan='4' class='total'>Total das despesas</td><td align='right' "
                                "class='total n'>%1</td></tr></table>")
                     .arg(esc(dinheiro(b.totalDespesas)));
-        html += QStringLiteral("<p class='cinza'>Rateáveis: %1 · pagas: %2 · a pagar: %3</p>")
-                    .arg(esc(dinheiro(b.totalRateavel)), esc(dinheiro(b.despesasPagas)),
-                         esc(dinheiro(b.totalDespesas - b.despesasPagas)));
     }
+    // As de outros meses pagas neste entram no caixa do mês: ficam listadas para a conta fechar
+    if (!b.pagasDeOutrosMeses.isEmpty()) {
+        html += QStringLiteral("<p>Pagas neste mês, de outros meses:</p>") + QString::fromUtf8(kCabecalhoDasDespesas);
+        for (const Despesa &d : b.pagasDeOutrosMeses)
+            html += linhaDaDespesa(d, b.competencia);
+        html += QStringLiteral("</table>");
+    }
+    if (!b.despesas.isEmpty() || !b.pagasDeOutrosMeses.isEmpty())
+        html += QStringLiteral("<p class='cinza'>Rateáveis: %1 · pagas no mês: %2 · a pagar: %3</p>")
+                    .arg(esc(dinheiro(b.totalRateavel)), esc(dinheiro(b.despesasPagas)), esc(dinheiro(b.despesasAPagar)));
 
     // As unidades: a parte de cada uma no rateio e o que pagou no mês. Em texto de largura fixa, uma linha por
     // unidade: o texto diagrama tabelas longas devagar demais (um condomínio grande passa de 400 linhas)

@@ -95,20 +95,15 @@ QString Condominio::nomeDaCategoria(const QString &categoria)
     return categoria;
 }
 
-QList<Condominio::Despesa> Condominio::despesasDoMes(int idGrupo, const QString &competencia)
+namespace {
+
+QList<Condominio::Despesa> lerDespesas(QSqlQuery &q)
 {
-    QList<Despesa> lista;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT id, id_grupo, competencia, categoria, descricao, fornecedor, valor, vencimento, "
-                             "pago_em, forma_pagamento, rateavel, observacoes FROM condominio_despesas "
-                             "WHERE id_grupo = ? AND competencia = ? ORDER BY COALESCE(vencimento, ''), id"));
-    q.addBindValue(idGrupo);
-    q.addBindValue(competencia);
+    QList<Condominio::Despesa> lista;
     if (!q.exec())
         return lista;
     while (q.next()) {
-        Despesa d;
+        Condominio::Despesa d;
         d.id = q.value(0).toLongLong();
         d.id_grupo = q.value(1).toInt();
         d.competencia = q.value(2).toString();
@@ -124,6 +119,37 @@ QList<Condominio::Despesa> Condominio::despesasDoMes(int idGrupo, const QString 
         lista.append(d);
     }
     return lista;
+}
+
+const char *const kColunasDaDespesa = "SELECT id, id_grupo, competencia, categoria, descricao, fornecedor, valor, vencimento, "
+                                      "pago_em, forma_pagamento, rateavel, observacoes FROM condominio_despesas ";
+
+} // namespace
+
+QList<Condominio::Despesa> Condominio::despesasDoMes(int idGrupo, const QString &competencia)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QLatin1String(kColunasDaDespesa)
+              + QStringLiteral("WHERE id_grupo = ? AND competencia = ? ORDER BY COALESCE(vencimento, ''), id"));
+    q.addBindValue(idGrupo);
+    q.addBindValue(competencia);
+    return lerDespesas(q);
+}
+
+QList<Condominio::Despesa> Condominio::despesasPagasNoMes(int idGrupo, const QString &competencia)
+{
+    const QDate inicio = QDate::fromString(competencia + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (!inicio.isValid())
+        return {};
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QLatin1String(kColunasDaDespesa)
+              + QStringLiteral("WHERE id_grupo = ? AND pago_em <> '' AND pago_em >= ? AND pago_em < ? ORDER BY pago_em, id"));
+    q.addBindValue(idGrupo);
+    q.addBindValue(inicio.toString(QStringLiteral("yyyy-MM-dd")));
+    q.addBindValue(inicio.addMonths(1).toString(QStringLiteral("yyyy-MM-dd")));
+    return lerDespesas(q);
 }
 
 bool Condominio::salvarDespesa(Despesa &despesa, QString *erro)

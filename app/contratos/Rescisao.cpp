@@ -124,6 +124,20 @@ double Acerto::totalCreditos() const
     return arredondar(soma);
 }
 
+QList<ItemAcerto> Acerto::linhasDeCredito() const
+{
+    QList<ItemAcerto> linhas;
+    if (const double devolver = aluguelADevolver(); devolver > kFolga)
+        linhas.append({QStringLiteral("Aluguel de %1 já pago: %2 dias não usados")
+                           .arg(Lancamentos::competenciaBr(dataSaida.toString(QStringLiteral("yyyy-MM"))))
+                           .arg(diasDoMes - diasUsados),
+                       devolver, true});
+    for (const ItemAcerto &i : itens)
+        if (i.credito && i.valor > kFolga)
+            linhas.append(i);
+    return linhas;
+}
+
 double Acerto::saldo() const
 {
     const double s = arredondar(totalDebitos() - totalCreditos());
@@ -418,10 +432,18 @@ bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
     };
 
     {
+        // Os créditos do inquilino não viram lançamento: ficam com o contrato, para a fatura do mês da saída os
+        // abater do que cobra (o termo diz o saldo, e a fatura pede o mesmo)
+        Lancamentos::CreditosDaRescisao creditos;
+        creditos.competencia = mes;
+        creditos.id_pessoa = pagador;
+        for (const ItemAcerto &i : a.linhasDeCredito())
+            creditos.itens.append({i.descricao, i.valor});
         QSqlQuery q;
-        q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ? AND "
-                                 "situacao = 'ativo'"));
+        q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ?, rescisao_creditos = ? WHERE "
+                                 "id = ? AND situacao = 'ativo'"));
         q.addBindValue(a.dataSaida.toString(kFormatoData));
+        q.addBindValue(Lancamentos::textoDosCreditos(creditos));
         q.addBindValue(a.idContrato);
         if (!rodar(q, true))
             return false;

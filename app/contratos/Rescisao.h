@@ -62,6 +62,9 @@ struct Acerto
     double aluguelADevolver() const;
     double totalDebitos() const;
     double totalCreditos() const;
+    // As linhas dos créditos, na ordem do termo: os dias pagos e não usados do aluguel do mês da saída, depois os
+    // créditos digitados (só os que passam da folga)
+    QList<ItemAcerto> linhasDeCredito() const;
     // Débitos menos créditos: acima da folga o inquilino paga, abaixo de -folga recebe
     double saldo() const;
 };

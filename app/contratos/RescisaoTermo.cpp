@@ -129,13 +129,8 @@ QString Rescisao::termoHtml(const Acerto &a)
     if (creditos > kFolga) {
         h += QStringLiteral("<h3>Créditos do(a) locatário(a)</h3><table width='100%'><tr><th>Descrição</th>"
                             "<th class='v'>Valor</th></tr>");
-        const double devolver = a.aluguelADevolver();
-        if (devolver > kFolga)
-            h += linha(QStringLiteral("Aluguel de %1 já pago: %2 dias não usados").arg(mes).arg(a.diasDoMes - a.diasUsados),
-                       devolver);
-        for (const ItemAcerto &i : a.itens)
-            if (i.credito && i.valor > kFolga)
-                h += linha(esc(i.descricao), i.valor);
+        for (const ItemAcerto &i : a.linhasDeCredito())
+            h += linha(esc(i.descricao), i.valor);
         h += QStringLiteral("<tr class='total'><td>Total dos créditos</td><td class='v'>") + valorEmReais(creditos)
              + QStringLiteral("</td></tr></table>");
     }

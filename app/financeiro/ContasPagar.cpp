@@ -558,6 +558,13 @@ bool ContasPagar::pagar(int id, const QDate &data, double valorPago, const QStri
     if (partesDaChave(conta.chave_repasse, &mes, &idContrato, &idPessoa)) {
         const Repasses::Linha linha = linhaDoRepasse(mes, idContrato, idPessoa);
         if (linha.id_contrato == idContrato && linha.id_contrato != 0 && linha.id <= 0) {
+            // Hoje o proprietário não tem o que receber (a taxa ou os descontos passaram do que entrou): pagar a
+            // conta mandaria a ele o valor antigo dela, ou um pagamento negativo
+            if (!(linha.valor > 0.004))
+                return falhar(erro, QStringLiteral("O repasse de %1 a %2 não tem o que pagar: hoje o líquido é %3. "
+                                                   "Registre o mês na tela Repasses (Repassar...).")
+                                        .arg(Lancamentos::competenciaBr(mes), linha.proprietario,
+                                             Lancamentos::dinheiro(linha.valor)));
             // O repasse ainda não feito: pagar a conta é fazer o repasse, com o valor de agora.
             // Tudo numa transação só: o registro do repasse entra nela como ponto de salvamento.
             QString erroDoRepasse;

@@ -229,6 +229,33 @@ void ContasPagarView::editar(int id)
         mostrarImovel(rotuloImovel, idImovel, conta, desconto, deRepasse, tipoDesconto);
     });
     connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
+    // A conta como os campos a deixam
+    const auto comoFica = [&]() {
+        ContasPagar::Conta c = conta;
+        c.descricao = descricao->text().trimmed();
+        c.id_pessoa = idPessoa;
+        if (categoria->count() > 0)
+            c.categoria = categoria->currentData().toString();
+        c.valor = static_cast<double>(valor->centavos()) / 100.0;
+        c.vencimento = vencimento->data();
+        c.id_imovel = idImovel;
+        c.descontar_repasse = desconto->isChecked();
+        if (tipoDesconto->count() > 0)
+            c.tipo_desconto = tipoDesconto->currentData().toString();
+        c.observacoes = observacoes->toPlainText();
+        if (!deRepasse) {
+            if (c.descontar_repasse) {
+                if (c.id_contrato <= 0)
+                    c.id_contrato = contratoAtivoDoImovel(c.id_imovel);
+                // O mês do repasse que leva o desconto; a conta de uma recorrente fica no mês dela
+                if (c.id_recorrente < 1)
+                    c.competencia = c.vencimento.toString(QStringLiteral("yyyy-MM"));
+            } else {
+                c.id_contrato = 0;
+            }
+        }
+        return c;
+    };
     connect(salvar, &QPushButton::clicked, &dlg, [&]() {
         if (descricao->text().trimmed().isEmpty()) {
             TextoPuro::informar(&dlg, kTitulo, QStringLiteral("Escreva a descrição da conta."));
@@ -240,35 +267,24 @@ void ContasPagarView::editar(int id)
             valor->setFocus();
             return;
         }
+        // A conta descontada do repasse que passa do que o mês tem a repassar deixa o proprietário devendo:
+        // pergunta antes, dizendo quanto
+        const ContasPagar::Conta c = comoFica();
+        if (c.descontar_repasse && c.id_contrato > 0 && c.valor > 0.004) {
+            const QString aviso = Repasses::avisoDoDesconto(c.competencia, c.id_contrato, c.valor, c.id_desconto);
+            if (!aviso.isEmpty()
+                && TextoPuro::perguntar(&dlg, kTitulo, aviso + QStringLiteral("\n\nGravar assim mesmo?"),
+                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                       != QMessageBox::Yes)
+                return;
+        }
         dlg.accept();
     });
 
     if (dlg.exec() != QDialog::Accepted)
         return;
 
-    conta.descricao = descricao->text().trimmed();
-    conta.id_pessoa = idPessoa;
-    if (categoria->count() > 0)
-        conta.categoria = categoria->currentData().toString();
-    conta.valor = static_cast<double>(valor->centavos()) / 100.0;
-    conta.vencimento = vencimento->data();
-    conta.id_imovel = idImovel;
-    conta.descontar_repasse = desconto->isChecked();
-    if (tipoDesconto->count() > 0)
-        conta.tipo_desconto = tipoDesconto->currentData().toString();
-    conta.observacoes = observacoes->toPlainText();
-    if (!deRepasse) {
-        if (conta.descontar_repasse) {
-            if (conta.id_contrato <= 0)
-                conta.id_contrato = contratoAtivoDoImovel(conta.id_imovel);
-            // O mês do repasse que leva o desconto; a conta de uma recorrente fica no mês dela
-            if (conta.id_recorrente < 1)
-                conta.competencia = conta.vencimento.toString(QStringLiteral("yyyy-MM"));
-        } else {
-            conta.id_contrato = 0;
-        }
-    }
-
+    conta = comoFica();
     QString erro;
     if (ContasPagar::salvar(conta, &erro) < 1) {
         TextoPuro::avisar(this, kTitulo, QStringLiteral("Não foi possível gravar:\n") + erro);

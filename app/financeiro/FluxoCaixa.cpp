@@ -87,13 +87,14 @@ QSet<QString> chavesFeitas(const QStringList &chaves)
 QList<LinhaFluxo> repassados(const QDate &de, const QDate &ate)
 {
     QList<LinhaFluxo> linhas;
-    // Uma leitura só: o dono e o texto do imóvel do contrato vêm juntos (o imóvel como Imoveis::descricao)
+    // Uma leitura só: o dono e o texto do imóvel do contrato vêm juntos (o imóvel como Imoveis::descricao).
+    // O mês registrado sem o que repassar (o proprietário ficou devendo) não tirou dinheiro do caixa
     LeituraDireta q(QStringLiteral(
         "SELECT r.repassado_em, r.competencia, r.valor, COALESCE(p.nome, ''), i.id, i.identificacao, i.tipo, "
         "COALESCE(g.nome, ''), i.endereco, i.nr FROM repasses r "
         "LEFT JOIN pessoas p ON p.id = r.id_pessoa LEFT JOIN contratos c ON c.id = r.id_contrato "
         "LEFT JOIN imoveis i ON i.id = c.id_imovel LEFT JOIN grupos g ON g.id = i.id_grupo "
-        "WHERE r.repassado_em BETWEEN ? AND ? ORDER BY r.repassado_em, r.id"));
+        "WHERE r.repassado_em BETWEEN ? AND ? AND r.valor > 0.004 ORDER BY r.repassado_em, r.id"));
     q.ligar(1, iso(de));
     q.ligar(2, iso(ate));
     Datas datas;

@@ -28,7 +28,8 @@ QList<LinhaFluxo> recebidos(const QDate &de, const QDate &ate);
 QList<LinhaFluxo> aReceber(const QDate &de, const QDate &ate);
 
 // Os repasses feitos de `de` a `ate` (repassado_em), o caminho de todo dia da tela Repasses: saída = o
-// líquido repassado, "Repasse MM/yyyy - imóvel - proprietário"; na ordem do dia. Consulta que falha não dá linha.
+// líquido repassado, "Repasse MM/yyyy - imóvel - proprietário"; na ordem do dia. O registrado com líquido de
+// R$ 0,00 ou menos (nada foi ao dono) fica de fora. Consulta que falha não dá linha.
 QList<LinhaFluxo> repassados(const QDate &de, const QDate &ate);
 // Os repasses que vencem no mês de `mes` (os do que foi recebido no mês anterior, no dia do repasse) e
 // ainda não foram feitos nem têm a sua conta a pagar (a conta já entra como conta): "(a pagar) Repasse

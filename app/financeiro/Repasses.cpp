@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -87,7 +88,7 @@ QString listaJson(const std::vector<qint64> &ids)
 // inquilinos, os donos e o primeiro aluguel de quem tem taxa de intermediação.
 QList<Repasses::Linha> Repasses::doMes(const QString &competencia) { return calcular(competencia, QString()); }
 
-QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QString &soContratos)
+QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QString &soContratos, const Simulacao *simulacao)
 {
     const QString filtro = soContratos.isEmpty() ? QString()
                                                  : QStringLiteral(" AND id_contrato IN (SELECT value FROM json_each(?))");
@@ -150,6 +151,8 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
         while (l.proxima()) {
             Desconto d;
             d.id = int(l.inteiro(1));
+            if (simulacao && simulacao->semDesconto > 0 && d.id == simulacao->semDesconto)
+                continue;
             d.descricao = l.texto(2);
             d.valor = l.numero(3);
             d.tipo = l.texto(4);
@@ -157,6 +160,8 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
                 d.tipo = QStringLiteral("outro");
             contrato(l.inteiro(0)).descontos.append(d);
         }
+        if (simulacao && simulacao->idContrato > 0)
+            contrato(simulacao->idContrato).descontos.append(Desconto{0, QString(), simulacao->valor, QStringLiteral("outro")});
     }
 
     // 3. Os repasses já gravados do mês
@@ -265,8 +270,19 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
             c.intermediacaoNoMes = !ultimoDia.isEmpty() && primeiroPagamento >= primeiroDia && primeiroPagamento <= ultimoDia;
         }
     }
+    // A taxa é cobrada uma vez por contrato: já gravada num repasse de outro mês (o primeiro pagamento mudou de
+    // mês depois, um aluguel anterior foi lançado...), não volta neste
+    if (!comIntermediacao.empty()) {
+        LeituraDireta l(QStringLiteral("SELECT DISTINCT id_contrato FROM repasses WHERE competencia <> ? AND intermediacao > "
+                                       "0.004 AND id_contrato IN (SELECT value FROM json_each(?))"));
+        l.ligar(1, competencia);
+        l.ligar(2, listaJson(comIntermediacao));
+        while (l.proxima())
+            contratos[size_t(posicao.value(l.inteiro(0)))].intermediacaoNoMes = false;
+    }
 
-    // As linhas: cada dono leva a sua parte sobre a soma das partes do imóvel
+    // As linhas: cada dono leva a sua parte sobre a soma das partes do imóvel, e as partes de cada valor somam
+    // o valor inteiro (o centavo do arredondamento fica com um dono, pela regra de Dinheiro::repartir)
     const QString semDono = QStringLiteral("(imóvel sem proprietário cadastrado)");
     const QString aluguel = QStringLiteral("aluguel");
     QHash<QString, bool> naBase;
@@ -305,12 +321,28 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
         if (dosImovel.isEmpty())
             dosImovel.append(Dono{0, semDono, 100});
         double soma = 0;
-        for (const Dono &d : dosImovel)
-            soma += d.percentual;
-
+        QList<Dinheiro::Peso> partes;
+        partes.reserve(dosImovel.size());
         for (const Dono &d : dosImovel) {
-            const double s = d.percentual / soma;
-            auto parte = [s](double v) { return Dinheiro::arredondar(s * v); };
+            soma += d.percentual;
+            partes.append({d.id, d.percentual});
+        }
+        const auto repartir = [&partes](double valor) { return Dinheiro::repartir(valor, partes); };
+        const QList<double> recebidos = repartir(total);
+        const QList<double> bases = repartir(base);
+        const QList<double> descontos = repartir(totalDescontos);
+        const QList<double> intermediacoes = repartir(intermediacao);
+        std::vector<QList<double>> dosItens;
+        dosItens.reserve(size_t(itens.size()));
+        for (const Item &it : std::as_const(itens))
+            dosItens.push_back(repartir(it.valor));
+        std::vector<QList<double>> dosDescontos;
+        dosDescontos.reserve(size_t(c.descontos.size()));
+        for (const Desconto &desc : c.descontos)
+            dosDescontos.push_back(repartir(desc.valor));
+
+        for (qsizetype k = 0; k < dosImovel.size(); ++k) {
+            const Dono &d = dosImovel.at(k);
             Linha r;
             r.id_contrato = int(c.id);
             r.id_pessoa = d.id;
@@ -319,18 +351,18 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
             r.inquilino = c.inquilino;
             r.percentual = d.percentual;
             r.somaDosPercentuais = soma;
-            r.recebido = parte(total);
-            r.base_taxa = parte(base);
+            r.recebido = recebidos.at(k);
+            r.base_taxa = bases.at(k);
             r.taxa_pct = c.taxa;
             r.taxa_valor = Dinheiro::arredondar(r.base_taxa * r.taxa_pct / 100.0);
-            r.descontos = parte(totalDescontos);
-            r.intermediacao = parte(intermediacao);
+            r.descontos = descontos.at(k);
+            r.intermediacao = intermediacoes.at(k);
             r.valor = Dinheiro::arredondar(r.recebido - r.taxa_valor - r.descontos - r.intermediacao);
             r.itens = itens;
-            for (Item &it : r.itens)
-                it.valor = parte(it.valor);
-            for (const Desconto &desc : c.descontos)
-                r.listaDescontos.append({desc.descricao, parte(desc.valor)});
+            for (qsizetype i = 0; i < r.itens.size(); ++i)
+                r.itens[i].valor = dosItens[size_t(i)].at(k);
+            for (qsizetype i = 0; i < c.descontos.size(); ++i)
+                r.listaDescontos.append({c.descontos.at(i).descricao, dosDescontos[size_t(i)].at(k)});
             r.valorCalculado = r.valor;
             auto g = gravados.constFind({c.id, qint64(d.id)});
             if (d.id > 0 && g != gravados.constEnd()) {
@@ -372,6 +404,39 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
     for (const int i : ordem)
         ordenadas.append(std::move(linhas[i]));
     return ordenadas;
+}
+
+QList<QPair<QString, double>> Repasses::quemFicaDevendo(const QString &competencia, int idContrato, double valor,
+                                                        int idSubstituido)
+{
+    QList<QPair<QString, double>> devendo;
+    if (idContrato <= 0)
+        return devendo;
+    const Simulacao simulacao{idContrato, valor, idSubstituido};
+    for (const Linha &l : calcular(competencia, QStringLiteral("[%1]").arg(idContrato), &simulacao))
+        if (l.id_contrato == idContrato && l.id_pessoa > 0 && l.valorCalculado < -0.004)
+            devendo.append({l.proprietario, -l.valorCalculado});
+    return devendo;
+}
+
+QString Repasses::avisoDoDesconto(const QString &competencia, int idContrato, double valor, int idSubstituido)
+{
+    const QList<QPair<QString, double>> devendo = quemFicaDevendo(competencia, idContrato, valor, idSubstituido);
+    if (devendo.isEmpty())
+        return QString();
+    const QString mes = Lancamentos::competenciaBr(competencia);
+    QString texto;
+    if (devendo.size() == 1) {
+        texto = QStringLiteral("Com este desconto, %1 fica devendo %2 no repasse de %3 (o líquido do mês fica negativo).")
+                    .arg(devendo.first().first, Dinheiro::reais(devendo.first().second), mes);
+    } else {
+        QStringList linhas;
+        for (const auto &d : devendo)
+            linhas << QStringLiteral("• %1: %2").arg(d.first, Dinheiro::reais(d.second));
+        texto = QStringLiteral("Com este desconto, ficam devendo no repasse de %1 (o líquido do mês fica negativo):\n%2")
+                    .arg(mes, linhas.join(QLatin1Char('\n')));
+    }
+    return texto;
 }
 
 bool Repasses::partesSomam100(const Linha &linha) { return PartesDosDonos::somam100(linha.somaDosPercentuais); }

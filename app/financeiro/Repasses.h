@@ -94,6 +94,15 @@ public:
     static bool adicionarDesconto(const QString &competencia, int idContrato, const QString &tipo, const QString &descricao,
                                   double valor, QString *erro = nullptr);
     static bool excluirDesconto(int id, QString *erro = nullptr);
+    // Quem ficaria devendo no mês com mais um desconto de `valor` no contrato (no lugar do desconto
+    // `idSubstituido`, quando é a mudança de um que já existe): o nome de cada proprietário cujo líquido de hoje
+    // ficaria abaixo de zero e quanto ele deveria, na ordem das linhas; vazia quando ninguém fica devendo (o imóvel
+    // sem proprietário cadastrado não tem quem deva)
+    static QList<QPair<QString, double>> quemFicaDevendo(const QString &competencia, int idContrato, double valor,
+                                                         int idSubstituido = 0);
+    // O aviso antes de gravar um desconto que deixa proprietário devendo ("Com este desconto, ... fica devendo
+    // R$ ..."); vazio quando ninguém fica devendo
+    static QString avisoDoDesconto(const QString &competencia, int idContrato, double valor, int idSubstituido = 0);
     static QList<QPair<QString, QString>> tiposDeDesconto();
     static QString nomeDoTipoDeDesconto(const QString &tipo);
     static bool tipoDeDescontoDedutivel(const QString &tipo);
@@ -113,7 +122,14 @@ public:
     static QList<Comissao> comissoesDoMes(const QString &competencia);
 
 private:
+    // Um desconto a mais (e talvez um a menos) num contrato, para ver o mês antes de gravá-lo
+    struct Simulacao
+    {
+        int idContrato = 0;
+        double valor = 0;
+        int semDesconto = 0; // o desconto que o novo substitui; 0 = nenhum
+    };
     // O cálculo do mês só dos contratos da lista (ids em JSON, "[1,2]"); vazia = todos. O extrato de um dono
     // e as comissões pedem só os contratos que lhes interessam, com as mesmas linhas que doMes daria a eles.
-    static QList<Linha> calcular(const QString &competencia, const QString &soContratos);
+    static QList<Linha> calcular(const QString &competencia, const QString &soContratos, const Simulacao *simulacao = nullptr);
 };

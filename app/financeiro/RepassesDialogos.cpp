@@ -87,6 +87,10 @@ void RepassesView::repassar()
         conta += linhaDaConta(QStringLiteral("(−) ") + d.first.toHtmlEscaped(), Lancamentos::dinheiro(d.second));
     conta += QStringLiteral("<tr><td><b>Líquido a repassar</b></td><td align='right'><b>") + Lancamentos::dinheiro(linha.valor) +
              QStringLiteral("</b></td></tr></table>");
+    if (linha.valor < -0.004)
+        conta += QStringLiteral("<br><span style='color:#b08900'>⚠ Não há o que repassar neste mês: <b>%1</b>. Marcar "
+                                "registra o mês com as taxas e os descontos cobrados; nada é pago a ele.</span>")
+                     .arg(textoDoQueDeve(linha.valor));
     auto *rotulo = new QLabel(conta, &dialogo);
     rotulo->setObjectName(QStringLiteral("conta"));
     rotulo->setTextFormat(Qt::RichText);
@@ -447,6 +451,13 @@ void RepassesView::editarDescontos()
                                                                            : QStringLiteral("a descrição"));
     });
     connect(incluir, &QPushButton::clicked, &dialogo, [=, &dialogo, &ultimaSugestao]() {
+        // O desconto que passa do que o mês tem a repassar deixa o proprietário devendo: pergunta antes, dizendo quanto
+        const QString aviso = Repasses::avisoDoDesconto(mes, linha.id_contrato, valor->centavos() / 100.0);
+        if (!aviso.isEmpty()
+            && TextoPuro::perguntar(&dialogo, QStringLiteral("Descontos"), aviso + QStringLiteral("\n\nIncluir assim mesmo?"),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes)
+            return;
         QString erro;
         if (!Repasses::adicionarDesconto(mes, linha.id_contrato, tipo->currentData().toString(), descricao->text(),
                                          valor->centavos() / 100.0, &erro)) {

@@ -31,6 +31,16 @@ QString esc(const QString &texto) { return texto.toHtmlEscaped(); }
 
 QString porcentagem(double valor) { return QLocale().toString(valor, 'f', 2); }
 
+// O líquido negativo dito com todas as letras: nada a repassar, e quanto o proprietário deve
+QString linhaDoQueDeve(double valor, const QString &quando)
+{
+    if (!(valor < -0.004))
+        return QString();
+    return QStringLiteral("<tr><td colspan='2'><b>Não há o que repassar: o(a) proprietário(a) deve%1</b></td><td class='v'><b>")
+               .arg(quando)
+           + Lancamentos::dinheiro(-valor) + QStringLiteral("</b></td></tr>");
+}
+
 const QString kTitulo = QStringLiteral("Extrato de repasse");
 
 // Um gerenciador de rede por tipo de aviso, feito no primeiro uso e do objeto da aplicação: a resposta
@@ -99,6 +109,16 @@ Gravados gravados(int idPessoa, const QString &competencia)
         g.ultimo = q.value(1).toString();
     }
     return g;
+}
+
+// O aviso é do repasse feito: com o líquido do mês em zero ou menos nada foi ao proprietário, e o aviso diria
+// que um repasse de R$ 0,00 (ou negativo) foi feito. Vazio quando há o que avisar
+QString semRepasseAAvisar(const QString &nome, const QString &competencia, const Gravados &g)
+{
+    if (Dinheiro::centavos(g.soma) > 0)
+        return QString();
+    return QStringLiteral("Não houve repasse a %1 em %2: o líquido do mês é %3. O extrato (PDF) mostra a conta.")
+        .arg(nome, Lancamentos::competenciaBr(competencia), Lancamentos::dinheiro(g.soma));
 }
 
 QString textoDoErro(const QJsonObject &resposta) { return resposta.value(QStringLiteral("erro")).toVariant().toString(); }
@@ -259,8 +279,12 @@ QString Repasses::extratoHtml(int idPessoa, const QString &competencia)
                     + Lancamentos::dinheiro(d.second) + QStringLiteral("</td></tr>");
         html += QStringLiteral("<tr class='total'><td colspan='2'>Líquido a repassar</td><td class='v'>")
                 + Lancamentos::dinheiro(l.valor) + QStringLiteral("</td></tr>");
+        html += linhaDoQueDeve(l.valor, QStringLiteral(" neste mês"));
         if (l.id > 0) {
-            html += QStringLiteral("<tr><td colspan='3' class='cinza'>Repassado em ") + esc(ModelosDocumento::dataBr(l.repassado_em));
+            // Sem o que repassar nada foi pago: o mês ficou registrado
+            html += QStringLiteral("<tr><td colspan='3' class='cinza'>%1 em ")
+                        .arg(l.valor < -0.004 ? QStringLiteral("Registrado") : QStringLiteral("Repassado"))
+                    + esc(ModelosDocumento::dataBr(l.repassado_em));
             if (!l.forma.isEmpty())
                 html += QStringLiteral(" · ") + esc(nomeDaForma(l.forma));
             if (!l.observacao.isEmpty())
@@ -273,7 +297,8 @@ QString Repasses::extratoHtml(int idPessoa, const QString &competencia)
     if (linhas.size() > 1)
         html += QStringLiteral("<h3>Total do mês</h3><table width='100%'><tr class='total'><td>Líquido a repassar (todos os "
                                "imóveis)</td><td class='v'>")
-                + Lancamentos::dinheiro(totalDoMes) + QStringLiteral("</td></tr></table>");
+                + Lancamentos::dinheiro(totalDoMes) + QStringLiteral("</td></tr>")
+                + linhaDoQueDeve(totalDoMes, QStringLiteral(" no mês (todos os imóveis)")) + QStringLiteral("</table>");
     else if (linhas.isEmpty())
         html += QStringLiteral("<p>Nenhum recebimento neste mês.</p>");
     html += QStringLiteral("<p class='cinza' style='margin-top:18px'>Emitido em ")
@@ -323,6 +348,8 @@ void Repasses::enviarExtratoPorEmail(QWidget *pai, int idPessoa, const QString &
     const Gravados g = gravados(idPessoa, competencia);
     if (g.ultimo.isEmpty())
         return responder(false, QStringLiteral("Marque o repasse do mês como feito (Repassar...) antes de mandar o extrato."));
+    if (const QString sem = semRepasseAAvisar(dono.nome, competencia, g); !sem.isEmpty())
+        return responder(false, sem);
     const QByteArray pdf = emitirExtrato(pai, idPessoa, competencia, false);
     if (pdf.isEmpty())
         return responder(false, QStringLiteral("Não foi possível gerar o PDF do extrato."));
@@ -368,6 +395,8 @@ void Repasses::avisarPorWhatsApp(int idPessoa, const QString &competencia, std::
     const Gravados g = gravados(idPessoa, competencia);
     if (g.ultimo.isEmpty())
         return responder(false, false, QStringLiteral("Marque o repasse do mês como feito (Repassar...) antes de avisar."));
+    if (const QString sem = semRepasseAAvisar(dono.nome, competencia, g); !sem.isEmpty())
+        return responder(false, false, sem);
 
     const QJsonObject corpo{
         {QStringLiteral("tipo"), QStringLiteral("repasse")},

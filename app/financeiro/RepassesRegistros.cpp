@@ -57,9 +57,10 @@ bool Repasses::marcarRepassado(const QString &competencia, const Linha &linha, c
         return falhar(erro, QStringLiteral("O repasse não tem contrato."));
     if (!data.isValid())
         return falhar(erro, QStringLiteral("Informe a data do repasse."));
-    if (!std::isfinite(linha.valor) || linha.valor <= 0.004)
-        return falhar(erro, QStringLiteral("Não há o que repassar: o líquido de %1 neste mês é %2.")
-                                .arg(linha.proprietario, Lancamentos::dinheiro(std::isfinite(linha.valor) ? linha.valor : 0)));
+    // Um líquido de zero ou menos também se grava (a taxa de intermediação do 1º aluguel pequeno, um desconto
+    // maior que o mês): o mês fica registrado com o que o proprietário deve, e a taxa, cobrada
+    if (!std::isfinite(linha.valor))
+        return falhar(erro, QStringLiteral("O líquido do repasse não é um valor válido."));
 
     Transacao t;
     if (!t.ok())
@@ -105,11 +106,12 @@ bool Repasses::marcarRepassado(const QString &competencia, const Linha &linha, c
     if (!q.exec() || q.numRowsAffected() != 1)
         return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o repasse"), q.lastError().text()));
 
-    // A conta do repasse ainda não paga fica paga junto; a já paga à mão fica como está
+    // A conta do repasse ainda não paga fica paga junto; a já paga à mão fica como está. Sem o que repassar,
+    // nada vai ao proprietário: a conta fica paga com R$ 0,00 (nunca um pagamento negativo ou o valor antigo)
     q.prepare(QStringLiteral("UPDATE contas_pagar SET pago_em = ?, valor_pago = ?, forma = ? "
                              "WHERE chave_repasse = ? AND (pago_em = '' OR pago_em IS NULL)"));
     q.addBindValue(dia);
-    q.addBindValue(valor);
+    q.addBindValue(linha.valor > 0.004 ? valor : RepassesApoio::duasCasas(0));
     q.addBindValue(forma);
     q.addBindValue(chave(competencia, linha.id_contrato, linha.id_pessoa));
     if (!q.exec())

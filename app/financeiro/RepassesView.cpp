@@ -168,9 +168,13 @@ int RepassesView::linhaSelecionada() const
     return i;
 }
 
-bool RepassesView::podeRepassar(const Repasses::Linha &linha)
+// Também o mês sem o que repassar se registra: a taxa de intermediação e os descontos ficam cobrados do
+// proprietário (nunca pagos a ele)
+bool RepassesView::podeRepassar(const Repasses::Linha &linha) { return linha.id_pessoa > 0 && linha.id <= 0; }
+
+QString RepassesView::textoDoQueDeve(double valor)
 {
-    return linha.id_pessoa > 0 && linha.id <= 0 && linha.valor > 0.004;
+    return QStringLiteral("o proprietário deve %1").arg(Lancamentos::dinheiro(-valor));
 }
 
 void RepassesView::carregar()
@@ -191,6 +195,7 @@ void RepassesView::carregar()
 
     double aRepassar = 0;
     double jaRepassado = 0;
+    double devido = 0; // o que os proprietários devem nos meses sem o que repassar
     double taxas = 0;
     int quantos = 0;
     bool partesForaDe100 = false;
@@ -242,6 +247,14 @@ void RepassesView::carregar()
         if (l.id_pessoa <= 0) {
             situacao->setText(QStringLiteral("Sem proprietário no imóvel"));
             situacao->setForeground(QColor(kVermelho));
+        } else if (l.id <= 0 && l.valor < -0.004) {
+            QString texto = textoDoQueDeve(l.valor);
+            texto[0] = texto.at(0).toUpper();
+            situacao->setText(texto);
+            situacao->setForeground(QColor(kAmarelo));
+            situacao->setToolTip(QStringLiteral("A taxa e os descontos do mês passam do que entrou: não há o que repassar. "
+                                                "Repassar... registra o mês com o que ele deve."));
+            devido -= l.valor;
         } else if (l.id <= 0 && l.valor < 0.005) {
             situacao->setText(QStringLiteral("Nada a repassar"));
         } else if (l.id <= 0) {
@@ -254,6 +267,10 @@ void RepassesView::carregar()
                                 .arg(QDate::fromString(l.repassado_em, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM")));
             if (!l.forma.isEmpty())
                 texto += QStringLiteral(" (") + Repasses::nomeDaForma(l.forma) + QStringLiteral(")");
+            if (l.valor < -0.004) {
+                texto += QStringLiteral(" · ") + textoDoQueDeve(l.valor);
+                devido -= l.valor;
+            }
             QString cor = kVerde;
             const double diferenca = l.valorCalculado - l.valor;
             if (qAbs(diferenca) >= 0.01 - 1e-9) {
@@ -266,7 +283,8 @@ void RepassesView::carregar()
             }
             situacao->setText(texto);
             situacao->setForeground(QColor(cor));
-            jaRepassado += l.valor;
+            if (l.valor > 0)
+                jaRepassado += l.valor;
         }
         m_tabela->setItem(r, Situacao, situacao);
         taxas += l.taxa_valor;
@@ -294,6 +312,8 @@ void RepassesView::carregar()
                              .arg(Lancamentos::dinheiro(aRepassar),
                                   quantos == 1 ? QStringLiteral("1 repasse") : QStringLiteral("%1 repasses").arg(quantos),
                                   Lancamentos::dinheiro(jaRepassado), Lancamentos::dinheiro(taxas));
+        if (devido > 0.004)
+            resumo += QStringLiteral(" &nbsp;·&nbsp; <b>Os proprietários devem:</b> %1").arg(Lancamentos::dinheiro(devido));
         if (partesForaDe100)
             resumo += QStringLiteral("<br><span style='color:%1'>⚠ Há imóvel cujas partes dos proprietários não somam 100%: "
                                      "cada um recebe a sua parte sobre a soma das partes (veja o ⚠ em Proprietário).</span>")

@@ -44,8 +44,11 @@ private:
         QString mensagem;
     };
 
-    // A regra única de "dá para repassar": tem proprietário, não está repassado e o líquido passa de 0,004
+    // A regra única de "dá para repassar": tem proprietário e não está repassado (o líquido pode ser zero ou
+    // negativo: o mês fica registrado com o que o proprietário deve)
     static bool podeRepassar(const Repasses::Linha &linha);
+    // "o proprietário deve R$ 576,66" de um líquido negativo
+    static QString textoDoQueDeve(double valor);
     static QString chaveDoAviso(const QString &competencia, int idPessoa);
     void duploClique();
     void mandarDeNovo();

@@ -7,6 +7,7 @@
 #include "comuns/Fmt.h"
 #include "imoveis/Imoveis.h"
 #include "imoveis/PartesDosDonos.h"
+#include "informes/TaxasDoAno.h"
 #include "usuarios/Usuarios.h"
 
 #include <QDate>
@@ -177,6 +178,7 @@ struct Dono
     QString nome;
     QString documento;
     double parte = 100;
+    qint64 id = 0;
 };
 
 struct Contrato
@@ -288,18 +290,27 @@ Dimob::Resultado Dimob::gerar(int ano, const QString &cpfResponsavel, bool retif
              campoNumerico(codigo, 4) + QString(30, QLatin1Char(' ')) + fim;
 
     // 7. O recebido no ano, por contrato e mês do pagamento
+    // (com a base da taxa de administração: sem o 1º aluguel do contrato com taxa de intermediação, que paga a
+    // intermediação; a comissão do mês é a taxa de administração e, no mês em que foi cobrada, a de intermediação)
     std::map<qint64, QMap<int, double>> recebido;
+    QHash<qint64, QMap<int, double>> baseDaTaxa;
     {
-        LeituraDireta l(QStringLiteral("SELECT l.id_contrato, CAST(strftime('%m', l.pago_em) AS INTEGER), SUM(l.valor_pago) FROM "
-                                       "lancamentos l WHERE l.situacao = 'pago' AND l.id_contrato > 0 AND l.tipo IN ('aluguel', "
-                                       "'multa') AND l.pago_em BETWEEN ? AND ? GROUP BY l.id_contrato, 2"));
+        LeituraDireta l(TaxasDoAno::comPrimeiros()
+                        + QStringLiteral("SELECT l.id_contrato, CAST(strftime('%m', l.pago_em) AS INTEGER), SUM(l.valor_pago), %1 "
+                                         "FROM lancamentos l LEFT JOIN primeiros pr ON pr.contrato = l.id_contrato WHERE "
+                                         "l.situacao = 'pago' AND l.id_contrato > 0 AND l.tipo IN ('aluguel', 'multa') AND "
+                                         "l.pago_em BETWEEN ? AND ? GROUP BY l.id_contrato, 2")
+                              .arg(TaxasDoAno::somaDaBase()));
         l.ligar(1, QStringLiteral("%1-01-01").arg(ano));
         l.ligar(2, QStringLiteral("%1-12-31").arg(ano));
-        while (l.proxima())
+        while (l.proxima()) {
             recebido[l.inteiro(0)][int(l.inteiro(1))] += l.numero(2);
+            baseDaTaxa[l.inteiro(0)][int(l.inteiro(1))] += l.numero(3);
+        }
         if (l.falhou())
             return bloquear(erroDeLeitura(QStringLiteral("os aluguéis do ano"), l));
     }
+    const QHash<qint64, TaxasDoAno::Intermediacao> intermediacoes = TaxasDoAno::intermediacoes(ano);
 
     // Os contratos e os imóveis, os inquilinos e os donos de todos eles, numa consulta cada
     std::vector<qint64> ids;
@@ -348,12 +359,12 @@ Dimob::Resultado Dimob::gerar(int ano, const QString &cpfResponsavel, bool retif
     imoveis.erase(std::unique(imoveis.begin(), imoveis.end()), imoveis.end());
     QHash<qint64, QList<Dono>> donos;
     {
-        LeituraDireta l(QStringLiteral("SELECT ip.id_imovel, p.nome, p.cpf_cnpj, ip.percentual FROM imovel_proprietarios ip JOIN "
-                                       "pessoas p ON p.id = ip.id_pessoa WHERE ip.id_imovel IN (SELECT value FROM json_each(?)) "
-                                       "ORDER BY ip.id_imovel, p.nome"));
+        LeituraDireta l(QStringLiteral("SELECT ip.id_imovel, p.nome, p.cpf_cnpj, ip.percentual, ip.id_pessoa FROM "
+                                       "imovel_proprietarios ip JOIN pessoas p ON p.id = ip.id_pessoa WHERE ip.id_imovel IN "
+                                       "(SELECT value FROM json_each(?)) ORDER BY ip.id_imovel, p.nome"));
         l.ligar(1, listaJson(imoveis));
         while (l.proxima())
-            donos[l.inteiro(0)].append(Dono{l.texto(1), l.texto(2), PartesDosDonos::parte(l.numero(3))});
+            donos[l.inteiro(0)].append(Dono{l.texto(1), l.texto(2), PartesDosDonos::parte(l.numero(3)), l.inteiro(4)});
         if (l.falhou())
             return bloquear(erroDeLeitura(QStringLiteral("os proprietários"), l));
     }
@@ -413,7 +424,21 @@ Dimob::Resultado Dimob::gerar(int ano, const QString &cpfResponsavel, bool retif
         const QString depoisDosMeses = QStringLiteral("U") + campoTexto(enderecoImovel, 60) + campoNumerico(cepImovel, 8) +
                                        campoNumerico(codigoImovel, 4) + QString(20, QLatin1Char(' ')) + campoTexto(ufImovel, 2) +
                                        QString(10, QLatin1Char(' '));
-        for (const Dono &d : dosImovel) {
+        // As partes dos donos de cada mês somam o recebido inteiro (o centavo do arredondamento fica com um deles,
+        // pela regra dos repasses e do informe)
+        QList<Dinheiro::Peso> partes;
+        partes.reserve(dosImovel.size());
+        for (const Dono &d : dosImovel)
+            partes.append({d.id, d.parte});
+        QList<QList<double>> alugueisDoMes, basesDoMes;
+        for (int m = 1; m <= 12; ++m) {
+            alugueisDoMes.append(Dinheiro::repartir(meses.value(m, 0), partes));
+            basesDoMes.append(Dinheiro::repartir(baseDaTaxa.value(idContrato).value(m, 0), partes));
+        }
+        const TaxasDoAno::Intermediacao intermediacao = intermediacoes.value(idContrato);
+        const QList<double> intermediacaoDosDonos = Dinheiro::repartir(intermediacao.valor, partes);
+        for (qsizetype k = 0; k < dosImovel.size(); ++k) {
+            const Dono &d = dosImovel.at(k);
             if (!documentoValido(d.documento))
                 r.avisos << rotulo + QStringLiteral(": confira o CPF/CNPJ do proprietário ") + d.nome + QStringLiteral(".");
             QString linha;
@@ -423,9 +448,9 @@ Dimob::Resultado Dimob::gerar(int ano, const QString &cpfResponsavel, bool retif
             linha += docInquilino + campoTexto(inquilino.nome, 60);
             linha += campoTexto(numero.left(6), 6) + dataTexto;
             for (int m = 1; m <= 12; ++m) {
-                const double s = meses.value(m, 0);
-                const double aluguel = Dinheiro::arredondar(PartesDosDonos::doValor(s, d.parte, soma));
-                const double comissao = Dinheiro::arredondar(aluguel * c->taxa / 100.0);
+                const double aluguel = alugueisDoMes.at(m - 1).at(k);
+                const double comissao = Dinheiro::arredondar(Dinheiro::arredondar(basesDoMes.at(m - 1).at(k) * c->taxa / 100.0)
+                                                             + (m == intermediacao.mes ? intermediacaoDosDonos.at(k) : 0));
                 linha += centavos(aluguel) + centavos(comissao) + centavos(0);
             }
             linha += depoisDosMeses + fim;

@@ -7,6 +7,7 @@
 #include "documentos/DocumentosEmitidos.h"
 #include "imoveis/Imoveis.h"
 #include "imoveis/PartesDosDonos.h"
+#include "informes/TaxasDoAno.h"
 #include "usuarios/Usuarios.h"
 
 #include "comum/documentos/ModelosDocumento.h"
@@ -62,6 +63,16 @@ struct Pessoa
     QString documento;
 };
 
+// As partes dos donos como pesos da divisão de um valor entre eles
+QList<Dinheiro::Peso> pesos(const QList<Dono> &donos)
+{
+    QList<Dinheiro::Peso> p;
+    p.reserve(donos.size());
+    for (const Dono &d : donos)
+        p.append({d.id, d.parte});
+    return p;
+}
+
 QString esc(const QString &texto) { return texto.toHtmlEscaped(); }
 
 QString dinheiro(double valor) { return Dinheiro::reais(valor); }
@@ -110,23 +121,27 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
     };
 
     // 1. O que foi pago no ano, por contrato, pagador e mês do pagamento
+    // (a base da taxa de administração deixa de fora o 1º aluguel do contrato com taxa de intermediação, como
+    // os repasses: esse aluguel paga a intermediação, que entra na taxa do mês em que foi cobrada)
     struct Linha
     {
         qint64 contrato, pagador, imovel;
         int mes;
-        double valor, taxaPct;
+        double valor, taxaPct, base;
     };
     std::vector<Linha> linhas;
     {
-        LeituraDireta l(QStringLiteral(
-            "SELECT l.id_contrato, l.id_pessoa, CAST(strftime('%m', l.pago_em) AS INTEGER), SUM(l.valor_pago), c.id_imovel, "
-            "c.taxa_adm_pct FROM lancamentos l JOIN contratos c ON c.id = l.id_contrato WHERE l.situacao = 'pago' AND "
-            "l.id_contrato > 0 AND l.tipo IN ('aluguel', 'multa') AND l.pago_em BETWEEN ? AND ? GROUP BY l.id_contrato, "
-            "l.id_pessoa, 3"));
+        LeituraDireta l(TaxasDoAno::comPrimeiros()
+                        + QStringLiteral("SELECT l.id_contrato, l.id_pessoa, CAST(strftime('%m', l.pago_em) AS INTEGER), "
+                                         "SUM(l.valor_pago), c.id_imovel, c.taxa_adm_pct, %1 FROM lancamentos l JOIN contratos c "
+                                         "ON c.id = l.id_contrato LEFT JOIN primeiros pr ON pr.contrato = l.id_contrato WHERE "
+                                         "l.situacao = 'pago' AND l.id_contrato > 0 AND l.tipo IN ('aluguel', 'multa') AND "
+                                         "l.pago_em BETWEEN ? AND ? GROUP BY l.id_contrato, l.id_pessoa, 3")
+                              .arg(TaxasDoAno::somaDaBase()));
         l.ligar(1, QStringLiteral("%1-01-01").arg(ano));
         l.ligar(2, QStringLiteral("%1-12-31").arg(ano));
         while (l.proxima())
-            linhas.push_back({l.inteiro(0), l.inteiro(1), l.inteiro(4), int(l.inteiro(2)), l.numero(3), l.numero(5)});
+            linhas.push_back({l.inteiro(0), l.inteiro(1), l.inteiro(4), int(l.inteiro(2)), l.numero(3), l.numero(5), l.numero(6)});
         if (l.falhou())
             return falhou(l);
     }
@@ -220,8 +235,13 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
         const QList<Dono> dosImovel = donos.value(r.imovel);
         const double soma = somaDasPartes.value(r.imovel, 100);
         if (proprietario) {
-            // Um imóvel sem dono não entra no informe de ninguém
-            for (const Dono &d : dosImovel) {
+            // Um imóvel sem dono não entra no informe de ninguém. As partes dos donos somam o pago inteiro (o
+            // centavo do arredondamento fica com um deles, pela regra dos repasses)
+            const QList<Dinheiro::Peso> partes = pesos(dosImovel);
+            const QList<double> alugueis = Dinheiro::repartir(r.valor, partes);
+            const QList<double> bases = Dinheiro::repartir(r.base, partes);
+            for (qsizetype k = 0; k < dosImovel.size(); ++k) {
+                const Dono &d = dosImovel.at(k);
                 Resumo &res = resumos[d.id];
                 res.idPessoa = int(d.id);
                 Bloco &b = blocoDe(res, r.contrato);
@@ -229,8 +249,7 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
                 b.endereco = enderecos.value(r.imovel);
                 b.somaDasPartes = soma;
                 b.percentual = PartesDosDonos::efetiva(d.parte, soma);
-                const double aluguel = PartesDosDonos::doValor(r.valor, d.parte, soma);
-                somarNoMes(b, r.mes, aluguel, r.taxaPct * aluguel / 100.0);
+                somarNoMes(b, r.mes, alugueis.at(k), r.taxaPct * bases.at(k) / 100.0);
             }
         } else {
             Resumo &res = resumos[r.pagador];
@@ -251,6 +270,23 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
                 b.documentos = documentos.join(QStringLiteral("; "));
             }
             somarNoMes(b, r.mes, r.valor, 0);
+        }
+    }
+
+    // A taxa de intermediação, no mês em que foi cobrada, repartida entre os donos como nos repasses
+    if (proprietario) {
+        QHash<qint64, qint64> imovelDoContrato;
+        for (const Linha &r : linhas)
+            imovelDoContrato.insert(r.contrato, r.imovel);
+        const QHash<qint64, TaxasDoAno::Intermediacao> intermediacoes = TaxasDoAno::intermediacoes(ano);
+        for (auto it = intermediacoes.cbegin(); it != intermediacoes.cend(); ++it) {
+            const auto imovel = imovelDoContrato.constFind(it.key());
+            if (imovel == imovelDoContrato.cend())
+                continue;
+            const QList<Dono> dosImovel = donos.value(*imovel);
+            const QList<double> taxas = Dinheiro::repartir(it->valor, pesos(dosImovel));
+            for (qsizetype k = 0; k < dosImovel.size(); ++k)
+                somarNoMes(blocoDe(resumos[dosImovel.at(k).id], it.key()), it->mes, 0, taxas.at(k));
         }
     }
 

@@ -107,6 +107,19 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
         return false;
     }
 
+    // O mês da saída de um contrato encerrado com acerto: os créditos do inquilino (a caução devolvida, os dias
+    // pagos e não usados) não são lançamentos, mas abatem o que a fatura pede, como no termo da rescisão
+    const Lancamentos::CreditosDaRescisao creditos =
+        doContrato ? Lancamentos::creditosDaRescisao(idContrato, competencia) : Lancamentos::CreditosDaRescisao();
+    for (const Lancamentos::CreditoDaRescisao &c : creditos.itens)
+        linhas += QStringLiteral("<tr><td>Crédito da rescisão</td><td>") + esc(c.descricao)
+                  + QStringLiteral("</td><td align='right'>")
+                  + Recibo::dinheiro(-c.valor).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"))
+                  + QStringLiteral("</td><td></td></tr>");
+    const double totalDosCreditos = creditos.total();
+    const double aDevolver = totalDosCreditos > aPagar ? Dinheiro::arredondar(totalDosCreditos - aPagar) : 0;
+    aPagar = totalDosCreditos > 0 ? qMax(0.0, aPagar - totalDosCreditos) : aPagar;
+
     // A imobiliária
     QString nomeDaImobiliaria;
     QString linhaDoDocumento;
@@ -174,8 +187,10 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
     html += QStringLiteral("<table width='100%'><tr><th width='22%'>Item</th><th>Descrição</th><th width='16%' "
                            "align='right'>Valor</th><th width='18%'></th></tr>")
             + linhas + QStringLiteral("</table>");
-    html += QStringLiteral("<p align='right'>Total do mês: ") + Recibo::dinheiro(total)
-            + QStringLiteral("<br><span class='total'>A pagar: ") + Recibo::dinheiro(aPagar) + QStringLiteral("</span></p>");
+    html += QStringLiteral("<p align='right'>Total do mês: ") + Recibo::dinheiro(total);
+    if (totalDosCreditos > 0)
+        html += QStringLiteral("<br>Créditos da rescisão: ") + Recibo::dinheiro(-totalDosCreditos);
+    html += QStringLiteral("<br><span class='total'>A pagar: ") + Recibo::dinheiro(aPagar) + QStringLiteral("</span></p>");
 
     if (!pix.isEmpty()) {
         html += QStringLiteral("<table><tr>");
@@ -185,6 +200,8 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
         html += QStringLiteral("<td><b>Pague com PIX</b><br>Leia o QR Code no aplicativo do banco ou use o código copia e "
                                "cola:<br><span style='font-family: monospace; font-size: 8pt;'>")
                 + esc(pix) + QStringLiteral("</span></td></tr></table>");
+    } else if (aDevolver > 0.004) {
+        html += QStringLiteral("<p><b>A devolver ao(à) locatário(a): ") + Recibo::dinheiro(aDevolver) + QStringLiteral(".</b></p>");
     } else if (centavos < 1) {
         html += QStringLiteral("<p><b>✔ Este mês está pago.</b></p>");
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -177,5 +178,29 @@ bool excluirEmAberto(qint64 id, QString *erro = nullptr);
 bool salvarAvulso(Lancamento &lancamento, QString *erro = nullptr);
 // O dinheiro das telas do livro: "R$ 1.234,56" na língua padrão (o negativo com o sinal depois do "R$ ")
 QString dinheiro(double valor);
+
+// --- Os créditos do acerto da rescisão (a caução devolvida, os dias de aluguel pagos e não usados) ---
+// Nunca viram lançamento: ficam com o contrato (contratos.rescisao_creditos), no mês da saída e do inquilino
+// que paga o acerto, e a fatura e os avisos desse mês os abatem do que cobram, como o termo faz
+struct CreditoDaRescisao
+{
+    QString descricao;
+    double valor = 0;
+};
+struct CreditosDaRescisao
+{
+    QString competencia; // o mês da saída, "yyyy-MM"; vazio = sem créditos
+    qint64 id_pessoa = 0; // o pagador dos lançamentos do acerto
+    QList<CreditoDaRescisao> itens;
+    double total() const;
+};
+// O texto gravado (JSON compacto); vazio sem crédito
+QString textoDosCreditos(const CreditosDaRescisao &creditos);
+// O gravado lido; sem créditos quando o texto está vazio ou não se lê
+CreditosDaRescisao lerCreditos(const QString &texto);
+// Os créditos do acerto do contrato, só quando são do mês dado (sem créditos nos outros meses e na falha)
+CreditosDaRescisao creditosDaRescisao(qint64 idContrato, const QString &competencia);
+// Os de todos os contratos que os têm, por contrato, numa leitura
+QHash<qint64, CreditosDaRescisao> creditosDasRescisoes();
 
 } // namespace Lancamentos

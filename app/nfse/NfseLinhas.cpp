@@ -16,6 +16,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 // As linhas (notas candidatas) de um mês, os problemas de uma linha e a descrição da nota. Cada tipo de linha
@@ -100,6 +101,33 @@ double fracaoDoDono(double percentual, double somaDasPartes)
     return somaDasPartes > 0 ? parte / somaDasPartes : parte / 100.0;
 }
 
+// Os donos de cada imóvel dos que a subconsulta dá (o seu "?" ligado por `ligar`), com a parte de cada um como os
+// repasses a contam (a que não passa de 0 vale 100): a parte do dono num valor é a de Dinheiro::repartir entre eles, a
+// mesma do repasse, e as partes de todos os donos somam o valor inteiro
+QHash<qint64, QList<Dinheiro::Peso>> donosDosImoveis(const QString &imoveis, const std::function<void(LeituraDireta &)> &ligar)
+{
+    QHash<qint64, QList<Dinheiro::Peso>> donos;
+    LeituraDireta q(QStringLiteral("SELECT ip.id_imovel, ip.id_pessoa, ip.percentual FROM imovel_proprietarios ip JOIN pessoas p "
+                                   "ON p.id = ip.id_pessoa WHERE ip.id_imovel IN %1 ORDER BY ip.id_imovel, ip.id_pessoa")
+                        .arg(imoveis));
+    ligar(q);
+    while (q.proxima()) {
+        const double parte = q.numero(2);
+        donos[q.inteiro(0)].append({q.inteiro(1), parte > 0 ? parte : 100.0});
+    }
+    return donos;
+}
+
+// A parte do dono no valor pago, pela divisão entre os donos do imóvel; sem a lista dos donos, pela fração
+double parteDoDono(double valor, qint64 idDono, const QList<Dinheiro::Peso> &donos, double fracao)
+{
+    const QList<double> partes = Dinheiro::repartir(valor, donos);
+    for (qsizetype i = 0; i < donos.size(); ++i)
+        if (donos.at(i).id == idDono)
+            return partes.at(i);
+    return Dinheiro::arredondar(valor * fracao);
+}
+
 // A soma das partes dos donos de um imóvel, cada parte que não passa de 0 contando 100 (como lida nos repasses)
 QString somaDasPartes(const QString &colunaDoImovel)
 {
@@ -160,6 +188,17 @@ void anotarNotasDasPessoas(QList<Linha> &linhas, int grupoEmissor, const QString
     }
 }
 
+// O nome e o CPF/CNPJ das pessoas dos ids, numa leitura
+QHash<qint64, QPair<QString, QString>> nomesEDocumentos(const QStringList &ids)
+{
+    QHash<qint64, QPair<QString, QString>> pessoas;
+    LeituraDireta q(QStringLiteral("SELECT id, nome, cpf_cnpj FROM pessoas WHERE id IN (SELECT value FROM json_each(?))"));
+    q.ligar(1, QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']'));
+    while (q.proxima())
+        pessoas.insert(q.inteiro(0), {q.texto(1), q.texto(2)});
+    return pessoas;
+}
+
 // A cota sem responsável é paga por quem a aba das cotas e a geração do mês escolhem (o primeiro locatário do
 // contrato ativo, senão o dono de maior parte): a regra é do condomínio, e a nota vai para a mesma pessoa
 void pagadoresAutomaticos(int idGrupo, const QList<int> &semResponsavel, QList<Linha> &linhas)
@@ -174,16 +213,37 @@ void pagadoresAutomaticos(int idGrupo, const QList<int> &semResponsavel, QList<L
             ids << QString::number(p);
     if (ids.isEmpty())
         return;
-    QHash<qint64, QPair<QString, QString>> pessoas;
-    LeituraDireta q(QStringLiteral("SELECT id, nome, cpf_cnpj FROM pessoas WHERE id IN (SELECT value FROM json_each(?))"));
-    q.ligar(1, QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']'));
-    while (q.proxima())
-        pessoas.insert(q.inteiro(0), {q.texto(1), q.texto(2)});
+    const QHash<qint64, QPair<QString, QString>> pessoas = nomesEDocumentos(ids);
     for (int i : semResponsavel) {
         Linha &l = linhas[i];
         const auto it = pessoas.constFind(automaticos.value(l.id_imovel, 0));
         if (it != pessoas.constEnd())
             comecarPessoa(l, int(it.key()), it->first, it->second);
+    }
+}
+
+// A nota da cota vai para quem o mês foi cobrado (o pagador dos lançamentos), não para quem pagaria hoje: uma
+// locação gravada depois na unidade não muda o tomador da nota de um mês que o dono pagou. Só a cota cujos
+// lançamentos não têm pagador fica com o pagador da aba das cotas (o responsável, senão o automático)
+struct PagadorDaCota
+{
+    qint64 pessoa = 0;
+    bool daCota = false; // veio do lançamento da cota ('condominio'), que vale sobre os outros
+};
+
+void tomadoresCobrados(const QHash<int, PagadorDaCota> &cobrados, QList<Linha> &linhas)
+{
+    QStringList ids;
+    for (auto it = cobrados.cbegin(); it != cobrados.cend(); ++it)
+        if (linhas[it.key()].id_pessoa != it->pessoa)
+            ids << QString::number(it->pessoa);
+    if (ids.isEmpty())
+        return;
+    const QHash<qint64, QPair<QString, QString>> pessoas = nomesEDocumentos(ids);
+    for (auto it = cobrados.cbegin(); it != cobrados.cend(); ++it) {
+        const auto p = pessoas.constFind(it->pessoa);
+        if (p != pessoas.constEnd())
+            comecarPessoa(linhas[it.key()], int(p.key()), p->first, p->second);
     }
 }
 
@@ -226,14 +286,15 @@ QList<Linha> linhasDasCotas(int idGrupo, const QString &competencia, const QStri
     pagadoresAutomaticos(idGrupo, semResponsavel, linhas);
 
     // Os lançamentos do mês de todas as cotas do condomínio, cota a cota e na ordem do id
+    QHash<int, PagadorDaCota> cobrados; // linha -> quem os lançamentos do mês cobraram
     const QString cotasDoGrupo = QStringLiteral("(SELECT c.id FROM cotas c JOIN imoveis i ON i.id = c.id_imovel WHERE "
                                                 "i.id_grupo = ?)");
     Itens itens;
     const QString restante = QStringLiteral(" (restante)");
     {
-        LeituraDireta q(QStringLiteral("SELECT l.id_cota, l.id, l.tipo, l.descricao, l.valor, l.vencimento FROM lancamentos l "
-                                       "WHERE l.id_cota IN %1 AND l.competencia = ? AND l.situacao <> 'cancelado' ORDER BY "
-                                       "l.id_cota, l.id")
+        LeituraDireta q(QStringLiteral("SELECT l.id_cota, l.id, l.tipo, l.descricao, l.valor, l.vencimento, l.id_pessoa FROM "
+                                       "lancamentos l WHERE l.id_cota IN %1 AND l.competencia = ? AND l.situacao <> 'cancelado' "
+                                       "ORDER BY l.id_cota, l.id")
                             .arg(cotasDoGrupo),
                         {idGrupo});
         q.ligar(2, competencia);
@@ -246,6 +307,12 @@ QList<Linha> linhasDasCotas(int idGrupo, const QString &competencia, const QStri
                 continue;
             Linha &l = linhas[*it];
             const QString tipoDoItem = q.textoRepetido(2);
+            // Quem foi cobrado: o pagador do lançamento da cota, senão o do primeiro lançamento com pagador
+            if (const qint64 pagador = q.inteiro(6); pagador > 0) {
+                PagadorDaCota &p = cobrados[*it];
+                if (p.pessoa <= 0 || (!p.daCota && tipoDoItem == QLatin1String("condominio")))
+                    p = {pagador, tipoDoItem == QLatin1String("condominio")};
+            }
             const QString tipo = tipoCobranca(tipoDoItem);
             QString descricao;
             if (tipo == QLatin1String("99")) {
@@ -268,6 +335,7 @@ QList<Linha> linhasDasCotas(int idGrupo, const QString &competencia, const QStri
                 l.cobrancas.append({tipo, descricao, valor});
         }
     }
+    tomadoresCobrados(cobrados, linhas);
     linhas.erase(std::remove_if(linhas.begin(), linhas.end(), [](const Linha &l) { return l.cobrancas.isEmpty(); }),
                  linhas.end());
     if (linhas.isEmpty())
@@ -311,6 +379,9 @@ QList<Linha> linhasDoAluguel(int grupoEmissor, const QString &competencia)
             + DbLocal::ordemAlfabetica(QStringLiteral("p.nome")) + QStringLiteral(", l.id"),
         {idDono});
     q.ligar(2, competencia + QStringLiteral("-%"));
+    const QHash<qint64, QList<Dinheiro::Peso>> donos =
+        donosDosImoveis(QStringLiteral("(SELECT id_imovel FROM imovel_proprietarios WHERE id_pessoa = ?)"),
+                        [idDono](LeituraDireta &l) { l.ligar(1, qint64(idDono)); });
     QHash<int, int> porPessoa;
     Itens itens;
     const QString aluguel = QStringLiteral("aluguel");
@@ -331,7 +402,7 @@ QList<Linha> linhasDoAluguel(int grupoEmissor, const QString &competencia)
             linhas.append(l);
         }
         const double fracao = fracaoDoDono(q.numero(6), q.numero(17));
-        const double parte = Dinheiro::arredondar(q.numero(7) * fracao);
+        const double parte = parteDoDono(q.numero(7), idDono, donos.value(q.inteiro(4)), fracao);
         if (parte < 0.005)
             continue;
         Linha &l = linhas[*it];
@@ -391,15 +462,21 @@ QList<Linha> linhasDaImobiliaria(int grupoEmissor, const QString &competencia)
     struct Contrato
     {
         QString descricao;
+        qint64 imovel = 0;
         double somaDasPartes = 0;
+        // Com taxa de intermediação, o mês do primeiro aluguel: esse aluguel paga a intermediação, não entra na base
+        // da taxa de administração (como nos repasses)
+        QString primeiroMes;
         int primeiroPago = -1; // em `pagos`, os lançamentos da base em ordem de competência e id
         int quantosPagos = 0;
     };
     QHash<int, Contrato> contratos;
     {
         LeituraDireta q(QStringLiteral("SELECT c.id, c.id_imovel, i.id, i.identificacao, i.tipo, i.endereco, i.nr, "
-                                       "COALESCE(g.nome, ''), %1 FROM contratos c LEFT JOIN imoveis i ON i.id = c.id_imovel "
-                                       "LEFT JOIN grupos g ON g.id = i.id_grupo WHERE c.id IN %2")
+                                       "COALESCE(g.nome, ''), %1, CASE WHEN c.intermediacao_valor > 0.004 THEN (SELECT "
+                                       "MIN(l.competencia) FROM lancamentos l WHERE l.id_contrato = c.id AND l.tipo = 'aluguel' "
+                                       "AND l.situacao <> 'cancelado') END FROM contratos c LEFT JOIN imoveis i ON i.id = "
+                                       "c.id_imovel LEFT JOIN grupos g ON g.id = i.id_grupo WHERE c.id IN %2")
                             .arg(somaDasPartes(QStringLiteral("c.id_imovel")), repassesDoMes));
         q.ligar(1, competencia);
         const auto &compor = vizinhos().comporDescricao;
@@ -408,7 +485,9 @@ QList<Linha> linhasDaImobiliaria(int grupoEmissor, const QString &competencia)
             if (!q.nulo(2))
                 c.descricao = compor ? compor(q.texto(3), q.textoRepetido(4), q.texto(7), q.texto(5), q.texto(6))
                                      : descricaoDoImovel(int(q.inteiro(1)));
+            c.imovel = q.inteiro(1);
             c.somaDasPartes = q.numero(8);
+            c.primeiroMes = q.texto(9);
             contratos.insert(int(q.inteiro(0)), c);
         }
     }
@@ -444,6 +523,10 @@ QList<Linha> linhasDaImobiliaria(int grupoEmissor, const QString &competencia)
         }
     }
 
+    const QHash<qint64, QList<Dinheiro::Peso>> donos =
+        administracao ? donosDosImoveis(QStringLiteral("(SELECT c.id_imovel FROM contratos c WHERE c.id IN %1)").arg(repassesDoMes),
+                                        [&competencia](LeituraDireta &l) { l.ligar(1, competencia); })
+                      : QHash<qint64, QList<Dinheiro::Peso>>();
     Itens itens;
     LeituraDireta q(QStringLiteral("SELECT r.id_pessoa, p.nome, p.cpf_cnpj, r.id_contrato, %1, r.id, r.percentual, "
                                    "r.competencia FROM repasses r JOIN pessoas p ON p.id = r.id_pessoa WHERE r.competencia = ? "
@@ -473,9 +556,10 @@ QList<Linha> linhasDaImobiliaria(int grupoEmissor, const QString &competencia)
             const QString nomeComImovel = contrato.descricao.isEmpty() ? QString() : QString(QLatin1Char(' ') + contrato.descricao);
             for (int k = 0; k < contrato.quantosPagos; ++k) {
                 const Pago &p = pagos[size_t(contrato.primeiroPago + k)];
-                if (!itens.naBase(p.tipo))
+                if (!itens.naBase(p.tipo) || (p.tipo == QLatin1String("aluguel") && !contrato.primeiroMes.isEmpty()
+                                              && p.competencia == contrato.primeiroMes))
                     continue;
-                const double parte = Dinheiro::arredondar(p.valor * fracao);
+                const double parte = parteDoDono(p.valor, idPessoa, donos.value(contrato.imovel), fracao);
                 if (parte < 0.005)
                     continue;
                 l.detalhes.append(QStringLiteral("%1 - %2: %3")

@@ -314,7 +314,7 @@ void TstEsquema::colunasPorTabela()
     QVERIFY(banco.ok());
     const QList<QPair<const char *, int>> colunas = {
         {"meu_cadastro", 26}, {"pessoas", 24}, {"grupos", 17}, {"imoveis", 36}, {"imovel_proprietarios", 3},
-        {"contratos", 25}, {"contrato_pessoas", 3}, {"assinaturas", 14}, {"vendas", 21}, {"venda_andamento", 5},
+        {"contratos", 26}, {"contrato_pessoas", 3}, {"assinaturas", 14}, {"vendas", 21}, {"venda_andamento", 5},
         {"chamados", 18}, {"chamado_andamento", 5}, {"contrato_encargos", 8}, {"cotas", 6}, {"lancamentos", 17},
         {"nfse_config", 11}, {"nfse_prestador", 7}, {"nfse_notas", 28}, {"avisos_log", 13}, {"avisos_controle", 4},
         {"repasses", 16}, {"repasse_descontos", 7}, {"anuncios", 25}, {"vistorias", 15}, {"vistoria_comodos", 4},

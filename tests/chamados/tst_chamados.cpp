@@ -190,6 +190,26 @@ private slots:
         QCOMPARE(e, erro);
     }
 
+    // O conserto por conta do dono que passa do que o mês tem a repassar: a conferência antes de concluir diz quanto
+    // ele fica devendo; com o aluguel do mês recebido, cabe, e não diz nada
+    void consertoQueDeixaDevendo()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        const Chamados::Chamado c = Chamados::carregar(novo(10));
+        const QString resumo = Chamados::resumoDaConclusao(c, 120.5, QStringLiteral("proprietario"));
+        QVERIFY2(resumo.endsWith(QStringLiteral("\n\nCom este desconto, Beatriz Lima fica devendo R$ 120,50 no repasse de %1 (o "
+                                                "líquido do mês fica negativo).")
+                                     .arg(Lancamentos::competenciaBr(mes()))),
+                 qPrintable(resumo));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, tipo, valor, "
+                                                "valor_pago, pago_em, situacao, repassar) VALUES (900, ?, 4, 1, 'aluguel', 1000, "
+                                                "1000, ?, 'pago', 1)"),
+                                 {mes(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}));
+        QVERIFY(!Chamados::resumoDaConclusao(c, 120.5, QStringLiteral("proprietario")).contains(QStringLiteral("devendo")));
+    }
+
     // A cobrança do inquilino: vence com o aluguel do mês (dia 31 vencido: o último dia do mês seguinte),
     // fica com a imobiliária, recebe-se como qualquer outra e trava a reabertura enquanto paga
     void cobrancaDoInquilino()

@@ -315,6 +315,49 @@ private Q_SLOTS:
         QCOMPARE(b.antesDoSaldoInicial, antes);
     }
 
+    // O caixa de cada mês pela data do pagamento, nas cotas e nas despesas: o fechamento de um balancete emitido não
+    // muda quando uma despesa dele é paga no mês seguinte, é o saldo que o mês seguinte leva, e a despesa entra no
+    // caixa do mês em que foi paga (listada nele, com o mês dela)
+    void caixaPeloPagamento()
+    {
+        movimento();
+        Condominio::Balancete emitido;
+        QVERIFY(Condominio::montarBalancete(5, QStringLiteral("2026-03"), &emitido));
+        QCOMPARE(emitido.saldoFinal, 1090.25);
+        QCOMPARE(emitido.despesasAPagar, 634.56); // a luz e o portão
+        // A luz de março paga em 05/04 e uma despesa de abril paga em 02/05
+        BancoTeste::exec(QStringLiteral("UPDATE condominio_despesas SET pago_em = '2026-04-05' WHERE descricao = 'Luz'"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO condominio_despesas (id_grupo, competencia, categoria, descricao, valor, pago_em, "
+                                        "rateavel) VALUES (5, '2026-04', 'Outras', 'Jardim de abril', 90.10, '2026-05-02', 1)"));
+
+        Condominio::Balancete marco, abril, maio;
+        QVERIFY(Condominio::montarBalancete(5, QStringLiteral("2026-03"), &marco));
+        QVERIFY(Condominio::montarBalancete(5, QStringLiteral("2026-04"), &abril));
+        QVERIFY(Condominio::montarBalancete(5, QStringLiteral("2026-05"), &maio));
+        QCOMPARE(marco.despesasPagas, 600.0);
+        QCOMPARE(marco.saldoFinal, emitido.saldoFinal);
+        QCOMPARE(marco.despesasAPagar, 634.56);
+        QCOMPARE(abril.saldoAnterior, marco.saldoFinal);
+        QCOMPARE(abril.despesasPagas, 400.0);
+        QCOMPARE(abril.totalDespesas, 90.10); // as de abril, que o rateio divide
+        QCOMPARE(abril.despesasAPagar, 90.10);
+        QCOMPARE(abril.pagasDeOutrosMeses.size(), 1);
+        QCOMPARE(abril.saldoFinal, 690.25);
+        QCOMPARE(maio.saldoAnterior, abril.saldoFinal);
+        QCOMPARE(maio.despesasPagas, 90.10);
+        QCOMPARE(maio.saldoFinal, 600.15);
+
+        // No PDF: março tinha a luz a pagar (paga depois, no mês seguinte); abril lista a luz paga nele
+        const QString html = Condominio::htmlDoBalancete(marco);
+        QVERIFY2(html.contains(QStringLiteral("<td class='n'>a pagar<br><span class='cinza'>paga em 05/04/2026</span></td>")),
+                 qPrintable(html));
+        QVERIFY(html.contains(QStringLiteral("Rateáveis: R$ 1.000,00 · pagas no mês: R$ 600,00 · a pagar: R$ 634,56")));
+        const QString doMesSeguinte = Condominio::htmlDoBalancete(abril);
+        QVERIFY2(doMesSeguinte.contains(QStringLiteral("Pagas neste mês, de outros meses:")), qPrintable(doMesSeguinte));
+        QVERIFY(doMesSeguinte.contains(QStringLiteral("Luz<br><span class='cinza'>despesa de 03/2026 · rateável</span>")));
+        QVERIFY(doMesSeguinte.contains(QStringLiteral("(−) Despesas pagas do mês</td><td align='right'>R$ 400,00")));
+    }
+
     void balanceteDoMes()
     {
         movimento();

@@ -3,7 +3,9 @@
 
 #include "banco/SyncLocal.h"
 #include "comum/documentos/ModelosDocumento.h"
+#include "avisos/Avisos.h"
 #include "contratos/Rescisao.h"
+#include "lancamentos/Fatura.h"
 #include "imoveis/Imoveis.h"
 
 #include <QDateTime>
@@ -114,6 +116,8 @@ Rescisao::Acerto acertoEm(const QDate &saida, bool dispensar = true)
 const QDate kDez(2024, 6, 10);
 
 } // namespace
+
+Q_DECLARE_METATYPE(Rescisao::ItemAcerto)
 
 class TstRescisao : public QObject
 {
@@ -512,6 +516,79 @@ private Q_SLOTS:
         QVERIFY(horas.size() <= 1);
         // Os créditos nunca viram lançamento
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE descricao LIKE '%caução%'")), 0);
+    }
+
+    // Os créditos do acerto não viram lançamento, mas a fatura do mês da saída (e o aviso do mês) os abatem: mostra
+    // cada crédito e pede o que o termo diz, no PIX também; com créditos maiores, nada a pagar e o que devolver
+    void faturaDoAcerto_data()
+    {
+        QTest::addColumn<QStringList>("fixos");
+        QTest::addColumn<QList<Rescisao::ItemAcerto>>("itens");
+        QTest::addColumn<QStringList>("trechos");
+        QTest::addColumn<qint64>("centavos");
+        QTest::newRow("a caução abate os débitos")
+            << QStringList()
+            << QList<Rescisao::ItemAcerto>{{QStringLiteral("Reparos da vistoria"), 6188.90, false},
+                                           {QStringLiteral("Devolução da caução"), 5550, true}}
+            << QStringList{QStringLiteral("<td>Crédito da rescisão</td><td>Devolução da caução</td><td align='right'>"
+                                          "R$&nbsp;-5.550,00</td>"),
+                           QStringLiteral("Total do mês: R$ 6.188,90<br>Créditos da rescisão: R$ -5.550,00<br><span "
+                                          "class='total'>A pagar: R$ 638,90</span>")}
+            << qint64(63890);
+        QTest::newRow("os dias pagos e não usados passam dos débitos")
+            << QStringList{"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|pago|1000"}
+            << QList<Rescisao::ItemAcerto>{{QStringLiteral("Pintura"), 450, false}}
+            << QStringList{QStringLiteral("<td>Crédito da rescisão</td><td>Aluguel de 06/2024 já pago: 20 dias não usados</td>"),
+                           QStringLiteral("<span class='total'>A pagar: R$ 0,00</span>"),
+                           QStringLiteral("<p><b>A devolver ao(à) locatário(a): R$ 216,67.</b></p>")}
+            << qint64(0);
+    }
+    void faturaDoAcerto()
+    {
+        QFETCH(QStringList, fixos);
+        QFETCH(QList<Rescisao::ItemAcerto>, itens);
+        QFETCH(QStringList, trechos);
+        QFETCH(qint64, centavos);
+        montar(Contrato());
+        BancoTeste::exec(QStringLiteral("UPDATE pessoas SET email = 'bruno@exemplo.com.br' WHERE id = 12"));
+        lancar(fixos);
+        Rescisao::Acerto a = acertoEm(kDez);
+        if (!a.aluguelPago)
+            a.aluguelProporcional = 0; // o aluguel do mês fica de fora: só os itens
+        a.itens = itens;
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        const QString termo = Rescisao::termoHtml(a);
+        const qint64 lancado = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE tipo = 'extra' AND id_contrato = ?"),
+                                                 {kContrato})
+                                   .toLongLong();
+        QVERIFY(lancado > 0);
+        Fatura::Conteudo f;
+        QVERIFY(Fatura::montar(int(lancado), &f));
+        for (const QString &t : trechos)
+            QVERIFY2(f.html.contains(t), qPrintable(t + QStringLiteral("\n\n") + f.html));
+        QCOMPARE(f.centavos, centavos);
+        if (centavos > 0) {
+            QVERIFY(termo.contains(QStringLiteral("A pagar pelo(a) locatário(a): R$ 638,90")));
+            // O aviso do mês pede o mesmo
+            const QList<Avisos::Item> avisos = Avisos::pendentes(a.vencimento.addDays(-1));
+            QCOMPARE(avisos.size(), 1);
+            QCOMPARE(avisos.first().valor, 638.90);
+        } else {
+            QVERIFY(termo.contains(QStringLiteral("A devolver ao(à) locatário(a): R$ 216,67")));
+            QVERIFY(!f.html.contains(QStringLiteral("Este mês está pago")));
+            QVERIFY(Avisos::pendentes(a.vencimento.addDays(-1)).isEmpty());
+        }
+        // Os créditos não viraram lançamento
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE valor < 0 OR descricao LIKE '%caução%' "
+                                                   "OR descricao LIKE '%não usados%'")),
+                 0);
+        // Em outro mês do contrato, a fatura não abate nada
+        lancar({"9|2024-05|aluguel|Aluguel 05/2024|1000|2024-05-10|aberto|0"});
+        Fatura::Conteudo maio;
+        QVERIFY(Fatura::montar(9, &maio));
+        QVERIFY(!maio.html.contains(QStringLiteral("Crédito da rescisão")));
+        QCOMPARE(maio.centavos, qint64(100000));
     }
 
     // Qualquer comando que falha desfaz tudo: o contrato segue aberto e nada foi lançado nem cancelado

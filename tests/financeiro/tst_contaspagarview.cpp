@@ -152,6 +152,15 @@ class TstContasPagarView : public QObject
             Interacao::clicar(Interacao::botao(dlg, QStringLiteral("Escolher")));
         });
     }
+    // No editor da conta: o conserto do portão de R$ 150,00 no Apto 101, descontado do repasse
+    void consertoDoPortaoDescontado(QDialog *dlg)
+    {
+        Interacao::digitar(dlg->findChild<QLineEdit *>(QStringLiteral("descricao")), QStringLiteral("Conserto do portão"));
+        Interacao::digitar(dlg->findChild<CampoValor *>(QStringLiteral("valor")), QStringLiteral("15000"));
+        escolherImovelQuandoAbrir(QStringLiteral("Apto 101"));
+        Interacao::clicar(dlg->findChild<QPushButton *>(QStringLiteral("escolherImovel")));
+        dlg->findChild<QCheckBox *>(QStringLiteral("descontar"))->click();
+    }
     void entrarComNivel(int nivel)
     {
         const QString hash = OndrelUsuarios::hashDaSenha(QStringLiteral("s"));
@@ -502,11 +511,7 @@ private Q_SLOTS:
         abrir();
         Interacao::quandoModal(QStringLiteral("Nova conta a pagar"), [&](QWidget *w) {
             auto *dlg = static_cast<QDialog *>(w);
-            Interacao::digitar(dlg->findChild<QLineEdit *>(QStringLiteral("descricao")), QStringLiteral("Conserto do portão"));
-            Interacao::digitar(dlg->findChild<CampoValor *>(QStringLiteral("valor")), QStringLiteral("15000"));
-            escolherImovelQuandoAbrir(QStringLiteral("Apto 101"));
-            Interacao::clicar(dlg->findChild<QPushButton *>(QStringLiteral("escolherImovel")));
-            dlg->findChild<QCheckBox *>(QStringLiteral("descontar"))->click();
+            consertoDoPortaoDescontado(dlg);
             auto *tipo = dlg->findChild<QComboBox *>(QStringLiteral("tipoDesconto"));
             tipo->setCurrentIndex(tipo->findData(QStringLiteral("iptu")));
             Interacao::digitar(dlg->findChild<QPlainTextEdit *>(QStringLiteral("observacoes")), QStringLiteral("portão da frente"));
@@ -530,6 +535,36 @@ private Q_SLOTS:
         // A tela recarregou: a conta nova está na lista, sem escolha
         QCOMPARE(ids(), QList<int>({id}));
         QCOMPARE(celula(0, 2), QStringLiteral("Conserto do portão  (desconta do repasse)"));
+    }
+
+    // A conta descontada do repasse que passa do que o mês tem a repassar pergunta antes, dizendo quanto o
+    // proprietário fica devendo: "Não" deixa o editor aberto com o que foi digitado; "Sim" grava
+    void descontoQueDeixaDevendo()
+    {
+        EXIGE_MODELO();
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (10, 2, 100)"));
+        abrir();
+        QStringList perguntas;
+        int gravadasDepoisDoNao = -1;
+        Interacao::quandoModal(QStringLiteral("Nova conta a pagar"), [&](QWidget *w) {
+            auto *dlg = static_cast<QDialog *>(w);
+            consertoDoPortaoDescontado(dlg);
+            Interacao::CaixaLida nao;
+            Interacao::responderCaixa(QStringLiteral("No"), &nao);
+            Interacao::clicar(Interacao::botao(dlg, QStringLiteral("Salvar")));
+            perguntas << nao.titulo + QStringLiteral(": ") + nao.texto;
+            QVERIFY(dlg->isVisible());
+            gravadasDepoisDoNao = BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar"));
+            Interacao::responderCaixa(QStringLiteral("Yes"));
+            Interacao::clicar(Interacao::botao(dlg, QStringLiteral("Salvar")));
+        });
+        Interacao::clicar(bt("nova"));
+        QCOMPARE(perguntas, QStringList({QStringLiteral("Contas a pagar: Com este desconto, Bruno Lima fica devendo R$ 150,00 no "
+                                                        "repasse de %1 (o líquido do mês fica negativo).\n\nGravar assim mesmo?")
+                                             .arg(hoje.toString(QStringLiteral("MM/yyyy")))}));
+        QCOMPARE(gravadasDepoisDoNao, 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar WHERE descontar_repasse = 1")), 1);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM repasse_descontos WHERE valor = 150")), 1);
     }
 
     // Alterar com a marca do desconto: sem contrato pega o do imóvel; a recorrente fica no mês dela;

@@ -34,6 +34,15 @@ private:
             BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (?, ?, ?)"),
                              {imovel, d.first, d.second});
     }
+    // Até três donos do imóvel 10 (Beatriz 2, Carlos 3 e Gil 7), com as partes dadas, nessa ordem; os ids deles
+    static QList<int> tresDonos(const QList<double> &partes)
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (7, 'Gil Ramos')"));
+        const QList<int> ids = {2, 3, 7};
+        for (int i = 0; i < partes.size(); ++i)
+            donos({{ids.at(i), partes.at(i)}});
+        return ids;
+    }
     static void pago(int id, int contrato, const QString &tipo, const QString &competencia, const QString &pagoEm, double valor,
                      const QString &descricao = QString(), const QString &situacao = QStringLiteral("pago"), int repassar = 1)
     {
@@ -127,7 +136,8 @@ private slots:
         QTest::newRow("parte 0 conta 100") << QList<double>{0, 100} << QList<double>{326.00, 326.00} << 200.0;
         QTest::newRow("parte negativa conta 100") << QList<double>{-5, 0} << QList<double>{326.00, 326.00} << 200.0;
         QTest::newRow("um só a 50%") << QList<double>{50} << QList<double>{652.00} << 50.0;
-        QTest::newRow("três a 33,33%") << QList<double>{33.33, 33.33, 33.33} << QList<double>{217.33, 217.33, 217.33} << 99.99;
+        // 652 ÷ 3 = 217,333...: o centavo que falta fica com o de menor id (as partes são iguais)
+        QTest::newRow("três a 33,33%") << QList<double>{33.33, 33.33, 33.33} << QList<double>{217.34, 217.33, 217.33} << 99.99;
         QTest::newRow("70 e 30") << QList<double>{70, 30} << QList<double>{456.40, 195.60} << 100.0;
     }
     void partesSobreASoma()
@@ -138,10 +148,7 @@ private slots:
         BancoTeste b;
         QVERIFY(b.ok());
         montarBase();
-        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (7, 'Gil Ramos')"));
-        const QList<int> ids = {2, 3, 7};
-        for (int i = 0; i < partes.size(); ++i)
-            donos({{ids.at(i), partes.at(i)}});
+        const QList<int> ids = tresDonos(partes);
         pago(100, 1, QStringLiteral("aluguel"), QStringLiteral("2025-05"), QStringLiteral("2025-05-08"), 600);
         pago(101, 1, QStringLiteral("agua"), QStringLiteral("2025-05"), QStringLiteral("2025-05-08"), 52);
         const QList<Repasses::Linha> linhas = Repasses::doMes(QStringLiteral("2025-05"));
@@ -158,6 +165,111 @@ private slots:
             QCOMPARE(l.itens.size(), 2);
             QCOMPARE(l.itens.at(0).valor + l.itens.at(1).valor, l.recebido);
         }
+    }
+
+    // Um valor repartido entre os donos soma o valor inteiro, ao centavo: o recebido, cada item, cada desconto e a
+    // taxa de intermediação. O centavo do arredondamento (a mais ou a menos) fica com o dono de maior parte; entre
+    // partes iguais, com o de menor id. A taxa de administração continua sobre a base arredondada de cada um.
+    void partesSomamOTodo_data()
+    {
+        QTest::addColumn<QList<double>>("partes"); // dos donos 2, 3 e 7, nessa ordem
+        QTest::addColumn<double>("recebido");      // o aluguel do mês e 10,00 de multa
+        QTest::addColumn<double>("desconto");
+        QTest::addColumn<double>("intermediacao");
+        QTest::addColumn<QList<double>>("recebidos");
+        QTest::addColumn<QList<double>>("descontos");
+        QTest::addColumn<QList<double>>("intermediacoes");
+        // 1.300,00 ÷ 3 = 433,333...: falta um centavo, que vai ao de menor id; 100,01 ÷ 3 = 33,336... dá 33,34 a cada
+        // um, um centavo a mais, que sai do mesmo; 617,29 ÷ 3 = 205,763...: falta um centavo
+        QTest::newRow("três a 33,33%") << QList<double>{33.33, 33.33, 33.33} << 1300.0 << 100.01 << 617.29
+                                       << QList<double>{433.34, 433.33, 433.33} << QList<double>{33.33, 33.34, 33.34}
+                                       << QList<double>{205.77, 205.76, 205.76};
+        QTest::newRow("três, sem intermediação") << QList<double>{33.33, 33.33, 33.33} << 1300.0 << 100.01 << 0.0
+                                                 << QList<double>{433.34, 433.33, 433.33} << QList<double>{33.33, 33.34, 33.34}
+                                                 << QList<double>{0.0, 0.0, 0.0};
+        // Duas metades de 100,01: 50,005 arredonda para 50,01 nos dois; o centavo a mais sai do de menor id
+        QTest::newRow("duas metades") << QList<double>{50, 50} << 100.01 << 0.05 << 0.0 << QList<double>{50.00, 50.01}
+                                      << QList<double>{0.02, 0.03} << QList<double>{0.0, 0.0};
+        // A maior parte leva a diferença, seja qual for o id: 30% e 70% de 10,05 dão 3,02 e 7,04 (um centavo a mais)
+        QTest::newRow("a maior parte") << QList<double>{30, 70} << 10.05 << 0.05 << 0.0 << QList<double>{3.02, 7.03}
+                                       << QList<double>{0.02, 0.03} << QList<double>{0.0, 0.0};
+        QTest::newRow("um dono") << QList<double>{100} << 1300.0 << 100.01 << 617.29 << QList<double>{1300.0}
+                                 << QList<double>{100.01} << QList<double>{617.29};
+    }
+    void partesSomamOTodo()
+    {
+        QFETCH(QList<double>, partes);
+        QFETCH(double, recebido);
+        QFETCH(double, desconto);
+        QFETCH(double, intermediacao);
+        QFETCH(QList<double>, recebidos);
+        QFETCH(QList<double>, descontos);
+        QFETCH(QList<double>, intermediacoes);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montarBase();
+        const QList<int> ids = tresDonos(partes);
+        // O aluguel de 05 é o 1º do contrato: com a taxa de intermediação, paga a taxa e fica fora da base
+        BancoTeste::exec(QStringLiteral("UPDATE contratos SET intermediacao_valor = ? WHERE id = 1"), {intermediacao});
+        pago(100, 1, QStringLiteral("aluguel"), QStringLiteral("2025-05"), QStringLiteral("2025-05-08"),
+             Dinheiro::arredondar(recebido - 10));
+        pago(101, 1, QStringLiteral("multa"), QStringLiteral("2025-05"), QStringLiteral("2025-05-08"), 10);
+        BancoTeste::exec(QStringLiteral("INSERT INTO repasse_descontos (id, competencia, id_contrato, descricao, valor, tipo) VALUES "
+                                        "(1, '2025-05', 1, 'Conserto', ?, 'conserto')"),
+                         {desconto});
+        const QList<Repasses::Linha> linhas = Repasses::doMes(QStringLiteral("2025-05"));
+        QCOMPARE(linhas.size(), partes.size());
+        double somaRecebido = 0, somaDescontos = 0, somaIntermediacao = 0, somaBase = 0;
+        QList<double> somaDosItens(2, 0);
+        for (int i = 0; i < partes.size(); ++i) {
+            const Repasses::Linha l = linhaDe(linhas, ids.at(i));
+            QCOMPARE(l.recebido, recebidos.at(i));
+            QCOMPARE(l.descontos, descontos.at(i));
+            QCOMPARE(l.listaDescontos, (QList<QPair<QString, double>>{{QStringLiteral("Conserto"), descontos.at(i)}}));
+            QCOMPARE(l.intermediacao, intermediacoes.at(i));
+            QCOMPARE(l.taxa_valor, Dinheiro::arredondar(l.base_taxa * 10 / 100));
+            QCOMPARE(l.valor, Dinheiro::arredondar(l.recebido - l.taxa_valor - l.descontos - l.intermediacao));
+            somaRecebido += l.recebido;
+            somaDescontos += l.descontos;
+            somaIntermediacao += l.intermediacao;
+            somaBase += l.base_taxa;
+            QCOMPARE(l.itens.size(), 2);
+            for (int k = 0; k < 2; ++k)
+                somaDosItens[k] += l.itens.at(k).valor;
+        }
+        QCOMPARE(Dinheiro::arredondar(somaRecebido), recebido);
+        QCOMPARE(Dinheiro::arredondar(somaBase), intermediacao > 0 ? 10.0 : recebido);
+        QCOMPARE(Dinheiro::arredondar(somaDescontos), desconto);
+        QCOMPARE(Dinheiro::arredondar(somaIntermediacao), intermediacao);
+        QCOMPARE(Dinheiro::arredondar(somaDosItens.at(0)), Dinheiro::arredondar(recebido - 10));
+        QCOMPARE(Dinheiro::arredondar(somaDosItens.at(1)), 10.0);
+    }
+
+    // A taxa de intermediação é cobrada uma vez por contrato: gravada num repasse, não volta noutro mês quando o
+    // primeiro pagamento do 1º aluguel muda de mês depois (o recebimento desfeito e refeito no mês seguinte)
+    void intermediacaoUmaVez()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montarBase();
+        donos({{2, 100}});
+        BancoTeste::exec(QStringLiteral("UPDATE contratos SET intermediacao_valor = 617.29 WHERE id = 1"));
+        pago(100, 1, QStringLiteral("aluguel"), QStringLiteral("2025-04"), QStringLiteral("2025-04-20"), 40.63);
+        const QList<Repasses::Linha> abril = Repasses::doMes(QStringLiteral("2025-04"));
+        QCOMPARE(abril.size(), 1);
+        QCOMPARE(abril.first().intermediacao, 617.29);
+        QVERIFY(Repasses::marcarRepassado(QStringLiteral("2025-04"), abril.first(), QDate(2025, 5, 10), QStringLiteral("pix"),
+                                          QString()));
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET pago_em = '2025-05-03' WHERE id = 100"));
+        pago(101, 1, QStringLiteral("aluguel"), QStringLiteral("2025-05"), QStringLiteral("2025-05-03"), 600);
+        const QList<Repasses::Linha> maio = Repasses::doMes(QStringLiteral("2025-05"));
+        QCOMPARE(maio.size(), 1);
+        QCOMPARE(maio.first().intermediacao, 0.0);
+        // O 1º aluguel segue fora da base (pagou a intermediação), o de maio entra
+        QCOMPARE(maio.first().base_taxa, 600.0);
+        QCOMPARE(maio.first().valor, 580.63);
+        // Abril segue com a taxa gravada
+        QCOMPARE(Repasses::doMes(QStringLiteral("2025-04")).value(0).intermediacao, 617.29);
     }
 
     // Regime de caixa: conta o que foi pago dentro do mês (as duas pontas), o que vai ao dono e está pago

@@ -121,12 +121,8 @@ private slots:
         const QDate dia(2025, 6, 3);
         QTest::newRow("sem dono") << 0 << 900.0 << "2025-05" << dia
                                   << "O imóvel não tem proprietário cadastrado (Imóveis → Proprietários).";
-        QTest::newRow("líquido zero") << 2 << 0.0 << "2025-05" << dia
-                                      << "Não há o que repassar: o líquido de Beatriz Lima neste mês é R$ 0,00.";
-        QTest::newRow("meio centavo") << 2 << 0.004 << "2025-05" << dia
-                                      << "Não há o que repassar: o líquido de Beatriz Lima neste mês é R$ 0,00.";
-        QTest::newRow("líquido negativo") << 2 << -35.5 << "2025-05" << dia
-                                          << "Não há o que repassar: o líquido de Beatriz Lima neste mês é R$ -35,50.";
+        QTest::newRow("líquido que não é número") << 2 << qQNaN() << "2025-05" << dia
+                                                  << "O líquido do repasse não é um valor válido.";
         QTest::newRow("sem data") << 2 << 900.0 << "2025-05" << QDate() << "Informe a data do repasse.";
         QTest::newRow("mês inválido") << 2 << 900.0 << "2025-5" << dia << "O mês do repasse não é válido.";
     }
@@ -148,6 +144,36 @@ private slots:
         QVERIFY(!Repasses::marcarRepassado(competencia, l, data, QStringLiteral("pix"), QString(), &erro));
         QCOMPARE(erro, mensagem);
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM repasses")), 0);
+        QCOMPARE(contaLida(50), (QVariantList{QString(), 0, QString()}));
+    }
+
+    // O mês sem o que repassar também se grava, com o líquido de zero ou negativo (o que o proprietário deve): a
+    // conta do repasse ainda em aberto fica paga com R$ 0,00, nunca com o valor antigo nem com um negativo
+    void liquidoZeroOuNegativo_data()
+    {
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("líquido zero") << 0.0 << "0.00";
+        QTest::newRow("meio centavo") << 0.004 << "0.00";
+        QTest::newRow("líquido negativo") << -35.5 << "-35.50";
+    }
+    void liquidoZeroOuNegativo()
+    {
+        QFETCH(double, valor);
+        QFETCH(QString, gravado);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        conta(50, QStringLiteral("2025-05|1|2"));
+        Repasses::Linha l = linha();
+        l.valor = valor;
+        QString erro;
+        QVERIFY2(Repasses::marcarRepassado(QStringLiteral("2025-05"), l, QDate(2025, 6, 3), QStringLiteral("pix"), QString(), &erro),
+                 qPrintable(erro));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f', valor) FROM repasses")).toString(), gravado);
+        QCOMPARE(contaLida(50), (QVariantList{QStringLiteral("2025-06-03"), 0, QStringLiteral("pix")}));
+        // Desfeito, a conta volta a ficar em aberto, como as outras
+        QVERIFY(Repasses::desfazer(linha().id, &erro));
         QCOMPARE(contaLida(50), (QVariantList{QString(), 0, QString()}));
     }
 

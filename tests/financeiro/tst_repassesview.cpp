@@ -410,29 +410,122 @@ private Q_SLOTS:
         const int semDono = linhaDe(QStringLiteral("(imóvel sem proprietário cadastrado)"));
         QCOMPARE(texto(semDono, 7), QStringLiteral("Sem proprietário no imóvel"));
         QCOMPARE(tabela()->item(semDono, 7)->foreground().color(), QColor(QStringLiteral("#d64545")));
+        // O líquido negativo diz o que o proprietário deve, e não entra no "a repassar"
         const int fabio = linhaDe(QStringLiteral("Fábio Nunes"));
         QCOMPARE(texto(fabio, 6), QStringLiteral("R$ -80,00"));
-        QCOMPARE(texto(fabio, 7), QStringLiteral("Nada a repassar"));
-        QVERIFY(!tabela()->item(fabio, 7)->data(Qt::ForegroundRole).isValid());
+        QCOMPARE(texto(fabio, 7), QStringLiteral("O proprietário deve R$ 80,00"));
+        QCOMPARE(tabela()->item(fabio, 7)->foreground().color(), QColor(QStringLiteral("#b08900")));
         // Só o Bruno está a repassar; a Ana já foi
         QCOMPARE(resumo(), QStringLiteral("<b>A repassar:</b> R$ 176,32 (1 repasse) &nbsp;·&nbsp; <b>Já repassado:</b> %1 "
-                                          "&nbsp;·&nbsp; <b>Taxas de administração do mês:</b> R$ 91,20")
+                                          "&nbsp;·&nbsp; <b>Taxas de administração do mês:</b> R$ 91,20 &nbsp;·&nbsp; <b>Os "
+                                          "proprietários devem:</b> R$ 80,00")
                                .arg(QStringLiteral("R$ %1").arg(QLocale().toString(guardado, 'f', 2))));
 
         // Os botões de cada linha e o duplo clique, que segue a mesma regra de "Repassar..."
         selecionar(semDono);
         QCOMPARE(habilitados(), QStringList({"Descontos...", "Comissões do mês..."}));
         QCOMPARE(modalQueAbriu([&]() { duploClique(semDono); }), QString());
+        // O mês que deixa o proprietário devendo também se registra (Repassar...)
         selecionar(fabio);
-        QCOMPARE(habilitados(), QStringList({"Descontos...", "Extrato (PDF)...", "Comissões do mês..."}));
-        QCOMPARE(modalQueAbriu([&]() { duploClique(fabio); }), QString());
-        QCOMPARE(modalQueAbriu([this]() { tela->repassar(); }), QString());
+        QCOMPARE(habilitados(), QStringList({"Descontos...", "Repassar...", "Extrato (PDF)...", "Comissões do mês..."}));
+        QCOMPARE(modalQueAbriu([&]() { duploClique(fabio); }), QStringLiteral("Repassar ao proprietário"));
         selecionar(ana);
         QCOMPARE(habilitados(), QStringList({"Descontos...", "Desfazer", "Extrato (PDF)...", "Avisar o proprietário",
                                              "Comissões do mês..."}));
         QCOMPARE(modalQueAbriu([&]() { duploClique(ana); }), QString());
         QCOMPARE(modalQueAbriu([&]() { duploClique(linhaDe(QStringLiteral("Bruno Lima"))); }),
                  QStringLiteral("Repassar ao proprietário"));
+    }
+
+    // Registrar o mês em que o proprietário deve: a conta diz o que ele deve, o registro grava o líquido negativo,
+    // a linha fica registrada com o que ele deve, e o total já repassado não desconta nada
+    void repassarONegativo()
+    {
+        desconto(202, 4, QStringLiteral("IPTU"), 80, QStringLiteral("iptu"));
+        abrir();
+        selecionar(linhaDe(QStringLiteral("Fábio Nunes")));
+        QString conta;
+        Interacao::quandoModal(QStringLiteral("Repassar ao proprietário"), [&](QWidget *w) {
+            conta = w->findChild<QLabel *>(QStringLiteral("conta"))->text();
+            Interacao::responderCaixa(QStringLiteral("Agora não"));
+            Interacao::clicar(Interacao::botao(w, QStringLiteral("Marcar como repassado")));
+        });
+        Interacao::clicar(bt("repassar"));
+        QVERIFY(Interacao::esperar([]() { return !QApplication::activeModalWidget(); }));
+        QVERIFY2(conta.endsWith(QStringLiteral("<tr><td><b>Líquido a repassar</b></td><td align='right'><b>R$ -80,00</b></td>"
+                                               "</tr></table><br><span style='color:#b08900'>⚠ Não há o que repassar neste mês: "
+                                               "<b>o proprietário deve R$ 80,00</b>. Marcar registra o mês com as taxas e os "
+                                               "descontos cobrados; nada é pago a ele.</span>")),
+                 qPrintable(conta));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f', valor) FROM repasses WHERE id_pessoa = 6")).toString(),
+                 QStringLiteral("-80.00"));
+        const int fabio = linhaDe(QStringLiteral("Fábio Nunes"));
+        QCOMPARE(texto(fabio, 7), QStringLiteral("✅ Repassado em %1 (PIX) · o proprietário deve R$ 80,00")
+                                      .arg(QDate::currentDate().toString(QStringLiteral("dd/MM"))));
+        QCOMPARE(resumo(), QStringLiteral("<b>A repassar:</b> R$ 0,00 (0 repasses) &nbsp;·&nbsp; <b>Já repassado:</b> R$ 0,00 "
+                                          "&nbsp;·&nbsp; <b>Taxas de administração do mês:</b> R$ 0,00 &nbsp;·&nbsp; <b>Os "
+                                          "proprietários devem:</b> R$ 80,00"));
+    }
+
+    // O desconto maior que o que o mês tem a repassar pergunta antes, dizendo quanto o proprietário fica devendo;
+    // "Não" não grava nada, "Sim" grava; o que cabe no mês não pergunta
+    void descontoQueDeixaDevendo()
+    {
+        pago(106, 4, QStringLiteral("aluguel"), 2178.01, 10);
+        abrir();
+        selecionar(linhaDe(QStringLiteral("Fábio Nunes")));
+        QStringList perguntas;
+        QList<int> gravados;
+        Interacao::quandoModal(QStringLiteral("Descontos do repasse"), [&](QWidget *w) {
+            auto *descricao = w->findChild<QLineEdit *>(QStringLiteral("descricao"));
+            auto *valor = w->findChild<QLineEdit *>(QStringLiteral("valor"));
+            auto *incluir = Interacao::botao(w, QStringLiteral("Incluir"));
+            Interacao::digitar(descricao, QStringLiteral("Reforma do telhado"));
+            Interacao::digitar(valor, QStringLiteral("99999999"));
+            Interacao::CaixaLida pergunta;
+            Interacao::responderCaixa(QStringLiteral("No"), &pergunta);
+            Interacao::clicar(incluir);
+            perguntas << pergunta.titulo + QStringLiteral(": ") + pergunta.texto;
+            gravados << BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM repasse_descontos"));
+            QCOMPARE(descricao->text(), QStringLiteral("Reforma do telhado")); // o que foi digitado fica
+            Interacao::responderCaixa(QStringLiteral("Yes"));
+            Interacao::clicar(incluir);
+            gravados << BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM repasse_descontos"));
+            static_cast<QDialog *>(w)->reject();
+        });
+        Interacao::clicar(bt("descontos"));
+        QCOMPARE(perguntas, QStringList({QStringLiteral("Descontos: Com este desconto, Fábio Nunes fica devendo R$ 997.821,98 no "
+                                                        "repasse de %1 (o líquido do mês fica negativo).\n\nIncluir assim mesmo?")
+                                             .arg(Lancamentos::competenciaBr(mes()))}));
+        QCOMPARE(gravados, QList<int>({0, 1}));
+        QCOMPARE(texto(linhaDe(QStringLiteral("Fábio Nunes")), 6), QStringLiteral("R$ -997.821,98"));
+
+        // O que cabe no que o mês tem a repassar não pergunta
+        BancoTeste::exec(QStringLiteral("DELETE FROM repasse_descontos"));
+        tela->carregar();
+        selecionar(linhaDe(QStringLiteral("Fábio Nunes")));
+        QString caixa;
+        Interacao::quandoModal(QStringLiteral("Descontos do repasse"), [&](QWidget *w) {
+            Interacao::digitar(w->findChild<QLineEdit *>(QStringLiteral("descricao")), QStringLiteral("Chuveiro"));
+            Interacao::digitar(w->findChild<QLineEdit *>(QStringLiteral("valor")), QStringLiteral("217801"));
+            // Uma caixa que aparecesse no "Incluir" seria lida e recusada aqui
+            QTimer vigia;
+            QObject::connect(&vigia, &QTimer::timeout, &vigia, [&caixa]() {
+                if (auto *m = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    caixa = m->text();
+                    m->done(QMessageBox::No);
+                }
+            });
+            vigia.start(0);
+            Interacao::clicar(Interacao::botao(w, QStringLiteral("Incluir")));
+            QApplication::processEvents();
+            vigia.stop();
+            static_cast<QDialog *>(w)->reject();
+        });
+        Interacao::clicar(bt("descontos"));
+        QCOMPARE(caixa, QString());
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM repasse_descontos")), 1);
+        QCOMPARE(texto(linhaDe(QStringLiteral("Fábio Nunes")), 6), QStringLiteral("R$ 0,00"));
     }
 
     void duploCliqueSoComNivel_data()

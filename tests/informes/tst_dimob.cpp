@@ -260,8 +260,9 @@ private slots:
         QCOMPARE(campo(ana, 117, 176), QStringLiteral("Daniel Rocha").leftJustified(60));
         QCOMPARE(campo(ana, 177, 182), QStringLiteral("1     "));
         QCOMPARE(campo(ana, 183, 190), QStringLiteral("15012024"));
+        // 50,005 para cada uma daria 100,02: o centavo a mais sai da dona de menor id, e as partes somam o recebido
         QCOMPARE(doMes(ana, 3), qMakePair(qint64(5001), qint64(500)));
-        QCOMPARE(doMes(zelia, 3), qMakePair(qint64(5001), qint64(500)));
+        QCOMPARE(doMes(zelia, 3), qMakePair(qint64(5000), qint64(500)));
         for (int m : {1, 2, 4, 12})
             QCOMPARE(doMes(ana, m), qMakePair(qint64(0), qint64(0)));
         QCOMPARE(campo(ana, 695, 695), QStringLiteral("U"));
@@ -278,6 +279,26 @@ private slots:
         marco(1, 1234.56);
         const QString r02 = linhas(Dimob::gerar(2024, cpfOk(), false, QString())).at(2);
         QCOMPARE(doMes(r02, 3), qMakePair(qint64(123456), qint64(12346)));
+    }
+
+    // A comissão é a que os repasses cobraram: o 1º aluguel paga a taxa de intermediação (sem a de administração), no
+    // mês em que foi pago, repartida entre os donos sem sobrar centavo; depois, a taxa de administração
+    void comissaoDaIntermediacao()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        agencia();
+        locacao({{QStringLiteral("Ana"), 60}, {QStringLiteral("Bia"), 40}});
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE contratos SET intermediacao_valor = 617.29 WHERE id = 1")));
+        marco(1, 1000);
+        QVERIFY(LivroDeTeste::gerarMes(QStringLiteral("2024-04")) > 0);
+        QVERIFY(LivroDeTeste::receber(LivroDeTeste::lancamentoDe(1, QStringLiteral("2024-04")), QDate(2024, 4, 5)));
+        const QStringList l = linhas(Dimob::gerar(2024, cpfOk(), false, QString()));
+        const QString ana = l.at(2), bia = l.at(3);
+        QCOMPARE(doMes(ana, 3), qMakePair(qint64(60000), qint64(37037)));
+        QCOMPARE(doMes(bia, 3), qMakePair(qint64(40000), qint64(24692)));
+        QCOMPARE(doMes(ana, 4), qMakePair(qint64(60000), qint64(6000)));
+        QCOMPARE(doMes(bia, 4), qMakePair(qint64(40000), qint64(4000)));
     }
 
     // A parte que não passa de 0 vale 100, e cada dono leva a sua sobre a soma: nunca mais que o recebido

@@ -166,6 +166,8 @@ private slots:
         QTest::newRow("zero vale 100") << QVariant(0) << QVariant(100) << 500.0 << 500.0 << 50.0;
         QTest::newRow("nulo e negativo") << QVariant() << QVariant(-5) << 500.0 << 500.0 << 50.0;
         QTest::newRow("texto e 300") << QVariant(QStringLiteral("metade")) << QVariant(300) << 250.0 << 750.0 << 25.0;
+        // 15,625 e 984,375 dariam 15,63 e 984,38 (um centavo a mais): o centavo sai do de maior parte
+        QTest::newRow("1 e 63") << QVariant(1) << QVariant(63) << 15.63 << 984.37 << 1.5625;
     }
     void partesDosDonos()
     {

@@ -143,8 +143,9 @@ private slots:
         // A cota 9 aponta para quem não existe; a 8, para ninguém
         BancoTeste::exec(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel, ativo) VALUES (8, 11, 0, 0), (9, 12, 77, 1), "
                                         "(6, 13, 2, 1)"));
+        // Lançamentos sem pagador: a nota fica com quem a aba das cotas diz que paga
         for (int cota : {6, 7, 8, 9})
-            lancamento(cota, {"2025-03", 2, 0, 0, cota, "condominio", "", 100 + cota, "2025-04-10", "aberto", "", 0, 1});
+            lancamento(cota, {"2025-03", 0, 0, 0, cota, "condominio", "", 100 + cota, "2025-04-10", "aberto", "", 0, 1});
         const QList<Nfse::Linha> linhas = Nfse::linhasDaCompetencia(1, QStringLiteral("2025-03"), QStringLiteral("2"));
         QCOMPARE(linhas.size(), 3);
         QCOMPARE(linhas[0].unidade, QStringLiteral("Apto 001"));
@@ -199,8 +200,9 @@ private slots:
         BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (40, 31, 'locatario')"));
         BancoTeste::exec(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel, ativo) VALUES (20, 14, 0, 1), "
                                         "(21, 15, 0, 1), (22, 16, 0, 1)"));
+        // Sem pagador nos lançamentos, vale o pagador da aba
         for (int cota : {7, 20, 21, 22})
-            lancamento(cota, {"2025-03", 2, 0, 0, cota, "condominio", "", 300, "2025-04-10", "aberto", "", 0, 1});
+            lancamento(cota, {"2025-03", 0, 0, 0, cota, "condominio", "", 300, "2025-04-10", "aberto", "", 0, 1});
 
         QHash<qint64, qint64> daAba;
         for (const Condominio::CotaDaUnidade &c : Condominio::cotasDoCondominio(1))
@@ -222,6 +224,56 @@ private slots:
         QCOMPARE(porCota.value(22)->id_pessoa, 32);
         for (const Nfse::Linha &l : linhas)
             QVERIFY2(!Nfse::problemaDaLinha(l).contains(QStringLiteral("não tem quem paga")), qPrintable(Nfse::problemaDaLinha(l)));
+    }
+
+    // O tomador da nota da cota é quem o mês foi cobrado (o pagador do lançamento), não quem pagaria hoje: a locação
+    // gravada depois na unidade não muda a nota de setembro, cobrada do dono e paga por ele. O lançamento da cota
+    // vale sobre os outros do mês; só sem pagador nenhum vale o da aba das cotas (o responsável, senão o automático)
+    void tomadorDaCotaEhQuemFoiCobrado_data()
+    {
+        QTest::addColumn<QStringList>("lancamentos"); // "tipo|pagador"
+        QTest::addColumn<int>("responsavel");
+        QTest::addColumn<int>("tomador");
+        QTest::newRow("cobrada do dono, locação depois") << QStringList{"condominio|30"} << 0 << 30;
+        QTest::newRow("a cota vale sobre a multa") << QStringList{"multa|31", "condominio|30"} << 0 << 30;
+        QTest::newRow("só a multa tem pagador") << QStringList{"condominio|0", "multa|30"} << 0 << 30;
+        QTest::newRow("o cobrado vale sobre o responsável") << QStringList{"condominio|30"} << 2 << 30;
+        QTest::newRow("sem pagador: o automático") << QStringList{"condominio|0"} << 0 << 31;
+        QTest::newRow("sem pagador: o responsável") << QStringList{"condominio|0"} << 2 << 2;
+    }
+    void tomadorDaCotaEhQuemFoiCobrado()
+    {
+        QFETCH(QStringList, lancamentos);
+        QFETCH(int, responsavel);
+        QFETCH(int, tomador);
+        BancoTeste banco;
+        QVERIFY(banco.ok());
+        condominio();
+        pessoa(30, QStringLiteral("Bruno Dono"), QStringLiteral("111.444.777-35"));
+        pessoa(31, QStringLiteral("Carla Inquilina"), QStringLiteral("390.533.447-05"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao) VALUES (14, 1, 'apartamento', "
+                                        "'Apto 102')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (14, 30, 100)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel, ativo) VALUES (20, 14, ?, 1)"), {responsavel});
+        int id = 0;
+        for (const QString &l : lancamentos) {
+            const QStringList c = l.split(QLatin1Char('|'));
+            lancamento(++id, {"2025-09", c[1].toInt(), 14, 0, 20, c[0], "", 275.0, "2025-10-10", "pago", "2025-10-08", 275.0, 1});
+        }
+        // Depois, a locação da unidade: hoje o pagador automático é a inquilina
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, situacao, inicio) VALUES (40, 14, 'ativo', "
+                                        "'2025-11-01')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (40, 31, 'locatario')"));
+        const QList<Nfse::Linha> linhas = Nfse::linhasDaCompetencia(1, QStringLiteral("2025-09"), QStringLiteral("2"));
+        const Nfse::Linha *nota = nullptr;
+        for (const Nfse::Linha &l : linhas)
+            if (l.id_cota == 20)
+                nota = &l;
+        QVERIFY(nota);
+        QCOMPARE(nota->id_pessoa, tomador);
+        const QHash<int, QString> nomes{{2, QStringLiteral("Ana Souza")}, {30, QStringLiteral("Bruno Dono")},
+                                        {31, QStringLiteral("Carla Inquilina")}};
+        QCOMPARE(nota->nome, nomes.value(tomador));
     }
 
     // A última nota do ambiente (a de id maior, em qualquer situação); a do outro ambiente e a de outro mês não
@@ -267,7 +319,8 @@ private slots:
         QTest::newRow("dono único com 100") << QVariant(100) << QVariant() << 1000.0 << 1000.0 << "Loja 3";
         QTest::newRow("dono único sem parte") << QVariant(0) << QVariant() << 1000.0 << 1000.0 << "Loja 3";
         QTest::newRow("dono único com parte vazia") << QVariant(QStringLiteral("")) << QVariant() << 1000.0 << 1000.0 << "Loja 3";
-        QTest::newRow("metade, meio centavo para cima") << QVariant(50) << QVariant(50) << 1000.01 << 500.01 << "Loja 3 (50,00%)";
+        // 500,005 para cada um daria 1.000,02: o centavo a mais sai do dono de menor id (o PJ, 5), e as duas notas somam o pago
+        QTest::newRow("metade, o centavo fica com um só") << QVariant(50) << QVariant(50) << 1000.01 << 500.00 << "Loja 3 (50,00%)";
         QTest::newRow("sem parte com outro a 50") << QVariant(0) << QVariant(50) << 900.0 << 600.0 << "Loja 3 (66,67%)";
         QTest::newRow("parte vazia com outro a 50") << QVariant(QStringLiteral("")) << QVariant(50) << 900.0 << 600.0 << "Loja 3 (66,67%)";
         QTest::newRow("50 sem o outro cadastrado") << QVariant(50) << QVariant() << 900.0 << 900.0 << "Loja 3";
@@ -492,6 +545,27 @@ private slots:
         const QList<Nfse::Linha> inter2 = Nfse::linhasDaCompetencia(-1, QStringLiteral("2025-03"), QStringLiteral("2"));
         QCOMPARE(inter2[0].id_nota, 2);
         QCOMPARE(inter2[1].id_nota, 0);
+    }
+
+    // A nota da administração lista a base da taxa como o repasse a contou: o 1º aluguel do contrato com taxa de
+    // intermediação paga a intermediação e fica de fora; a multa paga junto entra
+    void administracaoSemOPrimeiroAluguel()
+    {
+        BancoTeste banco;
+        QVERIFY(banco.ok());
+        pessoa(30, QStringLiteral("Otávio Rocha"), QStringLiteral("529.982.247-25"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (10, 'casa', 'Casa 1')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (10, 30, 100)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, taxa_adm_pct, intermediacao_valor) VALUES (1, 10, 10, "
+                                        "500)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO repasses (id, competencia, id_contrato, id_pessoa, percentual, base_taxa, "
+                                        "taxa_valor, intermediacao) VALUES (501, '2025-03', 1, 30, 100, 20, 2, 500)"));
+        lancamento(1, {"2025-03", 9, 0, 1, 0, "aluguel", "", 1000, "", "pago", "2025-03-05", 1000, 1});
+        lancamento(2, {"2025-03", 9, 0, 1, 0, "multa", "Multa", 20, "", "pago", "2025-03-05", 20, 1});
+        const QList<Nfse::Linha> adm = Nfse::linhasDaCompetencia(0, QStringLiteral("2025-03"), QStringLiteral("2"));
+        QCOMPARE(adm.size(), 1);
+        QCOMPARE(adm.first().detalhes, QStringList{QStringLiteral("Multa / juros %1 - 03/2025: 20,00").arg(Imoveis::descricao(10))});
+        QCOMPARE(adm.first().base_taxa, 20.0);
     }
 
     void pagadorDaComissao_data()
