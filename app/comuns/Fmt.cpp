@@ -466,14 +466,20 @@ void formatTelefone(QLineEdit *campo)
     escrever(campo, comPadrao(d, padrao));
 }
 
+QString mascaraDeData(const QString &digitos, const QString &padrao)
+{
+    QString r = comPadrao(digitos, padrao);
+    if (digitos.isEmpty())
+        return r;
+    for (int i = r.size(); i < padrao.size() && padrao.at(i) != QLatin1Char('#'); ++i)
+        r.append(padrao.at(i));
+    return r;
+}
+
 void formatData(QLineEdit *campo)
 {
-    const QString d = digitos(campo->text()).left(8);
-    QString r = comPadrao(d, QStringLiteral("##/##/####"));
     // A barra já aparece depois do dia e do mês; apagá-la com Backspace a traz de volta.
-    if (d.size() == 2 || d.size() == 4)
-        r.append(QLatin1Char('/'));
-    escrever(campo, r);
+    escrever(campo, mascaraDeData(digitos(campo->text()).left(8), QStringLiteral("##/##/####")));
 }
 
 void formatDataDdmm(QLineEdit *campo)

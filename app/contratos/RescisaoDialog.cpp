@@ -1,6 +1,7 @@
 #include "contratos/Rescisao.h"
 
 #include "comum/documentos/ModelosDocumento.h"
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -64,8 +64,8 @@ private:
     bool m_encerrou = false;
     bool m_ajusteAgendado = false;
 
-    QDateEdit *m_saida = nullptr;
-    QDateEdit *m_vencimento = nullptr;
+    CampoData *m_saida = nullptr;
+    CampoData *m_vencimento = nullptr;
     QLabel *m_textoAluguel = nullptr;
     CampoValor *m_proporcional = nullptr;
     QLabel *m_textoMulta = nullptr;
@@ -106,15 +106,11 @@ DialogoDaRescisao::DialogoDaRescisao(QWidget *pai, Rescisao::Acerto acerto) : QD
 
     // 2. As datas
     auto *datas = new QFormLayout;
-    m_saida = new QDateEdit(m_acerto.dataSaida, conteudo);
+    m_saida = new CampoData(m_acerto.dataSaida, conteudo);
     m_saida->setObjectName(QStringLiteral("dataSaida"));
-    m_saida->setCalendarPopup(true);
-    m_saida->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     datas->addRow(QStringLiteral("Entrega das chaves:"), m_saida);
-    m_vencimento = new QDateEdit(m_acerto.vencimento, conteudo);
+    m_vencimento = new CampoData(m_acerto.vencimento, conteudo);
     m_vencimento->setObjectName(QStringLiteral("vencimento"));
-    m_vencimento->setCalendarPopup(true);
-    m_vencimento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_vencimento->setToolTip(
         QStringLiteral("O vencimento do que for lançado agora (o aluguel proporcional, a multa e os débitos)"));
     datas->addRow(QStringLiteral("Vencimento do acerto:"), m_vencimento);
@@ -311,6 +307,8 @@ void DialogoDaRescisao::atualizarResumo()
 
 void DialogoDaRescisao::soEncerrar()
 {
+    if (!CampoData::conferirDatas(this))
+        return;
     const QDate data = m_saida->date();
     const auto resposta = TextoPuro::perguntar(
         this, QStringLiteral("Só encerrar"),
@@ -330,6 +328,8 @@ void DialogoDaRescisao::soEncerrar()
 
 void DialogoDaRescisao::aplicarAcerto()
 {
+    if (!CampoData::conferirDatas(this))
+        return;
     atualizarResumo();
     const QString recusa = Rescisao::conferirItens(m_acerto);
     if (!recusa.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "crm/CrmFicha.h"
 
 #include "comum/usuarios/OndrelUsuarios.h"
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
@@ -623,6 +624,7 @@ void CrmFicha::registrar(const QString &tipo)
         quando = new QDateTimeEdit(QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)), &dialogo);
         quando->setCalendarPopup(true);
         quando->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+        CampoData::digitarComoData(quando);
         form->addRow(QStringLiteral("Quando:"), quando);
     }
     int idImovel = m_interessado.id_imovel_interesse;
@@ -647,7 +649,10 @@ void CrmFicha::registrar(const QString &tipo)
     caixa->button(QDialogButtonBox::Ok)->setText(visita ? QStringLiteral("Agendar") : QStringLiteral("Registrar"));
     caixa->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
     form->addRow(caixa);
-    connect(caixa, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    connect(caixa, &QDialogButtonBox::accepted, &dialogo, [&dialogo]() {
+        if (CampoData::conferirDatas(&dialogo))
+            dialogo.accept();
+    });
     connect(caixa, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
     if (dialogo.exec() != QDialog::Accepted)
         return;

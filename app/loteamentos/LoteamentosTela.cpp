@@ -1,5 +1,6 @@
 #include "loteamentos/LoteamentosTela.h"
 
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -127,9 +127,8 @@ public:
         m_dica->setTextFormat(Qt::RichText);
         m_dica->setStyleSheet(QStringLiteral("color: gray;"));
         form->addRow(QString(), m_dica);
-        m_reservadoAte = new QDateEdit(this);
-        m_reservadoAte->setCalendarPopup(true);
-        m_reservadoAte->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        m_reservadoAte = new CampoData(QDate::currentDate().addDays(7), this);
+        m_reservadoAte->setObjectName(QStringLiteral("reservadoAte"));
         m_reservadoAte->setToolTip(QStringLiteral("Depois desta data, o lote volta sozinho a \"Disponível\"."));
         m_rotuloReserva = new QLabel(QStringLiteral("Reservado até:"), this);
         form->addRow(m_rotuloReserva, m_reservadoAte);
@@ -233,7 +232,7 @@ private:
     CampoValor *m_valor;
     QComboBox *m_situacao, *m_interessado;
     QLabel *m_situacaoDaVenda, *m_dica, *m_rotuloReserva, *m_rotuloInteressado;
-    QDateEdit *m_reservadoAte;
+    CampoData *m_reservadoAte;
     QPlainTextEdit *m_observacoes;
     QWidget *m_linhaInteressado;
     QPushButton *m_novoInteressado, *m_alterar, *m_cancelar, *m_salvar, *m_venda, *m_fechar;
@@ -348,6 +347,8 @@ private:
 
     void salvar()
     {
+        if (!CampoData::conferirDatas(this))
+            return;
         if (chave() == QLatin1String("aguardando") && !comVenda() && m_interessado->currentData().toInt() <= 0) {
             TextoPuro::informar(this, kTituloLote, QStringLiteral("Escolha quem está decidindo (o interessado)."));
             m_interessado->setFocus();
