@@ -363,6 +363,13 @@ QString nrSqlBr(const QString &numeroSql, bool *ok)
     return leu ? localeBr().toString(v, 'f', 2) : QString();
 }
 
+QString inteiro(qint64 n) { return localeBr().toString(n); }
+
+QString contagem(qint64 n, const QString &singular, const QString &plural)
+{
+    return inteiro(n) + QLatin1Char(' ') + (n == 1 ? singular : plural);
+}
+
 // --- Conferências ---
 
 bool validarCpf(const QString &texto) { return OndrelDigitos::cpfConfere(digitos(texto)); }

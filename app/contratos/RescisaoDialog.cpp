@@ -5,6 +5,7 @@
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
@@ -443,9 +444,9 @@ QString Rescisao::confirmacao(const Acerto &a)
         if (!i.credito && i.valor > kFolga)
             ++debitos;
     if (debitos > 0)
-        linhas << QStringLiteral("• são lançados %1 outro(s) débito(s);").arg(debitos);
+        linhas << QStringLiteral("• são lançados %1 outro(s) débito(s);").arg(Fmt::inteiro(debitos));
     if (!a.idsACancelar.isEmpty())
-        linhas << QStringLiteral("• são cancelada(s) %1 cobrança(s) de depois da saída;").arg(a.idsACancelar.size());
+        linhas << QStringLiteral("• são cancelada(s) %1 cobrança(s) de depois da saída;").arg(Fmt::inteiro(a.idsACancelar.size()));
     const double creditos = a.totalCreditos();
     if (creditos > kFolga)
         linhas << QStringLiteral("• os créditos (") + valorEmReais(creditos)

@@ -727,7 +727,7 @@ void CrmFicha::mostrarSugestoes()
         m_infoSugestoes->setText(QStringLiteral("%1 imóvel(is) combinam (vagos para alugar, ou com anúncio de venda), os que "
                                                 "mais combinam primeiro. Escolha alguns (ou nenhum = todos) e mande pelo "
                                                 "WhatsApp.")
-                                     .arg(m_sugestoes.size()));
+                                     .arg(Fmt::inteiro(m_sugestoes.size())));
 }
 
 void CrmFicha::mandarPeloWhatsApp()
@@ -764,7 +764,7 @@ void CrmFicha::mandarPeloWhatsApp()
     Crm::Atividade a;
     a.id_interessado = m_id;
     a.tipo = QStringLiteral("whatsapp");
-    a.descricao = QStringLiteral("Mandei %1 imóvel(is) pelo WhatsApp").arg(escolhidas.size());
+    a.descricao = QStringLiteral("Mandei %1 imóvel(is) pelo WhatsApp").arg(Fmt::inteiro(escolhidas.size()));
     a.feito = true;
     if (Crm::registrar(a, &erro) < 1)
         TextoPuro::avisar(this, QStringLiteral("WhatsApp"),

@@ -2,6 +2,7 @@
 
 #include "banco/DbLocal.h"
 #include "banco/LeituraDireta.h"
+#include "comuns/Fmt.h"
 #include "usuarios/Usuarios.h"
 
 #include <QBuffer>
@@ -1020,7 +1021,7 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
         return false;
     }
     if (!problemas.isEmpty())
-        *erro = QStringLiteral("%1 linha(s) com problema:\n").arg(problemas.size()) + primeiros;
+        *erro = QStringLiteral("%1 linha(s) com problema:\n").arg(Fmt::inteiro(problemas.size())) + primeiros;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "assinatura/Assinatura.h"
 #include "comuns/CampoData.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "vistorias/ImovelDaVistoria.h"
@@ -300,8 +301,7 @@ void VistoriaDialog::mostrarAprovacao()
             QStringLiteral("Alguém recusou assinar o laudo comparativo. O motivo está na Autentique (e no e-mail dela)."));
     } else if (s.situacao == QLatin1String("aguardando"))
         m_aprovacao->setText(QStringLiteral("<span style='color:#b08900'>⏳ Aprovação: falta(m) %1 de %2</span>")
-                                 .arg(s.total - s.assinados)
-                                 .arg(s.total));
+                                 .arg(Fmt::inteiro(s.total - s.assinados), Fmt::inteiro(s.total)));
 }
 
 void VistoriaDialog::emitirLaudo()
