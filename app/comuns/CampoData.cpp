@@ -125,7 +125,7 @@ public:
             frase = QStringLiteral("a data \"%1\" está pela metade. Digite %2 (ex.: %3).")
                         .arg(texto, partesDoFormato(formato, true), exemplo);
         } else {
-            const QDateTime lida = lida_();
+            const QDateTime lida = lerTexto();
             if (!lida.isValid())
                 frase = QStringLiteral("a data %1 não existe. Confira %2.").arg(texto, partesDoFormato(formato, false));
             else if (soData() ? lida.date() > m_editor->maximumDate() : lida > m_editor->maximumDateTime())
@@ -227,7 +227,7 @@ private:
 
     // O texto lido no formato do editor; sem hora no formato, o começo do dia (que existe mesmo no dia em
     // que o horário de verão pulava a meia-noite)
-    QDateTime lida_() const
+    QDateTime lerTexto() const
     {
         if (!soData())
             return QDateTime::fromString(m_linha->text(), m_editor->displayFormat());
@@ -350,7 +350,7 @@ private:
         if (digitos.isEmpty() && podeFicarVazio()) {
             gravar(m_editor->minimumDateTime());
         } else if (digitos.size() == p.count(QLatin1Char('#'))) {
-            const QDateTime d = lida_();
+            const QDateTime d = lerTexto();
             if (valeNoCampo(d))
                 gravar(d);
         }
@@ -478,14 +478,9 @@ private:
 } // namespace
 
 CampoData::CampoData(QWidget *parent)
-    : QDateEdit(parent)
+    : CampoData(semData(), parent)
 {
-    setCalendarPopup(true);
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    setMinimumDate(semData());
     setSpecialValueText(QStringLiteral(" "));
-    setDate(semData());
-    digitarComoData(this);
 }
 
 CampoData::CampoData(const QDate &data, QWidget *parent)

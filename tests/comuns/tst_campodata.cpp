@@ -2,6 +2,7 @@
 #include "suporte/Interacao.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateTimeEdit>
 #include <QFormLayout>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void mesEAno();
     void dataEHora();
     void conferirDatasAntesDeGravar();
+    void calendarioDoCampoVazioAbreEmHoje();
 };
 
 namespace {
@@ -320,6 +322,22 @@ void TstCampoData::conferirDatasAntesDeGravar()
     // Um campo desativado não segura a gravação
     campo->setEnabled(false);
     QVERIFY(CampoData::conferirDatas(&f.janela));
+}
+
+void TstCampoData::calendarioDoCampoVazioAbreEmHoje()
+{
+    Formulario f(new CampoData);
+    auto *campo = static_cast<CampoData *>(f.campo);
+    // O clique na seta (fora da linha de texto) abre o calendário no mês de hoje, e o campo continua vazio
+    QTest::mouseClick(campo, Qt::LeftButton, Qt::NoModifier, QPoint(campo->width() - 6, campo->height() / 2));
+    QCalendarWidget *calendario = campo->calendarWidget();
+    QVERIFY(calendario);
+    QVERIFY(Interacao::esperar([calendario]() { return calendario->isVisible(); }));
+    QCOMPARE(calendario->yearShown(), QDate::currentDate().year());
+    QCOMPARE(calendario->monthShown(), QDate::currentDate().month());
+    QVERIFY(campo->vazio());
+    calendario->window()->close();
+    QVERIFY(campo->vazio());
 }
 
 QTEST_MAIN(TstCampoData)
