@@ -3,6 +3,7 @@
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
@@ -658,10 +659,9 @@ void AnuncioFicha::mostrarFotos()
         m_fotos->addItem(item);
     }
     QString info = QStringLiteral("%1 de %2 fotos. Arraste para mudar a ordem; a capa é a primeira que aparece na vitrine.")
-                       .arg(a.fotos.size())
-                       .arg(Anuncios::kMaxFotos);
+                       .arg(Fmt::inteiro(a.fotos.size()), Fmt::inteiro(Anuncios::kMaxFotos));
     if (semArquivo > 0)
-        info += QStringLiteral(" %1 foto(s) sem o arquivo neste computador: use \"Baixar as fotos do site\".").arg(semArquivo);
+        info += QStringLiteral(" %1 foto(s) sem o arquivo neste computador: use \"Baixar as fotos do site\".").arg(Fmt::inteiro(semArquivo));
     m_infoFotos->setText(info);
     atualizarBotoes();
 }
@@ -704,7 +704,7 @@ void AnuncioFicha::porArquivos(const QStringList &arquivos)
     Q_EMIT mudou();
     QString msg;
     if (!falhas.isEmpty())
-        msg = QStringLiteral("%1 foto(s) entraram.\n\nNão entraram:\n").arg(entraram) + falhas.join(QLatin1Char('\n'));
+        msg = QStringLiteral("%1 foto(s) entraram.\n\nNão entraram:\n").arg(Fmt::inteiro(entraram)) + falhas.join(QLatin1Char('\n'));
     if (!pequenas.isEmpty()) {
         if (!msg.isEmpty())
             msg += QStringLiteral("\n\n");

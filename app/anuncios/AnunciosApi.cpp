@@ -7,6 +7,7 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/http/OndrelHttp.h"
 #include "comuns/Arquivos.h"
+#include "comuns/Fmt.h"
 #include "usuarios/Usuarios.h"
 
 #include <QBuffer>
@@ -149,7 +150,7 @@ void Anuncios::conferir(QNetworkAccessManager *rede, Conclusao concluido)
                                                                      "computador: ")
                                                     : QStringLiteral("O site respondeu, mas %1 anúncios não ficaram guardados "
                                                                      "neste computador: ")
-                                                          .arg(naoGuardados))
+                                                          .arg(Fmt::inteiro(naoGuardados)))
                                      + motivoDaLinha);
             return;
         }
@@ -379,10 +380,9 @@ void baixarProxima(const std::shared_ptr<Baixa> &b)
             return;
         if (b->falhas > 0)
             b->concluido(false, QStringLiteral("%1 de %2 arquivos não vieram (a foto não está publicada?).")
-                                    .arg(b->falhas)
-                                    .arg(b->total));
+                                    .arg(Fmt::inteiro(b->falhas), Fmt::inteiro(b->total)));
         else
-            b->concluido(true, QStringLiteral("%1 arquivo(s) de foto baixado(s).").arg(b->total));
+            b->concluido(true, QStringLiteral("%1 arquivo(s) de foto baixado(s).").arg(Fmt::inteiro(b->total)));
         return;
     }
     const QString nome = b->fila.takeFirst();

@@ -4,6 +4,7 @@
 #include "anuncios/Anuncios.h"
 #include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
@@ -257,7 +258,7 @@ void AnunciosView::carregar()
     ajustarColunas(m_tabela);
     m_tabela->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_resumo->setText(linhas.isEmpty() ? QStringLiteral("Nenhum anúncio ainda: clique em Novo anúncio.")
-                                       : QStringLiteral("%1 anúncio(s), %2 no ar.").arg(linhas.size()).arg(noAr));
+                                       : QStringLiteral("%1 anúncio(s), %2 no ar.").arg(Fmt::inteiro(linhas.size()), Fmt::inteiro(noAr)));
     if (antes > 0)
         selecionar(antes);
     BuscaNaLista::selecionarSeUnica(m_busca, m_tabela);

@@ -1,6 +1,7 @@
 #include "assinatura/Assinatura.h"
 #include "assinatura/Interno.h"
 
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "pessoas/EscolherPessoa.h"
@@ -146,11 +147,10 @@ private:
                 ++n;
         const QString nome = n == 1 ? QStringLiteral("pessoa") : QStringLiteral("pessoas");
         if (modoTeste())
-            m_resumo->setText(QStringLiteral("%1 %2 · <b>modo de teste: sem custo</b> (o documento não vale)").arg(n).arg(nome));
+            m_resumo->setText(QStringLiteral("%1 %2 · <b>modo de teste: sem custo</b> (o documento não vale)").arg(Fmt::inteiro(n), nome));
         else
             m_resumo->setText(QStringLiteral("%1 %2 · custo estimado na Autentique: <b>R$ %3</b>")
-                                  .arg(n)
-                                  .arg(nome, custoTexto(custoEstimado(m_lista))));
+                                  .arg(Fmt::inteiro(n), nome, custoTexto(custoEstimado(m_lista))));
     }
 
     void incluir(const QString &papel)

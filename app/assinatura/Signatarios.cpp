@@ -1,5 +1,6 @@
 #include "assinatura/Assinatura.h"
 #include "assinatura/Interno.h"
+#include "comuns/Fmt.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -118,7 +119,7 @@ QString Situacao::texto() const
     else if (situacao == QLatin1String("erro"))
         t = QStringLiteral("⚠ Erro");
     else if (situacao == QLatin1String("aguardando"))
-        t = QStringLiteral("⏳ Aguardando %1 de %2").arg(total - assinados).arg(total);
+        t = QStringLiteral("⏳ Aguardando %1 de %2").arg(Fmt::inteiro(total - assinados), Fmt::inteiro(total));
     if (teste && !t.isEmpty())
         t += QStringLiteral(" (teste)");
     return t;

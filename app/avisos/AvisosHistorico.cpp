@@ -4,6 +4,7 @@
 
 #include "avisos/Avisos.h"
 #include "avisos/AvisosView.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "lancamentos/Lancamentos.h"
@@ -159,7 +160,7 @@ void Historico::montar()
 void Historico::preencherHistorico()
 {
     m_falhas = Avisos::problemas(30);
-    m_modo->setText(QStringLiteral("Só os que falharam (%1)").arg(m_falhas.size()));
+    m_modo->setText(QStringLiteral("Só os que falharam (%1)").arg(Fmt::inteiro(m_falhas.size())));
     const bool falhas = soFalhas();
     m_linhas.clear();
     if (falhas) {
@@ -251,7 +252,7 @@ void Historico::atualizarBotoesHistorico()
                          && !m_tabela->selectedItems().isEmpty());
 
     m_selecionados->setVisible(falhas);
-    m_selecionados->setText(k >= 1 ? QStringLiteral("Mandar os selecionados (%1)").arg(k) : kMandarSelecionados);
+    m_selecionados->setText(k >= 1 ? QStringLiteral("Mandar os selecionados (%1)").arg(Fmt::inteiro(k)) : kMandarSelecionados);
     m_selecionados->setEnabled(k >= 1 && podeMandar);
 
     m_todos->setVisible(falhas);
@@ -287,7 +288,7 @@ void Historico::mandarSelecionados()
     }
     QMessageBox pergunta(QMessageBox::Question, kMandarSelecionados,
                          itens.size() == 1 ? QStringLiteral("Mandar de novo o aviso marcado?")
-                                           : QStringLiteral("Mandar de novo os %1 avisos marcados?").arg(itens.size()),
+                                           : QStringLiteral("Mandar de novo os %1 avisos marcados?").arg(Fmt::inteiro(itens.size())),
                          QMessageBox::NoButton, d);
     TextoPuro::prepararCaixa(&pergunta);
     pergunta.setInformativeText(resumo.join(QLatin1Char('\n'))

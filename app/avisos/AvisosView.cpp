@@ -2,6 +2,7 @@
 #include "comuns/Dinheiro.h"
 
 #include "avisos/Avisos.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "lancamentos/Lancamentos.h"
@@ -50,7 +51,7 @@ struct Pendentes
         for (const QCheckBox *c : marcas)
             if (c->isChecked())
                 ++k;
-        mandar->setText(k >= 1 ? QStringLiteral("Mandar os marcados (%1)").arg(k) : QStringLiteral("Mandar os marcados"));
+        mandar->setText(k >= 1 ? QStringLiteral("Mandar os marcados (%1)").arg(Fmt::inteiro(k)) : QStringLiteral("Mandar os marcados"));
         mandar->setEnabled(k >= 1 && !enviando && motivo.isEmpty() && semNivel.isEmpty() && !Avisos::rodando());
         const QSignalBlocker bloqueio(marcarTodos);
         marcarTodos->setChecked(k == marcas.size());
@@ -204,7 +205,7 @@ void AvisosView::abrirPendentes(QWidget *parent)
             return;
         const QString pergunta = itens.size() == 1
                                      ? QStringLiteral("Mandar o aviso marcado agora?")
-                                     : QStringLiteral("Mandar os %1 avisos marcados agora?").arg(itens.size());
+                                     : QStringLiteral("Mandar os %1 avisos marcados agora?").arg(Fmt::inteiro(itens.size()));
         if (TextoPuro::perguntar(guarda, QStringLiteral("Avisos"), pergunta, QMessageBox::Yes | QMessageBox::No,
                                   QMessageBox::No)
             != QMessageBox::Yes)
@@ -267,10 +268,10 @@ void AvisosView::checagemDiaria(QWidget *parent)
     QStringList partes;
     if (!pendentes.isEmpty())
         partes << (pendentes.size() == 1 ? QStringLiteral("1 aviso não foi enviado")
-                                         : QStringLiteral("%1 avisos não foram enviados").arg(pendentes.size()));
+                                         : QStringLiteral("%1 avisos não foram enviados").arg(Fmt::inteiro(pendentes.size())));
     if (!falhas.isEmpty())
         partes << (falhas.size() == 1 ? QStringLiteral("1 aviso falhou")
-                                      : QStringLiteral("%1 avisos falharam").arg(falhas.size()));
+                                      : QStringLiteral("%1 avisos falharam").arg(Fmt::inteiro(falhas.size())));
 
     // Por que falharam, juntadas pelo motivo; quando todos os motivos ainda valem, mandar de novo falharia
     // igual: a caixa diz o que resolver antes e não oferece o reenvio como o caminho certo
@@ -293,7 +294,7 @@ void AvisosView::checagemDiaria(QWidget *parent)
             if (m.persiste && !m.resolver.isEmpty() && !resolver.contains(m.resolver))
                 resolver << m.resolver;
             if (i < umAUm)
-                linhas << QStringLiteral("• ") + QString::number(m.quantos) + QStringLiteral(": ") + m.texto;
+                linhas << QStringLiteral("• ") + Fmt::inteiro(m.quantos) + QStringLiteral(": ") + m.texto;
             else
                 outros += m.quantos;
         }
@@ -330,7 +331,7 @@ void AvisosView::checagemDiaria(QWidget *parent)
 
 QString AvisosView::contagem(int n, const QString &singular, const QString &plural)
 {
-    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? singular : plural);
+    return Fmt::contagem(n, singular, plural);
 }
 
 QString AvisosView::emReais(double valor) { return Dinheiro::reais(valor); }

@@ -10,6 +10,7 @@
 #include "comum/http/OndrelHttp.h"
 #include "comum/json/OndrelJson.h"
 #include "comuns/Arquivos.h"
+#include "comuns/Fmt.h"
 #include "comuns/TrabalhoDeFundo.h"
 #include "usuarios/Usuarios.h"
 
@@ -719,7 +720,7 @@ EstadoDosVizinhos &estado()
 
 QString pastaDoBanco() { return QFileInfo(DbLocal::caminhoDb()).absolutePath(); }
 
-QString kbDe(qint64 bytes) { return QString::number(qMax<qint64>(1, bytes / 1024)); }
+QString kbDe(qint64 bytes) { return Fmt::inteiro(qMax<qint64>(1, bytes / 1024)); }
 
 // Acrescenta um valor à impressão: o tipo, ":", os bytes. O NULL vem do driver como um texto nulo,
 // com o mesmo tipo de um texto vazio: ele leva "!" no lugar do ":", para que trocar '' por NULL

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -155,7 +156,9 @@ bool arquivoInteiro(const QString &caminho, QString *motivo)
     // Com o diário WAL cheio, o arquivo principal pode estar atrás do cabeçalho até o próximo checkpoint.
     const QFileInfo wal(caminho + QStringLiteral("-wal"));
     if (paginas > 0 && qint64(pagina) * paginas > tamanho && !(wal.exists() && wal.size() > 0)) {
-        *motivo = QStringLiteral("o arquivo está incompleto (%1 de %2 bytes)").arg(tamanho).arg(qint64(pagina) * paginas);
+        // Os bytes agrupados como o usuário lê os números (204.800)
+        const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+        *motivo = QStringLiteral("o arquivo está incompleto (%1 de %2 bytes)").arg(br.toString(tamanho), br.toString(qint64(pagina) * paginas));
         return false;
     }
     return true;

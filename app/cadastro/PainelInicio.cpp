@@ -2,6 +2,7 @@
 
 #include "cadastro/MeuCadastro.h"
 #include "chamados/Chamados.h"
+#include "comuns/Fmt.h"
 #include "crm/Crm.h"
 #include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
@@ -22,11 +23,6 @@ int contar(const QString &sql)
     QSqlQuery q;
     return q.exec(sql) && q.next() ? q.value(0).toInt() : 0;
 }
-// Número e palavra: singular só para 1
-QString contagem(int n, const QString &singular, const QString &plural)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? singular : plural);
-}
 } // namespace
 
 std::optional<Cartao> lancamentosEmAtraso()
@@ -44,7 +40,7 @@ std::optional<Cartao> lancamentosEmAtraso()
     if (n <= 0)
         return std::nullopt;
     return Cartao{QStringLiteral("lancamentosEmAtraso"), QStringLiteral("💳"),
-                  contagem(n, QStringLiteral("cobrança em atraso"), QStringLiteral("cobranças em atraso")),
+                  Fmt::contagem(n, QStringLiteral("cobrança em atraso"), QStringLiteral("cobranças em atraso")),
                   QStringLiteral("R$ %1 sem multa e juros. Ver em Cobranças").arg(QLocale().toString(q.value(1).toDouble(), 'f', 2)),
                   QStringLiteral("Cobranças em atraso"), Tom::Atraso};
 }
@@ -65,10 +61,10 @@ std::optional<Cartao> contasAPagar()
         return std::nullopt;
     QString detalhe = Lancamentos::dinheiro(soma) + QStringLiteral(" até ") + ate.toString(QStringLiteral("dd/MM/yyyy"));
     if (vencidas > 0)
-        detalhe += QStringLiteral(", ") + contagem(vencidas, QStringLiteral("vencida"), QStringLiteral("vencidas"));
+        detalhe += QStringLiteral(", ") + Fmt::contagem(vencidas, QStringLiteral("vencida"), QStringLiteral("vencidas"));
     detalhe += QStringLiteral(". Ver em Financeiro");
     return Cartao{QStringLiteral("contasAPagar"), QStringLiteral("🧾"),
-                  contagem(n, QStringLiteral("conta a pagar"), QStringLiteral("contas a pagar")), detalhe,
+                  Fmt::contagem(n, QStringLiteral("conta a pagar"), QStringLiteral("contas a pagar")), detalhe,
                   QStringLiteral("Financeiro"), vencidas > 0 ? Tom::Atraso : Tom::Vence};
 }
 
@@ -85,7 +81,7 @@ std::optional<Cartao> propostasDoMes()
     if (n <= 0)
         return std::nullopt;
     return Cartao{QStringLiteral("propostasDoMes"), QStringLiteral("📅"),
-                  contagem(int(n), QStringLiteral("lançamento a gerar"), QStringLiteral("lançamentos a gerar")),
+                  Fmt::contagem(int(n), QStringLiteral("lançamento a gerar"), QStringLiteral("lançamentos a gerar")),
                   QStringLiteral("%1: confira e lance pelo Gerar o mês em Lançamentos do mês")
                       .arg(Lancamentos::competenciaPorExtenso(competencia)),
                   QStringLiteral("Lançamentos do mês"), Tom::Vence};
@@ -110,7 +106,7 @@ std::optional<Cartao> notasAEmitir()
     if (n <= 0)
         return std::nullopt;
     return Cartao{QStringLiteral("notasAEmitir"), QStringLiteral("🧾"),
-                  contagem(n, QStringLiteral("unidade sem nota fiscal"), QStringLiteral("unidades sem nota fiscal")),
+                  Fmt::contagem(n, QStringLiteral("unidade sem nota fiscal"), QStringLiteral("unidades sem nota fiscal")),
                   QStringLiteral("%1: as cotas do condomínio ainda sem NFS-e. Emita em Nota fiscal")
                       .arg(Lancamentos::competenciaPorExtenso(competencia)),
                   QStringLiteral("Nota fiscal"), Tom::Vence};
@@ -131,7 +127,7 @@ std::optional<Cartao> agendaDeHoje()
     const Crm::Compromisso &primeiro = lista.first();
     const QString dia = primeiro.agendado_para.date() == hoje ? QStringLiteral("Hoje") : QStringLiteral("Amanhã");
     return Cartao{QStringLiteral("agendaDeHoje"), QStringLiteral("🎯"),
-                  contagem(int(lista.size()), QStringLiteral("compromisso hoje e amanhã"),
+                  Fmt::contagem(int(lista.size()), QStringLiteral("compromisso hoje e amanhã"),
                            QStringLiteral("compromissos hoje e amanhã")),
                   QStringLiteral("%1 às %2: %3 com %4. Ver em Interessados")
                       .arg(dia, primeiro.agendado_para.toString(QStringLiteral("HH'h'mm")),
@@ -150,15 +146,15 @@ std::optional<Cartao> chamadosAbertos()
     const auto [pendentes, respondidas] = Chamados::autorizacoesNosAbertos();
     QStringList partes;
     if (urgentes > 0)
-        partes << contagem(urgentes, QStringLiteral("urgente"), QStringLiteral("urgentes"));
+        partes << Fmt::contagem(urgentes, QStringLiteral("urgente"), QStringLiteral("urgentes"));
     if (respondidas > 0)
-        partes << contagem(respondidas, QStringLiteral("resposta do proprietário"), QStringLiteral("respostas dos proprietários"));
+        partes << Fmt::contagem(respondidas, QStringLiteral("resposta do proprietário"), QStringLiteral("respostas dos proprietários"));
     if (pendentes > 0)
-        partes << contagem(pendentes, QStringLiteral("autorização esperando o proprietário"),
+        partes << Fmt::contagem(pendentes, QStringLiteral("autorização esperando o proprietário"),
                            QStringLiteral("autorizações esperando o proprietário"));
     partes << QStringLiteral("Ver em Chamados");
     return Cartao{QStringLiteral("chamadosAbertos"), QStringLiteral("🔧"),
-                  contagem(abertos, QStringLiteral("chamado aberto"), QStringLiteral("chamados abertos")),
+                  Fmt::contagem(abertos, QStringLiteral("chamado aberto"), QStringLiteral("chamados abertos")),
                   partes.join(QStringLiteral(" · ")), QStringLiteral("Chamados"), urgentes > 0 ? Tom::Atraso : Tom::Pendente};
 }
 
@@ -182,7 +178,7 @@ std::optional<Cartao> imoveisCadastrados()
     if (n <= 0)
         return std::nullopt;
     return Cartao{QStringLiteral("imoveisCadastrados"), QStringLiteral("🏢"),
-                  contagem(n, QStringLiteral("imóvel cadastrado"), QStringLiteral("imóveis cadastrados")),
+                  Fmt::contagem(n, QStringLiteral("imóvel cadastrado"), QStringLiteral("imóveis cadastrados")),
                   QStringLiteral("Ver os imóveis"), QStringLiteral("Imóveis"), Tom::Informa};
 }
 
@@ -194,7 +190,7 @@ std::optional<Cartao> pessoasCadastradas()
     if (n <= 0)
         return std::nullopt;
     return Cartao{QStringLiteral("pessoasCadastradas"), QStringLiteral("👥"),
-                  contagem(n, QStringLiteral("pessoa cadastrada"), QStringLiteral("pessoas cadastradas")),
+                  Fmt::contagem(n, QStringLiteral("pessoa cadastrada"), QStringLiteral("pessoas cadastradas")),
                   QStringLiteral("Ver as pessoas"), QStringLiteral("Pessoas"), Tom::Informa};
 }
 

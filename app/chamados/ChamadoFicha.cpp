@@ -2,13 +2,13 @@
 
 #include "comuns/TextoPuro.h"
 
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -99,10 +99,8 @@ ChamadoFicha::ChamadoFicha(QWidget *parent)
     m_situacao->setToolTip(QStringLiteral("Para concluir (com o custo), use o botão \"Concluir...\""));
     form->addRow(QStringLiteral("Situação:"), m_situacao);
 
-    m_agendado = new QDateEdit(conteudo);
+    m_agendado = new CampoData(conteudo);
     m_agendado->setObjectName(QStringLiteral("agendado"));
-    m_agendado->setCalendarPopup(true);
-    m_agendado->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_agendado->setMinimumDate(kSemData);
     m_agendado->setSpecialValueText(QStringLiteral("sem data"));
     m_agendado->setMaximumWidth(160);
@@ -392,6 +390,8 @@ void ChamadoFicha::escolherSolicitante()
 
 bool ChamadoFicha::salvar()
 {
+    if (!CampoData::conferirDatas(this))
+        return false;
     if (m_chamado.id_imovel <= 0) {
         TextoPuro::informar(this, QStringLiteral("Chamado"), QStringLiteral("Escolha o imóvel."));
         return false;
@@ -473,10 +473,8 @@ void ChamadoFicha::concluir()
     explica->setWordWrap(true);
     explica->setMinimumWidth(420);
     form->addRow(explica);
-    auto *data = new QDateEdit(QDate::currentDate(), &dialogo);
+    auto *data = new CampoData(QDate::currentDate(), &dialogo);
     data->setObjectName(QStringLiteral("concluidoEm"));
-    data->setCalendarPopup(true);
-    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     form->addRow(QStringLiteral("Concluído em:"), data);
     auto *custo = new CampoValor(&dialogo);
     custo->setObjectName(QStringLiteral("custo"));
@@ -491,7 +489,10 @@ void ChamadoFicha::concluir()
     botoes->addButton(QStringLiteral("Continuar"), QDialogButtonBox::AcceptRole);
     botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     form->addRow(botoes);
-    connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    connect(botoes, &QDialogButtonBox::accepted, &dialogo, [&dialogo]() {
+        if (CampoData::conferirDatas(&dialogo))
+            dialogo.accept();
+    });
     connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
     if (dialogo.exec() != QDialog::Accepted)
         return;

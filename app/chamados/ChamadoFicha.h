@@ -4,7 +4,7 @@
 #include "comuns/TelaBase.h"
 
 class QComboBox;
-class QDateEdit;
+class CampoData;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -62,7 +62,7 @@ private:
     QComboBox *m_prioridade = nullptr;
     QPlainTextEdit *m_problema = nullptr;
     QComboBox *m_situacao = nullptr;
-    QDateEdit *m_agendado = nullptr;
+    CampoData *m_agendado = nullptr;
     QLineEdit *m_prestador = nullptr;
     QLabel *m_conclusao = nullptr;
     QPushButton *m_anotar = nullptr;

@@ -7,6 +7,7 @@
 #include "banco/Transacao.h"
 #include "comuns/Arquivos.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/Fmt.h"
 #include "comum/json/OndrelJson.h"
 #include "imoveis/Imoveis.h"
 #include "usuarios/Usuarios.h"
@@ -432,7 +433,7 @@ Evento processarEvento(const QJsonObject &e, qint64 seq, qint64 *idNovo, QString
             return falhou(erro, q.lastError().text());
         const QString nota = nomes.isEmpty()
                                  ? QStringLiteral("Aberto pelo inquilino no portal.")
-                                 : QStringLiteral("Aberto pelo inquilino no portal, com %1 foto(s).").arg(nomes.size());
+                                 : QStringLiteral("Aberto pelo inquilino no portal, com %1 foto(s).").arg(Fmt::inteiro(nomes.size()));
         if (!anotarSemConferir(c.id, nota, &motivo) || !marcarAte(seq, &motivo))
             return falhou(erro, motivo);
         if (!t.confirmar())
@@ -494,7 +495,7 @@ QString textoDaFalha(int novos, const QString &tipo, const QString &motivo)
     texto += motivo.trimmed().isEmpty() ? QStringLiteral(".") : QStringLiteral(":\n") + motivo.trimmed();
     texto += QStringLiteral("\n\nEle e o que veio depois dele continuam no portal e voltam na próxima busca.");
     if (novos > 0)
-        texto = QStringLiteral("%1 chamado(s) novo(s) pelo portal.\n\n").arg(novos) + texto;
+        texto = QStringLiteral("%1 chamado(s) novo(s) pelo portal.\n\n").arg(Fmt::inteiro(novos)) + texto;
     return texto;
 }
 
@@ -589,7 +590,7 @@ void buscarEventos()
                                 + erroDaMarca.trimmed()
                                 + QStringLiteral("\n\nNada foi confirmado ao portal; a próxima busca lê de novo o que faltou.");
                 if (novos > 0)
-                    texto = QStringLiteral("%1 chamado(s) novo(s) pelo portal.\n\n").arg(novos) + texto;
+                    texto = QStringLiteral("%1 chamado(s) novo(s) pelo portal.\n\n").arg(Fmt::inteiro(novos)) + texto;
                 baixarFila([texto]() { terminar(false, texto); });
                 return;
             }
@@ -612,7 +613,7 @@ void buscarEventos()
                                             return;
                                         }
                                         const int novos = busca().novos;
-                                        terminar(true, novos > 0 ? QStringLiteral("%1 chamado(s) novo(s) pelo portal.").arg(novos)
+                                        terminar(true, novos > 0 ? QStringLiteral("%1 chamado(s) novo(s) pelo portal.").arg(Fmt::inteiro(novos))
                                                                  : QStringLiteral("Nada novo no portal."));
                                     });
             });

@@ -14,6 +14,13 @@ CampoValor::CampoValor(QWidget *parent)
     setMaximumWidth(180);
     definirValor(0.0);
     connect(this, &QLineEdit::textEdited, this, &CampoValor::aoEditarValor);
+    // O dígito entra pela direita, como os centavos: o cursor fica no fim, cliquem ou usem as setas onde
+    // for (no meio, o 4 de 45000 ficaria antes do "R$" e o campo leria R$ 400.050,00). Uma seleção vale
+    // (selecionar tudo e digitar troca o valor)
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this]() {
+        if (!hasSelectedText() && cursorPosition() != text().size())
+            setCursorPosition(text().size());
+    });
 }
 
 void CampoValor::definirValor(double reais)

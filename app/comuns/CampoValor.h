@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 // Campo de dinheiro: só dígitos, os dois últimos são os centavos; mostra "R$ 1.234,56".
-// Guarda centavos inteiros; um campo novo ou apagado vale 0 (R$ 0,00).
+// Guarda centavos inteiros; um campo novo ou apagado vale 0 (R$ 0,00). O cursor mora no fim do texto.
 class CampoValor : public QLineEdit
 {
     Q_OBJECT

@@ -363,6 +363,13 @@ QString nrSqlBr(const QString &numeroSql, bool *ok)
     return leu ? localeBr().toString(v, 'f', 2) : QString();
 }
 
+QString inteiro(qint64 n) { return localeBr().toString(n); }
+
+QString contagem(qint64 n, const QString &singular, const QString &plural)
+{
+    return inteiro(n) + QLatin1Char(' ') + (n == 1 ? singular : plural);
+}
+
 // --- Conferências ---
 
 bool validarCpf(const QString &texto) { return OndrelDigitos::cpfConfere(digitos(texto)); }
@@ -466,14 +473,20 @@ void formatTelefone(QLineEdit *campo)
     escrever(campo, comPadrao(d, padrao));
 }
 
+QString mascaraDeData(const QString &digitos, const QString &padrao)
+{
+    QString r = comPadrao(digitos, padrao);
+    if (digitos.isEmpty())
+        return r;
+    for (int i = r.size(); i < padrao.size() && padrao.at(i) != QLatin1Char('#'); ++i)
+        r.append(padrao.at(i));
+    return r;
+}
+
 void formatData(QLineEdit *campo)
 {
-    const QString d = digitos(campo->text()).left(8);
-    QString r = comPadrao(d, QStringLiteral("##/##/####"));
     // A barra já aparece depois do dia e do mês; apagá-la com Backspace a traz de volta.
-    if (d.size() == 2 || d.size() == 4)
-        r.append(QLatin1Char('/'));
-    escrever(campo, r);
+    escrever(campo, mascaraDeData(digitos(campo->text()).left(8), QStringLiteral("##/##/####")));
 }
 
 void formatDataDdmm(QLineEdit *campo)

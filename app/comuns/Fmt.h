@@ -37,6 +37,10 @@ QString normalizarHorario(const QVariant &valor);
 // --- Números ---
 QString nrBrSql(const QString &numeroBr, bool *ok = nullptr);
 QString nrSqlBr(const QString &numeroSql, bool *ok = nullptr);
+// Uma quantidade como o usuário lê, agrupada como o dinheiro: 4.000
+QString inteiro(qint64 n);
+// "1 pessoa", "4.000 pessoas": a quantidade agrupada e a palavra, no singular só para 1
+QString contagem(qint64 n, const QString &singular, const QString &plural);
 
 // --- Conferências ---
 bool validarCpf(const QString &texto);
@@ -55,6 +59,9 @@ void formatCep(QLineEdit *campo);
 void formatCrp(QLineEdit *campo);
 void formatTelefone(QLineEdit *campo);
 void formatData(QLineEdit *campo);
+// Os dígitos no padrão ("#" é um dígito; o resto se copia); quando os dígitos acabam logo antes de um
+// separador, ele já aparece ("12" em ##/##/#### dá 12/)
+QString mascaraDeData(const QString &digitos, const QString &padrao);
 void formatDataDdmm(QLineEdit *campo);
 // Limite negativo: sem limite de dígitos.
 void somenteNumeros(QLineEdit *campo, int maxDigitos);

@@ -1,6 +1,7 @@
 #include "condominio/CondominioView.h"
 
 #include "comum/documentos/ModelosDocumento.h"
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
@@ -477,17 +478,16 @@ bool CondominioView::editarDespesa(Condominio::Despesa &despesa, const QString &
     auto *valor = new CampoValor(&dlg);
     valor->setObjectName(QStringLiteral("valor"));
     valor->definirValor(despesa.valor);
-    auto *vencimento = new QLineEdit(Fmt::dataSqlBr(despesa.vencimento), &dlg);
+    const auto dataGravada = [](const QString &sql) { return QDate::fromString(sql, QStringLiteral("yyyy-MM-dd")); };
+    auto *vencimento = new CampoData(&dlg);
     vencimento->setObjectName(QStringLiteral("vencimento"));
-    vencimento->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
-    Fmt::formatData(vencimento);
+    vencimento->definir(dataGravada(despesa.vencimento));
     auto *paga = new QCheckBox(QStringLiteral("Já foi paga, em"), &dlg);
     paga->setObjectName(QStringLiteral("paga"));
     paga->setChecked(!despesa.pago_em.isEmpty());
-    auto *pagoEm = new QLineEdit(Fmt::dataSqlBr(despesa.pago_em), &dlg);
+    auto *pagoEm = new CampoData(&dlg);
     pagoEm->setObjectName(QStringLiteral("pagoEm"));
-    pagoEm->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
-    Fmt::formatData(pagoEm);
+    pagoEm->definir(dataGravada(despesa.pago_em));
     pagoEm->setEnabled(paga->isChecked());
     auto *forma = new QComboBox(&dlg);
     forma->setObjectName(QStringLiteral("forma"));
@@ -520,8 +520,8 @@ bool CondominioView::editarDespesa(Condominio::Despesa &despesa, const QString &
     connect(paga, &QCheckBox::toggled, &dlg, [=](bool marcado) {
         pagoEm->setEnabled(marcado);
         forma->setEnabled(marcado);
-        if (marcado && pagoEm->text().isEmpty())
-            pagoEm->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        if (marcado && pagoEm->vazio())
+            pagoEm->definir(QDate::currentDate());
     });
     connect(botoes, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     connect(botoes, &QDialogButtonBox::accepted, &dlg, [&] {
@@ -529,12 +529,12 @@ bool CondominioView::editarDespesa(Condominio::Despesa &despesa, const QString &
             TextoPuro::avisar(&dlg, kTituloDespesa, texto);
             foco->setFocus();
         };
+        if (!CampoData::conferirDatas(&dlg))
+            return;
         if (valor->centavos() <= 0)
             return recusar(QStringLiteral("Informe o valor da despesa (maior que zero)."), valor);
-        const QString venc = Fmt::dataBrParaSql(vencimento->text());
-        if (!vencimento->text().trimmed().isEmpty() && venc.isEmpty())
-            return recusar(QStringLiteral("O vencimento não é uma data válida (dd/mm/aaaa)."), vencimento);
-        const QString pago = Fmt::dataBrParaSql(pagoEm->text());
+        const QString venc = vencimento->data().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString pago = pagoEm->data().toString(QStringLiteral("yyyy-MM-dd"));
         if (paga->isChecked() && pago.isEmpty())
             return recusar(QStringLiteral("Informe a data do pagamento (dd/mm/aaaa)."), pagoEm);
         Condominio::Despesa d = despesa;

@@ -2,6 +2,7 @@
 
 #include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "contratos/ContratosView.h"
@@ -139,7 +140,7 @@ void ContratosListaView::carregar()
     ajustarColunas(tabela);
     cab->setSectionResizeMode(ModeloListaContratos::Imovel, QHeaderView::Stretch);
     const int n = modelo->rowCount();
-    contagem->setText(QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("contrato") : QStringLiteral("contratos")));
+    contagem->setText(Fmt::contagem(n, QStringLiteral("contrato"), QStringLiteral("contratos")));
     if (lembrado > 0)
         selecionar(lembrado);
     BuscaNaLista::selecionarSeUnica(busca, tabela);

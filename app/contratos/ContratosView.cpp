@@ -318,10 +318,8 @@ QWidget *ContratosView::montarAbaGarantia()
     m_garantiaValor->setObjectName(QStringLiteral("garantiaValor"));
     f->addRow(QStringLiteral("Valor da garantia:"), m_garantiaValor);
 
-    m_garantiaVence = new QDateEdit(aba);
+    m_garantiaVence = new CampoData(aba);
     m_garantiaVence->setObjectName(QStringLiteral("garantiaVence"));
-    m_garantiaVence->setCalendarPopup(true);
-    m_garantiaVence->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_garantiaVence->setMinimumDate(QDate(2000, 1, 1));
     m_garantiaVence->setSpecialValueText(QStringLiteral("sem validade"));
     m_garantiaVence->setMaximumWidth(160);

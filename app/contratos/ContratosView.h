@@ -10,7 +10,6 @@ class CampoValor;
 class QCheckBox;
 class QComboBox;
 class CampoData;
-class QDateEdit;
 class QDoubleSpinBox;
 class QFormLayout;
 class QHBoxLayout;
@@ -174,7 +173,7 @@ private:
     QComboBox *m_garantia = nullptr;
     QPlainTextEdit *m_garantiaDetalhes = nullptr;
     CampoValor *m_garantiaValor = nullptr;
-    QDateEdit *m_garantiaVence = nullptr;
+    CampoData *m_garantiaVence = nullptr;
     QDoubleSpinBox *m_multa = nullptr;
     QDoubleSpinBox *m_juros = nullptr;
     QDoubleSpinBox *m_taxaAdm = nullptr;

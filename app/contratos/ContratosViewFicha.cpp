@@ -651,6 +651,8 @@ void ContratosView::focarCampo(const QString &campo)
 
 bool ContratosView::salvar()
 {
+    if (!CampoData::conferirDatas(this))
+        return false;
     Contratos::Contrato c = contratoDaFicha();
     const Contratos::Problema problema = Contratos::conferir(c);
     if (!problema.mensagem.isEmpty()) {

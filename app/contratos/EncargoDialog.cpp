@@ -1,12 +1,12 @@
 #include "contratos/EncargoDialog.h"
 #include "comuns/Dinheiro.h"
 
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/TextoPuro.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -72,10 +72,9 @@ bool EncargoDialog::editar(QWidget *pai, Lancamentos::Encargo *encargo, bool nov
     valor->definirValor(encargo->valor);
     form->addRow(QStringLiteral("Valor por mês:"), valor);
 
-    auto *inicio = new QDateEdit(primeiroDiaDoMes(encargo->inicio), &dlg);
+    auto *inicio = new CampoData(primeiroDiaDoMes(encargo->inicio), &dlg);
     inicio->setObjectName(QStringLiteral("inicio"));
     inicio->setDisplayFormat(QStringLiteral("MM/yyyy"));
-    inicio->setCalendarPopup(true);
     inicio->setToolTip(QStringLiteral("A competência (mês) da primeira cobrança"));
     form->addRow(QStringLiteral("A partir de:"), inicio);
 
@@ -109,6 +108,8 @@ bool EncargoDialog::editar(QWidget *pai, Lancamentos::Encargo *encargo, bool nov
         repassar->setCurrentIndex(proprietario ? 0 : 1);
     });
     QObject::connect(botoes, &QDialogButtonBox::accepted, &dlg, [&dlg, valor]() {
+        if (!CampoData::conferirDatas(&dlg))
+            return;
         if (valor->centavos() <= 0) {
             TextoPuro::informar(&dlg, QStringLiteral("Cobrança mensal"), QStringLiteral("Digite o valor por mês."));
             valor->setFocus();

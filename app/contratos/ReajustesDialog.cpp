@@ -1,6 +1,7 @@
 #include "contratos/ReajustesDialog.h"
 #include "comuns/Dinheiro.h"
 
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "condominio/BotaoSeta.h"
@@ -314,7 +315,7 @@ void ReajustesDialog::recalcular()
 
     botaoAplicar->setEnabled(marcadas > 0);
     botaoAplicar->setText(marcadas == 1 ? QStringLiteral("Aplicar o marcado")
-                                        : QStringLiteral("Aplicar os %1 marcados").arg(marcadas));
+                                        : QStringLiteral("Aplicar os %1 marcados").arg(Fmt::inteiro(marcadas)));
 }
 
 void ReajustesDialog::buscarNoBancoCentral()
@@ -400,13 +401,13 @@ void ReajustesDialog::aplicar()
             {QStringLiteral("Falta o percentual do %1 (está em 0): digite o percentual ou desmarque %2 (%3). Nada foi "
                             "reajustado.")
                  .arg(semPercentual.join(QStringLiteral(", ")),
-                      contratosSem.size() == 1 ? QStringLiteral("o contrato") : QStringLiteral("os %1 contratos").arg(contratosSem.size()),
+                      contratosSem.size() == 1 ? QStringLiteral("o contrato") : QStringLiteral("os %1 contratos").arg(Fmt::inteiro(contratosSem.size())),
                       quem)}));
         return;
     }
 
     const QString quais = escolhidas.size() == 1 ? QStringLiteral("este contrato")
-                                                 : QStringLiteral("estes %1 contratos").arg(escolhidas.size());
+                                                 : QStringLiteral("estes %1 contratos").arg(Fmt::inteiro(escolhidas.size()));
     const QString pergunta = QStringLiteral("Reajustar %1?\n\n%2\n\nO novo aluguel vale a partir do próximo \"Gerar o mês\" "
                                             "(o que já foi lançado não muda).")
                                  .arg(quais, linhas.join(QLatin1Char('\n')));
@@ -435,7 +436,7 @@ void ReajustesDialog::aplicar()
     carregar();
 
     QString texto = feitos == 1 ? QStringLiteral("✅ 1 contrato reajustado.")
-                                : QStringLiteral("✅ %1 contratos reajustados.").arg(feitos);
+                                : QStringLiteral("✅ %1 contratos reajustados.").arg(Fmt::inteiro(feitos));
     texto += QStringLiteral(" Para avisar o inquilino: Contratos → Documento... → \"Comunicado de reajuste do aluguel\".");
     if (!falhas.isEmpty())
         texto += QStringLiteral("<br>") + emVermelho(falhas);

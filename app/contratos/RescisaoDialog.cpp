@@ -1,9 +1,11 @@
 #include "contratos/Rescisao.h"
 
 #include "comum/documentos/ModelosDocumento.h"
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
@@ -11,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -64,8 +65,8 @@ private:
     bool m_encerrou = false;
     bool m_ajusteAgendado = false;
 
-    QDateEdit *m_saida = nullptr;
-    QDateEdit *m_vencimento = nullptr;
+    CampoData *m_saida = nullptr;
+    CampoData *m_vencimento = nullptr;
     QLabel *m_textoAluguel = nullptr;
     CampoValor *m_proporcional = nullptr;
     QLabel *m_textoMulta = nullptr;
@@ -106,15 +107,11 @@ DialogoDaRescisao::DialogoDaRescisao(QWidget *pai, Rescisao::Acerto acerto) : QD
 
     // 2. As datas
     auto *datas = new QFormLayout;
-    m_saida = new QDateEdit(m_acerto.dataSaida, conteudo);
+    m_saida = new CampoData(m_acerto.dataSaida, conteudo);
     m_saida->setObjectName(QStringLiteral("dataSaida"));
-    m_saida->setCalendarPopup(true);
-    m_saida->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     datas->addRow(QStringLiteral("Entrega das chaves:"), m_saida);
-    m_vencimento = new QDateEdit(m_acerto.vencimento, conteudo);
+    m_vencimento = new CampoData(m_acerto.vencimento, conteudo);
     m_vencimento->setObjectName(QStringLiteral("vencimento"));
-    m_vencimento->setCalendarPopup(true);
-    m_vencimento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_vencimento->setToolTip(
         QStringLiteral("O vencimento do que for lançado agora (o aluguel proporcional, a multa e os débitos)"));
     datas->addRow(QStringLiteral("Vencimento do acerto:"), m_vencimento);
@@ -311,6 +308,8 @@ void DialogoDaRescisao::atualizarResumo()
 
 void DialogoDaRescisao::soEncerrar()
 {
+    if (!CampoData::conferirDatas(this))
+        return;
     const QDate data = m_saida->date();
     const auto resposta = TextoPuro::perguntar(
         this, QStringLiteral("Só encerrar"),
@@ -330,6 +329,8 @@ void DialogoDaRescisao::soEncerrar()
 
 void DialogoDaRescisao::aplicarAcerto()
 {
+    if (!CampoData::conferirDatas(this))
+        return;
     atualizarResumo();
     const QString recusa = Rescisao::conferirItens(m_acerto);
     if (!recusa.isEmpty()) {
@@ -443,9 +444,9 @@ QString Rescisao::confirmacao(const Acerto &a)
         if (!i.credito && i.valor > kFolga)
             ++debitos;
     if (debitos > 0)
-        linhas << QStringLiteral("• são lançados %1 outro(s) débito(s);").arg(debitos);
+        linhas << QStringLiteral("• são lançados %1 outro(s) débito(s);").arg(Fmt::inteiro(debitos));
     if (!a.idsACancelar.isEmpty())
-        linhas << QStringLiteral("• são cancelada(s) %1 cobrança(s) de depois da saída;").arg(a.idsACancelar.size());
+        linhas << QStringLiteral("• são cancelada(s) %1 cobrança(s) de depois da saída;").arg(Fmt::inteiro(a.idsACancelar.size()));
     const double creditos = a.totalCreditos();
     if (creditos > kFolga)
         linhas << QStringLiteral("• os créditos (") + valorEmReais(creditos)

@@ -1,6 +1,7 @@
 #include "crm/CrmFicha.h"
 
 #include "comum/usuarios/OndrelUsuarios.h"
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
@@ -623,6 +624,7 @@ void CrmFicha::registrar(const QString &tipo)
         quando = new QDateTimeEdit(QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)), &dialogo);
         quando->setCalendarPopup(true);
         quando->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+        CampoData::digitarComoData(quando);
         form->addRow(QStringLiteral("Quando:"), quando);
     }
     int idImovel = m_interessado.id_imovel_interesse;
@@ -647,7 +649,10 @@ void CrmFicha::registrar(const QString &tipo)
     caixa->button(QDialogButtonBox::Ok)->setText(visita ? QStringLiteral("Agendar") : QStringLiteral("Registrar"));
     caixa->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
     form->addRow(caixa);
-    connect(caixa, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    connect(caixa, &QDialogButtonBox::accepted, &dialogo, [&dialogo]() {
+        if (CampoData::conferirDatas(&dialogo))
+            dialogo.accept();
+    });
     connect(caixa, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
     if (dialogo.exec() != QDialog::Accepted)
         return;
@@ -722,7 +727,7 @@ void CrmFicha::mostrarSugestoes()
         m_infoSugestoes->setText(QStringLiteral("%1 imóvel(is) combinam (vagos para alugar, ou com anúncio de venda), os que "
                                                 "mais combinam primeiro. Escolha alguns (ou nenhum = todos) e mande pelo "
                                                 "WhatsApp.")
-                                     .arg(m_sugestoes.size()));
+                                     .arg(Fmt::inteiro(m_sugestoes.size())));
 }
 
 void CrmFicha::mandarPeloWhatsApp()
@@ -759,7 +764,7 @@ void CrmFicha::mandarPeloWhatsApp()
     Crm::Atividade a;
     a.id_interessado = m_id;
     a.tipo = QStringLiteral("whatsapp");
-    a.descricao = QStringLiteral("Mandei %1 imóvel(is) pelo WhatsApp").arg(escolhidas.size());
+    a.descricao = QStringLiteral("Mandei %1 imóvel(is) pelo WhatsApp").arg(Fmt::inteiro(escolhidas.size()));
     a.feito = true;
     if (Crm::registrar(a, &erro) < 1)
         TextoPuro::avisar(this, QStringLiteral("WhatsApp"),

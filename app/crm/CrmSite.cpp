@@ -1,4 +1,5 @@
 #include "crm/Crm.h"
+#include "comuns/Fmt.h"
 #include "crm/CrmInterno.h"
 
 #include "api/ApiHttp.h"
@@ -233,7 +234,7 @@ QString textoDaFalha(int novos, const QString &motivo)
     texto += motivo.trimmed().isEmpty() ? QStringLiteral(".") : QStringLiteral(":\n") + motivo.trimmed();
     texto += QStringLiteral("\n\nEle e os que vieram depois dele continuam no servidor e voltam na próxima busca.");
     if (novos > 0)
-        texto = QStringLiteral("%1 interessado(s) novo(s) do site.\n\n").arg(novos) + texto;
+        texto = QStringLiteral("%1 interessado(s) novo(s) do site.\n\n").arg(Fmt::inteiro(novos)) + texto;
     return texto;
 }
 
@@ -306,7 +307,7 @@ void buscarPagina(std::shared_ptr<int> contador, FimDaBusca fim)
                                                 + QStringLiteral("\n\nNada foi confirmado ao servidor; a próxima busca lê de novo o "
                                                                  "que faltou.");
                                 if (*contador > 0)
-                                    texto = QStringLiteral("%1 interessado(s) novo(s) do site.\n\n").arg(*contador) + texto;
+                                    texto = QStringLiteral("%1 interessado(s) novo(s) do site.\n\n").arg(Fmt::inteiro(*contador)) + texto;
                                 terminar(fim, false, *contador, texto);
                                 return;
                             }
@@ -330,7 +331,7 @@ void buscarPagina(std::shared_ptr<int> contador, FimDaBusca fim)
                                                     }
                                                     terminar(fim, true, *contador,
                                                              *contador > 0
-                                                                 ? QStringLiteral("%1 interessado(s) novo(s) do site.").arg(*contador)
+                                                                 ? QStringLiteral("%1 interessado(s) novo(s) do site.").arg(Fmt::inteiro(*contador))
                                                                  : QStringLiteral("Nenhum interessado novo do site."));
                                                 });
                         });

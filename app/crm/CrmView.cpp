@@ -4,6 +4,7 @@
 #include "comum/usuarios/OndrelUsuarios.h"
 #include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "crm/Crm.h"
@@ -260,7 +261,7 @@ void CrmView::mostrarFiltrados(int id)
     if (linha >= 0)
         m_tabela->selectRow(linha);
     BuscaNaLista::selecionarSeUnica(m_busca, m_tabela);
-    m_contagem->setText(quantos == 1 ? QStringLiteral("1 interessado") : QStringLiteral("%1 interessados").arg(quantos));
+    m_contagem->setText(Fmt::contagem(quantos, QStringLiteral("interessado"), QStringLiteral("interessados")));
     m_tabela->selectionModel()->blockSignals(selecaoBloqueada);
     atualizarBotoes();
     m_tabela->blockSignals(bloqueado);

@@ -2,6 +2,7 @@
 
 #include "comuns/TextoPuro.h"
 
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
@@ -12,7 +13,6 @@
 #include "usuarios/Usuarios.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -64,14 +64,15 @@ QDate perguntarData(QWidget *pai, const QString &titulo, const QString &mensagem
     texto->setWordWrap(true);
     texto->setMinimumWidth(360);
     form->addRow(texto);
-    auto *data = new QDateEdit(QDate::currentDate(), &dialogo);
-    data->setCalendarPopup(true);
-    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    auto *data = new CampoData(QDate::currentDate(), &dialogo);
     form->addRow(QStringLiteral("Data:"), data);
     auto *botoes = new QDialogButtonBox(&dialogo);
     botoes->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, [&dialogo]() {
+        if (CampoData::conferirDatas(&dialogo))
+            dialogo.accept();
+    });
     QObject::connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
     form->addRow(botoes);
     return dialogo.exec() == QDialog::Accepted ? data->date() : QDate();

@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -257,6 +256,8 @@ void ContasPagarView::editar(int id)
         return c;
     };
     connect(salvar, &QPushButton::clicked, &dlg, [&]() {
+        if (!CampoData::conferirDatas(&dlg))
+            return;
         if (descricao->text().trimmed().isEmpty()) {
             TextoPuro::informar(&dlg, kTitulo, QStringLiteral("Escreva a descrição da conta."));
             descricao->setFocus();
@@ -345,10 +346,8 @@ void ContasPagarView::pagar()
     lay->addWidget(new QLabel(QStringLiteral("2) Depois de pagar, dê a baixa:"), &dlg));
 
     auto *form = new QFormLayout;
-    auto *data = new QDateEdit(QDate::currentDate(), &dlg);
+    auto *data = new CampoData(QDate::currentDate(), &dlg);
     data->setObjectName(QStringLiteral("pagoEm"));
-    data->setCalendarPopup(true);
-    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     form->addRow(QStringLiteral("Pago em:"), data);
     auto *valor = new CampoValor(&dlg);
     valor->setObjectName(QStringLiteral("valorPago"));
@@ -376,7 +375,10 @@ void ContasPagarView::pagar()
     botoes->addWidget(baixa);
     botoes->addWidget(cancelar);
     lay->addLayout(botoes);
-    connect(baixa, &QPushButton::clicked, &dlg, &QDialog::accept);
+    connect(baixa, &QPushButton::clicked, &dlg, [&dlg]() {
+        if (CampoData::conferirDatas(&dlg))
+            dlg.accept();
+    });
     connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
 
     if (dlg.exec() != QDialog::Accepted)

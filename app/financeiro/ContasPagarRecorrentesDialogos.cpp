@@ -4,6 +4,7 @@
 
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "financeiro/ContasPagar.h"
 #include "comuns/TextoPuro.h"
@@ -294,13 +295,13 @@ void ContasPagarView::repassesDoMes()
         TextoPuro::avisar(this, titulo, QStringLiteral("Não foi possível criar as contas dos repasses:\n") + erro);
     else if (!erro.isEmpty())
         TextoPuro::avisar(this, titulo,
-                          QStringLiteral("%1 conta(s) de repasse criada(s), mas não todas:\n").arg(n) + erro);
+                          QStringLiteral("%1 conta(s) de repasse criada(s), mas não todas:\n").arg(Fmt::inteiro(n)) + erro);
     else if (n == 0)
         TextoPuro::informar(this, titulo,
                             QStringLiteral("Nenhuma conta nova: os repasses desse mês já têm conta, já foram feitos ou não "
                                            "há o que repassar."));
     else
-        TextoPuro::informar(this, titulo, QStringLiteral("✅ %1 conta(s) de repasse criada(s).").arg(n));
+        TextoPuro::informar(this, titulo, QStringLiteral("✅ %1 conta(s) de repasse criada(s).").arg(Fmt::inteiro(n)));
 
     // A tela vai ao mês em que as contas vencem, nas "A pagar". A escolha da situação é a caixa cujos
     // códigos são os de ContasPagar::listar; mudada sem aviso, para a tela carregar uma vez só (em mudarMes)

@@ -1,6 +1,7 @@
 #include "financeiro/ContasPagarView.h"
 
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "condominio/BotaoSeta.h"
 #include "lancamentos/Lancamentos.h"
@@ -206,7 +207,7 @@ void ContasPagarView::carregar()
             cor = kVerde;
             pago += c.valor_pago;
         } else if (c.vencimento.isValid() && c.vencimento < hoje) {
-            texto = QStringLiteral("Vencida há %1 dia(s)").arg(c.vencimento.daysTo(hoje));
+            texto = QStringLiteral("Vencida há %1 dia(s)").arg(Fmt::inteiro(c.vencimento.daysTo(hoje)));
             cor = kVermelho;
             aPagar += c.valor;
             vencidas += c.valor;
@@ -241,7 +242,7 @@ void ContasPagarView::totais(double aPagar, double vencidas, double pago)
     }
     if (situacao != QLatin1String("apagar"))
         partes << QStringLiteral("Pago: <b>") + dinheiro(pago) + QStringLiteral("</b>");
-    m_totais->setText(QStringLiteral("%1 conta(s) · ").arg(m_contas.size()) + partes.join(QStringLiteral(" · ")));
+    m_totais->setText(QStringLiteral("%1 conta(s) · ").arg(Fmt::inteiro(m_contas.size())) + partes.join(QStringLiteral(" · ")));
 }
 
 const ContasPagar::Conta *ContasPagarView::contaDaLista(int id) const

@@ -2,6 +2,7 @@
 // proprietário (e o "mandar de novo" do que não foi) e as comissões dos corretores.
 #include "financeiro/RepassesView.h"
 
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
@@ -9,7 +10,6 @@
 #include "pessoas/Pessoas.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -97,10 +97,8 @@ void RepassesView::repassar()
     lay->addWidget(rotulo);
 
     auto *form = new QFormLayout;
-    auto *data = new QDateEdit(QDate::currentDate(), &dialogo);
+    auto *data = new CampoData(QDate::currentDate(), &dialogo);
     data->setObjectName(QStringLiteral("data"));
-    data->setCalendarPopup(true);
-    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     form->addRow(QStringLiteral("Repassado em:"), data);
     auto *forma = new QComboBox(&dialogo);
     forma->setObjectName(QStringLiteral("forma"));
@@ -116,7 +114,10 @@ void RepassesView::repassar()
     auto *caixa = new QDialogButtonBox(&dialogo);
     caixa->addButton(QStringLiteral("Marcar como repassado"), QDialogButtonBox::AcceptRole);
     caixa->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    connect(caixa, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    connect(caixa, &QDialogButtonBox::accepted, &dialogo, [&dialogo]() {
+        if (CampoData::conferirDatas(&dialogo))
+            dialogo.accept();
+    });
     connect(caixa, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
     lay->addWidget(caixa);
 

@@ -437,12 +437,12 @@ void FichaGrupo::mostrarResumos()
         const bool planta = Loteamentos::carregarLoteamento(idAtual).temPlanta;
         const int contornos = int(Loteamentos::desenho(idAtual).contornos.size());
         QString texto = QStringLiteral("<b>%1 lotes</b>: %2<br>Planta: %3%4")
-                            .arg(lotes.size())
-                            .arg(partes.join(QStringLiteral(" · ")),
+                            .arg(Fmt::inteiro(lotes.size()), partes.join(QStringLiteral(" · ")),
                                  planta ? QStringLiteral("sim") : QStringLiteral("ainda não (\"Planta e lotes...\")"),
-                                 planta ? QStringLiteral(" · %1 de %2 lotes marcados nela").arg(marcados).arg(lotes.size()) : QString());
+                                 planta ? QStringLiteral(" · %1 de %2 lotes marcados nela").arg(Fmt::inteiro(marcados), Fmt::inteiro(lotes.size()))
+                                        : QString());
         if (contornos > 0)
-            texto += QStringLiteral("<br>Desenho dos lotes: %1 de %2 com o contorno").arg(contornos).arg(lotes.size());
+            texto += QStringLiteral("<br>Desenho dos lotes: %1 de %2 com o contorno").arg(Fmt::inteiro(contornos), Fmt::inteiro(lotes.size()));
         else
             texto += QStringLiteral("<br>Desenho dos lotes: ainda não (\"Importar o desenho dos lotes (DWG ou DXF)...\")");
         m_resumoLotes->setText(texto);

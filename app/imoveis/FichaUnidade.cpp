@@ -1,6 +1,7 @@
 #include "imoveis/FichaUnidade.h"
 
 #include "banco/CfgApp.h"
+#include "comuns/CampoData.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/EnderecoWidget.h"
 #include "comuns/TextoPuro.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -220,10 +220,8 @@ FichaUnidade::FichaUnidade(QWidget *parent)
     formCapt->addRow(QStringLiteral("Captador:"), linhaCapt);
     auto *linhaExcl = new QHBoxLayout;
     m_exclusividade = new QCheckBox(QStringLiteral("Com exclusividade até"), captacao);
-    m_exclusividadeAte = new QDateEdit(captacao);
-    m_exclusividadeAte->setCalendarPopup(true);
-    m_exclusividadeAte->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_exclusividadeAte->setDate(QDate::currentDate().addMonths(6));
+    m_exclusividadeAte = new CampoData(QDate::currentDate().addMonths(6), captacao);
+    m_exclusividadeAte->setObjectName(QStringLiteral("exclusividadeAte"));
     linhaExcl->addWidget(m_exclusividade);
     linhaExcl->addWidget(m_exclusividadeAte);
     linhaExcl->addStretch();
@@ -678,6 +676,8 @@ QString FichaUnidade::conferir(QWidget **foco) const
             && !QDate::fromString(QStringLiteral("01/") + m_entrega->text(), QStringLiteral("dd/MM/yyyy")).isValid())
             return recusa(m_entrega, QStringLiteral("Preencha a entrega com o mês e o ano (ex.: 06/2027), ou deixe em branco."));
     }
+    if (m_exclusividade->isChecked() && !m_exclusividadeAte->problema().isEmpty())
+        return recusa(m_exclusividadeAte, m_exclusividadeAte->problema());
     const Imoveis::Proprietarios donos = proprietarios();
     if (!donos.isEmpty()) {
         // Cada parte em centésimos inteiros, somados sem o erro do double; a folga é a de PartesDosDonos

@@ -9,7 +9,7 @@
 class EnderecoWidget;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class CampoData;
 class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
@@ -100,7 +100,7 @@ private:
     QPushButton *m_escolherCaptador = nullptr;
     QPushButton *m_semCaptador = nullptr;
     QCheckBox *m_exclusividade = nullptr;
-    QDateEdit *m_exclusividadeAte = nullptr;
+    CampoData *m_exclusividadeAte = nullptr;
     QDoubleSpinBox *m_comissao = nullptr;
     QPushButton *m_adicionarProprietario = nullptr;
     QPushButton *m_retirarProprietario = nullptr;

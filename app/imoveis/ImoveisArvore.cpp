@@ -1,5 +1,6 @@
 #include "imoveis/ImoveisArvore.h"
 
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 
@@ -112,7 +113,7 @@ void ImoveisArvore::montar()
             texto += QStringLiteral(" (inativo)");
         no->setText(0, texto);
         no->setText(1, (condominio ? QStringLiteral("condomínio, %1 unidade(s)") : QStringLiteral("prédio, %1 imóvel(is)"))
-                           .arg(filhos.size()));
+                           .arg(Fmt::inteiro(filhos.size())));
         no->setData(0, Qt::UserRole, g.id);
         no->setData(0, Qt::UserRole + 1, int(Grupo));
         no->addChildren(filhos);
@@ -126,7 +127,7 @@ void ImoveisArvore::montar()
     if (!avulsos.isEmpty()) {
         auto *no = new QTreeWidgetItem(m_arvore);
         no->setText(0, QStringLiteral("🏠 Imóveis avulsos"));
-        no->setText(1, QStringLiteral("%1 imóvel(is)").arg(avulsos.size()));
+        no->setText(1, QStringLiteral("%1 imóvel(is)").arg(Fmt::inteiro(avulsos.size())));
         no->setData(0, Qt::UserRole, 0);
         no->setData(0, Qt::UserRole + 1, int(Avulsos));
         no->setFlags(no->flags() & ~Qt::ItemIsSelectable);

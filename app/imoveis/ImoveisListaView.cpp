@@ -2,6 +2,7 @@
 
 #include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
@@ -499,13 +500,10 @@ void ImoveisListaView::carregar()
         if (!g.ativo)
             gl.situacao = inativo();
         else if (loteamento)
-            gl.situacao = QStringLiteral("%1 %2 · %3 %4")
-                              .arg(n)
-                              .arg(n == 1 ? QStringLiteral("lote") : QStringLiteral("lotes"))
-                              .arg(disponiveis)
-                              .arg(disponiveis == 1 ? QStringLiteral("disponível") : QStringLiteral("disponíveis"));
+            gl.situacao = Fmt::contagem(n, QStringLiteral("lote"), QStringLiteral("lotes")) + QStringLiteral(" · ")
+                          + Fmt::contagem(disponiveis, QStringLiteral("disponível"), QStringLiteral("disponíveis"));
         else
-            gl.situacao = QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("unidade") : QStringLiteral("unidades"));
+            gl.situacao = Fmt::contagem(n, QStringLiteral("unidade"), QStringLiteral("unidades"));
         gruposCarregados << GrupoCarregado{g.id, loteamento};
 
         Entrada e;
@@ -636,11 +634,8 @@ void ImoveisListaView::carregar()
     ajustarColunas(m_tabela);
     m_tabela->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     repartirLargura(m_tabela);
-    m_contagem->setText(QStringLiteral("%1 %2 · %3 %4")
-                            .arg(nUnidades)
-                            .arg(nUnidades == 1 ? QStringLiteral("imóvel") : QStringLiteral("imóveis"))
-                            .arg(nGrupos)
-                            .arg(nGrupos == 1 ? QStringLiteral("prédio/condomínio") : QStringLiteral("prédios/condomínios")));
+    m_contagem->setText(Fmt::contagem(nUnidades, QStringLiteral("imóvel"), QStringLiteral("imóveis")) + QStringLiteral(" · ")
+                        + Fmt::contagem(nGrupos, QStringLiteral("prédio/condomínio"), QStringLiteral("prédios/condomínios")));
     if (antes.id > 0)
         selecionar(antes.grupo, antes.id);
     BuscaNaLista::selecionarSeUnica(m_busca, m_tabela);

@@ -1,5 +1,6 @@
 #include "imoveis/ImoveisView.h"
 
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/FichaGrupo.h"
@@ -529,7 +530,7 @@ void ImoveisView::mostrarGrupo(int id)
                             : g.tipo == QLatin1String("loteamento") ? QStringLiteral("Loteamento")
                                                                     : QStringLiteral("Prédio");
     definirTitulo(g.nome + (ativoAtual ? QString() : QStringLiteral("  (inativo)")),
-                  palavra + QStringLiteral(" · %1 imóvel(is) cadastrado(s)").arg(unidades));
+                  palavra + QStringLiteral(" · %1 imóvel(is) cadastrado(s)").arg(Fmt::inteiro(unidades)));
     travar(true);
     atualizarBotoes();
 }

@@ -2,6 +2,7 @@
 #include "comuns/Dinheiro.h"
 
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "informes/Dimob.h"
@@ -138,7 +139,7 @@ void InformeIrView::carregar()
         if (r.cpfCnpj.isEmpty())
             doc->setForeground(QColor(QStringLiteral("#b08900")));
         tabela->setItem(i, 1, doc);
-        auto *contratos = new QTableWidgetItem(QString::number(r.blocos.size()));
+        auto *contratos = new QTableWidgetItem(Fmt::inteiro(r.blocos.size()));
         contratos->setTextAlignment(Qt::AlignCenter);
         QStringList imoveis;
         bool partesForaDe100 = false;
@@ -180,7 +181,7 @@ void InformeIrView::carregar()
         rotuloTotal->setText(QStringLiteral("Nenhum aluguel recebido em %1.").arg(ano));
     else
         rotuloTotal->setText(QStringLiteral("%1 · aluguéis de %2: <b>R$ %3</b>")
-                                 .arg(resumos.size() == 1 ? QStringLiteral("1 pessoa") : QStringLiteral("%1 pessoas").arg(resumos.size()))
+                                 .arg(Fmt::contagem(resumos.size(), QStringLiteral("pessoa"), QStringLiteral("pessoas")))
                                  .arg(ano)
                                  .arg(QLocale().toString(soma, 'f', 2))
                              + (imoveisForaDe100.isEmpty()

@@ -87,7 +87,7 @@ QString CobrancasLista::dinheiro(double valor) { return Lancamentos::dinheiro(va
 
 QString CobrancasLista::textoDias(int dias)
 {
-    return dias == 1 ? QStringLiteral("1 dia") : QStringLiteral("%1 dias").arg(dias);
+    return dias == 1 ? QStringLiteral("1 dia") : QStringLiteral("%1 dias").arg(Fmt::inteiro(dias));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "lancamentos/GerarMesDialog.h"
 
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
@@ -137,7 +138,7 @@ void GerarMesDialog::atualizarReajustes()
             QStringLiteral("<span style='color:#b08900'>⚠ %1 em <b>%2</b> e ainda não %3 o reajuste do ano aplicado: lançado "
                            "agora, o aluguel sai com o valor antigo.</span>")
                 .arg(pendentes == 1 ? QStringLiteral("1 contrato faz aniversário")
-                                    : QStringLiteral("%1 contratos fazem aniversário").arg(pendentes),
+                                    : QStringLiteral("%1 contratos fazem aniversário").arg(Fmt::inteiro(pendentes)),
                      Lancamentos::competenciaPorExtenso(m_competencia), pendentes == 1 ? QStringLiteral("tem") : QStringLiteral("têm")));
 }
 
@@ -234,6 +235,6 @@ void GerarMesDialog::atualizarContagem()
             soma += m_propostas.at(i).valor;
         }
     }
-    m_contagem->setText(QStringLiteral("%1 marcado(s), total <b>%2</b>").arg(quantos).arg(Lancamentos::dinheiro(soma)));
+    m_contagem->setText(QStringLiteral("%1 marcado(s), total <b>%2</b>").arg(Fmt::inteiro(quantos), Lancamentos::dinheiro(soma)));
     m_lancar->setEnabled(quantos > 0);
 }

@@ -114,6 +114,8 @@ LancamentoDialog::LancamentoDialog(const Lancamentos::Lancamento &lancamento, QW
 
 void LancamentoDialog::accept()
 {
+    if (!CampoData::conferirDatas(this))
+        return;
     if (m_lanc.id_pessoa < 1) {
         TextoPuro::avisar(this, QStringLiteral("Lançamento"), QStringLiteral("Escolha quem paga."));
         return;

@@ -210,7 +210,7 @@ void LancamentosView::carregar()
                                               : QString();
         m_resumo->setText(QStringLiteral("<b>%1</b>: %2 lançamento(s), total <b>%3</b> · recebido <span style='color:%4'>%5"
                                          "</span> · em aberto <span style='color:%6'>%7</span>%8")
-                              .arg(extenso, QString::number(t.quantos), Lancamentos::dinheiro(t.total),
+                              .arg(extenso, Fmt::inteiro(t.quantos), Lancamentos::dinheiro(t.total),
                                    QStringLiteral("#2f9e44"), Lancamentos::dinheiro(t.recebido),
                                    QStringLiteral("#b08900"), Lancamentos::dinheiro(t.emAberto), atraso));
     } else {
@@ -283,8 +283,7 @@ void LancamentosView::gerarOMes()
     carregar();
     TextoPuro::informar(this, tarefa,
                              QStringLiteral("✅ %1 lançamento(s) feito(s) em %2.")
-                                 .arg(feitos)
-                                 .arg(Lancamentos::competenciaPorExtenso(mes)));
+                                 .arg(Fmt::inteiro(feitos), Lancamentos::competenciaPorExtenso(mes)));
 }
 
 void LancamentosView::novoLancamento()

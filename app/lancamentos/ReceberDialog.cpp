@@ -1,5 +1,6 @@
 #include "lancamentos/ReceberDialog.h"
 
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/Fmt.h"
@@ -12,7 +13,6 @@
 #include "pessoas/EscolherPessoa.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -49,10 +49,8 @@ bool ReceberDialog::receber(QWidget *tela, int idLancamento)
     layout->addWidget(cabecalho);
 
     auto *form = new QFormLayout;
-    auto *data = new QDateEdit(QDate::currentDate(), &dlg);
+    auto *data = new CampoData(QDate::currentDate(), &dlg);
     data->setObjectName(QStringLiteral("pagoEm"));
-    data->setCalendarPopup(true);
-    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     auto *rotuloDevido = new QLabel(&dlg);
     rotuloDevido->setObjectName(QStringLiteral("devido"));
     rotuloDevido->setTextFormat(Qt::RichText);
@@ -123,6 +121,8 @@ bool ReceberDialog::receber(QWidget *tela, int idLancamento)
     QObject::connect(valor, &CampoValor::valueChanged, &dlg, [&]() { mostrarAvisoDoValor(); });
     QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, &dlg, [&]() {
+        if (!CampoData::conferirDatas(&dlg))
+            return;
         const QString razao = Recebimento::conferir(l, data->date(), valor->centavos());
         if (!razao.isEmpty()) {
             TextoPuro::avisar(&dlg, titulo, razao);

@@ -1,6 +1,7 @@
 #include "loteamentos/ImportarDesenhoDialog.h"
 
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "loteamentos/Loteamentos.h"
@@ -183,13 +184,13 @@ ImportarDesenhoDialog::ImportarDesenhoDialog(QWidget *pai, int idLoteamento_, co
             if (t.camada == camada)
                 ++textos;
         if (fechadas > 0)
-            comboLotes->addItem(QStringLiteral("%1  (%2 contornos fechados)").arg(camada).arg(fechadas), camada);
+            comboLotes->addItem(QStringLiteral("%1  (%2 contornos fechados)").arg(camada).arg(Fmt::inteiro(fechadas)), camada);
         if (textos > 0)
-            comboNumeros->addItem(QStringLiteral("%1  (%2 textos)").arg(camada).arg(textos), camada);
+            comboNumeros->addItem(QStringLiteral("%1  (%2 textos)").arg(camada).arg(Fmt::inteiro(textos)), camada);
         if (fechadas + abertas > 0)
-            comboFundo->addItem(QStringLiteral("%1  (%2 linhas)").arg(camada).arg(fechadas + abertas), camada);
+            comboFundo->addItem(QStringLiteral("%1  (%2 linhas)").arg(camada).arg(Fmt::inteiro(fechadas + abertas)), camada);
         if (abertas > 0)
-            comboEixos->addItem(QStringLiteral("%1  (%2 linhas)").arg(camada).arg(abertas), camada);
+            comboEixos->addItem(QStringLiteral("%1  (%2 linhas)").arg(camada).arg(Fmt::inteiro(abertas)), camada);
     }
     auto escolher = [](QComboBox *combo, const QString &camada) {
         const int i = combo->findData(camada);
@@ -269,11 +270,11 @@ void ImportarDesenhoDialog::atualizarResumo()
         if (v > 1)
             ++repetidos;
 
-    QString t = QStringLiteral("<b>%1 de %2 lotes</b> com o contorno do desenho.").arg(comContorno).arg(linhas);
+    QString t = QStringLiteral("<b>%1 de %2 lotes</b> com o contorno do desenho.").arg(Fmt::inteiro(comContorno)).arg(Fmt::inteiro(linhas));
     if (paraConferir > 0)
-        t += QStringLiteral(" %1 para conferir (⚠).").arg(paraConferir);
+        t += QStringLiteral(" %1 para conferir (⚠).").arg(Fmt::inteiro(paraConferir));
     if (comContorno < linhas)
-        t += QStringLiteral(" %1 sem contorno.").arg(linhas - comContorno);
+        t += QStringLiteral(" %1 sem contorno.").arg(Fmt::inteiro(linhas - comContorno));
     if (comEixos)
         t += QStringLiteral("<br>Frente e fundos: <b>%1</b> lote(s) do meio da quadra%2; os outros (esquinas, lotes irregulares) ficam "
                             "para preencher na ficha do lote.")
@@ -499,9 +500,9 @@ bool ImportarDesenhoDialog::gravar()
         return false;
     }
     QString texto = QStringLiteral("✅ %1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação.")
-                        .arg(gravados);
+                        .arg(Fmt::inteiro(gravados));
     if (semLatLon > 0)
-        texto += QStringLiteral("\n\n%1 lote(s) sem latitude/longitude: as coordenadas do desenho não parecem UTM.").arg(semLatLon);
+        texto += QStringLiteral("\n\n%1 lote(s) sem latitude/longitude: as coordenadas do desenho não parecem UTM.").arg(Fmt::inteiro(semLatLon));
     if (!semContorno.isEmpty())
         texto += QStringLiteral("\n\nSem contorno novo (fica o de antes, se havia): ") + semContorno.join(QStringLiteral(", "))
                  + QStringLiteral(".");

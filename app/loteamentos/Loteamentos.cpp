@@ -2,6 +2,7 @@
 
 #include "banco/DbLocal.h"
 #include "banco/LeituraDireta.h"
+#include "comuns/Fmt.h"
 #include "usuarios/Usuarios.h"
 
 #include <QBuffer>
@@ -725,21 +726,48 @@ bool Loteamentos::girarPlanta(int idGrupo, QString *erro)
 
 namespace {
 
-double numeroDaPlanilha(QString celula)
+// Um número da planilha: o valor (-1 quando a célula está vazia ou não é número) ou, sem vírgula e com
+// pontos entre grupos de três dígitos ("1.250"), as duas leituras possíveis, para a linha dizer qual é
+struct NumeroDaPlanilha
+{
+    double valor = -1;
+    QString milhar;  // "1250", quando a célula se lê dos dois jeitos
+    QString decimal; // "1,25"
+    bool ambiguo() const { return !milhar.isEmpty(); }
+};
+
+// Sem vírgula, o ponto é o decimal; mas uma planilha brasileira escreve 120.000 para cento e vinte mil: os
+// pontos entre grupos de exatamente três dígitos são de milhar no valor em reais (com ou sem "R$") e sempre
+// que há mais de um (1.250.000 não é decimal). Nas outras colunas, um só ponto assim (1.250) não se adivinha
+NumeroDaPlanilha numeroDaPlanilha(QString celula, bool reais)
 {
     static const QRegularExpression outros(QStringLiteral("[^0-9,.-]"));
+    static const QRegularExpression agrupado(QStringLiteral("^-?[1-9][0-9]{0,2}(\\.[0-9]{3})+$"));
     celula = celula.trimmed();
     celula.remove(QLatin1Char('%'));
     celula.remove(outros);
+    NumeroDaPlanilha n;
     if (celula.contains(QLatin1Char(','))) {
         celula.remove(QLatin1Char('.'));
         celula.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else if (agrupado.match(celula).hasMatch()) {
+        if (!reais && celula.count(QLatin1Char('.')) == 1) {
+            n.milhar = QString(celula).remove(QLatin1Char('.'));
+            n.decimal = QString(celula).replace(QLatin1Char('.'), QLatin1Char(','));
+            while (n.decimal.endsWith(QLatin1Char('0')))
+                n.decimal.chop(1);
+            if (n.decimal.endsWith(QLatin1Char(',')))
+                n.decimal.chop(1);
+            return n;
+        }
+        celula.remove(QLatin1Char('.'));
     }
     if (celula.isEmpty())
-        return -1;
+        return n;
     bool ok = false;
     const double v = celula.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : -1;
+    n.valor = ok && std::isfinite(v) ? v : -1;
+    return n;
 }
 
 bool comando(const QString &sql)
@@ -879,10 +907,28 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
             problemas << QStringLiteral("linha %1: faltam colunas").arg(numero);
             continue;
         }
-        const double area = numeroDaPlanilha(celulas.at(2));
+        // As colunas de números, na ordem: área, declividade, frente, fundos e o valor em reais
+        static const char *const nomesDosNumeros[][2] = {
+            {"a área", "pode"}, {"a declividade", "pode"}, {"a frente", "pode"}, {"os fundos", "podem"}, {"o valor", "pode"}};
+        NumeroDaPlanilha numeros[5];
+        QString ambiguo;
+        for (int i = 0; i < 5; ++i) {
+            if (2 + i >= celulas.size())
+                continue;
+            numeros[i] = numeroDaPlanilha(celulas.at(2 + i), i == 4);
+            if (numeros[i].ambiguo() && ambiguo.isEmpty())
+                ambiguo = QStringLiteral("%1 \"%2\" %3 ser %4 ou %5; escreva um dos dois (a vírgula separa os decimais)")
+                              .arg(QString::fromUtf8(nomesDosNumeros[i][0]), celulas.at(2 + i), QString::fromUtf8(nomesDosNumeros[i][1]),
+                                   numeros[i].milhar, numeros[i].decimal);
+        }
+        const double area = numeros[0].valor;
         // O cabeçalho: a área que não é número, ou o nome da coluna do lote no lugar do número ("Área m2" tem
-        // um 2, mas "Lote" não é número de lote)
-        const bool cabecalho = podeSerCabecalho && (!(area > 0) || pareceCabecalhoDoLote(celulas.at(1)));
+        // um 2, mas "Lote" não é número de lote); um número que se lê dos dois jeitos é número
+        const bool cabecalho = podeSerCabecalho && !numeros[0].ambiguo() && (!(area > 0) || pareceCabecalhoDoLote(celulas.at(1)));
+        if (!cabecalho && !ambiguo.isEmpty()) {
+            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(ambiguo);
+            continue;
+        }
         if (!(area > 0) || cabecalho) {
             if (!cabecalho) {
                 problemas << QStringLiteral("linha %1: a área não é um número").arg(numero);
@@ -911,7 +957,7 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
         lote.quadra = quadra;
         lote.lote = numeroDoLote;
         lote.area = area;
-        auto celula = [&](int i) { return i < celulas.size() ? numeroDaPlanilha(celulas.at(i)) : -1; };
+        auto celula = [&](int i) { return numeros[i - 2].valor; };
         // Um número maior que o que a ficha do lote mostra e grava não entra: a ficha o cortaria calada
         const QString passou = foraDaFicha(area, celula(3), celula(4), celula(5), celula(6));
         if (!passou.isEmpty()) {
@@ -975,7 +1021,7 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
         return false;
     }
     if (!problemas.isEmpty())
-        *erro = QStringLiteral("%1 linha(s) com problema:\n").arg(problemas.size()) + primeiros;
+        *erro = QStringLiteral("%1 linha(s) com problema:\n").arg(Fmt::inteiro(problemas.size())) + primeiros;
     return true;
 }
 

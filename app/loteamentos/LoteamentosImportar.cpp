@@ -1,5 +1,6 @@
 #include "loteamentos/LoteamentosTela.h"
 
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "pessoas/EscolherPessoa.h"
 
@@ -88,7 +89,7 @@ bool LoteamentosTela::importarLotes(QWidget *pai, int idGrupo)
         TextoPuro::avisar(pai, titulo, problemas);
         return false;
     }
-    QString mensagem = QStringLiteral("✅ %1 lote(s) novo(s), %2 atualizado(s).").arg(criados).arg(atualizados);
+    QString mensagem = QStringLiteral("✅ %1 lote(s) novo(s), %2 atualizado(s).").arg(Fmt::inteiro(criados)).arg(Fmt::inteiro(atualizados));
     if (!problemas.isEmpty())
         mensagem += QStringLiteral("\n\n") + problemas;
     TextoPuro::informar(pai, titulo, mensagem);
@@ -205,7 +206,7 @@ bool LoteamentosTela::importarDesenho(QWidget *pai, int idGrupo)
         return false;
     }
     QString texto = QStringLiteral("✅ %1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação")
-                        .arg(contornos);
+                        .arg(Fmt::inteiro(contornos));
     // A localização só é dita do que o arquivo trouxe e ficou gravado
     if (semLocalizacao.isEmpty())
         texto += QStringLiteral("; a localização (latitude e longitude) de cada um foi para o cadastro do imóvel.");

@@ -1,8 +1,10 @@
 #include "loteamentos/LoteamentosTela.h"
 
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "loteamentos/LoteamentosView.h"
 #include "pessoas/EscolherPessoa.h"
@@ -10,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -127,9 +128,8 @@ public:
         m_dica->setTextFormat(Qt::RichText);
         m_dica->setStyleSheet(QStringLiteral("color: gray;"));
         form->addRow(QString(), m_dica);
-        m_reservadoAte = new QDateEdit(this);
-        m_reservadoAte->setCalendarPopup(true);
-        m_reservadoAte->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        m_reservadoAte = new CampoData(QDate::currentDate().addDays(7), this);
+        m_reservadoAte->setObjectName(QStringLiteral("reservadoAte"));
         m_reservadoAte->setToolTip(QStringLiteral("Depois desta data, o lote volta sozinho a \"Disponível\"."));
         m_rotuloReserva = new QLabel(QStringLiteral("Reservado até:"), this);
         form->addRow(m_rotuloReserva, m_reservadoAte);
@@ -233,7 +233,7 @@ private:
     CampoValor *m_valor;
     QComboBox *m_situacao, *m_interessado;
     QLabel *m_situacaoDaVenda, *m_dica, *m_rotuloReserva, *m_rotuloInteressado;
-    QDateEdit *m_reservadoAte;
+    CampoData *m_reservadoAte;
     QPlainTextEdit *m_observacoes;
     QWidget *m_linhaInteressado;
     QPushButton *m_novoInteressado, *m_alterar, *m_cancelar, *m_salvar, *m_venda, *m_fechar;
@@ -348,6 +348,8 @@ private:
 
     void salvar()
     {
+        if (!CampoData::conferirDatas(this))
+            return;
         if (chave() == QLatin1String("aguardando") && !comVenda() && m_interessado->currentData().toInt() <= 0) {
             TextoPuro::informar(this, kTituloLote, QStringLiteral("Escolha quem está decidindo (o interessado)."));
             m_interessado->setFocus();
@@ -503,14 +505,14 @@ bool LoteamentosTela::limparDesenho(QWidget *pai, int idGrupo)
         return false;
     const QString ficam = removiveis < total ? QStringLiteral("\n\nFicam sempre os %1 lote(s) com venda, reserva, interessado ou outro "
                                                               "registro ligado.")
-                                                   .arg(total - removiveis)
+                                                   .arg(Fmt::inteiro(total - removiveis))
                                              : QString();
     bool apagarLotes = contornos == 0;
     if (contornos == 0) {
         if (TextoPuro::perguntar(pai, titulo,
                       QStringLiteral("Este loteamento não tem desenho importado.\n\nApagar os %1 lote(s) sem venda, para importar a "
                                      "planilha de novo? Isso não tem volta.%2")
-                          .arg(removiveis)
+                          .arg(Fmt::inteiro(removiveis))
                           .arg(ficam))
             != QMessageBox::Yes)
             return false;
@@ -519,14 +521,14 @@ bool LoteamentosTela::limparDesenho(QWidget *pai, int idGrupo)
                           QStringLiteral("Apagar o desenho importado deste loteamento (%1 contorno(s) de lote e as linhas de fundo)?\n\n"
                                          "A planta (imagem), as marcas na planta e a localização dos lotes continuam. Depois, é só "
                                          "importar o desenho de novo.")
-                              .arg(contornos),
+                              .arg(Fmt::inteiro(contornos)),
                           QMessageBox::Yes | QMessageBox::No, pai);
         TextoPuro::prepararCaixa(&caixa);
         caixa.setDefaultButton(QMessageBox::No);
         QCheckBox *marcar = nullptr;
         if (removiveis > 0) {
             marcar = new QCheckBox(
-                QStringLiteral("Apagar também os %1 lote(s) sem venda, para importar a planilha de novo (não tem volta)").arg(removiveis));
+                QStringLiteral("Apagar também os %1 lote(s) sem venda, para importar a planilha de novo (não tem volta)").arg(Fmt::inteiro(removiveis)));
             caixa.setCheckBox(marcar);
             caixa.setInformativeText(ficam.trimmed());
         }
@@ -542,7 +544,7 @@ bool LoteamentosTela::limparDesenho(QWidget *pai, int idGrupo)
             TextoPuro::avisar(pai, titulo, erro);
             return false;
         }
-        partes << QStringLiteral("✅ Desenho apagado (%1 contorno(s)). A planta volta a mostrar os marcadores.").arg(removidos);
+        partes << QStringLiteral("✅ Desenho apagado (%1 contorno(s)). A planta volta a mostrar os marcadores.").arg(Fmt::inteiro(removidos));
     }
     if (apagarLotes) {
         int apagados = 0, mantidos = 0;
@@ -550,9 +552,9 @@ bool LoteamentosTela::limparDesenho(QWidget *pai, int idGrupo)
             TextoPuro::avisar(pai, titulo, (contornos > 0 ? QStringLiteral("O desenho foi apagado, mas os lotes não.\n\n") : QString()) + erro);
             return true;
         }
-        QString linha = QStringLiteral("✅ %1 lote(s) apagado(s). Agora dá para importar a planilha de novo (\"Importar lotes...\").").arg(apagados);
+        QString linha = QStringLiteral("✅ %1 lote(s) apagado(s). Agora dá para importar a planilha de novo (\"Importar lotes...\").").arg(Fmt::inteiro(apagados));
         if (mantidos > 0)
-            linha += QStringLiteral("\n%1 lote(s) ganharam venda, interessado ou outro registro enquanto isso e ficaram.").arg(mantidos);
+            linha += QStringLiteral("\n%1 lote(s) ganharam venda, interessado ou outro registro enquanto isso e ficaram.").arg(Fmt::inteiro(mantidos));
         partes << linha;
     }
     TextoPuro::informar(pai, titulo, partes.join(QStringLiteral("\n\n")));
@@ -569,9 +571,9 @@ bool LoteamentosTela::limparTudo(QWidget *pai, int idGrupo)
     const Loteamentos::Loteamento g = Loteamentos::carregarLoteamento(idGrupo);
     QStringList sai;
     if (removiveis > 0)
-        sai << QStringLiteral("• %1 lote(s) sem venda").arg(removiveis);
+        sai << QStringLiteral("• %1 lote(s) sem venda").arg(Fmt::inteiro(removiveis));
     if (contornos > 0)
-        sai << QStringLiteral("• o desenho (%1 contorno(s) de lote e as linhas de fundo)").arg(contornos);
+        sai << QStringLiteral("• o desenho (%1 contorno(s) de lote e as linhas de fundo)").arg(Fmt::inteiro(contornos));
     if (g.temPlanta)
         sai << QStringLiteral("• a planta (a imagem) e as marcas dos lotes nela");
     if (sai.isEmpty()) {
@@ -584,7 +586,7 @@ bool LoteamentosTela::limparTudo(QWidget *pai, int idGrupo)
                         .arg(g.nome, sai.join(QLatin1Char('\n')));
     if (removiveis < total)
         texto += QStringLiteral(", e os %1 lote(s) com venda, reserva, interessado ou outro registro ligado (o histórico não pode ficar sem eles)")
-                     .arg(total - removiveis);
+                     .arg(Fmt::inteiro(total - removiveis));
     texto += QStringLiteral(".\n\nIsso não tem volta.");
     if (TextoPuro::perguntar(pai, titulo, texto) != QMessageBox::Yes)
         return false;
@@ -596,7 +598,7 @@ bool LoteamentosTela::limparTudo(QWidget *pai, int idGrupo)
     }
     QStringList partes;
     if (r.lotesApagados > 0)
-        partes << QStringLiteral("%1 lote(s) apagado(s)").arg(r.lotesApagados);
+        partes << QStringLiteral("%1 lote(s) apagado(s)").arg(Fmt::inteiro(r.lotesApagados));
     if (r.contornos > 0)
         partes << QStringLiteral("o desenho apagado");
     if (r.plantaApagada)
@@ -605,7 +607,7 @@ bool LoteamentosTela::limparTudo(QWidget *pai, int idGrupo)
         partes << QStringLiteral("as marcas na planta apagadas");
     QString final = QStringLiteral("✅ Pronto: ") + partes.join(QStringLiteral(", ")) + QLatin1Char('.');
     if (r.lotesMantidos > 0)
-        final += QStringLiteral("\n\nFicaram %1 lote(s) com venda ou registro ligado.").arg(r.lotesMantidos);
+        final += QStringLiteral("\n\nFicaram %1 lote(s) com venda ou registro ligado.").arg(Fmt::inteiro(r.lotesMantidos));
     final += QStringLiteral("\n\nAgora: \"Importar lotes...\", \"Importar o desenho...\" e a planta em \"Planta e lotes...\".");
     TextoPuro::informar(pai, titulo, final);
     return true;

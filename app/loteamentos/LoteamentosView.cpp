@@ -2,6 +2,7 @@
 #include "comuns/Dinheiro.h"
 
 #include "comum/imagem/OndrelImagem.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "loteamentos/LoteamentosTela.h"
@@ -346,8 +347,8 @@ void LoteamentosView::carregarLotes(int idSelecionar)
     if (!lotes.isEmpty()) {
         QStringList partes;
         for (const Loteamentos::Situacao &s : Loteamentos::situacoes())
-            partes << QStringLiteral("<span style='color:%1'>●</span> %2 %3").arg(s.cor.name()).arg(contagem.value(s.chave)).arg(s.nome.toLower());
-        QString texto = QStringLiteral("<b>%1 lotes</b> (%2): ").arg(lotes.size()).arg(local.toString(areaTotal, 'f', 2) + QStringLiteral(" m²"))
+            partes << QStringLiteral("<span style='color:%1'>●</span> %2 %3").arg(s.cor.name()).arg(Fmt::inteiro(contagem.value(s.chave))).arg(s.nome.toLower());
+        QString texto = QStringLiteral("<b>%1 lotes</b> (%2): ").arg(Fmt::inteiro(lotes.size())).arg(local.toString(areaTotal, 'f', 2) + QStringLiteral(" m²"))
                         + partes.join(QStringLiteral(" · "));
         if (vendidoTotal > 0)
             texto += QStringLiteral("<br>Vendido: <b>") + Dinheiro::reais(vendidoTotal) + QStringLiteral("</b>");
@@ -355,9 +356,9 @@ void LoteamentosView::carregarLotes(int idSelecionar)
             if (mapa->modoDesenho())
                 texto += QStringLiteral("<br>%1 lote(s) sem contorno no desenho (para eles, desmarque \"Desenho dos lotes\" e use a marca na "
                                         "imagem).")
-                             .arg(semLugar);
+                             .arg(Fmt::inteiro(semLugar));
             else if (mapa->temPlanta() || mapa->temContornos())
-                texto += QStringLiteral("<br>%1 lote(s) ainda sem marca na planta (\"Marcar na planta\").").arg(semLugar);
+                texto += QStringLiteral("<br>%1 lote(s) ainda sem marca na planta (\"Marcar na planta\").").arg(Fmt::inteiro(semLugar));
         }
         resumo->setText(texto);
     } else {

@@ -1,5 +1,6 @@
 #include "nfse/NfseView.h"
 
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "nfse/DanfseDialog.h"
@@ -59,10 +60,6 @@ QString mesPorExtenso(const QDate &inicio) { return ptBr().toString(inicio, QStr
 
 QString dinheiro(double valor) { return NfseTabelaModelo::dinheiro(valor); }
 
-QString contagem(qsizetype n, const QString &singular, const QString &plural)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? singular : plural);
-}
 
 QPushButton *botao(const QString &texto, const QString &dica, QWidget *pai)
 {
@@ -402,17 +399,17 @@ void NfseView::carregar()
     if (linhas > 0) {
         QString quantas;
         if (ehAluguel)
-            quantas = contagem(linhas, QStringLiteral("inquilino"), QStringLiteral("inquilinos"));
+            quantas = Fmt::contagem(linhas, QStringLiteral("inquilino"), QStringLiteral("inquilinos"));
         else if (ehImobiliaria)
-            quantas = contagem(linhas, QStringLiteral("proprietário"), QStringLiteral("proprietários"));
+            quantas = Fmt::contagem(linhas, QStringLiteral("proprietário"), QStringLiteral("proprietários"));
         else
-            quantas = contagem(linhas, QStringLiteral("unidade"), QStringLiteral("unidades"));
+            quantas = Fmt::contagem(linhas, QStringLiteral("unidade"), QStringLiteral("unidades"));
         const QString falta = faltando > 0 ? QStringLiteral(" <span style='color:#b08900'>%1 com dado faltando (passe o "
                                                             "mouse na situação).</span>")
                                                  .arg(faltando)
                                            : QString();
         m_resumo->setText(QStringLiteral("%1, total %2. Emitidas: <b>%3</b> (%4).%5")
-                              .arg(quantas, dinheiro(total), QString::number(emitidas), dinheiro(totalEmitidas), falta));
+                              .arg(quantas, dinheiro(total), Fmt::inteiro(emitidas), dinheiro(totalEmitidas), falta));
     } else if (ehAluguel) {
         m_resumo->setText(QStringLiteral("Nenhum aluguel dos imóveis deste proprietário recebido neste mês (Cobranças)."));
     } else if (ehImobiliaria) {
@@ -532,7 +529,7 @@ void NfseView::emitir()
         this, QStringLiteral("Conferir antes de emitir"),
         QStringLiteral("Notas de: %1\nMês: %2\nAmbiente: %3\n\n%4, total %5.\n\nEmitir agora?")
             .arg(m_grupo->currentText(), m_mes->currentText(), Nfse::nomeDoAmbiente(config.ambiente),
-                 contagem(chaves.size(), QStringLiteral("nota"), QStringLiteral("notas")), dinheiro(total)),
+                 Fmt::contagem(chaves.size(), QStringLiteral("nota"), QStringLiteral("notas")), dinheiro(total)),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (resposta != QMessageBox::Yes)
         return;
@@ -554,13 +551,13 @@ void NfseView::terminouEmissao(int emitidas, int comProblema)
     carregar();
     if (comProblema > 0)
         TextoPuro::avisar(this, kTitulo,
-                             contagem(emitidas, QStringLiteral("nota emitida"), QStringLiteral("notas emitidas"))
-                                 + QStringLiteral("; ") + QStringLiteral("%1 com problema").arg(comProblema)
+                             Fmt::contagem(emitidas, QStringLiteral("nota emitida"), QStringLiteral("notas emitidas"))
+                                 + QStringLiteral("; ") + QStringLiteral("%1 com problema").arg(Fmt::inteiro(comProblema))
                                  + QStringLiteral(". Passe o mouse na situação de cada linha para ver o motivo."));
     else
         TextoPuro::informar(this, kTitulo,
                                  QStringLiteral("✅ ")
-                                     + contagem(emitidas, QStringLiteral("nota emitida."), QStringLiteral("notas emitidas.")));
+                                     + Fmt::contagem(emitidas, QStringLiteral("nota emitida."), QStringLiteral("notas emitidas.")));
 }
 
 void NfseView::verNaSefin()

@@ -1,5 +1,6 @@
 #include "pessoas/PapeisPessoa.h"
 #include "banco/LeituraDireta.h"
+#include "comuns/Fmt.h"
 
 #include <algorithm>
 #include <memory>
@@ -72,11 +73,11 @@ QString texto(const Vinculos &v)
     if (v.imoveis == 1)
         itens << QStringLiteral("proprietária de 1 imóvel");
     else if (v.imoveis > 1)
-        itens << QStringLiteral("proprietária de %1 imóveis").arg(v.imoveis);
+        itens << QStringLiteral("proprietária de %1 imóveis").arg(Fmt::inteiro(v.imoveis));
     if (v.inquilina == 1)
         itens << QStringLiteral("inquilina");
     else if (v.inquilina > 1)
-        itens << QStringLiteral("inquilina em %1 contratos").arg(v.inquilina);
+        itens << QStringLiteral("inquilina em %1 contratos").arg(Fmt::inteiro(v.inquilina));
     if (v.fiadora > 0)
         itens << QStringLiteral("fiadora");
     if (v.cotas > 0)

@@ -4,6 +4,7 @@
 
 #include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "documentos/DocumentosTarvelo.h"
@@ -222,7 +223,7 @@ void PessoasListaView::carregar()
         darEspacoAoConteudo();
     }
     const int n = modelo->rowCount();
-    contagem->setText(QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("pessoa") : QStringLiteral("pessoas")));
+    contagem->setText(Fmt::contagem(n, QStringLiteral("pessoa"), QStringLiteral("pessoas")));
     if (lembrado > 0)
         selecionar(lembrado);
     BuscaNaLista::selecionarSeUnica(busca, tabela);

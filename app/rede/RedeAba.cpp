@@ -3,6 +3,7 @@
 #include "api/ApiHttp.h"
 #include "banco/SyncLocal.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "rede/EntrarRedeDialog.h"
@@ -507,7 +508,7 @@ void RedeAba::pularLote()
                                             "Pular faz a rede voltar a andar, mas o que vinha nesse lote (alterações de outro "
                                             "computador) NÃO entra aqui, e os computadores podem ficar diferentes nesses "
                                             "dados. Antes, se puder, fale com o suporte.\n\nPular mesmo assim?")
-                                 .arg(QString::number(lote), QString::number(vezes), erro),
+                                 .arg(QString::number(lote), Fmt::inteiro(vezes), erro),
                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;

@@ -3,6 +3,7 @@
 #include "backup/BackupNuvem.h"
 #include "banco/DbLocal.h"
 #include "banco/SyncLocal.h"
+#include "comuns/Fmt.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -88,7 +89,7 @@ QString SyncRede::textoDoEstado() const
             return QStringLiteral("🔄 Rede: ") + m_andamentoDaFoto;
         return QStringLiteral("🔄 Rede: sincronizando...");
     case MudancasAEnviar:
-        return QStringLiteral("⏳ Rede: %1 mudança(s) a enviar").arg(SyncLocal::pendentes());
+        return QStringLiteral("⏳ Rede: %1 mudança(s) a enviar").arg(Fmt::inteiro(SyncLocal::pendentes()));
     case SemConexao:
         return QStringLiteral("⚠ Rede: sem conexão")
                + (m_ultimaSincronizacao.isValid() ? QStringLiteral(" desde ") + m_ultimaSincronizacao.toString(QStringLiteral("HH:mm"))

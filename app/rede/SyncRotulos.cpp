@@ -1,4 +1,5 @@
 #include "rede/SyncRotulos.h"
+#include "comuns/Fmt.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -196,7 +197,7 @@ QString SyncRotulos::registrosLigados(const QString &rotulo, const QString &orig
 {
     return QStringLiteral("%1 foi apagado no %2, mas aqui há %3 registro(s) ligados a ele (contratos, lançamentos...). "
                           "Confira esses registros.")
-        .arg(rotulo, origem, QString::number(total));
+        .arg(rotulo, origem, Fmt::inteiro(total));
 }
 
 QString SyncRotulos::ligadoAApagado(const QString &tabela, const QString &origem, const QString &tabelaApagada)

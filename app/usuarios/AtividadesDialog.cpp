@@ -1,6 +1,7 @@
 #include "usuarios/AtividadesDialog.h"
 
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 
@@ -46,7 +47,7 @@ void recarregar(Estado &e)
 {
     *e.lista = e.fonte();
     const QList<Atividades::Atividade> &lista = *e.lista;
-    e.explicacao->setText(QString(e.textoDaExplicacao).replace(QStringLiteral("%1"), QString::number(lista.size())));
+    e.explicacao->setText(QString(e.textoDaExplicacao).replace(QStringLiteral("%1"), Fmt::inteiro(lista.size())));
 
     e.tabela->blockSignals(true);
     e.tabela->setRowCount(lista.size());

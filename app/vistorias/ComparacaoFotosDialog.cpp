@@ -1,5 +1,6 @@
 #include "vistorias/ComparacaoFotosDialog.h"
 
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 
 #include "assinatura/Assinatura.h"
@@ -369,8 +370,7 @@ void ComparacaoFotosDialog::atualizarSituacao()
         m_aprovacao->setText(QStringLiteral("<span style='color:#d64545'>❌ Contestado (o motivo está na Autentique)</span>"));
     else if (s.situacao == QLatin1String("aguardando"))
         m_aprovacao->setText(QStringLiteral("<span style='color:#b08900'>⏳ Aguardando a aprovação: %1 de %2</span>")
-                                 .arg(s.total - s.assinados)
-                                 .arg(s.total));
+                                 .arg(Fmt::inteiro(s.total - s.assinados), Fmt::inteiro(s.total)));
 }
 
 void ComparacaoFotosDialog::trocarFotoDaSaida()

@@ -6,6 +6,7 @@
 #include "anuncios/Anuncios.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 
@@ -295,8 +296,7 @@ void VistoriaDialog::mostrarItens()
             m_linhaResultado->setText(
                 QStringLiteral("Comparada com a entrada: <span style='color:#d64545'><b>%1 item(ns) pior(es)</b></span> ou "
                                "com reparo. Reparos: <b>%2</b> (vão para o acerto da rescisão).")
-                    .arg(piores.size())
-                    .arg(dinheiro(soma)));
+                    .arg(Fmt::inteiro(piores.size()), dinheiro(soma)));
         else
             m_linhaResultado->setText(QStringLiteral("Comparada com a entrada: nada pior até agora."));
     } else {

@@ -14,6 +14,7 @@
 #include "banco/Transacao.h"
 #include "comum/json/OndrelJson.h"
 #include "comuns/Arquivos.h"
+#include "comuns/Fmt.h"
 #include "usuarios/Usuarios.h"
 
 #include <QDebug>
@@ -646,12 +647,12 @@ QString Recebido::texto() const
 {
     QStringList partes;
     if (itens > 0)
-        partes << (itens == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 itens").arg(itens));
+        partes << (itens == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 itens").arg(Fmt::inteiro(itens)));
     if (fotos > 0)
-        partes << (fotos == 1 ? QStringLiteral("1 foto") : QStringLiteral("%1 fotos").arg(fotos));
+        partes << (fotos == 1 ? QStringLiteral("1 foto") : QStringLiteral("%1 fotos").arg(Fmt::inteiro(fotos)));
     if (comodosNovos > 0)
         partes << (comodosNovos == 1 ? QStringLiteral("1 cômodo novo")
-                                     : QStringLiteral("%1 cômodos novos").arg(comodosNovos));
+                                     : QStringLiteral("%1 cômodos novos").arg(Fmt::inteiro(comodosNovos)));
     if (cabecalho)
         partes << QStringLiteral("leituras/chaves/observações");
     QString t = partes.isEmpty() ? QStringLiteral("Nada novo do celular.")

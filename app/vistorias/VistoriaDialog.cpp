@@ -1,7 +1,9 @@
 #include "vistorias/VistoriaDialog.h"
 
 #include "assinatura/Assinatura.h"
+#include "comuns/CampoData.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "vistorias/ImovelDaVistoria.h"
@@ -10,7 +12,6 @@
 #include "vistorias/VistoriaCampo.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,11 +128,8 @@ QWidget *VistoriaDialog::montarCabecalho()
     grade->setColumnStretch(3, 1);
     grade->setColumnStretch(5, 1);
 
-    m_data = new QDateEdit(caixa);
+    m_data = new CampoData(m_vistoria.data.isValid() ? m_vistoria.data : QDate::currentDate(), caixa);
     m_data->setObjectName(QStringLiteral("data"));
-    m_data->setCalendarPopup(true);
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_data->setDate(m_vistoria.data.isValid() ? m_vistoria.data : QDate::currentDate());
     m_vistoriador = new QLineEdit(m_vistoria.vistoriador, caixa);
     m_vistoriador->setObjectName(QStringLiteral("vistoriador"));
     m_vistoriador->setPlaceholderText(QStringLiteral("quem fez a vistoria"));
@@ -303,18 +301,21 @@ void VistoriaDialog::mostrarAprovacao()
             QStringLiteral("Alguém recusou assinar o laudo comparativo. O motivo está na Autentique (e no e-mail dela)."));
     } else if (s.situacao == QLatin1String("aguardando"))
         m_aprovacao->setText(QStringLiteral("<span style='color:#b08900'>⏳ Aprovação: falta(m) %1 de %2</span>")
-                                 .arg(s.total - s.assinados)
-                                 .arg(s.total));
+                                 .arg(Fmt::inteiro(s.total - s.assinados), Fmt::inteiro(s.total)));
 }
 
 void VistoriaDialog::emitirLaudo()
 {
+    if (!CampoData::conferirDatas(this))
+        return;
     salvarCabecalho();
     Vistorias::emitirLaudo(this, m_vistoria.id);
 }
 
 void VistoriaDialog::assinarLaudo()
 {
+    if (!CampoData::conferirDatas(this))
+        return;
     salvarCabecalho();
     if (Assinatura::configurada()) {
         const int idDoc = Vistorias::emitirLaudo(this, m_vistoria.id);
@@ -331,6 +332,9 @@ void VistoriaDialog::assinarLaudo()
 
 void VistoriaDialog::reject()
 {
+    // A data digitada que não é uma data segura a janela: fechar gravaria a de antes
+    if (!CampoData::conferirDatas(this))
+        return;
     salvarCabecalho();
     QDialog::reject();
 }

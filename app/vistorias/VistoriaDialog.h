@@ -8,7 +8,7 @@
 #include <QStringList>
 
 class QCheckBox;
-class QDateEdit;
+class CampoData;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -79,7 +79,7 @@ protected:
     bool m_somenteLeitura = false;
     bool m_preenchendo = false;
 
-    QDateEdit *m_data = nullptr;
+    CampoData *m_data = nullptr;
     QLineEdit *m_vistoriador = nullptr;
     QLineEdit *m_acompanhante = nullptr;
     QLineEdit *m_agua = nullptr;

@@ -1,6 +1,7 @@
 // Os laudos da vistoria (o de uma vistoria e o comparativo da entrada com a saída): HTML, PDF e a
 // guarda entre os documentos do contrato.
 #include "vistorias/Vistorias.h"
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "vistorias/VistoriasApoio.h"
 
@@ -238,8 +239,7 @@ QString Vistorias::laudoHtml(int idVistoria)
             for (const ItemPiorado &p : piores)
                 soma += p.valorReparo;
             h += QStringLiteral("<p>%1 item(ns) pior(es) que na entrada ou com reparo. Total dos reparos: <b>%2</b>.</p>")
-                     .arg(piores.size())
-                     .arg(VistoriasApoio::dinheiro(soma));
+                     .arg(Fmt::inteiro(piores.size()), VistoriasApoio::dinheiro(soma));
         }
     }
     if (!v.observacoes.isEmpty())
@@ -271,7 +271,8 @@ QString Vistorias::laudoComparativoHtml(int idVistoria)
                        .arg(data(entrada.data, "dd/MM/yyyy"), data(v.data, "dd/MM/yyyy")));
     h += partes(v.idContrato) + QStringLiteral("</p>");
     h += QStringLiteral("<h3>Resultado</h3><p><b>") + esc(r.texto()) + QStringLiteral("</b><br><span class='cinza'>")
-         + QStringLiteral("%1 ponto(s) fotografados: %2 igual(is), %3 com diferença.").arg(r.pontos).arg(r.iguais).arg(r.mudaram)
+         + QStringLiteral("%1 ponto(s) fotografados: %2 igual(is), %3 com diferença.")
+                  .arg(Fmt::inteiro(r.pontos), Fmt::inteiro(r.iguais), Fmt::inteiro(r.mudaram))
          + QStringLiteral("</span></p>");
 
     if (!pontos.isEmpty()) {

@@ -1,5 +1,6 @@
 // A saída julgada pela base: os itens que pioraram, os reparos que vão para o acerto da rescisão e o resumo.
 #include "vistorias/Vistorias.h"
+#include "comuns/Fmt.h"
 #include "vistorias/VistoriasApoio.h"
 
 #include <QHash>
@@ -129,14 +130,14 @@ QString ResumoSaida::texto() const
         return QStringLiteral("A vistoria de entrada não tem fotos para comparar; nenhum item piorou.");
     QStringList falta;
     if (semFotoSaida > 0)
-        falta << QStringLiteral("%1 ponto(s) sem a foto da saída").arg(semFotoSaida);
+        falta << QStringLiteral("%1 ponto(s) sem a foto da saída").arg(Fmt::inteiro(semFotoSaida));
     if (semAvaliar > 0)
-        falta << QStringLiteral("%1 ponto(s) sem avaliar").arg(semAvaliar);
+        falta << QStringLiteral("%1 ponto(s) sem avaliar").arg(Fmt::inteiro(semAvaliar));
     QStringList diferencas;
     if (mudaram > 0)
-        diferencas << QStringLiteral("%1 ponto(s) com diferença nas fotos").arg(mudaram);
+        diferencas << QStringLiteral("%1 ponto(s) com diferença nas fotos").arg(Fmt::inteiro(mudaram));
     if (itensPiores > 0)
-        diferencas << QStringLiteral("%1 item(ns) pior(es) que na entrada").arg(itensPiores);
+        diferencas << QStringLiteral("%1 item(ns) pior(es) que na entrada").arg(Fmt::inteiro(itensPiores));
     QString t;
     if (!diferencas.isEmpty())
         t = QStringLiteral("\u26A0\uFE0F ") + diferencas.join(QStringLiteral(" e ")) + QLatin1Char('.');

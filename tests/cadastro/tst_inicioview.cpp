@@ -52,6 +52,7 @@ private slots:
     void cartaoAbreATelaQueNomeia();
     void semNadaPendenteAvisa();
     void recarregarSegueOBanco();
+    void milharesComOPonto();
     void cobrancasEmAtraso();
     void mesAGerar();
     void mesAGerarSoComQuemGera_data();
@@ -149,6 +150,23 @@ void TstInicioView::recarregarSegueOBanco()
     QCOMPARE(tela.findChild<QPushButton *>(QStringLiteral("cartao_imoveisCadastrados"))->text().section(QLatin1Char('\n'), 0, 0),
              QStringLiteral("🏢 1 imóvel cadastrado"));
     QVERIFY(tela.findChild<QLabel *>(QStringLiteral("semCartoes"))->isHidden());
+}
+
+// Os cartões contam como o dinheiro se escreve: 4.000, não 4000
+void TstInicioView::milharesComOPonto()
+{
+    BancoTeste::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+                                    "INSERT INTO imoveis (id, ativo) SELECT i, 1 FROM n WHERE i <= 4000"));
+    BancoTeste::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+                                    "INSERT INTO pessoas (id, nome, ativo) SELECT i, 'Pessoa ' || i, 1 FROM n"));
+    InicioView tela;
+    tela.show();
+    const auto primeiraLinha = [&tela](const char *cartao) {
+        auto *b = tela.findChild<QPushButton *>(QString::fromLatin1(cartao));
+        return b ? b->text().section(QLatin1Char('\n'), 0, 0) : QString();
+    };
+    QCOMPARE(primeiraLinha("cartao_imoveisCadastrados"), QStringLiteral("🏢 4.000 imóveis cadastrados"));
+    QCOMPARE(primeiraLinha("cartao_pessoasCadastradas"), QStringLiteral("👥 8.000 pessoas cadastradas"));
 }
 
 // Em aberto com vencimento antes de hoje: quantos e a soma sem multa e juros; leva às cobranças em atraso

@@ -26,7 +26,42 @@ private Q_SLOTS:
     void definirValor();
     void definirValorSoAvisaQuandoMuda();
     void definirCentavosNaoAvisa();
+    void digitoEntraPelaDireitaOndeQuerQueSeClique_data();
+    void digitoEntraPelaDireitaOndeQuerQueSeClique();
+    void setasNaoTiramOCursorDoFim();
+    void selecionarTudoEDigitarSubstitui();
+    void colarOuApagarDepoisDeClicarNoMeio();
 };
+
+namespace {
+
+// O ponto do campo (na linha do meio) onde um clique põe o cursor na posição pedida do texto
+QPoint pontoDaPosicao(QLineEdit &campo, int posicao)
+{
+    const int y = campo.height() / 2;
+    for (int x = 0; x < campo.width(); ++x)
+        if (campo.cursorPositionAt(QPoint(x, y)) == posicao)
+            return QPoint(x, y);
+    return QPoint(-1, -1);
+}
+
+// Um campo na tela, com o valor dado e o foco, como o usuário o encontra num formulário
+struct CampoNaTela
+{
+    QWidget janela;
+    CampoValor *campo = new CampoValor(&janela);
+    explicit CampoNaTela(qint64 centavos)
+    {
+        campo->setGeometry(10, 10, 170, 28);
+        janela.resize(200, 50);
+        campo->definirCentavos(centavos);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        campo->setFocus();
+    }
+};
+
+} // namespace
 
 void TstCampoValor::campoNovo()
 {
@@ -174,6 +209,98 @@ void TstCampoValor::definirCentavosNaoAvisa()
     QCOMPARE(avisos.count(), 0);
     QCOMPARE(texto.count(), 0);
     QVERIFY(!campo.signalsBlocked());
+}
+
+void TstCampoValor::digitoEntraPelaDireitaOndeQuerQueSeClique_data()
+{
+    QTest::addColumn<qint64>("antes");
+    QTest::addColumn<QString>("onde"); // "inicio", "prefixo", "meio", "fim"
+    QTest::addColumn<QString>("digitos");
+    QTest::addColumn<QString>("depois");
+    for (const char *onde : {"inicio", "prefixo", "meio", "fim"}) {
+        QTest::addRow("R$ 0,00, clique no %s", onde) << qint64(0) << onde << "45000" << "R$ 450,00";
+        QTest::addRow("R$ 1.234,56, clique no %s", onde) << qint64(123456) << onde << "7" << "R$ 12.345,67";
+    }
+}
+
+void TstCampoValor::digitoEntraPelaDireitaOndeQuerQueSeClique()
+{
+    QFETCH(qint64, antes);
+    QFETCH(QString, onde);
+    QFETCH(QString, digitos);
+    QFETCH(QString, depois);
+    CampoNaTela t(antes);
+    CampoValor *campo = t.campo;
+    const int fim = campo->text().size();
+    const int posicao = onde == QLatin1String("inicio") ? 0 : onde == QLatin1String("prefixo") ? 2 : onde == QLatin1String("meio") ? fim / 2 + 1 : fim;
+    const QPoint ponto = pontoDaPosicao(*campo, posicao);
+    QVERIFY2(ponto.x() >= 0, "nenhum ponto do campo põe o cursor ali");
+    QTest::mouseClick(campo, Qt::LeftButton, Qt::NoModifier, ponto);
+    QSignalSpy avisos(campo, &CampoValor::valueChanged);
+    Interacao::digitar(campo, digitos);
+    QCOMPARE(campo->text(), depois);
+    QCOMPARE(campo->cursorPosition(), campo->text().size());
+    QCOMPARE(avisos.count(), digitos.size());
+    QCOMPARE(avisos.last().at(0).toDouble(), campo->valor());
+}
+
+void TstCampoValor::setasNaoTiramOCursorDoFim()
+{
+    CampoNaTela t(1234);
+    CampoValor *campo = t.campo;
+    for (Qt::Key tecla : {Qt::Key_Home, Qt::Key_Left, Qt::Key_Up}) {
+        QTest::keyClick(campo, tecla);
+        Interacao::digitar(campo, "5");
+        QCOMPARE(campo->text(), QString("R$ 123,45"));
+        QTest::keyClick(campo, Qt::Key_Backspace);
+        QCOMPARE(campo->text(), QString("R$ 12,34"));
+    }
+    Interacao::digitar(campo, "5");
+    // Apagar volta um dígito pela direita, esteja o clique onde estiver
+    QTest::mouseClick(campo, Qt::LeftButton, Qt::NoModifier, pontoDaPosicao(*campo, 3));
+    QTest::keyClick(campo, Qt::Key_Backspace);
+    QCOMPARE(campo->text(), QString("R$ 12,34"));
+    QTest::keyClick(campo, Qt::Key_Home);
+    QTest::keyClick(campo, Qt::Key_Delete);
+    QCOMPARE(campo->text(), QString("R$ 12,34"));
+    QCOMPARE(campo->centavos(), 1234);
+}
+
+void TstCampoValor::selecionarTudoEDigitarSubstitui()
+{
+    CampoNaTela t(123456);
+    CampoValor *campo = t.campo;
+    QTest::mouseClick(campo, Qt::LeftButton, Qt::NoModifier, pontoDaPosicao(*campo, 4));
+    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(campo->hasSelectedText());
+    Interacao::digitar(campo, "9");
+    QCOMPARE(campo->text(), QString("R$ 0,09"));
+    Interacao::digitar(campo, "90");
+    QCOMPARE(campo->text(), QString("R$ 9,90"));
+    // Shift+Home seleciona do fim ao começo: tudo; o dígito digitado fica no lugar do que havia
+    QTest::keyClick(campo, Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(campo->selectedText(), campo->text());
+    Interacao::digitar(campo, "3");
+    QCOMPARE(campo->text(), QString("R$ 0,03"));
+}
+
+void TstCampoValor::colarOuApagarDepoisDeClicarNoMeio()
+{
+    CampoNaTela t(1234);
+    CampoValor *campo = t.campo;
+    QTest::mouseClick(campo, Qt::LeftButton, Qt::NoModifier, pontoDaPosicao(*campo, 4));
+    QApplication::clipboard()->setText("56");
+    QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(campo->text(), QString("R$ 1.234,56"));
+    QTest::mouseClick(campo, Qt::LeftButton, Qt::NoModifier, pontoDaPosicao(*campo, 3));
+    QTest::keyClick(campo, Qt::Key_Backspace);
+    QTest::keyClick(campo, Qt::Key_Backspace);
+    QCOMPARE(campo->text(), QString("R$ 12,34"));
+    // Selecionar tudo e apagar zera o campo
+    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(campo, Qt::Key_Delete);
+    QCOMPARE(campo->text(), QString("R$ 0,00"));
+    QCOMPARE(campo->centavos(), 0);
 }
 
 QTEST_MAIN(TstCampoValor)

@@ -1,5 +1,6 @@
 #include "comuns/Fmt.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 // Conversões e conferências do Fmt, caso a caso com os textos exatos.
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void normalizarHorario();
     void numeros_data();
     void numeros();
+    void quantidades_data();
+    void quantidades();
     void cpf_data();
     void cpf();
     void cnpj_data();
@@ -412,6 +415,32 @@ void TstFmt::dataDdmm()
     QCOMPARE(Fmt::validDataDdmm(texto, &lida), valido);
     QCOMPARE(lida, mensagem);
     QCOMPARE(Fmt::validDataDdmm(texto), valido);
+}
+
+void TstFmt::quantidades_data()
+{
+    QTest::addColumn<qint64>("n");
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("pessoas");
+    QTest::newRow("zero") << qint64(0) << "0" << "0 pessoas cadastradas";
+    QTest::newRow("uma") << qint64(1) << "1" << "1 pessoa cadastrada";
+    QTest::newRow("centenas") << qint64(999) << "999" << "999 pessoas cadastradas";
+    QTest::newRow("milhar") << qint64(4000) << "4.000" << "4.000 pessoas cadastradas";
+    QTest::newRow("milhões") << qint64(1234567) << "1.234.567" << "1.234.567 pessoas cadastradas";
+    QTest::newRow("negativo") << qint64(-8000) << "-8.000" << "-8.000 pessoas cadastradas";
+}
+
+void TstFmt::quantidades()
+{
+    QFETCH(qint64, n);
+    QFETCH(QString, numero);
+    QFETCH(QString, pessoas);
+    // O agrupamento não depende da localidade do computador
+    const QLocale antes;
+    QLocale::setDefault(QLocale::c());
+    const auto volta = qScopeGuard([antes]() { QLocale::setDefault(antes); });
+    QCOMPARE(Fmt::inteiro(n), numero);
+    QCOMPARE(Fmt::contagem(n, QStringLiteral("pessoa cadastrada"), QStringLiteral("pessoas cadastradas")), pessoas);
 }
 
 QTEST_GUILESS_MAIN(TstFmt)

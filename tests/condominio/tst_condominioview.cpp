@@ -2,6 +2,7 @@
 #include "suporte/Interacao.h"
 
 #include "comum/usuarios/OndrelUsuarios.h"
+#include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "condominio/CondominioView.h"
 #include "usuarios/Usuarios.h"
@@ -194,7 +195,7 @@ private slots:
             QVERIFY(dlg->isVisible());
             dlg->findChild<CampoValor *>(QStringLiteral("valor"))->definirValor(1200.5);
             dlg->findChild<QCheckBox *>(QStringLiteral("paga"))->setChecked(true);
-            dlg->findChild<QLineEdit *>(QStringLiteral("pagoEm"))->setText(QStringLiteral("10/03/2026"));
+            dlg->findChild<CampoData *>(QStringLiteral("pagoEm"))->definir(QDate(2026, 3, 10));
             gravar(dlg);
             gravou = !dlg->isVisible();
         });

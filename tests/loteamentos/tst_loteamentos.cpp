@@ -442,6 +442,22 @@ void TstLoteamentos::planilha_data()
            "linha 3: a frente passa do máximo (99.999 m)\nlinha 4: os fundos passam do máximo (99.999 m)\nlinha 5: o valor passa do "
            "máximo (R$ 999.999.999,99)"
         << "A|6|300|1000|99999|999999999.99";
+    // No valor em reais, os pontos entre grupos de três dígitos são de milhar (120.000 é cento e vinte mil)
+    QTest::newRow("valor com R$ e milhar") << QByteArray("A;1;300;;;;R$ 120.000\n") << true << 1 << QString() << "A|1|300|-1|0|120000";
+    QTest::newRow("valor em milhões") << QByteArray("A;1;300;;;;1.250.000\n") << true << 1 << QString() << "A|1|300|-1|0|1250000";
+    QTest::newRow("valor de mil") << QByteArray("A;1;300;;;;R$ 1.250\n") << true << 1 << QString() << "A|1|300|-1|0|1250";
+    QTest::newRow("valor com ponto decimal") << QByteArray("A;1;300;;;;120.50\n") << true << 1 << QString() << "A|1|300|-1|0|120.5";
+    // Nas outras colunas, "1.250" se lê dos dois jeitos: a linha diz, não adivinha, e não entra
+    QTest::newRow("área que se lê dos dois jeitos")
+        << QByteArray("A;1;1.250\nA;2;300\n") << true << 1
+        << "1 linha(s) com problema:\nlinha 1: a área \"1.250\" pode ser 1250 ou 1,25; escreva um dos dois (a vírgula separa os decimais)"
+        << "A|2|300|-1|0|0";
+    QTest::newRow("frente e fundos que se leem dos dois jeitos")
+        << QByteArray("A;1;300;;12.500\nA;2;300;;;360.000 m\nA;3;300;2.5;12.5\n") << true << 1
+        << "2 linha(s) com problema:\nlinha 1: a frente \"12.500\" pode ser 12500 ou 12,5; escreva um dos dois (a vírgula separa os "
+           "decimais)\nlinha 2: os fundos \"360.000 m\" podem ser 360000 ou 360; escreva um dos dois (a vírgula separa os decimais)"
+        << "A|3|300|2.5|12.5|0";
+    QTest::newRow("área em milhares com dois pontos") << QByteArray("A;1;1.250.000\n") << true << 1 << QString() << "A|1|1250000|-1|0|0";
     QTest::newRow("BOM e aspas") << QByteArray("\xef\xbb\xbf\"Quadra\";\"Lote\";\"Área\"\r\n\"QD. 02\";\"LOTE 007\";\"360\"\r\n") << true << 1
                                  << QString() << "02|7|360|-1|0|0";
 }
