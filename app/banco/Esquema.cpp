@@ -1065,6 +1065,9 @@ const ColunaGarantida kColunasGarantidas[] = {
     {"avisos_enviando", "id_pessoa", "INTEGER DEFAULT 0"},
     // Por que a tentativa não saiu, num código que dá para agrupar (as linhas antigas ficam com '')
     {"avisos_log", "causa", "VARCHAR(24) DEFAULT ''"},
+    // O lançamento de que um restante foi separado no recebimento parcial (0: não é restante). Leva o
+    // restante junto com o recebimento que o fez: um recebimento que não vale na rede leva o dele
+    {"lancamentos", "id_origem", "INTEGER DEFAULT 0"},
 };
 
 // Índices que um banco antigo pode não ter (ou ter no desenho velho), feitos a cada abertura depois

@@ -7,6 +7,7 @@
 #include "banco/SyncLocal.h"
 #include "rede/SyncLotes.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -183,9 +184,13 @@ private slots:
     void assentam_data();
     void assentam();
     void mortoNoMeioDaAplicacao();
+    void doisRecebemOMesmoAluguel_data();
+    void doisRecebemOMesmoAluguel();
 
 private:
     void montar(int quantos);
+    // Os computadores dados ficam sem conexão (os pedidos deles caem no caminho) até a próxima chamada
+    void foraDoAr(const QSet<int> &numeros);
     // Ciclos em todos, em ordem sorteada, até todos estarem no último número do servidor, sem nada a mandar
     bool assentar(QString *porque);
     QString editar(Computador &c, int passo);
@@ -455,6 +460,142 @@ void TstVariosComputadores::mortoNoMeioDaAplicacao()
     const QString b = (dois.sair(), despejo(dois.banco()));
     QVERIFY2(a == b, qPrintable(primeiraDiferenca(a, b)));
     QCOMPARE(a.count(QStringLiteral("'Grande ")), kLinhas);
+}
+
+void TstVariosComputadores::foraDoAr(const QSet<int> &numeros)
+{
+    if (numeros.isEmpty()) {
+        m_api->descartarPedidos({});
+        return;
+    }
+    m_api->descartarPedidos([numeros](const FakeWebApi::Pedido &p) {
+        return numeros.contains(p.cabecalho("X-Computador").toInt());
+    });
+}
+
+// O mesmo aluguel de R$ 1.000,00 recebido em dois computadores fora do ar: no 1 inteiro, no 2 em parte
+// (R$ 600,00, com R$ 400,00 que ficam em aberto como restante). Vale inteiro o recebimento que chega
+// primeiro ao servidor, nos três computadores; o outro sai com o restante dele (nunca R$ 1.400,00
+// cobrados), e quem o fez fica sabendo qual ficou e quanto devolver ou conferir.
+void TstVariosComputadores::doisRecebemOMesmoAluguel_data()
+{
+    QTest::addColumn<int>("primeiro"); // quem sincroniza primeiro
+
+    QTest::newRow("o parcial chega antes") << 2;
+    QTest::newRow("o inteiro chega antes") << 1;
+}
+
+void TstVariosComputadores::doisRecebemOMesmoAluguel()
+{
+    QFETCH(int, primeiro);
+    m_sorte.seed(11);
+    montar(3);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    Computador &tres = *m_computadores.at(2);
+    const int pessoa = kFaixa + 1, aluguel = kFaixa + 2;
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Inquilina')").arg(pessoa)),
+             QStringLiteral("ok 1"));
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO contratos (id, id_imovel) VALUES (7, 0)")), QStringLiteral("ok 1"));
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, tipo, descricao, "
+                                       "valor, vencimento, situacao) VALUES (%1, '2026-11', %2, 7, 'aluguel', "
+                                       "'Aluguel 11/2026', 1000, '2026-12-10', 'aberto')")
+                         .arg(aluguel)
+                         .arg(pessoa)),
+             QStringLiteral("ok 1"));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+
+    // Fora do ar, cada um recebe o aluguel do seu jeito (e tenta sincronizar, sem conexão)
+    foraDoAr({1, 2});
+    const QDate dia1 = QDate::currentDate().addDays(-1), dia2 = QDate::currentDate().addDays(-2);
+    QCOMPARE(um.comando(QStringLiteral("receber %1 %2 100000 pix").arg(aluguel).arg(dia1.toString(Qt::ISODate))),
+             QStringLiteral("ok 0"));
+    const QString r2 = dois.comando(QStringLiteral("receber %1 %2 60000 dinheiro").arg(aluguel).arg(dia2.toString(Qt::ISODate)));
+    QVERIFY2(r2.startsWith(QLatin1String("ok ")) && r2 != QLatin1String("ok 0"), qPrintable(r2));
+    for (Computador *c : {&um, &dois}) {
+        const QString semConexao = c->comando(QStringLiteral("ciclo"));
+        QVERIFY2(semConexao.startsWith(QStringLiteral("falha Sem conexão")), qPrintable(semConexao));
+    }
+    foraDoAr({});
+
+    Computador &antes = primeiro == 1 ? um : dois;
+    Computador &depois = primeiro == 1 ? dois : um;
+    QCOMPARE(antes.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QCOMPARE(depois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+
+    // Quem perdeu sabe qual recebimento ficou e quanto devolver ou conferir
+    const QString rotulo = QStringLiteral("Lançamento \"Aluguel 11/2026\"");
+    const QString pix = QStringLiteral("R$ 1.000,00 em ") + dia1.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString dinheiro = QStringLiteral("R$ 600,00 em ") + dia2.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString desfeito =
+        primeiro == 2
+            ? rotulo + QStringLiteral(": recebido também no computador \"Computador 2\", que sincronizou antes. Ficou o "
+                                      "recebimento de lá (") + dinheiro + QStringLiteral(", com R$ 400,00 ainda em aberto). "
+                                      "O recebimento feito aqui (") + pix + QStringLiteral(") foi desfeito: devolva ou "
+                                      "confira os R$ 1.000,00 recebidos aqui.")
+            : rotulo + QStringLiteral(": recebido também no computador \"Computador 1\", que sincronizou antes. Ficou o "
+                                      "recebimento de lá (") + pix + QStringLiteral("). O recebimento feito aqui (")
+                  + dinheiro + QStringLiteral(") foi desfeito: devolva ou confira os R$ 600,00 recebidos aqui.");
+    const QString disse = depois.comando(QStringLiteral("avisos"));
+    QVERIFY2(disse == QStringLiteral("ok ") + desfeito, qPrintable(disse + QLatin1Char('\n') + desfeito));
+    // O recebimento desfeito não chegou a sair: os outros dois não têm o que contar
+    QCOMPARE(antes.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+    QCOMPARE(tres.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+
+    // Os três iguais, com um recebimento só de pé: R$ 1.000,00 cobrados ao todo
+    QStringList despejos;
+    for (const auto &c : std::as_const(m_computadores)) {
+        QVERIFY(c->sair());
+        despejos << despejo(c->banco());
+    }
+    for (int i = 1; i < despejos.size(); ++i)
+        QVERIFY2(despejos.at(i) == despejos.first(),
+                 qPrintable(QStringLiteral("computador %1 difere do 1: ").arg(i + 1) + primeiraDiferenca(despejos.first(), despejos.at(i))));
+    QProcess consulta;
+    consulta.start(QStringLiteral("sqlite3"),
+                   {QStringLiteral("-readonly"), um.banco(),
+                    QStringLiteral("SELECT printf('%.2f|%.2f|%s|%s|%s', valor, valor_pago, situacao, forma_pagamento, pago_em) "
+                                   "FROM lancamentos WHERE id = %1; SELECT count(*), printf('%.2f', total(valor)) FROM "
+                                   "lancamentos WHERE id_origem = %1 AND situacao = 'aberto'")
+                        .arg(aluguel)});
+    QVERIFY(consulta.waitForFinished(30000));
+    const QString linhas = QString::fromUtf8(consulta.readAllStandardOutput()).trimmed();
+    if (primeiro == 2)
+        QCOMPARE(linhas, QStringLiteral("600.00|600.00|pago|dinheiro|%1\n1|400.00").arg(dia2.toString(Qt::ISODate)));
+    else
+        QCOMPARE(linhas, QStringLiteral("1000.00|1000.00|pago|pix|%1\n0|0.00").arg(dia1.toString(Qt::ISODate)));
+
+    // O recebimento que ficou foi numa mudança só do lançamento (o pago e o valor juntos), com o restante
+    // logo atrás no mesmo lote; o que saiu nem chegou a ir
+    int recebimentos = 0;
+    for (const FakeSync::Lote &l : std::as_const(m_sync->lotes)) {
+        const QJsonArray mudancas = QJsonDocument::fromJson(SyncLotes::decifrar(l.corpo, kChave)).object().value("mudancas").toArray();
+        for (qsizetype i = 0; i < mudancas.size(); ++i) {
+            const QJsonObject m = mudancas.at(i).toObject();
+            if (m.value("t") != QLatin1String("lancamentos") || m.value("o") != QLatin1String("u")
+                || m.value("k").toObject().value("id").toInt() != aluguel)
+                continue;
+            ++recebimentos;
+            QCOMPARE(l.computador, primeiro);
+            const QJsonObject c = m.value("c").toObject();
+            QCOMPARE(c.value("situacao").toString(), QStringLiteral("pago"));
+            QCOMPARE(c.value("valor_pago").toDouble(), primeiro == 2 ? 600.0 : 1000.0);
+            if (primeiro == 1) {
+                QVERIFY(!c.contains("valor"));
+                continue;
+            }
+            QCOMPARE(c.value("valor").toDouble(), 600.0);
+            const QJsonObject resto = mudancas.at(i + 1).toObject();
+            QCOMPARE(resto.value("o").toString(), QStringLiteral("i"));
+            QCOMPARE(resto.value("c").toObject().value("id_origem").toInt(), aluguel);
+            QCOMPARE(resto.value("c").toObject().value("valor").toDouble(), 400.0);
+        }
+    }
+    QCOMPARE(recebimentos, 1);
 }
 
 QTEST_MAIN(TstVariosComputadores)
