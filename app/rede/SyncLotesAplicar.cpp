@@ -1013,7 +1013,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
     ap.origem = nome.isEmpty() ? QStringLiteral("computador %1").arg(computador)
                                : QStringLiteral("computador \"%1\"").arg(nome);
 
-    const bool capturaAntes = SyncLocal::capturaLigada();
+    const SyncLocal::Captura capturaAntes = SyncLocal::captura();
     QSqlDatabase db = QSqlDatabase::database();
     if (!db.transaction()) {
         if (erro)
@@ -1027,7 +1027,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
     auto desfazerAplicacao = [&](const QString &mensagem) {
         ap.esquecerConsultas();
         db.rollback();
-        SyncLocal::ligarCaptura(capturaAntes);
+        SyncLocal::usarCaptura(capturaAntes);
         pausa.reset();
         if (erro)
             *erro = mensagem;
@@ -1097,12 +1097,12 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
 
     if (!SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq)))
         return desfazerAplicacao(db.lastError().text());
-    SyncLocal::ligarCaptura(capturaAntes);
+    SyncLocal::usarCaptura(capturaAntes);
     pausa.reset();
     if (!db.commit()) {
         const QString mensagem = db.lastError().text();
         db.rollback();
-        SyncLocal::ligarCaptura(capturaAntes);
+        SyncLocal::usarCaptura(capturaAntes);
         if (erro)
             *erro = mensagem;
         return false;

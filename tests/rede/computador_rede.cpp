@@ -179,6 +179,8 @@ int main(int argc, char **argv)
     TokenNoCofre::configurar(QStringLiteral("tarvelo"), DbLocal::pastaDeDados(), MeuCadastro::tokenDoBanco, {});
     QObject::connect(&SyncRede::instancia(), &SyncRede::alteracoesSubstituidas, &app,
                      [](const QStringList &avisos) { avisosMostrados() << avisos; });
+    QObject::connect(&SyncRede::instancia(), &SyncRede::salvoSoNesteComputador, &app,
+                     [](const QString &aviso) { avisosMostrados() << aviso; });
 
     QByteArray buffer;
     QSocketNotifier entrada(STDIN_FILENO, QSocketNotifier::Read);

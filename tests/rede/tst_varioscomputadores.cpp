@@ -186,9 +186,14 @@ private slots:
     void mortoNoMeioDaAplicacao();
     void doisRecebemOMesmoAluguel_data();
     void doisRecebemOMesmoAluguel();
+    void revogadoVoltaPorPedido();
+    void fotoComMudancasNaoEnviadas_data();
+    void fotoComMudancasNaoEnviadas();
 
 private:
     void montar(int quantos);
+    // Montados, com uma pessoa "Base" (kFaixa + 1) criada no 1 e já em todos
+    void montarComUmaPessoa(int quantos);
     // Os computadores dados ficam sem conexão (os pedidos deles caem no caminho) até a próxima chamada
     void foraDoAr(const QSet<int> &numeros);
     // Ciclos em todos, em ordem sorteada, até todos estarem no último número do servidor, sem nada a mandar
@@ -241,6 +246,17 @@ void TstVariosComputadores::montar(int quantos)
         m_computadores.append(c);
     }
     m_sync->responsavel = 1;
+}
+
+void TstVariosComputadores::montarComUmaPessoa(int quantos)
+{
+    montar(quantos);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_computadores.first()->comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Base')").arg(kFaixa + 1)),
+             QStringLiteral("ok 1"));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
 }
 
 bool TstVariosComputadores::assentar(QString *porque)
@@ -596,6 +612,135 @@ void TstVariosComputadores::doisRecebemOMesmoAluguel()
         }
     }
     QCOMPARE(recebimentos, 1);
+}
+
+// O computador 2 é tirado da rede com uma mudança ainda não enviada: cada gravação feita enquanto isso
+// diz que fica só nele; ao entrar de novo por pedido, com número novo, os dados da rede tomam o lugar e a
+// conclusão conta todas as mudanças que ficaram de fora, com os registros delas
+void TstVariosComputadores::revogadoVoltaPorPedido()
+{
+    m_sorte.seed(5);
+    montarComUmaPessoa(2);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    const int base = kFaixa + 1;
+    QCOMPARE(um.comando(QStringLiteral("foto")), QStringLiteral("ok "));
+
+    QCOMPARE(dois.comando(QStringLiteral("sql UPDATE pessoas SET nome = 'Antes de sair' WHERE id = %1").arg(base)),
+             QStringLiteral("ok 1"));
+    m_sync->computador(2)->ativo = false;
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")),
+             QStringLiteral("falha Este computador foi tirado da rede (revogado). Peça a quem administra para reativar."));
+    QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+
+    // Revogado: cada gravação diz que fica só aqui; o que não grava nada não diz nada
+    const QString soAqui = QStringLiteral("Salvo só neste computador: ele foi tirado da rede (revogado), e o que se salva aqui "
+                                          "não vai para os outros computadores.");
+    for (int i = 1; i <= 2; ++i) {
+        QCOMPARE(dois.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Enquanto fora %2')")
+                                  .arg(2 * kFaixa + i)
+                                  .arg(i)),
+                 QStringLiteral("ok 1"));
+        QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok ") + soAqui);
+    }
+    QCOMPARE(dois.comando(QStringLiteral("sql UPDATE pessoas SET nome = 'Ninguém' WHERE id = 999")), QStringLiteral("ok 0"));
+    QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")).left(6), QStringLiteral("falha "));
+    QVERIFY(m_sync->lotes.size() == 1 && m_sync->lotes.first().computador == 1);
+
+    // Entra de novo por pedido, aprovado no computador 1 com um número novo
+    const QString codigo = dois.comando(QStringLiteral("pedir abcd-1234-ef Notebook"));
+    QVERIFY2(codigo.startsWith(QLatin1String("ok ")), qPrintable(codigo));
+    QCOMPARE(m_sync->pedidosDeEntrada.size(), 1);
+    QCOMPARE(m_sync->aprovarPedidoDeEntrada(m_sync->pedidosDeEntrada.first().id, kChave, QStringLiteral("Computador 1")), 3);
+    QCOMPARE(dois.comando(QStringLiteral("consultar")),
+             QStringLiteral("ok 1 Pronto! Este é o computador 3 da rede e já está com os dados da imobiliária.  3 alteração(ões) "
+                            "feita(s) neste computador sem chegar à rede ficaram de fora: os dados daqui agora são os da rede. "
+                            "Estavam em: Pessoa \"Antes de sair\", Pessoa \"Enquanto fora 1\", Pessoa \"Enquanto fora 2\".  "
+                            "(Aprovado por \"Computador 1\".)"));
+    QCOMPARE(dois.comando(QStringLiteral("valor SELECT group_concat(nome, '|') FROM pessoas")), QStringLiteral("ok Base"));
+    QCOMPARE(dois.comando(QStringLiteral("valor SELECT count(*) FROM sync_mudancas")), QStringLiteral("ok 0"));
+
+    // De volta, o que se grava vai para a rede e não é mais dito
+    QCOMPARE(dois.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Depois de voltar')").arg(3 * kFaixa + 1)),
+             QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QCOMPARE(m_sync->lotes.last().computador, 3);
+    QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QCOMPARE(um.comando(QStringLiteral("valor SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)")),
+             QStringLiteral("ok Base|Depois de voltar"));
+}
+
+// O computador 2 fica fora do ar com duas mudanças; enquanto isso o servidor deixa de ter os lotes
+// de antes da foto do banco e pede que ele recomece por ela. As mudanças vão antes da foto quando o
+// servidor as aceita; quando ele as recusa, a foto entra e o computador diz quantas ficaram de fora e onde.
+void TstVariosComputadores::fotoComMudancasNaoEnviadas_data()
+{
+    QTest::addColumn<bool>("recusa");
+
+    QTest::newRow("o servidor aceita as mudanças antes da foto") << false;
+    QTest::newRow("o servidor recusa as mudanças") << true;
+}
+
+void TstVariosComputadores::fotoComMudancasNaoEnviadas()
+{
+    QFETCH(bool, recusa);
+    m_sorte.seed(9);
+    montarComUmaPessoa(2);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    const int base = kFaixa + 1;
+    QString porque;
+
+    foraDoAr({2});
+    QCOMPARE(dois.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Feita fora do ar')").arg(2 * kFaixa + 1)),
+             QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("sql UPDATE pessoas SET nome = 'Base mudada no 2' WHERE id = %1").arg(base)),
+             QStringLiteral("ok 1"));
+    const QString semConexao = dois.comando(QStringLiteral("ciclo"));
+    QVERIFY2(semConexao.startsWith(QStringLiteral("falha Sem conexão")), qPrintable(semConexao));
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Do 1')").arg(kFaixa + 2)), QStringLiteral("ok 1"));
+    // Dois ciclos: o segundo já vê o próprio lote, e a foto vai até ele
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QCOMPARE(um.comando(QStringLiteral("foto")), QStringLiteral("ok "));
+    QCOMPARE(m_sync->fotos.size(), 1);
+    m_sync->lotesDescartadosAte = m_sync->fotos.first().ateSeq;
+    QVERIFY(m_sync->lotesDescartadosAte > 1);
+    // A recusa: o lote do 2 não fica no servidor
+    if (recusa)
+        m_sync->mexerNosLotes = [this](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
+            if (p.metodo != "POST" || p.caminho != QLatin1String("/v1/sync/lotes") || p.cabecalho("X-Computador") != "2")
+                return;
+            if (!m_sync->lotes.isEmpty() && m_sync->lotes.last().computador == 2) {
+                m_sync->lotes.removeLast();
+                --m_sync->ultimaSeq;
+            }
+            *r = FakeWebApi::Resposta::json(409, QJsonObject{{"erro", "comecar_pela_foto"}});
+        };
+    foraDoAr({});
+
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    const QString pessoas = QStringLiteral("valor SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)");
+    if (recusa) {
+        QCOMPARE(dois.comando(QStringLiteral("avisos")),
+                 QStringLiteral("ok O servidor pediu que este computador recomeçasse pela foto do banco da rede e não aceitou "
+                                "antes as mudanças daqui (O servidor respondeu 409 (comecar_pela_foto)). 2 alteração(ões) "
+                                "feita(s) neste computador sem chegar à rede ficaram de fora: os dados daqui agora são os da "
+                                "rede. Estavam em: Pessoa \"Feita fora do ar\", Pessoa \"Base mudada no 2\"."));
+        QCOMPARE(dois.comando(pessoas), QStringLiteral("ok Base|Do 1"));
+    } else {
+        QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+        QCOMPARE(dois.comando(pessoas), QStringLiteral("ok Base mudada no 2|Do 1|Feita fora do ar"));
+    }
+    m_sync->mexerNosLotes = {};
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+    QCOMPARE(um.comando(pessoas), dois.comando(pessoas));
 }
 
 QTEST_MAIN(TstVariosComputadores)
