@@ -760,9 +760,13 @@ bool desfazerRecebimentoDaqui(Aplicacao &ap, qint64 id, double valorAqui, const 
 {
     const InfoTabela &info = colunasDaTabela(kLancamentos);
     qint64 centavos = Dinheiro::centavos(valorAqui);
-    if (info.nomesDasColunas.contains(QStringLiteral("id_origem"))) {
+    // Os restantes deste recebimento, e os que um recebimento do restante separou dele: somados, são o
+    // valor que o lançamento tinha antes do parcial
+    QList<qint64> origens{id};
+    while (info.nomesDasColunas.contains(QStringLiteral("id_origem")) && !origens.isEmpty()) {
+        const qint64 origem = origens.takeFirst();
         QSqlQuery *q = nullptr;
-        if (!ap.rodar(QStringLiteral("SELECT id, valor FROM lancamentos WHERE id_origem = ?"), {id}, &q)) {
+        if (!ap.rodar(QStringLiteral("SELECT id, valor FROM lancamentos WHERE id_origem = ?"), {origem}, &q)) {
             ap.erro = erroDa(*q);
             return false;
         }
@@ -786,6 +790,7 @@ bool desfazerRecebimentoDaqui(Aplicacao &ap, qint64 id, double valorAqui, const 
                     ap.erro = erroDa(*q);
                     return false;
                 }
+            origens.append(resto);
         }
     }
     QSqlQuery *q = nullptr;

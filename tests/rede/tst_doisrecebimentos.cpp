@@ -98,6 +98,8 @@ void TstDoisRecebimentos::umRecebimentoFica_data()
     // O daqui ainda sem lugar na ordem do servidor antes do lote: sai inteiro, e o de lá fica inteiro
     QTest::newRow("parcial daqui pendente, inteiro de lá")
         << "60000 pendente" << "inteiro" << inteiroDeLa << "0|0.00" << 0 << QStringList{desfeitoAqui(r1000, {}, r600)};
+    QTest::newRow("parcial daqui com o restante recebido em parte, inteiro de lá")
+        << "60000+10000 pendente" << "inteiro" << inteiroDeLa << "0|0.00" << 0 << QStringList{desfeitoAqui(r1000, {}, r600)};
     QTest::newRow("inteiro daqui pendente, parcial de lá")
         << "100000 pendente" << "parcial" << parcialDeLa << "1|400.00" << 0
         << QStringList{desfeitoAqui(r600, comRestante, r1000)};
@@ -146,7 +148,8 @@ void TstDoisRecebimentos::umRecebimentoFica()
                                .arg(dia(2))
                                .arg(kAluguel)));
     } else if (!daqui.isEmpty()) {
-        const qint64 centavos = daqui.section(QLatin1Char(' '), 0, 0).toLongLong();
+        const QString recebidos = daqui.section(QLatin1Char(' '), 0, 0);
+        const qint64 centavos = recebidos.section(QLatin1Char('+'), 0, 0).toLongLong();
         const QString lote = daqui.section(QLatin1Char(' '), 1);
         const Usuarios::PeloSistema sistema;
         const Recebimento::Gravacao g = Recebimento::receber(kAluguel, QDate::fromString(kDiaAqui, Qt::ISODate), centavos,
@@ -158,6 +161,13 @@ void TstDoisRecebimentos::umRecebimentoFica()
                      .toString(),
                  centavos == 100000 ? QStringLiteral("u:situacao,pago_em,valor_pago,forma_pagamento")
                                     : QStringLiteral("u:valor,situacao,pago_em,valor_pago,forma_pagamento i:*"));
+        // O restante recebido em parte aqui também, com o restante dele
+        if (recebidos.contains(QLatin1Char('+'))) {
+            const Recebimento::Gravacao r = Recebimento::receber(g.idRestante, QDate::fromString(kDiaAqui, Qt::ISODate),
+                                                                 recebidos.section(QLatin1Char('+'), 1).toLongLong(),
+                                                                 QStringLiteral("dinheiro"));
+            QVERIFY2(r.resultado == Recebimento::Resultado::Gravado && r.idRestante > 0, qPrintable(r.mensagem));
+        }
         const qint64 seq = lote == QLatin1String("pendente") ? -1 : lote == QLatin1String("sem resposta") ? 0
                                                                  : lote == QLatin1String("antes")        ? 80
                                                                                                          : 150;
