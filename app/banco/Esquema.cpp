@@ -1067,6 +1067,9 @@ const ColunaGarantida kColunasGarantidas[] = {
     {"avisos_log", "causa", "VARCHAR(24) DEFAULT ''"},
     // Os créditos do acerto da rescisão (não viram lançamento): a fatura do mês da saída os abate
     {"contratos", "rescisao_creditos", "TEXT DEFAULT ''"},
+    // O lançamento de que um restante foi separado no recebimento parcial (0: não é restante). Leva o
+    // restante junto com o recebimento que o fez: um recebimento que não vale na rede leva o dele
+    {"lancamentos", "id_origem", "INTEGER DEFAULT 0"},
 };
 
 // Índices que um banco antigo pode não ter (ou ter no desenho velho), feitos a cada abertura depois

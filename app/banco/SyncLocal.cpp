@@ -133,7 +133,11 @@ bool SyncLocal::preparar(QSqlDatabase &db, QString *erro)
     if (!temBaseSeq && !passo(q, QStringLiteral("ALTER TABLE sync_mudancas ADD COLUMN base_seq INTEGER DEFAULT 0"), erro))
         return false;
 
-    const QString w = QStringLiteral("(SELECT valor FROM sync_estado WHERE chave = 'captura') = '1'");
+    // Com a captura só deste computador a mudança é anotada num lote que nunca sai
+    const QString w = QStringLiteral("(SELECT valor FROM sync_estado WHERE chave = 'captura') IN ('1', '2')");
+    const QString lote = QStringLiteral("CASE (SELECT valor FROM sync_estado WHERE chave = 'captura') WHEN '2' THEN '%1' "
+                                        "ELSE '' END")
+                             .arg(QLatin1String(kLoteSoAqui));
     const QString b = QStringLiteral("COALESCE((SELECT CAST(valor AS INTEGER) FROM sync_estado WHERE chave = 'ultima_seq'), 0)");
     const QStringList &doMeuCadastro = colunasDoMeuCadastro();
     Gatilhos::Lista gatilhos;
@@ -166,21 +170,21 @@ bool SyncLocal::preparar(QSqlDatabase &db, QString *erro)
 
         gatilhos.append({QStringLiteral("sync_%1_i").arg(t),
                    QStringLiteral("CREATE TRIGGER sync_%1_i AFTER INSERT ON %1 WHEN %2 BEGIN INSERT INTO sync_mudancas "
-                                  "(tabela, chave, operacao, colunas, mudaram, criada_em, base_seq) VALUES ('%1', %3, 'i', "
-                                  "%4, '*', datetime('now', 'localtime'), %5); END")
-                       .arg(t, w, chaveNew, tudoNew, b)});
+                                  "(tabela, chave, operacao, colunas, mudaram, criada_em, base_seq, lote_id) VALUES ('%1', "
+                                  "%3, 'i', %4, '*', datetime('now', 'localtime'), %5, %6); END")
+                       .arg(t, w, chaveNew, tudoNew, b, lote)});
         if (!testes.isEmpty())
             gatilhos.append({QStringLiteral("sync_%1_u").arg(t),
                       QStringLiteral("CREATE TRIGGER sync_%1_u AFTER UPDATE ON %1 WHEN %2 AND (%3) BEGIN INSERT INTO "
-                                     "sync_mudancas (tabela, chave, operacao, colunas, mudaram, criada_em, base_seq) VALUES "
-                                     "('%1', %4, 'u', %5, rtrim(%6, ','), datetime('now', 'localtime'), %7); END")
+                                     "sync_mudancas (tabela, chave, operacao, colunas, mudaram, criada_em, base_seq, lote_id) "
+                                     "VALUES ('%1', %4, 'u', %5, rtrim(%6, ','), datetime('now', 'localtime'), %7, %8); END")
                           .arg(t, w, testes.join(QStringLiteral(" OR ")), chaveNew, tudoNew,
-                               marcas.join(QStringLiteral(" || ")), b)});
+                               marcas.join(QStringLiteral(" || ")), b, lote)});
         gatilhos.append({QStringLiteral("sync_%1_d").arg(t),
                    QStringLiteral("CREATE TRIGGER sync_%1_d AFTER DELETE ON %1 WHEN %2 BEGIN INSERT INTO sync_mudancas "
-                                  "(tabela, chave, operacao, criada_em, base_seq) VALUES ('%1', %3, 'd', "
-                                  "datetime('now', 'localtime'), %4); END")
-                       .arg(t, w, chaveOld, b)});
+                                  "(tabela, chave, operacao, criada_em, base_seq, lote_id) VALUES ('%1', %3, 'd', "
+                                  "datetime('now', 'localtime'), %4, %5); END")
+                       .arg(t, w, chaveOld, b, lote)});
         if (temId && t != QLatin1String("meu_cadastro"))
             gatilhos.append({QStringLiteral("sync_%1_semid").arg(t),
                       QStringLiteral("CREATE TRIGGER sync_%1_semid BEFORE INSERT ON %1 WHEN %2 AND (NEW.id IS NULL OR "
@@ -243,13 +247,30 @@ bool SyncLocal::gravarEstado(const QString &chave, const QString &valor, QString
     return false;
 }
 
-bool SyncLocal::capturaLigada() { return lerEstado(QStringLiteral("captura")) == QLatin1String("1"); }
+bool SyncLocal::capturaLigada() { return captura() == Captura::Ligada; }
+
+SyncLocal::Captura SyncLocal::captura()
+{
+    const QString valor = lerEstado(QStringLiteral("captura"));
+    if (valor == QLatin1String("1"))
+        return Captura::Ligada;
+    if (valor == QLatin1String("2"))
+        return Captura::SoNesteComputador;
+    return Captura::Desligada;
+}
 
 bool SyncLocal::ligarCaptura(bool ligar, QString *erro)
 {
+    return usarCaptura(ligar ? Captura::Ligada : Captura::Desligada, erro);
+}
+
+bool SyncLocal::usarCaptura(Captura modo, QString *erro)
+{
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE sync_estado SET valor = ? WHERE chave = 'captura'"));
-    q.addBindValue(ligar ? QStringLiteral("1") : QStringLiteral("0"));
+    q.addBindValue(modo == Captura::Ligada              ? QStringLiteral("1")
+                   : modo == Captura::SoNesteComputador ? QStringLiteral("2")
+                                                        : QStringLiteral("0"));
     if (!q.exec()) {
         if (erro)
             *erro = q.lastError().text();

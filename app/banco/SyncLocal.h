@@ -14,6 +14,15 @@ public:
     static const QStringList &colunasDoMeuCadastro();
 
     static int computador();
+    // Desligada: nada é anotado. Ligada: cada mudança é anotada para ir à rede. SoNesteComputador (o
+    // computador tirado da rede, ou que entrou e ainda espera os dados dela): cada mudança é anotada com
+    // o lote kLoteSoAqui, que nunca é empacotado, para contar e dizer o que ficou só aqui
+    enum class Captura { Desligada, Ligada, SoNesteComputador };
+    static constexpr const char *kLoteSoAqui = "-";
+    static Captura captura();
+    // Falso quando não gravou (o motivo do banco em *erro)
+    static bool usarCaptura(Captura modo, QString *erro = nullptr);
+    // Ligada de verdade (as mudanças vão para a rede)
     static bool capturaLigada();
     // Liga ou desliga a captura; falso quando não gravou (o motivo do banco em *erro)
     static bool ligarCaptura(bool ligar, QString *erro = nullptr);

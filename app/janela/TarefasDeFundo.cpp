@@ -21,7 +21,12 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTimer>
+
+namespace {
+constexpr int kTempoDoAvisoDeGravacao = 12000;
+} // namespace
 
 void MainWindow::iniciarBloqueio()
 {
@@ -39,6 +44,9 @@ void MainWindow::iniciarTarefas()
         mostrarAviso(QMessageBox::Information, QStringLiteral("Rede: confira estes dados"),
                      textoAlteracoesSubstituidas(avisos), false);
     });
+    // Cada gravação que fica só neste computador é dita na barra de status, sem parar o trabalho
+    connect(&sync, &SyncRede::salvoSoNesteComputador, this,
+            [this](const QString &aviso) { statusBar()->showMessage(aviso, kTempoDoAvisoDeGravacao); });
     connect(&sync, &SyncRede::eventosDaRede, this, [this](const QStringList &avisos) {
         mostrarAviso(QMessageBox::Information, QStringLiteral("Rede: o que mudou"), textoEventosDaRede(avisos), false);
     });

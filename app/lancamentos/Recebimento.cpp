@@ -105,13 +105,19 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
         return desistir(Resultado::Recusado, razao);
     const double recebido = static_cast<double>(centavosRecebidos) / 100.0;
 
-    // Primeiro o pago, só enquanto ainda em aberto: se outro computador já recebeu, nada se separa
+    // Primeiro o pago, só enquanto ainda em aberto: se outro computador já recebeu, nada se separa. O
+    // pago e o valor do parcial saem num comando só, e o restante logo atrás: na rede o recebimento é
+    // uma mudança do lançamento só, seguida do restante dele, e um recebimento que não vale leva os dois
+    const bool parcial = l.valor > recebido + 0.004;
     QSqlQuery pago;
     pago.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = ?, valor_pago = ?, "
-                                "forma_pagamento = ? WHERE id = ? AND situacao = 'aberto'"));
+                                "forma_pagamento = ?%1 WHERE id = ? AND situacao = 'aberto'")
+                     .arg(parcial ? QStringLiteral(", valor = ?") : QString()));
     pago.addBindValue(pagoEm.toString(QStringLiteral("yyyy-MM-dd")));
     pago.addBindValue(doisDecimais(recebido));
     pago.addBindValue(forma);
+    if (parcial)
+        pago.addBindValue(doisDecimais(recebido));
     pago.addBindValue(idLancamento);
     if (!pago.exec()) {
         qWarning("[Lançamentos] recebimento do lançamento %d: %s", idLancamento,
@@ -122,7 +128,7 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
         return desistir(Resultado::JaRecebido, jaRecebido);
 
     // Parcial: o que falta fica em aberto num lançamento novo, com o mesmo encargo e o mesmo repasse
-    if (l.valor > recebido + 0.004) {
+    if (parcial) {
         QString erroId;
         const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
         if (novo <= 0) {
@@ -132,9 +138,9 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
         QSqlQuery resto;
         resto.prepare(QStringLiteral(
             "INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, descricao, "
-            "valor, vencimento, situacao, criado_em, id_encargo, repassar) "
+            "valor, vencimento, situacao, criado_em, id_encargo, repassar, id_origem) "
             "SELECT ?, competencia, ?, ?, ?, ?, tipo, COALESCE(descricao, '') || ' (restante)', ?, vencimento, "
-            "'aberto', datetime('now','localtime'), COALESCE(id_encargo, 0), COALESCE(repassar, 1) "
+            "'aberto', datetime('now','localtime'), COALESCE(id_encargo, 0), COALESCE(repassar, 1), id "
             "FROM lancamentos WHERE id = ?"));
         resto.addBindValue(novo);
         resto.addBindValue(l.idPessoa);
@@ -148,12 +154,6 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
                      qPrintable(resto.lastError().text()));
             return desistir(Resultado::Falhou, falhou);
         }
-        QSqlQuery valor;
-        valor.prepare(QStringLiteral("UPDATE lancamentos SET valor = ? WHERE id = ?"));
-        valor.addBindValue(doisDecimais(recebido));
-        valor.addBindValue(idLancamento);
-        if (!valor.exec() || valor.numRowsAffected() != 1)
-            return desistir(Resultado::Falhou, falhou);
         g.idRestante = static_cast<int>(novo);
     }
 

@@ -55,7 +55,7 @@ QSqlQuery &preparada(std::optional<QSqlQuery> &q, const QString &sql)
 struct Consultas
 {
     std::optional<QSqlQuery> nome[2], abertos[2]; // [0] contrato, [1] cota
-    std::optional<QSqlQuery> conhecido, devolucao, anotar, resto, valor, pago, alvo;
+    std::optional<QSqlQuery> conhecido, devolucao, anotar, resto, pago, pagoParcial;
     std::optional<QSqlQuery> ponto, voltar, soltar;
 
     // O ponto de salvamento de um pagamento, dentro da transação da página: o que um pagamento grava volta
@@ -409,71 +409,78 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
         return true;
     }
 
+    // Primeiro a conta: quanto cada lançamento leva, o que fica em aberto no último que não cabe e para
+    // qual vão a multa e os juros. Depois cada lançamento é gravado num comando só (pago, valor do
+    // parcial e o que ele recebeu), com o restante logo atrás: na rede o recebimento de um lançamento é
+    // uma mudança só, seguida do restante dele
+    struct Baixado
+    {
+        qint64 id;
+        qint64 paga;
+        qint64 resto; // > 0: o que fica em aberto num lançamento novo
+    };
+    QList<Baixado> baixados;
     qint64 resta = p.valor;
-    bool gravou = true;
     qint64 alvo = 0;
-    qint64 pagoNoAlvo = 0;
     bool alvoEhAluguel = false;
     for (const Aberto &a : std::as_const(abertos)) {
-        if (!gravou || resta <= 0)
+        if (resta <= 0)
             break;
         const qint64 paga = std::min(a.centavos, resta);
-        if (a.centavos > resta) {
-            // O que o PIX não cobre fica em aberto num lançamento novo do mesmo grupo
-            QString erroId;
-            const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
-            QSqlQuery &resto = preparada(
-                c.resto, QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, "
-                                        "tipo, descricao, valor, vencimento, situacao, criado_em) "
-                                        "SELECT ?, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
-                                        "COALESCE(descricao, '') || ' (restante)', ?, vencimento, 'aberto', ? "
-                                        "FROM lancamentos WHERE id = ?"));
-            resto.bindValue(0, novo);
-            resto.bindValue(1, decimal(a.centavos - resta));
-            resto.bindValue(2, p.agora);
-            resto.bindValue(3, a.id);
-            QSqlQuery &valor = preparada(c.valor, QStringLiteral("UPDATE lancamentos SET valor = ? WHERE id = ?"));
-            valor.bindValue(0, decimal(resta));
-            valor.bindValue(1, a.id);
-            gravou = novo > 0 && resto.exec() && resto.numRowsAffected() == 1 && valor.exec()
-                     && valor.numRowsAffected() == 1;
-            if (!gravou) {
-                qWarning("[Recebimentos] separar o restante do lançamento %lld: %s", a.id,
-                         qPrintable(novo > 0 ? (resto.lastError().isValid() ? resto.lastError().text()
-                                                                            : valor.lastError().text())
-                                             : erroId));
-                break;
-            }
+        baixados.append({a.id, paga, a.centavos - paga});
+        // Os encargos vão para o aluguel pago; sem aluguel, para o primeiro pago
+        const bool aluguel = a.tipo == QLatin1String("aluguel");
+        if (alvo == 0 || (!alvoEhAluguel && aluguel)) {
+            alvo = a.id;
+            alvoEhAluguel = aluguel;
         }
-        QSqlQuery &pago = preparada(c.pago, QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = ?, valor_pago = ?, "
-                                                          "forma_pagamento = ? WHERE id = ? AND situacao = 'aberto'"));
-        pago.bindValue(0, dataPaga);
-        pago.bindValue(1, decimal(paga));
-        pago.bindValue(2, forma);
-        pago.bindValue(3, a.id);
+        resta -= paga;
+    }
+    const qint64 extra = std::max<qint64>(std::min(resta, encargos), 0);
+
+    bool gravou = true;
+    for (const Baixado &a : std::as_const(baixados)) {
+        const bool parcial = a.resto > 0;
+        QSqlQuery &pago = preparada(parcial ? c.pagoParcial : c.pago,
+                                    QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = ?, valor_pago = ?, "
+                                                   "forma_pagamento = ?%1 WHERE id = ? AND situacao = 'aberto'")
+                                        .arg(parcial ? QStringLiteral(", valor = ?") : QString()));
+        int i = 0;
+        pago.bindValue(i++, dataPaga);
+        pago.bindValue(i++, decimal(a.paga + (a.id == alvo ? extra : 0)));
+        pago.bindValue(i++, forma);
+        if (parcial)
+            pago.bindValue(i++, decimal(a.paga));
+        pago.bindValue(i++, a.id);
         if (!pago.exec() || pago.numRowsAffected() != 1) {
             qWarning("[Recebimentos] baixar o lançamento %lld: %s", a.id, qPrintable(pago.lastError().text()));
             gravou = false;
             break;
         }
-        b->ids << QString::number(a.id);
-        // Os encargos vão para o aluguel pago; sem aluguel, para o primeiro pago
-        const bool aluguel = a.tipo == QLatin1String("aluguel");
-        if (alvo == 0 || (!alvoEhAluguel && aluguel)) {
-            alvo = a.id;
-            pagoNoAlvo = paga;
-            alvoEhAluguel = aluguel;
+        if (parcial) {
+            // O que o PIX não cobre fica em aberto num lançamento novo do mesmo grupo
+            QString erroId;
+            const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
+            QSqlQuery &resto = preparada(
+                c.resto, QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, "
+                                        "tipo, descricao, valor, vencimento, situacao, criado_em, id_origem) "
+                                        "SELECT ?, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
+                                        "COALESCE(descricao, '') || ' (restante)', ?, vencimento, 'aberto', ?, id "
+                                        "FROM lancamentos WHERE id = ?"));
+            resto.bindValue(0, novo);
+            resto.bindValue(1, decimal(a.resto));
+            resto.bindValue(2, p.agora);
+            resto.bindValue(3, a.id);
+            if (novo <= 0 || !resto.exec() || resto.numRowsAffected() != 1) {
+                qWarning("[Recebimentos] separar o restante do lançamento %lld: %s", a.id,
+                         qPrintable(novo > 0 ? resto.lastError().text() : erroId));
+                gravou = false;
+                break;
+            }
         }
-        resta -= paga;
+        b->ids << QString::number(a.id);
     }
 
-    const qint64 extra = std::min(resta, encargos);
-    if (gravou && extra > 0 && alvo != 0) {
-        QSqlQuery &q = preparada(c.alvo, QStringLiteral("UPDATE lancamentos SET valor_pago = ? WHERE id = ?"));
-        q.bindValue(0, decimal(pagoNoAlvo + extra));
-        q.bindValue(1, alvo);
-        gravou = q.exec() && q.numRowsAffected() == 1;
-    }
     if (!gravou) {
         c.voltarAoPonto();
         *erro = QStringLiteral("falha ao gravar a baixa");
@@ -484,7 +491,7 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
         b->nadaAberto = true;
         return true;
     }
-    b->sobra = resta - std::max<qint64>(extra, 0);
+    b->sobra = resta - extra;
     // Anotado junto com o livro: se a anotação não fica, a baixa também não, e o pagamento listado de novo
     // é tentado de novo (nunca baixado duas vezes)
     QString erroAnotar;

@@ -101,25 +101,34 @@ SyncLotes::LoteMontado SyncLotes::montar(int limite)
     if (!lote.id.isEmpty())
         return lote;
 
-    // O corte sai da estimativa (caracteres dos textos guardados e 40 por mudança), antes de montar o JSON
+    // O corte sai da estimativa (caracteres dos textos guardados e 40 por mudança), antes de montar o JSON.
+    // Ele nunca separa o recebimento de um lançamento do restante que o recebimento separou (a inclusão
+    // logo depois dele, que aponta para ele): os dois vão e são aplicados juntos
     qint64 primeiro = 0, ultimo = 0;
     {
         QSqlQuery q;
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT id, IFNULL(length(colunas), 0) + IFNULL(length(chave), 0) + 40 FROM sync_mudancas "
-                                   "WHERE lote_id = '' ORDER BY id")))
+        if (!q.exec(QStringLiteral("SELECT id, IFNULL(length(colunas), 0) + IFNULL(length(chave), 0) + 40, "
+                                   "CASE WHEN tabela = 'lancamentos' THEN json_extract(chave, '$.id') END, "
+                                   "CASE WHEN tabela = 'lancamentos' AND operacao = 'i' AND colunas <> '' "
+                                   "THEN json_extract(colunas, '$.id_origem') END "
+                                   "FROM sync_mudancas WHERE lote_id = '' ORDER BY id")))
             return {};
         qint64 soma = 0;
         bool algum = false;
+        qint64 lancamentoAnterior = 0;
         while (q.next()) {
             soma += q.value(1).toLongLong();
-            if (algum && soma > limite)
+            const qint64 origem = q.value(3).toLongLong();
+            const bool restoDoAnterior = origem > 0 && origem == lancamentoAnterior;
+            if (algum && soma > limite && !restoDoAnterior)
                 break;
             const qint64 id = q.value(0).toLongLong();
             if (!algum)
                 primeiro = id;
             ultimo = id;
             algum = true;
+            lancamentoAnterior = q.value(2).toLongLong();
         }
         if (!algum)
             return {};

@@ -2,6 +2,7 @@
 #include "rede/SyncLotes.h"
 
 #include "banco/SyncLocal.h"
+#include "comuns/Dinheiro.h"
 #include "rede/SyncArquivos.h"
 #include "rede/SyncRotulos.h"
 #include "usuarios/Atividades.h"
@@ -177,6 +178,7 @@ Chave montarChave(const InfoTabela &info, QList<QPair<QString, QJsonValue>> memb
 // Uma mudança deste computador na mesma linha, com o estado do lote que a levou
 struct MudancaLocal
 {
+    qint64 id = 0;
     QChar operacao;
     QStringList mudaram;
     bool empacotada = false;
@@ -205,6 +207,11 @@ public:
     QList<Apagado> apagados;
     // Fotos cujas linhas o lote apagou: os arquivos saem só depois do commit
     QList<QPair<QString, QJsonObject>> fotosApagadas;
+    // Os lançamentos que o lote recebe (as colunas da alteração que os põe pagos), o valor do restante
+    // que cada recebimento separou e o que ficou decidido para cada um neste lote
+    QHash<qint64, QJsonObject> recebimentos;
+    QHash<qint64, double> restantes;
+    QHash<qint64, int> destinos;
     QString erro;
 
     // As consultas ficam preparadas durante o lote: num lote grande o mesmo texto roda milhares de vezes
@@ -249,7 +256,7 @@ public:
         if (!m_todasComMudancas && !m_tabelasComMudancas.contains(tabela))
             return lista;
         QSqlQuery *q = nullptr;
-        if (rodar(QStringLiteral("SELECT m.operacao, m.mudaram, m.lote_id, l.seq, m.criada_em FROM sync_mudancas m "
+        if (rodar(QStringLiteral("SELECT m.operacao, m.mudaram, m.lote_id, l.seq, m.criada_em, m.id FROM sync_mudancas m "
                                  "LEFT JOIN sync_lotes_enviados l ON l.lote_id = m.lote_id "
                                  "WHERE m.tabela = ? AND m.chave = json(?)"),
                   {tabela, chave.texto()}, &q)) {
@@ -262,6 +269,7 @@ public:
                 m.temLote = !q->value(3).isNull();
                 m.seq = q->value(3).toLongLong();
                 m.criadaEm = q->value(4).toString();
+                m.id = q->value(5).toLongLong();
                 lista << m;
             }
         }
@@ -663,6 +671,200 @@ bool aplicarExclusao(Aplicacao &ap, const QString &tabela, const InfoTabela &inf
     return true;
 }
 
+// --- Dois recebimentos do mesmo lançamento ---
+//
+// Receber é um passo só: o lançamento fica pago (com o valor do parcial) e o restante, quando há, nasce
+// logo atrás. Quando dois computadores recebem o mesmo lançamento sem um ver o outro, coluna a coluna as
+// regras misturariam os dois (o valor de um, o pago do outro, o restante de um sobrando): vale inteiro o
+// recebimento que o servidor pôs primeiro, o outro sai inteiro, com o restante dele, e quem o fez fica
+// sabendo qual ficou e quanto devolver ou conferir.
+
+const QString kLancamentos = QStringLiteral("lancamentos");
+
+// As colunas que um recebimento (e o desfazer dele) grava no lançamento
+const QSet<QString> &colunasDoRecebimento()
+{
+    static const QSet<QString> colunas = {QStringLiteral("situacao"), QStringLiteral("pago_em"), QStringLiteral("valor_pago"),
+                                          QStringLiteral("forma_pagamento"), QStringLiteral("valor")};
+    return colunas;
+}
+
+enum Destino { Normal, Descartado, Substitui };
+
+// O id de uma chave {"id": n}; 0 quando a chave é outra
+qint64 idDaChave(const QJsonObject &k)
+{
+    if (k.size() != 1 || !k.contains(QStringLiteral("id")))
+        return 0;
+    return valorDoJson(k.value(QStringLiteral("id"))).toLongLong();
+}
+
+bool poePago(const QJsonObject &c) { return c.value(QStringLiteral("situacao")).toString() == QLatin1String("pago"); }
+
+// Os recebimentos que o lote traz, antes de aplicar: a alteração que põe o lançamento pago e o restante
+// que ela separou (a inclusão que aponta para ele), em qualquer ordem dentro do lote
+void lerRecebimentosDoLote(Aplicacao &ap, const QJsonArray &mudancas)
+{
+    for (const QJsonValue &valor : mudancas) {
+        const QJsonObject m = valor.toObject();
+        if (m.value(QStringLiteral("t")).toString() != kLancamentos)
+            continue;
+        const QString operacao = m.value(QStringLiteral("o")).toString();
+        const QJsonObject c = m.value(QStringLiteral("c")).toObject();
+        const qint64 id = idDaChave(m.value(QStringLiteral("k")).toObject());
+        if (operacao == QLatin1String("u") && id > 0 && poePago(c) && !ap.recebimentos.contains(id))
+            ap.recebimentos.insert(id, c);
+    }
+    if (ap.recebimentos.isEmpty())
+        return;
+    for (const QJsonValue &valor : mudancas) {
+        const QJsonObject m = valor.toObject();
+        const QJsonObject c = m.value(QStringLiteral("c")).toObject();
+        const qint64 origem = valorDoJson(c.value(QStringLiteral("id_origem"))).toLongLong();
+        if (m.value(QStringLiteral("t")).toString() == kLancamentos && m.value(QStringLiteral("o")).toString() == QLatin1String("i")
+            && ap.recebimentos.contains(origem))
+            ap.restantes[origem] += valorDoJson(c.value(QStringLiteral("valor"))).toDouble();
+    }
+}
+
+// O lançamento de cujo recebimento a mudança faz parte: a alteração que o põe pago, as que só mexem no
+// valor e no recebido dele, o restante dele; 0 para as outras
+qint64 recebimentoDaMudanca(const Aplicacao &ap, const QString &tabela, const QString &operacao, const QJsonObject &k,
+                            const QJsonObject &c)
+{
+    if (ap.recebimentos.isEmpty() || tabela != kLancamentos)
+        return 0;
+    if (operacao == QLatin1String("i")) {
+        const qint64 origem = valorDoJson(c.value(QStringLiteral("id_origem"))).toLongLong();
+        return ap.recebimentos.contains(origem) ? origem : 0;
+    }
+    const qint64 id = idDaChave(k);
+    if (operacao != QLatin1String("u") || !ap.recebimentos.contains(id))
+        return 0;
+    if (poePago(c))
+        return id;
+    // O desfazer (situacao de volta a aberto) vale por si; o valor e o recebido acompanham o recebimento
+    if (c.contains(QStringLiteral("situacao")))
+        return 0;
+    for (auto it = c.constBegin(); it != c.constEnd(); ++it)
+        if (!colunasDoRecebimento().contains(it.key()))
+            return 0;
+    return id;
+}
+
+// O recebimento daqui que ainda não tem lugar na ordem do servidor antes deste lote sai inteiro: os
+// restantes que ele separou somem (e as inclusões deles não vão mais), o lançamento volta a aberto com o
+// valor de antes do parcial e as mudanças do recebimento deixam de ir. Falso, com ap.erro, quando o banco
+// recusa; a aplicação inteira volta.
+bool desfazerRecebimentoDaqui(Aplicacao &ap, qint64 id, double valorAqui, const QList<MudancaLocal> &locais)
+{
+    const InfoTabela &info = colunasDaTabela(kLancamentos);
+    qint64 centavos = Dinheiro::centavos(valorAqui);
+    // Os restantes deste recebimento, e os que um recebimento do restante separou dele: somados, são o
+    // valor que o lançamento tinha antes do parcial
+    QList<qint64> origens{id};
+    while (info.nomesDasColunas.contains(QStringLiteral("id_origem")) && !origens.isEmpty()) {
+        const qint64 origem = origens.takeFirst();
+        QSqlQuery *q = nullptr;
+        if (!ap.rodar(QStringLiteral("SELECT id, valor FROM lancamentos WHERE id_origem = ?"), {origem}, &q)) {
+            ap.erro = erroDa(*q);
+            return false;
+        }
+        QList<QPair<qint64, double>> restantes;
+        while (q->next())
+            restantes.append({q->value(0).toLongLong(), q->value(1).toDouble()});
+        q->finish();
+        for (const auto &[resto, valor] : std::as_const(restantes)) {
+            const Chave chave = montarChave(info, {{QStringLiteral("id"), QJsonValue(resto)}});
+            const QList<MudancaLocal> doResto = ap.mudancasLocais(kLancamentos, chave);
+            // Só o restante que nasceu aqui e ainda não tem lugar antes deste lote é deste recebimento
+            if (!ap.colunasPendentes(doResto).contains(QStringLiteral("*")))
+                continue;
+            centavos += Dinheiro::centavos(valor);
+            if (!ap.rodar(QStringLiteral("DELETE FROM lancamentos WHERE id = ?"), {resto}, &q)) {
+                ap.erro = erroDa(*q);
+                return false;
+            }
+            for (const MudancaLocal &m : doResto)
+                if (m.pendente(ap.seq) && !ap.rodar(QStringLiteral("DELETE FROM sync_mudancas WHERE id = ?"), {m.id}, &q)) {
+                    ap.erro = erroDa(*q);
+                    return false;
+                }
+            origens.append(resto);
+        }
+    }
+    QSqlQuery *q = nullptr;
+    if (!ap.rodar(QStringLiteral("UPDATE lancamentos SET situacao = 'aberto', pago_em = '', valor_pago = 0, "
+                                 "forma_pagamento = '', valor = ? WHERE id = ?"),
+                  {QString::number(double(centavos) / 100.0, 'f', 2), id}, &q)) {
+        ap.erro = erroDa(*q);
+        return false;
+    }
+    // As mudanças do recebimento daqui (as que põem pago ou tiram o pago) deixam de valer e de ir
+    for (const MudancaLocal &m : locais) {
+        if (m.operacao != QLatin1Char('u') || !m.pendente(ap.seq) || !m.mudaram.contains(QStringLiteral("situacao")))
+            continue;
+        QStringList ficam;
+        for (const QString &coluna : m.mudaram)
+            if (!colunasDoRecebimento().contains(coluna))
+                ficam << coluna;
+        const bool ok = ficam.isEmpty()
+                            ? ap.rodar(QStringLiteral("DELETE FROM sync_mudancas WHERE id = ?"), {m.id}, &q)
+                            : ap.rodar(QStringLiteral("UPDATE sync_mudancas SET mudaram = ? WHERE id = ?"),
+                                       {ficam.join(QLatin1Char(',')), m.id}, &q);
+        if (!ok) {
+            ap.erro = erroDa(*q);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Decide, na primeira mudança do recebimento recebido do lançamento, o que vale: com o lançamento já
+// pago aqui, por um recebimento daqui ainda sem lugar antes deste lote, o recebido fica e o daqui sai;
+// por um recebimento que o servidor pôs antes (daqui ou de outro computador), fica o que já está e o
+// recebido sai inteiro. Falso, com ap.erro, quando o banco recusa.
+bool decidirRecebimento(Aplicacao &ap, qint64 id, Destino *destino)
+{
+    const auto ja = ap.destinos.constFind(id);
+    if (ja != ap.destinos.constEnd()) {
+        *destino = Destino(*ja);
+        return true;
+    }
+    *destino = Normal;
+    const InfoTabela &info = colunasDaTabela(kLancamentos);
+    const Chave chave = montarChave(info, {{QStringLiteral("id"), QJsonValue(id)}});
+    QSqlQuery *q = nullptr;
+    if (!ap.rodar(QStringLiteral("SELECT situacao, valor, valor_pago, pago_em FROM lancamentos WHERE id = ?"), {id}, &q)) {
+        ap.erro = erroDa(*q);
+        return false;
+    }
+    const bool pagoAqui = q->next() && q->value(0).toString() == QLatin1String("pago");
+    const double valorAqui = pagoAqui ? q->value(1).toDouble() : 0;
+    const double recebidoAqui = pagoAqui ? q->value(2).toDouble() : 0;
+    const QString diaAqui = pagoAqui ? q->value(3).toString() : QString();
+    q->finish();
+    if (pagoAqui) {
+        const QString rotulo = SyncRotulos::rotuloDoRegistro(kLancamentos, info.nomesDasColunas, chave.condicao, chave.valores);
+        const QJsonObject &la = ap.recebimentos.value(id);
+        const double recebidoLa = valorDoJson(la.value(QStringLiteral("valor_pago"))).toDouble();
+        const QString diaLa = textoDe(valorDoJson(la.value(QStringLiteral("pago_em"))));
+        const QList<MudancaLocal> locais = ap.mudancasLocais(kLancamentos, chave);
+        if (ap.colunasPendentes(locais).contains(QStringLiteral("situacao"))) {
+            if (!desfazerRecebimentoDaqui(ap, id, valorAqui, locais))
+                return false;
+            ap.avisos << SyncRotulos::recebimentoDesfeitoAqui(rotulo, ap.origem, recebidoLa, diaLa, ap.restantes.value(id),
+                                                              recebidoAqui, diaAqui);
+            *destino = Substitui;
+        } else {
+            ap.avisos << SyncRotulos::recebimentoDescartado(rotulo, ap.origem, recebidoLa, diaLa, recebidoAqui, diaAqui);
+            *destino = Descartado;
+        }
+    }
+    ap.destinos.insert(id, *destino);
+    return true;
+}
+
 struct Ligacao
 {
     const char *filha;
@@ -816,7 +1018,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
     ap.origem = nome.isEmpty() ? QStringLiteral("computador %1").arg(computador)
                                : QStringLiteral("computador \"%1\"").arg(nome);
 
-    const bool capturaAntes = SyncLocal::capturaLigada();
+    const SyncLocal::Captura capturaAntes = SyncLocal::captura();
     QSqlDatabase db = QSqlDatabase::database();
     if (!db.transaction()) {
         if (erro)
@@ -830,7 +1032,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
     auto desfazerAplicacao = [&](const QString &mensagem) {
         ap.esquecerConsultas();
         db.rollback();
-        SyncLocal::ligarCaptura(capturaAntes);
+        SyncLocal::usarCaptura(capturaAntes);
         pausa.reset();
         if (erro)
             *erro = mensagem;
@@ -838,6 +1040,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
     };
 
     const QJsonArray mudancas = mudancasJson.toArray();
+    lerRecebimentosDoLote(ap, mudancas);
     for (const QJsonValue &valor : mudancas) {
         const QJsonObject m = valor.toObject();
         const QString tabela = m.value(QStringLiteral("t")).toString();
@@ -875,6 +1078,14 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         }
 
         const QJsonObject c = m.value(QStringLiteral("c")).toObject();
+        // O recebimento de um lançamento já recebido por outro caminho: um dos dois vale inteiro
+        if (const qint64 recebido = recebimentoDaMudanca(ap, tabela, operacao, k, c)) {
+            Destino destino = Normal;
+            if (!decidirRecebimento(ap, recebido, &destino))
+                return desfazerAplicacao(ap.erro);
+            if (destino == Descartado)
+                continue;
+        }
         bool ok = true;
         if (exclusao)
             ok = aplicarExclusao(ap, tabela, info, chave, k, existe, base);
@@ -891,12 +1102,12 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
 
     if (!SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq)))
         return desfazerAplicacao(db.lastError().text());
-    SyncLocal::ligarCaptura(capturaAntes);
+    SyncLocal::usarCaptura(capturaAntes);
     pausa.reset();
     if (!db.commit()) {
         const QString mensagem = db.lastError().text();
         db.rollback();
-        SyncLocal::ligarCaptura(capturaAntes);
+        SyncLocal::usarCaptura(capturaAntes);
         if (erro)
             *erro = mensagem;
         return false;

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
+#include <QSqlDriver>
 #include <QStringList>
 #include <functional>
 
@@ -73,8 +75,21 @@ public:
     // sincronizadas numa transação só, as mudanças daqui ainda não enviadas saem e ateSeq passa a ser
     // o último lote aplicado. Recusa (e nada muda) quando o arquivo não abre como banco.
     static bool aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *erro = nullptr);
-    // Quantas mudanças daqui a rede ainda não recebeu (soltas ou em lotes sem confirmação)
+    // Quantas mudanças daqui a rede ainda não recebeu (soltas, em lotes sem confirmação ou anotadas só
+    // aqui enquanto o computador estava fora)
     static int mudancasNaoEnviadas();
+    // As mudanças daqui que a rede ainda não recebeu: quantas e os registros em que mexeram
+    struct Descarte
+    {
+        int quantidade = 0;
+        QStringList registros; // "Pessoa "Ana"", na ordem em que foram mexidos (os dez primeiros)
+        int outrosRegistros = 0; // os mexidos além desses
+    };
+    static Descarte lerDescarte();
+    // "3 alteração(ões) feita(s) neste computador sem chegar à rede ficaram de fora...", com os registros
+    static QString textoDoDescarte(const Descarte &descarte);
+    // O que a última foto aplicada aqui descartou (vazio antes de alguma foto entrar)
+    Descarte descarteDaUltimaFoto() const { return m_descarteDaFoto; }
     // === fim: fotos ===
 
     // === Arquivos guardados (SyncRedeArquivos.cpp) ===
@@ -134,6 +149,9 @@ signals:
     void dadosRecebidos();
     void eventosDaRede(const QStringList &avisos);
     void alteracoesSubstituidas(const QStringList &avisos);
+    // Uma gravação feita aqui enquanto o que se grava não vai para a rede (o computador revogado, ou
+    // que entrou e espera os dados dela): a frase para o usuário, a cada gravação
+    void salvoSoNesteComputador(const QString &aviso);
     // aviso: o texto que o servidor manda junto com o pedido (vazio quando não manda)
     void pedidoDeEntrada(const QString &idPedido, const QString &nome, const QByteArray &chavePublica,
                          const QString &aviso);
@@ -164,9 +182,25 @@ private:
     QDateTime m_ultimaConferenciaDePedidos;
 
     // === privado: ciclo ===
-    // O servidor disse "computador_revogado": captura desligada e estado Revogado
+    // O servidor disse "computador_revogado": o que se grava aqui deixa de ir para a rede (fica anotado
+    // só aqui) e o estado é Revogado
     void revogado();
+    // Enquanto o que se grava fica só aqui, cada gravação (uma mudança a mais anotada só aqui) é dita
+    void vigiarGravacoes();
+    void pararDeVigiarGravacoes();
+    void conferirGravacoes();
+    static int anotadasSoAqui();
+    // De volta à rede com os dados daqui (readmitido, ou reativado no servidor): o anotado só aqui fica só
+    // aqui (sai do registro, *soAqui diz quanto era) e a captura volta a anotar para a rede. Falso, com o
+    // motivo do banco em *motivo, quando não gravou (nada muda)
+    bool voltarParaARede(int *soAqui, QString *motivo);
+    static QString textoDoQueFicouSoAqui(int quantas);
+    QPointer<QSqlDriver> m_driverVigiado;
+    bool m_conferenciaMarcada = false;
+    int m_soAquiContadas = 0;
     void fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Conclusao aoTerminar);
+    // O último envio parou num lote que o servidor recusou (4xx), não numa falta de conexão ou pane
+    bool m_envioRecusado = false;
     // Uma passada de recebimento: a página da lista em mãos, se há mais páginas e se a foto já veio
     struct Recebimento;
     void pedirLotes(Recebimento r);
@@ -178,6 +212,7 @@ private:
 
     // === privado: fotos ===
     bool m_fotoEmAndamento = false;
+    Descarte m_descarteDaFoto;
     // O passo da foto que está sendo preparada ou enviada (vazio fora dela), no texto do estado
     QString m_andamentoDaFoto;
     // === fim privado: fotos ===

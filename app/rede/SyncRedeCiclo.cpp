@@ -128,6 +128,9 @@ void SyncRede::iniciar(QNetworkAccessManager *gerenciador)
         definirEstado(ForaDaRede);
         return;
     }
+    // Revogado ou à espera dos dados da rede desde a última vez: as gravações continuam sendo ditas
+    if (SyncLocal::captura() == SyncLocal::Captura::SoNesteComputador)
+        vigiarGravacoes();
 
     const QString nome = nomeDesteComputador();
     const QJsonObject corpo{{QStringLiteral("nome"), nome.isEmpty() ? QStringLiteral("Computador") : nome}};
@@ -166,14 +169,16 @@ void SyncRede::tique()
         definirEstado(MudancasAEnviar);
 }
 
-// Tirado da rede: nada do que se mudar aqui daqui em diante é anotado para a rede (uma readmissão
-// não manda o que foi feito enquanto ele estava fora), e o tique para
+// Tirado da rede: nada do que se mudar aqui daqui em diante vai para a rede (uma readmissão não manda o
+// que foi feito enquanto ele estava fora), e o tique para. O que se muda fica anotado só aqui: cada
+// gravação diz que ficou só neste computador, e a volta à rede conta tudo o que não foi
 void SyncRede::revogado()
 {
     QString erro;
-    if (!SyncLocal::ligarCaptura(false, &erro))
+    if (!SyncLocal::usarCaptura(SyncLocal::Captura::SoNesteComputador, &erro))
         qWarning().noquote() << "[Rede] computador revogado, mas a captura das mudanças não foi desligada:" << erro;
     definirEstado(Revogado);
+    vigiarGravacoes();
 }
 
 // --- Ciclo ---
@@ -209,6 +214,11 @@ void SyncRede::sincronizar(Conclusao aoTerminar)
                         aoTerminar(false, falha);
                     return;
                 }
+                pararDeVigiarGravacoes();
+                // O que se gravou aqui enquanto os dados da rede não vinham ficou de fora
+                if (m_descarteDaFoto.quantidade > 0)
+                    Q_EMIT alteracoesSubstituidas({QStringLiteral("Os dados da rede chegaram a este computador. ")
+                                                   + textoDoDescarte(m_descarteDaFoto)});
                 sincronizar(aoTerminar);
                 return;
             }
@@ -279,6 +289,7 @@ void SyncRede::fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Con
 
 void SyncRede::enviar(Conclusao aoTerminar)
 {
+    m_envioRecusado = false;
     enviarArquivos([this, aoTerminar](bool ok, const QString &mensagem) {
         if (!ok) {
             aoTerminar(false, mensagem);
@@ -311,6 +322,7 @@ void SyncRede::enviarLote(Conclusao aoTerminar)
         [this, id, aoTerminar](int status, const QByteArray &, const QJsonObject &resposta, const QString &erroDeRede) {
             if (status != 200 || !erroDeRede.isEmpty()) {
                 // O lote continua sem confirmação e vai de novo, com o mesmo id, no próximo envio
+                m_envioRecusado = status >= 400 && status < 500;
                 aoTerminar(false, falhaDaTroca(*this, status, resposta, erroDeRede));
                 return;
             }
@@ -363,6 +375,21 @@ void SyncRede::pedirLotes(Recebimento r)
             }
             m_ultimoRecebimento = QDateTime::currentDateTime();
 
+            // Revogado e reativado no servidor: este computador voltou, e o que se gravou aqui enquanto
+            // ele estava fora fica só aqui
+            if (SyncLocal::captura() == SyncLocal::Captura::SoNesteComputador
+                && valorDoEstado(QStringLiteral("foto_pendente")) != QLatin1String("1")) {
+                int soAqui = 0;
+                QString motivo;
+                if (!voltarParaARede(&soAqui, &motivo)) {
+                    r.aoTerminar(false, textoCapturaNaoLigada(motivo));
+                    return;
+                }
+                if (soAqui > 0)
+                    Q_EMIT alteracoesSubstituidas({QStringLiteral("Este computador voltou para a rede. ")
+                                                   + textoDoQueFicouSoAqui(soAqui).mid(2)});
+            }
+
             if (comecarPelaFoto) {
                 // Uma foto por passada: o servidor que pede outra logo depois não entra em laço
                 if (r.fotoCarregada) {
@@ -371,16 +398,27 @@ void SyncRede::pedirLotes(Recebimento r)
                     return;
                 }
                 // A foto apaga as mudanças que ainda não saíram: primeiro elas vão para o servidor, e
-                // voltam depois da foto como os lotes dos outros
+                // voltam depois da foto como os lotes dos outros. Sem conexão (ou numa pane) nada se perde:
+                // a próxima passada tenta de novo. Recusadas pelo servidor, a foto entra mesmo assim e o
+                // usuário fica sabendo quantas ficaram de fora e onde
                 enviar([this, r](bool enviou, const QString &falha) mutable {
-                    if (!enviou) {
+                    if (!enviou && !m_envioRecusado) {
                         r.aoTerminar(false, falha);
                         return;
                     }
-                    baixarEAplicarFoto([this, r](bool aplicou, long long, const QString &texto) mutable {
+                    baixarEAplicarFoto([this, r, enviou, falha](bool aplicou, long long, const QString &texto) mutable {
                         if (!aplicou) {
                             r.aoTerminar(false, texto);
                             return;
+                        }
+                        if (m_descarteDaFoto.quantidade > 0) {
+                            QString motivo = falha;
+                            if (motivo.endsWith(QLatin1Char('.')))
+                                motivo.chop(1);
+                            Q_EMIT alteracoesSubstituidas(
+                                {QStringLiteral("O servidor pediu que este computador recomeçasse pela foto do banco da rede")
+                                 + (enviou ? QString() : QStringLiteral(" e não aceitou antes as mudanças daqui (%1)").arg(motivo))
+                                 + QStringLiteral(". ") + textoDoDescarte(m_descarteDaFoto)});
                         }
                         r.fotoCarregada = true;
                         pedirLotes(std::move(r));
@@ -505,4 +543,99 @@ void SyncRede::aplicarRecebido(Recebimento r, long long seq, const QString &sha2
     Q_EMIT mudou();
     avisarDadosRecebidos();
     receberProximo(std::move(r));
+}
+
+// --- O que se grava enquanto nada vai para a rede ---
+
+int SyncRede::anotadasSoAqui()
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE lote_id = ?"));
+    q.addBindValue(QLatin1String(SyncLocal::kLoteSoAqui));
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+void SyncRede::vigiarGravacoes()
+{
+    QSqlDriver *driver = QSqlDatabase::database().driver();
+    if (!driver || driver == m_driverVigiado)
+        return;
+    pararDeVigiarGravacoes();
+    // Cada mudança anotada avisa pelo banco; a conferência, depois que a gravação terminou, diz uma vez
+    // por gravação (uma gravação desfeita não anota nada e não é dita)
+    if (!driver->subscribeToNotification(QStringLiteral("sync_mudancas")))
+        return;
+    m_driverVigiado = driver;
+    m_soAquiContadas = anotadasSoAqui();
+    connect(driver, &QSqlDriver::notification, this, [this](const QString &tabela) {
+        if (tabela != QLatin1String("sync_mudancas") || m_conferenciaMarcada)
+            return;
+        m_conferenciaMarcada = true;
+        QTimer::singleShot(0, this, &SyncRede::conferirGravacoes);
+    });
+}
+
+void SyncRede::pararDeVigiarGravacoes()
+{
+    if (m_driverVigiado) {
+        disconnect(m_driverVigiado, nullptr, this, nullptr);
+        m_driverVigiado->unsubscribeFromNotification(QStringLiteral("sync_mudancas"));
+    }
+    m_driverVigiado = nullptr;
+}
+
+void SyncRede::conferirGravacoes()
+{
+    m_conferenciaMarcada = false;
+    const SyncLocal::Captura captura = SyncLocal::captura();
+    if (captura != SyncLocal::Captura::SoNesteComputador) {
+        pararDeVigiarGravacoes();
+        return;
+    }
+    const int agora = anotadasSoAqui();
+    const bool gravou = agora > m_soAquiContadas;
+    m_soAquiContadas = agora;
+    if (!gravou)
+        return;
+    if (m_estado == Revogado)
+        Q_EMIT salvoSoNesteComputador(QStringLiteral("Salvo só neste computador: ele foi tirado da rede (revogado), e o que se "
+                                                     "salva aqui não vai para os outros computadores."));
+    else
+        Q_EMIT salvoSoNesteComputador(QStringLiteral("Salvo só neste computador: os dados da rede ainda não chegaram aqui, e "
+                                                     "quando chegarem tomam o lugar do que se salvar agora."));
+}
+
+bool SyncRede::voltarParaARede(int *soAqui, QString *motivo)
+{
+    Transacao t;
+    if (!t.ok()) {
+        *motivo = t.erro();
+        return false;
+    }
+    *soAqui = anotadasSoAqui();
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM sync_mudancas WHERE lote_id = ?"));
+    q.addBindValue(QLatin1String(SyncLocal::kLoteSoAqui));
+    if (!q.exec()) {
+        *motivo = q.lastError().text();
+        return false;
+    }
+    if (!SyncLocal::ligarCaptura(true, motivo))
+        return false;
+    if (!t.confirmar()) {
+        *motivo = t.erro();
+        return false;
+    }
+    pararDeVigiarGravacoes();
+    return true;
+}
+
+QString SyncRede::textoDoQueFicouSoAqui(int quantas)
+{
+    if (quantas <= 0)
+        return QString();
+    return QStringLiteral("\n\n%1 alteração(ões) feita(s) aqui enquanto ele estava fora da rede ficaram só neste computador "
+                          "(não vão para os outros).")
+        .arg(quantas);
 }

@@ -340,6 +340,12 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
         desistir(QStringLiteral("a chave dos dados não foi guardada."));
         return;
     }
+    // Computador novo: até os dados da rede chegarem, o que se grava aqui fica anotado só aqui (a foto
+    // toma o lugar, e a conclusão conta o que ficou de fora)
+    if (!mesmoNumero && !SyncLocal::usarCaptura(SyncLocal::Captura::SoNesteComputador)) {
+        desistir(QStringLiteral("a captura das mudanças não foi desligada."));
+        return;
+    }
     if (!db.commit()) {
         const QString erro = db.lastError().text();
         desistir(erro);
@@ -353,7 +359,8 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
     if (mesmoNumero) {
         // Readmitido: os dados daqui ficam, a captura volta e a troca recomeça
         QString motivo;
-        if (!SyncLocal::ligarCaptura(true, &motivo)) {
+        int soAqui = 0;
+        if (!voltarParaARede(&soAqui, &motivo)) {
             const QString falha = textoCapturaNaoLigada(motivo);
             definirEstado(Erro, falha);
             aoTerminar(false, QStringLiteral("A entrada na rede ficou gravada, mas ") + falha.left(1).toLower() + falha.mid(1));
@@ -364,15 +371,16 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
         Q_EMIT mudou();
         aoTerminar(true, QStringLiteral("Pronto: este computador (nº %1) voltou a conversar com a rede. Os dados daqui ficaram "
                                         "como estavam.")
-                             .arg(numero));
+                                 .arg(numero)
+                             + textoDoQueFicouSoAqui(soAqui));
         sincronizar();
         return;
     }
 
-    // O que foi mudado aqui e não chegou à rede (feito com o número antigo, ou enquanto o computador
-    // estava fora) some com a foto: a conclusão diz quanto
-    const int descartadas = mudancasNaoEnviadas();
-    baixarEAplicarFoto([this, numero, descartadas, aoTerminar](bool ok, long long, const QString &mensagem) {
+    // O que foi mudado aqui e não chegou à rede (feito com o número antigo, enquanto o computador estava
+    // fora ou enquanto a foto vinha) some com a foto: a conclusão diz quanto e onde
+    vigiarGravacoes();
+    baixarEAplicarFoto([this, numero, aoTerminar](bool ok, long long, const QString &mensagem) {
         if (!ok) {
             // A entrada está feita; o ciclo tenta a foto de novo enquanto foto_pendente for "1"
             definirEstado(Erro, mensagem);
@@ -394,13 +402,12 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
                                  .arg(falha));
             return;
         }
+        pararDeVigiarGravacoes();
         m_ultimaSincronizacao = QDateTime::currentDateTime();
         definirEstado(EmDia);
         QString texto = QStringLiteral("Pronto! Este é o computador %1 da rede e já está com os dados da imobiliária.").arg(numero);
-        if (descartadas > 0)
-            texto += QStringLiteral("\n\n%1 alteração(ões) feita(s) neste computador sem chegar à rede ficaram de fora: os dados "
-                                    "daqui agora são os da rede.")
-                         .arg(descartadas);
+        if (m_descarteDaFoto.quantidade > 0)
+            texto += QStringLiteral("\n\n") + textoDoDescarte(m_descarteDaFoto);
         sincronizar([texto, aoTerminar](bool, const QString &) { aoTerminar(true, texto); });
     });
 }

@@ -10,13 +10,16 @@
 #include "banco/Transacao.h"
 #include "comuns/TrabalhoDeFundo.h"
 #include "rede/SyncLotes.h"
+#include "rede/SyncRotulos.h"
 #include "usuarios/Atividades.h"
 #include "usuarios/Usuarios.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +35,7 @@
 namespace {
 
 constexpr int kTempoDaFotoMs = 600000;
+constexpr int kRegistrosDoDescarte = 10; // os registros nomeados no aviso das mudanças que a foto descarta
 constexpr int kTempoDaConsultaMs = 120000;
 
 QString aspas(const QString &nome)
@@ -153,14 +157,83 @@ struct FotoRecebida
 
 int SyncRede::mudancasNaoEnviadas()
 {
-    // As capturadas ainda soltas e as de lotes que o servidor não confirmou
+    // As capturadas ainda soltas, as de lotes que o servidor não confirmou e as anotadas só aqui
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE lote_id = '' OR lote_id IN "
-                              "(SELECT lote_id FROM sync_lotes_enviados WHERE seq = 0)"))
+    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE lote_id IN ('', '%1') OR lote_id IN "
+                              "(SELECT lote_id FROM sync_lotes_enviados WHERE seq = 0)")
+                   .arg(QLatin1String(SyncLocal::kLoteSoAqui)))
         && q.next())
         return q.value(0).toInt();
     return 0;
+}
+
+SyncRede::Descarte SyncRede::lerDescarte()
+{
+    Descarte d;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT tabela, chave FROM sync_mudancas WHERE lote_id IN ('', '%1') OR lote_id IN "
+                               "(SELECT lote_id FROM sync_lotes_enviados WHERE seq = 0) ORDER BY id")
+                    .arg(QLatin1String(SyncLocal::kLoteSoAqui))))
+        return d;
+    QList<QPair<QString, QString>> registros;
+    QSet<QPair<QString, QString>> vistos;
+    while (q.next()) {
+        ++d.quantidade;
+        const QPair<QString, QString> r{q.value(0).toString(), q.value(1).toString()};
+        if (vistos.contains(r))
+            continue;
+        vistos.insert(r);
+        if (registros.size() < kRegistrosDoDescarte)
+            registros.append(r);
+        else
+            ++d.outrosRegistros;
+    }
+    q.finish();
+    // O nome de cada registro mostrado, lido antes de a foto tomar o lugar dele
+    static const QRegularExpression nomeSimples(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    for (const auto &[tabela, chave] : std::as_const(registros)) {
+        const QJsonObject k = QJsonDocument::fromJson(chave.toUtf8()).object();
+        QStringList partes;
+        QVariantList valores;
+        for (auto it = k.constBegin(); it != k.constEnd(); ++it) {
+            if (!nomeSimples.match(it.key()).hasMatch())
+                break;
+            partes << it.key() + QStringLiteral(" = ?");
+            valores << it.value().toVariant();
+        }
+        if (!nomeSimples.match(tabela).hasMatch() || partes.size() != k.size() || partes.isEmpty()) {
+            d.registros << SyncRotulos::rotuloDaTabela(tabela);
+            continue;
+        }
+        const QString condicao = partes.join(QStringLiteral(" AND "));
+        QSqlQuery existe;
+        existe.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(tabela, condicao));
+        for (const QVariant &v : std::as_const(valores))
+            existe.addBindValue(v);
+        if (!existe.exec() || !existe.next()) {
+            d.registros << SyncRotulos::rotuloDaTabela(tabela) + QStringLiteral(" (apagado aqui)");
+            continue;
+        }
+        const QStringList daTabela = colunas(QStringLiteral("main"), tabela);
+        const QSet<QString> nomes(daTabela.cbegin(), daTabela.cend());
+        d.registros << SyncRotulos::rotuloDoRegistro(tabela, nomes, condicao, valores);
+    }
+    return d;
+}
+
+QString SyncRede::textoDoDescarte(const Descarte &d)
+{
+    QString texto = QStringLiteral("%1 alteração(ões) feita(s) neste computador sem chegar à rede ficaram de fora: os dados "
+                                   "daqui agora são os da rede.")
+                        .arg(d.quantidade);
+    if (d.registros.isEmpty())
+        return texto;
+    texto += QStringLiteral(" Estavam em: ") + d.registros.join(QStringLiteral(", "));
+    if (d.outrosRegistros > 0)
+        texto += QStringLiteral(" e mais %1 registro(s)").arg(d.outrosRegistros);
+    return texto + QLatin1Char('.');
 }
 
 void SyncRede::mandarFoto(long long ateSeq, Conclusao aoTerminar)
@@ -270,6 +343,7 @@ void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QStr
         return;
     }
     m_fotoEmAndamento = true;
+    m_descarteDaFoto = {};
 
     ApiHttp::requisitarBruto(
         rede(), QByteArrayLiteral("GET"), QStringLiteral("/v1/sync/fotos/ultima"), QByteArray(), cabecalhos(),
@@ -345,12 +419,16 @@ void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QStr
                             }
                             QString erro;
                             const QString banco = recebida->banco;
+                            // O que a foto vai descartar, lido logo antes da troca (na mesma linha, sem
+                            // gravação no meio): quem pediu a foto conta ao usuário
+                            const Descarte descarte = lerDescarte();
                             const bool aplicou = aplicarFoto(banco, ateSeq, &erro);
                             QFile::remove(banco);
                             if (!aplicou) {
                                 fim(false, 0, erro);
                                 return;
                             }
+                            m_descarteDaFoto = descarte;
                             Q_EMIT mudou();
                             avisarDadosRecebidos();
                             fim(true, ateSeq, QString());
@@ -399,7 +477,7 @@ bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *
         Transacao t;
         if (!t.ok())
             return falhar(t.erro());
-        const bool capturava = SyncLocal::capturaLigada();
+        const SyncLocal::Captura capturava = SyncLocal::captura();
         // Com a captura ligada, a troca inteira das tabelas viraria mudanças daqui para a rede
         QString erroDoEstado;
         if (!SyncLocal::ligarCaptura(false, &erroDoEstado))
@@ -445,7 +523,7 @@ bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *
             if (falha.isEmpty()
                 && (!q.exec(QStringLiteral("DELETE FROM sync_mudancas")) || !q.exec(QStringLiteral("DELETE FROM sync_lotes_enviados"))))
                 falha = q.lastError().text();
-            if (!SyncLocal::ligarCaptura(capturava) && falha.isEmpty())
+            if (!SyncLocal::usarCaptura(capturava) && falha.isEmpty())
                 falha = QStringLiteral("Não consegui religar a captura das mudanças depois da foto.");
         }
         if (falha.isEmpty()) {

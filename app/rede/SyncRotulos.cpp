@@ -1,6 +1,9 @@
 #include "rede/SyncRotulos.h"
 #include "comuns/Fmt.h"
 
+#include "comuns/Dinheiro.h"
+#include "comuns/Fmt.h"
+
 #include <QHash>
 #include <QSqlQuery>
 
@@ -204,4 +207,26 @@ QString SyncRotulos::ligadoAApagado(const QString &tabela, const QString &origem
 {
     return QStringLiteral("%1 que veio do %2 está ligado a um(a) %3 que foi apagado(a) aqui. Confira.")
         .arg(rotuloDaTabela(tabela), origem, rotuloDaTabela(tabelaApagada).toLower());
+}
+
+QString SyncRotulos::recebimentoDesfeitoAqui(const QString &rotulo, const QString &origem, double recebidoLa,
+                                             const QString &diaLa, double restanteLa, double recebidoAqui,
+                                             const QString &diaAqui)
+{
+    const QString emAberto =
+        restanteLa > 0.004 ? QStringLiteral(", com %1 ainda em aberto").arg(Dinheiro::reais(restanteLa)) : QString();
+    return QStringLiteral("%1: recebido também no %2, que sincronizou antes. Ficou o recebimento de lá (%3 em %4%5). O "
+                          "recebimento feito aqui (%6 em %7) foi desfeito: devolva ou confira os %6 recebidos aqui.")
+        .arg(rotulo, origem, Dinheiro::reais(recebidoLa), Fmt::dataSqlBr(diaLa), emAberto, Dinheiro::reais(recebidoAqui),
+             Fmt::dataSqlBr(diaAqui));
+}
+
+QString SyncRotulos::recebimentoDescartado(const QString &rotulo, const QString &origem, double recebidoLa,
+                                           const QString &diaLa, double recebidoAqui, const QString &diaAqui)
+{
+    return QStringLiteral("%1: o %2 também recebeu este lançamento (%3 em %4) sem ver o recebimento que já estava aqui (%5 "
+                          "em %6). Ficou o que já estava; o de lá não foi registrado: os %3 recebidos lá devem ser "
+                          "devolvidos ou conferidos.")
+        .arg(rotulo, origem, Dinheiro::reais(recebidoLa), Fmt::dataSqlBr(diaLa), Dinheiro::reais(recebidoAqui),
+             Fmt::dataSqlBr(diaAqui));
 }

@@ -43,6 +43,13 @@ public:
     static QString possivelDuplicado(const QVariant &nomeRecebido, const QString &origem, const QVariant &nomeLocal,
                                      const QString &documento);
     static QString registrosLigados(const QString &rotulo, const QString &origem, qint64 total);
+    // Dois recebimentos do mesmo lançamento, cada um num computador. Um recebimento é o valor recebido e
+    // o dia ("yyyy-MM-dd"); restanteLa > 0 quando o recebimento que ficou deixou esse tanto em aberto
+    static QString recebimentoDesfeitoAqui(const QString &rotulo, const QString &origem, double recebidoLa,
+                                           const QString &diaLa, double restanteLa, double recebidoAqui,
+                                           const QString &diaAqui);
+    static QString recebimentoDescartado(const QString &rotulo, const QString &origem, double recebidoLa,
+                                         const QString &diaLa, double recebidoAqui, const QString &diaAqui);
     static QString ligadoAApagado(const QString &tabela, const QString &origem, const QString &tabelaApagada);
 
 private:

@@ -315,7 +315,7 @@ void TstEsquema::colunasPorTabela()
     const QList<QPair<const char *, int>> colunas = {
         {"meu_cadastro", 26}, {"pessoas", 24}, {"grupos", 17}, {"imoveis", 36}, {"imovel_proprietarios", 3},
         {"contratos", 26}, {"contrato_pessoas", 3}, {"assinaturas", 14}, {"vendas", 21}, {"venda_andamento", 5},
-        {"chamados", 18}, {"chamado_andamento", 5}, {"contrato_encargos", 8}, {"cotas", 6}, {"lancamentos", 17},
+        {"chamados", 18}, {"chamado_andamento", 5}, {"contrato_encargos", 8}, {"cotas", 6}, {"lancamentos", 18},
         {"nfse_config", 11}, {"nfse_prestador", 7}, {"nfse_notas", 28}, {"avisos_log", 13}, {"avisos_controle", 4},
         {"repasses", 16}, {"repasse_descontos", 7}, {"anuncios", 25}, {"vistorias", 15}, {"vistoria_comodos", 4},
         {"vistoria_itens", 7}, {"contas_pagar", 19}, {"contas_pagar_recorrentes", 11}, {"imovel_caracteristicas", 4},
@@ -413,6 +413,7 @@ void TstEsquema::tiposEPadroes_data()
     linha("lancamentos", "valor", "DECIMAL(12,2)|0|0|0");
     linha("lancamentos", "situacao", "VARCHAR(10)|0|'aberto'|0");
     linha("lancamentos", "repassar", "INTEGER|0|1|0");
+    linha("lancamentos", "id_origem", "INTEGER|0|0|0");
     linha("itens_cobranca", "id", "INTEGER|0|NULL|1");
     linha("itens_cobranca", "codigo", "VARCHAR(30)|1|NULL|0");
     linha("itens_cobranca", "ordem", "INTEGER|0|100|0");

@@ -1060,6 +1060,14 @@ void TstMainWindow::avisosAparecem()
     QCOMPARE(titulos, (QSet<QString>{QStringLiteral("Rede: confira estes dados"), QStringLiteral("Rede: o que mudou")}));
     fecharCaixas(janela.get());
     QVERIFY(janela->findChildren<QMessageBox *>().isEmpty());
+
+    // A gravação que fica só neste computador é dita na barra de status, sem caixa por cima do trabalho
+    const QString soAqui = QStringLiteral("Salvo só neste computador: ele foi tirado da rede (revogado), e o que se salva aqui "
+                                          "não vai para os outros computadores.");
+    emit SyncRede::instancia().salvoSoNesteComputador(soAqui);
+    QApplication::processEvents();
+    QCOMPARE(janela->statusBar()->currentMessage(), soAqui);
+    QVERIFY(caixasAbertas(janela.get()).isEmpty());
 }
 
 void TstMainWindow::tamanhoAoRedimensionar()

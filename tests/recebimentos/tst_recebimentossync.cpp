@@ -333,7 +333,19 @@ private slots:
         BancoTeste::exec(QStringLiteral("INSERT INTO recebimento_cobrancas (referencia, competencia, valor_centavos, idempotencia, "
                                         "cobranca_id, status) VALUES ('C-5', '2026-03', 30000, 'k1', 'cP1', 'ATIVA')"));
         m_paginas.insert(kInicial, pagina({pagamento(QStringLiteral("P1"), QStringLiteral("C-5"), 30000)}));
+        // Em rede: cada lançamento baixado é uma mudança só (o pago e o valor do parcial juntos), e o restante
+        // vem logo atrás, apontando para o lançamento de que saiu
+        BancoTeste::exec(QStringLiteral("UPDATE sync_estado SET valor = '1' WHERE chave = 'captura'"));
         QCOMPARE(buscar(), 1);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT group_concat(operacao || ' ' || CASE operacao WHEN 'i' THEN 'de ' || "
+                                                  "json_extract(colunas, '$.id_origem') ELSE json_extract(chave, '$.id') || ' ' || "
+                                                  "mudaram END, ';') FROM (SELECT * FROM sync_mudancas WHERE tabela = "
+                                                  "'lancamentos' ORDER BY id)"))
+                     .toString(),
+                 QStringLiteral("u %1 situacao,pago_em,valor_pago,forma_pagamento;u %2 valor,situacao,pago_em,valor_pago,"
+                                "forma_pagamento;i de %2")
+                     .arg(outro)
+                     .arg(aluguel));
 
         QCOMPARE(coluna("situacao", outro).toString(), QStringLiteral("pago"));
         QCOMPARE(coluna("valor_pago", outro).toDouble(), 100.0);
@@ -350,6 +362,7 @@ private slots:
         QCOMPARE(coluna("id_contrato", resto).toInt(), 5);
         QCOMPARE(coluna("tipo", resto).toString(), QStringLiteral("aluguel"));
         QCOMPARE(coluna("repassar", resto).toInt(), 1);
+        QCOMPARE(coluna("id_origem", resto).toInt(), aluguel);
         QVERIFY(!coluna("criado_em", resto).toString().isEmpty());
         for (int id : {outroContrato, outroMes})
             QCOMPARE(coluna("situacao", id).toString(), QStringLiteral("aberto"));

@@ -4,7 +4,13 @@
 //
 //     entrar <número> <token> <chave em hexadecimal> <nome>   o computador já aceito na rede
 //     sql <comando>                                          uma edição (a captura anota)
+//     valor <consulta>                                       o primeiro valor da primeira linha
+//     receber <id> <yyyy-MM-dd> <centavos> <forma>           o recebimento à mão de um lançamento
 //     ciclo                                                  um ciclo de sincronização inteiro
+//     foto                                                   manda a foto do banco (até o último lote aplicado)
+//     pedir <id do sistema> <nome>                           pede para entrar na rede (o código de conferência)
+//     consultar                                              consulta o pedido (o estado e a mensagem)
+//     avisos                                                 o que a rede disse ao usuário desde o último "avisos"
 //     estado                                                 ultima_seq, mudanças e lotes não confirmados
 //     sair
 //
@@ -14,10 +20,13 @@
 #include "cadastro/MeuCadastro.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "janela/Partida.h"
+#include "lancamentos/Recebimento.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRede.h"
+#include "usuarios/Usuarios.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -28,6 +37,13 @@
 #include <unistd.h>
 
 namespace {
+
+// O que a rede mostrou ao usuário (as caixas da janela e a barra de status), na ordem
+QStringList &avisosMostrados()
+{
+    static QStringList lista;
+    return lista;
+}
 
 void responder(const QString &linha)
 {
@@ -91,6 +107,40 @@ void comando(const QString &linha)
             responder(QStringLiteral("ok %1").arg(linhas));
         else
             responder(QStringLiteral("erro ") + erro);
+    } else if (nome == QLatin1String("valor")) {
+        QSqlQuery q;
+        if (q.exec(linha.mid(6)) && q.next())
+            responder(QStringLiteral("ok ") + q.value(0).toString());
+        else
+            responder(QStringLiteral("erro ") + q.lastError().text());
+    } else if (nome == QLatin1String("receber")) {
+        const Usuarios::PeloSistema sistema;
+        const Recebimento::Gravacao g =
+            Recebimento::receber(partes.value(1).toInt(), QDate::fromString(partes.value(2), Qt::ISODate),
+                                 partes.value(3).toLongLong(), partes.value(4));
+        if (g.resultado == Recebimento::Resultado::Gravado)
+            responder(QStringLiteral("ok %1").arg(g.idRestante));
+        else
+            responder(QStringLiteral("erro ") + g.mensagem);
+    } else if (nome == QLatin1String("foto")) {
+        SyncRede::instancia().mandarFoto(SyncLotes::ultimaSeqAplicada(), [](bool ok, const QString &mensagem) {
+            responder((ok ? QStringLiteral("ok ") : QStringLiteral("falha ")) + mensagem);
+        });
+    } else if (nome == QLatin1String("pedir")) {
+        SyncRede::instancia().pedirEntrada(partes.value(1), partes.mid(2).join(QLatin1Char(' ')),
+                                           [](bool ok, const QString &texto) {
+                                               responder((ok ? QStringLiteral("ok ") : QStringLiteral("falha ")) + texto);
+                                           });
+    } else if (nome == QLatin1String("consultar")) {
+        SyncRede::instancia().consultarPedido([](SyncRede::EstadoPedido estado, const QString &texto) {
+            responder(QStringLiteral("ok %1 ").arg(int(estado)) + texto);
+        });
+    } else if (nome == QLatin1String("avisos")) {
+        // O que a última gravação pôs na fila (a conferência dela) roda antes da resposta
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        responder(QStringLiteral("ok ") + avisosMostrados().join(QStringLiteral(" ¦ ")));
+        avisosMostrados().clear();
     } else if (nome == QLatin1String("ciclo")) {
         SyncRede::instancia().sincronizar([](bool ok, const QString &mensagem) {
             responder((ok ? QStringLiteral("ok ") : QStringLiteral("falha ")) + mensagem);
@@ -127,6 +177,10 @@ int main(int argc, char **argv)
         return 1;
     }
     TokenNoCofre::configurar(QStringLiteral("tarvelo"), DbLocal::pastaDeDados(), MeuCadastro::tokenDoBanco, {});
+    QObject::connect(&SyncRede::instancia(), &SyncRede::alteracoesSubstituidas, &app,
+                     [](const QStringList &avisos) { avisosMostrados() << avisos; });
+    QObject::connect(&SyncRede::instancia(), &SyncRede::salvoSoNesteComputador, &app,
+                     [](const QString &aviso) { avisosMostrados() << aviso; });
 
     QByteArray buffer;
     QSocketNotifier entrada(STDIN_FILENO, QSocketNotifier::Read);

@@ -1212,7 +1212,8 @@ void TstEntrada::entrarComSenhaEntra()
 
 // De ponta a ponta: o computador 2 tem uma mudança ainda não enviada, é tirado da rede, muda mais
 // uma coisa e entra de novo pela senha do backup com outro número. Os dados da rede chegam (o que
-// não tinha saído daqui fica de fora, e a conclusão diz isso) e o que se muda depois sai para a rede.
+// não tinha saído daqui fica de fora, e a conclusão conta as duas e diz onde estavam) e o que se muda
+// depois sai para a rede.
 void TstEntrada::revogadoVoltaComNumeroNovo()
 {
     FakeWebApi api;
@@ -1267,8 +1268,9 @@ void TstEntrada::revogadoVoltaComNumeroNovo()
     QTRY_VERIFY_WITH_TIMEOUT(fim->chegou, 30000);
     QVERIFY2(fim->ok, qPrintable(fim->texto));
     QCOMPARE(fim->texto, QStringLiteral("Pronto! Este é o computador 3 da rede e já está com os dados da imobiliária.\n\n"
-                                       "1 alteração(ões) feita(s) neste computador sem chegar à rede ficaram de fora: os dados "
-                                       "daqui agora são os da rede."));
+                                       "2 alteração(ões) feita(s) neste computador sem chegar à rede ficaram de fora: os dados "
+                                       "daqui agora são os da rede. Estavam em: Pessoa \"Antes de sair\", Pessoa \"Enquanto "
+                                       "fora\"."));
     QCOMPARE(estado(QStringLiteral("computador")), QStringLiteral("3"));
     QCOMPARE(estado(QStringLiteral("foto_pendente")), QStringLiteral("0"));
     QCOMPARE(nomesDasPessoas(), QStringList{QStringLiteral("Maria da Rede")});

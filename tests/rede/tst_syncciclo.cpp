@@ -22,6 +22,7 @@
 
 #include <sodium.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -126,9 +127,11 @@ private slots:
     void anuncio_data();
     void anuncio();
     void revogadoParaDeCapturar();
+    void reativadoNoServidorVoltaACapturar();
     void cicloCompleto();
     void fotoPendente();
     void fotoPendenteDepoisCicloInteiro();
+    void fotoPendenteContaOQueFicouDeFora();
     void fotoDoDia_data();
     void fotoDoDia();
     void cicloQueFalha_data();
@@ -146,6 +149,8 @@ private slots:
     void falhaNoTerceiroLote();
     void fotoPedidaLevaAntesAsMudancas_data();
     void fotoPedidaLevaAntesAsMudancas();
+    void fotoPedidaComEnvioQueFalha_data();
+    void fotoPedidaComEnvioQueFalha();
     void registroDaFalha();
     void pularLote_data();
     void pularLote();
@@ -154,6 +159,10 @@ private slots:
 private:
     SyncRede &rede() { return SyncRede::instancia(); }
     void instalar();
+    // A foto da rede anunciada como f1, até o lote 4: o banco de agora com a pessoa "Da foto" (do outro
+    // computador), cifrado com a chave de teste. Volta com as pessoas daqui apagadas e a captura
+    // desligada; cada pedido do anúncio conta em *pedidas
+    void servirFoto(int *pedidas, const std::function<void()> &aoPedir = {});
 
     std::unique_ptr<BancoTeste> m_banco;
     std::unique_ptr<FakeWebApi> m_api;
@@ -385,8 +394,21 @@ void TstSyncCiclo::revogadoParaDeCapturar()
     QCOMPARE(rede().estadoAtual(), SyncRede::Revogado);
     QVERIFY(!SyncLocal::capturaLigada());
 
+    // Cada gravação feita enquanto isso diz que fica só aqui; a que não grava nada não diz nada
+    QSignalSpy salvos(&rede(), &SyncRede::salvoSoNesteComputador);
     novaPessoa(7, QStringLiteral("Editada enquanto revogado"));
+    QTRY_COMPARE(salvos.size(), 1);
+    QCOMPARE(salvos.first().first().toString(),
+             QStringLiteral("Salvo só neste computador: ele foi tirado da rede (revogado), e o que se salva aqui não vai para "
+                            "os outros computadores."));
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE pessoas SET nome = 'Editada de novo' WHERE id = 7")));
+    QTRY_COMPARE(salvos.size(), 2);
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE pessoas SET nome = 'Ninguém' WHERE id = 999")));
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(salvos.size(), 2);
     QCOMPARE(SyncLocal::pendentes(), 1);
+    QCOMPARE(SyncRede::mudancasNaoEnviadas(), 3);
     rede().m_ultimaContagem = 1;
     rede().tique();
     QVERIFY(!rede().m_ocupado);
@@ -399,8 +421,13 @@ void TstSyncCiclo::revogadoParaDeCapturar()
                          entrada.conclusao());
     QVERIFY(entrada.esperar());
     QVERIFY2(entrada.ok, qPrintable(entrada.mensagem));
+    QCOMPARE(entrada.mensagem, QStringLiteral("Pronto: este computador (nº 3) voltou a conversar com a rede. Os dados daqui "
+                                              "ficaram como estavam.\n\n2 alteração(ões) feita(s) aqui enquanto ele estava fora "
+                                              "da rede ficaram só neste computador (não vão para os outros)."));
     QVERIFY(SyncLocal::capturaLigada());
     novaPessoa(8, QStringLiteral("Depois de voltar"));
+    QTest::qWait(0);
+    QCOMPARE(salvos.size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!rede().m_ocupado, 20000);
     Resultado e;
     rede().enviarLote(e.conclusao());
@@ -415,6 +442,39 @@ void TstSyncCiclo::revogadoParaDeCapturar()
     }
     nomes.sort();
     QCOMPARE(nomes, (QStringList{QStringLiteral("Antes de sair"), QStringLiteral("Depois de voltar")}));
+}
+
+// Revogado e depois reativado no servidor, sem entrar de novo: a primeira lista aceita traz a captura de
+// volta; o que se gravou enquanto ele estava fora fica só aqui, e isso é dito
+void TstSyncCiclo::reativadoNoServidorVoltaACapturar()
+{
+    novaPessoa(6, QStringLiteral("Antes de sair"));
+    m_sync->computador(kEste)->ativo = false;
+    Resultado r;
+    rede().receber(r.conclusao());
+    QVERIFY(r.esperar());
+    QCOMPARE(rede().estadoAtual(), SyncRede::Revogado);
+    novaPessoa(7, QStringLiteral("Enquanto fora"));
+
+    m_sync->computador(kEste)->ativo = true;
+    QSignalSpy avisos(&rede(), &SyncRede::alteracoesSubstituidas);
+    Resultado ciclo;
+    rede().sincronizar(ciclo.conclusao());
+    QVERIFY(ciclo.esperar());
+    QVERIFY2(ciclo.ok, qPrintable(ciclo.mensagem));
+    QCOMPARE(avisos.size(), 1);
+    QCOMPARE(avisos.first().first().toStringList(),
+             QStringList{QStringLiteral("Este computador voltou para a rede. 1 alteração(ões) feita(s) aqui enquanto ele estava "
+                                        "fora da rede ficaram só neste computador (não vão para os outros).")});
+    QVERIFY(SyncLocal::capturaLigada());
+    QCOMPARE(SyncRede::mudancasNaoEnviadas(), 0);
+    QStringList nomes;
+    for (const FakeSync::Lote &l : std::as_const(m_sync->lotes))
+        for (const QJsonValue &m : QJsonDocument::fromJson(SyncLotes::decifrar(l.corpo, chaveDeTeste())).object().value("mudancas").toArray())
+            nomes << m.toObject().value("c").toObject().value("nome").toString();
+    QCOMPARE(nomes, QStringList{QStringLiteral("Antes de sair")});
+    novaPessoa(8, QStringLiteral("Depois de voltar"));
+    QCOMPARE(SyncLocal::pendentes(), 1);
 }
 
 void TstSyncCiclo::cicloCompleto()
@@ -511,6 +571,46 @@ void TstSyncCiclo::fotoPendenteDepoisCicloInteiro()
     const QList<FakeWebApi::Pedido> listas = pedidosDe(*m_api, "GET", QStringLiteral("/v1/sync/lotes"));
     QCOMPARE(listas.size(), 1);
     QCOMPARE(listas.first().consulta, QStringLiteral("depois=3&limite=200"));
+}
+
+// Entrou na rede e espera os dados dela: cada gravação diz que fica só aqui, e quando a foto chega o
+// usuário fica sabendo quantas mudanças ficaram de fora e onde
+void TstSyncCiclo::fotoPendenteContaOQueFicouDeFora()
+{
+    int fotosPedidas = 0;
+    servirFoto(&fotosPedidas);
+    if (QTest::currentTestFailed())
+        return;
+    m_sync->ultimaSeq = 4;
+    gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("1"));
+    QVERIFY(SyncLocal::usarCaptura(SyncLocal::Captura::SoNesteComputador));
+    rede().vigiarGravacoes();
+
+    QSignalSpy salvos(&rede(), &SyncRede::salvoSoNesteComputador);
+    novaPessoa(6, QStringLiteral("Antes dos dados"));
+    QTRY_COMPARE(salvos.size(), 1);
+    QCOMPARE(salvos.first().first().toString(),
+             QStringLiteral("Salvo só neste computador: os dados da rede ainda não chegaram aqui, e quando chegarem tomam o "
+                            "lugar do que se salvar agora."));
+    QCOMPARE(SyncLocal::pendentes(), 0);
+
+    QSignalSpy avisos(&rede(), &SyncRede::alteracoesSubstituidas);
+    Resultado r;
+    rede().sincronizar(r.conclusao());
+    QVERIFY(r.esperar(60000));
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(fotosPedidas, 1);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT group_concat(nome, '|') FROM pessoas")).toString(), QStringLiteral("Da foto"));
+    QCOMPARE(avisos.size(), 1);
+    QCOMPARE(avisos.first().first().toStringList(),
+             QStringList{QStringLiteral("Os dados da rede chegaram a este computador. 1 alteração(ões) feita(s) neste computador "
+                                        "sem chegar à rede ficaram de fora: os dados daqui agora são os da rede. Estavam em: "
+                                        "Pessoa \"Antes dos dados\".")});
+    QVERIFY(SyncLocal::capturaLigada());
+    novaPessoa(7, QStringLiteral("Depois dos dados"));
+    QTest::qWait(0);
+    QCOMPARE(salvos.size(), 1);
+    QCOMPARE(SyncLocal::pendentes(), 1);
 }
 
 // A foto do dia: só o responsável, com tudo enviado e confirmado, uma vez por dia; nunca derruba o ciclo
@@ -997,18 +1097,12 @@ void TstSyncCiclo::fotoPedidaLevaAntesAsMudancas()
 
     // A foto do servidor (até o lote 4) tem uma pessoa que este banco não tem
     const int daFoto = kOutro * 10000000 + 1;
-    SyncLocal::ligarCaptura(false);
-    novaPessoa(daFoto, QStringLiteral("Da foto"));
-    const QString fotoDb = m_banco->pasta() + QStringLiteral("/foto-teste.db");
-    const QString fotoCif = m_banco->pasta() + QStringLiteral("/foto-teste.cif");
-    QVERIFY(BancoTeste::exec(QStringLiteral("VACUUM INTO '%1'").arg(fotoDb)));
-    BancoTeste::exec(QStringLiteral("DELETE FROM pessoas"));
+    int lotesQuandoAFotoFoiPedida = -1;
+    int fotosPedidas = 0;
+    servirFoto(&fotosPedidas, [&] { lotesQuandoAFotoFoiPedida = int(m_sync->lotes.size()); });
+    if (QTest::currentTestFailed())
+        return;
     SyncLocal::ligarCaptura(true);
-    QString erro;
-    QVERIFY2(BackupCripto::cifrarArquivo(fotoDb, fotoCif, chaveDeTeste(), &erro), qPrintable(erro));
-    QFile cif(fotoCif);
-    QVERIFY(cif.open(QIODevice::ReadOnly));
-    const QByteArray foto = cif.readAll();
 
     // Aqui, uma mudança ainda não enviada; no servidor, depois da foto, um lote do outro computador
     novaPessoa(1, QStringLiteral("Feita aqui e ainda não enviada"));
@@ -1016,16 +1110,6 @@ void TstSyncCiclo::fotoPedidaLevaAntesAsMudancas()
     m_sync->lotesDescartadosAte = pedeDeNovo ? 1000 : 4;
     m_sync->guardarLote(kOutro, SyncLotes::cifrar(loteDoOutro({insercaoDePessoa(daFoto + 1, QStringLiteral("Depois da foto"))}),
                                                   chaveDeTeste()));
-    int lotesQuandoAFotoFoiPedida = -1;
-    int fotosPedidas = 0;
-    m_api->rota("GET", QStringLiteral("/v1/sync/fotos/ultima"), [&](const FakeWebApi::Pedido &) {
-        lotesQuandoAFotoFoiPedida = int(m_sync->lotes.size());
-        ++fotosPedidas;
-        return FakeWebApi::Resposta::json(
-            200, QJsonObject{{"foto_id", "f1"}, {"ate_seq", 4},
-                             {"sha256", QString::fromLatin1(QCryptographicHash::hash(foto, QCryptographicHash::Sha256).toHex())}});
-    });
-    m_api->rotaBruta("GET", QStringLiteral("/v1/sync/fotos/f1"), 200, foto);
 
     Resultado r;
     rede().receber(r.conclusao());
@@ -1045,6 +1129,100 @@ void TstSyncCiclo::fotoPedidaLevaAntesAsMudancas()
     QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)")).toString(),
              QStringLiteral("Feita aqui e ainda não enviada|Da foto|Depois da foto"));
     QCOMPARE(SyncLocal::pendentes(), 0);
+}
+
+void TstSyncCiclo::servirFoto(int *pedidas, const std::function<void()> &aoPedir)
+{
+    SyncLocal::ligarCaptura(false);
+    novaPessoa(kOutro * 10000000 + 1, QStringLiteral("Da foto"));
+    const QString fotoDb = m_banco->pasta() + QStringLiteral("/foto-teste.db");
+    const QString fotoCif = m_banco->pasta() + QStringLiteral("/foto-teste.cif");
+    QFile::remove(fotoDb);
+    QVERIFY(BancoTeste::exec(QStringLiteral("VACUUM INTO '%1'").arg(fotoDb)));
+    QString erro;
+    QVERIFY2(BackupCripto::cifrarArquivo(fotoDb, fotoCif, chaveDeTeste(), &erro), qPrintable(erro));
+    QFile cif(fotoCif);
+    QVERIFY(cif.open(QIODevice::ReadOnly));
+    const QByteArray foto = cif.readAll();
+    m_api->rota("GET", QStringLiteral("/v1/sync/fotos/ultima"), [pedidas, aoPedir, foto](const FakeWebApi::Pedido &) {
+        ++*pedidas;
+        if (aoPedir)
+            aoPedir();
+        return FakeWebApi::Resposta::json(
+            200, QJsonObject{{"foto_id", "f1"}, {"ate_seq", 4},
+                             {"sha256", QString::fromLatin1(QCryptographicHash::hash(foto, QCryptographicHash::Sha256).toHex())}});
+    });
+    m_api->rotaBruta("GET", QStringLiteral("/v1/sync/fotos/f1"), 200, foto);
+    BancoTeste::exec(QStringLiteral("DELETE FROM pessoas"));
+}
+
+// A foto pedida pelo servidor com mudanças daqui que não sobem: recusadas pelo servidor, a foto entra e o
+// usuário fica sabendo quantas ficaram de fora e em quais registros; sem conexão ou numa pane do
+// servidor, nada entra nem se perde (a próxima passada tenta de novo)
+void TstSyncCiclo::fotoPedidaComEnvioQueFalha_data()
+{
+    QTest::addColumn<int>("status"); // a resposta ao envio do lote; 0: a conexão cai
+
+    QTest::newRow("recusado pelo servidor") << 409;
+    QTest::newRow("pane do servidor") << 500;
+    QTest::newRow("sem conexão") << 0;
+}
+
+void TstSyncCiclo::fotoPedidaComEnvioQueFalha()
+{
+    QFETCH(int, status);
+    int fotosPedidas = 0;
+    servirFoto(&fotosPedidas);
+    if (QTest::currentTestFailed())
+        return;
+    novaPessoa(2, QStringLiteral("Apagada aqui"));
+    SyncLocal::ligarCaptura(true);
+    BancoTeste::exec(QStringLiteral("DELETE FROM pessoas WHERE id = 2"));
+    for (int i = 1; i <= 12; ++i)
+        novaPessoa(100 + i, QStringLiteral("Nova %1").arg(i));
+    m_sync->ultimaSeq = 4;
+    m_sync->lotesDescartadosAte = 4;
+    if (status == 0)
+        m_api->descartarPedidos([](const FakeWebApi::Pedido &p) { return p.metodo == "POST" && p.caminho == QLatin1String("/v1/sync/lotes"); });
+    else
+        m_sync->mexerNosLotes = [this, status](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
+            if (p.metodo != "POST" || p.caminho != QLatin1String("/v1/sync/lotes"))
+                return;
+            m_sync->lotes.removeLast();
+            --m_sync->ultimaSeq;
+            *r = FakeWebApi::Resposta::json(status, status == 409 ? QJsonObject{{"erro", "comecar_pela_foto"}} : QJsonObject{});
+        };
+
+    QSignalSpy avisos(&rede(), &SyncRede::alteracoesSubstituidas);
+    Resultado r;
+    rede().receber(r.conclusao());
+    QVERIFY(r.esperar(60000));
+    m_api->descartarPedidos({});
+    m_sync->mexerNosLotes = {};
+    const QString pessoas = QStringLiteral("SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)");
+    if (status != 409) {
+        QVERIFY(!r.ok);
+        QVERIFY2(r.mensagem.startsWith(status == 0 ? kSemRede : QStringLiteral("O servidor respondeu 500.")), qPrintable(r.mensagem));
+        QCOMPARE(fotosPedidas, 0);
+        QCOMPARE(avisos.size(), 0);
+        QCOMPARE(SyncRede::mudancasNaoEnviadas(), 13);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), 12);
+        return;
+    }
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(fotosPedidas, 1);
+    QCOMPARE(BancoTeste::valor(pessoas).toString(), QStringLiteral("Da foto"));
+    QCOMPARE(SyncRede::mudancasNaoEnviadas(), 0);
+    QStringList nomes{QStringLiteral("Pessoa (apagado aqui)")};
+    for (int i = 1; i <= 9; ++i)
+        nomes << QStringLiteral("Pessoa \"Nova %1\"").arg(i);
+    QCOMPARE(avisos.size(), 1);
+    QCOMPARE(avisos.first().first().toStringList(),
+             QStringList{QStringLiteral("O servidor pediu que este computador recomeçasse pela foto do banco da rede e não aceitou "
+                                        "antes as mudanças daqui (O servidor respondeu 409 (comecar_pela_foto)). 13 alteração(ões) "
+                                        "feita(s) neste computador sem chegar à rede ficaram de fora: os dados daqui agora são os "
+                                        "da rede. Estavam em: ")
+                         + nomes.join(QStringLiteral(", ")) + QStringLiteral(" e mais 3 registro(s).")});
 }
 
 // --- O registro da falha ---

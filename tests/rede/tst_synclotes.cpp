@@ -1,7 +1,9 @@
 #include "BancoTeste.h"
 
+#include "lancamentos/Recebimento.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRede.h"
+#include "usuarios/Usuarios.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -69,6 +71,7 @@ private slots:
     void semNadaNaoHaLote();
     void corteDosLotes_data();
     void corteDosLotes();
+    void recebimentoVaiComORestante();
     void loteNaoConfirmadoVaiDeNovo();
     void falhaAoMarcarNaoDeixaMeioLote();
     void jsonDoLote();
@@ -155,6 +158,41 @@ void TstSyncLotes::corteDosLotes()
     }
     QCOMPARE(usadas, int(estimativas.size()));
     QVERIFY(SyncLotes::montar(limite).id.isEmpty());
+}
+
+// O corte nunca separa o recebimento de um lançamento do restante que ele separou, mesmo com o limite
+// já estourado: os dois vão no mesmo lote, um atrás do outro
+void TstSyncLotes::recebimentoVaiComORestante()
+{
+    gravarEstado(QStringLiteral("captura"), QStringLiteral("0"));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, descricao, valor, vencimento) "
+                                            "VALUES (31, '2026-11', 1, 'Aluguel', 1000, '2026-12-10'), "
+                                            "(32, '2026-11', 1, 'Condomínio', 300, '2026-12-10')")));
+    gravarEstado(QStringLiteral("captura"), QStringLiteral("1"));
+    const Usuarios::PeloSistema sistema;
+    const QDate ontem = QDate::currentDate().addDays(-1);
+    QCOMPARE(Recebimento::receber(31, ontem, 60000, QStringLiteral("pix")).resultado, Recebimento::Resultado::Gravado);
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (30000099, 'No meio')")));
+    QCOMPARE(Recebimento::receber(32, ontem, 30000, QStringLiteral("pix")).resultado, Recebimento::Resultado::Gravado);
+    QCOMPARE(Recebimento::receber(32, ontem, 30000, QStringLiteral("pix")).resultado, Recebimento::Resultado::JaRecebido);
+
+    QStringList lotes;
+    for (SyncLotes::LoteMontado lote = SyncLotes::montar(1); !lote.id.isEmpty(); lote = SyncLotes::montar(1)) {
+        QStringList mudancas;
+        for (const QJsonValue &m : objeto(lote.json).value(QStringLiteral("mudancas")).toArray()) {
+            const QJsonObject o = m.toObject();
+            const QJsonObject c = o.value(QStringLiteral("c")).toObject();
+            mudancas << o.value(QStringLiteral("o")).toString() + QLatin1Char(' ') + o.value(QStringLiteral("t")).toString()
+                            + (c.contains(QStringLiteral("id_origem"))
+                                   ? QStringLiteral(" de %1").arg(c.value(QStringLiteral("id_origem")).toInt())
+                                   : QString::number(o.value(QStringLiteral("k")).toObject().value(QStringLiteral("id")).toInt())
+                                         .prepend(QLatin1Char(' ')));
+        }
+        lotes << mudancas.join(QStringLiteral(", "));
+        SyncLotes::confirmarEnvio(lote.id, lotes.size());
+    }
+    QCOMPARE(lotes, (QStringList{QStringLiteral("u lancamentos 31, i lancamentos de 31"), QStringLiteral("i pessoas 30000099"),
+                                 QStringLiteral("u lancamentos 32")}));
 }
 
 void TstSyncLotes::loteNaoConfirmadoVaiDeNovo()

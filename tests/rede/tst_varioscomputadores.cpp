@@ -7,6 +7,7 @@
 #include "banco/SyncLocal.h"
 #include "rede/SyncLotes.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -183,9 +184,18 @@ private slots:
     void assentam_data();
     void assentam();
     void mortoNoMeioDaAplicacao();
+    void doisRecebemOMesmoAluguel_data();
+    void doisRecebemOMesmoAluguel();
+    void revogadoVoltaPorPedido();
+    void fotoComMudancasNaoEnviadas_data();
+    void fotoComMudancasNaoEnviadas();
 
 private:
     void montar(int quantos);
+    // Montados, com uma pessoa "Base" (kFaixa + 1) criada no 1 e já em todos
+    void montarComUmaPessoa(int quantos);
+    // Os computadores dados ficam sem conexão (os pedidos deles caem no caminho) até a próxima chamada
+    void foraDoAr(const QSet<int> &numeros);
     // Ciclos em todos, em ordem sorteada, até todos estarem no último número do servidor, sem nada a mandar
     bool assentar(QString *porque);
     QString editar(Computador &c, int passo);
@@ -236,6 +246,17 @@ void TstVariosComputadores::montar(int quantos)
         m_computadores.append(c);
     }
     m_sync->responsavel = 1;
+}
+
+void TstVariosComputadores::montarComUmaPessoa(int quantos)
+{
+    montar(quantos);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_computadores.first()->comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Base')").arg(kFaixa + 1)),
+             QStringLiteral("ok 1"));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
 }
 
 bool TstVariosComputadores::assentar(QString *porque)
@@ -455,6 +476,271 @@ void TstVariosComputadores::mortoNoMeioDaAplicacao()
     const QString b = (dois.sair(), despejo(dois.banco()));
     QVERIFY2(a == b, qPrintable(primeiraDiferenca(a, b)));
     QCOMPARE(a.count(QStringLiteral("'Grande ")), kLinhas);
+}
+
+void TstVariosComputadores::foraDoAr(const QSet<int> &numeros)
+{
+    if (numeros.isEmpty()) {
+        m_api->descartarPedidos({});
+        return;
+    }
+    m_api->descartarPedidos([numeros](const FakeWebApi::Pedido &p) {
+        return numeros.contains(p.cabecalho("X-Computador").toInt());
+    });
+}
+
+// O mesmo aluguel de R$ 1.000,00 recebido em dois computadores fora do ar: no 1 inteiro, no 2 em parte
+// (R$ 600,00, com R$ 400,00 que ficam em aberto como restante). Vale inteiro o recebimento que chega
+// primeiro ao servidor, nos três computadores; o outro sai com o restante dele (nunca R$ 1.400,00
+// cobrados), e quem o fez fica sabendo qual ficou e quanto devolver ou conferir.
+void TstVariosComputadores::doisRecebemOMesmoAluguel_data()
+{
+    QTest::addColumn<int>("primeiro"); // quem sincroniza primeiro
+
+    QTest::newRow("o parcial chega antes") << 2;
+    QTest::newRow("o inteiro chega antes") << 1;
+}
+
+void TstVariosComputadores::doisRecebemOMesmoAluguel()
+{
+    QFETCH(int, primeiro);
+    m_sorte.seed(11);
+    montar(3);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    Computador &tres = *m_computadores.at(2);
+    const int pessoa = kFaixa + 1, aluguel = kFaixa + 2;
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Inquilina')").arg(pessoa)),
+             QStringLiteral("ok 1"));
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO contratos (id, id_imovel) VALUES (7, 0)")), QStringLiteral("ok 1"));
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, tipo, descricao, "
+                                       "valor, vencimento, situacao) VALUES (%1, '2026-11', %2, 7, 'aluguel', "
+                                       "'Aluguel 11/2026', 1000, '2026-12-10', 'aberto')")
+                         .arg(aluguel)
+                         .arg(pessoa)),
+             QStringLiteral("ok 1"));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+
+    // Fora do ar, cada um recebe o aluguel do seu jeito (e tenta sincronizar, sem conexão)
+    foraDoAr({1, 2});
+    const QDate dia1 = QDate::currentDate().addDays(-1), dia2 = QDate::currentDate().addDays(-2);
+    QCOMPARE(um.comando(QStringLiteral("receber %1 %2 100000 pix").arg(aluguel).arg(dia1.toString(Qt::ISODate))),
+             QStringLiteral("ok 0"));
+    const QString r2 = dois.comando(QStringLiteral("receber %1 %2 60000 dinheiro").arg(aluguel).arg(dia2.toString(Qt::ISODate)));
+    QVERIFY2(r2.startsWith(QLatin1String("ok ")) && r2 != QLatin1String("ok 0"), qPrintable(r2));
+    for (Computador *c : {&um, &dois}) {
+        const QString semConexao = c->comando(QStringLiteral("ciclo"));
+        QVERIFY2(semConexao.startsWith(QStringLiteral("falha Sem conexão")), qPrintable(semConexao));
+    }
+    foraDoAr({});
+
+    Computador &antes = primeiro == 1 ? um : dois;
+    Computador &depois = primeiro == 1 ? dois : um;
+    QCOMPARE(antes.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QCOMPARE(depois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+
+    // Quem perdeu sabe qual recebimento ficou e quanto devolver ou conferir
+    const QString rotulo = QStringLiteral("Lançamento \"Aluguel 11/2026\"");
+    const QString pix = QStringLiteral("R$ 1.000,00 em ") + dia1.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString dinheiro = QStringLiteral("R$ 600,00 em ") + dia2.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString desfeito =
+        primeiro == 2
+            ? rotulo + QStringLiteral(": recebido também no computador \"Computador 2\", que sincronizou antes. Ficou o "
+                                      "recebimento de lá (") + dinheiro + QStringLiteral(", com R$ 400,00 ainda em aberto). "
+                                      "O recebimento feito aqui (") + pix + QStringLiteral(") foi desfeito: devolva ou "
+                                      "confira os R$ 1.000,00 recebidos aqui.")
+            : rotulo + QStringLiteral(": recebido também no computador \"Computador 1\", que sincronizou antes. Ficou o "
+                                      "recebimento de lá (") + pix + QStringLiteral("). O recebimento feito aqui (")
+                  + dinheiro + QStringLiteral(") foi desfeito: devolva ou confira os R$ 600,00 recebidos aqui.");
+    const QString disse = depois.comando(QStringLiteral("avisos"));
+    QVERIFY2(disse == QStringLiteral("ok ") + desfeito, qPrintable(disse + QLatin1Char('\n') + desfeito));
+    // O recebimento desfeito não chegou a sair: os outros dois não têm o que contar
+    QCOMPARE(antes.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+    QCOMPARE(tres.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+
+    // Os três iguais, com um recebimento só de pé: R$ 1.000,00 cobrados ao todo
+    QStringList despejos;
+    for (const auto &c : std::as_const(m_computadores)) {
+        QVERIFY(c->sair());
+        despejos << despejo(c->banco());
+    }
+    for (int i = 1; i < despejos.size(); ++i)
+        QVERIFY2(despejos.at(i) == despejos.first(),
+                 qPrintable(QStringLiteral("computador %1 difere do 1: ").arg(i + 1) + primeiraDiferenca(despejos.first(), despejos.at(i))));
+    QProcess consulta;
+    consulta.start(QStringLiteral("sqlite3"),
+                   {QStringLiteral("-readonly"), um.banco(),
+                    QStringLiteral("SELECT printf('%.2f|%.2f|%s|%s|%s', valor, valor_pago, situacao, forma_pagamento, pago_em) "
+                                   "FROM lancamentos WHERE id = %1; SELECT count(*), printf('%.2f', total(valor)) FROM "
+                                   "lancamentos WHERE id_origem = %1 AND situacao = 'aberto'")
+                        .arg(aluguel)});
+    QVERIFY(consulta.waitForFinished(30000));
+    const QString linhas = QString::fromUtf8(consulta.readAllStandardOutput()).trimmed();
+    if (primeiro == 2)
+        QCOMPARE(linhas, QStringLiteral("600.00|600.00|pago|dinheiro|%1\n1|400.00").arg(dia2.toString(Qt::ISODate)));
+    else
+        QCOMPARE(linhas, QStringLiteral("1000.00|1000.00|pago|pix|%1\n0|0.00").arg(dia1.toString(Qt::ISODate)));
+
+    // O recebimento que ficou foi numa mudança só do lançamento (o pago e o valor juntos), com o restante
+    // logo atrás no mesmo lote; o que saiu nem chegou a ir
+    int recebimentos = 0;
+    for (const FakeSync::Lote &l : std::as_const(m_sync->lotes)) {
+        const QJsonArray mudancas = QJsonDocument::fromJson(SyncLotes::decifrar(l.corpo, kChave)).object().value("mudancas").toArray();
+        for (qsizetype i = 0; i < mudancas.size(); ++i) {
+            const QJsonObject m = mudancas.at(i).toObject();
+            if (m.value("t") != QLatin1String("lancamentos") || m.value("o") != QLatin1String("u")
+                || m.value("k").toObject().value("id").toInt() != aluguel)
+                continue;
+            ++recebimentos;
+            QCOMPARE(l.computador, primeiro);
+            const QJsonObject c = m.value("c").toObject();
+            QCOMPARE(c.value("situacao").toString(), QStringLiteral("pago"));
+            QCOMPARE(c.value("valor_pago").toDouble(), primeiro == 2 ? 600.0 : 1000.0);
+            if (primeiro == 1) {
+                QVERIFY(!c.contains("valor"));
+                continue;
+            }
+            QCOMPARE(c.value("valor").toDouble(), 600.0);
+            const QJsonObject resto = mudancas.at(i + 1).toObject();
+            QCOMPARE(resto.value("o").toString(), QStringLiteral("i"));
+            QCOMPARE(resto.value("c").toObject().value("id_origem").toInt(), aluguel);
+            QCOMPARE(resto.value("c").toObject().value("valor").toDouble(), 400.0);
+        }
+    }
+    QCOMPARE(recebimentos, 1);
+}
+
+// O computador 2 é tirado da rede com uma mudança ainda não enviada: cada gravação feita enquanto isso
+// diz que fica só nele; ao entrar de novo por pedido, com número novo, os dados da rede tomam o lugar e a
+// conclusão conta todas as mudanças que ficaram de fora, com os registros delas
+void TstVariosComputadores::revogadoVoltaPorPedido()
+{
+    m_sorte.seed(5);
+    montarComUmaPessoa(2);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    const int base = kFaixa + 1;
+    QCOMPARE(um.comando(QStringLiteral("foto")), QStringLiteral("ok "));
+
+    QCOMPARE(dois.comando(QStringLiteral("sql UPDATE pessoas SET nome = 'Antes de sair' WHERE id = %1").arg(base)),
+             QStringLiteral("ok 1"));
+    m_sync->computador(2)->ativo = false;
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")),
+             QStringLiteral("falha Este computador foi tirado da rede (revogado). Peça a quem administra para reativar."));
+    QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+
+    // Revogado: cada gravação diz que fica só aqui; o que não grava nada não diz nada
+    const QString soAqui = QStringLiteral("Salvo só neste computador: ele foi tirado da rede (revogado), e o que se salva aqui "
+                                          "não vai para os outros computadores.");
+    for (int i = 1; i <= 2; ++i) {
+        QCOMPARE(dois.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Enquanto fora %2')")
+                                  .arg(2 * kFaixa + i)
+                                  .arg(i)),
+                 QStringLiteral("ok 1"));
+        QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok ") + soAqui);
+    }
+    QCOMPARE(dois.comando(QStringLiteral("sql UPDATE pessoas SET nome = 'Ninguém' WHERE id = 999")), QStringLiteral("ok 0"));
+    QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")).left(6), QStringLiteral("falha "));
+    QVERIFY(m_sync->lotes.size() == 1 && m_sync->lotes.first().computador == 1);
+
+    // Entra de novo por pedido, aprovado no computador 1 com um número novo
+    const QString codigo = dois.comando(QStringLiteral("pedir abcd-1234-ef Notebook"));
+    QVERIFY2(codigo.startsWith(QLatin1String("ok ")), qPrintable(codigo));
+    QCOMPARE(m_sync->pedidosDeEntrada.size(), 1);
+    QCOMPARE(m_sync->aprovarPedidoDeEntrada(m_sync->pedidosDeEntrada.first().id, kChave, QStringLiteral("Computador 1")), 3);
+    QCOMPARE(dois.comando(QStringLiteral("consultar")),
+             QStringLiteral("ok 1 Pronto! Este é o computador 3 da rede e já está com os dados da imobiliária.  3 alteração(ões) "
+                            "feita(s) neste computador sem chegar à rede ficaram de fora: os dados daqui agora são os da rede. "
+                            "Estavam em: Pessoa \"Antes de sair\", Pessoa \"Enquanto fora 1\", Pessoa \"Enquanto fora 2\".  "
+                            "(Aprovado por \"Computador 1\".)"));
+    QCOMPARE(dois.comando(QStringLiteral("valor SELECT group_concat(nome, '|') FROM pessoas")), QStringLiteral("ok Base"));
+    QCOMPARE(dois.comando(QStringLiteral("valor SELECT count(*) FROM sync_mudancas")), QStringLiteral("ok 0"));
+
+    // De volta, o que se grava vai para a rede e não é mais dito
+    QCOMPARE(dois.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Depois de voltar')").arg(3 * kFaixa + 1)),
+             QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QCOMPARE(m_sync->lotes.last().computador, 3);
+    QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QCOMPARE(um.comando(QStringLiteral("valor SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)")),
+             QStringLiteral("ok Base|Depois de voltar"));
+}
+
+// O computador 2 fica fora do ar com duas mudanças; enquanto isso o servidor deixa de ter os lotes
+// de antes da foto do banco e pede que ele recomece por ela. As mudanças vão antes da foto quando o
+// servidor as aceita; quando ele as recusa, a foto entra e o computador diz quantas ficaram de fora e onde.
+void TstVariosComputadores::fotoComMudancasNaoEnviadas_data()
+{
+    QTest::addColumn<bool>("recusa");
+
+    QTest::newRow("o servidor aceita as mudanças antes da foto") << false;
+    QTest::newRow("o servidor recusa as mudanças") << true;
+}
+
+void TstVariosComputadores::fotoComMudancasNaoEnviadas()
+{
+    QFETCH(bool, recusa);
+    m_sorte.seed(9);
+    montarComUmaPessoa(2);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    const int base = kFaixa + 1;
+    QString porque;
+
+    foraDoAr({2});
+    QCOMPARE(dois.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Feita fora do ar')").arg(2 * kFaixa + 1)),
+             QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("sql UPDATE pessoas SET nome = 'Base mudada no 2' WHERE id = %1").arg(base)),
+             QStringLiteral("ok 1"));
+    const QString semConexao = dois.comando(QStringLiteral("ciclo"));
+    QVERIFY2(semConexao.startsWith(QStringLiteral("falha Sem conexão")), qPrintable(semConexao));
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Do 1')").arg(kFaixa + 2)), QStringLiteral("ok 1"));
+    // Dois ciclos: o segundo já vê o próprio lote, e a foto vai até ele
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QCOMPARE(um.comando(QStringLiteral("foto")), QStringLiteral("ok "));
+    QCOMPARE(m_sync->fotos.size(), 1);
+    m_sync->lotesDescartadosAte = m_sync->fotos.first().ateSeq;
+    QVERIFY(m_sync->lotesDescartadosAte > 1);
+    // A recusa: o lote do 2 não fica no servidor
+    if (recusa)
+        m_sync->mexerNosLotes = [this](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
+            if (p.metodo != "POST" || p.caminho != QLatin1String("/v1/sync/lotes") || p.cabecalho("X-Computador") != "2")
+                return;
+            if (!m_sync->lotes.isEmpty() && m_sync->lotes.last().computador == 2) {
+                m_sync->lotes.removeLast();
+                --m_sync->ultimaSeq;
+            }
+            *r = FakeWebApi::Resposta::json(409, QJsonObject{{"erro", "comecar_pela_foto"}});
+        };
+    foraDoAr({});
+
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    const QString pessoas = QStringLiteral("valor SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)");
+    if (recusa) {
+        QCOMPARE(dois.comando(QStringLiteral("avisos")),
+                 QStringLiteral("ok O servidor pediu que este computador recomeçasse pela foto do banco da rede e não aceitou "
+                                "antes as mudanças daqui (O servidor respondeu 409 (comecar_pela_foto)). 2 alteração(ões) "
+                                "feita(s) neste computador sem chegar à rede ficaram de fora: os dados daqui agora são os da "
+                                "rede. Estavam em: Pessoa \"Feita fora do ar\", Pessoa \"Base mudada no 2\"."));
+        QCOMPARE(dois.comando(pessoas), QStringLiteral("ok Base|Do 1"));
+    } else {
+        QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+        QCOMPARE(dois.comando(pessoas), QStringLiteral("ok Base mudada no 2|Do 1|Feita fora do ar"));
+    }
+    m_sync->mexerNosLotes = {};
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+    QCOMPARE(um.comando(pessoas), dois.comando(pessoas));
 }
 
 QTEST_MAIN(TstVariosComputadores)
