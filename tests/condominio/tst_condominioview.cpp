@@ -19,6 +19,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
@@ -332,6 +334,39 @@ private slots:
         QVERIFY(m_abridor.urls.first().fileName().startsWith(QStringLiteral("Balancete 03-2026 - Residencial Sol")));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos WHERE contexto = 'balancete' AND id_registro = 5")), 1);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT valor FROM cfg_app WHERE chave = 'cond_total_5'")).toString(), QStringLiteral("80.00"));
+    }
+
+    // Sem programa que abra PDF neste computador: o aviso diz que ficou em Documentos, por que não abriu e onde
+    // está o arquivo gravado
+    void balanceteSemLeitorDePdf()
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO condominio_despesas (id_grupo, competencia, descricao, valor) VALUES (5, '2026-03', 'Luz', 80)"));
+        QTemporaryDir temporaria;
+        const QByteArray tmpAntes = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temporaria.path().toUtf8());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file")); // o offscreen não abre nada
+        const auto volta = qScopeGuard([&] {
+            QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_abridor, "abrir");
+            if (tmpAntes.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmpAntes);
+        });
+        abrir();
+        QWidget *d = aba(QStringLiteral("Despesas"));
+        abas()->setCurrentWidget(d);
+        Interacao::CaixaLida caixa;
+        Interacao::responderCaixa(QStringLiteral("OK"), &caixa);
+        qobject_cast<QPushButton *>(Interacao::botao(d, QStringLiteral("Balancete (PDF)")))->click();
+        QVERIFY(Interacao::esperar([&] { return caixa.apareceu; }));
+        const QString arquivo = QDir::toNativeSeparators(QDir::cleanPath(temporaria.path())
+                                                         + QStringLiteral("/documentos/Balancete 03-2026 - Residencial Sol.pdf"));
+        QCOMPARE(caixa.texto, QStringLiteral("O balancete foi guardado em Documentos, mas não abriu:\nNenhum programa deste "
+                                             "computador abre arquivos PDF (instale um leitor de PDF e abra o arquivo por "
+                                             "ele). O arquivo foi gravado em:\n")
+                                  + arquivo);
+        QVERIFY(QFileInfo(arquivo).size() > 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos WHERE contexto = 'balancete' AND id_registro = 5")), 1);
     }
 
     // A ficha do condomínio vem de quem a registrou; sem ninguém, o botão não aparece. Fechada a ficha, a tela relê a regra
