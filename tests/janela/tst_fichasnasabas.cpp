@@ -4,10 +4,14 @@
 
 #include "comuns/FichaDialog.h"
 #include "contratos/ContratosListaView.h"
+#include "crm/CrmView.h"
 #include "imoveis/ImoveisListaView.h"
 #include "pessoas/PessoasListaView.h"
 
 #include <QApplication>
+#include <QLayout>
+#include <QMap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,6 +28,22 @@ void esperarAjustes()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QApplication::processEvents();
     }
+}
+
+// Os botões à vista fora das abas (a fileira da ficha com o "Fechar"), pelo texto, no lugar do diálogo
+QMap<QString, QRect> botoesForaDasAbas(QWidget *dialogo)
+{
+    QMap<QString, QRect> r;
+    for (QPushButton *b : dialogo->findChildren<QPushButton *>()) {
+        if (!b->isVisible())
+            continue;
+        bool naAba = false;
+        for (QWidget *w = b->parentWidget(); w && w != dialogo; w = w->parentWidget())
+            naAba = naAba || qobject_cast<QTabWidget *>(w);
+        if (!naAba)
+            r.insert(b->text(), QRect(b->mapTo(dialogo, QPoint(0, 0)), b->size()));
+    }
+    return r;
 }
 
 // Conta os pedidos de layout que chegam aos conteúdos das áreas de rolagem da ficha
@@ -48,6 +68,8 @@ std::unique_ptr<QWidget> listaDe(const QString &qual)
         return std::make_unique<ContratosListaView>();
     if (qual == QLatin1String("pessoas"))
         return std::make_unique<PessoasListaView>();
+    if (qual == QLatin1String("interessados"))
+        return std::make_unique<CrmView>();
     return std::make_unique<ImoveisListaView>();
 }
 
@@ -82,6 +104,7 @@ void TstFichasNasAbas::abasNaoMexemNaFicha_data()
     QTest::newRow("pessoa") << "pessoas" << "Nova pessoa";
     QTest::newRow("unidade") << "imoveis" << "Novo imóvel";
     QTest::newRow("prédio ou condomínio") << "imoveis" << "Novo prédio / condomínio / loteamento";
+    QTest::newRow("interessado") << "interessados" << "Novo interessado";
 }
 
 void TstFichasNasAbas::abasNaoMexemNaFicha()
@@ -99,6 +122,9 @@ void TstFichasNasAbas::abasNaoMexemNaFicha()
         abriu = true;
         esperarAjustes();
         const QRect inicial = dialogo->geometry();
+        const QMap<QString, QRect> botoes = botoesForaDasAbas(dialogo);
+        if (!botoes.contains(QStringLiteral("Fechar")))
+            mexeram << QStringLiteral("sem o \"Fechar\" à vista");
         // Todas as abas visíveis, da primeira à última e de volta à primeira
         for (QTabWidget *abas : dialogo->findChildren<QTabWidget *>()) {
             if (!abas->isVisible())
@@ -124,6 +150,16 @@ void TstFichasNasAbas::abasNaoMexemNaFicha()
                                    .arg(inicial.y())
                                    .arg(inicial.width())
                                    .arg(inicial.height());
+                // A fileira de botões da ficha fica no mesmo lugar em toda aba
+                const QMap<QString, QRect> agora = botoesForaDasAbas(dialogo);
+                for (auto it = botoes.cbegin(); it != botoes.cend(); ++it)
+                    if (agora.value(it.key()) != it.value())
+                        mexeram << QStringLiteral("\"%1\" em \"%2\": %3,%4 (era %5,%6)")
+                                       .arg(it.key(), abas->tabText(i))
+                                       .arg(agora.value(it.key()).x())
+                                       .arg(agora.value(it.key()).y())
+                                       .arg(it.value().x())
+                                       .arg(it.value().y());
             }
         }
         // Parado, o diálogo não se mede de novo sem fim (cada medida pedindo outra)
@@ -135,6 +171,10 @@ void TstFichasNasAbas::abasNaoMexemNaFicha()
         esperarAjustes();
         esperarAjustes();
         QCOMPARE(conta.pedidos, 0);
+        // O interessado novo pergunta se salva ao fechar, mesmo sem nada digitado
+        Interacao::CaixaLida pergunta;
+        if (lista == QLatin1String("interessados"))
+            Interacao::responderCaixa(QStringLiteral("Discard"), &pergunta);
         Interacao::clicar(Interacao::botao(dialogo, QStringLiteral("Fechar"), true));
     });
     QAbstractButton *b = Interacao::botao(tela.get(), botao, true);
