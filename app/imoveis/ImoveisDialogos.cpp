@@ -128,6 +128,7 @@ int Imoveis::escolher(QWidget *dono, const QString &titulo)
     auto preencher = [&]() {
         modelo->filtrar(busca->text().trimmed());
         ajustarColunas(tabela);
+        repartirLargura(tabela);
         escolherBtn->setEnabled(false);
         BuscaNaLista::selecionarSeUnica(busca, tabela);
     };

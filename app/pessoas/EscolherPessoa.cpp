@@ -96,6 +96,7 @@ int EscolherPessoa::escolher(QWidget *dono, const QString &titulo, int deixarDeF
     const auto preencher = [=]() {
         modelo->definirLinhas(buscar(busca->text(), deixarDeFora, papelDesejado));
         ajustarColunas(tabela);
+        repartirLargura(tabela);
         escolherBt->setEnabled(false);
         BuscaNaLista::selecionarSeUnica(busca, tabela);
     };
