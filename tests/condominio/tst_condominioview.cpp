@@ -336,6 +336,26 @@ private slots:
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT valor FROM cfg_app WHERE chave = 'cond_total_5'")).toString(), QStringLiteral("80.00"));
     }
 
+    // A aba das cotas lista as unidades na ordem das listas (Casa 2 antes de Casa 10), não na do cadastro
+    void cotasNaOrdemDasUnidades()
+    {
+        const QList<int> numeros{10, 2, 1, 11, 3};
+        for (int i = 0; i < numeros.size(); ++i)
+            BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, identificacao, fracao_ideal) VALUES (?, 6, ?, 0.2)"),
+                             {600 + i, QStringLiteral("Casa %1").arg(numeros.at(i))});
+        m_tela = std::make_unique<CondominioView>();
+        m_tela->show();
+        m_tela->escolherCondominio(6);
+        abas()->setCurrentWidget(aba(QStringLiteral("Cotas")));
+        QTableWidget *t = tabela(QStringLiteral("cotas"));
+        QVERIFY(t);
+        QStringList lidas;
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (t->item(r, 0))
+                lidas << t->item(r, 0)->text();
+        QCOMPARE(lidas, (QStringList{"Casa 1", "Casa 2", "Casa 3", "Casa 10", "Casa 11"}));
+    }
+
     // Sem programa que abra PDF neste computador: o aviso diz que ficou em Documentos, por que não abriu e onde
     // está o arquivo gravado
     void balanceteSemLeitorDePdf()
