@@ -25,4 +25,6 @@ QString reais(double valor)
     return QStringLiteral("R$ ") + brasil.toString(arredondar(valor), 'f', 2);
 }
 
+QString reaisHtml(double valor) { return reais(valor).replace(QLatin1Char(' '), QStringLiteral("&nbsp;")); }
+
 } // namespace Dinheiro

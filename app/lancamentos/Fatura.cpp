@@ -96,10 +96,10 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
         QString nota;
         if (pago)
             nota = QStringLiteral("pago em ") + ModelosDocumento::dataBr(q.value(5).toString());
+        // O valor e o "pago em" nunca se partem: a coluna fica da largura deles e a descrição quebra
         linhas += QStringLiteral("<tr><td>") + esc(nomeDoTipo) + QStringLiteral("</td><td>")
-                  + esc(descricao.isEmpty() ? nomeDoTipo : descricao) + QStringLiteral("</td><td align='right'>")
-                  + Recibo::dinheiro(valor).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"))
-                  + QStringLiteral("</td><td>") + nota + QStringLiteral("</td></tr>");
+                  + esc(descricao.isEmpty() ? nomeDoTipo : descricao) + QStringLiteral("</td><td align='right' class='n'>")
+                  + Dinheiro::reaisHtml(valor) + QStringLiteral("</td><td class='n'>") + nota + QStringLiteral("</td></tr>");
     }
     if (quantos == 0) {
         if (aviso)
@@ -147,7 +147,7 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
     QString html = QStringLiteral(
         "<style>body { font-size: 10pt; } h2 { font-size: 15pt; margin: 0; } td, th { padding: 3px 6px; vertical-align: top; } "
         "th { background: #e8e8e8; text-align: left; } .cinza { color: #666; } .total { font-size: 12pt; font-weight: bold; }"
-        "</style>");
+        " .n { white-space: nowrap; }</style>");
     html += QStringLiteral("<table width='100%'><tr>");
     const QString logo = ModelosDocumento::logotipo();
     if (!logo.isEmpty())
@@ -174,8 +174,8 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
     html += QStringLiteral("<table width='100%'><tr><th width='22%'>Item</th><th>Descrição</th><th width='16%' "
                            "align='right'>Valor</th><th width='18%'></th></tr>")
             + linhas + QStringLiteral("</table>");
-    html += QStringLiteral("<p align='right'>Total do mês: ") + Recibo::dinheiro(total)
-            + QStringLiteral("<br><span class='total'>A pagar: ") + Recibo::dinheiro(aPagar) + QStringLiteral("</span></p>");
+    html += QStringLiteral("<p align='right'>Total do mês: ") + Dinheiro::reaisHtml(total)
+            + QStringLiteral("<br><span class='total'>A pagar: ") + Dinheiro::reaisHtml(aPagar) + QStringLiteral("</span></p>");
 
     if (!pix.isEmpty()) {
         html += QStringLiteral("<table><tr>");
