@@ -49,6 +49,23 @@ void dimensionarNaTela(QWidget *janela, const QSize &desejado, const QSize &mini
     janela->move(centro.x() - tamanho.width() / 2, centro.y() - tamanho.height() / 2);
 }
 
+void redimensionarNaTela(QWidget *janela, const QSize &tamanho)
+{
+    const QRect area = areaDaTela(janela->screen());
+    const QRect quadro = janela->frameGeometry();
+    const QSize moldura = quadro.size() - janela->geometry().size();
+    const QPoint centro = quadro.center();
+    const QSize novo(std::min(tamanho.width(), area.width() * 9 / 10), std::min(tamanho.height(), area.height() * 9 / 10));
+    const QSize comMoldura = novo + moldura;
+    int x = centro.x() - (comMoldura.width() - 1) / 2;
+    int y = centro.y() - (comMoldura.height() - 1) / 2;
+    // Dentro da área disponível, a barra do título também; se não couber, vencem a esquerda e o topo
+    x = std::max(std::min(x, area.right() + 1 - comMoldura.width()), area.left());
+    y = std::max(std::min(y, area.bottom() + 1 - comMoldura.height()), area.top());
+    janela->resize(novo);
+    janela->move(x, y);
+}
+
 void ajustarLarguraDoBotao(QAbstractButton *botao)
 {
     const int texto = botao->fontMetrics().horizontalAdvance(botao->text());
