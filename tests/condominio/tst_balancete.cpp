@@ -568,7 +568,9 @@ private Q_SLOTS:
         const QStringList linhas = emLinhas.split(QLatin1Char('\n'));
         for (const QString &rotulo : {QStringLiteral("Saldo anterior"), QStringLiteral("(+) Cotas recebidas no mês"),
                                       QStringLiteral("(−) Despesas pagas do mês"), QStringLiteral("Saldo do fim do mês"),
-                                      QStringLiteral("R$ 12.345,67"), QStringLiteral("R$ 14.814,72")})
+                                      QStringLiteral("R$ 12.345,67"), QStringLiteral("R$ 14.814,72"),
+                                      QStringLiteral("R$ 0,00)."),
+                                      QStringLiteral("Pago no mês R$ 1.234,56")})
             QVERIFY2(std::any_of(linhas.cbegin(), linhas.cend(), [&](const QString &l) { return l.contains(rotulo); }),
                      qPrintable(QStringLiteral("\"%1\" quebrado em: %2").arg(rotulo, emLinhas)));
         // As casas do rateio na ordem dos números
