@@ -736,6 +736,38 @@ QString nomeDaCausa(Causa causa)
     return d ? QString::fromUtf8(d->nome) : QString();
 }
 
+QString comoResolver(Causa causa)
+{
+    switch (causa) {
+    case Causa::SemCadastro:
+        return QStringLiteral("Ponha o token da API, que vem da Ondrel Tec, em Configurações → Sistema "
+                              "(\"Conta no servidor do tarvelo\").");
+    case Causa::AcessoRecusado:
+        return QStringLiteral("Confira o token da API em Configurações → Sistema; se ele estiver certo, fale "
+                              "com a Ondrel Tec sobre a conta da imobiliária.");
+    case Causa::WhatsAppNaoConfigurado:
+        return QStringLiteral("Peça à Ondrel Tec para configurar o WhatsApp da imobiliária; até lá, os avisos "
+                              "por WhatsApp não saem.");
+    default:
+        return QString();
+    }
+}
+
+QString textoDaFalha(Causa causa, const QString &detalhe)
+{
+    switch (causa) {
+    case Causa::Nenhuma:
+        return detalhe;
+    case Causa::SemCadastro:
+    case Causa::AcessoRecusado:
+        // O detalhe não diz mais que isso (o das linhas antigas era só o código da recusa, que este computador
+        // mesmo deu quando não tinha o token)
+        return nomeDaCausa(causa) + QStringLiteral(": o aviso não foi mandado. ") + comoResolver(causa);
+    default:
+        return nomeDaCausa(causa) + (detalhe.isEmpty() ? QString() : QStringLiteral(" — ") + detalhe);
+    }
+}
+
 QList<MotivoDasFalhas> motivosDasFalhas(const QList<Falhado> &falhas)
 {
     // O que diz se uma causa ainda vale, lido só quando alguma falha precisa
@@ -785,24 +817,8 @@ QList<MotivoDasFalhas> motivosDasFalhas(const QList<Falhado> &falhas)
     for (MotivoDasFalhas &m : r) {
         if (!m.persiste)
             continue;
-        switch (m.causa) {
-        case Causa::SemCadastro:
-            m.resolver = QStringLiteral("Ponha o token da API, que vem da Ondrel Tec, em Configurações → Sistema "
-                                        "(\"Conta no servidor do tarvelo\").");
-            m.impedeTudo = true;
-            break;
-        case Causa::AcessoRecusado:
-            m.resolver = QStringLiteral("Confira o token da API em Configurações → Sistema; se ele estiver certo, fale "
-                                        "com a Ondrel Tec sobre a conta da imobiliária.");
-            m.impedeTudo = true;
-            break;
-        case Causa::WhatsAppNaoConfigurado:
-            m.resolver = QStringLiteral("Peça à Ondrel Tec para configurar o WhatsApp da imobiliária; até lá, os avisos "
-                                        "por WhatsApp não saem.");
-            break;
-        default:
-            break;
-        }
+        m.resolver = comoResolver(m.causa);
+        m.impedeTudo = m.causa == Causa::SemCadastro || m.causa == Causa::AcessoRecusado;
     }
     // Os motivos mais frequentes primeiro; no empate, a ordem das falhas (as mais novas primeiro)
     std::stable_sort(r.begin(), r.end(),

@@ -57,6 +57,12 @@ QString codigoDaCausa(Causa causa);
 Causa causaDoCodigo(const QString &codigo);
 // O motivo em poucas palavras, como o histórico e a checagem diária o mostram
 QString nomeDaCausa(Causa causa);
+// O que o usuário faz para a causa passar (vazio quando basta esperar ou o texto do servidor diz)
+QString comoResolver(Causa causa);
+// O resultado de uma falha como o histórico mostra: a causa da conta sem acesso dita inteira (o que é e o
+// que fazer, sem o código que o servidor ou este computador deu); as outras causas seguidas do detalhe
+// gravado; a linha sem causa, só o detalhe
+QString textoDaFalha(Causa causa, const QString &detalhe);
 // A causa de um pedido que falhou, pelas mesmas regras da passada; comToken: havia token neste computador
 Causa causaDaFalha(int status, const QJsonObject &resposta, bool comToken);
 

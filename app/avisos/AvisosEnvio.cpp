@@ -350,8 +350,9 @@ void Executor::resposta(const QString &canalUsado, bool portal, int status, cons
         }
         if (tentarDeNovo)
             naoMarcar = true;
-        QString detalhe = mensagemDeErro(status, r, erroRede);
-        if (tentarDeNovo)
+        // A conta sem acesso diz a causa e o que fazer: tentar de novo não adianta antes disso
+        QString detalhe = semAcesso ? textoDaFalha(causa, QString()) : mensagemDeErro(status, r, erroRede);
+        if (tentarDeNovo && !semAcesso)
             detalhe += QStringLiteral(" Tenta de novo depois.");
         registrar(canalUsado, false, detalhe, avisoId, causa);
     }
@@ -511,10 +512,16 @@ QString mensagemDeErro(int status, const QJsonObject &resposta, const QString &e
 {
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor (") + erroRede + QStringLiteral(").");
+    const QString erro = resposta.value(QStringLiteral("erro")).toString();
+    // Sem token, este computador mesmo respondeu a recusa, e nenhum servidor foi chamado
+    const bool recusaDaConta = status == 401 || erro == QLatin1String("roraz_ivarodo");
+    if (recusaDaConta && ApiHttp::tokenApi().isEmpty())
+        return textoDaFalha(Causa::SemCadastro, QString());
     const QString mensagem = resposta.value(QStringLiteral("mensagem")).toString().trimmed();
     if (!mensagem.isEmpty())
         return mensagem;
-    const QString erro = resposta.value(QStringLiteral("erro")).toString();
+    if (recusaDaConta)
+        return textoDaFalha(Causa::AcessoRecusado, QString());
     if (erro == QLatin1String("whatsapp_nao_configurado"))
         return QStringLiteral("O WhatsApp do tarvelo ainda não está configurado no servidor (foi só o e-mail).");
     if (erro == QLatin1String("whatsapp_indisponivel"))

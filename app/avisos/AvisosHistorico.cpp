@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -102,6 +103,10 @@ void Historico::montar()
                                       d);
     m_tabela->setObjectName(QStringLiteral("tabelaHistorico"));
     m_tabela->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A situação (a causa da falha e o que fazer) aparece inteira: quebra na largura da coluna e a linha cresce
+    m_tabela->setWordWrap(true);
+    m_tabela->setTextElideMode(Qt::ElideNone);
+    m_tabela->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lay->addWidget(m_tabela, 1);
 
     m_situacao = new QLabel(d);
@@ -209,11 +214,7 @@ void Historico::preencherHistorico()
         auto *valor = new QTableWidgetItem(AvisosView::emReais(reg.valor));
         valor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_tabela->setItem(r, 5, valor);
-        // A falha diz a causa e, depois, o detalhe gravado (o texto do servidor, quando veio dele); a linha antiga,
-        // sem a causa, só o detalhe
-        QString resultado = reg.detalhe;
-        if (!reg.sucesso && reg.causa != Avisos::Causa::Nenhuma)
-            resultado = Avisos::nomeDaCausa(reg.causa) + (reg.detalhe.isEmpty() ? QString() : QStringLiteral(" — ") + reg.detalhe);
+        const QString resultado = reg.sucesso ? reg.detalhe : Avisos::textoDaFalha(reg.causa, reg.detalhe);
         auto *situacao = new QTableWidgetItem(reg.sucesso ? QStringLiteral("✅ Saiu ") + resultado
                                                           : QStringLiteral("❌ ") + resultado);
         situacao->setForeground(QColor(reg.sucesso ? QStringLiteral("#2f9e44") : QStringLiteral("#d64545")));

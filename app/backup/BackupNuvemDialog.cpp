@@ -3,6 +3,7 @@
 #include "backup/BackupNuvem.h"
 #include "backup/TextosBackup.h"
 #include "banco/DbLocal.h"
+#include "comuns/FichaDialog.h"
 #include "comuns/TextoPuro.h"
 #include "usuarios/Usuarios.h"
 
@@ -35,7 +36,8 @@ BackupNuvemDialog::BackupNuvemDialog(QWidget *parent)
     : QDialog(parent), m_rede(new QNetworkAccessManager(this))
 {
     setWindowTitle(kTitulo);
-    resize(640, 680);
+    // 640 × 680, dentro da tela (numa tela baixa, a barra do título ficava acima dela)
+    dimensionarNaTela(this, QSize(640, 680), QSize(0, 0));
     Usuarios::exigirNivel(QStringLiteral("configuracoes"), 2, &m_semNivel);
 
     auto *lay = new QVBoxLayout(this);
@@ -186,17 +188,19 @@ void BackupNuvemDialog::atualizarTela()
 void BackupNuvemDialog::ajustarTamanho(bool grande)
 {
     // Depois que o layout viu o que aparece e o que some
+    // O novo tamanho fica centrado onde o diálogo estava e inteiro na tela: encolher pelo canto deixava o diálogo
+    // compacto lá no alto, onde o de 680 abriu
     QTimer::singleShot(0, this, [this, grande]() {
         if (grande) {
             if (height() <= 599)
-                resize(640, 680);
+                redimensionarNaTela(this, QSize(640, 680));
             return;
         }
         QLayout *lay = layout();
         lay->activate();
         const int altura = lay->hasHeightForWidth() ? lay->totalHeightForWidth(640) : lay->totalSizeHint().height();
         setMinimumSize(0, 0);
-        resize(640, qMax(200, altura));
+        redimensionarNaTela(this, QSize(640, qMax(200, altura)));
     });
 }
 

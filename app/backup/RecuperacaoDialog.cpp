@@ -1,5 +1,6 @@
 #include "backup/RecuperacaoDialog.h"
 
+#include "comuns/FichaDialog.h"
 #include "comuns/TextoPuro.h"
 
 #include "backup/BackupNuvem.h"
@@ -30,8 +31,8 @@ RecuperacaoDialog::RecuperacaoDialog(QWidget *parent)
     : QDialog(parent), m_rede(new QNetworkAccessManager(this))
 {
     setWindowTitle(QStringLiteral("Já possuo um ID"));
-    setMinimumSize(580, 600);
-    resize(620, 660);
+    // Dentro da tela, também numa mais baixa que ele
+    dimensionarNaTela(this, QSize(620, 660), QSize(580, 600));
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(20, 20, 20, 20);

@@ -244,6 +244,17 @@ std::vector<int> Agrupador::posicoes(const std::vector<QStringView> &textos) con
     return posicao;
 }
 
+std::vector<int> Agrupador::ordem(const std::vector<QStringView> &textos) const
+{
+    Chaves chaves;
+    montar(textos, &chaves);
+    std::vector<int> seq(textos.size());
+    for (size_t i = 0; i < seq.size(); ++i)
+        seq[i] = int(i);
+    std::stable_sort(seq.begin(), seq.end(), [&chaves](int a, int b) { return chaves.comparar(a, b) < 0; });
+    return seq;
+}
+
 const Agrupador &Agrupador::dasListas()
 {
     static const Agrupador agrupador;

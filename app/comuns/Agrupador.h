@@ -43,6 +43,25 @@ public:
     // mesma posição, de 0 em diante), para ordenar muitas linhas que repetem poucos textos
     std::vector<int> posicoes(const std::vector<QStringView> &textos) const;
 
+    // Os índices 0..n-1 dos textos na ordem (estável: os iguais nesta ordem ficam como vieram)
+    std::vector<int> ordem(const std::vector<QStringView> &textos) const;
+
+    // A lista reordenada pelo texto que `texto` tira de cada elemento (estável)
+    template <typename Lista, typename F>
+    void ordenar(Lista &lista, F texto) const
+    {
+        std::vector<QStringView> textos;
+        textos.reserve(size_t(lista.size()));
+        for (const auto &e : lista)
+            textos.push_back(texto(e));
+        const std::vector<int> seq = ordem(textos);
+        Lista ordenada;
+        ordenada.reserve(lista.size());
+        for (const int i : seq)
+            ordenada.push_back(std::move(lista[i]));
+        lista = std::move(ordenada);
+    }
+
     // O agrupador de uso geral, montado uma vez (só lê: serve a qualquer tela)
     static const Agrupador &dasListas();
 

@@ -53,4 +53,6 @@ QList<double> repartir(double valor, const QList<Peso> &pesos)
     return partes;
 }
 
+QString reaisHtml(double valor) { return reais(valor).replace(QLatin1Char(' '), QStringLiteral("&nbsp;")); }
+
 } // namespace Dinheiro

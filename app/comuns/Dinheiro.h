@@ -15,6 +15,9 @@ double arredondar(double reais);
 // "R$ 1.234,56": o valor arredondado ao centavo (como acima), escrito como se escreve no Brasil; não finito → R$ 0,00.
 // Toda tela, PDF e texto que mostra dinheiro escreve por aqui, para o mesmo valor dar o mesmo centavo em todo lugar.
 QString reais(double valor);
+// O mesmo para o HTML dos PDFs: "R$&nbsp;1.234,56", que a linha não parte entre o "R$" e o número. Numa célula
+// de tabela estreita o texto ainda quebra no meio do número: a célula vai com white-space: nowrap.
+QString reaisHtml(double valor);
 
 // Um pedaço de uma divisão: quem leva (o id, que desempata) e o seu peso (a parte do dono no imóvel...)
 struct Peso

@@ -26,6 +26,14 @@ QRect areaDaTela(const QScreen *tela)
     return tela ? tela->availableGeometry() : QRect(0, 0, 1280, 720);
 }
 
+// A altura que o quadro das abas pede com a aba que está à vista: pela largura quando ela tem texto que
+// quebra em linhas, senão a do tamanho preferido
+int alturaDaAbaAtual(const QTabWidget *abas)
+{
+    return abas->hasHeightForWidth() ? std::max(abas->heightForWidth(abas->width()), abas->minimumSizeHint().height())
+                                     : abas->sizeHint().height();
+}
+
 } // namespace
 
 void dimensionarNaTela(QWidget *janela, const QSize &desejado, const QSize &minimo)
@@ -39,6 +47,23 @@ void dimensionarNaTela(QWidget *janela, const QSize &desejado, const QSize &mini
     janela->resize(tamanho);
     const QPoint centro = area.center();
     janela->move(centro.x() - tamanho.width() / 2, centro.y() - tamanho.height() / 2);
+}
+
+void redimensionarNaTela(QWidget *janela, const QSize &tamanho)
+{
+    const QRect area = areaDaTela(janela->screen());
+    const QRect quadro = janela->frameGeometry();
+    const QSize moldura = quadro.size() - janela->geometry().size();
+    const QPoint centro = quadro.center();
+    const QSize novo(std::min(tamanho.width(), area.width() * 9 / 10), std::min(tamanho.height(), area.height() * 9 / 10));
+    const QSize comMoldura = novo + moldura;
+    int x = centro.x() - (comMoldura.width() - 1) / 2;
+    int y = centro.y() - (comMoldura.height() - 1) / 2;
+    // Dentro da área disponível, a barra do título também; se não couber, vencem a esquerda e o topo
+    x = std::max(std::min(x, area.right() + 1 - comMoldura.width()), area.left());
+    y = std::max(std::min(y, area.bottom() + 1 - comMoldura.height()), area.top());
+    janela->resize(novo);
+    janela->move(x, y);
 }
 
 void ajustarLarguraDoBotao(QAbstractButton *botao)
@@ -112,6 +137,7 @@ void FichaDialog::ajustarAoConteudo(bool inicial)
         if (!tw->isVisibleTo(this))
             continue;
         const int atual = tw->currentIndex();
+        int maisAlta = alturaDaAbaAtual(tw);
         const QSignalBlocker quieto(tw);
         for (int i = 0; i < tw->count(); ++i) {
             if (i == atual || !tw->isTabVisible(i))
@@ -122,8 +148,14 @@ void FichaDialog::ajustarAoConteudo(bool inicial)
                 if (QLayout *l = w->layout())
                     l->invalidate();
             medir();
+            maisAlta = std::max(maisAlta, alturaDaAbaAtual(tw));
         }
         tw->setCurrentIndex(atual);
+        // Uma aba com texto que quebra em linhas faz o quadro das abas se medir pela largura, e as outras não:
+        // a altura mudava de uma aba para outra e a fileira de botões embaixo subia e descia. Com a altura da
+        // aba mais alta como mínimo, toda aba fica do mesmo tamanho.
+        if (maisAlta > tw->minimumHeight())
+            tw->setMinimumHeight(maisAlta);
     }
     if (algumaArea) {
         extraW = std::max(extraW, 0);

@@ -39,5 +39,8 @@ void vigiarConteudo(QDialog *dialogo);
 
 // Tamanho e mínimo limitados a 90% da área disponível da tela, centralizado nela.
 void dimensionarNaTela(QWidget *janela, const QSize &desejado, const QSize &minimo);
+// Uma janela já aberta que muda de tamanho (encolhe para o que mostra, cresce com o que aparece): fica centrada
+// onde estava e inteira, com a moldura, na área disponível da tela (no máximo 90% dela, como acima).
+void redimensionarNaTela(QWidget *janela, const QSize &tamanho);
 // Largura fixa pelo texto: 120 px para textos com menos de 85 px, senão texto + 36 px.
 void ajustarLarguraDoBotao(QAbstractButton *botao);

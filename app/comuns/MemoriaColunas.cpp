@@ -98,10 +98,8 @@ public:
             if (cabecalho->isSectionHidden(c))
                 continue;
             visiveis.push_back(c);
-            querida[size_t(c)] = esticada(c)
-                                     ? std::max(static_cast<QAbstractItemView *>(m_tabela)->sizeHintForColumn(c),
-                                                cabecalho->sectionSizeHint(c))
-                                     : m_querida[size_t(c)];
+            querida[size_t(c)] = esticada(c) ? std::max(larguraDasLinhasAVista(c), cabecalho->sectionSizeHint(c))
+                                             : m_querida[size_t(c)];
         }
         // O teto: as colunas abaixo dele ficam como querem, as de cima ficam com ele, e a soma cabe
         std::vector<int> ordem = visiveis;
@@ -149,6 +147,24 @@ private:
                 return logica == coluna;
         }
         return false;
+    }
+
+    // A largura que o conteúdo da coluna pede nas linhas à vista (medir milhares de linhas a cada carga custava
+    // mais que a carga, e o que não está à vista não muda o que o usuário lê)
+    int larguraDasLinhasAVista(int coluna) const
+    {
+        const QAbstractItemModel *modelo = m_tabela->model();
+        if (!modelo || modelo->rowCount() == 0)
+            return 0;
+        const int primeira = std::max(m_tabela->rowAt(0), 0);
+        int ultima = m_tabela->rowAt(m_tabela->viewport()->height() - 1);
+        if (ultima < 0)
+            ultima = std::min(modelo->rowCount() - 1, primeira + 50);
+        int largura = 0;
+        for (int r = primeira; r <= ultima; ++r)
+            if (!m_tabela->isRowHidden(r))
+                largura = std::max(largura, m_tabela->sizeHintForIndex(modelo->index(r, coluna)).width());
+        return largura;
     }
 
     void lerLarguras()

@@ -3,6 +3,7 @@
 #include "banco/CfgApp.h"
 #include "banco/Transacao.h"
 #include "comum/documentos/ModelosDocumento.h"
+#include "comuns/Agrupador.h"
 #include "comuns/Dinheiro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "usuarios/Usuarios.h"
@@ -73,7 +74,7 @@ QString linhaDaDespesa(const Condominio::Despesa &d, const QString &competencia)
     return QStringLiteral("<tr><td class='n'>%1</td><td>%2<br><span class='cinza'>%3</span></td><td class='n'>%4</td>"
                           "<td class='n'>%5</td><td class='n' align='right'>%6</td></tr>")
         .arg(esc(Condominio::nomeDaCategoria(d.categoria)), esc(d.descricao), detalhes.join(QStringLiteral(" · ")),
-             dataOuTraco(d.vencimento), pago, esc(Condominio::dinheiro(d.valor)));
+             dataOuTraco(d.vencimento), pago, Dinheiro::reaisHtml(d.valor));
 }
 
 // O que foi pago de uma cota: o valor pago, ou o da cota quando o pago não foi anotado
@@ -244,7 +245,8 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
     QString html = QStringLiteral(
         "<style>body { font-size: 10pt; } h2 { font-size: 15pt; margin: 0; } h3 { font-size: 11pt; margin-top: 14px; } "
         "td, th { padding: 3px 6px; vertical-align: top; } th { background: #e8e8e8; text-align: left; } "
-        ".cinza { color: #666; } .total { font-weight: bold; } .n { white-space: nowrap; } .despesas { font-size: 9pt; }</style>");
+        ".cinza { color: #666; } .total { font-weight: bold; } .n { white-space: nowrap; } .despesas { font-size: 9pt; } "
+        ".unidade { font-size: 9pt; margin-top: 0; margin-bottom: 4px; }</style>");
     html += QStringLiteral("<table width='100%'><tr>");
     const QString logo = ModelosDocumento::logotipo();
     if (!logo.isEmpty())
@@ -255,8 +257,9 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
     // O resumo do dinheiro do condomínio no mês
     html += QStringLiteral("<h3>Resumo do mês</h3><table width='60%'>");
     auto linhaResumo = [&](const QString &rotulo, double valor, bool negrito = false) {
-        html += QStringLiteral("<tr><td%1>%2</td><td align='right'%1>%3</td></tr>")
-                    .arg(negrito ? QStringLiteral(" class='total'") : QString(), esc(rotulo), esc(dinheiro(valor)));
+        // O rótulo e o valor inteiros, cada um numa linha só
+        html += QStringLiteral("<tr><td class='n%1'>%2</td><td align='right' class='n%1'>%3</td></tr>")
+                    .arg(negrito ? QStringLiteral(" total") : QString(), esc(rotulo), Dinheiro::reaisHtml(valor));
     };
     linhaResumo(QStringLiteral("Saldo anterior"), b.saldoAnterior);
     linhaResumo(QStringLiteral("(+) Cotas recebidas no mês"), b.totalRecebido);
@@ -268,7 +271,7 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
                     .arg(mesBr(b.inicial.competencia));
     else if (!b.inicial.competencia.isEmpty())
         html += QStringLiteral("<p class='cinza'>Saldo inicial de %1: %2.</p>")
-                    .arg(mesBr(b.inicial.competencia), esc(dinheiro(b.inicial.valor)));
+                    .arg(mesBr(b.inicial.competencia), Dinheiro::reaisHtml(b.inicial.valor));
 
     // As despesas
     html += QStringLiteral("<h3>Despesas do mês</h3>");
@@ -280,7 +283,7 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
             html += linhaDaDespesa(d, b.competencia);
         html += QStringLiteral("<tr><td colspan='4' class='total'>Total das despesas</td><td align='right' "
                                "class='total n'>%1</td></tr></table>")
-                    .arg(esc(dinheiro(b.totalDespesas)));
+                    .arg(Dinheiro::reaisHtml(b.totalDespesas));
     }
     // As de outros meses pagas neste entram no caixa do mês: ficam listadas para a conta fechar
     if (!b.pagasDeOutrosMeses.isEmpty()) {
@@ -291,10 +294,12 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
     }
     if (!b.despesas.isEmpty() || !b.pagasDeOutrosMeses.isEmpty())
         html += QStringLiteral("<p class='cinza'>Rateáveis: %1 · pagas no mês: %2 · a pagar: %3</p>")
-                    .arg(esc(dinheiro(b.totalRateavel)), esc(dinheiro(b.despesasPagas)), esc(dinheiro(b.despesasAPagar)));
+                    .arg(Dinheiro::reaisHtml(b.totalRateavel), Dinheiro::reaisHtml(b.despesasPagas),
+                         Dinheiro::reaisHtml(b.despesasAPagar));
 
-    // As unidades: a parte de cada uma no rateio e o que pagou no mês. Em texto de largura fixa, uma linha por
-    // unidade: o texto diagrama tabelas longas devagar demais (um condomínio grande passa de 400 linhas)
+    // As unidades: a parte de cada uma no rateio e o que pagou no mês, uma por parágrafo na letra do documento:
+    // a unidade e quem paga (o nome inteiro, quebrando em linhas) e, embaixo, os valores. Tabela não: o texto
+    // diagrama tabelas longas devagar demais (um condomínio grande passa de 400 linhas)
     const bool comFundo = b.regra.fundo_reserva_pct > 0;
     html += QStringLiteral("<h3>Rateio e cotas recebidas</h3>");
     if (!(b.totalRateavel > 0))
@@ -303,7 +308,7 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
         html += QStringLiteral("<p>Sem rateio: ") + esc(b.erroDoRateio) + QStringLiteral(".</p>");
     else
         html += QStringLiteral("<p class='cinza'>%1 de despesas rateáveis dividido %2%3.</p>")
-                    .arg(esc(dinheiro(b.totalRateavel)),
+                    .arg(Dinheiro::reaisHtml(b.totalRateavel),
                          b.regra.divisao == QLatin1String("igual") ? QStringLiteral("em partes iguais")
                                                                      : QStringLiteral("pela fração ideal"),
                          b.regra.modo == QLatin1String("rateio") ? QStringLiteral(", cobrado nas cotas do mês seguinte")
@@ -312,9 +317,8 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
         html += QStringLiteral("<p>Nenhuma cota recebida neste mês.</p>");
     else
         html += QStringLiteral("<p class='cinza'>Recebido no mês: %1 (cotas %2, fundo de reserva %3).</p>")
-                    .arg(esc(dinheiro(b.totalRecebido)), esc(dinheiro(b.totalRecebido - b.fundoRecebido)),
-                         esc(dinheiro(b.fundoRecebido)));
-    // A ordem: as unidades do rateio (pelos ids), depois as que só pagaram
+                    .arg(Dinheiro::reaisHtml(b.totalRecebido), Dinheiro::reaisHtml(b.totalRecebido - b.fundoRecebido),
+                         Dinheiro::reaisHtml(b.fundoRecebido));
     struct Linha
     {
         QString unidade, pagador;
@@ -335,35 +339,46 @@ QString Condominio::htmlDoBalancete(const Balancete &b)
         }
         linhasDasUnidades[*it].pago += r.cota + r.fundo;
     }
+    // Na ordem das listas das unidades (Casa 2 antes de Casa 10), a da tela das cotas
+    Agrupador::dasListas().ordenar(linhasDasUnidades, [](const Linha &l) { return QStringView(l.unidade).trimmed(); });
     if (!linhasDasUnidades.isEmpty()) {
-        // O que não cabe na coluna sai cortado com reticências, nunca no meio sem aviso
-        auto coluna = [](const QString &t, int largura) {
-            return (t.size() > largura ? t.left(largura - 1) + QChar(0x2026) : t).leftJustified(largura);
+        // Rótulo e valor nunca se separam: os espaços de dentro não quebram a linha
+        auto valor = [](const QString &rotulo, const QString &texto) {
+            return (rotulo + QLatin1Char(' ') + texto).toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
         };
-        auto valor = [](const QString &t, int largura) { return t.rightJustified(largura); };
-        auto linha = [&](const QString &unidade, const QString &quem, const QString &fracao, const QString &parte,
-                         const QString &fundo, const QString &pago) {
-            QString l = coluna(unidade, 14) + QLatin1Char(' ') + coluna(quem, 24) + valor(fracao, 8) + valor(parte, 14);
-            if (comFundo)
-                l += valor(fundo, 13);
-            return l + valor(pago, 14) + QLatin1Char('\n');
+        auto valores = [&](double fracao, double parte, double fundo, double pago, bool noRateio) {
+            QStringList partes;
+            if (noRateio) {
+                if (fracao >= 0)
+                    partes << valor(QStringLiteral("Fração"), numero(fracao, 4));
+                partes << valor(QStringLiteral("Parte"), dinheiro(parte));
+                if (comFundo)
+                    partes << valor(QStringLiteral("Fundo"), dinheiro(fundo));
+            } else {
+                partes << QStringLiteral("fora do rateio");
+            }
+            partes << valor(QStringLiteral("Pago no mês"), pago > 0 ? dinheiro(pago) : QStringLiteral("—"));
+            return partes.join(QStringLiteral(" · "));
         };
-        QString texto = linha(QStringLiteral("Unidade"), QStringLiteral("Quem paga"), QStringLiteral("Fração"),
-                              QStringLiteral("Parte"), QStringLiteral("Fundo"), QStringLiteral("Pago no mês"));
-        auto traco = [](double v, bool tem) { return tem ? dinheiro(v) : QStringLiteral("—"); };
-        for (const Linha &u : std::as_const(linhasDasUnidades))
-            texto += linha(u.unidade, u.pagador, u.fracao < 0 ? QStringLiteral("—") : numero(u.fracao, 4),
-                           traco(u.parte, u.fracao >= 0), traco(u.fundo, u.fracao >= 0), traco(u.pago, u.pago > 0));
-        texto += linha(QStringLiteral("Total"), QString(), QString(), dinheiro(b.rateio.isEmpty() ? 0 : b.totalRateavel),
-                       dinheiro(b.fundoDoRateio), dinheiro(b.totalRecebido));
-        html += QStringLiteral("<pre style='font-size: 8.5pt;'>") + esc(texto) + QStringLiteral("</pre>");
+        html += QStringLiteral("<div class='unidades'>");
+        for (const Linha &u : std::as_const(linhasDasUnidades)) {
+            html += QStringLiteral("<p class='unidade'><b>") + esc(u.unidade.isEmpty() ? QStringLiteral("—") : u.unidade)
+                    + QStringLiteral("</b>");
+            if (!u.pagador.trimmed().isEmpty())
+                html += QStringLiteral(" — ") + esc(u.pagador.trimmed());
+            html += QStringLiteral("<br><span class='cinza'>") + valores(u.fracao, u.parte, u.fundo, u.pago, u.fracao >= 0)
+                    + QStringLiteral("</span></p>");
+        }
+        html += QStringLiteral("<p class='unidade total'>Total<br>")
+                + valores(-1, b.rateio.isEmpty() ? 0 : b.totalRateavel, b.fundoDoRateio, b.totalRecebido, !b.rateio.isEmpty())
+                + QStringLiteral("</p></div>");
     }
 
     // O fundo de reserva
     html += QStringLiteral("<h3>Fundo de reserva</h3><p>");
     if (comFundo)
         html += QStringLiteral("%1% sobre a cota. Recebido no mês: %2.")
-                    .arg(QLocale().toString(b.regra.fundo_reserva_pct, 'g', 4), esc(dinheiro(b.fundoRecebido)));
+                    .arg(QLocale().toString(b.regra.fundo_reserva_pct, 'g', 4), Dinheiro::reaisHtml(b.fundoRecebido));
     else
         html += QStringLiteral("O condomínio não cobra fundo de reserva.");
     html += QStringLiteral("</p>");

@@ -3,6 +3,7 @@
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
 #include "banco/Transacao.h"
+#include "comuns/Agrupador.h"
 #include "comuns/Dinheiro.h"
 #include "usuarios/Usuarios.h"
 
@@ -264,6 +265,8 @@ QList<Condominio::CotaDaUnidade> Condominio::cotasDoCondominio(int idGrupo)
         c.nomePagador = q.value(8).toString();
         lista.append(c);
     }
+    // As unidades na ordem das listas (Casa 2 antes de Casa 10), a mesma da nota fiscal e do balancete
+    Agrupador::dasListas().ordenar(lista, [](const CotaDaUnidade &c) { return QStringView(c.unidade).trimmed(); });
     return lista;
 }
 

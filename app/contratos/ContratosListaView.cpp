@@ -211,8 +211,12 @@ void ContratosListaView::abrirFicha(int id, bool liberar)
         ficha->comecarNovo();
     else
         ficha->abrirContrato(id, liberar);
-    const QString titulo = ficha->tituloDaFicha();
-    dialogo.setWindowTitle(titulo.isEmpty() ? QStringLiteral("Contrato") : titulo);
+    // O título segue o contrato mostrado (o novo, depois de salvo, passa a ter o número)
+    const auto titular = [&dialogo](const QString &titulo) {
+        dialogo.setWindowTitle(titulo.isEmpty() ? QStringLiteral("Contrato") : titulo);
+    };
+    titular(ficha->tituloDaFicha());
+    connect(ficha, &ContratosView::tituloMudou, &dialogo, titular);
     ajustarAoConteudo(&dialogo, true);
     vigiarConteudo(&dialogo);
     dialogo.exec();

@@ -73,12 +73,15 @@ public:
 
 signals:
     void mudou();
+    // O título da ficha (tituloDaFicha) mudou: a janela que a hospeda segue o contrato mostrado
+    void tituloMudou(const QString &titulo);
 
 protected:
     void showEvent(QShowEvent *evento) override;
 
 private:
     void montarTela();
+    void mostrarCabecalho(const QString &texto);
     QWidget *montarAbaContrato();
     QWidget *montarAbaGarantia();
     QWidget *montarAbaCobrancas();

@@ -133,7 +133,7 @@ void ContratosView::mostrarNada()
     m_editando = false;
     m_conteudo->hide();
     m_subtitulo->setText(QStringLiteral("Antes, cadastre o imóvel (em Imóveis) e as pessoas (em Pessoas)."));
-    m_cabecalho->setText(QStringLiteral("Escolha um contrato na lista, ou clique em \"Novo contrato\"."));
+    mostrarCabecalho(QStringLiteral("Escolha um contrato na lista, ou clique em \"Novo contrato\"."));
     atualizarBotoes();
 }
 
@@ -192,7 +192,7 @@ void ContratosView::mostrarContrato(int id)
     mostrarEncargos();
 
     m_conteudo->show();
-    TextoPuro::rotulo(m_cabecalho, QStringLiteral("Contrato nº %1 — %2").arg(SyncLocal::numeroVisivel(id), Imoveis::descricao(c.idImovel)));
+    mostrarCabecalho(QStringLiteral("Contrato nº %1 — %2").arg(SyncLocal::numeroVisivel(id), Imoveis::descricao(c.idImovel)));
     if (m_ativo)
         m_subtitulo->setText(fimVencido(c.fim)
                                  ? QStringLiteral("Ativo, com o prazo vencido (segue por prazo indeterminado até ser encerrado)")
@@ -506,7 +506,7 @@ void ContratosView::novoContrato()
 
     m_ativo = true;
     m_conteudo->show();
-    m_cabecalho->setText(QStringLiteral("Novo contrato"));
+    mostrarCabecalho(QStringLiteral("Novo contrato"));
     m_subtitulo->setText(QStringLiteral("Escolha o imóvel e o(s) locatário(s), confira os valores e clique em Salvar."));
     m_fichaInicial = valoresDaFicha();
     travar(false);
@@ -773,6 +773,14 @@ void ContratosView::abrirContrato(int idContrato, bool alterarJa)
 }
 
 QString ContratosView::tituloDaFicha() const { return m_cabecalho ? m_cabecalho->text() : QString(); }
+
+void ContratosView::mostrarCabecalho(const QString &texto)
+{
+    if (texto == m_cabecalho->text())
+        return;
+    TextoPuro::rotulo(m_cabecalho, texto);
+    Q_EMIT tituloMudou(texto);
+}
 
 void ContratosView::pedirEncerrarOuReabrir(int idContrato)
 {

@@ -140,7 +140,12 @@ CrmFicha::CrmFicha(QWidget *parent)
 
 void CrmFicha::montarDados(QWidget *aba)
 {
-    m_form = new QFormLayout(aba);
+    // O formulário na altura dele e o que sobra da aba embaixo: sem isso a altura a mais ia para as linhas que
+    // crescem (o rótulo "O que procura"), em faixas vazias no meio da ficha
+    auto *coluna = new QVBoxLayout(aba);
+    m_form = new QFormLayout;
+    coluna->addLayout(m_form);
+    coluna->addStretch(1);
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
     m_nome = new QLineEdit(aba);

@@ -337,6 +337,7 @@ int DocumentosView::escolherRegistro(QWidget *pai, const QString &titulo, const 
         }
     }
     ajustarColunas(tabela);
+    repartirLargura(tabela);
     coluna->addWidget(tabela, 1);
 
     auto *caixa = new QDialogButtonBox(&dialogo);

@@ -4,6 +4,7 @@
 #include "banco/Linha.h"
 #include "banco/Transacao.h"
 #include "banco/LeituraDireta.h"
+#include "comuns/Agrupador.h"
 #include "comuns/Dinheiro.h"
 #include "usuarios/Usuarios.h"
 
@@ -711,7 +712,12 @@ int Imoveis::TabelaDeRotulos::posicaoDe(int id) const
 
 std::vector<int> Imoveis::TabelaDeRotulos::emOrdemAlfabetica() const
 {
-    return ordemAlfabetica(int(m_unidades.size()), [this](int i) { return texto(m_unidades[size_t(i)].identificacao); });
+    // A ordem das listas de unidades (Casa 2 antes de Casa 10), a mesma da lista de Imóveis e das cotas
+    std::vector<QStringView> textos;
+    textos.reserve(m_unidades.size());
+    for (const Unidade &u : m_unidades)
+        textos.push_back(texto(u.identificacao).trimmed());
+    return Agrupador::dasListas().ordem(textos);
 }
 
 Imoveis::TabelaDeRotulos Imoveis::tabelaDeRotulos(bool soAtivos, Para para)

@@ -201,7 +201,7 @@ public:
         const std::vector<Trecho> &nomesDosDonos() const { return m_nomesDosDonos; }
         // A posição da unidade de id dado, ou -1
         int posicaoDe(int id) const;
-        // As posições em ordem alfabética da identificação (a de rotulos())
+        // As posições na ordem das listas da identificação (Agrupador: sem caixa, números pelo valor; a de rotulos())
         std::vector<int> emOrdemAlfabetica() const;
 
     private:

@@ -139,6 +139,9 @@ int Imoveis::escolher(QWidget *dono, const QString &titulo)
     QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
     BuscaNaLista::ligar(busca, tabela, [&dlg]() { dlg.accept(); });
     preencher();
+    // As colunas repartem a largura da tabela (refeito quando ela aparece e quando muda de largura; a busca não
+    // muda as larguras)
+    repartirLargura(tabela);
     busca->setFocus();
     if (dlg.exec() != QDialog::Accepted)
         return 0;

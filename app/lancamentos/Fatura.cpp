@@ -96,10 +96,10 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
         QString nota;
         if (pago)
             nota = QStringLiteral("pago em ") + ModelosDocumento::dataBr(q.value(5).toString());
+        // O valor e o "pago em" nunca se partem: a coluna fica da largura deles e a descrição quebra
         linhas += QStringLiteral("<tr><td>") + esc(nomeDoTipo) + QStringLiteral("</td><td>")
-                  + esc(descricao.isEmpty() ? nomeDoTipo : descricao) + QStringLiteral("</td><td align='right'>")
-                  + Recibo::dinheiro(valor).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"))
-                  + QStringLiteral("</td><td>") + nota + QStringLiteral("</td></tr>");
+                  + esc(descricao.isEmpty() ? nomeDoTipo : descricao) + QStringLiteral("</td><td align='right' class='n'>")
+                  + Dinheiro::reaisHtml(valor) + QStringLiteral("</td><td class='n'>") + nota + QStringLiteral("</td></tr>");
     }
     if (quantos == 0) {
         if (aviso)
@@ -113,8 +113,7 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
         doContrato ? Lancamentos::creditosDaRescisao(idContrato, competencia) : Lancamentos::CreditosDaRescisao();
     for (const Lancamentos::CreditoDaRescisao &c : creditos.itens)
         linhas += QStringLiteral("<tr><td>Crédito da rescisão</td><td>") + esc(c.descricao)
-                  + QStringLiteral("</td><td align='right'>")
-                  + Recibo::dinheiro(-c.valor).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"))
+                  + QStringLiteral("</td><td align='right' class='n'>") + Dinheiro::reaisHtml(-c.valor)
                   + QStringLiteral("</td><td></td></tr>");
     const double totalDosCreditos = creditos.total();
     const double aDevolver = totalDosCreditos > aPagar ? Dinheiro::arredondar(totalDosCreditos - aPagar) : 0;
@@ -160,7 +159,7 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
     QString html = QStringLiteral(
         "<style>body { font-size: 10pt; } h2 { font-size: 15pt; margin: 0; } td, th { padding: 3px 6px; vertical-align: top; } "
         "th { background: #e8e8e8; text-align: left; } .cinza { color: #666; } .total { font-size: 12pt; font-weight: bold; }"
-        "</style>");
+        " .n { white-space: nowrap; }</style>");
     html += QStringLiteral("<table width='100%'><tr>");
     const QString logo = ModelosDocumento::logotipo();
     if (!logo.isEmpty())
@@ -187,10 +186,10 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
     html += QStringLiteral("<table width='100%'><tr><th width='22%'>Item</th><th>Descrição</th><th width='16%' "
                            "align='right'>Valor</th><th width='18%'></th></tr>")
             + linhas + QStringLiteral("</table>");
-    html += QStringLiteral("<p align='right'>Total do mês: ") + Recibo::dinheiro(total);
+    html += QStringLiteral("<p align='right'>Total do mês: ") + Dinheiro::reaisHtml(total);
     if (totalDosCreditos > 0)
-        html += QStringLiteral("<br>Créditos da rescisão: ") + Recibo::dinheiro(-totalDosCreditos);
-    html += QStringLiteral("<br><span class='total'>A pagar: ") + Recibo::dinheiro(aPagar) + QStringLiteral("</span></p>");
+        html += QStringLiteral("<br>Créditos da rescisão: ") + Dinheiro::reaisHtml(-totalDosCreditos);
+    html += QStringLiteral("<br><span class='total'>A pagar: ") + Dinheiro::reaisHtml(aPagar) + QStringLiteral("</span></p>");
 
     if (!pix.isEmpty()) {
         html += QStringLiteral("<table><tr>");
@@ -201,7 +200,7 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
                                "cola:<br><span style='font-family: monospace; font-size: 8pt;'>")
                 + esc(pix) + QStringLiteral("</span></td></tr></table>");
     } else if (aDevolver > 0.004) {
-        html += QStringLiteral("<p><b>A devolver ao(à) locatário(a): ") + Recibo::dinheiro(aDevolver) + QStringLiteral(".</b></p>");
+        html += QStringLiteral("<p><b>A devolver ao(à) locatário(a): ") + Dinheiro::reaisHtml(aDevolver) + QStringLiteral(".</b></p>");
     } else if (centavos < 1) {
         html += QStringLiteral("<p><b>✔ Este mês está pago.</b></p>");
     }

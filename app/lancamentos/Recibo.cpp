@@ -227,5 +227,6 @@ void Recibo::emitir(QWidget *parent, int idLancamento)
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(caminho)))
         TextoPuro::avisar(parent, QStringLiteral("Recibo"),
-                             QStringLiteral("O recibo foi gravado em %1, mas não abriu.").arg(QDir::toNativeSeparators(caminho)));
+                             QStringLiteral("O recibo foi gravado em %1, mas não abriu:\n%2")
+                                 .arg(QDir::toNativeSeparators(caminho), ModelosDocumento::semProgramaParaAbrir(QStringLiteral("pdf"))));
 }

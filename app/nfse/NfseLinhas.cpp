@@ -5,6 +5,7 @@
 
 #include "banco/DbLocal.h"
 #include "banco/LeituraDireta.h"
+#include "comuns/Agrupador.h"
 #include "comuns/Dinheiro.h"
 
 #include <QDate>
@@ -340,6 +341,8 @@ QList<Linha> linhasDasCotas(int idGrupo, const QString &competencia, const QStri
                  linhas.end());
     if (linhas.isEmpty())
         return linhas;
+    // As unidades na ordem das outras listas delas (Casa 2 antes de Casa 10), não na do texto
+    Agrupador::dasListas().ordenar(linhas, [](const Linha &l) { return QStringView(l.unidade).trimmed(); });
 
     // A última nota guardada do ambiente de cada cota
     porCota.clear();

@@ -111,6 +111,8 @@ int EscolherPessoa::escolher(QWidget *dono, const QString &titulo, int deixarDeF
     BuscaNaLista::ligar(busca, tabela, [&dlg]() { dlg.accept(); });
 
     preencher();
+    // As colunas repartem a largura da tabela (refeito quando ela aparece e quando muda de largura)
+    repartirLargura(tabela);
     busca->setFocus();
 
     if (dlg.exec() != QDialog::Accepted)

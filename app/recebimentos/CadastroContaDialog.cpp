@@ -2,6 +2,7 @@
 
 #include "comum/pix/OndrelPix.h"
 #include "comum/recebimentos/OndrelRecebimentos.h"
+#include "comuns/FichaDialog.h"
 #include "comuns/TextoPuro.h"
 #include "recebimentos/ApoioDasTelas.h"
 
@@ -483,6 +484,7 @@ void CadastroContaDialog::enviar()
             eu->mostrarPassoCodigo(QStringLiteral("Enviamos um código de 6 números para <b>%1</b>. Ele vale 15 minutos.")
                                        .arg(r.json.value(QStringLiteral("codigo_enviado_para")).toString().toHtmlEscaped()));
             eu->adjustSize();
+            redimensionarNaTela(eu, eu->size()); // cresceu aberto: inteiro na tela
         });
 }
 

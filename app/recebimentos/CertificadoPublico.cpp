@@ -3,6 +3,7 @@
 #include "api/ApiHttp.h"
 #include "comum/openssl/OndrelOpenSsl.h"
 #include "comum/recebimentos/OndrelRecebimentos.h"
+#include "comuns/FichaDialog.h"
 #include "comuns/TextoPuro.h"
 #include "recebimentos/ApoioDasTelas.h"
 
@@ -398,6 +399,7 @@ void Dialogo::extrair()
                             eu->m_areaRecado->show();
                             eu->aplicarAvisos(resposta, QString());
                             eu->adjustSize();
+                            redimensionarNaTela(eu, eu->size()); // cresceu aberto: inteiro na tela
                         });
 }
 
@@ -450,6 +452,7 @@ void Dialogo::avisarEquipe()
                                                            "tarvelo.</b>"));
                 eu->m_recado->clear();
                 eu->adjustSize();
+                redimensionarNaTela(eu, eu->size()); // cresceu aberto: inteiro na tela
                 return;
             }
             const QString erro = resposta.value(QStringLiteral("erro")).toString();

@@ -24,7 +24,7 @@ namespace {
 const QString kEstilo = QStringLiteral(
     "<style>body { font-size: 10pt; }h2 { font-size: 15pt; margin: 0; }h3 { font-size: 11.5pt; margin-top: 12px; "
     "margin-bottom: 4px; border-bottom: 1px solid #999; }td, th { padding: 2px 5px; vertical-align: top; }th { background: "
-    "#e8e8e8; text-align: left; }.v { text-align: right; }.cinza { color: #666; }.pior { color: #b00020; font-weight: bold; }");
+    "#e8e8e8; text-align: left; }.v { text-align: right; white-space: nowrap; }.cinza { color: #666; }.pior { color: #b00020; font-weight: bold; }");
 const QString kEstiloOk = QStringLiteral(".ok { color: #2f7d32; font-weight: bold; }");
 const QString kFimEstilo = QStringLiteral("</style>");
 

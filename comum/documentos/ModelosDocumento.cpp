@@ -443,7 +443,19 @@ bool ModelosDocumento::abrirPdf(const QString &nomeArquivo, const QByteArray &by
     f.close();
     if (f.error() != QFileDevice::NoError)
         return falha(f.errorString());
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(caminho)))
+        return true;
+    // O desktop não tinha com que abrir: quem chamou diz o que aconteceu e onde o arquivo ficou
+    return falha(semProgramaParaAbrir(tipo) + QStringLiteral(" O arquivo foi gravado em:\n")
+                 + QDir::toNativeSeparators(caminho));
+}
+
+QString ModelosDocumento::semProgramaParaAbrir(const QString &tipo)
+{
+    const bool pdf = tipo == QLatin1String("pdf");
+    return QStringLiteral("Nenhum programa deste computador abre arquivos %1 (instale um leitor de %2 e abra o arquivo "
+                          "por ele).")
+        .arg(pdf ? QStringLiteral("PDF") : QStringLiteral("de imagem"), pdf ? QStringLiteral("PDF") : QStringLiteral("imagens"));
 }
 
 const ModelosDocumento::Produto &ModelosDocumento::produto() { return produtoAtual(); }

@@ -95,8 +95,11 @@ public:
     static void prepararImagens(QTextDocument *documento);
     // Grava os bytes na pasta temporária do produto com o nome dado (tornado seguro) e pede ao
     // desktop para abrir. Só abre PDF, JPEG e PNG, conferidos pelos primeiros bytes, sempre com a
-    // extensão do tipo achado. Falso quando não gravou (texto em *erro) ou o desktop recusou.
+    // extensão do tipo achado. Falso quando não gravou ou quando o desktop não tinha com que abrir
+    // (o texto em *erro diz por que e, no segundo caso, onde o arquivo ficou gravado).
     static bool abrirPdf(const QString &nomeArquivo, const QByteArray &bytes, QString *erro = nullptr);
+    // Por que o desktop não abriu um arquivo do tipo ("pdf", "jpg" ou "png"): não há programa para ele
+    static QString semProgramaParaAbrir(const QString &tipo);
     // "pdf", "jpg" ou "png" pelos primeiros bytes; vazio para qualquer outra coisa
     static QString tipoDosBytes(const QByteArray &bytes);
     // Tira \ / : * ? " < > | e junta os brancos

@@ -31,6 +31,15 @@
 namespace {
 
 const QString kToken = QStringLiteral("tok-avisos-31");
+// A conta sem acesso diz a causa e o que fazer, sem código e sem "tentar de novo" (não adianta antes disso)
+const QString kSemCadastro =
+    QStringLiteral("A imobiliária não está cadastrada neste computador (falta o token da API): o aviso não foi mandado. "
+                   "Ponha o token da API, que vem da Ondrel Tec, em Configurações → Sistema (\"Conta no servidor do "
+                   "tarvelo\").");
+const QString kContaRecusada =
+    QStringLiteral("O servidor não aceitou o acesso deste computador (o token ou a conta): o aviso não foi mandado. "
+                   "Confira o token da API em Configurações → Sistema; se ele estiver certo, fale com a Ondrel Tec "
+                   "sobre a conta da imobiliária.");
 const QDateTime kAgora(QDate(2026, 3, 10), QTime(10, 0, 0));
 
 struct Fim
@@ -320,13 +329,12 @@ private slots:
         QTest::newRow("sem conexão") << QList<FakeAvisos::Resposta>{R::semResposta(false), R::semResposta(false)} << 0
                                      << "~Sem conexão com o servidor (" << "" << false << "sem_conexao";
         // O acesso da conta recusado não é recusa para a pessoa: o aviso do dia volta na próxima rodada
-        QTest::newRow("401") << uma(R::falha(401, QStringLiteral("token_invalido"))) << 0
-                             << "O servidor recusou (código 401, token_invalido). Tenta de novo depois." << "" << false << "acesso_recusado";
+        QTest::newRow("401") << uma(R::falha(401, QStringLiteral("token_invalido"))) << 0 << kContaRecusada << ""
+                             << false << "acesso_recusado";
         QTest::newRow("401 com nao") << uma(R::falha(401, QStringLiteral("token_invalido"), QStringLiteral("nao"))) << 0
-                                     << "O servidor recusou (código 401, token_invalido). Tenta de novo depois." << "" << false << "acesso_recusado";
-        QTest::newRow("403 da conta") << uma(R::falha(403, QStringLiteral("consultorio_inativo"))) << 0
-                                      << "O servidor recusou (código 403, consultorio_inativo). Tenta de novo depois." << ""
-                                      << false << "acesso_recusado";
+                                     << kContaRecusada << "" << false << "acesso_recusado";
+        QTest::newRow("403 da conta") << uma(R::falha(403, QStringLiteral("consultorio_inativo"))) << 0 << kContaRecusada
+                                      << "" << false << "acesso_recusado";
         QTest::newRow("403 com nao") << uma(R::falha(403, QStringLiteral("optou_por_sair"), QStringLiteral("nao"))) << 0
                                      << "O servidor recusou (código 403, optou_por_sair)." << "" << true << "recusado";
     }
@@ -383,8 +391,7 @@ private slots:
         QCOMPARE(m_avisos->entregas().size(), 0);
         QCOMPARE(controles(), 0);
         for (const QString &linha : registro())
-            QVERIFY2(linha.contains(QStringLiteral("|0|O servidor recusou (código 401, roraz_ivarodo). Tenta de novo depois.|")),
-                     qPrintable(linha));
+            QVERIFY2(linha.contains(QStringLiteral("|0|") + kSemCadastro + QStringLiteral("|")), qPrintable(linha));
         // Sem token é a imobiliária sem cadastro neste computador, não um token recusado
         QCOMPARE(causas(), QStringList(3, QStringLiteral("sem_cadastro")));
 

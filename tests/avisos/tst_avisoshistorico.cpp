@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
@@ -504,10 +505,17 @@ void TstAvisosHistorico::causaDeCadaFalha()
          QStringLiteral("❌ Sem conexão com a internet ou com o servidor — Sem conexão com o servidor (recusada). Tenta de "
                         "novo depois.")},
         {"whatsapp", "C-1", servidor, QStringLiteral("recusado"), QStringLiteral("❌ Recusado pelo servidor — ") + servidor},
+        // A conta sem acesso diz o que é e o que fazer, sem o código da recusa (a linha antiga gravou só ele)
         {"email", "C-2", QStringLiteral("O servidor recusou (código 401, roraz_ivarodo). Tenta de novo depois."),
          QStringLiteral("sem_cadastro"),
-         QStringLiteral("❌ A imobiliária não está cadastrada neste computador (falta o token da API) — O servidor recusou "
-                        "(código 401, roraz_ivarodo). Tenta de novo depois.")},
+         QStringLiteral("❌ A imobiliária não está cadastrada neste computador (falta o token da API): o aviso não foi "
+                        "mandado. Ponha o token da API, que vem da Ondrel Tec, em Configurações → Sistema (\"Conta no "
+                        "servidor do tarvelo\").")},
+        {"whatsapp", "C-4", QStringLiteral("O servidor recusou (código 403, consultorio_inativo). Tenta de novo depois."),
+         QStringLiteral("acesso_recusado"),
+         QStringLiteral("❌ O servidor não aceitou o acesso deste computador (o token ou a conta): o aviso não foi mandado. "
+                        "Confira o token da API em Configurações → Sistema; se ele estiver certo, fale com a Ondrel Tec "
+                        "sobre a conta da imobiliária.")},
         {"whatsapp", "C-2", QStringLiteral("O WhatsApp do tarvelo ainda não está configurado no servidor (foi só o e-mail)."),
          QStringLiteral("whatsapp_nao_configurado"),
          QStringLiteral("❌ O WhatsApp da imobiliária não está configurado no servidor — O WhatsApp do tarvelo ainda não "
@@ -531,6 +539,17 @@ void TstAvisosHistorico::causaDeCadaFalha()
             for (int r = 0; r < linhas.size(); ++r) {
                 QCOMPARE(celula(j.tabela, r, 6), linhas.at(r).situacao);
                 QCOMPARE(TextoNaTela::lidoDaDica(j.tabela->item(r, 6)->toolTip()), linhas.at(r).situacao.mid(2));
+                // A célula mostra o texto inteiro: a linha tem a altura do texto quebrado na largura da coluna
+                QStyleOptionViewItem opcao;
+                opcao.initFrom(j.tabela->viewport());
+                opcao.font = j.tabela->font();
+                opcao.features |= QStyleOptionViewItem::WrapText;
+                opcao.rect = QRect(0, 0, j.tabela->columnWidth(6), 0);
+                const QModelIndex indice = j.tabela->model()->index(r, 6);
+                const int precisa = j.tabela->itemDelegateForIndex(indice)->sizeHint(opcao, indice).height();
+                QVERIFY2(j.tabela->rowHeight(r) >= precisa,
+                         qPrintable(QStringLiteral("linha %1: %2 px de %3").arg(r).arg(j.tabela->rowHeight(r)).arg(precisa)));
+                QVERIFY(j.tabela->columnViewportPosition(6) + j.tabela->columnWidth(6) <= j.tabela->viewport()->width());
             }
             QCOMPARE(TextoNaTela::deformados(j.dialogo, QStringLiteral("bloqueado"), servidor), QStringList());
         }

@@ -409,24 +409,34 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("resposta");
         QTest::addColumn<QString>("erroRede");
+        QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("sem conexão") << 0 << QByteArray("{}") << "Connection refused"
+        QTest::newRow("sem conexão") << 0 << QByteArray("{}") << "Connection refused" << kToken
                                      << "Sem conexão com o servidor (Connection refused).";
         QTest::newRow("a mensagem do servidor") << 409 << QByteArray("{\"mensagem\":\"  Já saiu hoje. \",\"erro\":\"x\"}") << ""
-                                                << "Já saiu hoje.";
-        QTest::newRow("sem token") << 401 << QByteArray("{\"erro\":\"roraz_ivarodo\"}") << ""
-                                   << "O servidor recusou (código 401, roraz_ivarodo).";
+                                                << kToken << "Já saiu hoje.";
+        // Sem token, a recusa é deste computador (nenhum servidor foi chamado): a causa e o que fazer, sem o código
+        QTest::newRow("sem token") << 401 << QByteArray("{\"erro\":\"roraz_ivarodo\"}") << "" << ""
+                                   << "A imobiliária não está cadastrada neste computador (falta o token da API): o aviso "
+                                      "não foi mandado. Ponha o token da API, que vem da Ondrel Tec, em Configurações → "
+                                      "Sistema (\"Conta no servidor do tarvelo\").";
+        QTest::newRow("token recusado") << 401 << QByteArray("{\"erro\":\"roraz_ivarodo\"}") << "" << kToken
+                                        << "O servidor não aceitou o acesso deste computador (o token ou a conta): o aviso "
+                                           "não foi mandado. Confira o token da API em Configurações → Sistema; se ele "
+                                           "estiver certo, fale com a Ondrel Tec sobre a conta da imobiliária.";
         QTest::newRow("WhatsApp não configurado")
-            << 422 << QByteArray("{\"erro\":\"whatsapp_nao_configurado\"}") << ""
+            << 422 << QByteArray("{\"erro\":\"whatsapp_nao_configurado\"}") << "" << kToken
             << "O WhatsApp do tarvelo ainda não está configurado no servidor (foi só o e-mail).";
-        QTest::newRow("só o status") << 500 << QByteArray("{}") << "" << "O servidor recusou (código 500).";
+        QTest::newRow("só o status") << 500 << QByteArray("{}") << "" << kToken << "O servidor recusou (código 500).";
     }
     void oTextoDoErro()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, resposta);
         QFETCH(QString, erroRede);
+        QFETCH(QString, token);
         QFETCH(QString, texto);
+        usarToken(token);
         QCOMPARE(TesteAvisoTarvelo::produto().textoDoErro(status, QJsonDocument::fromJson(resposta).object(), erroRede), texto);
     }
 

@@ -553,6 +553,81 @@ private Q_SLOTS:
         for (const char *codigo : {"agua", "energia", "limpeza", "obra"})
             QVERIFY2(!QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(codigo))).match(texto).hasMatch(), codigo);
     }
+
+    // O balancete que vai aos condôminos, de um condomínio de casas com nomes longos: a tabela das unidades na
+    // letra do documento (nada de texto de largura fixa), as unidades na ordem das listas (Casa 2 antes de
+    // Casa 10), quem paga com o nome inteiro (quebrando em linhas, sem reticências) e os rótulos e valores do
+    // resumo cada um numa linha só
+    void pdfDasUnidades()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext")) || !QFile::exists(QStringLiteral("/usr/bin/pdffonts")))
+            QFAIL("sem o /usr/bin/pdftotext e o /usr/bin/pdffonts (poppler-utils) para ler o PDF");
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome) VALUES (7, 'condominio', 'Jardim das Casas')"));
+        // Ids fora da ordem dos números das casas: nem o id nem o texto dão a ordem certa
+        const QList<int> numeros{10, 2, 1, 11, 3, 12, 9, 4, 8, 5, 7, 6};
+        QStringList nomes;
+        for (int i = 0; i < numeros.size(); ++i) {
+            const int n = numeros.at(i);
+            nomes << QStringLiteral("Maria Aparecida de Souza Albuquerque Cavalcanti Filha número %1").arg(n);
+            BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, ?)"), {700 + i, nomes.last()});
+            BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, identificacao, fracao_ideal) VALUES (?, 7, ?, ?)"),
+                             {7000 + i, QStringLiteral("Casa %1").arg(n), 1.0 / 12});
+            BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (?, ?, 100)"),
+                             {7000 + i, 700 + i});
+            BancoTeste::exec(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel) VALUES (?, ?, 0)"), {7100 + i, 7000 + i});
+            BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_cota, tipo, valor, "
+                                            "valor_pago, pago_em, situacao) VALUES ('2026-04', ?, ?, ?, 'condominio', 1234.56, "
+                                            "1234.56, '2026-04-05', 'pago')"),
+                             {700 + i, 7000 + i, 7100 + i});
+        }
+        BancoTeste::exec(QStringLiteral("INSERT INTO condominio_despesas (id_grupo, competencia, categoria, descricao, valor, pago_em, "
+                                        "rateavel) VALUES (7, '2026-04', 'agua', 'Água de abril', 12345.67, '2026-04-10', 1)"));
+        QByteArray pdf;
+        QString nome, erro;
+        QVERIFY2(Condominio::emitirBalancete(7, QStringLiteral("2026-04"), &pdf, &nome, &erro) > 0, qPrintable(erro));
+        QTemporaryDir pasta;
+        QFile f(pasta.filePath(QStringLiteral("b.pdf")));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(pdf) == pdf.size());
+        f.close();
+        auto rodar = [](const QString &programa, const QStringList &argumentos) {
+            QProcess p;
+            p.start(programa, argumentos);
+            // O texto como se lê (as ligaduras da letra, "ﬁ", como as duas letras)
+            return p.waitForFinished(30000) && p.exitCode() == 0
+                       ? QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC)
+                       : QString();
+        };
+        const QString fontes = rodar(QStringLiteral("/usr/bin/pdffonts"), {f.fileName()});
+        QVERIFY(!fontes.isEmpty());
+        QVERIFY2(!fontes.contains(QStringLiteral("Mono"), Qt::CaseInsensitive) && !fontes.contains(QStringLiteral("Courier")),
+                 qPrintable(fontes));
+        const QString emLinhas = rodar(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), f.fileName(), QStringLiteral("-")});
+        const QString corrido = rodar(QStringLiteral("/usr/bin/pdftotext"), {f.fileName(), QStringLiteral("-")}).simplified();
+        QVERIFY(!corrido.isEmpty());
+        QVERIFY2(!corrido.contains(QChar(0x2026)), qPrintable(corrido));
+        for (const QString &n : std::as_const(nomes))
+            QVERIFY2(corrido.contains(n), qPrintable(QStringLiteral("falta \"%1\" em: %2").arg(n, corrido)));
+        // Cada rótulo do resumo e cada valor numa linha só
+        const QStringList linhas = emLinhas.split(QLatin1Char('\n'));
+        for (const QString &rotulo : {QStringLiteral("Saldo anterior"), QStringLiteral("(+) Cotas recebidas no mês"),
+                                      QStringLiteral("(−) Despesas pagas do mês"), QStringLiteral("Saldo do fim do mês"),
+                                      QStringLiteral("R$ 12.345,67"), QStringLiteral("R$ 14.814,72"),
+                                      QStringLiteral("R$ 0,00)."),
+                                      QStringLiteral("Pago no mês R$ 1.234,56")})
+            QVERIFY2(std::any_of(linhas.cbegin(), linhas.cend(), [&](const QString &l) { return l.contains(rotulo); }),
+                     qPrintable(QStringLiteral("\"%1\" quebrado em: %2").arg(rotulo, emLinhas)));
+        // As casas do rateio na ordem dos números
+        const qsizetype inicio = corrido.indexOf(QStringLiteral("Rateio e cotas recebidas"));
+        QVERIFY(inicio >= 0);
+        QList<int> ordem;
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(QStringLiteral("\\bCasa (\\d+)\\b")).globalMatch(corrido.mid(inicio));
+        while (it.hasNext())
+            ordem << it.next().captured(1).toInt();
+        QList<int> esperada = numeros;
+        std::sort(esperada.begin(), esperada.end());
+        QCOMPARE(ordem.mid(0, esperada.size()), esperada);
+    }
 };
 
 QTEST_MAIN(TstBalancete)

@@ -20,6 +20,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
@@ -333,6 +335,59 @@ private slots:
         QVERIFY(m_abridor.urls.first().fileName().startsWith(QStringLiteral("Balancete 03-2026 - Residencial Sol")));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos WHERE contexto = 'balancete' AND id_registro = 5")), 1);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT valor FROM cfg_app WHERE chave = 'cond_total_5'")).toString(), QStringLiteral("80.00"));
+    }
+
+    // A aba das cotas lista as unidades na ordem das listas (Casa 2 antes de Casa 10), não na do cadastro
+    void cotasNaOrdemDasUnidades()
+    {
+        const QList<int> numeros{10, 2, 1, 11, 3};
+        for (int i = 0; i < numeros.size(); ++i)
+            BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, identificacao, fracao_ideal) VALUES (?, 6, ?, 0.2)"),
+                             {600 + i, QStringLiteral("Casa %1").arg(numeros.at(i))});
+        m_tela = std::make_unique<CondominioView>();
+        m_tela->show();
+        m_tela->escolherCondominio(6);
+        abas()->setCurrentWidget(aba(QStringLiteral("Cotas")));
+        QTableWidget *t = tabela(QStringLiteral("cotas"));
+        QVERIFY(t);
+        QStringList lidas;
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (t->item(r, 0))
+                lidas << t->item(r, 0)->text();
+        QCOMPARE(lidas, (QStringList{"Casa 1", "Casa 2", "Casa 3", "Casa 10", "Casa 11"}));
+    }
+
+    // Sem programa que abra PDF neste computador: o aviso diz que ficou em Documentos, por que não abriu e onde
+    // está o arquivo gravado
+    void balanceteSemLeitorDePdf()
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO condominio_despesas (id_grupo, competencia, descricao, valor) VALUES (5, '2026-03', 'Luz', 80)"));
+        QTemporaryDir temporaria;
+        const QByteArray tmpAntes = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temporaria.path().toUtf8());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file")); // o offscreen não abre nada
+        const auto volta = qScopeGuard([&] {
+            QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_abridor, "abrir");
+            if (tmpAntes.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmpAntes);
+        });
+        abrir();
+        QWidget *d = aba(QStringLiteral("Despesas"));
+        abas()->setCurrentWidget(d);
+        Interacao::CaixaLida caixa;
+        Interacao::responderCaixa(QStringLiteral("OK"), &caixa);
+        qobject_cast<QPushButton *>(Interacao::botao(d, QStringLiteral("Balancete (PDF)")))->click();
+        QVERIFY(Interacao::esperar([&] { return caixa.apareceu; }));
+        const QString arquivo = QDir::toNativeSeparators(QDir::cleanPath(temporaria.path())
+                                                         + QStringLiteral("/documentos/Balancete 03-2026 - Residencial Sol.pdf"));
+        QCOMPARE(caixa.texto, QStringLiteral("O balancete foi guardado em Documentos, mas não abriu:\nNenhum programa deste "
+                                             "computador abre arquivos PDF (instale um leitor de PDF e abra o arquivo por "
+                                             "ele). O arquivo foi gravado em:\n")
+                                  + arquivo);
+        QVERIFY(QFileInfo(arquivo).size() > 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos WHERE contexto = 'balancete' AND id_registro = 5")), 1);
     }
 
     // A ficha do condomínio vem de quem a registrou; sem ninguém, o botão não aparece. Fechada a ficha, a tela relê a regra

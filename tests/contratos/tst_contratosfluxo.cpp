@@ -148,6 +148,10 @@ private Q_SLOTS:
             clicar(bt(ficha, QStringLiteral("Salvar")));
             novo = ficha->idContrato();
             QVERIFY(!ficha->emEdicao());
+            // Salvo, o título da janela segue o cabeçalho do contrato, como nas fichas de pessoa e de imóvel
+            const QString cabecalho = ficha->findChild<QLabel *>(QStringLiteral("cabecalho"))->text();
+            QVERIFY2(cabecalho.startsWith(QStringLiteral("Contrato nº ")), qPrintable(cabecalho));
+            QCOMPARE(d->windowTitle(), cabecalho);
             clicar(bt(d, QStringLiteral("Fechar")));
         });
         clicar(bt(&v, QStringLiteral("Novo contrato")));

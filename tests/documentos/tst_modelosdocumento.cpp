@@ -75,6 +75,8 @@ private slots:
     void abrirPdfNomesSeguros_data();
     void abrirPdfNomesSeguros();
     void abrirPdfNaoSegueAtalhos();
+    void abrirPdfSemProgramaDizPorqueEOnde_data();
+    void abrirPdfSemProgramaDizPorqueEOnde();
 
     void prepararLogotipoRecortaABorda_data();
     void prepararLogotipoRecortaABorda();
@@ -857,6 +859,42 @@ void TstModelosDocumento::abrirPdfNaoSegueAtalhos()
     QVERIFY2(erro.contains(QStringLiteral("não é uma pasta deste usuário")), qPrintable(erro));
     QVERIFY(QDir(amb.caminho(QStringLiteral("outra"))).isEmpty());
     QVERIFY(amb.abridor.urls.isEmpty());
+}
+
+// Sem programa que abra o tipo (o offscreen não abre nada, e nenhum abridor falso está posto): o arquivo
+// fica gravado e o erro diz por que não abriu e onde ele está
+void TstModelosDocumento::abrirPdfSemProgramaDizPorqueEOnde_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<QString>("porque");
+    QTest::newRow("pdf") << "Balancete 06-2026 - Ed. Sol.pdf" << kPdf << "Balancete 06-2026 - Ed. Sol.pdf"
+                         << "Nenhum programa deste computador abre arquivos PDF";
+    QTest::newRow("png") << "Recibo da conta" << bytesDeImagem("PNG") << "Recibo da conta.png"
+                         << "Nenhum programa deste computador abre arquivos de imagem";
+}
+
+void TstModelosDocumento::abrirPdfSemProgramaDizPorqueEOnde()
+{
+    QFETCH(QString, nome);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, arquivo);
+    QFETCH(QString, porque);
+    QTemporaryDir dir;
+    const QByteArray tmpAntes = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.path().toUtf8());
+    QString erro = QStringLiteral("antes");
+    const bool abriu = ModelosDocumento::abrirPdf(nome, bytes, &erro);
+    if (tmpAntes.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpAntes);
+    QVERIFY(!abriu);
+    const QString caminho = QDir::cleanPath(dir.path()) + QStringLiteral("/documentos/") + arquivo;
+    QCOMPARE(lerArquivo(caminho), bytes);
+    QVERIFY2(erro.startsWith(porque), qPrintable(erro));
+    QVERIFY2(erro.contains(QDir::toNativeSeparators(caminho)), qPrintable(erro));
 }
 
 // --- O logotipo ---

@@ -214,11 +214,11 @@ private slots:
         BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas VALUES (1, ?, 'locatario'), (1, ?, 'locatario'), (2, ?, 'locatario')"),
                          {ze, ana, joao});
 
-        // Sem acento e sem caixa na primeira letra, o resto minúsculo; espaços das pontas não contam
+        // A ordem das listas: sem acento e sem caixa, os números pelo valor (3 antes de 10); espaços das pontas não contam
         QStringList ordem;
         for (const Imoveis::Rotulo &r : Imoveis::rotulos(false))
             ordem << r.identificacao;
-        QCOMPARE(ordem, (QStringList{QString(), QStringLiteral("ação"), QStringLiteral("Apto 10"), QStringLiteral("apto 3"),
+        QCOMPARE(ordem, (QStringList{QString(), QStringLiteral("ação"), QStringLiteral("apto 3"), QStringLiteral("Apto 10"),
                                      QStringLiteral("b 2"), QStringLiteral("Ébano"), QStringLiteral("Loja €1"), QStringLiteral("  Zeta")}));
         QCOMPARE(Imoveis::rotulos(true).size(), 7);
 
@@ -282,18 +282,19 @@ private slots:
         QTest::addColumn<QString>("busca");
         QTest::addColumn<QStringList>("descricoes");
         QTest::addColumn<int>("escolhido");
-        // Pela identificação: a vazia (o nome do tipo na descrição) primeiro
+        // Pela identificação, na ordem das listas de unidades (os números pelo valor: 9 antes de 10): a vazia (o
+        // nome do tipo na descrição) primeiro
         QTest::newRow("tudo") << QString()
-                              << QStringList{QStringLiteral("Casa - Rua das Flores, 120"), QStringLiteral("Apto 10 - Edifício Aurora"),
-                                             QStringLiteral("apto 9 - Edifício Aurora"), QStringLiteral("Édna - Rua Sete, 120")}
+                              << QStringList{QStringLiteral("Casa - Rua das Flores, 120"), QStringLiteral("apto 9 - Edifício Aurora"),
+                                             QStringLiteral("Apto 10 - Edifício Aurora"), QStringLiteral("Édna - Rua Sete, 120")}
                               << 12;
         QTest::newRow("sem caixa") << QStringLiteral("APTO")
-                                   << QStringList{QStringLiteral("Apto 10 - Edifício Aurora"), QStringLiteral("apto 9 - Edifício Aurora")}
-                                   << 11;
+                                   << QStringList{QStringLiteral("apto 9 - Edifício Aurora"), QStringLiteral("Apto 10 - Edifício Aurora")}
+                                   << 10;
         QTest::newRow("pelo endereço do grupo") << QStringLiteral("bloco b")
-                                                << QStringList{QStringLiteral("Apto 10 - Edifício Aurora"),
-                                                               QStringLiteral("apto 9 - Edifício Aurora")}
-                                                << 11;
+                                                << QStringList{QStringLiteral("apto 9 - Edifício Aurora"),
+                                                               QStringLiteral("Apto 10 - Edifício Aurora")}
+                                                << 10;
         QTest::newRow("acento") << QStringLiteral("édna") << QStringList{QStringLiteral("Édna - Rua Sete, 120")} << 13;
         QTest::newRow("matrícula não") << QStringLiteral("MAT-") << QStringList{} << 0;
     }
@@ -356,8 +357,9 @@ private slots:
         QTest::addColumn<bool>("ficouAberto");
         const int baixo = Qt::Key_Down, enter = Qt::Key_Return;
         QTest::newRow("uma só, Enter") << QStringLiteral("édna") << QList<int>{enter} << 13 << false;
-        QTest::newRow("para baixo e Enter") << QStringLiteral("apto") << QList<int>{baixo, enter} << 11 << false;
-        QTest::newRow("duas vezes para baixo") << QStringLiteral("apto") << QList<int>{baixo, baixo, enter} << 10 << false;
+        // Na ordem das listas de unidades: apto 9 antes de Apto 10
+        QTest::newRow("para baixo e Enter") << QStringLiteral("apto") << QList<int>{baixo, enter} << 10 << false;
+        QTest::newRow("duas vezes para baixo") << QStringLiteral("apto") << QList<int>{baixo, baixo, enter} << 11 << false;
         QTest::newRow("várias sem escolher") << QStringLiteral("apto") << QList<int>{enter} << 0 << true;
         QTest::newRow("nenhuma") << QStringLiteral("xyz") << QList<int>{baixo, enter} << 0 << true;
     }

@@ -4,10 +4,18 @@
 
 #include "comuns/FichaDialog.h"
 #include "contratos/ContratosListaView.h"
+#include "crm/CrmView.h"
 #include "imoveis/ImoveisListaView.h"
 #include "pessoas/PessoasListaView.h"
 
 #include <QApplication>
+#include <QFormLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QLayout>
+#include <QMap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,6 +32,22 @@ void esperarAjustes()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QApplication::processEvents();
     }
+}
+
+// Os botões à vista fora das abas (a fileira da ficha com o "Fechar"), pelo texto, no lugar do diálogo
+QMap<QString, QRect> botoesForaDasAbas(QWidget *dialogo)
+{
+    QMap<QString, QRect> r;
+    for (QPushButton *b : dialogo->findChildren<QPushButton *>()) {
+        if (!b->isVisible())
+            continue;
+        bool naAba = false;
+        for (QWidget *w = b->parentWidget(); w && w != dialogo; w = w->parentWidget())
+            naAba = naAba || qobject_cast<QTabWidget *>(w);
+        if (!naAba)
+            r.insert(b->text(), QRect(b->mapTo(dialogo, QPoint(0, 0)), b->size()));
+    }
+    return r;
 }
 
 // Conta os pedidos de layout que chegam aos conteúdos das áreas de rolagem da ficha
@@ -48,6 +72,8 @@ std::unique_ptr<QWidget> listaDe(const QString &qual)
         return std::make_unique<ContratosListaView>();
     if (qual == QLatin1String("pessoas"))
         return std::make_unique<PessoasListaView>();
+    if (qual == QLatin1String("interessados"))
+        return std::make_unique<CrmView>();
     return std::make_unique<ImoveisListaView>();
 }
 
@@ -69,6 +95,7 @@ private slots:
 
     void abasNaoMexemNaFicha_data();
     void abasNaoMexemNaFicha();
+    void interessadoSemFaixasVazias();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -82,6 +109,7 @@ void TstFichasNasAbas::abasNaoMexemNaFicha_data()
     QTest::newRow("pessoa") << "pessoas" << "Nova pessoa";
     QTest::newRow("unidade") << "imoveis" << "Novo imóvel";
     QTest::newRow("prédio ou condomínio") << "imoveis" << "Novo prédio / condomínio / loteamento";
+    QTest::newRow("interessado") << "interessados" << "Novo interessado";
 }
 
 void TstFichasNasAbas::abasNaoMexemNaFicha()
@@ -99,6 +127,9 @@ void TstFichasNasAbas::abasNaoMexemNaFicha()
         abriu = true;
         esperarAjustes();
         const QRect inicial = dialogo->geometry();
+        const QMap<QString, QRect> botoes = botoesForaDasAbas(dialogo);
+        if (!botoes.contains(QStringLiteral("Fechar")))
+            mexeram << QStringLiteral("sem o \"Fechar\" à vista");
         // Todas as abas visíveis, da primeira à última e de volta à primeira
         for (QTabWidget *abas : dialogo->findChildren<QTabWidget *>()) {
             if (!abas->isVisible())
@@ -124,6 +155,26 @@ void TstFichasNasAbas::abasNaoMexemNaFicha()
                                    .arg(inicial.y())
                                    .arg(inicial.width())
                                    .arg(inicial.height());
+                // Nenhum rótulo de uma linha esticado em faixa vazia (o que sobra da aba fica embaixo)
+                for (QLabel *l : abas->widget(i)->findChildren<QLabel *>()) {
+                    if (!l->isVisible() || l->wordWrap() || l->text().contains(QLatin1Char('\n'))
+                        || l->text().contains(QStringLiteral("<br"), Qt::CaseInsensitive) || !l->pixmap().isNull())
+                        continue;
+                    if (l->height() > l->fontMetrics().height() * 2 + 8)
+                        mexeram << QStringLiteral("\"%1\" em \"%2\" com %3 px de altura")
+                                       .arg(l->text(), abas->tabText(i))
+                                       .arg(l->height());
+                }
+                // A fileira de botões da ficha fica no mesmo lugar em toda aba
+                const QMap<QString, QRect> agora = botoesForaDasAbas(dialogo);
+                for (auto it = botoes.cbegin(); it != botoes.cend(); ++it)
+                    if (agora.value(it.key()) != it.value())
+                        mexeram << QStringLiteral("\"%1\" em \"%2\": %3,%4 (era %5,%6)")
+                                       .arg(it.key(), abas->tabText(i))
+                                       .arg(agora.value(it.key()).x())
+                                       .arg(agora.value(it.key()).y())
+                                       .arg(it.value().x())
+                                       .arg(it.value().y());
             }
         }
         // Parado, o diálogo não se mede de novo sem fim (cada medida pedindo outra)
@@ -135,6 +186,10 @@ void TstFichasNasAbas::abasNaoMexemNaFicha()
         esperarAjustes();
         esperarAjustes();
         QCOMPARE(conta.pedidos, 0);
+        // O interessado novo pergunta se salva ao fechar, mesmo sem nada digitado
+        Interacao::CaixaLida pergunta;
+        if (lista == QLatin1String("interessados"))
+            Interacao::responderCaixa(QStringLiteral("Discard"), &pergunta);
         Interacao::clicar(Interacao::botao(dialogo, QStringLiteral("Fechar"), true));
     });
     QAbstractButton *b = Interacao::botao(tela.get(), botao, true);
@@ -142,6 +197,50 @@ void TstFichasNasAbas::abasNaoMexemNaFicha()
     Interacao::clicar(b);
     QVERIFY(abriu);
     QVERIFY2(mexeram.isEmpty(), qPrintable(mexeram.join(QStringLiteral("; "))));
+}
+
+// A ficha do interessado na altura que o diálogo lhe dá: o que sobra fica embaixo do formulário, não em faixas
+// vazias entre as linhas (em volta de "O que procura")
+void TstFichasNasAbas::interessadoSemFaixasVazias()
+{
+    CrmView tela;
+    tela.resize(1000, 700);
+    tela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tela));
+    QStringList faixas;
+    bool abriu = false;
+    Interacao::quandoModal<FichaDialog>([&](QWidget *dialogo) {
+        abriu = true;
+        esperarAjustes();
+        QLabel *procura = nullptr;
+        for (QLabel *l : dialogo->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("<b>O que procura</b>"))
+                procura = l;
+        auto *observacoes = dialogo->findChild<QPlainTextEdit *>();
+        auto *tipos = dialogo->findChild<QListWidget *>();
+        if (!procura || !observacoes || !tipos) {
+            faixas << QStringLiteral("sem os campos");
+        } else {
+            auto *form = qobject_cast<QFormLayout *>(procura->parentWidget()->layout());
+            const int espaco = form && form->verticalSpacing() >= 0 ? form->verticalSpacing() : 6;
+            const QRect o(observacoes->mapTo(dialogo, QPoint(0, 0)), observacoes->size());
+            const QRect p(procura->mapTo(dialogo, QPoint(0, 0)), procura->size());
+            const QRect t(tipos->mapTo(dialogo, QPoint(0, 0)), tipos->size());
+            // O rótulo da altura do seu texto, colado nas linhas de cima e de baixo
+            const int texto = procura->fontMetrics().height();
+            if (p.height() > texto + 8)
+                faixas << QStringLiteral("\"O que procura\" com %1 px de altura para %2 de texto").arg(p.height()).arg(texto);
+            if (p.top() - o.bottom() - 1 > espaco + 4)
+                faixas << QStringLiteral("%1 px vazios acima").arg(p.top() - o.bottom() - 1);
+            if (t.top() - p.bottom() - 1 > espaco + 4)
+                faixas << QStringLiteral("%1 px vazios abaixo").arg(t.top() - p.bottom() - 1);
+        }
+        Interacao::responderCaixa(QStringLiteral("Discard"));
+        Interacao::clicar(Interacao::botao(dialogo, QStringLiteral("Fechar"), true));
+    });
+    Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Novo interessado"), true));
+    QVERIFY(abriu);
+    QVERIFY2(faixas.isEmpty(), qPrintable(faixas.join(QStringLiteral("; "))));
 }
 
 int main(int argc, char *argv[]) { return rodarNaTela<TstFichasNasAbas>(argc, argv, 1366, 768); }

@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
+
 // Quem recebe os pedidos de abrir arquivo: nenhum visualizador de verdade abre nos testes
 class Abridor : public QObject
 {
@@ -110,9 +112,10 @@ private slots:
         QCOMPARE(f.nomeArquivo, QStringLiteral("Fatura 2026-02 - ") + ModelosDocumento::nomeSeguro(Imoveis::descricao(20)) + ".pdf");
         QVERIFY(!f.nomeArquivo.contains(QLatin1Char('/')) && !f.nomeArquivo.contains(QLatin1Char(':')));
         const QStringList esperados = {
-            QStringLiteral("Total do mês: R$ 1.350,00"),
-            QStringLiteral("A pagar: R$ 350,00"),
-            QStringLiteral("<td>Aluguel</td><td>Aluguel de fevereiro</td><td align='right'>R$&nbsp;1.000,00</td><td>pago em 04/03/2026</td>"),
+            QStringLiteral("Total do mês: R$&nbsp;1.350,00"),
+            QStringLiteral("A pagar: R$&nbsp;350,00"),
+            QStringLiteral("<td>Aluguel</td><td>Aluguel de fevereiro</td><td align='right' class='n'>R$&nbsp;1.000,00</td><td "
+                           "class='n'>pago em 04/03/2026</td>"),
             QStringLiteral("<br><b>Contrato de locação nº</b> 3<br><b>Vencimento:</b> 05/03/2026</p>"),
             QStringLiteral("CNPJ 12.345.678/0001-90 · CRECI 1234-J<br>(11) 3333-4444 · contato@exemplo.com"),
             QStringLiteral("<b>Para:</b> Maria Souza (CPF 111.444.777-35)"),
@@ -121,7 +124,8 @@ private slots:
             QVERIFY2(f.html.contains(e), qPrintable(e));
         // Sem descrição, o nome do item se repete; a descrição digitada entra escapada
         const QString condominio = Lancamentos::nomeDoTipo(QStringLiteral("condominio"));
-        QVERIFY(f.html.contains(QStringLiteral("<tr><td>%1</td><td>%1</td><td align='right'>R$&nbsp;350,00</td><td></td></tr>")
+        QVERIFY(f.html.contains(QStringLiteral("<tr><td>%1</td><td>%1</td><td align='right' class='n'>R$&nbsp;350,00</td><td "
+                                               "class='n'></td></tr>")
                                     .arg(condominio.toHtmlEscaped())));
         BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET descricao = 'Taxa <b>extra</b>' WHERE id = 101"));
         Fatura::Conteudo comMarcas;
@@ -178,7 +182,7 @@ private slots:
         QVERIFY(Fatura::montar(100, &f));
         QVERIFY(f.pix.isEmpty());
         QVERIFY(f.html.contains(QStringLiteral("<p><b>✔ Este mês está pago.</b></p>")));
-        QVERIFY(f.html.contains(QStringLiteral("A pagar: R$ 0,00")));
+        QVERIFY(f.html.contains(QStringLiteral("A pagar: R$&nbsp;0,00")));
     }
 
     void semFatura_data()
@@ -218,6 +222,37 @@ private slots:
         }
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos")), 0);
         QVERIFY(m_abridor.urls.isEmpty());
+    }
+
+    // Na página como o inquilino a lê: nenhum valor se parte entre duas linhas, também os de milhar com
+    // descrições longas ao lado, o total e o que falta pagar
+    void valoresInteirosNaPagina()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        BancoTeste::exec(QStringLiteral(
+            "INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, descricao, valor, "
+            "valor_pago, pago_em, vencimento, situacao) VALUES "
+            "(110, '2026-04', 7, 20, 3, 0, 'aluguel', 'Aluguel de abril do imóvel comercial com a garagem e o depósito dos "
+            "fundos', 12345.67, 0, '', '2026-05-05', 'aberto'), "
+            "(111, '2026-04', 7, 20, 3, 0, 'condominio', 'Condomínio de abril com o rateio da reforma da fachada', 1000, 0, "
+            "'', '2026-05-05', 'aberto'), "
+            "(112, '2026-04', 7, 20, 3, 0, 'iptu', 'IPTU', 987654.32, 987654.32, '2026-04-20', '2026-05-05', 'pago')"));
+        Fatura::Conteudo f;
+        QVERIFY(Fatura::montar(110, &f));
+        QTemporaryDir pasta;
+        QFile pdf(pasta.filePath(QStringLiteral("fatura.pdf")));
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        pdf.write(ModelosDocumento::gerarPdf(f.html));
+        pdf.close();
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "falta o pdftotext (poppler-utils)");
+        const QStringList linhas =
+            rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf.fileName(), QStringLiteral("-")}).split(u'\n');
+        for (const QString &valor : {QStringLiteral("R$ 12.345,67"), QStringLiteral("R$ 1.000,00"), QStringLiteral("R$ 987.654,32"),
+                                     QStringLiteral("Total do mês: R$ 1.000.999,99"), QStringLiteral("A pagar: R$ 13.345,67")})
+            QVERIFY2(std::any_of(linhas.cbegin(), linhas.cend(), [&](const QString &l) { return l.contains(valor); }),
+                     qPrintable(QStringLiteral("\"%1\" partido em:\n%2").arg(valor, linhas.join(u'\n'))));
     }
 
     // A guarda recusada pelo banco é avisada, e nada é aberto

@@ -284,6 +284,32 @@ private Q_SLOTS:
         QCOMPARE(TextoNaTela::lidoDaDica(celula(t, longa, 1, Qt::ToolTipRole).toString()), texto(t, longa, 1));
     }
 
+    // As unidades na ordem das outras listas delas (a das cotas): Casa 2 antes de Casa 10, nem pelo texto nem
+    // pela ordem em que foram cadastradas
+    void unidadesNaOrdemDasListas()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        const QList<int> numeros{10, 2, 1, 11, 3, 12, 9, 4, 8, 5, 7, 6};
+        const QList<int> cotas = condominio(int(numeros.size()));
+        QCOMPARE(cotas.size(), numeros.size());
+        for (int i = 0; i < cotas.size(); ++i)
+            QVERIFY(exec(QStringLiteral("UPDATE imoveis SET identificacao = ? WHERE id = (SELECT id_imovel FROM cotas WHERE id = ?)"),
+                         {QStringLiteral("Casa %1").arg(numeros.at(i)), cotas.at(i)}));
+        NfseView tela;
+        tela.resize(1366 - 230, 768 - 120);
+        tela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tela));
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        QTableView *t = tabelaDe(&tela);
+        QStringList lidas, esperadas;
+        for (int r = 0; r < linhas(t); ++r)
+            lidas << texto(t, r, 1);
+        for (int n = 1; n <= numeros.size(); ++n)
+            esperadas << QStringLiteral("Casa %1").arg(n);
+        QCOMPARE(lidas, esperadas);
+    }
+
     // O condomínio criado depois da tela é achado recarregando a lista; um código que não existe deixa o atual
     void escolherCondominio()
     {
