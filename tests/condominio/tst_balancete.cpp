@@ -351,11 +351,11 @@ private Q_SLOTS:
         const QString html = Condominio::htmlDoBalancete(marco);
         QVERIFY2(html.contains(QStringLiteral("<td class='n'>a pagar<br><span class='cinza'>paga em 05/04/2026</span></td>")),
                  qPrintable(html));
-        QVERIFY(html.contains(QStringLiteral("Rateáveis: R$ 1.000,00 · pagas no mês: R$ 600,00 · a pagar: R$ 634,56")));
+        QVERIFY(html.contains(QStringLiteral("Rateáveis: R$&nbsp;1.000,00 · pagas no mês: R$&nbsp;600,00 · a pagar: R$&nbsp;634,56")));
         const QString doMesSeguinte = Condominio::htmlDoBalancete(abril);
         QVERIFY2(doMesSeguinte.contains(QStringLiteral("Pagas neste mês, de outros meses:")), qPrintable(doMesSeguinte));
         QVERIFY(doMesSeguinte.contains(QStringLiteral("Luz<br><span class='cinza'>despesa de 03/2026 · rateável</span>")));
-        QVERIFY(doMesSeguinte.contains(QStringLiteral("(−) Despesas pagas do mês</td><td align='right'>R$ 400,00")));
+        QVERIFY(doMesSeguinte.contains(QStringLiteral("(−) Despesas pagas do mês</td><td align='right' class='n'>R$&nbsp;400,00")));
     }
 
     void balanceteDoMes()

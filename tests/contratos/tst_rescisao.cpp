@@ -530,17 +530,17 @@ private Q_SLOTS:
             << QStringList()
             << QList<Rescisao::ItemAcerto>{{QStringLiteral("Reparos da vistoria"), 6188.90, false},
                                            {QStringLiteral("Devolução da caução"), 5550, true}}
-            << QStringList{QStringLiteral("<td>Crédito da rescisão</td><td>Devolução da caução</td><td align='right'>"
+            << QStringList{QStringLiteral("<td>Crédito da rescisão</td><td>Devolução da caução</td><td align='right' class='n'>"
                                           "R$&nbsp;-5.550,00</td>"),
-                           QStringLiteral("Total do mês: R$ 6.188,90<br>Créditos da rescisão: R$ -5.550,00<br><span "
-                                          "class='total'>A pagar: R$ 638,90</span>")}
+                           QStringLiteral("Total do mês: R$&nbsp;6.188,90<br>Créditos da rescisão: R$&nbsp;-5.550,00<br><span "
+                                          "class='total'>A pagar: R$&nbsp;638,90</span>")}
             << qint64(63890);
         QTest::newRow("os dias pagos e não usados passam dos débitos")
             << QStringList{"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|pago|1000"}
             << QList<Rescisao::ItemAcerto>{{QStringLiteral("Pintura"), 450, false}}
             << QStringList{QStringLiteral("<td>Crédito da rescisão</td><td>Aluguel de 06/2024 já pago: 20 dias não usados</td>"),
-                           QStringLiteral("<span class='total'>A pagar: R$ 0,00</span>"),
-                           QStringLiteral("<p><b>A devolver ao(à) locatário(a): R$ 216,67.</b></p>")}
+                           QStringLiteral("<span class='total'>A pagar: R$&nbsp;0,00</span>"),
+                           QStringLiteral("<p><b>A devolver ao(à) locatário(a): R$&nbsp;216,67.</b></p>")}
             << qint64(0);
     }
     void faturaDoAcerto()
