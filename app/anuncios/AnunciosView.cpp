@@ -5,6 +5,7 @@
 #include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "rede/SyncRede.h"
@@ -217,6 +218,7 @@ AnunciosView::AnunciosView(QWidget *parent)
         conferirNoSite(false);
         Anuncios::atualizarModelos(m_rede, [](bool, const QString &) {});
     });
+    TecladoDaTela::preparar(this);
 }
 
 // Trocada de tela no meio de um envio: o cursor de ocupado não fica preso
@@ -228,10 +230,8 @@ AnunciosView::~AnunciosView()
 
 int AnunciosView::idSelecionado() const
 {
-    const QModelIndex atual = m_tabela->currentIndex();
-    if (!atual.isValid() || !m_tabela->selectionModel()->isRowSelected(atual.row(), QModelIndex()))
-        return 0;
-    return m_modelo->index(atual.row(), 0).data(Qt::UserRole).toInt();
+    const QModelIndex primeira = m_modelo->index(BuscaNaLista::linhaSelecionada(m_tabela), 0);
+    return primeira.isValid() ? primeira.data(Qt::UserRole).toInt() : 0;
 }
 
 void AnunciosView::selecionar(int idImovel)

@@ -3,6 +3,7 @@
 #include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "contratos/ContratosView.h"
 #include "contratos/ListaDeContratos.h"
@@ -127,6 +128,7 @@ ContratosListaView::ContratosListaView(QWidget *parent)
     connect(btReajustes, &QPushButton::clicked, this, &ContratosListaView::abrirReajustes);
 
     carregar();
+    TecladoDaTela::preparar(this);
 }
 
 void ContratosListaView::carregar()
@@ -149,19 +151,14 @@ void ContratosListaView::carregar()
 
 int ContratosListaView::idSelecionado() const
 {
-    const QModelIndex atual = tabela->currentIndex();
-    if (!atual.isValid() || !tabela->selectionModel()->hasSelection())
-        return 0;
-    const QModelIndex primeira = modelo->index(atual.row(), 0);
+    const QModelIndex primeira = modelo->index(BuscaNaLista::linhaSelecionada(tabela), 0);
     return primeira.isValid() ? primeira.data(Qt::UserRole).toInt() : 0;
 }
 
 bool ContratosListaView::selecionadoAtivo() const
 {
-    const QModelIndex atual = tabela->currentIndex();
-    if (!atual.isValid())
-        return false;
-    return modelo->index(atual.row(), 0).data(Qt::UserRole + 1).toBool();
+    const QModelIndex primeira = modelo->index(BuscaNaLista::linhaSelecionada(tabela), 0);
+    return primeira.isValid() && primeira.data(Qt::UserRole + 1).toBool();
 }
 
 void ContratosListaView::selecionar(int id)

@@ -1,8 +1,10 @@
 #include "loteamentos/LoteamentosView.h"
+#include "comuns/BuscaNaLista.h"
 #include "comuns/Dinheiro.h"
 
 #include "comum/imagem/OndrelImagem.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "loteamentos/LoteamentosTela.h"
 #include "loteamentos/MapaLotes.h"
@@ -161,6 +163,7 @@ LoteamentosView::LoteamentosView(QWidget *parent)
     connect(filtroSituacao, &QComboBox::currentIndexChanged, this, recarregar);
     connect(tabela, &QTableWidget::itemSelectionChanged, this, [this] { seguirSelecao(); });
     connect(tabela, &QTableWidget::cellDoubleClicked, this, [this] { abrirLote(loteSelecionado()); });
+    BuscaNaLista::ligar(nullptr, tabela, [this] { botaoAbrirLote->click(); });
     connect(botaoNovoLoteamento, &QPushButton::clicked, this, [this] { novoLoteamento(); });
     connect(botaoPlanta, &QPushButton::clicked, this, [this] { importarPlanta(); });
     connect(botaoImportarLotes, &QPushButton::clicked, this, [this] { importarLotes(); });
@@ -186,6 +189,7 @@ LoteamentosView::LoteamentosView(QWidget *parent)
 
     carregarLoteamentos(0);
     PermissoesTela::aplicar(this, QStringLiteral("imoveis"));
+    TecladoDaTela::preparar(this);
 }
 
 void LoteamentosView::recarregarDesenho()

@@ -1,6 +1,8 @@
 #include "nfse/NfseView.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "nfse/DanfseDialog.h"
 #include "nfse/Emissor.h"
@@ -267,6 +269,7 @@ NfseView::NfseView(QWidget *parent)
     connect(m_marcarTodas, &QPushButton::clicked, this, &NfseView::marcarTodas);
 
     carregarCondominios();
+    TecladoDaTela::preparar(this);
 }
 
 NfseView::~NfseView()
@@ -452,10 +455,9 @@ QList<int> NfseView::cotasMarcadas() const { return m_modelo->chavesMarcadas(); 
 
 int NfseView::notaSelecionada(QString *situacao, QString *chaveAcesso) const
 {
-    const QModelIndex atual = m_tabela->currentIndex();
-    if (!atual.isValid())
+    const QModelIndex unidade = m_modelo->index(BuscaNaLista::linhaSelecionada(m_tabela), Unidade);
+    if (!unidade.isValid())
         return 0;
-    const QModelIndex unidade = m_modelo->index(atual.row(), Unidade);
     if (situacao)
         *situacao = unidade.data(NfseTabelaModelo::PapelSituacao).toString();
     if (chaveAcesso)
@@ -586,7 +588,7 @@ void NfseView::cancelar()
         oferecerGravarCancelamento(nota);
         return;
     }
-    const int r = m_tabela->currentIndex().row();
+    const int r = BuscaNaLista::linhaSelecionada(m_tabela);
     const auto texto = [this, r](int coluna) { return m_modelo->index(r, coluna).data().toString(); };
     const int id = idGrupo();
     QString quem;
