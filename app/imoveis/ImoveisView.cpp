@@ -196,7 +196,7 @@ void ImoveisView::mostrarNada()
 
 void ImoveisView::alterar()
 {
-    if (modo == Nada || idAtual == 0)
+    if (modo == Nada || idAtual == 0 || !Usuarios::podeAlterar(QStringLiteral("imoveis")))
         return;
     editando = true;
     unidadeInicial = m_fichaUnidade->unidade();
@@ -447,9 +447,10 @@ void ImoveisView::novoImovel(int idGrupo)
     m_paginas->setCurrentIndex(1);
     definirTitulo(QStringLiteral("Novo imóvel"), QStringLiteral("Preencha e clique em Salvar."));
     m_arvore->desmarcar();
-    editando = true;
+    // Quem só vê os imóveis recebe a ficha travada: nada a digitar, nada a salvar ao fechar
+    editando = Usuarios::podeAlterar(QStringLiteral("imoveis"));
     unidadeInicial = m_fichaUnidade->unidade();
-    travar(false);
+    travar(!editando);
     atualizarBotoes();
     m_fichaUnidade->focarIdentificacao();
 }
@@ -505,9 +506,9 @@ void ImoveisView::novoGrupo()
                   QStringLiteral("Prédio: só agrupa os imóveis do mesmo endereço. Condomínio: tem CNPJ, síndico e cotas. "
                                  "Loteamento: os lotes à venda, com a planta."));
     m_arvore->desmarcar();
-    editando = true;
+    editando = Usuarios::podeAlterar(QStringLiteral("imoveis"));
     grupoInicial = m_fichaGrupo->grupo();
-    travar(false);
+    travar(!editando);
     atualizarBotoes();
     m_fichaGrupo->focarNome();
 }
