@@ -23,6 +23,7 @@
 #include "comuns/TelaIndisponivel.h"
 #include "comuns/TextoPuro.h"
 #include "credito/ConsultaCreditoTela.h"
+#include "documentos/TextosDocumento.h"
 #include "lancamentos/ItensCobrancaConfig.h"
 #include "nfse/Nfse.h"
 #include "nfse/NfseView.h"
@@ -47,6 +48,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -711,7 +713,8 @@ void MeuCadastroView::carregar()
     m_temLinha = d.id > 0;
     selecionarDado(m_tipo, d.tipoPessoa);
     m_nome->setText(d.nome);
-    m_documento->setText(d.cpfCnpj);
+    // Pontuado na tela também quando foi guardado só com os dígitos (e assim é gravado no próximo salvar)
+    m_documento->setText(TextosDocumento::documentoFormatado(d.cpfCnpj));
     m_documento->setStyleSheet(QString());
     m_creci->setText(d.creci);
     m_telefone->setText(d.telefone);
@@ -907,6 +910,13 @@ void MeuCadastroView::aoTrocarTipo()
 void MeuCadastroView::aoEditarDocumento()
 {
     if (m_tipo->currentData().toString() == QLatin1String("PJ")) {
+        // O CNPJ pontuado enquanto se digita, como na ficha das pessoas: assim vai para os documentos
+        const QString pontuado = Fmt::mascaraCnpj(m_documento->text());
+        if (pontuado != m_documento->text()) {
+            const QSignalBlocker bloqueio(m_documento);
+            m_documento->setText(pontuado);
+        }
+        m_documento->setCursorPosition(m_documento->text().size());
         Fmt::validarCnpjAoDigitar(m_documento);
     } else {
         Fmt::formatCpf(m_documento);
