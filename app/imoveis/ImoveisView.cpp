@@ -123,7 +123,13 @@ void ImoveisView::montarTela()
     connect(m_fichaUnidade, &FichaUnidade::mudou, this, &ImoveisView::atualizarBotoes);
     connect(m_fichaGrupo, &FichaGrupo::mudou, this, &ImoveisView::atualizarBotoes);
     connect(m_fichaGrupo, &FichaGrupo::pediuNovaUnidade, this, &ImoveisView::novoImovel);
-    connect(m_fichaGrupo, &FichaGrupo::gravouLote, this, &ImoveisView::mudou);
+    // Um lote cadastrado pela ficha muda a conta do cabeçalho como os importados
+    connect(m_fichaGrupo, &FichaGrupo::gravouLote, this, [this]() {
+        Q_EMIT mudou();
+        m_fichaGrupo->mostrarResumos();
+        m_fichaGrupo->atualizarBotoesDosLotes();
+        contarNoCabecalho();
+    });
     connect(m_fichaGrupo, &FichaGrupo::gravouLotes, this, [this]() {
         Q_EMIT mudou();
         depoisDeMexerNosLotes();
@@ -524,25 +530,37 @@ void ImoveisView::mostrarGrupo(int id)
     ativoAtual = g.ativo;
     m_fichaGrupo->mostrar(id, g);
     marcarNaArvore();
-    const int unidades = Imoveis::unidadesAtivasNoGrupo(id);
     m_paginas->setCurrentIndex(2);
-    const QString palavra = g.tipo == QLatin1String("condominio")   ? QStringLiteral("Condomínio")
-                            : g.tipo == QLatin1String("loteamento") ? QStringLiteral("Loteamento")
-                                                                    : QStringLiteral("Prédio");
-    definirTitulo(g.nome + (ativoAtual ? QString() : QStringLiteral("  (inativo)")),
-                  palavra + QStringLiteral(" · %1 imóvel(is) cadastrado(s)").arg(unidades));
+    definirTitulo(g.nome + (ativoAtual ? QString() : QStringLiteral("  (inativo)")), subtituloDoGrupo(g.tipo, id));
     travar(true);
     atualizarBotoes();
 }
 
+QString ImoveisView::subtituloDoGrupo(const QString &tipo, int id)
+{
+    const QString palavra = tipo == QLatin1String("condominio")   ? QStringLiteral("Condomínio")
+                            : tipo == QLatin1String("loteamento") ? QStringLiteral("Loteamento")
+                                                                  : QStringLiteral("Prédio");
+    return palavra + QStringLiteral(" · %1 imóvel(is) cadastrado(s)").arg(Imoveis::unidadesAtivasNoGrupo(id));
+}
+
 void ImoveisView::depoisDeMexerNosLotes()
 {
-    if (editando) {
-        m_fichaGrupo->mostrarResumos();
-        m_fichaGrupo->atualizarBotoesDosLotes();
-    } else {
+    if (!editando) {
         mostrarGrupo(idAtual);
+        return;
     }
+    m_fichaGrupo->mostrarResumos();
+    m_fichaGrupo->atualizarBotoesDosLotes();
+    contarNoCabecalho();
+}
+
+// A conta do cabeçalho segue os lotes que entraram ou saíram, também com a ficha em edição (que fica como está)
+void ImoveisView::contarNoCabecalho()
+{
+    Imoveis::Grupo g;
+    if (modo == Grupo && idAtual > 0 && Imoveis::carregarGrupo(idAtual, &g))
+        definirTitulo(m_titulo->text(), subtituloDoGrupo(g.tipo, idAtual));
 }
 
 bool ImoveisView::salvarGrupo()

@@ -30,8 +30,12 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSplitter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 LoteamentosView::LoteamentosView(QWidget *parent)
     : TelaBase(parent)
@@ -71,11 +75,15 @@ LoteamentosView::LoteamentosView(QWidget *parent)
 
     auto *divisor = new QSplitter(Qt::Horizontal, this);
     auto *colunaLista = new QWidget(divisor);
+    colunaDaLista = colunaLista;
     auto *lista = new QVBoxLayout(colunaLista);
     lista->setContentsMargins(0, 6, 6, 0);
     auto *filtros = new QHBoxLayout;
     filtroQuadra = new QComboBox(colunaLista);
     filtroSituacao = new QComboBox(colunaLista);
+    // Os filtros mostram a escolha inteira ("Todas as quadras", "Ainda sem marca na planta")
+    filtroQuadra->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    filtroSituacao->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     filtroSituacao->addItem(QStringLiteral("Todas as situações"), QString());
     for (const Loteamentos::Situacao &s : Loteamentos::situacoes())
         filtroSituacao->addItem(s.nome, s.chave);
@@ -190,6 +198,30 @@ LoteamentosView::LoteamentosView(QWidget *parent)
     carregarLoteamentos(0);
     PermissoesTela::aplicar(this, QStringLiteral("imoveis"));
     TecladoDaTela::preparar(this);
+}
+
+// A coluna da lista fica da largura que as colunas da tabela pedem (cada número inteiro, sem a barra de rolar de
+// lado), os filtros e os botões; a planta fica com o resto. Nunca mais que a metade da tela: numa tela estreita
+// a planta continua à vista.
+void LoteamentosView::acomodarLista()
+{
+    QHeaderView *cabecalho = tabela->horizontalHeader();
+    const int ultima = tabela->columnCount() - 1;
+    int colunas = 0;
+    for (int c = 0; c <= ultima; ++c) {
+        int largura = std::max({cabecalho->sectionSize(c), static_cast<QAbstractItemView *>(tabela)->sizeHintForColumn(c),
+                                cabecalho->sectionSizeHint(c)});
+        // A última, esticada, não fica mais estreita que a largura com que nasceu
+        if (c == ultima && cabecalho->stretchLastSection())
+            largura = std::max(largura, cabecalho->defaultSectionSize());
+        colunas += largura;
+    }
+    const QMargins m = colunaDaLista->layout()->contentsMargins();
+    const int daTabela = colunas + 2 * tabela->frameWidth() + tabela->verticalScrollBar()->sizeHint().width() + m.left()
+                         + m.right();
+    const QScreen *tela = screen();
+    const int limite = tela ? tela->availableGeometry().width() / 2 : 640;
+    colunaDaLista->setMinimumWidth(std::min(std::max(daTabela, colunaDaLista->layout()->minimumSize().width()), limite));
 }
 
 void LoteamentosView::recarregarDesenho()
@@ -345,6 +377,7 @@ void LoteamentosView::carregarLotes(int idSelecionar)
     }
     tabela->setUpdatesEnabled(true);
     ajustarColunas(tabela);
+    acomodarLista();
     mapa->definirLotes(lotes);
     mapa->selecionar(loteSelecionado());
     if (!lotes.isEmpty()) {

@@ -151,6 +151,10 @@ void UsuariosAba::carregar()
     ajustarColunas(m_tabela, {});
     const int w = m_tabela->columnWidth(0);
     m_tabela->setColumnWidth(0, w < 197 ? 220 : std::min(w, 336) + 24);
+    // O login inteiro: as larguras lembradas são de quando os logins eram outros (um login novo e mais comprido
+    // saía cortado)
+    m_tabela->setColumnWidth(1, std::max(m_tabela->columnWidth(1), std::max(static_cast<QAbstractItemView *>(m_tabela)->sizeHintForColumn(1),
+                                                                            m_tabela->horizontalHeader()->sectionSizeHint(1))));
     atualizarBotoes();
 }
 
