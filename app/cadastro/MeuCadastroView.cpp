@@ -17,6 +17,7 @@
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/Tema.h"
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/documentos/ModelosDocumentoDialog.h"
@@ -191,6 +192,8 @@ MeuCadastroView::MeuCadastroView(QWidget *parent)
     // Sem cadastro ainda, a ficha já abre para preencher.
     travar(m_temLinha || !podeAlterar());
     mostrarAssunto(m_legendas.value(0));
+    // As listas das páginas (usuários, rede, itens de cobrança, contas) com o teclado das telas de lista
+    TecladoDaTela::preparar(this);
 }
 
 // --- Assuntos ---
