@@ -19,13 +19,6 @@
 // lista e nos escolhedores, só a linha que tem o caractere aparece.
 namespace {
 
-void esperarTelas()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
-
 // Três de cada: um nome com "_", um com "%" e um sem nenhum dos dois
 void preencher()
 {
@@ -62,15 +55,6 @@ QLineEdit *buscaDa(QWidget *tela)
     return nullptr;
 }
 
-QAbstractItemView *tabelaDa(QWidget *tela)
-{
-    QAbstractItemView *maior = nullptr;
-    for (QAbstractItemView *v : tela->findChildren<QAbstractItemView *>())
-        if (v->isVisible() && (!maior || v->width() * v->height() > maior->width() * maior->height()))
-            maior = v;
-    return maior;
-}
-
 // As linhas da lista, cada uma com as suas células juntas
 QStringList linhasDa(QAbstractItemView *tabela)
 {
@@ -89,7 +73,7 @@ QStringList linhasDa(QAbstractItemView *tabela)
 void conferirBusca(QLineEdit *busca, QAbstractItemView *tabela, const QString &digitado, const QString &esperado)
 {
     Interacao::substituir(busca, digitado);
-    esperarTelas();
+    Interacao::assentarTelas();
     const QStringList linhas = linhasDa(tabela);
     QVERIFY2(!linhas.isEmpty(), qPrintable(QStringLiteral("\"%1\" não achou nada").arg(digitado)));
     for (const QString &l : linhas)
@@ -112,7 +96,7 @@ private slots:
     void cleanup()
     {
         m_janela.reset();
-        esperarTelas();
+        Interacao::assentarTelas();
         m_banco.reset();
     }
 
@@ -145,20 +129,20 @@ void TstBuscaComoDigitada::nasTelas()
     QFETCH(QString, porcento);
     m_janela = std::make_unique<MainWindow>();
     m_janela->showMaximized();
-    esperarTelas();
+    Interacao::assentarTelas();
     m_janela->abrirTela(tela);
-    esperarTelas();
+    Interacao::assentarTelas();
     QCOMPARE(m_janela->nomeTelaAtual(), tela);
     QWidget *t = m_janela->telaAtual();
     QLineEdit *busca = buscaDa(t);
     QVERIFY2(busca, "sem a caixa de busca");
-    QAbstractItemView *tabela = tabelaDa(t);
+    QAbstractItemView *tabela = Interacao::maiorLista(t);
     QVERIFY(tabela);
     conferirBusca(busca, tabela, QStringLiteral("_"), sublinhado);
     conferirBusca(busca, tabela, QStringLiteral("%"), porcento);
     // Um "\" digitado também é só uma letra: não acha nada aqui
     Interacao::substituir(busca, QStringLiteral("\\%"));
-    esperarTelas();
+    Interacao::assentarTelas();
     QCOMPARE(tabela->model()->rowCount(), 0);
 }
 
@@ -180,7 +164,7 @@ void TstBuscaComoDigitada::nosEscolhedores()
     bool conferiu = false;
     Interacao::quandoModal<QDialog>([&](QDialog *d) {
         QLineEdit *busca = buscaDa(d);
-        QAbstractItemView *tabela = tabelaDa(d);
+        QAbstractItemView *tabela = Interacao::maiorLista(d);
         if (busca && tabela) {
             conferirBusca(busca, tabela, QStringLiteral("_"), sublinhado);
             conferirBusca(busca, tabela, QStringLiteral("%"), porcento);

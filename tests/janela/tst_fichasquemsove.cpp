@@ -33,13 +33,6 @@ namespace {
 
 using NiveisDeTeste::Perfil;
 
-void esperarTelas()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
-
 void preencher()
 {
     QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, celular, ativo) VALUES (1, 'Ana Souza', "
@@ -182,7 +175,7 @@ QString perguntaAoFechar(QDialog *dialogo)
     Interacao::CaixaLida lida;
     Interacao::responderCaixaSeAparecer(QStringLiteral("Descartar"), &lida, 1000);
     QTest::keyClick(dialogo, Qt::Key_Escape);
-    esperarTelas();
+    Interacao::assentarTelas();
     if (lida.apareceu)
         return lida.texto;
     // A pergunta padrão de Salvar, Descartar e Cancelar não tem "Descartar" com esse texto em toda ficha
@@ -208,7 +201,7 @@ private slots:
     void cleanup()
     {
         Usuarios::sair();
-        esperarTelas();
+        Interacao::assentarTelas();
         m_banco.reset();
     }
 
@@ -238,7 +231,7 @@ void TstFichasQuemSoVe::fichaTravadaSemPergunta()
     TelaBase *ficha = c.abrir();
     FichaDialog dialogo(nullptr, ficha, QSize(860, 760));
     dialogo.show();
-    esperarTelas();
+    Interacao::assentarTelas();
     QVERIFY(dialogo.isVisible());
     const QStringList livres = camposLivres(ficha);
     QVERIFY2(livres.isEmpty(), qPrintable(QStringLiteral("campos abertos: ") + livres.join(QStringLiteral(", "))));
@@ -255,9 +248,9 @@ void TstFichasQuemSoVe::novoInteressadoPelaLista()
     QVERIFY(NiveisDeTeste::entrarComo(Perfil::SoVer, QStringLiteral("crm")));
     MainWindow janela;
     janela.showMaximized();
-    esperarTelas();
+    Interacao::assentarTelas();
     janela.abrirTela(QStringLiteral("Interessados"));
-    esperarTelas();
+    Interacao::assentarTelas();
     QAbstractButton *novo = Interacao::botao(janela.telaAtual(), QStringLiteral("Novo interessado"), true);
     QVERIFY(novo);
     QVERIFY(!Interacao::botao(janela.telaAtual(), QStringLiteral("Alterar"), true));
@@ -282,7 +275,7 @@ void TstFichasQuemSoVe::novoInteressadoPelaLista()
             static_cast<QDialog *>(d)->done(QDialog::Rejected);
     });
     Interacao::clicar(novo);
-    esperarTelas();
+    Interacao::assentarTelas();
     QVERIFY2(livres.isEmpty(), qPrintable(QStringLiteral("campos abertos: ") + livres.join(QStringLiteral(", "))));
     QCOMPARE(digitado, QString());
     QVERIFY2(pergunta.isEmpty(), qPrintable(QStringLiteral("perguntou ao fechar: ") + pergunta));

@@ -24,13 +24,6 @@
 // com o foco se vê em todos os temas.
 namespace {
 
-void esperarTelas()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
-
 // Uma imobiliária com algumas linhas em cada lista
 void preencher()
 {
@@ -66,16 +59,6 @@ void preencher()
     }
 }
 
-// A tabela principal da tela: a maior à vista
-QAbstractItemView *tabelaDa(QWidget *tela)
-{
-    QAbstractItemView *maior = nullptr;
-    for (QAbstractItemView *v : tela->findChildren<QAbstractItemView *>())
-        if (v->isVisible() && (!maior || v->width() * v->height() > maior->width() * maior->height()))
-            maior = v;
-    return maior;
-}
-
 void selecionarLinha(QAbstractItemView *t, int linha)
 {
     const QModelIndex i = t->model()->index(linha, 0);
@@ -97,7 +80,7 @@ QString tituloDoQueAbre(QWidget *janela, const std::function<void()> &acao)
     acao();
     // A tecla Alt clica o botão como o mouse, um instante depois (o botão aparece apertado)
     Interacao::esperar([titulo]() { return *titulo != QStringLiteral("(nada abriu)"); }, 2000);
-    esperarTelas();
+    Interacao::assentarTelas();
     janela->activateWindow();
     if (!QTest::qWaitForWindowActive(janela))
         return QStringLiteral("(a janela não voltou a ser a ativa)");
@@ -142,12 +125,12 @@ private slots:
         m_janela->showMaximized();
         m_janela->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
-        esperarTelas();
+        Interacao::assentarTelas();
     }
     void cleanup()
     {
         m_janela.reset();
-        esperarTelas();
+        Interacao::assentarTelas();
         m_banco.reset();
     }
 
@@ -162,7 +145,7 @@ private:
     QWidget *abrir(const QString &legenda)
     {
         m_janela->abrirTela(legenda);
-        esperarTelas();
+        Interacao::assentarTelas();
         if (m_janela->nomeTelaAtual() != legenda)
             return nullptr;
         return m_janela->telaAtual();
@@ -184,7 +167,7 @@ void TstTecladoNasListas::tabSaiDaTabelaEChegaAosBotoes()
     QFETCH(QString, tela);
     QWidget *t = abrir(tela);
     QVERIFY2(t, qPrintable(tela));
-    QAbstractItemView *tabela = tabelaDa(t);
+    QAbstractItemView *tabela = Interacao::maiorLista(t);
     QVERIFY2(tabela, "a tela não tem tabela à vista");
     if (tabela->model()->rowCount() > 0)
         selecionarLinha(tabela, 0);
@@ -235,7 +218,7 @@ void TstTecladoNasListas::enterEAltAbremALinhaSelecionada()
     QFETCH(QString, botao);
     QWidget *t = abrir(tela);
     QVERIFY(t);
-    QAbstractItemView *tabela = tabelaDa(t);
+    QAbstractItemView *tabela = Interacao::maiorLista(t);
     QVERIFY(tabela->model()->rowCount() >= 4);
     int linha = 1;
     // Nos imóveis a primeira linha pode ser um cabeçalho de grupo: a primeira que abre um imóvel
@@ -277,16 +260,16 @@ void TstTecladoNasListas::focoSeVeEmTodoTema()
     m_janela->aplicarTema(tema);
     QWidget *t = abrir(QStringLiteral("Contratos"));
     QVERIFY(t);
-    QAbstractItemView *tabela = tabelaDa(t);
+    QAbstractItemView *tabela = Interacao::maiorLista(t);
     QList<QWidget *> controles = {Interacao::botao(t, QStringLiteral("Novo contrato"), true),
                                   t->findChild<QCheckBox *>(), t->findChild<QLineEdit *>(QStringLiteral("busca"))};
     for (QWidget *c : std::as_const(controles)) {
         QVERIFY(c && c->isVisible() && c->isEnabled());
         tabela->setFocus(Qt::TabFocusReason);
-        esperarTelas();
+        Interacao::assentarTelas();
         const QImage antes = c->grab().toImage();
         c->setFocus(Qt::TabFocusReason);
-        esperarTelas();
+        Interacao::assentarTelas();
         QVERIFY(c->hasFocus());
         const QImage depois = c->grab().toImage();
         const int destacados = pontosQueSeDestacam(antes, depois);
