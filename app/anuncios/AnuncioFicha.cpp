@@ -399,6 +399,8 @@ void AnuncioFicha::mostrar()
 
 void AnuncioFicha::setEditavel(bool sim)
 {
+    // Quem só vê os anúncios recebe a ficha travada: nada a digitar, nada a salvar ao fechar
+    sim = sim && Usuarios::podeAlterar(QStringLiteral("anuncios"));
     m_editando = sim;
     for (QWidget *w : std::initializer_list<QWidget *>{m_titulo, m_tipo, m_finalidade, m_negocio, m_venda, m_aluguel,
                                                        m_condominio, m_iptu, m_pacote, m_quartos, m_suites, m_banheiros,

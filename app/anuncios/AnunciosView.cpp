@@ -6,6 +6,7 @@
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "rede/SyncRede.h"
@@ -218,6 +219,7 @@ AnunciosView::AnunciosView(QWidget *parent)
         conferirNoSite(false);
         Anuncios::atualizarModelos(m_rede, [](bool, const QString &) {});
     });
+    TecladoDaTela::preparar(this);
 }
 
 // Trocada de tela no meio de um envio: o cursor de ocupado não fica preso
@@ -229,10 +231,8 @@ AnunciosView::~AnunciosView()
 
 int AnunciosView::idSelecionado() const
 {
-    const QModelIndex atual = m_tabela->currentIndex();
-    if (!atual.isValid() || !m_tabela->selectionModel()->isRowSelected(atual.row(), QModelIndex()))
-        return 0;
-    return m_modelo->index(atual.row(), 0).data(Qt::UserRole).toInt();
+    const QModelIndex primeira = m_modelo->index(BuscaNaLista::linhaSelecionada(m_tabela), 0);
+    return primeira.isValid() ? primeira.data(Qt::UserRole).toInt() : 0;
 }
 
 void AnunciosView::selecionar(int idImovel)

@@ -4,6 +4,7 @@
 
 #include "avisos/Avisos.h"
 #include "avisos/AvisosView.h"
+#include "comuns/BuscaNaLista.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
@@ -248,9 +249,8 @@ void Historico::atualizarBotoesHistorico()
     const bool podeMandar = !m_enviando && m_semNivel.isEmpty() && !Avisos::rodando();
 
     m_deNovo->setVisible(!falhas);
-    const int atual = m_tabela->currentRow();
-    m_deNovo->setEnabled(podeMandar && atual >= 0 && atual < m_linhas.size()
-                         && !m_tabela->selectedItems().isEmpty());
+    const int atual = BuscaNaLista::linhaSelecionada(m_tabela);
+    m_deNovo->setEnabled(podeMandar && atual >= 0 && atual < m_linhas.size());
 
     m_selecionados->setVisible(falhas);
     m_selecionados->setText(k >= 1 ? QStringLiteral("Mandar os selecionados (%1)").arg(Fmt::inteiro(k)) : kMandarSelecionados);
@@ -327,7 +327,7 @@ void Historico::mandarSelecionados()
 
 void Historico::mandarDeNovo()
 {
-    const int linha = m_tabela->currentRow();
+    const int linha = BuscaNaLista::linhaSelecionada(m_tabela);
     if (linha < 0 || linha >= m_linhas.size())
         return;
     const Avisos::Registro r = m_linhas.at(linha);

@@ -17,12 +17,14 @@
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/Tema.h"
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/documentos/ModelosDocumentoDialog.h"
 #include "comuns/TelaIndisponivel.h"
 #include "comuns/TextoPuro.h"
 #include "credito/ConsultaCreditoTela.h"
+#include "documentos/TextosDocumento.h"
 #include "lancamentos/ItensCobrancaConfig.h"
 #include "nfse/Nfse.h"
 #include "nfse/NfseView.h"
@@ -47,6 +49,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -189,6 +192,8 @@ MeuCadastroView::MeuCadastroView(QWidget *parent)
     // Sem cadastro ainda, a ficha já abre para preencher.
     travar(m_temLinha || !podeAlterar());
     mostrarAssunto(m_legendas.value(0));
+    // As listas das páginas (usuários, rede, itens de cobrança, contas) com o teclado das telas de lista
+    TecladoDaTela::preparar(this);
 }
 
 // --- Assuntos ---
@@ -711,7 +716,8 @@ void MeuCadastroView::carregar()
     m_temLinha = d.id > 0;
     selecionarDado(m_tipo, d.tipoPessoa);
     m_nome->setText(d.nome);
-    m_documento->setText(d.cpfCnpj);
+    // Pontuado na tela também quando foi guardado só com os dígitos (e assim é gravado no próximo salvar)
+    m_documento->setText(TextosDocumento::documentoFormatado(d.cpfCnpj));
     m_documento->setStyleSheet(QString());
     m_creci->setText(d.creci);
     m_telefone->setText(d.telefone);
@@ -907,6 +913,13 @@ void MeuCadastroView::aoTrocarTipo()
 void MeuCadastroView::aoEditarDocumento()
 {
     if (m_tipo->currentData().toString() == QLatin1String("PJ")) {
+        // O CNPJ pontuado enquanto se digita, como na ficha das pessoas: assim vai para os documentos
+        const QString pontuado = Fmt::mascaraCnpj(m_documento->text());
+        if (pontuado != m_documento->text()) {
+            const QSignalBlocker bloqueio(m_documento);
+            m_documento->setText(pontuado);
+        }
+        m_documento->setCursorPosition(m_documento->text().size());
         Fmt::validarCnpjAoDigitar(m_documento);
     } else {
         Fmt::formatCpf(m_documento);

@@ -7,6 +7,7 @@
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
+#include "usuarios/Usuarios.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -196,7 +197,8 @@ void ChamadoFicha::abrir(qint64 id)
     if (id <= 0) {
         m_chamado = Chamados::Chamado();
         m_chamado.aberto_em = QDate::currentDate();
-        m_editando = true;
+        // Quem só vê os chamados recebe a ficha travada: nada a digitar, nada a salvar ao fechar
+        m_editando = Usuarios::podeAlterar(QStringLiteral("chamados"));
     } else {
         m_chamado = Chamados::carregar(id);
         m_editando = false;
@@ -343,6 +345,8 @@ void ChamadoFicha::atualizarBotoes()
 
 void ChamadoFicha::liberar()
 {
+    if (!Usuarios::podeAlterar(QStringLiteral("chamados")))
+        return;
     m_editando = true;
     m_retrato = valores();
     travar(false);

@@ -2,8 +2,10 @@
 
 #include "chamados/ChamadoFicha.h"
 #include "chamados/ChamadosTela.h"
+#include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "rede/SyncRede.h"
 #include "usuarios/PermissoesTela.h"
@@ -179,6 +181,7 @@ ChamadosView::ChamadosView(QWidget *parent)
         if (selecionado() > 0)
             abrirFicha(selecionado());
     });
+    BuscaNaLista::ligar(nullptr, m_tabela, [this]() { m_abrir->click(); });
     connect(m_abrir, &QPushButton::clicked, this, [this]() {
         if (selecionado() > 0)
             abrirFicha(selecionado());
@@ -193,6 +196,7 @@ ChamadosView::ChamadosView(QWidget *parent)
     });
 
     carregar();
+    TecladoDaTela::preparar(this);
 }
 
 void ChamadosView::carregar()
@@ -228,10 +232,8 @@ void ChamadosView::carregar()
 
 qint64 ChamadosView::selecionado() const
 {
-    const QModelIndex atual = m_tabela->currentIndex();
-    if (!atual.isValid() || !m_tabela->selectionModel()->hasSelection())
-        return 0;
-    return m_modelo->index(atual.row(), 0).data(Qt::UserRole).toLongLong();
+    const QModelIndex primeira = m_modelo->index(BuscaNaLista::linhaSelecionada(m_tabela), 0);
+    return primeira.isValid() ? primeira.data(Qt::UserRole).toLongLong() : 0;
 }
 
 void ChamadosView::atualizarBotoes() { m_abrir->setEnabled(selecionado() > 0); }

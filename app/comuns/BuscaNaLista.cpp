@@ -74,6 +74,11 @@ private:
                 return false;
             selecionarLinha(m_lista, 0);
         }
+        // O cursor volta à linha selecionada: quem ler a célula atual toma a mesma linha que se vê
+        const int linha = BuscaNaLista::linhaSelecionada(m_lista);
+        if (linha >= 0 && m_lista->currentIndex().row() != linha)
+            m_lista->selectionModel()->setCurrentIndex(m_lista->model()->index(linha, qMax(0, m_lista->currentIndex().column())),
+                                                       QItemSelectionModel::NoUpdate);
         if (m_tomar)
             m_tomar();
         return true;
@@ -88,8 +93,23 @@ private:
 
 void BuscaNaLista::ligar(QLineEdit *busca, QAbstractItemView *lista, std::function<void()> tomar)
 {
-    if (lista)
-        new Teclado(busca, lista, std::move(tomar));
+    if (!lista)
+        return;
+    // Tab sai da lista (as setas andam nela)
+    lista->setTabKeyNavigation(false);
+    new Teclado(busca, lista, std::move(tomar));
+}
+
+int BuscaNaLista::linhaSelecionada(const QAbstractItemView *lista)
+{
+    if (!lista || !lista->selectionModel() || !lista->selectionModel()->hasSelection())
+        return -1;
+    const QModelIndexList selecionadas = lista->selectionModel()->selectedIndexes();
+    int linha = -1;
+    for (const QModelIndex &i : selecionadas)
+        if (linha < 0 || i.row() < linha)
+            linha = i.row();
+    return linha;
 }
 
 void BuscaNaLista::selecionarSeUnica(const QLineEdit *busca, QAbstractItemView *lista)

@@ -14,6 +14,10 @@ namespace BuscaNaLista {
 
 void ligar(QLineEdit *busca, QAbstractItemView *lista, std::function<void()> tomar);
 
+// A linha que a lista mostra selecionada (a primeira, se houver várias), ou -1. É ela que Exibir, Enter e os
+// outros botões tomam, não a linha do cursor (a célula atual), que as teclas podem ter levado a outra.
+int linhaSelecionada(const QAbstractItemView *lista);
+
 // Depois de cada busca: com texto na busca e uma linha só na lista, ela fica selecionada
 void selecionarSeUnica(const QLineEdit *busca, QAbstractItemView *lista);
 

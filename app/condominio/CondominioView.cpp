@@ -1,11 +1,13 @@
 #include "condominio/CondominioView.h"
 
 #include "comum/documentos/ModelosDocumento.h"
+#include "comuns/BuscaNaLista.h"
 #include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "condominio/BotaoSeta.h"
 #include "pessoas/EscolherPessoa.h"
@@ -186,6 +188,7 @@ CondominioView::CondominioView(QWidget *parent)
     connect(m_regra, &QPushButton::clicked, this, &CondominioView::abrirRegraDeCobranca);
 
     carregar();
+    TecladoDaTela::preparar(this);
 }
 
 QWidget *CondominioView::montarAbaCotas()
@@ -212,6 +215,10 @@ QWidget *CondominioView::montarAbaCotas()
     l->addLayout(botoes);
     connect(m_cotas, &QTableWidget::itemSelectionChanged, this, &CondominioView::atualizarBotoes);
     connect(m_cotas, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (!m_alterarCota->isHidden())
+            alterarCota();
+    });
+    BuscaNaLista::ligar(nullptr, m_cotas, [this] {
         if (!m_alterarCota->isHidden())
             alterarCota();
     });
@@ -260,6 +267,10 @@ QWidget *CondominioView::montarAbaDespesas()
     l->addLayout(botoes);
     connect(m_despesas, &QTableWidget::itemSelectionChanged, this, &CondominioView::atualizarBotoes);
     connect(m_despesas, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (!m_alterarDespesa->isHidden())
+            alterarDespesa();
+    });
+    BuscaNaLista::ligar(nullptr, m_despesas, [this] {
         if (!m_alterarDespesa->isHidden())
             alterarDespesa();
     });
@@ -598,7 +609,7 @@ void CondominioView::excluirDespesa()
     const qint64 id = despesaSelecionada();
     if (id <= 0)
         return;
-    const int linha = m_despesas->currentRow();
+    const int linha = BuscaNaLista::linhaSelecionada(m_despesas);
     const QString nome = linha >= 0 ? m_despesas->item(linha, 1)->text() : QString();
     if (TextoPuro::perguntar(this, QStringLiteral("Excluir despesa"),
                               QStringLiteral("Excluir a despesa \"%1\" de %2?").arg(nome, m_despesas->item(linha, 6)->text()),

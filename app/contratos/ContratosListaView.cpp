@@ -4,6 +4,7 @@
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "contratos/ContratosView.h"
 #include "contratos/ListaDeContratos.h"
@@ -128,6 +129,7 @@ ContratosListaView::ContratosListaView(QWidget *parent)
     connect(btReajustes, &QPushButton::clicked, this, &ContratosListaView::abrirReajustes);
 
     carregar();
+    TecladoDaTela::preparar(this);
 }
 
 void ContratosListaView::carregar()
@@ -150,19 +152,14 @@ void ContratosListaView::carregar()
 
 int ContratosListaView::idSelecionado() const
 {
-    const QModelIndex atual = tabela->currentIndex();
-    if (!atual.isValid() || !tabela->selectionModel()->hasSelection())
-        return 0;
-    const QModelIndex primeira = modelo->index(atual.row(), 0);
+    const QModelIndex primeira = modelo->index(BuscaNaLista::linhaSelecionada(tabela), 0);
     return primeira.isValid() ? primeira.data(Qt::UserRole).toInt() : 0;
 }
 
 bool ContratosListaView::selecionadoAtivo() const
 {
-    const QModelIndex atual = tabela->currentIndex();
-    if (!atual.isValid())
-        return false;
-    return modelo->index(atual.row(), 0).data(Qt::UserRole + 1).toBool();
+    const QModelIndex primeira = modelo->index(BuscaNaLista::linhaSelecionada(tabela), 0);
+    return primeira.isValid() && primeira.data(Qt::UserRole + 1).toBool();
 }
 
 void ContratosListaView::selecionar(int id)

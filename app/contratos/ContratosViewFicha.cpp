@@ -15,6 +15,7 @@
 #include "documentos/DocumentosTarvelo.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/EscolherPessoa.h"
+#include "usuarios/Usuarios.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -469,7 +470,8 @@ void ContratosView::novoContrato()
     }
     m_idContrato = 0;
     m_temFicha = true;
-    m_editando = true;
+    // Quem só vê os contratos recebe a ficha travada: nada a digitar, nada a salvar ao fechar
+    m_editando = Usuarios::podeAlterar(QStringLiteral("contratos"));
 
     definirImovel(0);
     escolherDado(m_finalidade, QStringLiteral("residencial"));
@@ -509,13 +511,13 @@ void ContratosView::novoContrato()
     mostrarCabecalho(QStringLiteral("Novo contrato"));
     m_subtitulo->setText(QStringLiteral("Escolha o imóvel e o(s) locatário(s), confira os valores e clique em Salvar."));
     m_fichaInicial = valoresDaFicha();
-    travar(false);
+    travar(!m_editando);
     atualizarBotoes();
 }
 
 void ContratosView::alterar()
 {
-    if (m_idContrato == 0)
+    if (m_idContrato == 0 || !Usuarios::podeAlterar(QStringLiteral("contratos")))
         return;
     m_editando = true;
     m_fichaInicial = valoresDaFicha();

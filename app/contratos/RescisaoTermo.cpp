@@ -1,6 +1,7 @@
 #include "contratos/Rescisao.h"
 
 #include "comum/documentos/ModelosDocumento.h"
+#include "documentos/TextosDocumento.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
 
@@ -50,7 +51,7 @@ QString Rescisao::termoHtml(const Acerto &a)
         if (q.exec(QStringLiteral("SELECT nome, cpf_cnpj, cidade, uf FROM meu_cadastro ORDER BY id LIMIT 1")) && q.next()) {
             temAgencia = true;
             agNome = q.value(0).toString();
-            agDocumento = q.value(1).toString();
+            agDocumento = TextosDocumento::documentoFormatado(q.value(1).toString());
             agCidade = q.value(2).toString();
         }
     }

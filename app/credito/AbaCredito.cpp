@@ -1,5 +1,6 @@
 #include "credito/AbaCredito.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "credito/ConsultaCreditoBanco.h"
@@ -71,7 +72,8 @@ void AbaCredito::criarTabela()
     lay->insertWidget(1, m_tabela, 1);
 
     connect(m_tabela, &QTableWidget::cellDoubleClicked, this, [this]() { abrirSelecionada(); });
-    connect(m_tabela, &QTableWidget::itemSelectionChanged, this, [this]() { m_ver->setEnabled(m_tabela->currentRow() >= 0); });
+    BuscaNaLista::ligar(nullptr, m_tabela, [this]() { abrirSelecionada(); });
+    connect(m_tabela, &QTableWidget::itemSelectionChanged, this, [this]() { m_ver->setEnabled(BuscaNaLista::linhaSelecionada(m_tabela) >= 0); });
 }
 
 void AbaCredito::definirPessoa(int idPessoa)
@@ -100,7 +102,7 @@ void AbaCredito::carregar()
     m_explicacao->setText(t);
 
     m_consultar->setEnabled(m_idPessoa >= 1 && Usuarios::nivel(QStringLiteral("credito")) >= 2);
-    m_ver->setEnabled(m_tabela && m_tabela->currentRow() >= 0);
+    m_ver->setEnabled(m_tabela && BuscaNaLista::linhaSelecionada(m_tabela) >= 0);
 }
 
 void AbaCredito::preencherTabela()
@@ -175,7 +177,7 @@ void AbaCredito::abrirSelecionada()
 {
     if (!m_tabela)
         return;
-    const int r = m_tabela->currentRow();
+    const int r = BuscaNaLista::linhaSelecionada(m_tabela);
     if (r < 0 || !m_tabela->item(r, 0))
         return;
     ConsultaCreditoTela::mostrar(this, m_tabela->item(r, 0)->data(Qt::UserRole).toLongLong());

@@ -40,6 +40,7 @@
 namespace {
 
 const QString kTitulo = QStringLiteral("Interessados");
+const QString kModulo = QStringLiteral("crm");
 constexpr int kMaximoNoWhatsApp = 8;
 
 QHBoxLayout *fileira(std::initializer_list<QWidget *> widgets, bool esticarNoFim)
@@ -342,8 +343,9 @@ void CrmFicha::comecarNovo()
 {
     limpar();
     m_titulo->setText(QStringLiteral("Novo interessado"));
-    m_editando = true;
-    travar(false);
+    // Quem só vê os interessados recebe a ficha travada: nada a digitar, nada a salvar ao fechar
+    m_editando = Usuarios::podeAlterar(kModulo);
+    travar(!m_editando);
     atualizarBotoes();
     m_abas->setCurrentIndex(0);
     m_nome->setFocus();
@@ -358,7 +360,7 @@ void CrmFicha::abrir(int id, bool alterar)
 
 void CrmFicha::liberarEdicao()
 {
-    if (m_id <= 0)
+    if (m_id <= 0 || !Usuarios::podeAlterar(kModulo))
         return;
     m_editando = true;
     travar(false);
@@ -789,7 +791,7 @@ void CrmFicha::abrirNoSite()
 
 bool CrmFicha::podeSair()
 {
-    if (!m_editando)
+    if (!m_editando || !Usuarios::podeAlterar(kModulo))
         return true;
     const auto resposta = TextoPuro::perguntar(this, kTitulo, QStringLiteral("A ficha foi alterada e não foi salva. Salvar agora?"),
                                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);

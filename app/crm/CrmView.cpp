@@ -6,6 +6,7 @@
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "crm/Crm.h"
 #include "crm/CrmFicha.h"
@@ -218,6 +219,7 @@ CrmView::CrmView(QWidget *parent)
     carregar(0);
     if (CfgApp::valor(QStringLiteral("anuncio_formularios"), QStringLiteral("0")) == QLatin1String("1"))
         QTimer::singleShot(300, Qt::PreciseTimer, this, [this]() { buscarDoSite(false); });
+    TecladoDaTela::preparar(this);
 }
 
 void CrmView::carregar(int id)
@@ -269,10 +271,8 @@ void CrmView::mostrarFiltrados(int id)
 
 int CrmView::idSelecionado() const
 {
-    const QModelIndex atual = m_tabela->currentIndex();
-    if (!atual.isValid() || !m_tabela->selectionModel()->hasSelection())
-        return 0;
-    return m_modelo->index(atual.row(), 0).data(Qt::UserRole).toInt();
+    const QModelIndex primeira = m_modelo->index(BuscaNaLista::linhaSelecionada(m_tabela), 0);
+    return primeira.isValid() ? primeira.data(Qt::UserRole).toInt() : 0;
 }
 
 void CrmView::atualizarBotoes()

@@ -246,10 +246,11 @@ void VendaFicha::abrirNova(int idImovel, double valor)
     m_venda = Vendas::Venda();
     m_venda.id_imovel = idImovel;
     m_venda.valor = valor;
-    editando = true;
+    // Quem só vê as vendas recebe a ficha travada: nada a digitar, nada a salvar ao fechar
+    editando = Usuarios::podeAlterar(QStringLiteral("vendas"));
     mostrar();
     valoresMostrados = valores();
-    travar(false);
+    travar(!editando);
     atualizarBotoes();
 }
 
@@ -262,6 +263,7 @@ void VendaFicha::abrir(qint64 idVenda)
         m_venda = Vendas::Venda();
         editando = true;
     }
+    editando = editando && Usuarios::podeAlterar(QStringLiteral("vendas"));
     mostrar();
     valoresMostrados = valores();
     travar(!editando);

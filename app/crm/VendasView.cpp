@@ -1,8 +1,10 @@
 #include "crm/VendasView.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "crm/VendaFicha.h"
 #include "crm/Vendas.h"
@@ -171,6 +173,7 @@ VendasView::VendasView(QWidget *parent)
         if (const qint64 id = selecionada())
             abrirFicha(id, 0);
     });
+    BuscaNaLista::ligar(nullptr, tabela, [this]() { btAbrir->click(); });
     connect(btAbrir, &QPushButton::clicked, this, [this]() {
         if (const qint64 id = selecionada())
             abrirFicha(id, 0);
@@ -179,14 +182,13 @@ VendasView::VendasView(QWidget *parent)
     connect(&SyncRede::instancia(), &SyncRede::dadosRecebidos, this, &VendasView::carregar);
 
     carregar();
+    TecladoDaTela::preparar(this);
 }
 
 qint64 VendasView::selecionada() const
 {
-    const QModelIndex atual = tabela->currentIndex();
-    if (!atual.isValid() || !tabela->selectionModel()->hasSelection())
-        return 0;
-    return modelo->index(atual.row(), ModeloListaVendas::Numero).data(Qt::UserRole).toLongLong();
+    const QModelIndex numero = modelo->index(BuscaNaLista::linhaSelecionada(tabela), ModeloListaVendas::Numero);
+    return numero.isValid() ? numero.data(Qt::UserRole).toLongLong() : 0;
 }
 
 void VendasView::carregar()

@@ -7,6 +7,7 @@
 #include "comuns/Arquivos.h"
 #include "comuns/BuscaNaLista.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "documentos/DocumentosTarvelo.h"
@@ -134,6 +135,7 @@ DocumentosView::DocumentosView(QWidget *parent)
     connect(filtro, &QComboBox::currentIndexChanged, this, &DocumentosView::carregar);
     connect(tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DocumentosView::atualizarBotoes);
     connect(tabela, &QTableView::doubleClicked, this, &DocumentosView::abrir);
+    BuscaNaLista::ligar(nullptr, tabela, [this]() { abrir(); });
     connect(btAbrir, &QPushButton::clicked, this, &DocumentosView::abrir);
     connect(btSalvarCopia, &QPushButton::clicked, this, &DocumentosView::salvarCopia);
     connect(btExcluir, &QPushButton::clicked, this, &DocumentosView::excluir);
@@ -143,6 +145,7 @@ DocumentosView::DocumentosView(QWidget *parent)
     connect(btConferir, &QPushButton::clicked, this, &DocumentosView::conferirAssinaturas);
 
     carregar();
+    TecladoDaTela::preparar(this);
 }
 
 // --- A lista ---
@@ -171,10 +174,8 @@ void DocumentosView::atualizarBotoes()
 
 qint64 DocumentosView::idSelecionado() const
 {
-    const QModelIndex atual = tabela->currentIndex();
-    if (!atual.isValid())
-        return 0;
-    return modelo->index(atual.row(), 0).data(Qt::UserRole).toLongLong();
+    const QModelIndex primeira = modelo->index(BuscaNaLista::linhaSelecionada(tabela), 0);
+    return primeira.isValid() ? primeira.data(Qt::UserRole).toLongLong() : 0;
 }
 
 // --- Um documento ---
@@ -239,7 +240,7 @@ void DocumentosView::excluir()
     const qint64 id = idSelecionado();
     if (id <= 0)
         return;
-    const QString nome = modelo->index(tabela->currentIndex().row(), 1).data().toString();
+    const QString nome = modelo->index(BuscaNaLista::linhaSelecionada(tabela), 1).data().toString();
     if (!TextoPuro::confirmar(this, QStringLiteral("Excluir documento"),
                               QStringLiteral("Excluir o documento \"") + nome
                                   + QStringLiteral("\"?\n\nO PDF guardado aqui é apagado (as cópias que você salvou em "
@@ -346,16 +347,16 @@ int DocumentosView::escolherRegistro(QWidget *pai, const QString &titulo, const 
     caixa->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     coluna->addWidget(caixa);
 
-    connect(tabela->selectionModel(), &QItemSelectionModel::currentChanged, escolher,
-            [escolher](const QModelIndex &atual) { escolher->setEnabled(atual.isValid()); });
+    connect(tabela->selectionModel(), &QItemSelectionModel::selectionChanged, escolher,
+            [escolher, tabela]() { escolher->setEnabled(BuscaNaLista::linhaSelecionada(tabela) >= 0); });
     connect(tabela, &QTableWidget::cellDoubleClicked, &dialogo, &QDialog::accept);
     connect(caixa, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
     connect(caixa, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
     BuscaNaLista::ligar(nullptr, tabela, [&dialogo]() { dialogo.accept(); });
 
-    if (dialogo.exec() != QDialog::Accepted || tabela->currentRow() < 0)
+    if (dialogo.exec() != QDialog::Accepted || BuscaNaLista::linhaSelecionada(tabela) < 0)
         return 0;
-    const QTableWidgetItem *item = tabela->item(tabela->currentRow(), 0);
+    const QTableWidgetItem *item = tabela->item(BuscaNaLista::linhaSelecionada(tabela), 0);
     return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "financeiro/ContasPagarView.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
@@ -146,6 +147,7 @@ ContasPagarView::ContasPagarView(QWidget *parent)
     connect(m_tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ContasPagarView::atualizarBotoes);
     connect(m_tabela->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ContasPagarView::atualizarBotoes);
     connect(m_tabela, &QTableWidget::cellDoubleClicked, this, &ContasPagarView::duploClique);
+    BuscaNaLista::ligar(nullptr, m_tabela, [this]() { duploClique(); });
     connect(m_nova, &QPushButton::clicked, this, [this]() { editar(0); });
     connect(m_alterar, &QPushButton::clicked, this, [this]() { editar(idSelecionado()); });
     connect(m_pagar, &QPushButton::clicked, this, &ContasPagarView::pagar);
@@ -277,7 +279,7 @@ void ContasPagarView::mudarMes(int meses)
 
 int ContasPagarView::idSelecionado() const
 {
-    const int linha = m_tabela ? m_tabela->currentRow() : -1;
+    const int linha = BuscaNaLista::linhaSelecionada(m_tabela);
     if (linha < 0)
         return 0;
     const QTableWidgetItem *item = m_tabela->item(linha, Vencimento);

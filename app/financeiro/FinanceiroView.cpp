@@ -1,6 +1,7 @@
 #include "financeiro/FinanceiroView.h"
 
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "financeiro/ContasPagarView.h"
 #include "financeiro/FluxoCaixaView.h"
 
@@ -32,6 +33,7 @@ FinanceiroView::FinanceiroView(QWidget *parent)
         if (m_abas->currentWidget() == m_fluxo)
             m_fluxo->carregar();
     });
+    TecladoDaTela::preparar(this);
 }
 
 bool FinanceiroView::podeSair() { return m_contas->podeSair() && m_fluxo->podeSair(); }

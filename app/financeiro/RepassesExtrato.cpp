@@ -1,3 +1,4 @@
+#include "documentos/TextosDocumento.h"
 #include "financeiro/Repasses.h"
 
 #include "financeiro/RepassesApoio.h"
@@ -240,8 +241,9 @@ QString Repasses::extratoHtml(int idPessoa, const QString &competencia)
     QSqlQuery q;
     if (q.exec(QStringLiteral("SELECT nome, cpf_cnpj FROM meu_cadastro ORDER BY id LIMIT 1")) && q.next()) {
         html += QStringLiteral("<br><span class='cinza'>Administração: ") + esc(q.value(0).toString());
-        if (!q.value(1).toString().isEmpty())
-            html += QStringLiteral(" · ") + esc(q.value(1).toString());
+        const QString doc = TextosDocumento::documentoFormatado(q.value(1).toString());
+        if (!doc.isEmpty())
+            html += QStringLiteral(" · ") + esc(doc);
         html += QStringLiteral("</span>");
     }
     html += QStringLiteral("<br><span class='cinza'>O que foi recebido dos inquilinos de ")

@@ -1,7 +1,9 @@
 #include "financeiro/RepassesView.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "condominio/BotaoSeta.h"
 #include "lancamentos/Lancamentos.h"
@@ -141,8 +143,10 @@ RepassesView::RepassesView(QWidget *parent)
     connect(m_mandarDeNovo, &QPushButton::clicked, this, &RepassesView::mandarDeNovo);
     connect(comissoesDoMes, &QPushButton::clicked, this, &RepassesView::comissoes);
     connect(m_tabela, &QTableWidget::cellDoubleClicked, this, &RepassesView::duploClique);
+    BuscaNaLista::ligar(nullptr, m_tabela, [this]() { duploClique(); });
 
     carregar();
+    TecladoDaTela::preparar(this);
 }
 
 QString RepassesView::competencia() const { return m_mes.toString(QStringLiteral("yyyy-MM")); }

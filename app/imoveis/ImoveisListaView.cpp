@@ -4,6 +4,7 @@
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
 #include "imoveis/ImoveisView.h"
@@ -351,6 +352,7 @@ ImoveisListaView::ImoveisListaView(QWidget *parent)
     connect(m_inativar, &QPushButton::clicked, this, &ImoveisListaView::inativar);
     connect(m_excluir, &QPushButton::clicked, this, &ImoveisListaView::apagar);
     carregar();
+    TecladoDaTela::preparar(this);
 }
 
 bool ImoveisListaView::eventFilter(QObject *observado, QEvent *evento)
@@ -735,10 +737,10 @@ void ImoveisListaView::abrirFecharTodos(bool abrir)
 
 ImoveisListaView::Selecao ImoveisListaView::selecionado() const
 {
-    const QModelIndex atual = m_tabela->currentIndex();
-    if (!atual.isValid() || atual.row() >= m_modelo->rowCount())
+    const int linha = BuscaNaLista::linhaSelecionada(m_tabela);
+    if (linha < 0 || linha >= m_modelo->rowCount())
         return Selecao();
-    const Linha &l = m_modelo->linhas()[size_t(atual.row())];
+    const Linha &l = m_modelo->linhas()[size_t(linha)];
     return Selecao{l.grupo, l.id, l.idGrupo, l.ativo};
 }
 

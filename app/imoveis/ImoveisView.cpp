@@ -124,7 +124,13 @@ void ImoveisView::montarTela()
     connect(m_fichaUnidade, &FichaUnidade::mudou, this, &ImoveisView::atualizarBotoes);
     connect(m_fichaGrupo, &FichaGrupo::mudou, this, &ImoveisView::atualizarBotoes);
     connect(m_fichaGrupo, &FichaGrupo::pediuNovaUnidade, this, &ImoveisView::novoImovel);
-    connect(m_fichaGrupo, &FichaGrupo::gravouLote, this, &ImoveisView::mudou);
+    // Um lote cadastrado pela ficha muda a conta do cabeçalho como os importados
+    connect(m_fichaGrupo, &FichaGrupo::gravouLote, this, [this]() {
+        Q_EMIT mudou();
+        m_fichaGrupo->mostrarResumos();
+        m_fichaGrupo->atualizarBotoesDosLotes();
+        contarNoCabecalho();
+    });
     connect(m_fichaGrupo, &FichaGrupo::gravouLotes, this, [this]() {
         Q_EMIT mudou();
         depoisDeMexerNosLotes();
@@ -197,7 +203,7 @@ void ImoveisView::mostrarNada()
 
 void ImoveisView::alterar()
 {
-    if (modo == Nada || idAtual == 0)
+    if (modo == Nada || idAtual == 0 || !Usuarios::podeAlterar(QStringLiteral("imoveis")))
         return;
     editando = true;
     unidadeInicial = m_fichaUnidade->unidade();
@@ -448,9 +454,10 @@ void ImoveisView::novoImovel(int idGrupo)
     m_paginas->setCurrentIndex(1);
     definirTitulo(QStringLiteral("Novo imóvel"), QStringLiteral("Preencha e clique em Salvar."));
     m_arvore->desmarcar();
-    editando = true;
+    // Quem só vê os imóveis recebe a ficha travada: nada a digitar, nada a salvar ao fechar
+    editando = Usuarios::podeAlterar(QStringLiteral("imoveis"));
     unidadeInicial = m_fichaUnidade->unidade();
-    travar(false);
+    travar(!editando);
     atualizarBotoes();
     m_fichaUnidade->focarIdentificacao();
 }
@@ -506,9 +513,9 @@ void ImoveisView::novoGrupo()
                   QStringLiteral("Prédio: só agrupa os imóveis do mesmo endereço. Condomínio: tem CNPJ, síndico e cotas. "
                                  "Loteamento: os lotes à venda, com a planta."));
     m_arvore->desmarcar();
-    editando = true;
+    editando = Usuarios::podeAlterar(QStringLiteral("imoveis"));
     grupoInicial = m_fichaGrupo->grupo();
-    travar(false);
+    travar(!editando);
     atualizarBotoes();
     m_fichaGrupo->focarNome();
 }
@@ -524,25 +531,37 @@ void ImoveisView::mostrarGrupo(int id)
     ativoAtual = g.ativo;
     m_fichaGrupo->mostrar(id, g);
     marcarNaArvore();
-    const int unidades = Imoveis::unidadesAtivasNoGrupo(id);
     m_paginas->setCurrentIndex(2);
-    const QString palavra = g.tipo == QLatin1String("condominio")   ? QStringLiteral("Condomínio")
-                            : g.tipo == QLatin1String("loteamento") ? QStringLiteral("Loteamento")
-                                                                    : QStringLiteral("Prédio");
-    definirTitulo(g.nome + (ativoAtual ? QString() : QStringLiteral("  (inativo)")),
-                  palavra + QStringLiteral(" · %1 imóvel(is) cadastrado(s)").arg(Fmt::inteiro(unidades)));
+    definirTitulo(g.nome + (ativoAtual ? QString() : QStringLiteral("  (inativo)")), subtituloDoGrupo(g.tipo, id));
     travar(true);
     atualizarBotoes();
 }
 
+QString ImoveisView::subtituloDoGrupo(const QString &tipo, int id)
+{
+    const QString palavra = tipo == QLatin1String("condominio")   ? QStringLiteral("Condomínio")
+                            : tipo == QLatin1String("loteamento") ? QStringLiteral("Loteamento")
+                                                                  : QStringLiteral("Prédio");
+    return palavra + QStringLiteral(" · %1 imóvel(is) cadastrado(s)").arg(Fmt::inteiro(Imoveis::unidadesAtivasNoGrupo(id)));
+}
+
 void ImoveisView::depoisDeMexerNosLotes()
 {
-    if (editando) {
-        m_fichaGrupo->mostrarResumos();
-        m_fichaGrupo->atualizarBotoesDosLotes();
-    } else {
+    if (!editando) {
         mostrarGrupo(idAtual);
+        return;
     }
+    m_fichaGrupo->mostrarResumos();
+    m_fichaGrupo->atualizarBotoesDosLotes();
+    contarNoCabecalho();
+}
+
+// A conta do cabeçalho segue os lotes que entraram ou saíram, também com a ficha em edição (que fica como está)
+void ImoveisView::contarNoCabecalho()
+{
+    Imoveis::Grupo g;
+    if (modo == Grupo && idAtual > 0 && Imoveis::carregarGrupo(idAtual, &g))
+        definirTitulo(m_titulo->text(), subtituloDoGrupo(g.tipo, idAtual));
 }
 
 bool ImoveisView::salvarGrupo()

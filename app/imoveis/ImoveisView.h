@@ -89,6 +89,8 @@ private:
     bool salvarImovel();
     bool salvarGrupo();
     void depoisDeMexerNosLotes();
+    void contarNoCabecalho();
+    static QString subtituloDoGrupo(const QString &tipo, int id);
     bool mudouDesdeOInicio() const;
 
     // Estado

@@ -1,3 +1,4 @@
+#include "documentos/TextosDocumento.h"
 #include "informes/InformeIr.h"
 
 #include "banco/LeituraDireta.h"
@@ -345,7 +346,8 @@ QString InformeIr::html(const Resumo &resumo, int ano, bool proprietario)
         QSqlQuery q;
         if (q.exec(QStringLiteral("SELECT nome, cpf_cnpj FROM meu_cadastro ORDER BY id LIMIT 1")) && q.next()) {
             h += QStringLiteral("<br><span class='cinza'>Fonte: ") + esc(q.value(0).toString());
-            const QString doc = q.value(1).toString();
+            // Pontuado também quando foi guardado só com os dígitos
+            const QString doc = TextosDocumento::documentoFormatado(q.value(1).toString());
             if (!doc.isEmpty())
                 h += QStringLiteral(" · CPF/CNPJ ") + esc(doc);
             h += QStringLiteral(" (administração do imóvel)</span>");

@@ -4,6 +4,7 @@
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "informes/Dimob.h"
 
@@ -105,6 +106,7 @@ InformeIrView::InformeIrView(QWidget *parent)
     connect(botaoDimob, &QPushButton::clicked, this, [this]() { Dimob::abrirDialogo(this, campoAno->value()); });
 
     carregar();
+    TecladoDaTela::preparar(this);
 }
 
 bool InformeIrView::proprietario() const { return campoTipo->currentData().toString() == QLatin1String("proprietario"); }

@@ -27,6 +27,10 @@ void MainWindow::criarBarraDeStatus()
     pasta->setObjectName(QStringLiteral("rotuloPastaDeDados"));
     pasta->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
     barra->addWidget(pasta);
+    // A mensagem passageira (o nome do tema) fica no lugar do rótulo da pasta: ele sai enquanto ela está à
+    // vista, também quando ela chega antes de a janela aparecer (aí a barra não o escondia e os dois textos
+    // saíam um sobre o outro), e volta quando ela some
+    connect(barra, &QStatusBar::messageChanged, pasta, [pasta](const QString &mensagem) { pasta->setVisible(mensagem.isEmpty()); });
 
     auto *versao = new QLabel(QStringLiteral("tarvelo %1").arg(Versao::texto()), this);
     versao->setObjectName(QStringLiteral("rotuloVersao"));

@@ -8,6 +8,7 @@
 #include "cadastro/MeuCadastroView.h"
 #include "chamados/ChamadosView.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/FocoVisivel.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TelaBase.h"
 #include "comuns/TextoPuro.h"
@@ -78,6 +79,8 @@ const QString kCondominio = QStringLiteral("Condomínio");
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
+    // O estilo do programa (a partida já o pôs; uma janela feita sem a partida também o tem)
+    FocoVisivel::usarNaAplicacao();
     setWindowTitle(QStringLiteral("tarvelo — versão de teste"));
     resize(1200, 760);
     caberNaTela();

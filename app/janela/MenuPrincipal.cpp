@@ -2,6 +2,7 @@
 #include "janela/MainWindow.h"
 
 #include "banco/CfgApp.h"
+#include "janela/FluxoDoMenu.h"
 #include "cadastro/MeuCadastro.h"
 #include "cadastro/MeuCadastroView.h"
 #include "comuns/Tema.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
-#include <QWheelEvent>
 #include <QTimer>
 #include <QScrollBar>
 #include <QPointer>
@@ -150,25 +150,40 @@ int larguraEmNegrito(QFont fonte, const QString &texto)
     return QFontMetrics(fonte).horizontalAdvance(texto) + 2;
 }
 
-// No menu de cima ou de baixo só há a barra de lado: a roda do mouse rola para o lado
-class RodaDeLado : public QObject
+const char *const kAlturaDoFluxo = "alturaDoFluxo";
+
+// O menu de cima ou de baixo fica da altura das fileiras que a largura dele pede (o fluxo quebra as
+// entradas em fileiras; a área de rolagem não passa a altura do conteúdo adiante)
+class AlturaDoFluxo : public QObject
 {
 public:
-    using QObject::QObject;
+    AlturaDoFluxo(QScrollArea *area, QWidget *menu)
+        : QObject(area), m_area(area), m_menu(menu)
+    {
+        setObjectName(QString::fromLatin1(kAlturaDoFluxo));
+        area->installEventFilter(this);
+        menu->installEventFilter(this);
+    }
+
+    void acertar()
+    {
+        const int altura = m_menu->heightForWidth(m_area->viewport()->width()) + 2;
+        if (altura > 2 && m_area->height() != altura)
+            m_area->setFixedHeight(altura);
+    }
 
 protected:
     bool eventFilter(QObject *alvo, QEvent *evento) override
     {
-        auto *area = qobject_cast<QScrollArea *>(parent());
-        if (evento->type() != QEvent::Wheel || !area)
-            return QObject::eventFilter(alvo, evento);
-        const auto *roda = static_cast<QWheelEvent *>(evento);
-        const QPoint passo = roda->angleDelta();
-        const int delta = qAbs(passo.x()) > qAbs(passo.y()) ? passo.x() : passo.y();
-        QScrollBar *barra = area->horizontalScrollBar();
-        barra->setValue(barra->value() - delta * barra->singleStep() / 40);
-        return true;
+        if ((alvo == m_area && evento->type() == QEvent::Resize)
+            || (alvo == m_menu && evento->type() == QEvent::LayoutRequest))
+            acertar();
+        return false;
     }
+
+private:
+    QScrollArea *m_area;
+    QWidget *m_menu;
 };
 
 // A largura de partida do menu lateral
@@ -229,15 +244,32 @@ void MainWindow::montarMenu()
 
     auto *menu = new QWidget;
     menu->setObjectName(QStringLiteral("menuPrincipal"));
-    QBoxLayout *lay = nullptr;
+    // Em cima ou embaixo, as entradas em fileiras que quebram na largura da janela; ao lado, uma coluna
+    FluxoDoMenu *fluxo = nullptr;
+    QBoxLayout *coluna = nullptr;
     if (horizontal) {
-        lay = new QHBoxLayout(menu);
-        lay->setContentsMargins(8, 4, 8, 4);
+        fluxo = new FluxoDoMenu(menu);
+        fluxo->setContentsMargins(8, 4, 8, 4);
+        fluxo->setSpacing(2);
     } else {
-        lay = new QVBoxLayout(menu);
-        lay->setContentsMargins(8, 10, 8, 10);
+        coluna = new QVBoxLayout(menu);
+        coluna->setContentsMargins(8, 10, 8, 10);
+        coluna->setSpacing(2);
     }
-    lay->setSpacing(2);
+    QLayout *lay = horizontal ? static_cast<QLayout *>(fluxo) : coluna;
+    // No fluxo: o cabeçalho de uma seção vai na fileira da primeira entrada dela; "Configurações" e
+    // "Sair" juntos na ponta
+    bool juntarAoAnterior = false;
+    bool naPonta = false;
+    const auto comecarGrupo = [&](int folgaAntes) {
+        if (!fluxo)
+            return;
+        if (juntarAoAnterior) {
+            juntarAoAnterior = false;
+            return;
+        }
+        fluxo->novoGrupo(naPonta, folgaAntes);
+    };
 
     auto *marca = new QLabel(menu);
     marca->setTextFormat(Qt::RichText);
@@ -245,6 +277,7 @@ void MainWindow::montarMenu()
         marca->setText(QStringLiteral(
             "<b style='font-size:15px'>tarvelo</b><br><span style='font-size:9px; color:gray'>por Ondrel Tec</span>"));
         marca->setContentsMargins(4, 4, 10, 4);
+        fluxo->novoGrupo();
     } else {
         marca->setText(QStringLiteral(
             "<b style='font-size:17px'>tarvelo</b><br><span style='font-size:10px; color:gray'>por Ondrel Tec</span>"));
@@ -260,10 +293,11 @@ void MainWindow::montarMenu()
             auto *separador = new QFrame(menu);
             separador->setStyleSheet(QString::fromLatin1(kEstiloSeparador));
             if (horizontal) {
-                lay->addSpacing(4);
+                juntarAoAnterior = false;
+                comecarGrupo(4);
                 separador->setFixedWidth(1);
             } else {
-                lay->addSpacing(10);
+                coluna->addSpacing(10);
                 separador->setFixedHeight(1);
             }
             lay->addWidget(separador);
@@ -289,6 +323,7 @@ void MainWindow::montarMenu()
                 manterSobOPonteiro(cabecalho, [this, secao]() { abrirFecharSecao(secao); });
             });
             lay->addWidget(cabecalho);
+            juntarAoAnterior = horizontal;
             continue;
         }
 
@@ -296,10 +331,17 @@ void MainWindow::montarMenu()
         const QString icone = QString::fromUtf8(linha.icone);
         const QString descricao = linha.descricao ? QString::fromUtf8(linha.descricao) : QString();
         // "Configurações" e "Sair" ficam na ponta do menu
-        if (legenda == kConfiguracoes)
-            lay->addStretch();
+        if (legenda == kConfiguracoes) {
+            if (coluna)
+                coluna->addStretch();
+            juntarAoAnterior = false;
+            naPonta = true;
+        }
         if (!acessoPermitido(legenda))
             continue;
+        comecarGrupo(0);
+        // "Sair" vai no grupo de "Configurações"
+        juntarAoAnterior = horizontal && naPonta;
 
         QAbstractButton *botao = nullptr;
         if (horizontal) {
@@ -372,11 +414,11 @@ void MainWindow::montarMenu()
     m_areaMenu->setWidgetResizable(true);
     m_areaMenu->setFrameShape(QFrame::NoFrame);
     if (horizontal) {
+        // Sem rolagem: as fileiras cabem na largura, e a altura é a delas
         m_areaMenu->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_areaMenu->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        m_areaMenu->viewport()->installEventFilter(new RodaDeLado(m_areaMenu));
-        // A barra de rolagem de verdade (a do estilo da própria barra), para não cobrir os botões
-        m_areaMenu->setFixedHeight(menu->sizeHint().height() + extensaoDaBarra(m_areaMenu->horizontalScrollBar()) + 2);
+        m_areaMenu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_areaMenu->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        (new AlturaDoFluxo(m_areaMenu, menu))->acertar();
     } else {
         m_areaMenu->setFixedWidth(kLarguraDoMenuLateral);
         m_areaMenu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -412,8 +454,6 @@ void MainWindow::marcarMenu(const QString &nome)
     m_nomeTelaAtual = nome;
     if (QAbstractButton *b = m_botaoPorNome.value(nome)) {
         b->setChecked(true);
-        if (menuHorizontal())
-            ajustarLegendasDoMenu();
         mostrarNoMenu(b);
     } else if (QAbstractButton *marcado = m_grupoMenu->checkedButton()) {
         // Tela sem entrada no menu: nenhuma entrada fica marcada
@@ -649,17 +689,15 @@ void MainWindow::ajustarLegendasDoMenu()
         return;
     QFont fonte;
     if (menuHorizontal()) {
-        // A rolagem de lado leva ao que não coube: cada botão fica do tamanho da legenda inteira,
-        // em negrito no marcado
+        // Cada botão do tamanho da legenda inteira em negrito, marcado ou não: marcar uma entrada não
+        // muda a largura de nenhuma, e nada no menu sai de baixo do ponteiro
         for (QAbstractButton *b : std::as_const(m_botoesDoMenu)) {
             const int folga = folgaDaLegenda(b, b->styleSheet(), &fonte);
-            const int texto = b->isChecked() ? larguraEmNegrito(fonte, b->text())
-                                             : QFontMetrics(fonte).horizontalAdvance(b->text()) + 2;
-            b->setMinimumWidth(qMax(66, folga + texto));
+            b->setMinimumWidth(qMax(66, folga + larguraEmNegrito(fonte, b->text())));
         }
         // A altura conta os botões já com a folha de estilo (o recuo deles muda a altura)
-        m_areaMenu->setFixedHeight(m_areaMenu->widget()->sizeHint().height()
-                                   + extensaoDaBarra(m_areaMenu->horizontalScrollBar()) + 2);
+        if (auto *altura = static_cast<AlturaDoFluxo *>(m_areaMenu->findChild<QObject *>(QString::fromLatin1(kAlturaDoFluxo))))
+            altura->acertar();
         return;
     }
     // Uma letra só para todas as entradas: o menu fica da largura que a legenda mais comprida pede

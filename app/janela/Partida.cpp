@@ -17,7 +17,7 @@
 #include "janela/VizinhosDoLivro.h"
 #include "janela/VizinhosDosDocumentos.h"
 #include "janela/VizinhosDosLoteamentos.h"
-#include "comuns/EstiloDasAbas.h"
+#include "comuns/FocoVisivel.h"
 #include "comuns/Versao.h"
 #include "credito/ConsultaCreditoTela.h"
 #include "nfse/Nfse.h"
@@ -39,7 +39,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QSqlDatabase>
-#include <QStyleFactory>
 #include <QSysInfo>
 #include <QTranslator>
 #include <QVariant>
@@ -51,7 +50,7 @@ namespace Partida {
 void configurarAplicacao(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("Tarvelo"));
-    QApplication::setStyle(new EstiloDasAbas(QStyleFactory::create(QStringLiteral("Fusion"))));
+    FocoVisivel::usarNaAplicacao();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/images/app_icon.png")));
     app.installEventFilter(new RodaDoMouse(&app));
     app.installEventFilter(new TextoCortado(&app));

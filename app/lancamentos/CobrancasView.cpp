@@ -2,6 +2,7 @@
 
 #include "comuns/BuscaNaLista.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "condominio/BotaoSeta.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "lancamentos/CobrancasLista.h"
@@ -147,6 +148,7 @@ CobrancasView::CobrancasView(QWidget *parent)
     BuscaNaLista::ligar(m_busca, m_tabela, [this]() { duploClique(); });
 
     carregar();
+    TecladoDaTela::preparar(this);
 }
 
 bool CobrancasView::modoAberto() const { return m_modo->currentData().toString() == QLatin1String("aberto"); }

@@ -1,3 +1,4 @@
+#include "documentos/TextosDocumento.h"
 #include "lancamentos/Fatura.h"
 
 #include "comuns/Dinheiro.h"
@@ -128,7 +129,7 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
         && q.next()) {
         nomeDaImobiliaria = q.value(0).toString();
         if (!q.value(1).toString().isEmpty())
-            linhaDoDocumento = documento(q.value(2).toString(), q.value(1).toString());
+            linhaDoDocumento = documento(q.value(2).toString(), TextosDocumento::documentoFormatado(q.value(1).toString()));
         if (!q.value(3).toString().isEmpty())
             linhaDoDocumento += (linhaDoDocumento.isEmpty() ? QString() : QStringLiteral(" · ")) + QStringLiteral("CRECI ")
                                 + q.value(3).toString();

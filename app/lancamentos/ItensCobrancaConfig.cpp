@@ -1,5 +1,6 @@
 #include "lancamentos/ItensCobrancaConfig.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
@@ -85,6 +86,7 @@ ItensCobrancaConfig::ItensCobrancaConfig(QWidget *parent)
     connect(m_alterar, &QPushButton::clicked, this, [this]() { editar(false); });
     connect(m_desativar, &QPushButton::clicked, this, &ItensCobrancaConfig::ativarDesativar);
     connect(m_tabela, &QTableWidget::cellDoubleClicked, this, [this]() { editar(false); });
+    BuscaNaLista::ligar(nullptr, m_tabela, [this]() { editar(false); });
     connect(m_tabela, &QTableWidget::itemSelectionChanged, this, &ItensCobrancaConfig::atualizarBotoes);
 
     carregar();
@@ -92,7 +94,7 @@ ItensCobrancaConfig::ItensCobrancaConfig(QWidget *parent)
 
 bool ItensCobrancaConfig::linhaValida() const
 {
-    const int linha = m_tabela->currentRow();
+    const int linha = BuscaNaLista::linhaSelecionada(m_tabela);
     return linha >= 0 && linha < m_itens.size();
 }
 
@@ -132,7 +134,7 @@ void ItensCobrancaConfig::atualizarBotoes()
 {
     const bool pode = nivel() >= 2;
     const bool valida = linhaValida();
-    const ItensCobranca::Item *item = valida ? &m_itens.at(m_tabela->currentRow()) : nullptr;
+    const ItensCobranca::Item *item = valida ? &m_itens.at(BuscaNaLista::linhaSelecionada(m_tabela)) : nullptr;
     m_novo->setEnabled(pode);
     m_alterar->setEnabled(pode && valida);
     m_desativar->setEnabled(pode && item && !ItensCobranca::doSistema(item->codigo));
@@ -143,7 +145,7 @@ void ItensCobrancaConfig::ativarDesativar()
 {
     if (!linhaValida())
         return;
-    ItensCobranca::Item item = m_itens.at(m_tabela->currentRow());
+    ItensCobranca::Item item = m_itens.at(BuscaNaLista::linhaSelecionada(m_tabela));
     if (ItensCobranca::doSistema(item.codigo))
         return;
     if (item.ativo) {
@@ -172,7 +174,7 @@ void ItensCobrancaConfig::editar(bool novo)
     if (!novo) {
         if (!linhaValida())
             return;
-        item = m_itens.at(m_tabela->currentRow());
+        item = m_itens.at(BuscaNaLista::linhaSelecionada(m_tabela));
     }
 
     QDialog dialogo(this);

@@ -1,10 +1,12 @@
 #include "lancamentos/LancamentosView.h"
+#include "comuns/BuscaNaLista.h"
 #include "comuns/TextoPuro.h"
 
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/ItemDeTexto.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "condominio/BotaoSeta.h"
 #include "imoveis/Imoveis.h"
@@ -132,6 +134,7 @@ LancamentosView::LancamentosView(QWidget *parent)
     connect(proximo, &QPushButton::clicked, this, [this] { irParaMes(1); });
     connect(m_tabela, &QTableWidget::itemSelectionChanged, this, &LancamentosView::atualizarBotoes);
     connect(m_tabela, &QTableWidget::cellDoubleClicked, this, &LancamentosView::aoClicarDuasVezes);
+    BuscaNaLista::ligar(nullptr, m_tabela, [this]() { aoClicarDuasVezes(); });
     connect(m_gerar, &QPushButton::clicked, this, &LancamentosView::gerarOMes);
     connect(m_novo, &QPushButton::clicked, this, &LancamentosView::novoLancamento);
     connect(m_alterar, &QPushButton::clicked, this, &LancamentosView::alterarLancamento);
@@ -139,6 +142,7 @@ LancamentosView::LancamentosView(QWidget *parent)
     connect(m_excluir, &QPushButton::clicked, this, &LancamentosView::excluirLancamento);
 
     carregar();
+    TecladoDaTela::preparar(this);
 }
 
 QString LancamentosView::competencia() const

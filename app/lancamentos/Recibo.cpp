@@ -1,3 +1,4 @@
+#include "documentos/TextosDocumento.h"
 #include "lancamentos/Recibo.h"
 
 #include "comuns/Arquivos.h"
@@ -77,7 +78,7 @@ void quemDaORecibo(int idCota, int idImovel, QString *nome, QString *documentoDe
     q.prepare(QStringLiteral("SELECT nome, cpf_cnpj, tipo_pessoa FROM meu_cadastro ORDER BY id LIMIT 1"));
     if (q.exec() && q.next()) {
         *nome = q.value(0).toString();
-        const QString doc = q.value(1).toString();
+        const QString doc = TextosDocumento::documentoFormatado(q.value(1).toString());
         *documentoDele = doc.isEmpty() ? QString() : documento(q.value(2).toString(), doc);
     }
 }

@@ -221,7 +221,9 @@ ImportarDesenhoDialog::ImportarDesenhoDialog(QWidget *pai, int idLoteamento_, co
     });
     connect(caixaFrenteFundos, &QCheckBox::toggled, this, [this] { atualizarResumo(); });
 
-    dimensionarNaTela(this, QSize(900, 720), QSize(480, 360));
+    // A caixa de marcar não quebra a linha: a janela fica larga o bastante para a legenda inteira (até os 90%
+    // da tela de dimensionarNaTela)
+    dimensionarNaTela(this, QSize(std::max(900, lay->minimumSize().width()), 720), QSize(480, 360));
     identificar();
 }
 

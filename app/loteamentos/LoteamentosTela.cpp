@@ -172,7 +172,8 @@ public:
 
         carregarInteressados(lote.idInteressado);
         mostrar();
-        m_editando = m_novo || (paraAlterar && Usuarios::nivel(QStringLiteral("imoveis")) >= 2);
+        // Quem só vê os imóveis recebe o lote travado, também o novo: nada a digitar, nada a salvar ao sair
+        m_editando = (m_novo || paraAlterar) && Usuarios::podeAlterar(QStringLiteral("imoveis"));
         m_salvo = retrato();
 
         auto mudou = [this] { travar(); };

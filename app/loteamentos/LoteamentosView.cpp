@@ -1,9 +1,11 @@
 #include "loteamentos/LoteamentosView.h"
+#include "comuns/BuscaNaLista.h"
 #include "comuns/Dinheiro.h"
 
 #include "comum/imagem/OndrelImagem.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "loteamentos/LoteamentosTela.h"
 #include "loteamentos/MapaLotes.h"
@@ -29,8 +31,12 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSplitter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 LoteamentosView::LoteamentosView(QWidget *parent)
     : TelaBase(parent)
@@ -70,11 +76,15 @@ LoteamentosView::LoteamentosView(QWidget *parent)
 
     auto *divisor = new QSplitter(Qt::Horizontal, this);
     auto *colunaLista = new QWidget(divisor);
+    colunaDaLista = colunaLista;
     auto *lista = new QVBoxLayout(colunaLista);
     lista->setContentsMargins(0, 6, 6, 0);
     auto *filtros = new QHBoxLayout;
     filtroQuadra = new QComboBox(colunaLista);
     filtroSituacao = new QComboBox(colunaLista);
+    // Os filtros mostram a escolha inteira ("Todas as quadras", "Ainda sem marca na planta")
+    filtroQuadra->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    filtroSituacao->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     filtroSituacao->addItem(QStringLiteral("Todas as situações"), QString());
     for (const Loteamentos::Situacao &s : Loteamentos::situacoes())
         filtroSituacao->addItem(s.nome, s.chave);
@@ -162,6 +172,7 @@ LoteamentosView::LoteamentosView(QWidget *parent)
     connect(filtroSituacao, &QComboBox::currentIndexChanged, this, recarregar);
     connect(tabela, &QTableWidget::itemSelectionChanged, this, [this] { seguirSelecao(); });
     connect(tabela, &QTableWidget::cellDoubleClicked, this, [this] { abrirLote(loteSelecionado()); });
+    BuscaNaLista::ligar(nullptr, tabela, [this] { botaoAbrirLote->click(); });
     connect(botaoNovoLoteamento, &QPushButton::clicked, this, [this] { novoLoteamento(); });
     connect(botaoPlanta, &QPushButton::clicked, this, [this] { importarPlanta(); });
     connect(botaoImportarLotes, &QPushButton::clicked, this, [this] { importarLotes(); });
@@ -187,6 +198,31 @@ LoteamentosView::LoteamentosView(QWidget *parent)
 
     carregarLoteamentos(0);
     PermissoesTela::aplicar(this, QStringLiteral("imoveis"));
+    TecladoDaTela::preparar(this);
+}
+
+// A coluna da lista fica da largura que as colunas da tabela pedem (cada número inteiro, sem a barra de rolar de
+// lado), os filtros e os botões; a planta fica com o resto. Nunca mais que a metade da tela: numa tela estreita
+// a planta continua à vista.
+void LoteamentosView::acomodarLista()
+{
+    QHeaderView *cabecalho = tabela->horizontalHeader();
+    const int ultima = tabela->columnCount() - 1;
+    int colunas = 0;
+    for (int c = 0; c <= ultima; ++c) {
+        int largura = std::max({cabecalho->sectionSize(c), static_cast<QAbstractItemView *>(tabela)->sizeHintForColumn(c),
+                                cabecalho->sectionSizeHint(c)});
+        // A última, esticada, não fica mais estreita que a largura com que nasceu
+        if (c == ultima && cabecalho->stretchLastSection())
+            largura = std::max(largura, cabecalho->defaultSectionSize());
+        colunas += largura;
+    }
+    const QMargins m = colunaDaLista->layout()->contentsMargins();
+    const int daTabela = colunas + 2 * tabela->frameWidth() + tabela->verticalScrollBar()->sizeHint().width() + m.left()
+                         + m.right();
+    const QScreen *tela = screen();
+    const int limite = tela ? tela->availableGeometry().width() / 2 : 640;
+    colunaDaLista->setMinimumWidth(std::min(std::max(daTabela, colunaDaLista->layout()->minimumSize().width()), limite));
 }
 
 void LoteamentosView::recarregarDesenho()
@@ -342,6 +378,7 @@ void LoteamentosView::carregarLotes(int idSelecionar)
     }
     tabela->setUpdatesEnabled(true);
     ajustarColunas(tabela);
+    acomodarLista();
     mapa->definirLotes(lotes);
     mapa->selecionar(loteSelecionado());
     if (!lotes.isEmpty()) {

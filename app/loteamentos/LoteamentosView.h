@@ -54,6 +54,7 @@ private:
     QPushButton *botaoGirar;
     QPushButton *botaoVerInteira;
     QVBoxLayout *colunaDaPlanta;
+    QWidget *colunaDaLista;
     QPushButton *botaoImportarLotes;
     QPushButton *botaoNovoLote;
     QPushButton *botaoAbrirLote;
@@ -66,4 +67,5 @@ private:
     void marcarPonto(double x, double y);
     void recarregarDesenho();
     bool temLugar(const Loteamentos::Lote &l) const;
+    void acomodarLista();
 };

@@ -1,7 +1,9 @@
 #include "nfse/NfseView.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "nfse/DanfseDialog.h"
 #include "nfse/Emissor.h"
@@ -264,6 +266,7 @@ NfseView::NfseView(QWidget *parent)
     connect(m_marcarTodas, &QPushButton::clicked, this, &NfseView::marcarTodas);
 
     carregarCondominios();
+    TecladoDaTela::preparar(this);
 }
 
 NfseView::~NfseView()
@@ -449,10 +452,9 @@ QList<int> NfseView::cotasMarcadas() const { return m_modelo->chavesMarcadas(); 
 
 int NfseView::notaSelecionada(QString *situacao, QString *chaveAcesso) const
 {
-    const QModelIndex atual = m_tabela->currentIndex();
-    if (!atual.isValid())
+    const QModelIndex unidade = m_modelo->index(BuscaNaLista::linhaSelecionada(m_tabela), Unidade);
+    if (!unidade.isValid())
         return 0;
-    const QModelIndex unidade = m_modelo->index(atual.row(), Unidade);
     if (situacao)
         *situacao = unidade.data(NfseTabelaModelo::PapelSituacao).toString();
     if (chaveAcesso)
@@ -583,7 +585,7 @@ void NfseView::cancelar()
         oferecerGravarCancelamento(nota);
         return;
     }
-    const int r = m_tabela->currentIndex().row();
+    const int r = BuscaNaLista::linhaSelecionada(m_tabela);
     const auto texto = [this, r](int coluna) { return m_modelo->index(r, coluna).data().toString(); };
     const int id = idGrupo();
     QString quem;

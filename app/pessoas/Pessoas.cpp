@@ -284,20 +284,35 @@ bool Pessoas::gravar(int idAtual, const Ficha &ficha, Gravacao *resultado, QStri
 
 // ---------------------------------------------------------------- buscas das listas
 
+namespace {
+
+// O texto digitado entra no LIKE como foi digitado: "%" e "_" são letras da busca, não curingas ("_"
+// listava todo mundo). O "\" escapa os três; cada LIKE com texto do usuário leva ESCAPE '\'.
+QString contendo(const QString &texto)
+{
+    QString t = texto;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
+} // namespace
+
 Pessoas::Condicao Pessoas::buscaDaLista(const QString &busca, bool naCidade)
 {
     const QString t = busca.trimmed();
     if (t.isEmpty())
         return {};
     const QString digitos = OndrelDigitos::soDigitos(t);
-    const QString padrao = QLatin1Char('%') + t + QLatin1Char('%');
+    const QString padrao = contendo(t);
     const QString padraoDigitos = digitos.isEmpty() ? QString(QChar(0x0001)) : QLatin1Char('%') + digitos + QLatin1Char('%');
     Condicao c;
-    c.sql = QStringLiteral("(nome LIKE ? OR cpf_cnpj LIKE ? "
+    c.sql = QStringLiteral("(nome LIKE ? ESCAPE '\\' OR cpf_cnpj LIKE ? ESCAPE '\\' "
                            "OR REPLACE(REPLACE(REPLACE(REPLACE(cpf_cnpj, '.', ''), '-', ''), '/', ''), ' ', '') LIKE ? "
                            "OR REPLACE(REPLACE(REPLACE(REPLACE(celular, '(', ''), ')', ''), '-', ''), ' ', '') LIKE ? "
-                           "OR email LIKE ?%1)")
-                .arg(naCidade ? QStringLiteral(" OR cidade LIKE ?") : QString());
+                           "OR email LIKE ? ESCAPE '\\'%1)")
+                .arg(naCidade ? QStringLiteral(" OR cidade LIKE ? ESCAPE '\\'") : QString());
     c.valores = {padrao, padrao, padraoDigitos, padraoDigitos, padrao};
     if (naCidade)
         c.valores << padrao;
@@ -312,10 +327,10 @@ Pessoas::Condicao Pessoas::buscaDoEscolhedor(const QString &busca)
     const QString digitos = OndrelDigitos::soDigitos(t);
     const QString padraoDigitos = digitos.isEmpty() ? QString(QChar(0x0001)) : QLatin1Char('%') + digitos + QLatin1Char('%');
     Condicao c;
-    c.sql = QStringLiteral("(nome LIKE ? "
+    c.sql = QStringLiteral("(nome LIKE ? ESCAPE '\\' "
                            "OR REPLACE(REPLACE(REPLACE(cpf_cnpj, '.', ''), '-', ''), '/', '') LIKE ? "
                            "OR REPLACE(REPLACE(REPLACE(REPLACE(celular, '(', ''), ')', ''), '-', ''), ' ', '') LIKE ?)");
-    c.valores = {QLatin1Char('%') + t + QLatin1Char('%'), padraoDigitos, padraoDigitos};
+    c.valores = {contendo(t), padraoDigitos, padraoDigitos};
     return c;
 }
 

@@ -212,7 +212,7 @@ ListaDoEscolhedor listarParaEscolher(const QString &busca, int deixarDeFora, con
 QVector<ItemDoEscolhedor> paraEscolher(const QString &busca, int deixarDeFora, const QString &papelDesejado);
 
 // As duas regras de busca, lado a lado, cada uma como a sua tela a descreve; ambas sobre os textos
-// guardados, com LIKE (sem caixa só nas letras sem acento) e os curingas do usuário valendo.
+// guardados, com LIKE (sem caixa só nas letras sem acento); "%" e "_" valem como letras, não como curingas.
 // - da lista (tela Pessoas e painel da ficha): nome, documento como guardado, documento sem ".", "-",
 //   "/" e brancos, celular sem "(", ")", "-" e brancos, e-mail e, na tela Pessoas, a cidade;
 // - do escolhedor: nome, documento sem ".", "-" e "/", celular sem "(", ")", "-" e brancos.

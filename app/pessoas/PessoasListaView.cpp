@@ -6,6 +6,7 @@
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "pessoas/ModeloListaPessoas.h"
@@ -189,6 +190,7 @@ PessoasListaView::PessoasListaView(QWidget *parent)
     connect(&SyncRede::instancia(), &SyncRede::dadosRecebidos, this, &PessoasListaView::carregar);
 
     carregar();
+    TecladoDaTela::preparar(this);
 }
 
 void PessoasListaView::ordenarPor(int coluna)
@@ -276,10 +278,7 @@ bool PessoasListaView::eventFilter(QObject *observado, QEvent *evento)
 
 int PessoasListaView::idSelecionado() const
 {
-    const QModelIndex atual = tabela->currentIndex();
-    if (!atual.isValid() || !tabela->selectionModel()->hasSelection())
-        return 0;
-    const QModelIndex primeira = modelo->index(atual.row(), 0);
+    const QModelIndex primeira = modelo->index(BuscaNaLista::linhaSelecionada(tabela), 0);
     if (!primeira.isValid())
         return 0;
     return primeira.data(Qt::UserRole).toInt();
@@ -287,10 +286,8 @@ int PessoasListaView::idSelecionado() const
 
 bool PessoasListaView::selecionadoAtivo() const
 {
-    const QModelIndex atual = tabela->currentIndex();
-    if (!atual.isValid())
-        return false;
-    return modelo->index(atual.row(), 0).data(Qt::UserRole + 1).toBool();
+    const QModelIndex primeira = modelo->index(BuscaNaLista::linhaSelecionada(tabela), 0);
+    return primeira.isValid() && primeira.data(Qt::UserRole + 1).toBool();
 }
 
 void PessoasListaView::selecionar(int id)
@@ -365,7 +362,7 @@ void PessoasListaView::emitirDocumento()
     const int id = idSelecionado();
     if (id <= 0)
         return;
-    QString nome = modelo->index(tabela->currentIndex().row(), 0).data().toString();
+    QString nome = modelo->index(BuscaNaLista::linhaSelecionada(tabela), 0).data().toString();
     nome.remove(QStringLiteral(" (inativa)"));
     DocumentosTarvelo::emitir(this, QStringLiteral("pessoa"), id, nome, QStringLiteral("pessoas"));
     atualizarBotoes();

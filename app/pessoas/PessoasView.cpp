@@ -324,15 +324,16 @@ void PessoasView::novaPessoa()
     limparFicha();
     mostrarTitulo(QStringLiteral("Nova pessoa"));
     valoresIniciais = valoresDaFicha();
-    editando = true;
-    travar(false);
+    // Quem só vê as pessoas recebe a ficha travada: nada a digitar, nada a salvar ao fechar
+    editando = Usuarios::podeAlterar(QStringLiteral("pessoas"));
+    travar(!editando);
     atualizarBotoes();
     nome->setFocus();
 }
 
 void PessoasView::alterar()
 {
-    if (idAtual == 0)
+    if (idAtual == 0 || !Usuarios::podeAlterar(QStringLiteral("pessoas")))
         return;
     valoresIniciais = valoresDaFicha();
     editando = true;

@@ -1,5 +1,6 @@
 #include "recebimentos/ContasRecebimentoWidget.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "recebimentos/BaixaAutomaticaDialog.h"
@@ -70,6 +71,7 @@ ContasRecebimentoWidget::ContasRecebimentoWidget(int idGrupo, QWidget *parent)
     connect(m_ativa, &QPushButton::clicked, this, &ContasRecebimentoWidget::alternarAtiva);
     connect(m_baixa, &QPushButton::clicked, this, &ContasRecebimentoWidget::baixaAutomatica);
     connect(m_tabela, &QTableWidget::cellDoubleClicked, this, &ContasRecebimentoWidget::alterar);
+    BuscaNaLista::ligar(nullptr, m_tabela, [this]() { alterar(); });
     connect(m_tabela, &QTableWidget::itemSelectionChanged, this, &ContasRecebimentoWidget::atualizarBotoes);
     connect(m_tabela, &QTableWidget::currentCellChanged, this, &ContasRecebimentoWidget::atualizarBotoes);
 
@@ -143,7 +145,7 @@ void ContasRecebimentoWidget::atualizarBotoes()
 
 int ContasRecebimentoWidget::idSelecionado() const
 {
-    const int linha = m_tabela->currentRow();
+    const int linha = BuscaNaLista::linhaSelecionada(m_tabela);
     if (linha < 0)
         return 0;
     const QTableWidgetItem *item = m_tabela->item(linha, 0);

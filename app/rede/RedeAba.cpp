@@ -2,6 +2,7 @@
 
 #include "api/ApiHttp.h"
 #include "banco/SyncLocal.h"
+#include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
@@ -187,8 +188,8 @@ RedeAba::RedeAba(QWidget *parent)
 
 int RedeAba::selecionado() const
 {
-    const int linha = m_tabela->currentRow();
-    if (linha < 0 || !m_tabela->selectionModel()->hasSelection())
+    const int linha = BuscaNaLista::linhaSelecionada(m_tabela);
+    if (linha < 0)
         return 0;
     const QTableWidgetItem *item = m_tabela->item(linha, ColNumero);
     if (!item)
@@ -202,7 +203,7 @@ bool RedeAba::selecionadoRevogado() const
 {
     if (selecionado() <= 0)
         return false;
-    const QTableWidgetItem *situacao = m_tabela->item(m_tabela->currentRow(), ColSituacao);
+    const QTableWidgetItem *situacao = m_tabela->item(BuscaNaLista::linhaSelecionada(m_tabela), ColSituacao);
     return situacao && situacao->text() != QLatin1String("Ativo");
 }
 
@@ -442,7 +443,7 @@ void RedeAba::tornarResponsavel()
         alvo = selecionado();
         if (alvo < 1)
             return;
-        const QTableWidgetItem *computador = m_tabela->item(m_tabela->currentRow(), ColComputador);
+        const QTableWidgetItem *computador = m_tabela->item(BuscaNaLista::linhaSelecionada(m_tabela), ColComputador);
         texto = QStringLiteral("Passar a responsabilidade para ") + (computador ? computador->text() : QString());
     } else {
         alvo = SyncLocal::computador();

@@ -193,6 +193,8 @@ const Usuarios::Usuario &Usuarios::atual() { return usuarioAtual(); }
 
 bool Usuarios::logado() { return haUsuarioLogado(); }
 
+bool Usuarios::podeAlterar(const QString &modulo) { return nivel(modulo) >= 2; }
+
 int Usuarios::nivel(const QString &modulo)
 {
     const Usuario &u = usuarioAtual();

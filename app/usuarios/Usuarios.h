@@ -34,6 +34,8 @@ public:
     // Alguém entrou como usuário (o id não diz: um usuário gravado nunca é "ninguém")
     static bool logado();
     static int nivel(const QString &modulo);
+    // O nível de alterar (2) no módulo: quem não tem recebe as fichas dele travadas, sem nada a salvar
+    static bool podeAlterar(const QString &modulo);
     static bool podePublicarAnuncios();
     static bool ehAdministrador();
     static bool podeCadastrarUsuarios();

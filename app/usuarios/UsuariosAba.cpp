@@ -1,7 +1,9 @@
 #include "usuarios/UsuariosAba.h"
 
+#include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "usuarios/Atividades.h"
 #include "usuarios/AtividadesDialog.h"
@@ -107,11 +109,13 @@ UsuariosAba::UsuariosAba(QWidget *parent)
     connect(m_exibir, &QPushButton::clicked, this, [this]() { abrirFicha(selecionado(), false); });
     connect(m_alterar, &QPushButton::clicked, this, [this]() { abrirFicha(selecionado(), true); });
     connect(m_tabela, &QTableWidget::cellDoubleClicked, this, [this]() { abrirFicha(selecionado(), false); });
+    BuscaNaLista::ligar(nullptr, m_tabela, [this]() { m_exibir->click(); });
     connect(m_desativar, &QPushButton::clicked, this, &UsuariosAba::ativarOuDesativar);
     connect(m_historico, &QPushButton::clicked, this, &UsuariosAba::mostrarHistorico);
     connect(m_lixeira, &QPushButton::clicked, this, &UsuariosAba::mostrarLixeira);
     connect(m_tabela, &QTableWidget::itemSelectionChanged, this, &UsuariosAba::atualizarBotoes);
     carregar();
+    TecladoDaTela::preparar(this);
 }
 
 void UsuariosAba::carregar()
@@ -147,6 +151,10 @@ void UsuariosAba::carregar()
     ajustarColunas(m_tabela, {});
     const int w = m_tabela->columnWidth(0);
     m_tabela->setColumnWidth(0, w < 197 ? 220 : std::min(w, 336) + 24);
+    // O login inteiro: as larguras lembradas são de quando os logins eram outros (um login novo e mais comprido
+    // saía cortado)
+    m_tabela->setColumnWidth(1, std::max(m_tabela->columnWidth(1), std::max(static_cast<QAbstractItemView *>(m_tabela)->sizeHintForColumn(1),
+                                                                            m_tabela->horizontalHeader()->sectionSizeHint(1))));
     atualizarBotoes();
 }
 
@@ -154,8 +162,8 @@ long long UsuariosAba::selecionado() const
 {
     if (!m_tabela)
         return 0;
-    const int linha = m_tabela->currentRow();
-    if (linha < 0 || m_tabela->selectedItems().isEmpty())
+    const int linha = BuscaNaLista::linhaSelecionada(m_tabela);
+    if (linha < 0)
         return 0;
     const QTableWidgetItem *item = m_tabela->item(linha, 0);
     return item ? item->data(Qt::UserRole).toLongLong() : 0;
@@ -172,7 +180,7 @@ void UsuariosAba::atualizarBotoes()
     m_desativar->setEnabled(s > 0 && s != Usuarios::atual().id);
     m_novo->setEnabled(true);
     m_lixeira->setEnabled(true);
-    const QTableWidgetItem *situacao = s > 0 ? m_tabela->item(m_tabela->currentRow(), 3) : nullptr;
+    const QTableWidgetItem *situacao = s > 0 ? m_tabela->item(BuscaNaLista::linhaSelecionada(m_tabela), 3) : nullptr;
     m_desativar->setText(situacao && situacao->text() != QLatin1String("Ativo") ? QStringLiteral("Ativar")
                                                                                 : QStringLiteral("Desativar"));
 }

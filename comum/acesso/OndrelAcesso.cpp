@@ -185,6 +185,7 @@ public:
                 done(2);
         });
         // Enter no campo da senha chega ao botão padrão, "Desbloquear"
+        acomodar();
     }
 
     void reject() override {}
@@ -193,13 +194,37 @@ protected:
     void closeEvent(QCloseEvent *evento) override { evento->ignore(); }
 
 private:
+    // A largura é fixa e os textos quebram em linhas: a altura acompanha o que eles pedem nessa largura
+    // (o layout de uma janela de largura fixa com texto que quebra não cresce sozinho, e a linha
+    // vermelha de duas linhas ficava espremida numa, com o título apertado)
+    void acomodar()
+    {
+        setMinimumHeight(0);
+        layout()->activate();
+        const int altura = heightForWidth(width());
+        if (altura <= 0)
+            return;
+        setMinimumHeight(altura);
+        if (height() < altura)
+            resize(width(), altura);
+    }
+
+    void mostrarErro(const QString &texto)
+    {
+        m_linhaDeErro->setText(texto);
+        acomodar();
+    }
+
     void tentar()
     {
         const Produto &p = produto();
         const QDateTime agora = QDateTime::currentDateTime();
         if (m_bloqueadoAte.isValid() && agora < m_bloqueadoAte) {
+            // O que foi digitado na espera não vale: não fica para se juntar à próxima digitação
+            m_campoSenha->clear();
+            m_campoSenha->setFocus();
             const qint64 ms = agora.msecsTo(m_bloqueadoAte);
-            m_linhaDeErro->setText(QStringLiteral("Muitas tentativas. Aguarde %1 segundos.").arg((ms + 999) / 1000));
+            mostrarErro(QStringLiteral("Muitas tentativas. Aguarde %1 segundos.").arg((ms + 999) / 1000));
             return;
         }
         const QString logado = p.loginAtual ? p.loginAtual() : QString();
@@ -220,10 +245,10 @@ private:
         m_campoSenha->setFocus();
         ++m_falhas;
         if (m_falhas % 5 != 0) {
-            m_linhaDeErro->setText(erro.startsWith(QStringLiteral("Só quem")) ? erro : QStringLiteral("Senha incorreta."));
+            mostrarErro(erro.startsWith(QStringLiteral("Só quem")) ? erro : QStringLiteral("Senha incorreta."));
         } else {
             m_bloqueadoAte = QDateTime::currentDateTime().addSecs(30);
-            m_linhaDeErro->setText(QStringLiteral("Senha incorreta. Muitas tentativas: aguarde %1 segundos.").arg(30));
+            mostrarErro(QStringLiteral("Senha incorreta. Muitas tentativas: aguarde %1 segundos.").arg(30));
         }
     }
 

@@ -146,6 +146,7 @@ private slots:
     void entradaReiniciaOTempo();
     void naoFechaComEscNemComOX();
     void senhaErradaEEspera();
+    void dialogoCresceComOTextoELimpaNaEspera();
     void soQuemEstavaUsando();
     void veuCobreEAcompanha();
     void veuEscuroEmJanelaVazia();
@@ -373,6 +374,52 @@ void TstBloqueio::senhaErradaEEspera()
                  || erros.at(5) == QStringLiteral("Muitas tentativas. Aguarde 29 segundos."),
              qPrintable(erros.at(5)));
     QCOMPARE(verificacoesNaEspera, 0);
+}
+
+// Cada rótulo do diálogo com a altura que o seu texto pede na largura que tem (a linha vermelha que
+// quebra em duas não fica apertada numa linha só, nem o título espremido)
+static QString apertado(QWidget *d)
+{
+    for (QLabel *r : d->findChildren<QLabel *>()) {
+        if (!r->isVisible())
+            continue;
+        const int pede = r->hasHeightForWidth() ? r->heightForWidth(r->width()) : r->sizeHint().height();
+        if (r->height() < pede || r->height() < r->minimumSizeHint().height())
+            return QStringLiteral("\"%1\" com %2 px de altura, pede %3").arg(r->text()).arg(r->height()).arg(pede);
+    }
+    if (d->height() < d->heightForWidth(d->width()))
+        return QStringLiteral("diálogo com %1 px de altura, pede %2").arg(d->height()).arg(d->heightForWidth(d->width()));
+    return QString();
+}
+
+void TstBloqueio::dialogoCresceComOTextoELimpaNaEspera()
+{
+    QStringList apertos;
+    QString naEspera = QStringLiteral("(não leu)");
+    int largura = 0;
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
+        apertos << apertado(d);
+        auto *campo = d->findChild<QLineEdit *>(QStringLiteral("campoSenha"));
+        for (int i = 0; i < 5; ++i) {
+            digitarSenha(d, QStringLiteral("errada"));
+            QApplication::processEvents();
+            apertos << apertado(d);
+        }
+        largura = d->width();
+        // Na espera, o que foi digitado sai do campo (não se junta ao que vier depois)
+        Interacao::digitar(campo, QStringLiteral("certa"));
+        QTest::keyClick(campo, Qt::Key_Return);
+        QApplication::processEvents();
+        naEspera = campo->text();
+        apertos << apertado(d);
+        static_cast<QDialog *>(d)->accept();
+    });
+    trava().bloquearAgora();
+    for (const QString &a : std::as_const(apertos))
+        QVERIFY2(a.isEmpty(), qPrintable(a));
+    QCOMPARE(apertos.size(), 7);
+    QCOMPARE(largura, 380);
+    QCOMPARE(naEspera, QString());
 }
 
 void TstBloqueio::soQuemEstavaUsando()

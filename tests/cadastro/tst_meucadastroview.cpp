@@ -116,6 +116,8 @@ private slots:
     void contasDeRecebimentoDaImobiliaria();
 
     void salvaERecarregaTodosOsCampos();
+    void documentoPontuado_data();
+    void documentoPontuado();
     void corrigeALinhaDeMenorId();
     void recusaDadosInvalidos_data();
     void recusaDadosInvalidos();
@@ -344,6 +346,45 @@ void TstMeuCadastroView::listaSeEscondeParaOMenu()
     // Um clique na lista da própria tela também troca o assunto
     lista->setCurrentRow(6);
     QCOMPARE(tela.assuntoAtual(), QStringLiteral("Aparência"));
+}
+
+void TstMeuCadastroView::documentoPontuado_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("guardado"); // o que o banco tinha, só os dígitos
+    QTest::addColumn<QString>("naTela");   // como a tela o mostra
+    QTest::addColumn<QString>("digitado"); // o documento novo, digitado sem pontuação
+    QTest::addColumn<QString>("pontuado"); // como ele fica no campo e é gravado
+    QTest::newRow("CNPJ") << "PJ" << "11222333000181" << "11.222.333/0001-81" << "12abc34501de35" << "12.ABC.345/01DE-35";
+    QTest::newRow("CPF") << "PF" << "52998224725" << "529.982.247-25" << "11144477735" << "111.444.777-35";
+}
+
+// O CPF ou o CNPJ da imobiliária aparece pontuado: o guardado só com os dígitos (sem contar como mudança) e
+// o que se digita, enquanto se digita; o salvar grava o pontuado, que é o que vai para os documentos
+void TstMeuCadastroView::documentoPontuado()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, guardado);
+    QFETCH(QString, naTela);
+    QFETCH(QString, digitado);
+    QFETCH(QString, pontuado);
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, nome, tipo_pessoa, cpf_cnpj) VALUES (1, "
+                                            "'Imobiliária Sol', ?, ?)"),
+                             {tipo, guardado}));
+    {
+        MeuCadastroView tela;
+        tela.show();
+        QCOMPARE(linha(&tela, "campoDocumento")->text(), naTela);
+        QVERIFY(!tela.temMudancas());
+        clicar(botao(&tela, QStringLiteral("Alterar"), true));
+        substituir(linha(&tela, "campoDocumento"), digitado);
+        QCOMPARE(linha(&tela, "campoDocumento")->text(), pontuado);
+        QPushButton *salvar = qobject_cast<QPushButton *>(botao(&tela, QStringLiteral("Salvar"), true));
+        QVERIFY(salvar && salvar->isEnabled());
+        clicar(salvar);
+        QVERIFY(tela.travado());
+    }
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT cpf_cnpj FROM meu_cadastro WHERE id = 1")).toString(), pontuado);
 }
 
 void TstMeuCadastroView::salvaERecarregaTodosOsCampos()

@@ -291,6 +291,35 @@ private slots:
         QVERIFY(!daniel.contains(QStringLiteral("Líquido")));
     }
 
+    // O documento da imobiliária guardado só com os dígitos sai pontuado no informe (e no comprovante)
+    void documentoDaImobiliariaPontuado_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<QString>("impresso");
+        QTest::newRow("CNPJ só dígitos") << "PJ" << "11222333000181" << "CPF/CNPJ 11.222.333/0001-81";
+        QTest::newRow("CNPJ pontuado") << "PJ" << "11.222.333/0001-81" << "CPF/CNPJ 11.222.333/0001-81";
+        QTest::newRow("CPF só dígitos") << "PF" << "52998224725" << "CPF/CNPJ 529.982.247-25";
+    }
+    void documentoDaImobiliariaPontuado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, guardado);
+        QFETCH(QString, impresso);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, tipo_pessoa, nome, cpf_cnpj) VALUES (1, ?, "
+                                                "'Imobiliária Sol', ?)"),
+                                 {tipo, guardado}));
+        livroDoContrato1();
+        for (const bool proprietario : {true, false}) {
+            const InformeIr::Resumo r = daPessoa(InformeIr::doAno(2024, proprietario), proprietario ? 2 : 4);
+            const QString texto = textoDoPdf(ModelosDocumento::gerarPdf(InformeIr::html(r, 2024, proprietario)));
+            QVERIFY2(texto.contains(QStringLiteral("Fonte: Imobiliária Sol · ") + impresso), qPrintable(texto));
+        }
+    }
+
     // O informe do dono avisa, como a DIMOB, quando as partes do imóvel não somam 100%; e mostra o endereço do
     // imóvel, o do prédio quando a unidade não tem o seu
     void partesForaDe100EEnderecoDoPredio()

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -92,9 +93,12 @@ private slots:
     void janelaCabeNaAreaLivre();
     void menuDeCimaOuDeBaixo_data();
     void menuDeCimaOuDeBaixo();
+    void menuDeCimaCabeNaLargura_data();
+    void menuDeCimaCabeNaLargura();
     void menuLateral_data();
     void menuLateral();
     void iconesVisiveisNoTemaEscuro();
+    void nomeDoTemaNaoCobreAPasta();
 
 private:
     MainWindow *abrirJanela(const QString &posicao)
@@ -180,6 +184,88 @@ void TstJanelaNaTela::menuDeCimaOuDeBaixo()
     }
 }
 
+void TstJanelaNaTela::menuDeCimaCabeNaLargura_data()
+{
+    QTest::addColumn<QString>("posicao");
+    QTest::addColumn<QString>("tema");
+    QTest::newRow("em cima") << "cima" << "verde_agua";
+    QTest::newRow("embaixo") << "baixo" << "verde_agua";
+    QTest::newRow("em cima, letra de gibi") << "cima" << "gibi";
+    QTest::newRow("embaixo, letra de terminal") << "baixo" << "terminal";
+}
+
+// Em cima ou embaixo, numa janela de 1366 px, o menu inteiro à vista sem rolar, cada legenda e cada
+// cabeçalho de seção inteiros; lido o lugar de cada entrada uma vez, o clique em cada lugar abre a entrada
+// que estava lá (marcar uma não tira as outras do lugar), e o cabeçalho clicado fica sob o ponteiro
+void TstJanelaNaTela::menuDeCimaCabeNaLargura()
+{
+    QFETCH(QString, posicao);
+    QFETCH(QString, tema);
+    // Com um condomínio ativo, todas as entradas
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO grupos (tipo, nome, ativo) VALUES ('condominio', 'Jardim', 1)")));
+    QVERIFY(CfgApp::salvarTema(tema));
+    MainWindow *janela = abrirJanela(posicao);
+    janela->resize(1366, 740);
+    esperarMenu();
+    QCOMPARE(janela->width(), 1366);
+    QScrollArea *area = areaMenu(janela);
+    QWidget *vista = area->viewport();
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+    QVERIFY2(area->widget()->width() <= vista->width() && area->widget()->height() <= vista->height(),
+             qPrintable(QStringLiteral("menu de %1 × %2 numa vista de %3 × %4")
+                            .arg(area->widget()->width())
+                            .arg(area->widget()->height())
+                            .arg(vista->width())
+                            .arg(vista->height())));
+
+    QStringList todas = legendas();
+    todas.insert(todas.indexOf(QStringLiteral("Nota fiscal")), QStringLiteral("Condomínio"));
+    QList<QPair<QString, QPoint>> lugares;
+    QHash<QString, QAbstractButton *> cabecalhos;
+    for (QAbstractButton *b : botoesDoMenu(janela)) {
+        const QRect r(b->mapTo(vista, QPoint(0, 0)), b->size());
+        QVERIFY2(vista->rect().contains(r), qPrintable(QStringLiteral("\"%1\" fora da vista").arg(b->text())));
+        // A legenda inteira, também em negrito (como fica marcada)
+        QFont negrito = b->font();
+        negrito.setWeight(QFont::Bold);
+        const int largura = QFontMetrics(negrito).horizontalAdvance(b->text());
+        QVERIFY2(largura + 8 <= b->width(),
+                 qPrintable(QStringLiteral("\"%1\" %2 px num botão de %3").arg(b->text()).arg(largura).arg(b->width())));
+        if (!b->isCheckable() && b->text().startsWith(QStringLiteral("▾ ")))
+            cabecalhos.insert(b->text().mid(2), b);
+    }
+    QCOMPARE(cabecalhos.size(), 3);
+    for (const QString &legenda : std::as_const(todas)) {
+        QAbstractButton *b = nullptr;
+        for (QAbstractButton *c : botoesDoMenu(janela))
+            if (c->toolTip().startsWith(QStringLiteral("<b>") + legenda.toHtmlEscaped() + QStringLiteral("</b>")))
+                b = c;
+        QVERIFY2(b, qPrintable(legenda));
+        lugares.append({legenda, b->mapTo(janela, b->rect().center())});
+    }
+    for (const auto &[legenda, ponto] : std::as_const(lugares)) {
+        auto *sob = qobject_cast<QAbstractButton *>(janela->childAt(ponto));
+        QVERIFY2(sob, qPrintable(legenda));
+        QTest::mouseClick(sob, Qt::LeftButton, Qt::NoModifier, sob->mapFrom(janela, ponto));
+        esperarMenu();
+        QCOMPARE(janela->nomeTelaAtual(), legenda);
+        QCOMPARE(janela->width(), 1366);
+    }
+    // Fechar e abrir uma seção: o cabeçalho fica onde estava, e o que vem antes dele também
+    for (const QString &secao : {QStringLiteral("Dia a dia"), QStringLiteral("Cadastros")}) {
+        QAbstractButton *cabecalho = cabecalhos.value(secao);
+        const QPoint ponto = cabecalho->mapTo(janela, cabecalho->rect().center());
+        QTest::mouseClick(cabecalho, Qt::LeftButton);
+        esperarMenu();
+        QCOMPARE(cabecalho->text(), QStringLiteral("▸ ") + secao);
+        QCOMPARE(janela->childAt(ponto), static_cast<QWidget *>(cabecalho));
+        QTest::mouseClick(cabecalho, Qt::LeftButton);
+        esperarMenu();
+        QCOMPARE(cabecalho->text(), QStringLiteral("▾ ") + secao);
+        QCOMPARE(janela->childAt(ponto), static_cast<QWidget *>(cabecalho));
+    }
+}
+
 void TstJanelaNaTela::menuLateral_data()
 {
     QTest::addColumn<QString>("posicao");
@@ -248,6 +334,33 @@ void TstJanelaNaTela::iconesVisiveisNoTemaEscuro()
             }
         QVERIFY2(melhor >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(b->text()).arg(melhor)));
     }
+}
+
+// O nome do tema na barra de status nunca fica sobre o rótulo da pasta de dados: o rótulo sai enquanto a
+// mensagem está à vista (também quando ela chega com a janela ainda escondida) e volta depois
+void TstJanelaNaTela::nomeDoTemaNaoCobreAPasta()
+{
+    m_janela = std::make_unique<MainWindow>();
+    MainWindow *janela = m_janela.get();
+    auto *pasta = janela->findChild<QLabel *>(QStringLiteral("rotuloPastaDeDados"));
+    QVERIFY(pasta);
+    const auto sobrepoe = [&]() {
+        return !janela->statusBar()->currentMessage().isEmpty() && pasta->isVisible();
+    };
+    janela->alternarTema();
+    janela->show();
+    esperarMenu();
+    QVERIFY(!janela->statusBar()->currentMessage().isEmpty());
+    QVERIFY2(!sobrepoe(), "a mensagem do tema e o rótulo da pasta à vista juntos");
+    janela->statusBar()->clearMessage();
+    esperarMenu();
+    QVERIFY(pasta->isVisible());
+    janela->alternarTema();
+    esperarMenu();
+    QVERIFY(!sobrepoe());
+    janela->statusBar()->clearMessage();
+    esperarMenu();
+    QVERIFY(pasta->isVisible());
 }
 
 int main(int argc, char *argv[]) { return rodarNaTela<TstJanelaNaTela>(argc, argv, 1366, 740); }

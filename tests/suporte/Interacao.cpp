@@ -1,6 +1,7 @@
 #include "Interacao.h"
 #include "TextoNaTela.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -192,6 +193,22 @@ bool esperar(const std::function<bool()> &condicao, int limiteMs)
         QTest::qWait(10);
     }
     return true;
+}
+
+void assentarTelas()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+QAbstractItemView *maiorLista(QWidget *tela)
+{
+    QAbstractItemView *maior = nullptr;
+    for (QAbstractItemView *v : tela->findChildren<QAbstractItemView *>())
+        if (v->isVisible() && (!maior || v->width() * v->height() > maior->width() * maior->height()))
+            maior = v;
+    return maior;
 }
 
 } // namespace Interacao

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractItemView;
+
 // Ajudas para dirigir telas de verdade nos testes (QT_QPA_PLATFORM=offscreen).
 namespace Interacao {
 
@@ -49,5 +51,10 @@ QWidget *janelaAberta(const QString &titulo);
 
 // Espera até que a condição valha (processando eventos); falso se o tempo acabou.
 bool esperar(const std::function<bool()> &condicao, int limiteMs = 5000);
+
+// As telas trocadas saem de vez e os eventos da troca são entregues (depois de abrir uma tela ou um menu)
+void assentarTelas();
+// A lista principal de uma tela: a maior à vista
+QAbstractItemView *maiorLista(QWidget *tela);
 
 } // namespace Interacao

@@ -93,6 +93,7 @@ private slots:
     void quemNaoEAdministradorSoTrocaASenha();
     void listaPerfisESituacao();
     void larguraDaPrimeiraColuna();
+    void loginInteiro();
     void novoUsuarioPelaFicha();
     void fichaConfereSenhaEPerguntaAoSair();
     void fichaAdministradorTravaOsNiveis();
@@ -175,6 +176,24 @@ void TstUsuariosAba::larguraDaPrimeiraColuna()
         aba.carregar();
         QCOMPARE(t->columnWidth(0), depois);
     }
+}
+
+// O login inteiro na sua coluna, também quando as larguras lembradas são de quando só havia logins curtos
+void TstUsuariosAba::loginInteiro()
+{
+    criar(QStringLiteral("adm"), QStringLiteral("Chefe"), Usuarios::Administrador);
+    {
+        UsuariosAba aba;
+        aba.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&aba));
+    }
+    criar(QStringLiteral("consultoria.financeira.silva"), QStringLiteral("Consultoria"), Usuarios::Consulta);
+    UsuariosAba aba;
+    aba.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&aba));
+    QTableWidget *t = tabela(&aba);
+    const int precisa = static_cast<QAbstractItemView *>(t)->sizeHintForColumn(1);
+    QVERIFY2(t->columnWidth(1) >= precisa, qPrintable(QStringLiteral("%1 de %2 px").arg(t->columnWidth(1)).arg(precisa)));
 }
 
 void TstUsuariosAba::novoUsuarioPelaFicha()

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// O controle com o foco do teclado marcado com um anel de duas cores: a de texto que mais se destaca do
+// fundo dele (a letra do botão no botão, o texto da janela em volta das caixas de marcar, o texto da
+// seleção numa linha selecionada) e, por dentro, a que mais se destaca dela. No Fusion a marca sai na cor
+// da seleção escurecida, que some na face dos botões de quase todos os temas: quem anda com Tab não via
+// onde estava. A letra da tecla Alt dos botões preparados (TecladoDaTela) sai sublinhada.
+class FocoVisivel : public QProxyStyle
+{
+public:
+    // Sobre o estilo dado; fica dono dele
+    explicit FocoVisivel(QStyle *base);
+
+    void drawPrimitive(PrimitiveElement elemento, const QStyleOption *opcao, QPainter *p,
+                       const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement elemento, const QStyleOption *opcao, QPainter *p,
+                     const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl controle, const QStyleOptionComplex *opcao, QPainter *p,
+                            const QWidget *widget = nullptr) const override;
+
+    // O estilo do programa (o Fusion com as abas na cor da janela e o foco à vista) na aplicação, quando
+    // ela ainda não o tem
+    static void usarNaAplicacao();
+};

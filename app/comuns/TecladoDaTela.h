@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QChar>
+#include <QSet>
+#include <QString>
+
+class QWidget;
+
+// O teclado das telas de lista. Tab sai da tabela para o controle seguinte (a tabela não prende o Tab de
+// célula em célula: as setas andam nela, Tab vai aos botões), e cada botão ganha a sua tecla Alt+letra, a
+// letra sublinhada no desenho do botão (FocoVisivel). A legenda do botão fica como é: a regra das permissões
+// e quem procura o botão pela legenda a leem igual. Chamado no fim da montagem da tela, com os botões feitos.
+namespace TecladoDaTela {
+
+void preparar(QWidget *tela);
+
+// A letra que a legenda toma: a inicial de uma palavra, senão outra letra dela (só de A a Z, que toda tecla
+// tem), em minúscula, fora das já usadas; nula quando não sobra nenhuma
+QChar escolherLetra(const QString &legenda, const QSet<QChar> &usadas);
+
+// A legenda com "&" antes da primeira vez que a letra aparece (os "&" dela dobrados), como o desenho do
+// botão a sublinha; sem a letra na legenda, só os "&" dobrados
+QString comLetraSublinhada(const QString &legenda, QChar letra);
+
+// A letra da tecla Alt do botão preparado; nula quando ele não tem
+QChar letraDoBotao(const QWidget *botao);
+
+} // namespace TecladoDaTela
