@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -139,5 +140,45 @@ int main(int argc, char **argv)
     Medida::figura(QStringLiteral("frente e fundos (2.000 lotes)"), ffUs, QStringLiteral("%1 medidos").arg(medidos));
     Medida::figura(QStringLiteral("identificar + frente e fundos"), idUs + ffUs,
                    QStringLiteral("alvo < 1000 ms: %1").arg(idUs + ffUs < 1000000 ? QStringLiteral("ok") : QStringLiteral("ACIMA")));
+
+    // 3. A sugestão das camadas (o que o diálogo faz ao abrir: a camada dos lotes e a dos números dela) ao lado da
+    //    identificação dos mesmos lotes: quadras de 2 filas de 100 lotes numerados, com os contornos das quadras
+    //    e do loteamento na mesma camada (grandes demais para lote) e uma camada de cotas com números soltos
+    out << Qt::endl;
+    bool tudoNoAlvo = true;
+    for (const int n : {10000, 22500, 90000}) {
+        DesenhoDxf::Arquivo g;
+        QList<DesenhoDxf::LoteCadastro> lotesDoDesenho;
+        const int quadras = (n + 199) / 200;
+        for (int i = 0; i < n; ++i) {
+            const int q = i / 200, k = i % 200, fila = k / 100, col = k % 100;
+            const double x = 700000 + (q % 20) * 1260.0 + col * 12.0, y = 7000000 + (q / 20) * 80.0 + fila * 30.0;
+            g.polilinhas.append({QStringLiteral("LOTES"), retangulo(x, y, 12, 30), true});
+            g.textos.append({QStringLiteral("NUMEROS"), QString::number(k + 1), QPointF(x + 6, y + 15)});
+            g.textos.append({QStringLiteral("COTAS"), QString::number(12), QPointF(x + 6, y + 0.5)});
+            lotesDoDesenho.append({i + 1, QString::number(q + 1), QString::number(k + 1), 360});
+        }
+        for (int q = 0; q < quadras; ++q)
+            g.polilinhas.append({QStringLiteral("LOTES"), retangulo(700000 + (q % 20) * 1260.0, 7000000 + (q / 20) * 80.0, 1200, 60), true});
+        g.camadas = {QStringLiteral("COTAS"), QStringLiteral("LOTES"), QStringLiteral("NUMEROS")};
+        QString lotes, numeros;
+        const qint64 sugUs = Medida::melhorUs(
+            [&] {
+                lotes = DesenhoDxf::sugerirCamadaLotes(g);
+                numeros = DesenhoDxf::sugerirCamadaNumeros(g, lotes);
+            },
+            3);
+        const qint64 identUs =
+            Medida::melhorUs([&] { DesenhoDxf::identificar(g, QStringLiteral("LOTES"), QStringLiteral("NUMEROS"), lotesDoDesenho); }, 3);
+        const double razao = double(sugUs) / double(std::max<qint64>(identUs, 1));
+        const bool ok = razao <= 2.0 && lotes == QLatin1String("LOTES") && numeros == QLatin1String("NUMEROS");
+        tudoNoAlvo = tudoNoAlvo && ok;
+        Medida::figura(QStringLiteral("sugerir as camadas (%1 lotes)").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n)), sugUs,
+                       QStringLiteral("identificar: %1 ms; razão %2× (alvo ≤ 2× a identificação): %3")
+                           .arg(Medida::ms(identUs))
+                           .arg(razao, 0, 'f', 2)
+                           .arg(ok ? QStringLiteral("ok") : QStringLiteral("ACIMA")));
+    }
+    out << (tudoNoAlvo ? QStringLiteral("Todos no alvo.") : QStringLiteral("Há número ACIMA do alvo.")) << Qt::endl;
     return 0;
 }
