@@ -311,7 +311,7 @@ QList<Lancamentos::Proposta> Lancamentos::propostasDoMes(const QString &competen
     return propostas;
 }
 
-int Lancamentos::gravar(const QList<Proposta> &propostas, QString *erro)
+int Lancamentos::gravar(const QList<Proposta> &propostas, QString *erro, const std::function<void(int, int)> &andamento)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("lancamentos"), 2, erro))
         return -1;
@@ -331,7 +331,12 @@ int Lancamentos::gravar(const QList<Proposta> &propostas, QString *erro)
                                "tipo, descricao, valor, vencimento, situacao, criado_em, id_encargo, repassar) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'aberto', ?, ?, ?)"));
     int gravados = 0;
+    int vistas = 0;
+    const int total = int(propostas.size());
     for (const Proposta &p : propostas) {
+        if (andamento)
+            andamento(vistas, total);
+        ++vistas;
         qint64 cota = p.id_cota;
         const bool doCondominio = p.tipo == QLatin1String("condominio") || p.tipo == QLatin1String("fundo_reserva");
         if (doCondominio && cota <= 0 && p.id_imovel > 0) {
@@ -384,6 +389,8 @@ int Lancamentos::gravar(const QList<Proposta> &propostas, QString *erro)
         mes->incluir(p.id_contrato, cota, p.id_encargo, p.tipo, p.id_imovel);
         ++gravados;
     }
+    if (andamento)
+        andamento(total, total);
     if (!tr.confirmar()) {
         const QString texto = tr.erro();
         tr.desfazer();

@@ -1,5 +1,6 @@
 #include "lancamentos/GerarMesDialog.h"
 
+#include "comuns/CursorDeEspera.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
@@ -12,12 +13,16 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -97,8 +102,15 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     m_contagem = new QLabel(this);
     m_contagem->setTextFormat(Qt::RichText);
     layout->addWidget(m_contagem);
+    // O andamento da gravação dos marcados (só enquanto grava)
+    m_andamento = new QProgressBar(this);
+    m_andamento->setObjectName(QStringLiteral("andamento"));
+    m_andamento->setFormat(QStringLiteral("Lançando %v de %m..."));
+    m_andamento->hide();
+    layout->addWidget(m_andamento);
 
     auto *botoes = new QDialogButtonBox(this);
+    m_botoes = botoes;
     m_lancar = botoes->addButton(QStringLiteral("Lançar os marcados"), QDialogButtonBox::AcceptRole);
     botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     layout->addWidget(botoes);
@@ -123,6 +135,33 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     preencher();
     atualizarReajustes();
     dimensionar();
+}
+
+void GerarMesDialog::accept()
+{
+    if (!m_gravacao || m_gravando) {
+        QDialog::accept();
+        return;
+    }
+    const QList<Lancamentos::Proposta> lista = marcadas();
+    m_gravando = true;
+    // Enquanto grava nada mais anda na janela: o diálogo fica à vista, travado, com o cursor de espera e a barra
+    // do andamento pintada na hora (sem rodar o laço de eventos no meio da transação)
+    CursorDeEspera espera;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_tabela, m_seguinte, m_proprio, m_botoes, m_abrirReajustes})
+        w->setEnabled(false);
+    m_andamento->setRange(0, std::max(1, int(lista.size())));
+    m_andamento->setValue(0);
+    m_andamento->show();
+    if (layout())
+        layout()->activate();
+    repaint();
+    const int passo = std::max(1, int(lista.size()) / 100);
+    m_gravacao(lista, [this, passo](int feitas, int total) {
+        if (feitas % passo == 0 || feitas == total)
+            m_andamento->setValue(feitas);
+    });
+    QDialog::accept();
 }
 
 void GerarMesDialog::atualizarReajustes()

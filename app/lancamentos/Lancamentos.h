@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // Os lançamentos do livro mensal: o que cada pagador deve, mês a mês.
 namespace Lancamentos {
 
@@ -127,8 +129,10 @@ struct Proposta
 QList<Proposta> propostasDoMes(const QString &competencia);
 // Lança as propostas como lançamentos em aberto, numa transação só: o número gravado, 0 para a lista
 // vazia, -1 (com o motivo em *erro) quando algo falha, e então nada fica gravado. O que já está
-// lançado no mês (outra gravação, outro computador) não é lançado de novo.
-int gravar(const QList<Proposta> &propostas, QString *erro = nullptr);
+// lançado no mês (outra gravação, outro computador) não é lançado de novo. `andamento` recebe, a cada
+// proposta vista, quantas já foram e o total (quem espera na tela mostra o progresso)
+int gravar(const QList<Proposta> &propostas, QString *erro = nullptr,
+           const std::function<void(int feitas, int total)> &andamento = {});
 
 // --- As marcas do item de cobrança (o catálogo em ItensDeCobranca.h; lidas pelo mesmo cache de tipos()) ---
 // Soma no valor da nota do aluguel? Sem o código no catálogo, só o "aluguel"

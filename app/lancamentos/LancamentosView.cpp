@@ -1,6 +1,7 @@
 #include "lancamentos/LancamentosView.h"
 #include "comuns/TextoPuro.h"
 
+#include "comuns/CursorDeEspera.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/ItemDeTexto.h"
@@ -272,15 +273,28 @@ void LancamentosView::gerarOMes()
                                      .arg(Lancamentos::competenciaPorExtenso(mes)));
         return;
     }
+    // Os marcados são gravados com o diálogo ainda à vista, que mostra o andamento
+    QString erro;
+    int feitos = -1;
+    bool gravou = false;
+    dialogo.definirGravacao([&](const QList<Lancamentos::Proposta> &marcadas, const std::function<void(int, int)> &andamento) {
+        feitos = Lancamentos::gravar(marcadas, &erro, andamento);
+        gravou = true;
+    });
     if (dialogo.exec() != QDialog::Accepted)
         return;
-    QString erro;
-    const int feitos = Lancamentos::gravar(dialogo.marcadas(), &erro);
+    if (!gravou)
+        feitos = Lancamentos::gravar(dialogo.marcadas(), &erro);
     if (feitos < 0) {
         TextoPuro::erro(this, tarefa, QStringLiteral("Não foi possível lançar:\n") + erro);
         return;
     }
-    carregar();
+    {
+        // O mês relido também prende a janela um instante: sob o cursor de espera, com a tela já sem o diálogo
+        CursorDeEspera espera;
+        window()->repaint();
+        carregar();
+    }
     TextoPuro::informar(this, tarefa,
                              QStringLiteral("✅ %1 lançamento(s) feito(s) em %2.")
                                  .arg(feitos)

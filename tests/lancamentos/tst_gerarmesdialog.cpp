@@ -13,12 +13,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -34,6 +37,32 @@ QLabel *contagemDe(QWidget *w)
             return l;
     return nullptr;
 }
+
+// Chama `aoPintar` a cada pintura do objeto olhado (a pintura feita na hora, sem o laço de eventos)
+class FiltroDePintura : public QObject
+{
+public:
+    FiltroDePintura(QObject *olhado, std::function<void()> aoPintar)
+        : m_olhado(olhado), m_aoPintar(std::move(aoPintar))
+    {
+        olhado->installEventFilter(this);
+    }
+    ~FiltroDePintura() override
+    {
+        if (m_olhado)
+            m_olhado->removeEventFilter(this);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_olhado && e->type() == QEvent::Paint)
+            m_aoPintar();
+        return false;
+    }
+
+private:
+    QPointer<QObject> m_olhado;
+    std::function<void()> m_aoPintar;
+};
 
 } // namespace
 
@@ -318,6 +347,54 @@ private slots:
             QCOMPARE(t->item(r, 2)->toolTip(), d.propostas().at(r).observacao);
         QCOMPARE(t->item(0, 4)->text(), Lancamentos::dinheiro(d.propostas().at(0).valor));
         QCOMPARE(t->item(0, 3)->text(), d.propostas().at(0).vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+
+    // "Lançar os marcados" com muitos marcados: enquanto grava, o diálogo fica à vista, travado, com o cursor de
+    // espera e a barra do andamento pintada a cada passo; no fim o cursor volta e tudo está gravado
+    void lancarMostraOAndamento()
+    {
+        carteira(240);
+        abrir();
+        struct Pintura
+        {
+            int valor;
+            int maximo;
+            bool espera;
+            bool travado;
+        };
+        QList<Pintura> pinturas;
+        Interacao::CaixaLida fim;
+        std::unique_ptr<QObject> olheiro;
+        Interacao::quandoModal(QStringLiteral("Gerar o mês"), [&](QWidget *d) {
+            QVERIFY(QTest::qWaitForWindowExposed(d)); // como o usuário: vê o diálogo antes de clicar
+            auto *barra = d->findChild<QProgressBar *>();
+            QVERIFY(barra);
+            QVERIFY(!barra->isVisible());
+            QTableWidget *t = tabelaDe(d);
+            QAbstractButton *lancar = Interacao::botao(d, QStringLiteral("Lançar os marcados"));
+            olheiro.reset(new FiltroDePintura(barra, [&, barra, t, lancar] {
+                pinturas.append({barra->value(), barra->maximum(),
+                                 QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor,
+                                 !t->isEnabled() && !lancar->isEnabled()});
+            }));
+            Interacao::responderCaixa(QStringLiteral("OK"), &fim);
+            Interacao::clicar(lancar);
+        });
+        Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
+        QCOMPARE(lancados(), 240);
+        QCOMPARE(fim.texto, QStringLiteral("✅ 240 lançamento(s) feito(s) em %1.").arg(Lancamentos::competenciaPorExtenso(mesAtual())));
+        QVERIFY2(pinturas.size() >= 3, qPrintable(QString::number(pinturas.size())));
+        bool noMeio = false;
+        for (const Pintura &p : pinturas) {
+            QCOMPARE(p.maximo, 240);
+            QVERIFY(p.espera);
+            QVERIFY(p.travado);
+            noMeio = noMeio || (p.valor > 0 && p.valor < 240);
+        }
+        QVERIFY(noMeio);
+        QCOMPARE(pinturas.last().valor, 240);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(tabelaDe(tela.get())->rowCount(), 240);
     }
 
     // O banco recusa a gravação: a caixa crítica com o motivo, nada gravado
