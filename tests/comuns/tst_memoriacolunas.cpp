@@ -113,6 +113,7 @@ void TstMemoriaColunas::quantidadeDiferenteIgnorada()
     QVERIFY(t.columnWidth(1) > 100);
     QCOMPARE(QSettings().value(chaveDasColunas(legendas)).toList().size(), 3); // nada gravado ainda
     t.setColumnWidth(0, 90);
+    QCoreApplication::processEvents(); // gravada no giro seguinte do laço
     QCOMPARE(QSettings().value(chaveDasColunas(legendas)).toList().size(), 2);
 }
 
