@@ -14,7 +14,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
+class PropostasDoMes;
 
 // "Gerar o mês": as propostas da competência para conferir, marcadas; o vencimento das cotas.
 class GerarMesDialog : public QDialog
@@ -51,7 +52,8 @@ private:
     QList<Lancamentos::Proposta> m_propostas;
     QRadioButton *m_seguinte = nullptr;
     QRadioButton *m_proprio = nullptr;
-    QTableWidget *m_tabela = nullptr;
+    QTableView *m_tabela = nullptr;
+    PropostasDoMes *m_modelo = nullptr;
     QLabel *m_contagem = nullptr;
     QPushButton *m_lancar = nullptr;
     QProgressBar *m_andamento = nullptr;

@@ -79,6 +79,8 @@ bool salvarVenceNoMesSeguinte(bool seguinte, QString *erro = nullptr);
 // O vencimento da competência no dia (limitado ao tamanho do mês, no mínimo 1): no mês seguinte,
 // salvo a forma exatamente "antecipado", que vence no próprio mês; nulo quando não é competência
 QDate vencimento(const QString &competencia, int dia, const QString &forma);
+// O mesmo a partir do primeiro dia da competência já lido (a geração do mês, de milhares de linhas)
+QDate vencimento(const QDate &inicioDaCompetencia, int dia, const QString &forma);
 // O mesmo com a forma da configuração "vencimento_mes" (cotas e avulsos)
 QDate vencimento(const QString &competencia, int dia);
 // "antecipado" quando o contrato diz exatamente isso; "vencido" nos outros casos (e sem contrato)
@@ -148,6 +150,7 @@ struct LinhaDoMes
     qint64 id = 0;
     QString nome;
     qint64 id_imovel = 0;
+    QString imovel; // a descrição do imóvel (a de Imoveis::descricao); vazia sem imóvel ou com o imóvel apagado
     QString tipo;
     QString descricao;
     QString vencimento; // como gravado ("yyyy-MM-dd")
@@ -155,8 +158,8 @@ struct LinhaDoMes
     QString situacao;
     double valor_pago = 0;
 };
-// Todos os lançamentos da competência, de qualquer situação, numa consulta só: pelo nome do pagador
-// (em ordem alfabética, o vazio primeiro), depois pelo vencimento. Vazia quando a consulta falha.
+// Todos os lançamentos da competência, de qualquer situação, numa consulta só (com a descrição do imóvel): pelo
+// nome do pagador (em ordem alfabética, o vazio primeiro), depois pelo vencimento. Vazia quando a consulta falha.
 QList<LinhaDoMes> lancamentosDoMes(const QString &competencia);
 // Em aberto e vencido antes de hoje (um vencimento que não é data conta como vencido)
 bool emAtraso(const LinhaDoMes &linha, const QDate &hoje);
