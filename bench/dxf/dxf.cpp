@@ -1,6 +1,7 @@
 // O desenho do topógrafo: a leitura de um DXF R2018 de uns 20 MB (33 mil lotes, escrito pelo ezdxf) ao lado
 // do ezdxf.readfile no mesmo arquivo e na mesma rodada, com o pico de memória; e a identificação com a
 // frente e os fundos de um desenho de 2.000 lotes. Precisa do python3 do sistema com o python3-ezdxf.
+#include "apoio/DesenhoDeMedida.h"
 #include "apoio/Medida.h"
 #include "loteamentos/DesenhoDxf.h"
 
@@ -147,31 +148,12 @@ int main(int argc, char **argv)
     out << Qt::endl;
     bool tudoNoAlvo = true;
     for (const int n : {10000, 22500, 90000}) {
-        DesenhoDxf::Arquivo g;
-        QList<DesenhoDxf::LoteCadastro> lotesDoDesenho;
-        const int quadras = (n + 199) / 200;
-        for (int i = 0; i < n; ++i) {
-            const int q = i / 200, k = i % 200, fila = k / 100, col = k % 100;
-            const double x = 700000 + (q % 20) * 1260.0 + col * 12.0, y = 7000000 + (q / 20) * 80.0 + fila * 30.0;
-            g.polilinhas.append({QStringLiteral("LOTES"), retangulo(x, y, 12, 30), true});
-            g.textos.append({QStringLiteral("NUMEROS"), QString::number(k + 1), QPointF(x + 6, y + 15)});
-            g.textos.append({QStringLiteral("COTAS"), QString::number(12), QPointF(x + 6, y + 0.5)});
-            lotesDoDesenho.append({i + 1, QString::number(q + 1), QString::number(k + 1), 360});
-        }
-        for (int q = 0; q < quadras; ++q)
-            g.polilinhas.append({QStringLiteral("LOTES"), retangulo(700000 + (q % 20) * 1260.0, 7000000 + (q / 20) * 80.0, 1200, 60), true});
-        g.camadas = {QStringLiteral("COTAS"), QStringLiteral("LOTES"), QStringLiteral("NUMEROS")};
-        QString lotes, numeros;
-        const qint64 sugUs = Medida::melhorUs(
-            [&] {
-                lotes = DesenhoDxf::sugerirCamadaLotes(g);
-                numeros = DesenhoDxf::sugerirCamadaNumeros(g, lotes);
-            },
-            3);
-        const qint64 identUs =
-            Medida::melhorUs([&] { DesenhoDxf::identificar(g, QStringLiteral("LOTES"), QStringLiteral("NUMEROS"), lotesDoDesenho); }, 3);
+        const DesenhoDeMedida::Loteamento g = DesenhoDeMedida::loteamento(n);
+        bool acertou = false;
+        const qint64 sugUs = Medida::melhorUs([&] { acertou = DesenhoDeMedida::sugerir(g.desenho); }, 3);
+        const qint64 identUs = Medida::melhorUs([&] { DesenhoDeMedida::identificar(g); }, 3);
         const double razao = double(sugUs) / double(std::max<qint64>(identUs, 1));
-        const bool ok = razao <= 2.0 && lotes == QLatin1String("LOTES") && numeros == QLatin1String("NUMEROS");
+        const bool ok = razao <= 2.0 && acertou;
         tudoNoAlvo = tudoNoAlvo && ok;
         Medida::figura(QStringLiteral("sugerir as camadas (%1 lotes)").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n)), sugUs,
                        QStringLiteral("identificar: %1 ms; razão %2× (alvo ≤ 2× a identificação): %3")
