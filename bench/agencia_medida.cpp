@@ -1,10 +1,13 @@
 // Medição do programa sobre uma imobiliária criada por bench_agencia (a grande, de preferência): cada número
-// que importa ao usuário (a partida até o login, cada lista cheia, o escolhedor, a geração do mês, a tela de
-// receber, o recibo e a fatura em PDF, os repasses do mês), várias vezes, com a mediana, ao lado do piso: as
+// que importa ao usuário (a partida até o login, cada lista cheia, o escolhedor, os lançamentos do mês, o diálogo de
+// gerar o mês, o informe para o IR, a geração do mês, a tela de receber, o recibo e a fatura em PDF, os repasses do
+// mês), várias vezes, com a mediana, ao lado do piso: as
 // mesmas consultas (as mesmas linhas) lidas pelo sqlite3 de linha de comando (/usr/bin/sqlite3) no mesmo
 // banco, na mesma rodada, alternado com o programa. Imprime uma tabela: número, mediana do programa, mediana
-// do piso e a razão. O banco não muda: a geração do mês só propõe.
+// do piso, a razão e, nas telas que abrem na linha da janela, o alvo (dentro de 2× o piso). O banco não muda: a
+// geração do mês só propõe.
 // Uso: QT_QPA_PLATFORM=offscreen build/bench/bench_agencia_medida <pasta da imobiliária> [vezes]   (padrão 5)
+#include "apoio/DesenhoDeMedida.h"
 #include "apoio/Medida.h"
 #include "apoio/PisosDasListas.h"
 #include "banco/DbLocal.h"
@@ -12,10 +15,14 @@
 #include "contratos/ListaDeContratos.h"
 #include "financeiro/Repasses.h"
 #include "imoveis/ImoveisListaView.h"
+#include "informes/InformeIr.h"
+#include "informes/InformeIrView.h"
 #include "janela/Partida.h"
 #include "lancamentos/CobrancasView.h"
 #include "lancamentos/Fatura.h"
+#include "lancamentos/GerarMesDialog.h"
 #include "lancamentos/Lancamentos.h"
+#include "lancamentos/LancamentosView.h"
 #include "lancamentos/ReceberDialog.h"
 #include "lancamentos/Recibo.h"
 #include "pessoas/EscolherPessoa.h"
@@ -37,6 +44,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -56,6 +64,8 @@ struct Linha
     QString nome;
     qint64 programa = 0;
     qint64 piso = 0;
+    bool comAlvo = false; // dentro de 2× o piso
+    bool pisoSemSqlite = false; // o piso é outra conta do programa (sem a partida do sqlite3 a descontar)
 };
 
 
@@ -65,6 +75,14 @@ QString lista(const QList<qint64> &ids)
     for (qint64 id : ids)
         t << QString::number(id);
     return t.isEmpty() ? QStringLiteral("0") : t.join(QLatin1Char(','));
+}
+
+int linhasDe(QWidget *w)
+{
+    int n = 0;
+    for (QTableView *t : w->findChildren<QTableView *>())
+        n = std::max(n, t->model() ? t->model()->rowCount() : 0);
+    return n;
 }
 
 qint64 umInteiro(const QString &sql)
@@ -139,37 +157,7 @@ int main(int argc, char *argv[])
     const QStringList pisoContratos = PisosDasListas::contratos();
     const QStringList pisoCobrancas = PisosDasListas::cobrancas();
     const QStringList pisoEscolhedor = PisosDasListas::escolhedorDePessoa();
-    const QString fimDoSeguinte = Lancamentos::inicioDaCompetencia(mesSeguinte).addMonths(1).addDays(-1).toString(Qt::ISODate);
-    QStringList pisoGeracao = {
-        QStringLiteral("SELECT valor FROM cfg_app WHERE chave = 'vencimento_mes'"),
-        QStringLiteral("SELECT id_contrato, id_cota, id_encargo, tipo FROM lancamentos WHERE competencia = '%1' AND "
-                       "COALESCE(situacao, '') <> 'cancelado'").arg(mesSeguinte),
-        QStringLiteral("SELECT c.id, c.id_imovel, c.valor_aluguel, c.dia_vencimento, c.inicio, c.forma_aluguel, (SELECT cp.id_pessoa FROM "
-                       "contrato_pessoas cp WHERE cp.id_contrato = c.id AND cp.papel = 'locatario' ORDER BY cp.rowid LIMIT 1) FROM contratos c "
-                       "WHERE c.situacao = 'ativo' AND c.inicio <= '%1' ORDER BY c.id").arg(fimDoSeguinte),
-        QStringLiteral("SELECT e.id_contrato, e.id, e.tipo, e.descricao, e.valor, e.inicio, e.parcelas, e.repassar FROM contrato_encargos e "
-                       "JOIN contratos c ON c.id = e.id_contrato WHERE c.situacao = 'ativo' AND c.inicio <= '%1' ORDER BY e.id_contrato, e.id")
-            .arg(fimDoSeguinte),
-        QStringLiteral("SELECT COALESCE(c.id, 0), i.id, COALESCE(c.id_responsavel, 0), COALESCE(c.valor_fixo, 0), g.dia_vencimento, g.id, "
-                       "i.fracao_ideal FROM imoveis i JOIN grupos g ON g.id = i.id_grupo LEFT JOIN cotas c ON c.id_imovel = i.id WHERE "
-                       "i.ativo = 1 AND g.tipo = 'condominio' AND g.ativo = 1 AND COALESCE(c.ativo, 1) = 1 ORDER BY g.id, i.id, c.id"),
-        QStringLiteral("SELECT c.id_imovel, (SELECT cp.id_pessoa FROM contrato_pessoas cp WHERE cp.id_contrato = c.id AND cp.papel = "
-                       "'locatario' ORDER BY cp.rowid LIMIT 1) FROM contratos c JOIN imoveis i ON i.id = c.id_imovel JOIN grupos g ON g.id = "
-                       "i.id_grupo WHERE i.ativo = 1 AND g.tipo = 'condominio' AND g.ativo = 1 AND c.situacao = 'ativo' ORDER BY c.id"),
-        QStringLiteral("SELECT ip.id_imovel, ip.id_pessoa FROM imovel_proprietarios ip JOIN imoveis i ON i.id = ip.id_imovel JOIN grupos g ON "
-                       "g.id = i.id_grupo WHERE i.ativo = 1 AND g.tipo = 'condominio' AND g.ativo = 1 AND ip.id_pessoa > 0 ORDER BY "
-                       "ip.id_imovel, ip.percentual DESC, ip.id_pessoa")};
-    {
-        QSqlQuery g(QStringLiteral("SELECT g.id, COALESCE(cc.modo, '') FROM grupos g LEFT JOIN condominio_config cc ON cc.id_grupo = g.id "
-                                   "WHERE g.tipo = 'condominio' AND g.ativo = 1 ORDER BY g.id"));
-        while (g.next()) {
-            pisoGeracao << QStringLiteral("SELECT modo, divisao, fundo_reserva_pct, multa_pct, juros_mes_pct, cota_padrao FROM "
-                                          "condominio_config WHERE id_grupo = %1").arg(g.value(0).toLongLong());
-            if (g.value(1).toString() == QLatin1String("rateio"))
-                pisoGeracao << QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM condominio_despesas WHERE id_grupo = %1 AND "
-                                              "competencia = '%2' AND rateavel = 1").arg(g.value(0).toLongLong()).arg(mesDoLivro);
-        }
-    }
+    const QStringList pisoGeracao = PisosDasListas::geracao(mesSeguinte, mesDoLivro);
     const QStringList pisoReceber = {
         QStringLiteral("SELECT id_pessoa, id_imovel, descricao, valor, vencimento, competencia, id_contrato, id_cota, tipo FROM lancamentos "
                        "WHERE id = %1 AND situacao = 'aberto'").arg(aberto),
@@ -238,7 +226,8 @@ int main(int argc, char *argv[])
 
     // --- Os números: o programa e o piso alternados, `vezes` cada ---
     std::vector<Linha> tabela;
-    auto medir = [&](const QString &nome, const std::function<qint64()> &programa, const QStringList &piso) {
+    // `comAlvo`: as telas que abrem na linha da janela, dentro de 2× o piso
+    auto medir = [&](const QString &nome, const std::function<qint64()> &programa, const QStringList &piso, bool comAlvo = false) {
         std::vector<qint64> p, s;
         programa(); // a primeira aquece os caches do SQLite, do Qt e as larguras lembradas
         pisoUs(banco, piso);
@@ -246,7 +235,7 @@ int main(int argc, char *argv[])
             p.push_back(programa());
             s.push_back(pisoUs(banco, piso));
         }
-        tabela.push_back({nome, mediana(p), mediana(s)});
+        tabela.push_back({nome, mediana(p), mediana(s), comAlvo});
         Medida::saida() << "  " << nome << ": " << Medida::ms(tabela.back().programa) << " ms" << Qt::endl;
     };
     auto tempo = [](const std::function<void()> &f) {
@@ -256,11 +245,17 @@ int main(int argc, char *argv[])
         return t.nsecsElapsed() / 1000;
     };
     int linhas = 0;
-    auto linhasDe = [](QWidget *w) {
-        int n = 0;
-        for (QTableView *t : w->findChildren<QTableView *>())
-            n = std::max(n, t->model() ? t->model()->rowCount() : 0);
-        return n;
+    // Abrir uma tela cheia (ela se mostra e pinta), em microssegundos; `linhas` fica com as da maior tabela dela.
+    // Um diálogo abre do tamanho que ele mesmo escolhe
+    const auto abrirTela = [&](auto criar, bool dialogo = false) {
+        return tempo([&] {
+            const auto tela = criar();
+            if (!dialogo)
+                tela->resize(1200, 760);
+            tela->show();
+            QApplication::processEvents();
+            linhas = linhasDe(tela.get());
+        });
     };
 
     medir(QStringLiteral("partida até o login (abrir o banco)"), [&] {
@@ -271,34 +266,16 @@ int main(int argc, char *argv[])
         });
     }, pisoPartida);
     medir(QStringLiteral("Pessoas: a lista cheia"), [&] {
-        return tempo([&] {
-            PessoasListaView tela;
-            tela.resize(1200, 760);
-            tela.show();
-            QApplication::processEvents();
-            linhas = linhasDe(&tela);
-        });
-    }, pisoPessoas);
+        return abrirTela([] { return std::make_unique<PessoasListaView>(); });
+    }, pisoPessoas, true);
     const int linhasPessoas = linhas;
     medir(QStringLiteral("Imóveis: a lista cheia"), [&] {
-        return tempo([&] {
-            ImoveisListaView tela;
-            tela.resize(1200, 760);
-            tela.show();
-            QApplication::processEvents();
-            linhas = linhasDe(&tela);
-        });
-    }, pisoImoveis);
+        return abrirTela([] { return std::make_unique<ImoveisListaView>(); });
+    }, pisoImoveis, true);
     const int linhasImoveis = linhas;
     medir(QStringLiteral("Contratos: a lista cheia"), [&] {
-        return tempo([&] {
-            ContratosListaView tela;
-            tela.resize(1200, 760);
-            tela.show();
-            QApplication::processEvents();
-            linhas = linhasDe(&tela);
-        });
-    }, pisoContratos);
+        return abrirTela([] { return std::make_unique<ContratosListaView>(); });
+    }, pisoContratos, true);
     const int linhasContratos = linhas;
     medir(QStringLiteral("Cobranças: todos em aberto"), [&] {
         CobrancasView tela;
@@ -314,7 +291,7 @@ int main(int argc, char *argv[])
             QApplication::processEvents();
             linhas = linhasDe(&tela);
         });
-    }, pisoCobrancas);
+    }, pisoCobrancas, true);
     const int linhasCobrancas = linhas;
     medir(QStringLiteral("escolhedor de pessoa: abrir"), [&] {
         QElapsedTimer t;
@@ -323,7 +300,29 @@ int main(int argc, char *argv[])
         fecharAoAparecer(&t, &us);
         EscolherPessoa::escolher(nullptr, QStringLiteral("Escolher"), 0, QString());
         return us;
-    }, pisoEscolhedor);
+    }, pisoEscolhedor, true);
+    // As telas do livro que abrem na linha da janela: o mês de hoje (o que a tela mostra ao abrir), o diálogo de
+    // gerar o mês seguinte (tudo a propor) e o informe do ano que a tela escolhe
+    const QString mesDeHoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    medir(QStringLiteral("Lançamentos do mês: abrir"), [&] {
+        return abrirTela([] { return std::make_unique<LancamentosView>(); });
+    }, PisosDasListas::lancamentosDoMes(mesDeHoje), true);
+    const int linhasDoMes = linhas;
+    QList<qint64> pagadores, imoveisPropostos;
+    for (const Lancamentos::Proposta &p : Lancamentos::propostasDoMes(mesSeguinte)) {
+        pagadores << p.id_pessoa;
+        imoveisPropostos << p.id_imovel;
+    }
+    medir(QStringLiteral("Gerar o mês %1: abrir o diálogo").arg(Lancamentos::competenciaBr(mesSeguinte)), [&] {
+        return abrirTela([&] { return std::make_unique<GerarMesDialog>(mesSeguinte); }, true);
+    }, PisosDasListas::dialogoGerarOMes(mesSeguinte, mesDoLivro, pagadores, imoveisPropostos), true);
+    const int linhasDoDialogo = linhas;
+    const QDate hoje = InformeIr::hoje();
+    const int anoDoInforme = hoje.month() <= 6 ? hoje.year() - 1 : hoje.year();
+    medir(QStringLiteral("Informe para o IR %1: abrir").arg(anoDoInforme), [&] {
+        return abrirTela([] { return std::make_unique<InformeIrView>(); });
+    }, PisosDasListas::informeIr(anoDoInforme), true);
+    const int linhasDoInforme = linhas;
     int propostas = 0;
     medir(QStringLiteral("geração do mês %1: propor").arg(Lancamentos::competenciaBr(mesSeguinte)), [&] {
         return tempo([&] { propostas = int(Lancamentos::propostasDoMes(mesSeguinte).size()); });
@@ -355,8 +354,30 @@ int main(int argc, char *argv[])
         return tempo([&] { linhasRepasse = int(Repasses::doMes(mesAnterior).size()); });
     }, pisoRepasses);
 
-    Medida::saida() << QStringLiteral("\nlinhas: pessoas %1, imóveis %2, contratos %3, cobranças em aberto %4, propostas %5, repasses %6\n")
-                           .arg(linhasPessoas).arg(linhasImoveis).arg(linhasContratos).arg(linhasCobrancas).arg(propostas).arg(linhasRepasse)
+    // A sugestão das camadas do desenho ao abrir a importação (22.500 lotes): o piso desta linha é a identificação
+    // dos mesmos lotes, medida na mesma rodada (não o sqlite3)
+    {
+        const DesenhoDeMedida::Loteamento desenho = DesenhoDeMedida::loteamento(22500);
+        std::vector<qint64> p, s;
+        for (int i = 0; i <= vezes; ++i) {
+            bool acertou = false;
+            const qint64 sugerir = tempo([&] { acertou = DesenhoDeMedida::sugerir(desenho.desenho); });
+            const qint64 identificar = tempo([&] { DesenhoDeMedida::identificar(desenho); });
+            if (!acertou)
+                qFatal("a sugestão das camadas errou");
+            if (i == 0)
+                continue;
+            p.push_back(sugerir);
+            s.push_back(identificar);
+        }
+        tabela.push_back({QStringLiteral("desenho: sugerir as camadas (piso: identificar)"), mediana(p), mediana(s), true, true});
+        Medida::saida() << "  " << tabela.back().nome << ": " << Medida::ms(tabela.back().programa) << " ms" << Qt::endl;
+    }
+
+    Medida::saida() << QStringLiteral("\nlinhas: pessoas %1, imóveis %2, contratos %3, cobranças em aberto %4, lançamentos do mês %5, "
+                                      "no diálogo de gerar o mês %6, no informe %7, propostas %8, repasses %9\n")
+                           .arg(linhasPessoas).arg(linhasImoveis).arg(linhasContratos).arg(linhasCobrancas).arg(linhasDoMes)
+                           .arg(linhasDoDialogo).arg(linhasDoInforme).arg(propostas).arg(linhasRepasse)
                     << Qt::endl;
     auto razao = [](qint64 a, qint64 b) {
         return (QString::number(b > 0 ? double(a) / double(b) : 0, 'f', 2) + QStringLiteral("×")).rightJustified(9);
@@ -365,17 +386,26 @@ int main(int argc, char *argv[])
                            .arg(vezes)
                            .arg(Medida::ms(partidaDoSqlite))
                     << Qt::endl;
-    Medida::saida() << QStringLiteral("número").leftJustified(44) << QStringLiteral("programa").rightJustified(12)
+    Medida::saida() << QStringLiteral("número").leftJustified(50) << QStringLiteral("programa").rightJustified(12)
                     << QStringLiteral("piso sqlite3").rightJustified(14) << QStringLiteral("razão").rightJustified(9)
-                    << QStringLiteral("só consultas").rightJustified(14) << QStringLiteral("razão").rightJustified(9) << Qt::endl;
+                    << QStringLiteral("só consultas").rightJustified(14) << QStringLiteral("razão").rightJustified(9)
+                    << QStringLiteral("   alvo") << Qt::endl;
+    bool tudoNoAlvo = true;
     for (const Linha &l : tabela) {
         // Abaixo de 0,5 ms as consultas somem no ruído da partida do sqlite3: sem razão
-        const qint64 consultas = l.piso - partidaDoSqlite;
+        const qint64 consultas = l.pisoSemSqlite ? l.piso : l.piso - partidaDoSqlite;
         const bool legivel = consultas >= 500;
-        Medida::saida() << l.nome.leftJustified(44, QLatin1Char('.')) << (Medida::ms(l.programa) + QStringLiteral(" ms")).rightJustified(12)
+        Medida::saida() << l.nome.leftJustified(50, QLatin1Char('.')) << (Medida::ms(l.programa) + QStringLiteral(" ms")).rightJustified(12)
                         << (Medida::ms(l.piso) + QStringLiteral(" ms")).rightJustified(14) << razao(l.programa, l.piso)
                         << (legivel ? Medida::ms(consultas) + QStringLiteral(" ms") : QStringLiteral("< 0.5 ms")).rightJustified(14)
-                        << (legivel ? razao(l.programa, consultas) : QStringLiteral("—").rightJustified(9)) << Qt::endl;
+                        << (legivel ? razao(l.programa, consultas) : QStringLiteral("—").rightJustified(9));
+        if (l.comAlvo) {
+            const bool ok = l.piso > 0 && double(l.programa) <= 2.0 * double(l.piso);
+            tudoNoAlvo = tudoNoAlvo && ok;
+            Medida::saida() << QStringLiteral("   ≤ 2× o piso: ") << (ok ? QStringLiteral("ok") : QStringLiteral("ACIMA"));
+        }
+        Medida::saida() << Qt::endl;
     }
+    Medida::saida() << (tudoNoAlvo ? QStringLiteral("\nTodos no alvo.") : QStringLiteral("\nHá número ACIMA do alvo.")) << Qt::endl;
     return 0;
 }

@@ -1,12 +1,14 @@
 // Quanto a linha da janela fica parada: para cada trabalho que o usuário espera na frente da tela (o envio do
-// backup na nuvem, a foto do banco da rede, a ficha do contrato aberta pela lista e as listas cheias de
-// bench_agencia_medida), o maior atraso de um temporizador de 5 ms da janela enquanto o trabalho anda (um
+// backup na nuvem, a foto do banco da rede, a ficha do contrato aberta pela lista, as listas cheias e as telas do
+// livro de bench_agencia_medida), o maior atraso de um temporizador de 5 ms da janela enquanto o trabalho anda (um
 // temporizador que mede o próprio atraso: parado o laço de eventos, ele não dispara). Sobre uma cópia da
 // imobiliária criada por bench_agencia (a grande, de preferência), feita numa pasta ao lado dela; o envio e a
 // foto vão a um servidor de mentira em 127.0.0.1, numa linha de execução própria, que só recebe e responde.
 // Alvo: nenhum bloqueio acima de 100 ms, fora a abertura de uma tela, que fica dentro de 2× o seu piso (as
-// mesmas linhas lidas pelo sqlite3 de linha de comando).
+// mesmas linhas lidas pelo sqlite3 de linha de comando); "Lançar os marcados", que grava com o andamento à vista,
+// nunca passa 100 ms sem um sinal novo; a sugestão das camadas do desenho fica dentro de 2× a identificação.
 // Uso: QT_QPA_PLATFORM=offscreen build/bench/bench_bloqueios <pasta da imobiliária> [vezes]   (padrão 3)
+#include "apoio/DesenhoDeMedida.h"
 #include "apoio/Medida.h"
 #include "apoio/PisosDasListas.h"
 #include "backup/BackupNuvem.h"
@@ -15,20 +17,27 @@
 #include "contratos/ContratosListaView.h"
 #include "contratos/ContratosView.h"
 #include "imoveis/ImoveisListaView.h"
+#include "informes/InformeIr.h"
+#include "informes/InformeIrView.h"
 #include "janela/Partida.h"
 #include "lancamentos/CobrancasView.h"
+#include "lancamentos/GerarMesDialog.h"
+#include "lancamentos/Lancamentos.h"
+#include "lancamentos/LancamentosView.h"
 #include "pessoas/EscolherPessoa.h"
 #include "pessoas/PessoasListaView.h"
 #include "rede/SyncRede.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -166,6 +175,7 @@ struct Resultado
     qint64 bloqueio = 0; // us
     qint64 tempo = 0;    // us
     qint64 piso = -1;    // us; -1 sem piso (o alvo é o de 100 ms)
+    bool comSinal = false; // o trabalho que prende a janela mostrando o andamento: `bloqueio` é o maior trecho sem sinal
 };
 
 // Roda a operação de dentro do laço de eventos, com o vigia ligado, até `pronto` dizer que acabou; as janelas
@@ -330,6 +340,122 @@ int main(int argc, char *argv[])
         pronto();
     }, PisosDasListas::escolhedorDePessoa());
 
+    // --- As telas do livro que abrem na linha da janela: o mês de hoje, o diálogo de gerar o mês seguinte (tudo a
+    // propor; fechado sem lançar) e o informe do ano que a tela escolhe ---
+    const QString mesDeHoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    const QString mesDoLivro = [] {
+        QSqlQuery q(QStringLiteral("SELECT MAX(competencia) FROM lancamentos"));
+        return q.next() ? q.value(0).toString() : QString();
+    }();
+    const QString mesSeguinte = Lancamentos::inicioDaCompetencia(mesDoLivro).addMonths(1).toString(QStringLiteral("yyyy-MM"));
+    medir(QStringLiteral("Lançamentos do mês: abrir"), [&](std::function<void()> pronto) {
+        LancamentosView t;
+        tela(&t);
+        pronto();
+    }, PisosDasListas::lancamentosDoMes(mesDeHoje));
+    QList<qint64> pagadores, imoveisPropostos;
+    for (const Lancamentos::Proposta &p : Lancamentos::propostasDoMes(mesSeguinte)) {
+        pagadores << p.id_pessoa;
+        imoveisPropostos << p.id_imovel;
+    }
+    medir(QStringLiteral("Gerar o mês: abrir o diálogo"), [&](std::function<void()> pronto) {
+        GerarMesDialog d(mesSeguinte);
+        d.show();
+        QApplication::processEvents();
+        pronto();
+    }, PisosDasListas::dialogoGerarOMes(mesSeguinte, mesDoLivro, pagadores, imoveisPropostos));
+    const QDate hoje = InformeIr::hoje();
+    const int anoDoInforme = hoje.month() <= 6 ? hoje.year() - 1 : hoje.year();
+    medir(QStringLiteral("Informe para o IR: abrir"), [&](std::function<void()> pronto) {
+        InformeIrView t;
+        tela(&t);
+        pronto();
+    }, PisosDasListas::informeIr(anoDoInforme));
+
+    // --- "Lançar os marcados" do mês seguinte: grava na linha da janela com o diálogo à vista, travado, sob o
+    // cursor de espera e com a barra do andamento pintada a cada passo. O número é o maior trecho sem um sinal novo
+    // na tela enquanto as linhas são gravadas (do clique à barra à vista, entre dois números dela, até a barra
+    // cheia; a confirmação da transação que vem depois, com a barra cheia, é dita à parte); o piso, as mesmas
+    // linhas gravadas pelo sqlite3 (com os gatilhos, numa transação desfeita). Depois de cada vez o que foi gravado
+    // é apagado, para a próxima lançar o mesmo ---
+    {
+        const qint64 maiorAntes = umInteiro(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM lancamentos"));
+        std::vector<qint64> semSinal, tempos, pisos, confirmacoes;
+        int gravados = 0;
+        for (int i = 0; i <= vezes; ++i) {
+            GerarMesDialog d(mesSeguinte);
+            QString erro;
+            QElapsedTimer relogio;
+            qint64 ultimo = 0, maior = 0, cheia = 0;
+            const auto sinal = [&]() {
+                const qint64 agora = relogio.nsecsElapsed() / 1000;
+                maior = std::max(maior, agora - ultimo);
+                ultimo = agora;
+            };
+            // Os sinais: a barra posta à vista (antes da gravação começar) e cada número novo dela (ela se pinta na
+            // hora em que o número muda); com a barra cheia, o que falta é a confirmação da transação no banco
+            d.definirGravacao([&](const QList<Lancamentos::Proposta> &marcadas, const std::function<void(int, int)> &andamento) {
+                auto *barra = d.findChild<QProgressBar *>();
+                sinal();
+                gravados = Lancamentos::gravar(marcadas, &erro, [&](int feitas, int total) {
+                    const int antes = barra->value();
+                    andamento(feitas, total);
+                    if (barra->value() != antes)
+                        sinal();
+                    if (feitas == total)
+                        cheia = relogio.nsecsElapsed() / 1000;
+                });
+            });
+            d.show();
+            QApplication::processEvents();
+            const QStringList piso = PisosDasListas::gravarPropostas(d.marcadas(), maiorAntes + 1000000);
+            relogio.start();
+            d.accept();
+            const qint64 fim = relogio.nsecsElapsed() / 1000;
+            confirmacoes.push_back(fim - cheia);
+            if (gravados < 0)
+                qFatal("o mês não foi lançado: %s", qPrintable(erro));
+            QSqlQuery apagar;
+            if (!apagar.exec(QStringLiteral("DELETE FROM lancamentos WHERE id > %1").arg(maiorAntes)))
+                qFatal("o lançado não foi apagado");
+            if (i == 0)
+                continue; // a primeira aquece (e cria as cotas que faltam)
+            semSinal.push_back(maior);
+            tempos.push_back(fim);
+            pisos.push_back(PisosDasListas::pisoUs(banco, piso, false));
+        }
+        tabela.push_back({QStringLiteral("Lançar os marcados (%1)").arg(gravados), mediana(semSinal), mediana(tempos), mediana(pisos), true});
+        Medida::saida() << "  " << tabela.back().nome << ": sem sinal " << Medida::ms(tabela.back().bloqueio)
+                        << " ms; a confirmação no fim, com a barra cheia: " << Medida::ms(mediana(confirmacoes)) << " ms" << Qt::endl;
+    }
+
+    // --- A sugestão das camadas do desenho ao abrir a importação (22.500 lotes), ao lado da identificação dos
+    // mesmos lotes medida na mesma rodada (o piso desta linha) ---
+    {
+        const DesenhoDeMedida::Loteamento desenho = DesenhoDeMedida::loteamento(22500);
+        std::vector<qint64> bloqueios, tempos, pisos;
+        for (int i = 0; i <= vezes; ++i) {
+            bool acertou = false;
+            const Resultado r = medirNoLaco(vigia, [&](std::function<void()> pronto) {
+                acertou = DesenhoDeMedida::sugerir(desenho.desenho);
+                pronto();
+            });
+            QElapsedTimer t;
+            t.start();
+            DesenhoDeMedida::identificar(desenho);
+            const qint64 identificar = t.nsecsElapsed() / 1000;
+            if (!acertou)
+                qFatal("a sugestão das camadas errou");
+            if (i == 0)
+                continue;
+            bloqueios.push_back(r.bloqueio);
+            tempos.push_back(r.tempo);
+            pisos.push_back(identificar);
+        }
+        tabela.push_back({QStringLiteral("desenho: sugerir as camadas (piso: identificar)"), mediana(bloqueios), mediana(tempos), mediana(pisos)});
+        Medida::saida() << "  " << tabela.back().nome << ": bloqueio " << Medida::ms(tabela.back().bloqueio) << " ms" << Qt::endl;
+    }
+
     // --- A ficha do contrato, pela lista ---
     const int ativo = int(umInteiro(QStringLiteral("SELECT MAX(id) FROM contratos WHERE situacao = 'ativo'")));
     int semLancamentos = int(umInteiro(QStringLiteral("SELECT MAX(c.id) FROM contratos c WHERE NOT EXISTS (SELECT 1 FROM "
@@ -384,7 +510,7 @@ int main(int argc, char *argv[])
     }, {}, 1);
     Medida::saida() << QStringLiteral("\nenvio: %1; foto: %2\n").arg(resultadoDoEnvio, resultadoDaFoto) << Qt::endl;
 
-    Medida::saida() << QStringLiteral("número").leftJustified(40) << QStringLiteral("bloqueio máx.").rightJustified(15)
+    Medida::saida() << QStringLiteral("número").leftJustified(50) << QStringLiteral("bloqueio máx.").rightJustified(15)
                     << QStringLiteral("tempo").rightJustified(12) << QStringLiteral("piso sqlite3").rightJustified(14)
                     << QStringLiteral("razão").rightJustified(9) << QStringLiteral("   alvo") << Qt::endl;
     bool tudoNoAlvo = true;
@@ -392,7 +518,13 @@ int main(int argc, char *argv[])
         QString razao = QStringLiteral("—");
         QString alvo;
         bool ok = false;
-        if (r.piso > 0) {
+        if (r.comSinal) {
+            // A gravação anda com o andamento à vista: o alvo é nunca passar 100 ms sem um sinal novo; a razão é a do
+            // tempo todo ao piso
+            razao = QString::number(double(r.tempo) / double(std::max<qint64>(r.piso, 1)), 'f', 2) + QStringLiteral("×");
+            ok = r.bloqueio <= 100000;
+            alvo = QStringLiteral("≤ 100 ms sem sinal na tela");
+        } else if (r.piso > 0) {
             const double x = double(r.bloqueio) / double(r.piso);
             razao = QString::number(x, 'f', 2) + QStringLiteral("×");
             ok = x <= 2.0 || r.bloqueio <= 100000;
@@ -402,7 +534,7 @@ int main(int argc, char *argv[])
             alvo = QStringLiteral("≤ 100 ms");
         }
         tudoNoAlvo = tudoNoAlvo && ok;
-        Medida::saida() << r.nome.leftJustified(40, QLatin1Char('.'))
+        Medida::saida() << r.nome.leftJustified(50, QLatin1Char('.'))
                         << (Medida::ms(r.bloqueio) + QStringLiteral(" ms")).rightJustified(15)
                         << (Medida::ms(r.tempo) + QStringLiteral(" ms")).rightJustified(12)
                         << (r.piso > 0 ? Medida::ms(r.piso) + QStringLiteral(" ms") : QStringLiteral("—")).rightJustified(14)

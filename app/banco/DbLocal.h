@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -35,6 +36,8 @@ public:
 
     // Texto para depois de " ORDER BY " que ignora acentos, caixa e espaços nas pontas
     static QString ordemAlfabetica(const QString &expressao);
+    // Os ids como o json_each do SQLite lê ("[1,2,3]"): uma lista de qualquer tamanho num parâmetro só
+    static QString listaJson(const QList<qint64> &ids);
 
     // Próximo id de uma tabela dentro da faixa deste computador; 0 (com o erro do driver em
     // *erro) quando não conseguiu ler ou reservar: um id nunca é dado duas vezes

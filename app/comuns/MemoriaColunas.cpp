@@ -21,6 +21,52 @@ QString chaveDasColunas(const QStringList &legendas)
     return QStringLiteral("colunas/") + QString::fromLatin1(md5.toHex().left(16));
 }
 
+namespace {
+
+// As larguras lembradas de uma tabela: lidas a cada mudança, gravadas uma vez por rajada (a repartição da largura e
+// o arrasto mudam várias colunas seguidas, e cada gravação escreve o arquivo das configurações inteiro) e, se a
+// tabela fecha antes, ao fechar
+class GravacaoDasLarguras final : public QObject
+{
+public:
+    GravacaoDasLarguras(QTableView *tabela, const QString &chave)
+        : QObject(tabela), m_tabela(tabela), m_chave(chave)
+    {
+    }
+    ~GravacaoDasLarguras() override { gravar(); }
+
+    void anotar()
+    {
+        QVariantList larguras;
+        const int total = m_tabela->model() ? m_tabela->model()->columnCount() : 0;
+        for (int c = 0; c < total; ++c)
+            larguras.append(QVariant(m_tabela->horizontalHeader()->sectionSize(c)));
+        m_larguras = larguras;
+        if (!m_agendada) {
+            m_agendada = true;
+            QTimer::singleShot(0, this, [this]() { gravar(); });
+        }
+    }
+
+private:
+    void gravar()
+    {
+        if (!m_agendada)
+            return;
+        m_agendada = false;
+        QSettings cfg;
+        if (cfg.value(m_chave).toList() != m_larguras)
+            cfg.setValue(m_chave, m_larguras);
+    }
+
+    QTableView *m_tabela;
+    QString m_chave;
+    QVariantList m_larguras;
+    bool m_agendada = false;
+};
+
+} // namespace
+
 void ajustarColunas(QTableView *tabela, const QList<int> &colunas)
 {
     if (!tabela || !tabela->model())
@@ -54,13 +100,8 @@ void ajustarColunas(QTableView *tabela, const QList<int> &colunas)
             return;
     }
     tabela->setProperty("colunasProntas", true);
-    QObject::connect(cabecalho, &QHeaderView::sectionResized, tabela, [tabela, chave]() {
-        QVariantList larguras;
-        const int total = tabela->model() ? tabela->model()->columnCount() : 0;
-        for (int c = 0; c < total; ++c)
-            larguras << tabela->horizontalHeader()->sectionSize(c);
-        QSettings().setValue(chave, larguras);
-    });
+    auto *gravacao = new GravacaoDasLarguras(tabela, chave);
+    QObject::connect(cabecalho, &QHeaderView::sectionResized, gravacao, &GravacaoDasLarguras::anotar);
 }
 
 namespace {
@@ -80,6 +121,7 @@ public:
                 m_querida[size_t(coluna)] = nova;
         });
         tabela->viewport()->installEventFilter(this);
+        vigiarModelo();
     }
 
     void repartir()
@@ -98,8 +140,7 @@ public:
             if (cabecalho->isSectionHidden(c))
                 continue;
             visiveis.push_back(c);
-            querida[size_t(c)] = esticada(c) ? std::max(larguraDasLinhasAVista(c), cabecalho->sectionSizeHint(c))
-                                             : m_querida[size_t(c)];
+            querida[size_t(c)] = esticada(c) ? std::max(larguraDoConteudo(c), cabecalho->sectionSizeHint(c)) : m_querida[size_t(c)];
         }
         // O teto: as colunas abaixo dele ficam como querem, as de cima ficam com ele, e a soma cabe
         std::vector<int> ordem = visiveis;
@@ -127,12 +168,66 @@ public:
 
     bool eventFilter(QObject *observado, QEvent *evento) override
     {
-        if (observado == m_tabela->viewport() && (evento->type() == QEvent::Resize || evento->type() == QEvent::Show))
-            repartir();
+        if (observado == m_tabela->viewport()) {
+            if (evento->type() == QEvent::FontChange || evento->type() == QEvent::StyleChange)
+                ++m_geracao;
+            if (evento->type() == QEvent::Resize || evento->type() == QEvent::Show)
+                repartir();
+        }
         return false;
     }
 
 private:
+    // A largura que o conteúdo da coluna pede (a do Qt, que mede até mil linhas a partir da primeira à vista, com a
+    // quebra de linha na largura da tabela): guardada enquanto os dados, as linhas à vista, a largura da tabela e a
+    // fonte não mudam, porque mostrar a tabela e cada ajuste do tamanho dela na abertura pediriam a mesma conta de novo
+    int larguraDoConteudo(int coluna)
+    {
+        if (m_tabela->model() != m_modeloVigiado)
+            vigiarModelo();
+        const QHeaderView *linhas = m_tabela->verticalHeader();
+        const int primeira = linhas->visualIndexAt(0);
+        const int ultima = linhas->visualIndexAt(m_tabela->viewport()->height());
+        const int larguraDaTabela = m_tabela->width();
+        for (const Medida &m : m_medidas)
+            if (m.coluna == coluna && m.geracao == m_geracao && m.primeira == primeira && m.ultima == ultima
+                && m.larguraDaTabela == larguraDaTabela)
+                return m.largura;
+        const int largura = larguraDasLinhasAVista(coluna);
+        m_medidas.erase(std::remove_if(m_medidas.begin(), m_medidas.end(), [coluna](const Medida &m) { return m.coluna == coluna; }),
+                        m_medidas.end());
+        m_medidas.push_back({coluna, m_geracao, primeira, ultima, larguraDaTabela, largura});
+        return largura;
+    }
+
+    // Qualquer mudança dos dados (ou outro modelo) vale uma medida nova
+    void vigiarModelo()
+    {
+        for (const QMetaObject::Connection &c : m_ligacoes)
+            QObject::disconnect(c);
+        m_ligacoes.clear();
+        ++m_geracao;
+        m_modeloVigiado = m_tabela->model();
+        QAbstractItemModel *modelo = m_modeloVigiado;
+        if (!modelo)
+            return;
+        const auto mudou = [this]() { ++m_geracao; };
+        m_ligacoes = {QObject::connect(modelo, &QAbstractItemModel::dataChanged, this, mudou),
+                      QObject::connect(modelo, &QAbstractItemModel::modelReset, this, mudou),
+                      QObject::connect(modelo, &QAbstractItemModel::layoutChanged, this, mudou),
+                      QObject::connect(modelo, &QAbstractItemModel::rowsInserted, this, mudou),
+                      QObject::connect(modelo, &QAbstractItemModel::rowsRemoved, this, mudou),
+                      QObject::connect(modelo, &QAbstractItemModel::rowsMoved, this, mudou),
+                      QObject::connect(modelo, &QAbstractItemModel::columnsInserted, this, mudou),
+                      QObject::connect(modelo, &QAbstractItemModel::columnsRemoved, this, mudou),
+                      QObject::connect(modelo, &QAbstractItemModel::columnsMoved, this, mudou)};
+    }
+
+    struct Medida
+    {
+        int coluna, geracao, primeira, ultima, larguraDaTabela, largura;
+    };
+
     // A coluna que o cabeçalho estica sozinho (a esticada ou a última à vista, com a última esticada)
     bool esticada(int coluna) const
     {
@@ -178,6 +273,10 @@ private:
     QTableView *m_tabela;
     std::vector<int> m_querida;
     bool m_repartindo = false;
+    QPointer<QAbstractItemModel> m_modeloVigiado;
+    std::vector<QMetaObject::Connection> m_ligacoes;
+    int m_geracao = 0;
+    std::vector<Medida> m_medidas;
 };
 
 } // namespace

@@ -643,6 +643,20 @@ QString Imoveis::descricao(int idImovel)
                            q.value(3).toString());
 }
 
+QHash<qint64, QString> Imoveis::descricoes(const QList<qint64> &ids)
+{
+    QHash<qint64, QString> saida;
+    if (ids.isEmpty())
+        return saida;
+    LeituraDireta q(QStringLiteral("SELECT i.id, i.identificacao, i.tipo, i.endereco, i.nr, COALESCE(g.nome, '') FROM imoveis i "
+                                   "LEFT JOIN grupos g ON g.id = i.id_grupo WHERE i.id IN (SELECT value FROM json_each(?))"));
+    q.ligar(1, DbLocal::listaJson(ids));
+    saida.reserve(ids.size());
+    while (q.proxima())
+        saida.insert(q.inteiro(0), comporDescricao(q.texto(1), q.texto(2), q.texto(5), q.texto(3), q.texto(4)));
+    return saida;
+}
+
 QString Imoveis::enderecoCompleto(int idImovel)
 {
     QSqlQuery q;

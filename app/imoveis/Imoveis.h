@@ -122,6 +122,8 @@ public:
 
     // --- Rótulos de uma unidade ---
     static QString descricao(int idImovel);
+    // A mesma descrição de muitas unidades de uma vez (numa consulta, para as listas): o id de cada uma que existe
+    static QHash<qint64, QString> descricoes(const QList<qint64> &ids);
     static QString enderecoCompleto(int idImovel);
 
     // As partes do endereço de uma unidade como valem: as dela quando tem a rua; senão as do grupo (a unidade de

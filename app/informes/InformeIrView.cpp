@@ -16,8 +16,14 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QItemSelectionModel>
+#include <QSet>
+#include <QTableView>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace {
 
@@ -30,14 +36,104 @@ QList<int> &largurasDoTipo(bool proprietario)
 
 QString dinheiro(double valor) { return Dinheiro::reais(valor); }
 
-QTableWidgetItem *celulaDeDinheiro(double valor)
+const QColor &amarelo()
 {
-    auto *item = new QTableWidgetItem(dinheiro(valor));
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
+    static const QColor c(QStringLiteral("#b08900"));
+    return c;
 }
 
 } // namespace
+
+// Os resumos do ano como a tabela os mostra: os textos de cada célula saem na hora de pintar (o dinheiro de milhares
+// de pessoas não é escrito de uma vez). A primeira célula guarda a posição do resumo (Qt::UserRole).
+class ResumosDoAno final : public QAbstractTableModel
+{
+public:
+    explicit ResumosDoAno(QObject *pai)
+        : QAbstractTableModel(pai)
+    {
+    }
+
+    // Uma linha por resumo (a lista é compartilhada, não copiada); `dicas` e `foraDe100` de cada uma (os imóveis, e se
+    // as partes de algum não somam 100%)
+    void definir(const QList<InformeIr::Resumo> &resumos, const QStringList &cabecalhos, QStringList dicas, std::vector<char> foraDe100)
+    {
+        beginResetModel();
+        m_resumos = resumos;
+        m_cabecalhos = cabecalhos;
+        m_dicas = std::move(dicas);
+        m_foraDe100 = std::move(foraDe100);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &pai = QModelIndex()) const override
+    {
+        return pai.isValid() ? 0 : int(m_resumos.size());
+    }
+    int columnCount(const QModelIndex &pai = QModelIndex()) const override { return pai.isValid() ? 0 : int(m_cabecalhos.size()); }
+
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override
+    {
+        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < m_cabecalhos.size())
+            return m_cabecalhos.at(secao);
+        return QAbstractTableModel::headerData(secao, orientacao, papel);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &indice) const override
+    {
+        return indice.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    QVariant data(const QModelIndex &indice, int papel) const override
+    {
+        if (!indice.isValid() || indice.row() < 0 || indice.row() >= rowCount())
+            return QVariant();
+        const int i = indice.row();
+        const InformeIr::Resumo &r = m_resumos.at(i);
+        const int coluna = indice.column();
+        switch (papel) {
+        case Qt::DisplayRole:
+            switch (coluna) {
+            case 0:
+                return r.nome;
+            case 1:
+                return r.cpfCnpj.isEmpty() ? QStringLiteral("⚠ falta o CPF/CNPJ") : r.cpfCnpj;
+            case 2:
+                return Fmt::inteiro(r.blocos.size());
+            case 3:
+                return dinheiro(r.totalBruto);
+            case 4:
+                return dinheiro(r.totalTaxa);
+            case 5:
+                return dinheiro(r.totalBruto - r.totalTaxa);
+            default:
+                return QVariant();
+            }
+        case Qt::UserRole:
+            return coluna == 0 ? QVariant(i) : QVariant();
+        case Qt::ForegroundRole:
+            if ((coluna == 1 && r.cpfCnpj.isEmpty()) || (coluna == 2 && m_foraDe100[size_t(i)]))
+                return QBrush(amarelo());
+            return QVariant();
+        case Qt::ToolTipRole:
+            return coluna == 2 ? QVariant(m_dicas.at(i)) : QVariant();
+        case Qt::TextAlignmentRole:
+            if (coluna == 2)
+                return int(Qt::AlignCenter);
+            if (coluna >= 3)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return QVariant();
+        default:
+            return QVariant();
+        }
+    }
+
+private:
+    QList<InformeIr::Resumo> m_resumos;
+    QStringList m_cabecalhos;
+    QStringList m_dicas;
+    std::vector<char> m_foraDe100;
+};
 
 InformeIrView::InformeIrView(QWidget *parent)
     : TelaBase(parent)
@@ -71,7 +167,9 @@ InformeIrView::InformeIrView(QWidget *parent)
     linha->addStretch();
     layout->addLayout(linha);
 
-    tabela = new QTableWidget(this);
+    modelo = new ResumosDoAno(this);
+    tabela = new QTableView(this);
+    tabela->setModel(modelo);
     tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabela->setSelectionMode(QAbstractItemView::SingleSelection);
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -99,10 +197,10 @@ InformeIrView::InformeIrView(QWidget *parent)
 
     connect(campoAno, &QSpinBox::valueChanged, this, &InformeIrView::carregar);
     connect(campoTipo, &QComboBox::currentIndexChanged, this, &InformeIrView::carregar);
-    connect(tabela, &QTableWidget::itemSelectionChanged, this,
-            [this]() { botaoInforme->setEnabled(!tabela->selectedItems().isEmpty()); });
+    connect(tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this]() { botaoInforme->setEnabled(!tabela->selectionModel()->selectedIndexes().isEmpty()); });
     connect(botaoInforme, &QPushButton::clicked, this, &InformeIrView::emitirEscolhido);
-    connect(tabela, &QTableWidget::cellDoubleClicked, this, &InformeIrView::emitirEscolhido);
+    connect(tabela, &QTableView::doubleClicked, this, &InformeIrView::emitirEscolhido);
     connect(botaoDimob, &QPushButton::clicked, this, [this]() { Dimob::abrirDialogo(this, campoAno->value()); });
 
     carregar();
@@ -118,59 +216,42 @@ void InformeIrView::carregar()
     QString erro;
     resumos = InformeIr::doAno(ano, donos, &erro);
 
-    tabela->clearContents();
-    tabela->setRowCount(0);
     const QStringList cabecalhos =
         donos ? QStringList{QStringLiteral("Proprietário"), QStringLiteral("CPF/CNPJ"), QStringLiteral("Imóveis"),
                             QStringLiteral("Aluguéis recebidos"), QStringLiteral("Taxa de administração"), QStringLiteral("Líquido")}
               : QStringList{QStringLiteral("Inquilino"), QStringLiteral("CPF/CNPJ"), QStringLiteral("Imóveis"),
                             QStringLiteral("Aluguéis pagos")};
-    tabela->setColumnCount(int(cabecalhos.size()));
-    tabela->setHorizontalHeaderLabels(cabecalhos);
 
     double soma = 0;
     QStringList imoveisForaDe100; // os imóveis cujas partes dos donos não somam 100%, uma vez cada
-    tabela->setSortingEnabled(false);
-    tabela->setRowCount(int(resumos.size()));
+    QSet<QString> jaAvisados;
+    QStringList dicas;
+    std::vector<char> foraDe100(size_t(resumos.size()), 0);
+    dicas.reserve(resumos.size());
     for (int i = 0; i < resumos.size(); ++i) {
         const InformeIr::Resumo &r = resumos.at(i);
-        auto *nome = new QTableWidgetItem(r.nome);
-        nome->setData(Qt::UserRole, i);
-        tabela->setItem(i, 0, nome);
-        auto *doc = new QTableWidgetItem(r.cpfCnpj.isEmpty() ? QStringLiteral("⚠ falta o CPF/CNPJ") : r.cpfCnpj);
-        if (r.cpfCnpj.isEmpty())
-            doc->setForeground(QColor(QStringLiteral("#b08900")));
-        tabela->setItem(i, 1, doc);
-        auto *contratos = new QTableWidgetItem(Fmt::inteiro(r.blocos.size()));
-        contratos->setTextAlignment(Qt::AlignCenter);
         QStringList imoveis;
-        bool partesForaDe100 = false;
         for (const InformeIr::Bloco &b : r.blocos) {
             const QString aviso = donos ? InformeIr::avisoDasPartes(b) : QString();
             imoveis << (aviso.isEmpty() ? b.imovel : b.imovel + QStringLiteral(" — ⚠ ") + aviso);
-            if (!aviso.isEmpty() && !imoveisForaDe100.contains(b.imovel))
+            if (!aviso.isEmpty() && !jaAvisados.contains(b.imovel)) {
+                jaAvisados.insert(b.imovel);
                 imoveisForaDe100 << b.imovel;
-            partesForaDe100 = partesForaDe100 || !aviso.isEmpty();
+            }
+            foraDe100[size_t(i)] = foraDe100[size_t(i)] || !aviso.isEmpty();
         }
-        contratos->setToolTip(TextoPuro::dica(imoveis.join(QLatin1Char('\n'))));
-        if (partesForaDe100)
-            contratos->setForeground(QColor(QStringLiteral("#b08900")));
-        tabela->setItem(i, 2, contratos);
-        tabela->setItem(i, 3, celulaDeDinheiro(r.totalBruto));
-        if (donos) {
-            tabela->setItem(i, 4, celulaDeDinheiro(r.totalTaxa));
-            tabela->setItem(i, 5, celulaDeDinheiro(r.totalBruto - r.totalTaxa));
-        }
+        dicas << TextoPuro::dica(imoveis.join(QLatin1Char('\n')));
         soma += r.totalBruto;
     }
+    modelo->definir(resumos, cabecalhos, std::move(dicas), std::move(foraDe100));
 
     ajustarColunas(tabela, {});
     repartirLargura(tabela);
-    if (tabela->columnCount() > 1) {
+    if (modelo->columnCount() > 1) {
         QList<int> &larguras = largurasDoTipo(donos);
-        while (larguras.size() < tabela->columnCount() - 1)
+        while (larguras.size() < modelo->columnCount() - 1)
             larguras.append(0);
-        for (int c = 0; c < tabela->columnCount() - 1; ++c) {
+        for (int c = 0; c < modelo->columnCount() - 1; ++c) {
             const int largura = qMax(tabela->columnWidth(c), larguras.at(c));
             tabela->setColumnWidth(c, largura);
             larguras[c] = largura;
@@ -196,11 +277,10 @@ void InformeIrView::carregar()
 
 void InformeIrView::emitirEscolhido()
 {
-    const QList<QTableWidgetItem *> escolhidos = tabela->selectedItems();
+    const QModelIndexList escolhidos = tabela->selectionModel()->selectedIndexes();
     if (escolhidos.isEmpty())
         return;
-    const QTableWidgetItem *primeira = tabela->item(escolhidos.first()->row(), 0);
-    const int i = primeira ? primeira->data(Qt::UserRole).toInt() : -1;
+    const int i = modelo->index(escolhidos.first().row(), 0).data(Qt::UserRole).toInt();
     if (i >= 0 && i < resumos.size())
         InformeIr::emitir(this, resumos.at(i), campoAno->value(), proprietario());
 }

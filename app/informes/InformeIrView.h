@@ -7,7 +7,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
-class QTableWidget;
+class QTableView;
+class ResumosDoAno;
 
 // Tela "Informe para o Imposto de Renda": os aluguéis do ano de cada proprietário ou de cada inquilino,
 // o PDF do informe da pessoa escolhida e o arquivo da DIMOB.
@@ -28,7 +29,8 @@ private:
     QList<InformeIr::Resumo> resumos;
     QSpinBox *campoAno = nullptr;
     QComboBox *campoTipo = nullptr;
-    QTableWidget *tabela = nullptr;
+    QTableView *tabela = nullptr;
+    ResumosDoAno *modelo = nullptr;
     QLabel *rotuloTotal = nullptr;
     QPushButton *botaoInforme = nullptr;
 };

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -75,7 +77,7 @@ private:
 } // namespace
 
 CobrancasLista::CobrancasLista(QObject *parent)
-    : QAbstractTableModel(parent),
+    : LinhasOrdenaveis(parent),
       m_cabecalhos{QStringLiteral("Quem paga"), QStringLiteral("Imóvel"), QStringLiteral("Descrição"),
                    QStringLiteral("Vencimento"), QStringLiteral("Atraso"), QStringLiteral("Valor"),
                    QStringLiteral("Multa + juros"), QStringLiteral("Total"), QStringLiteral("Situação")}
@@ -95,6 +97,11 @@ namespace {
 // Acima disto (em ids de lançamento) a leitura é repartida em faixas de id lidas ao mesmo tempo, cada uma
 // na sua conexão só de leitura; abaixo, uma consulta só na conexão da tela
 qint64 g_minimoPorParte = 40000;
+// As faixas são pequenas (a linha da tela espera no fim, no máximo, a leitura de uma) e os leitores de apoio, poucos
+// (numa máquina ocupada, mais linhas de execução só disputam os mesmos núcleos)
+constexpr qint64 kMaximoDeFaixas = 16;
+constexpr qint64 kMaximoDeLeitores = 3;
+std::function<void(const std::function<bool()> &)> g_inicioDosLeitores;
 
 // As conexões só de leitura das faixas ficam abertas entre uma carga e outra: abrir uma é barato, mas a
 // primeira consulta de cada uma lê o desenho do banco inteiro (centenas de gatilhos)
@@ -166,6 +173,11 @@ ConexoesDeLeitura &conexoesDeLeitura()
 
 void CobrancasLista::definirMinimoPorParte(qint64 ids) { g_minimoPorParte = std::max<qint64>(ids, 1); }
 
+void CobrancasLista::definirInicioDosLeitores(std::function<void(const std::function<bool()> &filaVazia)> inicio)
+{
+    g_inicioDosLeitores = std::move(inicio);
+}
+
 // O que cada faixa de ids lê sem mexer em nada compartilhado: as linhas (com os ids de pessoa e de imóvel
 // como estão no banco), e as datas, descrições e formas que apareceram nelas, cada uma uma vez
 struct CobrancasLista::Parte
@@ -175,7 +187,6 @@ struct CobrancasLista::Parte
     QStringList descricoes;
     QStringList formas;
     bool falhou = false;
-    bool semConexao = false;
 };
 
 void CobrancasLista::lerParte(sqlite3 *db, const Filtro &filtro, const void *taxasDoAtraso, qint64 de, qint64 ate,
@@ -283,15 +294,17 @@ CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
         }
     }
 
-    // As faixas de id (e as leituras das pessoas e dos imóveis) ao mesmo tempo, cada uma na sua conexão só de
-    // leitura, num banco em arquivo e fora de uma transação da conexão da tela (o que ela ainda não gravou as
-    // outras conexões não veem); com poucos lançamentos, ou sem como abrir outra conexão, tudo na da tela
+    // As faixas de id (e as leituras das pessoas e dos imóveis) numa fila de tarefas que a linha da tela também
+    // lê, na conexão dela, junto com poucos leitores de apoio, cada um na sua conexão só de leitura (num banco em
+    // arquivo e fora de uma transação da conexão da tela: o que ela ainda não gravou as outras conexões não veem).
+    // A linha da tela nunca fica parada à espera de um leitor que a máquina ocupada não deixa andar: ela pega a
+    // próxima tarefa da fila até a fila acabar, e no fim só espera as tarefas que já estão sendo lidas. Com poucos
+    // lançamentos, ou sem como abrir outra conexão, tudo na da tela.
     const QByteArray arquivo = principal ? QByteArray(sqlite3_db_filename(principal, "main")) : QByteArray();
     const bool paralelo = principal && !arquivo.isEmpty() && sqlite3_get_autocommit(principal) != 0;
-    const unsigned nucleos = std::max(1u, std::thread::hardware_concurrency());
     int partes = 1;
     if (paralelo)
-        partes = int(std::clamp<qint64>((maior - menor + 1) / g_minimoPorParte, 1, std::min(4u, nucleos)));
+        partes = int(std::clamp<qint64>((maior - menor + 1) / g_minimoPorParte, 1, kMaximoDeFaixas));
     std::vector<Parte> lidas(static_cast<size_t>(partes));
     const qint64 passo = (maior - menor + 1 + partes - 1) / partes;
     const auto faixa = [&](int i) {
@@ -343,49 +356,44 @@ CobrancasLista::Resumo CobrancasLista::carregar(const Filtro &filtro)
         imoveisFalhou = q.falhou();
     };
 
-    if (!paralelo || partes == 1) {
-        lerPessoas(principal);
-        lerImoveis(principal);
-        for (int i = 0; i < partes; ++i) {
-            const auto [de, ate] = faixa(i);
-            lerParte(principal, filtro, &taxas, de, ate, lidas[size_t(i)]);
+    // As tarefas: as pessoas, os imóveis (as mais longas, primeiro) e cada faixa de id
+    const int tarefas = 2 + partes;
+    const auto fazer = [&](int tarefa, sqlite3 *c) {
+        if (tarefa == 0)
+            lerPessoas(c);
+        else if (tarefa == 1)
+            lerImoveis(c);
+        else {
+            const auto [de, ate] = faixa(tarefa - 2);
+            lerParte(c, filtro, &taxas, de, ate, lidas[size_t(tarefa - 2)]);
         }
+    };
+    if (!paralelo || partes == 1) {
+        for (int t = 0; t < tarefas; ++t)
+            fazer(t, principal);
     } else {
-        // Uma tarefa sem conexão própria é feita depois, na da tela
-        std::vector<char> semConexao(2, 0);
-        std::vector<std::thread> tarefas;
-        const auto emOutraConexao = [&](auto trabalho, auto *falta) {
-            tarefas.emplace_back([&arquivo, trabalho, falta] {
-                sqlite3 *c = conexoesDeLeitura().pegar(arquivo);
-                if (!c) {
-                    *falta = 1;
+        std::atomic<int> proxima{0};
+        const auto filaVazia = [&proxima, tarefas]() { return proxima.load() >= tarefas; };
+        std::vector<std::thread> leitores;
+        const int apoio = int(std::min<qint64>({kMaximoDeLeitores, qint64(std::max(1u, std::thread::hardware_concurrency())) - 1,
+                                                qint64(tarefas) - 1}));
+        for (int k = 0; k < apoio; ++k)
+            leitores.emplace_back([&]() {
+                if (g_inicioDosLeitores)
+                    g_inicioDosLeitores(filaVazia);
+                if (filaVazia())
                     return;
-                }
-                trabalho(c);
+                sqlite3 *c = conexoesDeLeitura().pegar(arquivo);
+                if (!c)
+                    return; // sem conexão própria: a linha da tela faz o que sobrar
+                for (int t = proxima++; t < tarefas; t = proxima++)
+                    fazer(t, c);
                 conexoesDeLeitura().devolver(arquivo, c);
             });
-        };
-        for (int i = 1; i < partes; ++i)
-            emOutraConexao([&, i](sqlite3 *c) {
-                const auto [de, ate] = faixa(i);
-                lerParte(c, filtro, &taxas, de, ate, lidas[size_t(i)]);
-            }, &lidas[size_t(i)].semConexao);
-        emOutraConexao(lerPessoas, &semConexao[0]);
-        emOutraConexao(lerImoveis, &semConexao[1]);
-        const auto [de0, ate0] = faixa(0);
-        lerParte(principal, filtro, &taxas, de0, ate0, lidas[0]);
-        for (std::thread &t : tarefas)
-            t.join();
-        if (semConexao[0])
-            lerPessoas(principal);
-        if (semConexao[1])
-            lerImoveis(principal);
-        for (int i = 1; i < partes; ++i)
-            if (lidas[size_t(i)].semConexao) {
-                lidas[size_t(i)] = Parte();
-                const auto [de, ate] = faixa(i);
-                lerParte(principal, filtro, &taxas, de, ate, lidas[size_t(i)]);
-            }
+        for (int t = proxima++; t < tarefas; t = proxima++)
+            fazer(t, principal);
+        for (std::thread &l : leitores)
+            l.join();
     }
     resumo.falhou = pessoasFalhou || imoveisFalhou;
     for (const Parte &p : lidas)
@@ -637,13 +645,11 @@ void CobrancasLista::sort(int coluna, Qt::SortOrder ordem)
 {
     if (coluna < 0 || coluna >= Colunas)
         return;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList antes = persistentIndexList();
-    std::vector<int> linhaAntes;
-    linhaAntes.reserve(size_t(antes.size()));
-    for (const QModelIndex &i : antes)
-        linhaAntes.push_back(m_ordem[size_t(i.row())]);
+    reordenar(m_ordem, [&]() { ordenarPor(coluna, ordem); });
+}
 
+void CobrancasLista::ordenarPor(int coluna, Qt::SortOrder ordem)
+{
     // Os nomes e as descrições pela posição de cada um na ordem do português das listas (sem caixa, acento só no
     // empate, números pelo valor; iguais, a mesma posição). -1 (sem pessoa ou sem imóvel) é o texto vazio, antes
     // de todos.
@@ -739,14 +745,4 @@ void CobrancasLista::sort(int coluna, Qt::SortOrder ordem)
             nova[k] = m_ordem[size_t(chaves[k].second)];
         m_ordem = std::move(nova);
     }
-
-    std::vector<int> posicaoNaVista(m_ordem.size());
-    for (size_t i = 0; i < m_ordem.size(); ++i)
-        posicaoNaVista[size_t(m_ordem[i])] = int(i);
-    QModelIndexList depois;
-    depois.reserve(antes.size());
-    for (qsizetype k = 0; k < antes.size(); ++k)
-        depois.append(index(posicaoNaVista[size_t(linhaAntes[size_t(k)])], antes.at(k).column()));
-    changePersistentIndexList(antes, depois);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

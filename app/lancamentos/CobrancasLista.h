@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "comuns/LinhasOrdenaveis.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include <vector>
 
@@ -12,10 +15,11 @@ struct sqlite3;
 // As linhas da tela "Cobranças": o que está em aberto (com os dias de atraso e a multa e os juros da data)
 // ou o que foi recebido num período. Tudo é lido de uma vez, em poucas consultas (os lançamentos, os nomes,
 // os imóveis e as taxas de atraso), e a conta do atraso de cada linha é a de Cobrancas::calcularCom. Com muitos
-// lançamentos, a leitura deles é repartida em faixas de id lidas ao mesmo tempo em conexões só de leitura.
+// lançamentos, a leitura deles é repartida em faixas de id, numa fila que a linha da tela lê junto com poucos leitores
+// de apoio em conexões só de leitura.
 // A primeira célula guarda o id do lançamento (Qt::UserRole); as colunas de data, dias e valores guardam a
 // chave de ordenação em PapelChave (a data guardada como texto, os dias e os valores como números).
-class CobrancasLista final : public QAbstractTableModel
+class CobrancasLista final : public LinhasOrdenaveis
 {
     Q_OBJECT
 public:
@@ -49,8 +53,11 @@ public:
     // do valor; falso quando a consulta falha
     static bool anteriores(const QString &antes, const QString &hoje, int *quantos, double *soma);
 
-    // Para os testes: a partir de quantos ids a leitura é repartida entre várias conexões
+    // Para os testes: a partir de quantos ids a leitura é repartida entre várias conexões; e o que cada leitor de
+    // apoio faz antes de pegar tarefas (um leitor que a máquina ocupada não deixa andar), com o que diz se a fila
+    // já acabou
     static void definirMinimoPorParte(qint64 ids);
+    static void definirInicioDosLeitores(std::function<void(const std::function<bool()> &filaVazia)> inicio);
 
     void definirCabecalho(int coluna, const QString &texto);
     int idDaLinha(int linha) const;
@@ -95,6 +102,8 @@ private:
     const DataLida &dataDe(const Linha &l) const { return m_datas[size_t(l.indiceData)]; }
     const Linha &linha(int i) const { return m_linhas[size_t(m_ordem[size_t(i)])]; }
     QString textoDaSituacao(const Linha &l) const;
+    // A permutação das linhas na ordem da coluna (chamada por sort, dentro da reordenação)
+    void ordenarPor(int coluna, Qt::SortOrder ordem);
 
     QStringList m_cabecalhos;
     QStringList m_nomes;   // de quem paga, cada pessoa uma vez

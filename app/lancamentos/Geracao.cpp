@@ -120,6 +120,8 @@ void proporContratos(const QString &competencia, const QDate &primeiro, const QD
         return;
     const QHash<qint64, QList<Lancamentos::Encargo>> encargos = lerEncargos(ultimoDia);
     const QString aluguel = QStringLiteral("aluguel");
+    // Os inícios se repetem entre os contratos: cada texto lido como data uma vez
+    QHash<QString, QDate> inicios;
 
     for (const Contrato &c : contratos) {
         // Sem locatário não há a quem cobrar: nem aluguel nem cobranças
@@ -127,7 +129,7 @@ void proporContratos(const QString &competencia, const QDate &primeiro, const QD
             continue;
         const QString forma = c.forma == QLatin1String("antecipado") ? QStringLiteral("antecipado")
                                                                      : QStringLiteral("vencido");
-        const QDate vence = Lancamentos::vencimento(competencia, c.dia, forma);
+        const QDate vence = Lancamentos::vencimento(primeiro, c.dia, forma);
 
         Lancamentos::Proposta base;
         base.competencia = competencia;
@@ -142,7 +144,10 @@ void proporContratos(const QString &competencia, const QDate &primeiro, const QD
             p.valor = c.aluguel;
             p.descricao = QStringLiteral("Aluguel ") + mesBr;
             // O primeiro mês, começado depois do dia 1, é cobrado pelos dias de contrato
-            const QDate inicio = QDate::fromString(c.inicio, QStringLiteral("yyyy-MM-dd"));
+            auto lido = inicios.constFind(c.inicio);
+            if (lido == inicios.constEnd())
+                lido = inicios.insert(c.inicio, QDate::fromString(c.inicio, QStringLiteral("yyyy-MM-dd")));
+            const QDate inicio = *lido;
             if (inicio.isValid() && inicio > primeiro) {
                 const qint64 dias = inicio.daysTo(ultimo) + 1;
                 p.valor = Dinheiro::arredondar(double(dias) * c.aluguel / double(diasDoMes));
@@ -195,7 +200,8 @@ struct Unidade
 
 QString percentualTexto(double pct) { return QLocale().toString(pct, 'g', 4); }
 
-void proporCondominios(const QString &competencia, const JaLancado &ja, QList<Lancamentos::Proposta> &propostas)
+void proporCondominios(const QString &competencia, const QDate &primeiro, const JaLancado &ja,
+                       QList<Lancamentos::Proposta> &propostas)
 {
     // A cota de cada unidade é a de menor id, a mesma da aba das cotas e de garantirCota: uma unidade com
     // duas cotas paga uma cota só, a que a aba mostra
@@ -260,7 +266,7 @@ void proporCondominios(const QString &competencia, const JaLancado &ja, QList<La
             p.id_cota = u.cota;
             p.id_imovel = u.imovel;
             p.id_pessoa = u.pagador;
-            p.vencimento = Lancamentos::vencimento(competencia, u.dia, forma);
+            p.vencimento = Lancamentos::vencimento(primeiro, u.dia, forma);
             p.descricao = QStringLiteral("Condomínio ") + mesBr;
             if (rateio) {
                 p.valor = rateados.value(u.imovel, 0.0);
@@ -307,11 +313,11 @@ QList<Lancamentos::Proposta> Lancamentos::propostasDoMes(const QString &competen
     const QDate ultimo = primeiro.addMonths(1).addDays(-1);
     const JaLancado ja = lerJaLancado(competencia);
     proporContratos(competencia, primeiro, ultimo, ja, propostas);
-    proporCondominios(competencia, ja, propostas);
+    proporCondominios(competencia, primeiro, ja, propostas);
     return propostas;
 }
 
-int Lancamentos::gravar(const QList<Proposta> &propostas, QString *erro)
+int Lancamentos::gravar(const QList<Proposta> &propostas, QString *erro, const std::function<void(int, int)> &andamento)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("lancamentos"), 2, erro))
         return -1;
@@ -331,7 +337,12 @@ int Lancamentos::gravar(const QList<Proposta> &propostas, QString *erro)
                                "tipo, descricao, valor, vencimento, situacao, criado_em, id_encargo, repassar) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'aberto', ?, ?, ?)"));
     int gravados = 0;
+    int vistas = 0;
+    const int total = int(propostas.size());
     for (const Proposta &p : propostas) {
+        if (andamento)
+            andamento(vistas, total);
+        ++vistas;
         qint64 cota = p.id_cota;
         const bool doCondominio = p.tipo == QLatin1String("condominio") || p.tipo == QLatin1String("fundo_reserva");
         if (doCondominio && cota <= 0 && p.id_imovel > 0) {
@@ -384,6 +395,8 @@ int Lancamentos::gravar(const QList<Proposta> &propostas, QString *erro)
         mes->incluir(p.id_contrato, cota, p.id_encargo, p.tipo, p.id_imovel);
         ++gravados;
     }
+    if (andamento)
+        andamento(total, total);
     if (!tr.confirmar()) {
         const QString texto = tr.erro();
         tr.desfazer();

@@ -1,10 +1,11 @@
 #include "lancamentos/GerarMesDialog.h"
 
+#include "comuns/CursorDeEspera.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TextoPuro.h"
 #include "imoveis/Imoveis.h"
-#include "pessoas/EscolherPessoa.h"
+#include "pessoas/Pessoas.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -13,12 +14,17 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -28,7 +34,114 @@ GerarMesDialog::ReajustesDoMes &reajustesGuardados()
     return r;
 }
 
+QList<qint64> semRepetir(QList<qint64> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 } // namespace
+
+// As propostas como a tabela as mostra, com a marca de cada uma (a primeira coluna): os textos saem na hora de
+// pintar, sem um item guardado por célula
+class PropostasDoMes final : public QAbstractTableModel
+{
+public:
+    explicit PropostasDoMes(QObject *pai)
+        : QAbstractTableModel(pai)
+    {
+    }
+
+    // Troca as linhas (todas marcadas), com o nome de quem paga e a descrição do imóvel de cada uma
+    void definir(const QList<Lancamentos::Proposta> &propostas, const QHash<qint64, QString> &pessoas,
+                 const QHash<qint64, QString> &imoveis)
+    {
+        beginResetModel();
+        m_linhas.clear();
+        m_linhas.reserve(propostas.size());
+        QHash<QDate, QString> datas; // os vencimentos se repetem: cada um escrito uma vez
+        for (const Lancamentos::Proposta &p : propostas) {
+            auto data = datas.constFind(p.vencimento);
+            if (data == datas.constEnd())
+                data = datas.insert(p.vencimento, p.vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+            m_linhas.append({pessoas.value(p.id_pessoa), p.id_imovel > 0 ? imoveis.value(p.id_imovel) : QString(), p.descricao,
+                             p.observacao.isEmpty() ? QString() : TextoPuro::dica(p.observacao), *data,
+                             Lancamentos::dinheiro(p.valor), true});
+        }
+        endResetModel();
+    }
+    bool marcada(int linha) const { return linha >= 0 && linha < m_linhas.size() && m_linhas.at(linha).marcada; }
+
+    int rowCount(const QModelIndex &pai = QModelIndex()) const override { return pai.isValid() ? 0 : int(m_linhas.size()); }
+    int columnCount(const QModelIndex &pai = QModelIndex()) const override { return pai.isValid() ? 0 : 5; }
+
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override
+    {
+        static const QStringList legendas = {QStringLiteral("Quem paga"), QStringLiteral("Imóvel"), QStringLiteral("Descrição"),
+                                             QStringLiteral("Vencimento"), QStringLiteral("Valor")};
+        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < legendas.size())
+            return legendas.at(secao);
+        return QAbstractTableModel::headerData(secao, orientacao, papel);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &indice) const override
+    {
+        if (!indice.isValid())
+            return Qt::NoItemFlags;
+        return indice.column() == 0 ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsEnabled;
+    }
+
+    QVariant data(const QModelIndex &indice, int papel) const override
+    {
+        if (!indice.isValid() || indice.row() < 0 || indice.row() >= m_linhas.size())
+            return QVariant();
+        const Linha &l = m_linhas.at(indice.row());
+        switch (papel) {
+        case Qt::DisplayRole:
+            switch (indice.column()) {
+            case 0:
+                return l.quem;
+            case 1:
+                return l.imovel;
+            case 2:
+                return l.descricao;
+            case 3:
+                return l.vencimento;
+            default:
+                return l.valor;
+            }
+        case Qt::CheckStateRole:
+            return indice.column() == 0 ? QVariant(l.marcada ? Qt::Checked : Qt::Unchecked) : QVariant();
+        case Qt::ToolTipRole:
+            return indice.column() == 2 && !l.dica.isEmpty() ? QVariant(l.dica) : QVariant();
+        case Qt::TextAlignmentRole:
+            return indice.column() == 4 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+        default:
+            return QVariant();
+        }
+    }
+
+    bool setData(const QModelIndex &indice, const QVariant &valor, int papel) override
+    {
+        if (!indice.isValid() || indice.column() != 0 || papel != Qt::CheckStateRole || indice.row() >= m_linhas.size())
+            return false;
+        const bool marcar = valor.toInt() == Qt::Checked;
+        if (m_linhas[indice.row()].marcada == marcar)
+            return true;
+        m_linhas[indice.row()].marcada = marcar;
+        emit dataChanged(indice, indice, {Qt::CheckStateRole});
+        return true;
+    }
+
+private:
+    struct Linha
+    {
+        QString quem, imovel, descricao, dica, vencimento, valor;
+        bool marcada = true;
+    };
+    QList<Linha> m_linhas;
+};
 
 void GerarMesDialog::definirReajustes(ReajustesDoMes reajustes) { reajustesGuardados() = std::move(reajustes); }
 
@@ -80,10 +193,9 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     layout->addLayout(linhaReajustes);
     connect(m_abrirReajustes, &QPushButton::clicked, this, &GerarMesDialog::abrirReajustes);
 
-    m_tabela = new QTableWidget(0, 5, this);
-    m_tabela->setHorizontalHeaderLabels({QStringLiteral("Quem paga"), QStringLiteral("Imóvel"),
-                                         QStringLiteral("Descrição"), QStringLiteral("Vencimento"),
-                                         QStringLiteral("Valor")});
+    m_modelo = new PropostasDoMes(this);
+    m_tabela = new QTableView(this);
+    m_tabela->setModel(m_modelo);
     m_tabela->setSelectionMode(QAbstractItemView::NoSelection);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->verticalHeader()->hide();
@@ -91,15 +203,24 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     QHeaderView *cabecalho = m_tabela->horizontalHeader();
     cabecalho->setStretchLastSection(false);
     cabecalho->setSectionResizeMode(2, QHeaderView::Stretch);
-    cabecalho->setSectionResizeMode(3, QHeaderView::ResizeToContents);
-    cabecalho->setSectionResizeMode(4, QHeaderView::ResizeToContents);
+    // (do tamanho do conteúdo, medido uma vez a cada lista feita: o modo que segue o conteúdo sozinho mede mil
+    // linhas de novo a cada ajuste da janela)
+    cabecalho->setSectionResizeMode(3, QHeaderView::Fixed);
+    cabecalho->setSectionResizeMode(4, QHeaderView::Fixed);
     layout->addWidget(m_tabela, 1);
 
     m_contagem = new QLabel(this);
     m_contagem->setTextFormat(Qt::RichText);
     layout->addWidget(m_contagem);
+    // O andamento da gravação dos marcados (só enquanto grava)
+    m_andamento = new QProgressBar(this);
+    m_andamento->setObjectName(QStringLiteral("andamento"));
+    m_andamento->setFormat(QStringLiteral("Lançando %v de %m..."));
+    m_andamento->hide();
+    layout->addWidget(m_andamento);
 
     auto *botoes = new QDialogButtonBox(this);
+    m_botoes = botoes;
     m_lancar = botoes->addButton(QStringLiteral("Lançar os marcados"), QDialogButtonBox::AcceptRole);
     botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     layout->addWidget(botoes);
@@ -117,13 +238,41 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
         }
         preencher();
     });
-    connect(m_tabela, &QTableWidget::itemChanged, this, [this] { atualizarContagem(); });
+    connect(m_modelo, &QAbstractItemModel::dataChanged, this, [this] { atualizarContagem(); });
     connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     preencher();
     atualizarReajustes();
     dimensionar();
+}
+
+void GerarMesDialog::accept()
+{
+    if (!m_gravacao || m_gravando) {
+        QDialog::accept();
+        return;
+    }
+    const QList<Lancamentos::Proposta> lista = marcadas();
+    m_gravando = true;
+    // Enquanto grava nada mais anda na janela: o diálogo fica à vista, travado, com o cursor de espera e a barra
+    // do andamento pintada na hora (sem rodar o laço de eventos no meio da transação)
+    CursorDeEspera espera;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_tabela, m_seguinte, m_proprio, m_botoes, m_abrirReajustes})
+        w->setEnabled(false);
+    m_andamento->setRange(0, std::max(1, int(lista.size())));
+    m_andamento->setValue(0);
+    m_andamento->show();
+    if (layout())
+        layout()->activate();
+    repaint();
+    // A barra anda de 2% em 2%: cada passo é uma pintura na hora, que também custa
+    const int passo = std::max(1, int(lista.size()) / 50);
+    m_gravacao(lista, [this, passo](int feitas, int total) {
+        if (feitas % passo == 0 || feitas == total)
+            m_andamento->setValue(feitas);
+    });
+    QDialog::accept();
 }
 
 void GerarMesDialog::atualizarReajustes()
@@ -167,7 +316,7 @@ void GerarMesDialog::dimensionar()
         if (cabecalho->sectionSize(c) > maximo / 3)
             cabecalho->resizeSection(c, maximo / 3);
     int colunas = 0;
-    for (int c = 0; c < m_tabela->columnCount(); ++c)
+    for (int c = 0; c < m_modelo->columnCount(); ++c)
         colunas += c == 2 ? qMax(static_cast<QAbstractItemView *>(m_tabela)->sizeHintForColumn(2), 120) : cabecalho->sectionSize(c);
     const int margens = layout() ? layout()->contentsMargins().left() + layout()->contentsMargins().right() : 24;
     const int largura = qMin(maximo, qMax(820, colunas + m_tabela->verticalScrollBar()->sizeHint().width()
@@ -181,33 +330,20 @@ void GerarMesDialog::preencher()
     m_propostas = Lancamentos::propostasDoMes(m_competencia);
 
     const bool antes = m_tabela->blockSignals(true);
-    m_tabela->setRowCount(0);
-    m_tabela->setRowCount(int(m_propostas.size()));
-    QHash<qint64, QString> pessoas;
-    QHash<qint64, QString> imoveis;
-    for (int i = 0; i < m_propostas.size(); ++i) {
-        const Lancamentos::Proposta &p = m_propostas.at(i);
-        auto pessoa = pessoas.find(p.id_pessoa);
-        if (pessoa == pessoas.end())
-            pessoa = pessoas.insert(p.id_pessoa, EscolherPessoa::nomeComDocumento(int(p.id_pessoa)));
-        auto imovel = imoveis.find(p.id_imovel);
-        if (imovel == imoveis.end())
-            imovel = imoveis.insert(p.id_imovel, p.id_imovel > 0 ? Imoveis::descricao(int(p.id_imovel)) : QString());
-
-        auto *quem = new QTableWidgetItem(*pessoa);
-        quem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        quem->setCheckState(Qt::Checked);
-        m_tabela->setItem(i, 0, quem);
-        m_tabela->setItem(i, 1, new QTableWidgetItem(*imovel));
-        auto *descricao = new QTableWidgetItem(p.descricao);
-        if (!p.observacao.isEmpty())
-            descricao->setToolTip(TextoPuro::dica(p.observacao));
-        m_tabela->setItem(i, 2, descricao);
-        m_tabela->setItem(i, 3, new QTableWidgetItem(p.vencimento.toString(QStringLiteral("dd/MM/yyyy"))));
-        auto *valor = new QTableWidgetItem(Lancamentos::dinheiro(p.valor));
-        valor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_tabela->setItem(i, 4, valor);
+    // Os nomes e os imóveis de todas as propostas numa consulta cada, não uma por linha
+    QList<qint64> idsPessoas, idsImoveis;
+    for (const Lancamentos::Proposta &p : std::as_const(m_propostas)) {
+        idsPessoas << p.id_pessoa;
+        if (p.id_imovel > 0)
+            idsImoveis << p.id_imovel;
     }
+    m_modelo->definir(m_propostas, Pessoas::nomesComDocumento(semRepetir(idsPessoas)), Imoveis::descricoes(semRepetir(idsImoveis)));
+    // O vencimento e o valor do tamanho do conteúdo (a mesma conta do cabeçalho que segue o conteúdo)
+    QHeaderView *cabecalho = m_tabela->horizontalHeader();
+    for (int c : {3, 4})
+        cabecalho->resizeSection(c, std::clamp(std::max(static_cast<QAbstractItemView *>(m_tabela)->sizeHintForColumn(c),
+                                                        cabecalho->sectionSizeHint(c)),
+                                               cabecalho->minimumSectionSize(), cabecalho->maximumSectionSize()));
     ajustarColunas(m_tabela, {0, 1});
     m_tabela->blockSignals(antes);
     atualizarContagem();
@@ -216,11 +352,9 @@ void GerarMesDialog::preencher()
 QList<Lancamentos::Proposta> GerarMesDialog::marcadas() const
 {
     QList<Lancamentos::Proposta> lista;
-    for (int i = 0; i < m_tabela->rowCount() && i < m_propostas.size(); ++i) {
-        const QTableWidgetItem *item = m_tabela->item(i, 0);
-        if (item && item->checkState() == Qt::Checked)
+    for (int i = 0; i < m_modelo->rowCount() && i < m_propostas.size(); ++i)
+        if (m_modelo->marcada(i))
             lista << m_propostas.at(i);
-    }
     return lista;
 }
 
@@ -228,13 +362,11 @@ void GerarMesDialog::atualizarContagem()
 {
     int quantos = 0;
     double soma = 0;
-    for (int i = 0; i < m_tabela->rowCount() && i < m_propostas.size(); ++i) {
-        const QTableWidgetItem *item = m_tabela->item(i, 0);
-        if (item && item->checkState() == Qt::Checked) {
+    for (int i = 0; i < m_modelo->rowCount() && i < m_propostas.size(); ++i)
+        if (m_modelo->marcada(i)) {
             ++quantos;
             soma += m_propostas.at(i).valor;
         }
-    }
     m_contagem->setText(QStringLiteral("%1 marcado(s), total <b>%2</b>").arg(Fmt::inteiro(quantos), Lancamentos::dinheiro(soma)));
     m_lancar->setEnabled(quantos > 0);
 }

@@ -9,10 +9,13 @@
 
 #include <functional>
 
+class QDialogButtonBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
+class PropostasDoMes;
 
 // "Gerar o mês": as propostas da competência para conferir, marcadas; o vencimento das cotas.
 class GerarMesDialog : public QDialog
@@ -30,6 +33,13 @@ public:
 
     explicit GerarMesDialog(const QString &competencia, QWidget *parent = nullptr);
 
+    // Quem lança os marcados (a tela do mês): chamada em "Lançar os marcados" com o diálogo ainda à vista, que
+    // mostra o cursor de espera e o andamento enquanto a gravação anda; depois o diálogo fecha como aceito
+    using Gravacao = std::function<void(const QList<Lancamentos::Proposta> &marcadas,
+                                        const std::function<void(int feitas, int total)> &andamento)>;
+    void definirGravacao(Gravacao gravacao) { m_gravacao = std::move(gravacao); }
+    void accept() override;
+
     // Grava a escolha do vencimento das cotas e refaz a lista, tudo marcado de novo
     void preencher();
     const QList<Lancamentos::Proposta> &propostas() const { return m_propostas; }
@@ -42,9 +52,14 @@ private:
     QList<Lancamentos::Proposta> m_propostas;
     QRadioButton *m_seguinte = nullptr;
     QRadioButton *m_proprio = nullptr;
-    QTableWidget *m_tabela = nullptr;
+    QTableView *m_tabela = nullptr;
+    PropostasDoMes *m_modelo = nullptr;
     QLabel *m_contagem = nullptr;
     QPushButton *m_lancar = nullptr;
+    QProgressBar *m_andamento = nullptr;
+    QDialogButtonBox *m_botoes = nullptr;
+    Gravacao m_gravacao;
+    bool m_gravando = false;
     QLabel *m_reajustes = nullptr;
     QPushButton *m_abrirReajustes = nullptr;
 

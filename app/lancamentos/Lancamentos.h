@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // Os lançamentos do livro mensal: o que cada pagador deve, mês a mês.
 namespace Lancamentos {
 
@@ -78,6 +80,8 @@ bool salvarVenceNoMesSeguinte(bool seguinte, QString *erro = nullptr);
 // O vencimento da competência no dia (limitado ao tamanho do mês, no mínimo 1): no mês seguinte,
 // salvo a forma exatamente "antecipado", que vence no próprio mês; nulo quando não é competência
 QDate vencimento(const QString &competencia, int dia, const QString &forma);
+// O mesmo a partir do primeiro dia da competência já lido (a geração do mês, de milhares de linhas)
+QDate vencimento(const QDate &inicioDaCompetencia, int dia, const QString &forma);
 // O mesmo com a forma da configuração "vencimento_mes" (cotas e avulsos)
 QDate vencimento(const QString &competencia, int dia);
 // "antecipado" quando o contrato diz exatamente isso; "vencido" nos outros casos (e sem contrato)
@@ -128,8 +132,10 @@ struct Proposta
 QList<Proposta> propostasDoMes(const QString &competencia);
 // Lança as propostas como lançamentos em aberto, numa transação só: o número gravado, 0 para a lista
 // vazia, -1 (com o motivo em *erro) quando algo falha, e então nada fica gravado. O que já está
-// lançado no mês (outra gravação, outro computador) não é lançado de novo.
-int gravar(const QList<Proposta> &propostas, QString *erro = nullptr);
+// lançado no mês (outra gravação, outro computador) não é lançado de novo. `andamento` recebe, a cada
+// proposta vista, quantas já foram e o total (quem espera na tela mostra o progresso)
+int gravar(const QList<Proposta> &propostas, QString *erro = nullptr,
+           const std::function<void(int feitas, int total)> &andamento = {});
 
 // --- As marcas do item de cobrança (o catálogo em ItensDeCobranca.h; lidas pelo mesmo cache de tipos()) ---
 // Soma no valor da nota do aluguel? Sem o código no catálogo, só o "aluguel"
@@ -145,6 +151,7 @@ struct LinhaDoMes
     qint64 id = 0;
     QString nome;
     qint64 id_imovel = 0;
+    QString imovel; // a descrição do imóvel (a de Imoveis::descricao); vazia sem imóvel ou com o imóvel apagado
     QString tipo;
     QString descricao;
     QString vencimento; // como gravado ("yyyy-MM-dd")
@@ -152,8 +159,8 @@ struct LinhaDoMes
     QString situacao;
     double valor_pago = 0;
 };
-// Todos os lançamentos da competência, de qualquer situação, numa consulta só: pelo nome do pagador
-// (em ordem alfabética, o vazio primeiro), depois pelo vencimento. Vazia quando a consulta falha.
+// Todos os lançamentos da competência, de qualquer situação, numa consulta só (com a descrição do imóvel): pelo
+// nome do pagador (em ordem alfabética, o vazio primeiro), depois pelo vencimento. Vazia quando a consulta falha.
 QList<LinhaDoMes> lancamentosDoMes(const QString &competencia);
 // Em aberto e vencido antes de hoje (um vencimento que não é data conta como vencido)
 bool emAtraso(const LinhaDoMes &linha, const QDate &hoje);

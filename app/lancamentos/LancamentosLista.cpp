@@ -3,15 +3,21 @@
 #include "comuns/Dinheiro.h"
 
 #include "banco/DbLocal.h"
+#include "banco/LeituraDireta.h"
+#include "imoveis/Imoveis.h"
+#include "pessoas/Pessoas.h"
 #include "usuarios/Usuarios.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -28,31 +34,116 @@ bool falhou(QSqlQuery &q, QString *erro)
 
 } // namespace
 
+namespace {
+
+// Os textos que se repetem numa coluna (o nome de quem paga, o vencimento, "Aluguel 03/2025"): cada um feito uma vez,
+// o mesmo texto compartilhado nas linhas; `posicao` diz em que ordem ele apareceu
+class TextosRepetidos
+{
+public:
+    // O texto da célula e a posição dele entre os diferentes (NULL é um à parte, antes de todos)
+    QString texto(const LeituraDireta &q, int coluna, int *posicao = nullptr)
+    {
+        if (q.nulo(coluna)) {
+            if (posicao)
+                *posicao = -1;
+            return QString();
+        }
+        const QByteArrayView b = q.bytes(coluna);
+        const QByteArray chave = QByteArray::fromRawData(b.data() ? b.data() : "", b.size());
+        auto it = m_vistos.constFind(chave);
+        if (it == m_vistos.constEnd()) {
+            m_textos.append(q.texto(coluna));
+            m_bytes.push_back(QByteArray(chave.constData(), chave.size()));
+            it = m_vistos.insert(m_bytes.back(), int(m_textos.size()) - 1);
+        }
+        if (posicao)
+            *posicao = *it;
+        return m_textos.at(*it);
+    }
+    const QStringList &textos() const { return m_textos; }
+    const std::vector<QByteArray> &bytes() const { return m_bytes; }
+
+private:
+    QHash<QByteArray, int> m_vistos;
+    QStringList m_textos;
+    std::vector<QByteArray> m_bytes;
+};
+
+// A posição de cada um na ordem dada por `menor` (os iguais com a mesma posição), para ordenar as linhas por inteiros
+template <class Menor>
+std::vector<int> posicoesNaOrdem(int quantos, Menor menor)
+{
+    std::vector<int> seq(static_cast<size_t>(quantos));
+    for (int i = 0; i < quantos; ++i)
+        seq[size_t(i)] = i;
+    std::sort(seq.begin(), seq.end(), menor);
+    std::vector<int> posicao(static_cast<size_t>(quantos));
+    for (size_t k = 0; k < seq.size(); ++k)
+        posicao[size_t(seq[k])] = k > 0 && !menor(seq[k - 1], seq[k]) ? posicao[size_t(seq[k - 1])] : int(k);
+    return posicao;
+}
+
+} // namespace
+
 QList<Lancamentos::LinhaDoMes> Lancamentos::lancamentosDoMes(const QString &competencia)
 {
-    QList<LinhaDoMes> linhas;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT l.id, COALESCE(p.nome, ''), l.id_imovel, l.tipo, l.descricao, l.vencimento, "
-                             "l.valor, l.situacao, l.valor_pago FROM lancamentos l "
-                             "LEFT JOIN pessoas p ON p.id = l.id_pessoa WHERE l.competencia = ? ORDER BY ")
-              + DbLocal::ordemAlfabetica(QStringLiteral("COALESCE(p.nome, '')")) + QStringLiteral(", l.vencimento"));
-    q.addBindValue(competencia);
-    if (!q.exec())
-        return linhas;
-    while (q.next()) {
+    // Uma leitura só, com o nome de quem paga e o que a descrição do imóvel pede (a de Imoveis::descricao), sem uma
+    // consulta por imóvel; a ordem alfabética é feita aqui, pela chave de Pessoas (a mesma de
+    // DbLocal::ordemAlfabetica), calculada uma vez por nome
+    LeituraDireta q(QStringLiteral("SELECT l.id, COALESCE(p.nome, ''), l.id_imovel, l.tipo, l.descricao, l.vencimento, l.valor, "
+                                   "l.situacao, l.valor_pago, i.id, i.identificacao, i.tipo, i.endereco, i.nr, COALESCE(g.nome, '') "
+                                   "FROM lancamentos l LEFT JOIN pessoas p ON p.id = l.id_pessoa LEFT JOIN imoveis i ON i.id = "
+                                   "l.id_imovel AND l.id_imovel >= 1 LEFT JOIN grupos g ON g.id = i.id_grupo WHERE l.competencia = ?"));
+    q.ligar(1, competencia);
+    std::vector<LinhaDoMes> lidas;
+    std::vector<std::pair<int, int>> chaveDaLinha; // o nome e o vencimento, pelas posições em que apareceram
+    TextosRepetidos nomes, tipos, descricoes, vencimentos, situacoes;
+    QHash<qint64, QString> imoveis;
+    while (q.proxima()) {
         LinhaDoMes l;
-        l.id = q.value(0).toLongLong();
-        l.nome = q.value(1).toString();
-        l.id_imovel = q.value(2).toLongLong();
-        l.tipo = q.value(3).toString();
-        l.descricao = q.value(4).toString();
-        l.vencimento = q.value(5).toString();
-        l.valor = q.value(6).toDouble();
-        l.situacao = q.value(7).toString();
-        l.valor_pago = q.value(8).toDouble();
-        linhas << l;
+        int nome = 0, vencimento = 0;
+        l.id = q.inteiro(0);
+        l.nome = nomes.texto(q, 1, &nome);
+        l.id_imovel = q.inteiro(2);
+        l.tipo = tipos.texto(q, 3);
+        l.descricao = descricoes.texto(q, 4);
+        l.vencimento = vencimentos.texto(q, 5, &vencimento);
+        l.valor = q.numero(6);
+        l.situacao = situacoes.texto(q, 7);
+        l.valor_pago = q.numero(8);
+        if (l.id_imovel >= 1 && !q.nulo(9)) {
+            auto it = imoveis.constFind(l.id_imovel);
+            if (it == imoveis.constEnd())
+                it = imoveis.insert(l.id_imovel, Imoveis::comporDescricao(q.texto(10), q.texto(11), q.texto(14), q.texto(12), q.texto(13)));
+            l.imovel = *it;
+        }
+        chaveDaLinha.emplace_back(nome, vencimento);
+        lidas.push_back(std::move(l));
     }
+    QList<LinhaDoMes> linhas;
+    if (q.falhou())
+        return linhas;
+
+    // A ordem: o nome pela chave alfabética, depois o vencimento como o texto guardado (o nulo antes)
+    std::vector<QByteArray> chaves;
+    chaves.reserve(nomes.bytes().size());
+    for (const QByteArray &n : nomes.bytes())
+        chaves.push_back(Pessoas::chaveAlfabetica(QByteArrayView(n)));
+    const std::vector<int> posicaoDoNome =
+        posicoesNaOrdem(int(chaves.size()), [&chaves](int a, int b) { return chaves[size_t(a)] < chaves[size_t(b)]; });
+    const std::vector<QByteArray> &datas = vencimentos.bytes();
+    const std::vector<int> posicaoDaData =
+        posicoesNaOrdem(int(datas.size()), [&datas](int a, int b) { return datas[size_t(a)] < datas[size_t(b)]; });
+    std::vector<std::pair<std::pair<int, int>, int>> ordem(lidas.size());
+    for (size_t i = 0; i < lidas.size(); ++i) {
+        const auto [nome, vencimento] = chaveDaLinha[i];
+        ordem[i] = {{nome < 0 ? -1 : posicaoDoNome[size_t(nome)], vencimento < 0 ? -1 : posicaoDaData[size_t(vencimento)]}, int(i)};
+    }
+    std::sort(ordem.begin(), ordem.end());
+    linhas.reserve(qsizetype(lidas.size()));
+    for (const auto &o : ordem)
+        linhas.append(std::move(lidas[size_t(o.second)]));
     return linhas;
 }
 
@@ -67,6 +158,8 @@ bool Lancamentos::emAtraso(const LinhaDoMes &linha, const QDate &hoje)
 Lancamentos::TotaisDoMes Lancamentos::totaisDoMes(const QList<LinhaDoMes> &linhas, const QDate &hoje)
 {
     TotaisDoMes t;
+    // Os vencimentos do mês são poucos: cada um lido uma vez
+    QHash<QString, bool> passou;
     for (const LinhaDoMes &l : linhas) {
         const bool pago = l.situacao == QLatin1String("pago");
         const bool cancelado = l.situacao == QLatin1String("cancelado");
@@ -74,7 +167,10 @@ Lancamentos::TotaisDoMes Lancamentos::totaisDoMes(const QList<LinhaDoMes> &linha
             t.recebido += l.valor_pago;
         else if (!cancelado) {
             t.emAberto += l.valor;
-            if (emAtraso(l, hoje))
+            auto p = passou.constFind(l.vencimento);
+            if (p == passou.constEnd())
+                p = passou.insert(l.vencimento, emAtraso(l, hoje));
+            if (*p)
                 t.emAtraso += l.valor;
         }
         if (!cancelado) {

@@ -89,7 +89,12 @@ bool Lancamentos::salvarVenceNoMesSeguinte(bool seguinte, QString *erro)
 
 QDate Lancamentos::vencimento(const QString &competencia, int dia, const QString &forma)
 {
-    QDate mes = inicioDaCompetencia(competencia);
+    return vencimento(inicioDaCompetencia(competencia), dia, forma);
+}
+
+QDate Lancamentos::vencimento(const QDate &inicioDaCompetencia, int dia, const QString &forma)
+{
+    QDate mes = inicioDaCompetencia;
     if (!mes.isValid())
         return {};
     // "vencido" (o padrão dos contratos) paga o mês depois de usado; "antecipado", no próprio mês

@@ -2,14 +2,15 @@
 #include "comuns/BuscaNaLista.h"
 #include "comuns/TextoPuro.h"
 
+#include "comuns/CursorDeEspera.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
-#include "comuns/ItemDeTexto.h"
+#include "comuns/LinhasOrdenaveis.h"
+#include "comuns/Agrupador.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
 #include "condominio/BotaoSeta.h"
-#include "imoveis/Imoveis.h"
 #include "lancamentos/GerarMesDialog.h"
 #include "lancamentos/LancamentoDialog.h"
 #include "lancamentos/Lancamentos.h"
@@ -26,29 +27,220 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QColor>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
+#include <algorithm>
+#include <functional>
+#include <vector>
 
-const int papelOrdem = Qt::UserRole + 1;
-
-// Célula que ordena pela chave escondida: número como número, o resto como texto ("yyyy-MM-dd" por data)
-class ItemOrdenavel : public QTableWidgetItem
+// As linhas do mês como a tabela as mostra, sobre os lançamentos lidos: o texto de cada célula sai na hora de
+// pintar (sem um item guardado por célula, que custava mais que ler o mês). A primeira célula guarda o id do
+// lançamento e a da situação o código guardado (Qt::UserRole); o vencimento e o valor guardam a chave da ordem
+// (PapelOrdem: a data guardada como texto, o valor como número).
+class LinhasDoMes final : public LinhasOrdenaveis
 {
 public:
-    using QTableWidgetItem::QTableWidgetItem;
-    bool operator<(const QTableWidgetItem &outro) const override
-    {
-        const QVariant a = data(papelOrdem);
-        const QVariant b = outro.data(papelOrdem);
-        if (a.typeId() == QMetaType::Double)
-            return a.toDouble() < b.toDouble();
-        return a.toString() < b.toString();
-    }
-};
+    static constexpr int PapelOrdem = Qt::UserRole + 1;
+    enum Coluna { QuemPaga, Imovel, Tipo, Descricao, Vencimento, Valor, Situacao, Colunas };
 
-} // namespace
+    explicit LinhasDoMes(QObject *pai)
+        : LinhasOrdenaveis(pai)
+    {
+    }
+
+    // Troca as linhas (na ordem lida); `passou` diz, de cada vencimento guardado, se já venceu
+    void definir(QList<Lancamentos::LinhaDoMes> linhas, const std::function<bool(const QString &)> &passou, const QColor &cinza)
+    {
+        beginResetModel();
+        m_linhas = std::move(linhas);
+        m_cinza = cinza;
+        m_tipos.clear();
+        m_datas.clear();
+        m_extra.assign(size_t(m_linhas.size()), Extra());
+        QHash<QString, int> tipo, data;
+        for (qsizetype i = 0; i < m_linhas.size(); ++i) {
+            const Lancamentos::LinhaDoMes &l = m_linhas.at(i);
+            Extra &e = m_extra[size_t(i)];
+            auto t = tipo.constFind(l.tipo);
+            if (t == tipo.constEnd()) {
+                m_tipos.append(Lancamentos::nomeDoTipo(l.tipo));
+                t = tipo.insert(l.tipo, int(m_tipos.size()) - 1);
+            }
+            e.tipo = *t;
+            auto d = data.constFind(l.vencimento);
+            if (d == data.constEnd()) {
+                m_datas.append({Fmt::dataSqlBr(l.vencimento), passou(l.vencimento)});
+                d = data.insert(l.vencimento, int(m_datas.size()) - 1);
+            }
+            e.data = *d;
+            e.estado = l.situacao == QLatin1String("pago")        ? Pago
+                       : l.situacao == QLatin1String("cancelado") ? Cancelado
+                       : m_datas.at(e.data).passou                ? EmAtraso
+                                                                  : EmAberto;
+        }
+        m_ordem.resize(size_t(m_linhas.size()));
+        for (size_t i = 0; i < m_ordem.size(); ++i)
+            m_ordem[i] = int(i);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &pai = QModelIndex()) const override { return pai.isValid() ? 0 : int(m_ordem.size()); }
+    int columnCount(const QModelIndex &pai = QModelIndex()) const override { return pai.isValid() ? 0 : int(Colunas); }
+
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override
+    {
+        static const QStringList legendas = {QStringLiteral("Quem paga"), QStringLiteral("Imóvel"), QStringLiteral("Tipo"),
+                                             QStringLiteral("Descrição"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
+                                             QStringLiteral("Situação")};
+        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < legendas.size())
+            return legendas.at(secao);
+        return QAbstractTableModel::headerData(secao, orientacao, papel);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &indice) const override
+    {
+        return indice.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    QVariant data(const QModelIndex &indice, int papel) const override
+    {
+        if (!indice.isValid() || indice.row() < 0 || size_t(indice.row()) >= m_ordem.size())
+            return QVariant();
+        const int i = m_ordem[size_t(indice.row())];
+        const Lancamentos::LinhaDoMes &l = m_linhas.at(i);
+        const Extra &e = m_extra[size_t(i)];
+        switch (papel) {
+        case Qt::DisplayRole:
+            return texto(i, indice.column());
+        case Qt::UserRole:
+            if (indice.column() == QuemPaga)
+                return l.id;
+            if (indice.column() == Situacao)
+                return l.situacao;
+            return QVariant();
+        case PapelOrdem:
+            if (indice.column() == Vencimento)
+                return l.vencimento;
+            if (indice.column() == Valor)
+                return l.valor;
+            return QVariant();
+        case Qt::ForegroundRole:
+            if (indice.column() != Situacao)
+                return QVariant();
+            switch (e.estado) {
+            case Pago:
+                return QBrush(QColor(QStringLiteral("#2f9e44")));
+            case Cancelado:
+                return QBrush(m_cinza);
+            case EmAtraso:
+                return QBrush(QColor(QStringLiteral("#d64545")));
+            default:
+                return QBrush(QColor(QStringLiteral("#b08900")));
+            }
+        case Qt::TextAlignmentRole:
+            if (indice.column() == Valor)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return QVariant();
+        default:
+            return QVariant();
+        }
+    }
+
+    // A ordem do cabeçalho: os nomes e textos na ordem do português das listas, o vencimento pela data guardada, o
+    // valor pelo número e a situação pelo texto como ele é; estável (as linhas de chave igual ficam como estavam)
+    void sort(int coluna, Qt::SortOrder ordem) override
+    {
+        if (coluna < 0 || coluna >= Colunas)
+            return;
+        reordenar(m_ordem, [&]() {
+            const bool crescente = ordem == Qt::AscendingOrder;
+            const auto ordenar = [&](auto menor) {
+                std::stable_sort(m_ordem.begin(), m_ordem.end(), [&](int a, int b) { return crescente ? menor(a, b) : menor(b, a); });
+            };
+            if (coluna <= Descricao) {
+                std::vector<QString> textos(size_t(m_linhas.size()));
+                std::vector<QStringView> vistas(textos.size());
+                for (size_t i = 0; i < textos.size(); ++i) {
+                    textos[i] = texto(int(i), coluna);
+                    vistas[i] = textos[i];
+                }
+                const std::vector<int> posicao = Agrupador::dasListas().posicoes(vistas);
+                ordenar([&posicao](int a, int b) { return posicao[size_t(a)] < posicao[size_t(b)]; });
+            } else if (coluna == Vencimento) {
+                ordenar([this](int a, int b) { return m_linhas.at(a).vencimento < m_linhas.at(b).vencimento; });
+            } else if (coluna == Valor) {
+                ordenar([this](int a, int b) { return m_linhas.at(a).valor < m_linhas.at(b).valor; });
+            } else {
+                ordenar([this](int a, int b) {
+                    return textoDaSituacao(m_extra[size_t(a)].estado) < textoDaSituacao(m_extra[size_t(b)].estado);
+                });
+            }
+        });
+    }
+
+private:
+    enum Estado : quint8 { EmAberto, EmAtraso, Pago, Cancelado };
+    struct Extra
+    {
+        int tipo = 0;
+        int data = 0;
+        Estado estado = EmAberto;
+    };
+    struct Data
+    {
+        QString texto; // "dd/MM/yyyy"; vazio quando o guardado não é data
+        bool passou = false;
+    };
+
+    static QString textoDaSituacao(Estado e)
+    {
+        switch (e) {
+        case Pago:
+            return QStringLiteral("✅ pago");
+        case Cancelado:
+            return QStringLiteral("cancelado");
+        case EmAtraso:
+            return QStringLiteral("⚠ em atraso");
+        default:
+            return QStringLiteral("em aberto");
+        }
+    }
+
+    // O texto da célula da linha lida `i`
+    QString texto(int i, int coluna) const
+    {
+        const Lancamentos::LinhaDoMes &l = m_linhas.at(i);
+        const Extra &e = m_extra[size_t(i)];
+        switch (coluna) {
+        case QuemPaga:
+            return l.nome;
+        case Imovel:
+            return l.imovel;
+        case Tipo:
+            return m_tipos.at(e.tipo);
+        case Descricao:
+            return l.descricao;
+        case Vencimento:
+            return m_datas.at(e.data).texto;
+        case Valor:
+            return Lancamentos::dinheiro(l.valor);
+        default:
+            return textoDaSituacao(e.estado);
+        }
+    }
+
+    QList<Lancamentos::LinhaDoMes> m_linhas;
+    std::vector<Extra> m_extra;
+    QStringList m_tipos;
+    QList<Data> m_datas;
+    QColor m_cinza;
+    std::vector<int> m_ordem; // a linha da vista -> a linha lida
+};
 
 LancamentosView::LancamentosView(QWidget *parent)
     : TelaBase(parent)
@@ -88,10 +280,9 @@ LancamentosView::LancamentosView(QWidget *parent)
     linhaMes->addStretch(1);
     layout->addLayout(linhaMes);
 
-    m_tabela = new QTableWidget(0, 7, this);
-    m_tabela->setHorizontalHeaderLabels({QStringLiteral("Quem paga"), QStringLiteral("Imóvel"), QStringLiteral("Tipo"),
-                                         QStringLiteral("Descrição"), QStringLiteral("Vencimento"),
-                                         QStringLiteral("Valor"), QStringLiteral("Situação")});
+    m_modelo = new LinhasDoMes(this);
+    m_tabela = new QTableView(this);
+    m_tabela->setModel(m_modelo);
     m_tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tabela->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -132,8 +323,8 @@ LancamentosView::LancamentosView(QWidget *parent)
     connect(m_ano, &QSpinBox::valueChanged, this, &LancamentosView::carregar);
     connect(anterior, &QPushButton::clicked, this, [this] { irParaMes(-1); });
     connect(proximo, &QPushButton::clicked, this, [this] { irParaMes(1); });
-    connect(m_tabela, &QTableWidget::itemSelectionChanged, this, &LancamentosView::atualizarBotoes);
-    connect(m_tabela, &QTableWidget::cellDoubleClicked, this, &LancamentosView::aoClicarDuasVezes);
+    connect(m_tabela->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LancamentosView::atualizarBotoes);
+    connect(m_tabela, &QTableView::doubleClicked, this, &LancamentosView::aoClicarDuasVezes);
     BuscaNaLista::ligar(nullptr, m_tabela, [this]() { aoClicarDuasVezes(); });
     connect(m_gerar, &QPushButton::clicked, this, &LancamentosView::gerarOMes);
     connect(m_novo, &QPushButton::clicked, this, &LancamentosView::novoLancamento);
@@ -153,60 +344,24 @@ QString LancamentosView::competencia() const
 void LancamentosView::carregar()
 {
     const QString mes = competencia();
-    const QList<Lancamentos::LinhaDoMes> linhas = Lancamentos::lancamentosDoMes(mes);
+    QList<Lancamentos::LinhaDoMes> linhas = Lancamentos::lancamentosDoMes(mes);
     const QDate hoje = QDate::currentDate();
 
     const bool antes = m_tabela->blockSignals(true);
     m_tabela->setSortingEnabled(false);
-    m_tabela->setRowCount(0);
-    m_tabela->setRowCount(int(linhas.size()));
-    const QColor cinza = palette().color(QPalette::Disabled, QPalette::Text);
-    QHash<qint64, QString> imoveis;
-    for (int i = 0; i < linhas.size(); ++i) {
-        const Lancamentos::LinhaDoMes &l = linhas.at(i);
-        auto *quem = new ItemDeTexto(l.nome);
-        quem->setData(Qt::UserRole, l.id);
-        m_tabela->setItem(i, 0, quem);
-        QString imovel;
-        if (l.id_imovel >= 1) {
-            auto it = imoveis.find(l.id_imovel);
-            if (it == imoveis.end())
-                it = imoveis.insert(l.id_imovel, Imoveis::descricao(int(l.id_imovel)));
-            imovel = *it;
-        }
-        m_tabela->setItem(i, 1, new ItemDeTexto(imovel));
-        m_tabela->setItem(i, 2, new ItemDeTexto(Lancamentos::nomeDoTipo(l.tipo)));
-        m_tabela->setItem(i, 3, new ItemDeTexto(l.descricao));
-        auto *venc = new ItemOrdenavel(Fmt::dataSqlBr(l.vencimento));
-        venc->setData(papelOrdem, l.vencimento);
-        m_tabela->setItem(i, 4, venc);
-        auto *valor = new ItemOrdenavel(Lancamentos::dinheiro(l.valor));
-        valor->setData(papelOrdem, l.valor);
-        valor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_tabela->setItem(i, 5, valor);
-
-        auto *situacao = new QTableWidgetItem;
-        situacao->setData(Qt::UserRole, l.situacao);
-        if (l.situacao == QLatin1String("pago")) {
-            situacao->setText(QStringLiteral("✅ pago"));
-            situacao->setForeground(QColor(QStringLiteral("#2f9e44")));
-        } else if (l.situacao == QLatin1String("cancelado")) {
-            situacao->setText(QStringLiteral("cancelado"));
-            situacao->setForeground(cinza);
-        } else if (Lancamentos::emAtraso(l, hoje)) {
-            situacao->setText(QStringLiteral("⚠ em atraso"));
-            situacao->setForeground(QColor(QStringLiteral("#d64545")));
-        } else {
-            situacao->setText(QStringLiteral("em aberto"));
-            situacao->setForeground(QColor(QStringLiteral("#b08900")));
-        }
-        m_tabela->setItem(i, 6, situacao);
-    }
+    const Lancamentos::TotaisDoMes t = Lancamentos::totaisDoMes(linhas, hoje);
+    m_modelo->definir(
+        std::move(linhas),
+        [&hoje](const QString &vencimento) {
+            Lancamentos::LinhaDoMes emAberto;
+            emAberto.vencimento = vencimento;
+            return Lancamentos::emAtraso(emAberto, hoje);
+        },
+        palette().color(QPalette::Disabled, QPalette::Text));
     m_tabela->setSortingEnabled(true);
     ajustarColunas(m_tabela);
     repartirLargura(m_tabela);
 
-    const Lancamentos::TotaisDoMes t = Lancamentos::totaisDoMes(linhas, hoje);
     const QString extenso = Lancamentos::competenciaPorExtenso(mes);
     if (t.quantos >= 1) {
         const QString atraso = t.emAtraso > 0 ? QStringLiteral(" (<span style='color:%1'>%2 em atraso</span>)")
@@ -226,17 +381,20 @@ void LancamentosView::carregar()
 
 void LancamentosView::atualizarBotoes()
 {
-    const QList<QTableWidgetItem *> sel = m_tabela->selectedItems();
-    bool aberto = false;
-    if (!sel.isEmpty()) {
-        const QTableWidgetItem *sit = m_tabela->item(sel.first()->row(), 6);
-        aberto = sit && sit->data(Qt::UserRole).toString() == QLatin1String("aberto");
-    }
+    const int linha = linhaSelecionada();
+    const bool aberto = linha >= 0
+                        && m_modelo->index(linha, LinhasDoMes::Situacao).data(Qt::UserRole).toString() == QLatin1String("aberto");
     m_alterar->setEnabled(aberto);
     m_cancelar->setEnabled(aberto);
     m_excluir->setEnabled(aberto);
     m_gerar->setEnabled(true);
     m_novo->setEnabled(true);
+}
+
+int LancamentosView::linhaSelecionada() const
+{
+    const QModelIndexList sel = m_tabela->selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? -1 : sel.first().row();
 }
 
 void LancamentosView::irParaMes(int delta)
@@ -253,11 +411,8 @@ void LancamentosView::irParaMes(int delta)
 
 int LancamentosView::idSelecionado() const
 {
-    const QList<QTableWidgetItem *> sel = m_tabela->selectedItems();
-    if (sel.isEmpty())
-        return 0;
-    const QTableWidgetItem *item = m_tabela->item(sel.first()->row(), 0);
-    return item ? item->data(Qt::UserRole).toInt() : 0;
+    const int linha = linhaSelecionada();
+    return linha < 0 ? 0 : m_modelo->index(linha, LinhasDoMes::QuemPaga).data(Qt::UserRole).toInt();
 }
 
 void LancamentosView::gerarOMes()
@@ -276,15 +431,28 @@ void LancamentosView::gerarOMes()
                                      .arg(Lancamentos::competenciaPorExtenso(mes)));
         return;
     }
+    // Os marcados são gravados com o diálogo ainda à vista, que mostra o andamento
+    QString erro;
+    int feitos = -1;
+    bool gravou = false;
+    dialogo.definirGravacao([&](const QList<Lancamentos::Proposta> &marcadas, const std::function<void(int, int)> &andamento) {
+        feitos = Lancamentos::gravar(marcadas, &erro, andamento);
+        gravou = true;
+    });
     if (dialogo.exec() != QDialog::Accepted)
         return;
-    QString erro;
-    const int feitos = Lancamentos::gravar(dialogo.marcadas(), &erro);
+    if (!gravou)
+        feitos = Lancamentos::gravar(dialogo.marcadas(), &erro);
     if (feitos < 0) {
         TextoPuro::erro(this, tarefa, QStringLiteral("Não foi possível lançar:\n") + erro);
         return;
     }
-    carregar();
+    {
+        // O mês relido também prende a janela um instante: sob o cursor de espera, com a tela já sem o diálogo
+        CursorDeEspera espera;
+        window()->repaint();
+        carregar();
+    }
     TextoPuro::informar(this, tarefa,
                              QStringLiteral("✅ %1 lançamento(s) feito(s) em %2.")
                                  .arg(Fmt::inteiro(feitos), Lancamentos::competenciaPorExtenso(mes)));

@@ -8,9 +8,11 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
-class QTableWidget;
+class QTableView;
+class LinhasDoMes;
 
-// Tela "Lançamentos do mês": o que cada pagador deve no mês, os totais, a geração do mês e os avulsos.
+// Tela "Lançamentos do mês": o que cada pagador deve no mês, os totais, a geração do mês e os avulsos. As linhas
+// vêm do livro numa leitura só e a tabela as lê por um QAbstractTableModel (sem um item por célula).
 class LancamentosView : public TelaBase
 {
     Q_OBJECT
@@ -32,11 +34,14 @@ public:
 
 private:
     void aoClicarDuasVezes();
+    // A linha à vista selecionada (a primeira célula selecionada), ou -1
+    int linhaSelecionada() const;
 
     QComboBox *m_mes = nullptr;
     QSpinBox *m_ano = nullptr;
     QLabel *m_resumo = nullptr;
-    QTableWidget *m_tabela = nullptr;
+    QTableView *m_tabela = nullptr;
+    LinhasDoMes *m_modelo = nullptr;
     QPushButton *m_gerar = nullptr;
     QPushButton *m_novo = nullptr;
     QPushButton *m_alterar = nullptr;

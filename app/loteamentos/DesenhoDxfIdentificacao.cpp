@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 // A identificação dos lotes cadastrados no desenho: pelo número escrito dentro do contorno, pela área e
 // pelas quadras dos contornos vizinhos. Só conta, sem banco e sem estado.
@@ -165,16 +167,59 @@ struct Trabalho
 
 QPair<QString, QString> sugerirCamadas(const DesenhoDxf::Arquivo &arquivo, const QString &camadaLotes)
 {
-    // As posições dos textos com cara de número de lote, por camada, na ordem em que as camadas aparecem
+    // As camadas dos textos com cara de número de lote, na ordem em que aparecem, e a posição de cada número
     QStringList ordemCamadas;
-    QHash<QString, QList<QPointF>> numeros;
+    QHash<QString, int> indiceDaCamada;
+    struct Numero
+    {
+        QPointF posicao;
+        int camada;
+    };
+    std::vector<Numero> numeros;
     for (const DesenhoDxf::Texto &t : arquivo.textos) {
         if (!pareceNumeroDeLote(t.texto))
             continue;
-        if (!numeros.contains(t.camada))
+        auto it = indiceDaCamada.constFind(t.camada);
+        if (it == indiceDaCamada.constEnd()) {
+            it = indiceDaCamada.insert(t.camada, int(ordemCamadas.size()));
             ordemCamadas << t.camada;
-        numeros[t.camada] << t.posicao;
+        }
+        numeros.push_back({t.posicao, *it});
     }
+    // Os contornos do tamanho de um lote, na ordem do desenho
+    std::vector<const DesenhoDxf::Polilinha *> contornos;
+    QList<QRectF> caixas;
+    for (const DesenhoDxf::Polilinha &p : arquivo.polilinhas) {
+        if (!p.fechada || (!camadaLotes.isEmpty() && p.camada != camadaLotes))
+            continue;
+        const double a = DesenhoDxf::area(p.pontos);
+        if (a < 20 || a > 20000)
+            continue;
+        contornos.push_back(&p);
+        caixas << p.pontos.boundingRect();
+    }
+    if (contornos.empty() || numeros.empty())
+        return {};
+
+    // Quantos números de cada camada caem dentro de cada contorno (basta saber se é um só): cada número olha,
+    // pela grade, só os contornos perto dele, e não o desenho inteiro
+    const Grade grade(caixas);
+    std::vector<std::vector<std::pair<int, int>>> dentro(contornos.size()); // (camada, quantos até 2)
+    for (const Numero &n : numeros)
+        for (const int k : grade.noPonto(n.posicao)) {
+            if (!caixaContem(caixas.at(k), n.posicao) || !dentroParImpar(contornos[size_t(k)]->pontos, n.posicao))
+                continue;
+            std::vector<std::pair<int, int>> &doContorno = dentro[size_t(k)];
+            const auto it = std::find_if(doContorno.begin(), doContorno.end(),
+                                         [&n](const std::pair<int, int> &c) { return c.first == n.camada; });
+            if (it == doContorno.end())
+                doContorno.push_back({n.camada, 1});
+            else if (it->second < 2)
+                ++it->second;
+        }
+
+    // A contagem dos pares (camada do contorno, camada dos números com um número só dentro), na ordem dos
+    // contornos e, em cada um, na das camadas de texto: o primeiro par contado ganha o empate
     struct Par
     {
         QString lotes, numeros;
@@ -182,26 +227,18 @@ QPair<QString, QString> sugerirCamadas(const DesenhoDxf::Arquivo &arquivo, const
     };
     QList<Par> pares;
     QHash<QString, int> posicaoDoPar;
-    for (const DesenhoDxf::Polilinha &p : arquivo.polilinhas) {
-        if (!p.fechada || (!camadaLotes.isEmpty() && p.camada != camadaLotes))
-            continue;
-        const double a = DesenhoDxf::area(p.pontos);
-        if (a < 20 || a > 20000)
-            continue;
-        const QRectF caixa = p.pontos.boundingRect();
-        for (const QString &camadaTexto : ordemCamadas) {
-            int dentro = 0;
-            for (const QPointF &pos : numeros.value(camadaTexto)) {
-                if (caixaContem(caixa, pos) && dentroParImpar(p.pontos, pos) && ++dentro >= 2)
-                    break;
-            }
-            if (dentro != 1)
+    for (size_t k = 0; k < contornos.size(); ++k) {
+        std::vector<std::pair<int, int>> &doContorno = dentro[k];
+        std::sort(doContorno.begin(), doContorno.end());
+        for (const auto &[camadaTexto, quantos] : doContorno) {
+            if (quantos != 1)
                 continue;
-            const QString chave = p.camada + QChar(0) + camadaTexto;
+            const QString &camada = contornos[k]->camada;
+            const QString chave = camada + QChar(0) + ordemCamadas.at(camadaTexto);
             auto it = posicaoDoPar.find(chave);
             if (it == posicaoDoPar.end()) {
                 it = posicaoDoPar.insert(chave, int(pares.size()));
-                pares.append({p.camada, camadaTexto, 0});
+                pares.append({camada, ordemCamadas.at(camadaTexto), 0});
             }
             ++pares[*it].conta;
         }

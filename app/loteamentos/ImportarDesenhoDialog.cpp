@@ -1,5 +1,6 @@
 #include "loteamentos/ImportarDesenhoDialog.h"
 
+#include "comuns/CursorDeEspera.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
@@ -13,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,13 +46,6 @@ double arredondar(double v, int casas)
 }
 
 QJsonArray par(const QPointF &p) { return QJsonArray({arredondar(p.x(), 3), arredondar(p.y(), 3)}); }
-
-class CursorDeEspera
-{
-public:
-    CursorDeEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorDeEspera() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -174,15 +169,19 @@ ImportarDesenhoDialog::ImportarDesenhoDialog(QWidget *pai, int idLoteamento_, co
     botoes->addButton(QDialogButtonBox::Cancel);
     lay->addWidget(botoes);
 
-    // As camadas: os contornos fechados, os textos, as linhas de fundo e as abertas (eixos)
-    for (const QString &camada : arquivo.camadas) {
+    // As camadas: os contornos fechados, os textos, as linhas de fundo e as abertas (eixos), contados numa
+    // passada pelo desenho (e não uma por camada)
+    struct Contagem
+    {
         int fechadas = 0, abertas = 0, textos = 0;
-        for (const DesenhoDxf::Polilinha &p : arquivo.polilinhas)
-            if (p.camada == camada)
-                ++(p.fechada ? fechadas : abertas);
-        for (const DesenhoDxf::Texto &t : arquivo.textos)
-            if (t.camada == camada)
-                ++textos;
+    };
+    QHash<QString, Contagem> porCamada;
+    for (const DesenhoDxf::Polilinha &p : arquivo.polilinhas)
+        ++(p.fechada ? porCamada[p.camada].fechadas : porCamada[p.camada].abertas);
+    for (const DesenhoDxf::Texto &t : arquivo.textos)
+        ++porCamada[t.camada].textos;
+    for (const QString &camada : arquivo.camadas) {
+        const auto [fechadas, abertas, textos] = porCamada.value(camada);
         if (fechadas > 0)
             comboLotes->addItem(QStringLiteral("%1  (%2 contornos fechados)").arg(camada).arg(Fmt::inteiro(fechadas)), camada);
         if (textos > 0)
@@ -196,8 +195,11 @@ ImportarDesenhoDialog::ImportarDesenhoDialog(QWidget *pai, int idLoteamento_, co
         const int i = combo->findData(camada);
         combo->setCurrentIndex(i >= 0 ? i : 0);
     };
-    escolher(comboLotes, DesenhoDxf::sugerirCamadaLotes(arquivo));
-    escolher(comboNumeros, DesenhoDxf::sugerirCamadaNumeros(arquivo, comboLotes->currentData().toString()));
+    {
+        CursorDeEspera espera;
+        escolher(comboLotes, DesenhoDxf::sugerirCamadaLotes(arquivo));
+        escolher(comboNumeros, DesenhoDxf::sugerirCamadaNumeros(arquivo, comboLotes->currentData().toString()));
+    }
     escolher(comboFundo, comboLotes->currentData().toString());
     escolher(comboEixos, DesenhoDxf::sugerirCamadaEixos(arquivo));
 
@@ -207,7 +209,11 @@ ImportarDesenhoDialog::ImportarDesenhoDialog(QWidget *pai, int idLoteamento_, co
             accept();
     });
     connect(comboLotes, &QComboBox::currentIndexChanged, this, [this] {
-        const int i = comboNumeros->findData(DesenhoDxf::sugerirCamadaNumeros(arquivo, comboLotes->currentData().toString()));
+        int i = -1;
+        {
+            CursorDeEspera espera;
+            i = comboNumeros->findData(DesenhoDxf::sugerirCamadaNumeros(arquivo, comboLotes->currentData().toString()));
+        }
         if (i >= 0) {
             const QSignalBlocker bloqueio(comboNumeros);
             comboNumeros->setCurrentIndex(i);

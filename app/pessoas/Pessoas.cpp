@@ -2,6 +2,7 @@
 #include "comum/digitos/OndrelDigitos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/LeituraDireta.h"
 #include "banco/Linha.h"
 #include "banco/Transacao.h"
 #include "comuns/Fmt.h"
@@ -334,6 +335,17 @@ Pessoas::Condicao Pessoas::buscaDoEscolhedor(const QString &busca)
     return c;
 }
 
+namespace {
+
+QString comporNomeComDocumento(const QString &nome, const QString &doc, const QString &tipo)
+{
+    if (doc.isEmpty())
+        return nome;
+    return QStringLiteral("%1 (%2 %3)").arg(nome, tipo == QLatin1String("PJ") ? QStringLiteral("CNPJ") : QStringLiteral("CPF"), doc);
+}
+
+} // namespace
+
 QString Pessoas::nomeComDocumento(int idPessoa)
 {
     QSqlQuery q;
@@ -341,12 +353,20 @@ QString Pessoas::nomeComDocumento(int idPessoa)
     if (!rodar(q, QStringLiteral("SELECT nome, cpf_cnpj, tipo_pessoa FROM pessoas WHERE id = ?"), {idPessoa})
         || !q.next())
         return QString();
-    const QString nome = q.value(0).toString();
-    const QString doc = q.value(1).toString();
-    if (doc.isEmpty())
-        return nome;
-    return QStringLiteral("%1 (%2 %3)")
-        .arg(nome, q.value(2).toString() == QLatin1String("PJ") ? QStringLiteral("CNPJ") : QStringLiteral("CPF"), doc);
+    return comporNomeComDocumento(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+}
+
+QHash<qint64, QString> Pessoas::nomesComDocumento(const QList<qint64> &ids)
+{
+    QHash<qint64, QString> nomes;
+    if (ids.isEmpty())
+        return nomes;
+    LeituraDireta q(QStringLiteral("SELECT id, nome, cpf_cnpj, tipo_pessoa FROM pessoas WHERE id IN (SELECT value FROM json_each(?))"));
+    q.ligar(1, DbLocal::listaJson(ids));
+    nomes.reserve(ids.size());
+    while (q.proxima())
+        nomes.insert(q.inteiro(0), comporNomeComDocumento(q.texto(1), q.texto(2), q.texto(3)));
+    return nomes;
 }
 
 int Pessoas::contratoAtivoComoInquilina(int idPessoa)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -234,6 +235,8 @@ QByteArray chaveAlfabetica(QByteArrayView nomeUtf8);
 
 // "%1 (%2 %3)": o nome, "CPF" ou "CNPJ" e o documento guardado; só o nome sem documento; vazio sem a pessoa
 QString nomeComDocumento(int idPessoa);
+// O mesmo texto de muitas pessoas de uma vez (numa consulta, para as listas): o id de cada uma que existe
+QHash<qint64, QString> nomesComDocumento(const QList<qint64> &ids);
 
 // O nome de outra pessoa (ativa ou não) com exatamente este documento; vazio quando não há
 QString nomeComOMesmoDocumento(const QString &documento, int idAtual);

@@ -1,12 +1,14 @@
 // O desenho do topógrafo: a leitura de um DXF R2018 de uns 20 MB (33 mil lotes, escrito pelo ezdxf) ao lado
 // do ezdxf.readfile no mesmo arquivo e na mesma rodada, com o pico de memória; e a identificação com a
 // frente e os fundos de um desenho de 2.000 lotes. Precisa do python3 do sistema com o python3-ezdxf.
+#include "apoio/DesenhoDeMedida.h"
 #include "apoio/Medida.h"
 #include "loteamentos/DesenhoDxf.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -139,5 +141,26 @@ int main(int argc, char **argv)
     Medida::figura(QStringLiteral("frente e fundos (2.000 lotes)"), ffUs, QStringLiteral("%1 medidos").arg(medidos));
     Medida::figura(QStringLiteral("identificar + frente e fundos"), idUs + ffUs,
                    QStringLiteral("alvo < 1000 ms: %1").arg(idUs + ffUs < 1000000 ? QStringLiteral("ok") : QStringLiteral("ACIMA")));
+
+    // 3. A sugestão das camadas (o que o diálogo faz ao abrir: a camada dos lotes e a dos números dela) ao lado da
+    //    identificação dos mesmos lotes: quadras de 2 filas de 100 lotes numerados, com os contornos das quadras
+    //    e do loteamento na mesma camada (grandes demais para lote) e uma camada de cotas com números soltos
+    out << Qt::endl;
+    bool tudoNoAlvo = true;
+    for (const int n : {10000, 22500, 90000}) {
+        const DesenhoDeMedida::Loteamento g = DesenhoDeMedida::loteamento(n);
+        bool acertou = false;
+        const qint64 sugUs = Medida::melhorUs([&] { acertou = DesenhoDeMedida::sugerir(g.desenho); }, 3);
+        const qint64 identUs = Medida::melhorUs([&] { DesenhoDeMedida::identificar(g); }, 3);
+        const double razao = double(sugUs) / double(std::max<qint64>(identUs, 1));
+        const bool ok = razao <= 2.0 && acertou;
+        tudoNoAlvo = tudoNoAlvo && ok;
+        Medida::figura(QStringLiteral("sugerir as camadas (%1 lotes)").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n)), sugUs,
+                       QStringLiteral("identificar: %1 ms; razão %2× (alvo ≤ 2× a identificação): %3")
+                           .arg(Medida::ms(identUs))
+                           .arg(razao, 0, 'f', 2)
+                           .arg(ok ? QStringLiteral("ok") : QStringLiteral("ACIMA")));
+    }
+    out << (tudoNoAlvo ? QStringLiteral("Todos no alvo.") : QStringLiteral("Há número ACIMA do alvo.")) << Qt::endl;
     return 0;
 }

@@ -41,6 +41,7 @@ private slots:
     void esticadaContinuaEsticada();
     void repartirLargura_data();
     void repartirLargura();
+    void esticadaMedeDeNovoQuandoOConteudoMuda();
     void titulo();
 
 private:
@@ -113,6 +114,7 @@ void TstMemoriaColunas::quantidadeDiferenteIgnorada()
     QVERIFY(t.columnWidth(1) > 100);
     QCOMPARE(QSettings().value(chaveDasColunas(legendas)).toList().size(), 3); // nada gravado ainda
     t.setColumnWidth(0, 90);
+    QCoreApplication::processEvents(); // gravada no giro seguinte do laço
     QCOMPARE(QSettings().value(chaveDasColunas(legendas)).toList().size(), 2);
 }
 
@@ -202,6 +204,59 @@ void TstMemoriaColunas::repartirLargura()
     for (int c = 0; c < larguras.size(); ++c)
         if (c != esticada)
             QCOMPARE(t.columnWidth(c), larguras.at(c));
+}
+
+// A largura que a esticada pede é guardada entre um ajuste e outro, mas os dados mudados (o texto mais largo, as
+// linhas novas) valem uma medida nova: a repartição fica a mesma de uma tabela aberta já com eles
+void TstMemoriaColunas::esticadaMedeDeNovoQuandoOConteudoMuda()
+{
+    const auto montar = [](QStandardItemModel &m, QTableView &t, int letras) {
+        preencher(m, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}, 3);
+        for (int r = 0; r < 3; ++r)
+            m.setItem(r, 3, new QStandardItem(QString(letras, QLatin1Char('x'))));
+        t.setModel(&m);
+        t.horizontalHeader()->setMinimumSectionSize(20);
+        t.verticalHeader()->hide();
+        t.setFrameShape(QFrame::NoFrame);
+        t.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t.setColumnWidth(0, 60);
+        t.setColumnWidth(1, 900);
+        t.setColumnWidth(2, 500);
+        t.horizontalHeader()->setStretchLastSection(true);
+        t.resize(700, 300);
+        t.show();
+    };
+    const auto larguras = [](QTableView &t) {
+        QList<int> l;
+        for (int c = 0; c < 4; ++c)
+            l << t.columnWidth(c);
+        return l;
+    };
+    QStandardItemModel curto, longo;
+    QTableView mudada, nova;
+    montar(curto, mudada, 3);
+    QVERIFY(QTest::qWaitForWindowExposed(&mudada));
+    ::repartirLargura(&mudada);
+    const QList<int> antes = larguras(mudada);
+    for (int r = 0; r < 3; ++r)
+        curto.item(r, 3)->setText(QString(60, QLatin1Char('x')));
+    ::repartirLargura(&mudada);
+    montar(longo, nova, 60);
+    QVERIFY(QTest::qWaitForWindowExposed(&nova));
+    ::repartirLargura(&nova);
+    QCOMPARE(larguras(mudada), larguras(nova));
+    QVERIFY(larguras(nova) != antes);
+    // Uma linha nova, mais larga ainda
+    curto.appendRow({new QStandardItem(), new QStandardItem(), new QStandardItem(), new QStandardItem(QString(90, QLatin1Char('x')))});
+    longo.appendRow({new QStandardItem(), new QStandardItem(), new QStandardItem(), new QStandardItem(QString(90, QLatin1Char('x')))});
+    ::repartirLargura(&mudada);
+    QTableView outra;
+    QStandardItemModel maisLongo;
+    montar(maisLongo, outra, 60);
+    maisLongo.appendRow({new QStandardItem(), new QStandardItem(), new QStandardItem(), new QStandardItem(QString(90, QLatin1Char('x')))});
+    QVERIFY(QTest::qWaitForWindowExposed(&outra));
+    ::repartirLargura(&outra);
+    QCOMPARE(larguras(mudada), larguras(outra));
 }
 
 void TstMemoriaColunas::titulo()

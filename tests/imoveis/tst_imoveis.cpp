@@ -163,6 +163,13 @@ private slots:
         QCOMPARE(Imoveis::descricao(3), QStringLiteral("Sala comercial"));
         QCOMPARE(Imoveis::descricao(4), QStringLiteral("xyz"));
         QCOMPARE(Imoveis::descricao(0), QString());
+        // De muitas de uma vez, o mesmo texto; o id que não existe não vem
+        const QHash<qint64, QString> varias = Imoveis::descricoes({1, 2, 3, 4, 0, 99});
+        QCOMPARE(varias.size(), 4);
+        for (const int id : {1, 2, 3, 4})
+            QCOMPARE(varias.value(id), Imoveis::descricao(id));
+        QVERIFY(!varias.contains(99));
+        QVERIFY(Imoveis::descricoes({}).isEmpty());
         QCOMPARE(Imoveis::enderecoCompleto(1), QStringLiteral("Rua A, 10, bloco B, apto 3 - Centro - Curitiba/PR"));
         QCOMPARE(Imoveis::enderecoCompleto(2), QStringLiteral("Rua das Flores, 120 - Centro - Joaçaba/SC"));
         QCOMPARE(Imoveis::enderecoCompleto(4), QStringLiteral("fundos"));

@@ -21,7 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QBrush>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -65,6 +66,12 @@ class TstInformeIrView : public QObject
         QVERIFY(LivroDeTeste::receber(LivroDeTeste::lancamentoDe(1, QStringLiteral("2024-12")), QDate(2024, 12, 5)));
     }
 
+    // O que a célula da tabela guarda no papel dado (o texto, a dica, a cor)
+    static QVariant dado(QTableView *t, int linha, int coluna, int papel = Qt::DisplayRole)
+    {
+        return t->model()->index(linha, coluna).data(papel);
+    }
+
     static QString textoDaDica(const QString &dica)
     {
         QTextDocument d;
@@ -72,11 +79,11 @@ class TstInformeIrView : public QObject
         return d.toPlainText();
     }
 
-    static QStringList cabecalhos(QTableWidget *t)
+    static QStringList cabecalhos(QTableView *t)
     {
         QStringList l;
-        for (int c = 0; c < t->columnCount(); ++c)
-            l << t->horizontalHeaderItem(c)->text();
+        for (int c = 0; c < t->model()->columnCount(); ++c)
+            l << t->model()->headerData(c, Qt::Horizontal).toString();
         return l;
     }
 
@@ -123,7 +130,7 @@ private slots:
         tela.resize(900, 500);
         tela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tela));
-        auto *tabela = tela.findChild<QTableWidget *>();
+        auto *tabela = tela.findChild<QTableView *>();
         auto *tipo = tela.findChild<QComboBox *>();
         auto *pdf = botao(&tela, QStringLiteral("Informe (PDF)..."));
         QLabel *total = nullptr;
@@ -134,15 +141,15 @@ private slots:
         QCOMPARE(cabecalhos(tabela), (QStringList{QStringLiteral("Proprietário"), QStringLiteral("CPF/CNPJ"), QStringLiteral("Imóveis"),
                                                   QStringLiteral("Aluguéis recebidos"), QStringLiteral("Taxa de administração"),
                                                   QStringLiteral("Líquido")}));
-        QCOMPARE(tabela->rowCount(), 2);
-        QCOMPARE(tabela->item(0, 0)->text(), QStringLiteral("Beatriz Lima"));
-        QCOMPARE(tabela->item(0, 3)->text(), QStringLiteral("R$ 600,00"));
-        QCOMPARE(tabela->item(0, 4)->text(), QStringLiteral("R$ 60,00"));
-        QCOMPARE(tabela->item(0, 5)->text(), QStringLiteral("R$ 540,00"));
-        QCOMPARE(tabela->item(1, 1)->text(), QStringLiteral("⚠ falta o CPF/CNPJ"));
-        QCOMPARE(tabela->item(1, 1)->foreground().color(), QColor(QStringLiteral("#b08900")));
-        QCOMPARE(tabela->item(1, 2)->text(), QStringLiteral("1"));
-        QCOMPARE(textoDaDica(tabela->item(1, 2)->toolTip()), QStringLiteral("Apto 101 - Rua das Flores, 20"));
+        QCOMPARE(tabela->model()->rowCount(), 2);
+        QCOMPARE(dado(tabela, 0, 0).toString(), QStringLiteral("Beatriz Lima"));
+        QCOMPARE(dado(tabela, 0, 3).toString(), QStringLiteral("R$ 600,00"));
+        QCOMPARE(dado(tabela, 0, 4).toString(), QStringLiteral("R$ 60,00"));
+        QCOMPARE(dado(tabela, 0, 5).toString(), QStringLiteral("R$ 540,00"));
+        QCOMPARE(dado(tabela, 1, 1).toString(), QStringLiteral("⚠ falta o CPF/CNPJ"));
+        QCOMPARE(dado(tabela, 1, 1, Qt::ForegroundRole).value<QBrush>().color(), QColor(QStringLiteral("#b08900")));
+        QCOMPARE(dado(tabela, 1, 2).toString(), QStringLiteral("1"));
+        QCOMPARE(textoDaDica(dado(tabela, 1, 2, Qt::ToolTipRole).toString()), QStringLiteral("Apto 101 - Rua das Flores, 20"));
         QCOMPARE(total->text(), QStringLiteral("2 pessoas · aluguéis de 2024: <b>R$ 1.000,00</b>"));
         QVERIFY(!pdf->isEnabled());
 
@@ -150,7 +157,7 @@ private slots:
         tabela->selectRow(1);
         QVERIFY(pdf->isEnabled());
         m_abridor.abertos.clear();
-        const QRect celula = tabela->visualItemRect(tabela->item(1, 3));
+        const QRect celula = tabela->visualRect(tabela->model()->index(1, 3));
         QTest::mouseClick(tabela->viewport(), Qt::LeftButton, {}, celula.center());
         QTest::mouseDClick(tabela->viewport(), Qt::LeftButton, {}, celula.center());
         QTRY_COMPARE(m_abridor.abertos.size(), 1);
@@ -160,9 +167,9 @@ private slots:
 
         // Os inquilinos: quatro colunas, uma pessoa
         tipo->setCurrentIndex(1);
-        QCOMPARE(tabela->columnCount(), 4);
+        QCOMPARE(tabela->model()->columnCount(), 4);
         QCOMPARE(cabecalhos(tabela).last(), QStringLiteral("Aluguéis pagos"));
-        QCOMPARE(tabela->rowCount(), 1);
+        QCOMPARE(tabela->model()->rowCount(), 1);
         QCOMPARE(total->text(), QStringLiteral("1 pessoa · aluguéis de 2024: <b>R$ 1.000,00</b>"));
         QVERIFY(!pdf->isEnabled());
         tabela->selectRow(0);
@@ -174,7 +181,7 @@ private slots:
 
         // Um ano sem nada
         tela.findChild<QSpinBox *>()->setValue(2023);
-        QCOMPARE(tabela->rowCount(), 0);
+        QCOMPARE(tabela->model()->rowCount(), 0);
         QCOMPARE(total->text(), QStringLiteral("Nenhum aluguel recebido em 2023."));
     }
 
@@ -189,7 +196,7 @@ private slots:
         InformeIr::definirHoje([] { return QDate(2025, 3, 10); });
         InformeIrView tela;
         tela.show();
-        auto *tabela = tela.findChild<QTableWidget *>();
+        auto *tabela = tela.findChild<QTableView *>();
         QLabel *total = nullptr;
         for (QLabel *l : tela.findChildren<QLabel *>())
             if (l->text().contains(QStringLiteral("aluguéis de")))
@@ -197,18 +204,18 @@ private slots:
         QVERIFY(total);
         QVERIFY2(total->text().contains(QStringLiteral("As partes dos proprietários não somam 100%")), qPrintable(total->text()));
         QVERIFY(total->text().contains(QStringLiteral("Apto 101 - Rua das Flores, 20")));
-        QCOMPARE(tabela->rowCount(), 2);
+        QCOMPARE(tabela->model()->rowCount(), 2);
         for (int r = 0; r < 2; ++r) {
-            QVERIFY2(textoDaDica(tabela->item(r, 2)->toolTip()).contains(QStringLiteral("somam 120,00%")),
-                     qPrintable(tabela->item(r, 2)->toolTip()));
-            QCOMPARE(tabela->item(r, 2)->text(), QStringLiteral("1"));
+            QVERIFY2(textoDaDica(dado(tabela, r, 2, Qt::ToolTipRole).toString()).contains(QStringLiteral("somam 120,00%")),
+                     qPrintable(dado(tabela, r, 2, Qt::ToolTipRole).toString()));
+            QCOMPARE(dado(tabela, r, 2).toString(), QStringLiteral("1"));
         }
         // Com as partes certas, nada de aviso
         QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE imovel_proprietarios SET percentual = 60 WHERE id_pessoa = 2")));
         tela.findChild<QSpinBox *>()->setValue(2023);
         tela.findChild<QSpinBox *>()->setValue(2024);
         QVERIFY(!total->text().contains(QStringLiteral("não somam")));
-        QVERIFY(!textoDaDica(tabela->item(0, 2)->toolTip()).contains(QStringLiteral("somam")));
+        QVERIFY(!textoDaDica(dado(tabela, 0, 2, Qt::ToolTipRole).toString()).contains(QStringLiteral("somam")));
     }
 
     // A leitura que falha é dita na tela, não como ano vazio

@@ -29,7 +29,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <thread>
 
 // A tela "Cobranças": os dois modos, o mês, os filtros, as colunas com o atraso e a multa e os juros de
 // hoje, as cores da situação, a linha dos totais (e o aviso dos meses anteriores) e os botões.
@@ -429,27 +431,37 @@ private Q_SLOTS:
             }
             return linhas;
         };
-        for (const bool recebidos : {false, true})
-            for (const QString &busca : {QString(), QStringLiteral("aurora"), QStringLiteral("bruno")}) {
-                CobrancasLista::Filtro f;
-                f.recebidos = recebidos;
-                f.de = QStringLiteral("0000-01-01");
-                f.ate = QStringLiteral("9999-12-31");
-                f.busca = busca;
-                f.hoje = hoje;
-                CobrancasLista::Resumo um, faixas;
-                CobrancasLista::definirMinimoPorParte(1000000);
-                const QStringList deUmaVez = ler(f, &um);
-                CobrancasLista::definirMinimoPorParte(7);
-                const QStringList emFaixas = ler(f, &faixas);
-                CobrancasLista::definirMinimoPorParte(40000);
-                QVERIFY(!deUmaVez.isEmpty());
-                QCOMPARE(emFaixas, deUmaVez);
-                QCOMPARE(faixas.linhas, um.linhas);
-                QCOMPARE(faixas.atrasadas, um.atrasadas);
-                QVERIFY(qAbs(faixas.soma - um.soma) < 0.001);
-                QVERIFY(!faixas.falhou);
-            }
+        // Também com os leitores de apoio parados até a fila acabar (a máquina ocupada não os deixa andar): a linha da
+        // tela lê todas as faixas sozinha, sem esperar por eles
+        for (const bool parados : {false, true}) {
+            for (const bool recebidos : {false, true})
+                for (const QString &busca : {QString(), QStringLiteral("aurora"), QStringLiteral("bruno")}) {
+                    if (parados)
+                        CobrancasLista::definirInicioDosLeitores([](const std::function<bool()> &filaVazia) {
+                            while (!filaVazia())
+                                std::this_thread::yield();
+                        });
+                    CobrancasLista::Filtro f;
+                    f.recebidos = recebidos;
+                    f.de = QStringLiteral("0000-01-01");
+                    f.ate = QStringLiteral("9999-12-31");
+                    f.busca = busca;
+                    f.hoje = hoje;
+                    CobrancasLista::Resumo um, faixas;
+                    CobrancasLista::definirMinimoPorParte(1000000);
+                    const QStringList deUmaVez = ler(f, &um);
+                    CobrancasLista::definirMinimoPorParte(7);
+                    const QStringList emFaixas = ler(f, &faixas);
+                    CobrancasLista::definirMinimoPorParte(40000);
+                    CobrancasLista::definirInicioDosLeitores({});
+                    QVERIFY(!deUmaVez.isEmpty());
+                    QCOMPARE(emFaixas, deUmaVez);
+                    QCOMPARE(faixas.linhas, um.linhas);
+                    QCOMPARE(faixas.atrasadas, um.atrasadas);
+                    QVERIFY(qAbs(faixas.soma - um.soma) < 0.001);
+                    QVERIFY(!faixas.falhou);
+                }
+        }
 
         // Ainda não gravado: só a conexão da tela vê
         QVERIFY(QSqlDatabase::database().transaction());

@@ -13,19 +13,33 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
 QString mesAtual() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM")); }
 
-QTableWidget *tabelaDe(QWidget *w) { return w->findChild<QTableWidget *>(); }
+QTableView *tabelaDe(QWidget *w) { return w->findChild<QTableView *>(); }
+
+// A célula como a tabela a mostra
+QModelIndex celula(QTableView *t, int linha, int coluna) { return t->model()->index(linha, coluna); }
+Qt::CheckState marca(QTableView *t, int linha) { return Qt::CheckState(celula(t, linha, 0).data(Qt::CheckStateRole).toInt()); }
+QString texto(QTableView *t, int linha, int coluna) { return celula(t, linha, coluna).data().toString(); }
+
+// As linhas da tabela da tela do mês
+int linhasDaTela(QWidget *tela) { return tela->findChild<QTableView *>()->model()->rowCount(); }
 
 QLabel *contagemDe(QWidget *w)
 {
@@ -34,6 +48,32 @@ QLabel *contagemDe(QWidget *w)
             return l;
     return nullptr;
 }
+
+// Chama `aoPintar` a cada pintura do objeto olhado (a pintura feita na hora, sem o laço de eventos)
+class FiltroDePintura : public QObject
+{
+public:
+    FiltroDePintura(QObject *olhado, std::function<void()> aoPintar)
+        : m_olhado(olhado), m_aoPintar(std::move(aoPintar))
+    {
+        olhado->installEventFilter(this);
+    }
+    ~FiltroDePintura() override
+    {
+        if (m_olhado)
+            m_olhado->removeEventFilter(this);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_olhado && e->type() == QEvent::Paint)
+            m_aoPintar();
+        return false;
+    }
+
+private:
+    QPointer<QObject> m_olhado;
+    std::function<void()> m_aoPintar;
+};
 
 } // namespace
 
@@ -68,7 +108,7 @@ private:
         }
     }
     static int lancados() { return BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos")); }
-    static void desmarcar(QTableWidget *t, int linha) { t->item(linha, 0)->setCheckState(Qt::Unchecked); }
+    static void desmarcar(QTableView *t, int linha) { QVERIFY(t->model()->setData(celula(t, linha, 0), Qt::Unchecked, Qt::CheckStateRole)); }
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
@@ -90,10 +130,10 @@ private slots:
         abrir();
         QList<qint64> lancadosContratos;
         Interacao::quandoModal(QStringLiteral("Gerar o mês"), [&](QWidget *d) {
-            QTableWidget *t = tabelaDe(d);
-            QCOMPARE(t->rowCount(), 5);
+            QTableView *t = tabelaDe(d);
+            QCOMPARE(t->model()->rowCount(), 5);
             for (int r = 0; r < 5; ++r)
-                QCOMPARE(t->item(r, 0)->checkState(), Qt::Checked);
+                QCOMPARE(marca(t, r), Qt::Checked);
             desmarcar(t, 0);
             desmarcar(t, 2);
             desmarcar(t, 4);
@@ -111,10 +151,10 @@ private slots:
                                                    "AND situacao = 'aberto' AND competencia = ?"),
                                     {mesAtual()}),
                  2);
-        QCOMPARE(tabelaDe(tela.get())->rowCount(), 2); // a tela relida
+        QCOMPARE(linhasDaTela(tela.get()), 2); // a tela relida
 
         Interacao::quandoModal(QStringLiteral("Gerar o mês"), [&](QWidget *d) {
-            QCOMPARE(tabelaDe(d)->rowCount(), 3);
+            QCOMPARE(tabelaDe(d)->model()->rowCount(), 3);
             Interacao::clicar(Interacao::botao(d, QStringLiteral("Cancelar")));
         });
         Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
@@ -152,7 +192,7 @@ private slots:
         carteira(2);
         QVERIFY(Lancamentos::venceNoMesSeguinte());
         GerarMesDialog d(mesAtual());
-        QTableWidget *t = tabelaDe(&d);
+        QTableView *t = tabelaDe(&d);
         auto *lancar = qobject_cast<QPushButton *>(Interacao::botao(&d, QStringLiteral("Lançar os marcados")));
         QVERIFY(lancar->isEnabled());
         desmarcar(t, 0);
@@ -163,8 +203,8 @@ private slots:
         auto *proprio = qobject_cast<QRadioButton *>(Interacao::botao(&d, QStringLiteral("no próprio mês")));
         proprio->setChecked(true);
         QVERIFY(!Lancamentos::venceNoMesSeguinte());
-        QCOMPARE(t->item(0, 0)->checkState(), Qt::Checked);
-        QCOMPARE(t->item(1, 0)->checkState(), Qt::Checked);
+        QCOMPARE(marca(t, 0), Qt::Checked);
+        QCOMPARE(marca(t, 1), Qt::Checked);
         QVERIFY(lancar->isEnabled());
         d.reject();
         QVERIFY(!Lancamentos::venceNoMesSeguinte());
@@ -172,6 +212,33 @@ private slots:
         // A próxima abertura segue a escolha gravada
         GerarMesDialog outro(mesAtual());
         QVERIFY(qobject_cast<QRadioButton *>(Interacao::botao(&outro, QStringLiteral("no próprio mês")))->isChecked());
+    }
+
+    // A marca se tira e se põe com o mouse, na caixinha da linha: a contagem e o que será lançado seguem
+    void marcaPeloMouse()
+    {
+        carteira(3);
+        GerarMesDialog d(mesAtual());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTableView *t = tabelaDe(&d);
+        const auto clicarNaMarca = [t](int linha) {
+            const QModelIndex i = celula(t, linha, 0);
+            QStyleOptionViewItem opcao;
+            opcao.initFrom(t->viewport());
+            opcao.rect = t->visualRect(i);
+            opcao.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+            opcao.text = i.data().toString();
+            const QRect caixa = t->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcao, t);
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, caixa.center());
+        };
+        clicarNaMarca(1);
+        QCOMPARE(marca(t, 1), Qt::Unchecked);
+        QCOMPARE(contagemDe(&d)->text(), QStringLiteral("2 marcado(s), total <b>R$ 4.000,00</b>"));
+        QCOMPARE(d.marcadas().size(), 2);
+        clicarNaMarca(1);
+        QCOMPARE(marca(t, 1), Qt::Checked);
+        QCOMPARE(contagemDe(&d)->text(), QStringLiteral("3 marcado(s), total <b>R$ 6.000,00</b>"));
     }
 
     // A escolha do vencimento que não fica gravada é dita, e a escolha volta à gravada: a prévia e o que será
@@ -220,10 +287,10 @@ private slots:
         GerarMesDialog d(mesAtual());
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QTableWidget *t = tabelaDe(&d);
+        QTableView *t = tabelaDe(&d);
         QHeaderView *h = t->horizontalHeader();
         const int valor = 4;
-        QCOMPARE(t->horizontalHeaderItem(valor)->text(), QStringLiteral("Valor"));
+        QCOMPARE(t->model()->headerData(valor, Qt::Horizontal).toString(), QStringLiteral("Valor"));
         const int fim = h->sectionViewportPosition(valor) + h->sectionSize(valor);
         QVERIFY2(h->sectionViewportPosition(valor) >= 0 && fim <= t->viewport()->width(),
                  qPrintable(QStringLiteral("a coluna Valor vai até %1, a tabela mostra %2").arg(fim).arg(t->viewport()->width())));
@@ -313,11 +380,59 @@ private slots:
         QList<Lancamentos::Proposta> ps = Lancamentos::propostasDoMes(mesAtual());
         QVERIFY(!ps.isEmpty());
         GerarMesDialog d(mesAtual());
-        QTableWidget *t = tabelaDe(&d);
-        for (int r = 0; r < t->rowCount(); ++r)
-            QCOMPARE(t->item(r, 2)->toolTip(), d.propostas().at(r).observacao);
-        QCOMPARE(t->item(0, 4)->text(), Lancamentos::dinheiro(d.propostas().at(0).valor));
-        QCOMPARE(t->item(0, 3)->text(), d.propostas().at(0).vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+        QTableView *t = tabelaDe(&d);
+        for (int r = 0; r < t->model()->rowCount(); ++r)
+            QCOMPARE(celula(t, r, 2).data(Qt::ToolTipRole).toString(), d.propostas().at(r).observacao);
+        QCOMPARE(texto(t, 0, 4), Lancamentos::dinheiro(d.propostas().at(0).valor));
+        QCOMPARE(texto(t, 0, 3), d.propostas().at(0).vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+
+    // "Lançar os marcados" com muitos marcados: enquanto grava, o diálogo fica à vista, travado, com o cursor de
+    // espera e a barra do andamento pintada a cada passo; no fim o cursor volta e tudo está gravado
+    void lancarMostraOAndamento()
+    {
+        carteira(240);
+        abrir();
+        struct Pintura
+        {
+            int valor;
+            int maximo;
+            bool espera;
+            bool travado;
+        };
+        QList<Pintura> pinturas;
+        Interacao::CaixaLida fim;
+        std::unique_ptr<QObject> olheiro;
+        Interacao::quandoModal(QStringLiteral("Gerar o mês"), [&](QWidget *d) {
+            QVERIFY(QTest::qWaitForWindowExposed(d)); // como o usuário: vê o diálogo antes de clicar
+            auto *barra = d->findChild<QProgressBar *>();
+            QVERIFY(barra);
+            QVERIFY(!barra->isVisible());
+            QTableView *t = tabelaDe(d);
+            QAbstractButton *lancar = Interacao::botao(d, QStringLiteral("Lançar os marcados"));
+            olheiro.reset(new FiltroDePintura(barra, [&, barra, t, lancar] {
+                pinturas.append({barra->value(), barra->maximum(),
+                                 QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor,
+                                 !t->isEnabled() && !lancar->isEnabled()});
+            }));
+            Interacao::responderCaixa(QStringLiteral("OK"), &fim);
+            Interacao::clicar(lancar);
+        });
+        Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
+        QCOMPARE(lancados(), 240);
+        QCOMPARE(fim.texto, QStringLiteral("✅ 240 lançamento(s) feito(s) em %1.").arg(Lancamentos::competenciaPorExtenso(mesAtual())));
+        QVERIFY2(pinturas.size() >= 3, qPrintable(QString::number(pinturas.size())));
+        bool noMeio = false;
+        for (const Pintura &p : pinturas) {
+            QCOMPARE(p.maximo, 240);
+            QVERIFY(p.espera);
+            QVERIFY(p.travado);
+            noMeio = noMeio || (p.valor > 0 && p.valor < 240);
+        }
+        QVERIFY(noMeio);
+        QCOMPARE(pinturas.last().valor, 240);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(linhasDaTela(tela.get()), 240);
     }
 
     // O banco recusa a gravação: a caixa crítica com o motivo, nada gravado

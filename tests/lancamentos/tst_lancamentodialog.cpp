@@ -15,7 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -180,7 +180,7 @@ private slots:
             QCOMPARE(coluna(QStringLiteral("vencimento"), id).toString(),
                      Lancamentos::vencimento(mesAtual(), 10).toString(QStringLiteral("yyyy-MM-dd")));
             QVERIFY(!coluna(QStringLiteral("criado_em"), id).toString().isEmpty());
-            QCOMPARE(tela->findChild<QTableWidget *>()->rowCount(), antes + 1); // a tela relida
+            QCOMPARE(tela->findChild<QTableView *>()->model()->rowCount(), antes + 1); // a tela relida
         }
     }
 

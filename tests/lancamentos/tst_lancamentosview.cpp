@@ -1,7 +1,10 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 
+#include "banco/DbLocal.h"
 #include "comuns/CampoValor.h"
+#include "comuns/Fmt.h"
+#include "imoveis/Imoveis.h"
 #include "lancamentos/LancamentoDialog.h"
 #include "lancamentos/Lancamentos.h"
 #include "lancamentos/LancamentosView.h"
@@ -19,7 +22,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QSqlQuery>
+#include <QBrush>
+#include <QTableView>
 #include <QtTest>
 
 #include <algorithm>
@@ -68,7 +73,13 @@ private:
                                         "vencimento, situacao, valor_pago) VALUES (?, ?, ?, 0, 'extra', ?, ?, ?, ?, ?)"),
                          {id, competencia, pessoa, QStringLiteral("L%1").arg(id), valor, venc, situacao, pago});
     }
-    QTableWidget *tabela() { return tela->findChild<QTableWidget *>(); }
+    QTableView *tabela() { return tela->findChild<QTableView *>(); }
+    // A célula como a tabela a mostra (o texto, a cor, os dados guardados)
+    QModelIndex celula(int linha, int coluna) { return tabela()->model()->index(linha, coluna); }
+    QString texto(int linha, int coluna) { return celula(linha, coluna).data().toString(); }
+    QColor cor(int linha, int coluna) { return celula(linha, coluna).data(Qt::ForegroundRole).value<QBrush>().color(); }
+    QVariant dado(int linha, int coluna, int papel) { return celula(linha, coluna).data(papel); }
+    int linhas() { return tabela()->model()->rowCount(); }
     QLabel *resumo()
     {
         for (QLabel *l : tela->findChildren<QLabel *>())
@@ -78,8 +89,8 @@ private:
     }
     int linhaDoId(qint64 id)
     {
-        for (int r = 0; r < tabela()->rowCount(); ++r)
-            if (tabela()->item(r, 0)->data(Qt::UserRole).toLongLong() == id)
+        for (int r = 0; r < linhas(); ++r)
+            if (dado(r, 0, Qt::UserRole).toLongLong() == id)
                 return r;
         return -1;
     }
@@ -118,22 +129,21 @@ private slots:
         lanc(13, 2, 99, dia(3), QStringLiteral("cancelado"));
         lanc(14, 77, 5, QStringLiteral("lixo")); // pagador apagado, vencimento que não é data
         abrir();
-        QTableWidget *t = tabela();
-        QCOMPARE(t->rowCount(), 5);
+        QCOMPARE(linhas(), 5);
         // O pagador que não existe mais vem primeiro, sem nome; depois álvaro antes de Bruna (sem caixa nem acento)
-        QCOMPARE(t->item(0, 0)->text(), QString());
-        QCOMPARE(t->item(0, 4)->text(), QString());
-        QCOMPARE(t->item(0, 6)->text(), QStringLiteral("⚠ em atraso"));
-        QCOMPARE(t->item(1, 0)->text(), QStringLiteral("álvaro"));
-        QCOMPARE(t->item(linhaDoId(10), 6)->text(), QStringLiteral("em aberto"));
-        QCOMPARE(t->item(linhaDoId(10), 6)->foreground().color(), QColor(QStringLiteral("#b08900")));
-        QCOMPARE(t->item(linhaDoId(10), 5)->text(), QStringLiteral("R$ 1.000,00"));
-        QCOMPARE(t->item(linhaDoId(11), 6)->text(), QStringLiteral("⚠ em atraso"));
-        QCOMPARE(t->item(linhaDoId(11), 6)->foreground().color(), QColor(QStringLiteral("#d64545")));
-        QCOMPARE(t->item(linhaDoId(12), 6)->text(), QStringLiteral("✅ pago"));
-        QCOMPARE(t->item(linhaDoId(13), 6)->text(), QStringLiteral("cancelado"));
-        QCOMPARE(t->item(linhaDoId(13), 6)->foreground().color(), tela->palette().color(QPalette::Disabled, QPalette::Text));
-        QCOMPARE(t->item(linhaDoId(10), 4)->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(texto(0, 0), QString());
+        QCOMPARE(texto(0, 4), QString());
+        QCOMPARE(texto(0, 6), QStringLiteral("⚠ em atraso"));
+        QCOMPARE(texto(1, 0), QStringLiteral("álvaro"));
+        QCOMPARE(texto(linhaDoId(10), 6), QStringLiteral("em aberto"));
+        QCOMPARE(cor(linhaDoId(10), 6), QColor(QStringLiteral("#b08900")));
+        QCOMPARE(texto(linhaDoId(10), 5), QStringLiteral("R$ 1.000,00"));
+        QCOMPARE(texto(linhaDoId(11), 6), QStringLiteral("⚠ em atraso"));
+        QCOMPARE(cor(linhaDoId(11), 6), QColor(QStringLiteral("#d64545")));
+        QCOMPARE(texto(linhaDoId(12), 6), QStringLiteral("✅ pago"));
+        QCOMPARE(texto(linhaDoId(13), 6), QStringLiteral("cancelado"));
+        QCOMPARE(cor(linhaDoId(13), 6), tela->palette().color(QPalette::Disabled, QPalette::Text));
+        QCOMPARE(texto(linhaDoId(10), 4), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
         const QString extenso = Lancamentos::competenciaPorExtenso(mesAtual());
         QCOMPARE(resumo()->text(),
                  QStringLiteral("<b>%1</b>: 4 lançamento(s), total <b>R$ 1.555,50</b> · recebido <span style='color:#2f9e44'>"
@@ -142,18 +152,61 @@ private slots:
                      .arg(extenso));
     }
 
+    // As linhas da tela são as de uma leitura com a ordem alfabética do banco e a descrição de cada imóvel lida uma
+    // a uma: os mesmos textos, na mesma ordem (nomes com acento, caixa e espaços, pagador apagado, imóvel do prédio,
+    // sem identificação, com rua e número, apagado; vencimentos nulos, vazios, que não são data e iguais)
+    void mesmasLinhasDaLeituraUmaAUma()
+    {
+        const QStringList nomes = {"Ávila", "avila", "AVILA", " Beto", "Álvaro", "Çelso", "celso", "João", "joao", "Zé", "123"};
+        for (int i = 0; i < nomes.size(); ++i)
+            pessoa(i + 1, nomes.at(i));
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome) VALUES (7, 'predio', 'Edifício Sol')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, identificacao, tipo) VALUES (201, 7, 'Apto 101', 'apartamento')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, identificacao, tipo, endereco, nr) VALUES (202, '', 'casa', 'Rua A', '10')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, identificacao, tipo, endereco) VALUES (203, 'Sala 3', 'sala', 'Rua B')"));
+        const QList<qint64> imoveis = {0, 201, 202, 203, 999};
+        const QStringList vencimentos = {dia(-3), dia(0), dia(4), QString(), QStringLiteral("lixo")};
+        qint64 id = 100;
+        for (int p = 1; p <= nomes.size() + 1; ++p) // o último pagador não existe
+            for (int k = 0; k < 3; ++k) {
+                const QVariant venc = vencimentos.at((p + k) % vencimentos.size()).isNull() ? QVariant() : vencimentos.at((p + k) % vencimentos.size());
+                BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, tipo, descricao, valor, "
+                                                "vencimento, situacao, valor_pago) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 {++id, mesAtual(), p, imoveis.at((p * 3 + k) % imoveis.size()), k == 2 ? QStringLiteral("condominio") : QStringLiteral("aluguel"),
+                                  QStringLiteral("D%1").arg(id), 100.0 + double(id), venc, k == 1 ? QStringLiteral("pago") : QStringLiteral("aberto"), 50.0});
+            }
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("SELECT l.id, COALESCE(p.nome, ''), l.id_imovel, l.vencimento FROM lancamentos l LEFT JOIN pessoas p "
+                                      "ON p.id = l.id_pessoa WHERE l.competencia = '%1' ORDER BY %2, l.vencimento")
+                           .arg(mesAtual(), DbLocal::ordemAlfabetica(QStringLiteral("COALESCE(p.nome, '')")))));
+        QStringList esperadas;
+        while (q.next())
+            esperadas << QStringLiteral("%1|%2|%3|%4")
+                             .arg(q.value(0).toString(), q.value(1).toString(),
+                                  q.value(2).toLongLong() >= 1 ? Imoveis::descricao(q.value(2).toInt()) : QString(),
+                                  Fmt::dataSqlBr(q.value(3).toString()));
+        abrir();
+        QStringList naTela;
+        for (int r = 0; r < linhas(); ++r)
+            naTela << QStringLiteral("%1|%2|%3|%4")
+                          .arg(dado(r, 0, Qt::UserRole).toString(), texto(r, 0), texto(r, 1), texto(r, 4));
+        QCOMPARE(naTela, esperadas);
+        QVERIFY(naTela.join(QLatin1Char('\n')).contains(QStringLiteral("Apto 101 - Edifício Sol")));
+        QVERIFY(naTela.join(QLatin1Char('\n')).contains(QStringLiteral("Casa - Rua A, 10")));
+    }
+
     // Só cancelados: listados, mas o mês conta como vazio; sem atraso não há o sufixo
     void mesVazioESemAtraso()
     {
         pessoa(1, QStringLiteral("Ana"));
         lanc(1, 1, 10, dia(2), QStringLiteral("cancelado"));
         abrir();
-        QCOMPARE(tabela()->rowCount(), 1);
+        QCOMPARE(linhas(), 1);
         const QString extenso = Lancamentos::competenciaPorExtenso(mesAtual());
         QCOMPARE(resumo()->text(), QStringLiteral("Nada lançado em <b>%1</b> ainda. Clique em <b>Gerar o mês</b>.").arg(extenso));
         lanc(2, 1, 10, dia(2));
         Q_EMIT SyncRede::instancia().dadosRecebidos(); // outro computador mandou
-        QCOMPARE(tabela()->rowCount(), 2);
+        QCOMPARE(linhas(), 2);
         QVERIFY(!resumo()->text().contains(QStringLiteral("em atraso")));
         QVERIFY(resumo()->text().contains(QStringLiteral("1 lançamento(s)")));
     }
@@ -166,14 +219,14 @@ private slots:
         lanc(2, 1, 9, QStringLiteral("2029-12-31"));
         lanc(3, 1, 100, QStringLiteral("2030-02-01"));
         abrir();
-        QTableWidget *t = tabela();
+        QTableView *t = tabela();
         t->sortByColumn(5, Qt::AscendingOrder);
-        QCOMPARE(t->item(0, 5)->text(), QStringLiteral("R$ 9,00"));
-        QCOMPARE(t->item(1, 5)->text(), QStringLiteral("R$ 10,00"));
-        QCOMPARE(t->item(2, 5)->text(), QStringLiteral("R$ 100,00"));
+        QCOMPARE(texto(0, 5), QStringLiteral("R$ 9,00"));
+        QCOMPARE(texto(1, 5), QStringLiteral("R$ 10,00"));
+        QCOMPARE(texto(2, 5), QStringLiteral("R$ 100,00"));
         t->sortByColumn(4, Qt::AscendingOrder);
-        QCOMPARE(t->item(0, 4)->text(), QStringLiteral("31/12/2029"));
-        QCOMPARE(t->item(2, 4)->text(), QStringLiteral("01/02/2030"));
+        QCOMPARE(texto(0, 4), QStringLiteral("31/12/2029"));
+        QCOMPARE(texto(2, 4), QStringLiteral("01/02/2030"));
     }
 
     // "Quem paga" e "Descrição" na ordem do português (acento e caixa não contam, números pelo valor), não
@@ -196,11 +249,11 @@ private slots:
             lanc(ids.at(i), i + 1, 10, QStringLiteral("2030-01-05"));
         }
         abrir();
-        QTableWidget *t = tabela();
-        const auto lidos = [t, coluna]() {
+        QTableView *t = tabela();
+        const auto lidos = [this, coluna]() {
             QStringList l;
-            for (int r = 0; r < t->rowCount(); ++r)
-                l << t->item(r, coluna)->text();
+            for (int r = 0; r < linhas(); ++r)
+                l << texto(r, coluna);
             return l;
         };
         t->sortByColumn(coluna, Qt::AscendingOrder);
@@ -224,15 +277,15 @@ private slots:
         ano->setValue(2020);
         mes->setCurrentIndex(0);
         QCOMPARE(tela->competencia(), QStringLiteral("2020-01"));
-        QCOMPARE(tabela()->rowCount(), 1);
-        QCOMPARE(tabela()->item(0, 0)->data(Qt::UserRole).toInt(), 1);
+        QCOMPARE(linhas(), 1);
+        QCOMPARE(dado(0, 0, Qt::UserRole).toInt(), 1);
         tela->irParaMes(-1); // de janeiro de 2020 para dezembro, o ano preso em 2020
         QCOMPARE(tela->competencia(), QStringLiteral("2020-12"));
-        QCOMPARE(tabela()->rowCount(), 1);
-        QCOMPARE(tabela()->item(0, 0)->data(Qt::UserRole).toInt(), 2);
+        QCOMPARE(linhas(), 1);
+        QCOMPARE(dado(0, 0, Qt::UserRole).toInt(), 2);
         tela->irParaMes(1);
         QCOMPARE(tela->competencia(), QStringLiteral("2021-01"));
-        QCOMPARE(tabela()->rowCount(), 0);
+        QCOMPARE(linhas(), 0);
         ano->setValue(2100);
         mes->setCurrentIndex(11);
         tela->irParaMes(1);
@@ -292,7 +345,7 @@ private slots:
         }
         QCOMPARE(situacao(5), depois);
         QCOMPARE(situacao(6), QStringLiteral("aberto"));
-        QCOMPARE(tabela()->rowCount(), depois.isEmpty() ? 1 : 2);
+        QCOMPARE(linhas(), depois.isEmpty() ? 1 : 2);
         // Com Sim a lista é relida e a seleção limpa: os botões de mudar esperam outra escolha
         if (resposta == QLatin1String("Yes"))
             QVERIFY(!bt(tela.get(), QStringLiteral("Alterar..."))->isEnabled());
@@ -322,8 +375,8 @@ private slots:
         selecionar(1);
         Interacao::CaixaLida lida;
         Interacao::responderCaixa(QStringLiteral("OK"), &lida);
-        QTableWidget *t = tabela();
-        const QRect r = t->visualItemRect(t->item(linhaDoId(1), 2));
+        QTableView *t = tabela();
+        const QRect r = t->visualRect(celula(linhaDoId(1), 2));
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, r.center());
         QVERIFY(Interacao::esperar([&] { return lida.apareceu; }));
@@ -394,8 +447,8 @@ private slots:
         QCOMPARE(recusa.isEmpty(), nivel >= 3);
         if (nivel < 2) {
             selecionar(1);
-            QTableWidget *t = tabela();
-            const QRect r = t->visualItemRect(t->item(0, 2));
+            QTableView *t = tabela();
+            const QRect r = t->visualRect(celula(0, 2));
             QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
             QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, r.center()); // nenhum editor (prenderia o teste)
             Lancamentos::Lancamento l;

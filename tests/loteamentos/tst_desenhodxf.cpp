@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <tuple>
 
 namespace {
@@ -36,6 +38,62 @@ QByteArray dxfMinimo(const QByteArray &entidades)
 QPolygonF retangulo(double x, double y, double w, double h)
 {
     return QPolygonF({QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)});
+}
+
+// A sugestão das camadas contada do jeito direto: cada contorno contra cada número de cada camada (caixa,
+// depois par ou ímpar), os pares na ordem em que são contados pela primeira vez
+QPair<QString, QString> sugestaoDireta(const DesenhoDxf::Arquivo &a, const QString &camadaLotes)
+{
+    static const QRegularExpression forma(QStringLiteral("^\\d{1,3}[A-Za-z]?$"));
+    QStringList ordem;
+    QHash<QString, QList<QPointF>> numeros;
+    for (const DesenhoDxf::Texto &t : a.textos) {
+        if (!forma.match(t.texto.trimmed()).hasMatch())
+            continue;
+        if (!numeros.contains(t.camada))
+            ordem << t.camada;
+        numeros[t.camada] << t.posicao;
+    }
+    QList<std::tuple<QString, QString, int>> pares;
+    for (const DesenhoDxf::Polilinha &p : a.polilinhas) {
+        if (!p.fechada || (!camadaLotes.isEmpty() && p.camada != camadaLotes))
+            continue;
+        const double area = DesenhoDxf::area(p.pontos);
+        if (area < 20 || area > 20000)
+            continue;
+        const QRectF caixa = p.pontos.boundingRect();
+        for (const QString &camada : ordem) {
+            int dentro = 0;
+            for (const QPointF &q : numeros.value(camada)) {
+                if (q.x() < caixa.left() || q.x() > caixa.right() || q.y() < caixa.top() || q.y() > caixa.bottom())
+                    continue;
+                bool impar = false;
+                for (qsizetype i = 0, j = p.pontos.size() - 1; i < p.pontos.size(); j = i++) {
+                    const QPointF &u = p.pontos.at(i), &v = p.pontos.at(j);
+                    if ((u.y() > q.y()) != (v.y() > q.y()) && q.x() < (v.x() - u.x()) * (q.y() - u.y()) / (v.y() - u.y()) + u.x())
+                        impar = !impar;
+                }
+                dentro += impar ? 1 : 0;
+            }
+            if (dentro != 1)
+                continue;
+            auto it = std::find_if(pares.begin(), pares.end(), [&](const auto &par) {
+                return std::get<0>(par) == p.camada && std::get<1>(par) == camada;
+            });
+            if (it == pares.end())
+                pares.append({p.camada, camada, 1});
+            else
+                ++std::get<2>(*it);
+        }
+    }
+    QPair<QString, QString> melhor;
+    int conta = 0;
+    for (const auto &[lotes, nums, n] : pares)
+        if (n > conta) {
+            conta = n;
+            melhor = {lotes, nums};
+        }
+    return melhor;
 }
 
 } // namespace
@@ -599,10 +657,88 @@ private slots:
         QCOMPARE(DesenhoDxf::textoDoComo(DesenhoDxf::AreaDiferente), QStringLiteral("⚠ pelo número; a área do desenho é diferente"));
         QCOMPARE(DesenhoDxf::textoDoComo(DesenhoDxf::Como(9)), QString());
 
+        // Dois pares com a mesma contagem: fica o contado primeiro
+        DesenhoDxf::Arquivo empate;
+        empate.polilinhas = {{QStringLiteral("Z"), retangulo(0, 0, 10, 10), true}, {QStringLiteral("A"), retangulo(20, 0, 10, 10), true}};
+        empate.textos = {{QStringLiteral("N2"), QStringLiteral("2"), QPointF(25, 5)}, {QStringLiteral("N1"), QStringLiteral("1"), QPointF(5, 5)}};
+        QCOMPARE(DesenhoDxf::sugerirCamadaLotes(empate), QStringLiteral("Z"));
+        QCOMPARE(DesenhoDxf::sugerirCamadaNumeros(empate, QString()), QStringLiteral("N1"));
+        QCOMPARE(DesenhoDxf::sugerirCamadaNumeros(empate, QStringLiteral("A")), QStringLiteral("N2"));
+
         // Sem lotes cadastrados: limite fixo de 5000, nenhum resultado
         const DesenhoDxf::Identificacao vazio = DesenhoDxf::identificar(a, QStringLiteral("LOTES"), QStringLiteral("NUM"), {});
         QVERIFY(vazio.lotes.isEmpty());
         QCOMPARE(vazio.contornos.size(), 5);
+    }
+
+    // A sugestão das camadas sobre desenhos de todo tipo (lotes lado a lado e uns dentro dos outros, em L,
+    // números nas bordas, duas camadas com o mesmo número de acertos, um vértice perdido longe de tudo) é a
+    // mesma da conta direta de cada contorno contra cada número
+    void sugestaoComoAContaDireta_data()
+    {
+        QTest::addColumn<int>("semente");
+        QTest::addColumn<int>("lotes");
+        QTest::addColumn<bool>("verticePerdido");
+        QTest::newRow("poucos") << 1 << 12 << false;
+        QTest::newRow("empates") << 7 << 40 << false;
+        QTest::newRow("muitos") << 3 << 900 << false;
+        QTest::newRow("vértice longe") << 5 << 300 << true;
+        QTest::newRow("outra semente") << 11 << 2500 << false;
+    }
+    void sugestaoComoAContaDireta()
+    {
+        QFETCH(int, semente);
+        QFETCH(int, lotes);
+        QFETCH(bool, verticePerdido);
+        std::mt19937 sorte{quint32(semente)};
+        auto de = [&sorte](int a, int b) { return std::uniform_int_distribution<int>(a, b)(sorte); };
+        const QStringList camadasDeLotes = {QStringLiteral("LOTES"), QStringLiteral("Quadras"), QStringLiteral("DIVISAS")};
+        const QStringList camadasDeTexto = {QStringLiteral("NUM"), QStringLiteral("Números"), QStringLiteral("COTAS")};
+        DesenhoDxf::Arquivo a;
+        const int porFila = std::max(4, int(std::sqrt(double(lotes))));
+        for (int i = 0; i < lotes; ++i) {
+            const double x = 500000 + (i % porFila) * 12.0, y = 7000000 + (i / porFila) * 30.0;
+            const QString camada = camadasDeLotes.at(de(0, 2) == 0 ? de(1, 2) : 0);
+            QPolygonF p;
+            switch (de(0, 4)) {
+            case 0: // em L: a caixa contém o canto vazio
+                p = QPolygonF({QPointF(x, y), QPointF(x + 12, y), QPointF(x + 12, y + 15), QPointF(x + 6, y + 15),
+                               QPointF(x + 6, y + 30), QPointF(x, y + 30)});
+                break;
+            case 1: // um pequeno dentro de um maior
+                a.polilinhas.append({camada, retangulo(x + 2, y + 2, 8, 8), true});
+                p = retangulo(x, y, 12, 30);
+                break;
+            case 2: // aberto: não conta
+                a.polilinhas.append({camada, retangulo(x, y, 12, 30), false});
+                continue;
+            default:
+                p = retangulo(x, y, 12, 30);
+            }
+            if (verticePerdido && i == lotes / 2)
+                p.insert(1, QPointF(x + 900000, y));
+            a.polilinhas.append({camada, p, true});
+            // Zero, um ou dois números; às vezes na borda, às vezes no canto vazio do L, às vezes não é número
+            const int quantos = de(0, 3) == 0 ? 2 : de(0, 4) == 0 ? 0 : 1;
+            for (int k = 0; k < quantos; ++k) {
+                QPointF pos(x + de(1, 11), y + de(1, 29));
+                if (de(0, 6) == 0)
+                    pos = QPointF(x + 12, y + de(0, 30));
+                const QString texto = de(0, 8) == 0 ? QStringLiteral("Lote %1").arg(i) : QString::number(de(1, 999));
+                a.textos.append({camadasDeTexto.at(de(0, 3) == 0 ? de(1, 2) : 0), texto, pos});
+            }
+        }
+        // O contorno de tudo (grande demais) e um lote perdido sem número em outra camada
+        a.polilinhas.append({QStringLiteral("LOTES"), retangulo(499000, 6999000, 50000, 50000), true});
+        a.polilinhas.append({QStringLiteral("OUTRA"), retangulo(0, 0, 10, 10), true});
+        a.camadas = camadasDeLotes + camadasDeTexto + QStringList{QStringLiteral("OUTRA")};
+
+        const QPair<QString, QString> esperada = sugestaoDireta(a, QString());
+        QVERIFY(!esperada.first.isEmpty());
+        QCOMPARE(DesenhoDxf::sugerirCamadaLotes(a), esperada.first);
+        for (const QString &camada : camadasDeLotes + QStringList{QStringLiteral("OUTRA"), QStringLiteral("NENHUMA")})
+            QCOMPARE(DesenhoDxf::sugerirCamadaNumeros(a, camada), sugestaoDireta(a, camada).second);
+        QCOMPARE(DesenhoDxf::sugerirCamadaNumeros(a, QString()), esperada.second);
     }
 
     void identificacaoDoEzdxf()

@@ -492,6 +492,25 @@ private Q_SLOTS:
         QCOMPARE(g.id, 8);
     }
 
+    // O nome com o documento de muitas pessoas de uma vez é o mesmo de uma por uma (com CPF, CNPJ, sem documento,
+    // documento nulo); o id que não existe não vem
+    void nomesComDocumentoDeUmaVez()
+    {
+        povoarTextosVariados();
+        BancoTeste::exec("UPDATE pessoas SET tipo_pessoa = 'PJ' WHERE cpf_cnpj LIKE '%/%'");
+        QList<qint64> ids;
+        QSqlQuery q("SELECT id FROM pessoas");
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        QVERIFY(ids.size() > 10);
+        const QHash<qint64, QString> nomes = Pessoas::nomesComDocumento(ids + QList<qint64>{987654});
+        QCOMPARE(nomes.size(), ids.size());
+        for (const qint64 id : std::as_const(ids))
+            QCOMPARE(nomes.value(id), Pessoas::nomeComDocumento(int(id)));
+        QVERIFY(nomes.values().contains(QStringLiteral("  Bruno (CNPJ 11.222.333/0001-81)")));
+        QVERIFY(Pessoas::nomesComDocumento({}).isEmpty());
+    }
+
     void documentoRepetido()
     {
         BancoTeste::exec("INSERT INTO pessoas (id, nome, cpf_cnpj, ativo) VALUES (1, 'Ana', '529.982.247-25', 0)");
