@@ -1,6 +1,7 @@
 #include "anuncios/Anuncios.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "comuns/Arquivos.h"
 #include "usuarios/Usuarios.h"
@@ -29,7 +30,7 @@ bool marcarAlterado(int idImovel, QString *erro)
     if (q.exec())
         return true;
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 

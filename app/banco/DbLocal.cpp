@@ -1,5 +1,6 @@
 #include "banco/DbLocal.h"
 
+#include "banco/ErroDoBanco.h"
 #include "banco/Esquema.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Linha.h"
@@ -189,13 +190,13 @@ Previa lerSemMexer(const QString &caminho, int *versao, QString *erro)
         if (!db.open()) {
             resultado = Previa::NaoEBanco;
             if (erro)
-                *erro = db.lastError().text();
+                *erro = ErroDoBanco::texto(db.lastError());
         } else if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()
                    || ((v = q.value(0).toInt()) != DbLocal::versaoAtual
                        && (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()))) {
             resultado = Previa::NaoEBanco;
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
         } else {
             q.finish();
             *versao = v;
@@ -468,7 +469,7 @@ bool DbLocal::inicializar(QString *erro)
     if (existia) {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()) {
-            const QString detalhe = q.lastError().text();
+            const QString detalhe = ErroDoBanco::texto(q.lastError());
             q = QSqlQuery();
             if (sqlite3 *h = LeituraDireta::conexao(db))
                 sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int *>(nullptr));

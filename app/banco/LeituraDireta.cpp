@@ -1,5 +1,7 @@
 #include "banco/LeituraDireta.h"
 
+#include "banco/ErroDoBanco.h"
+
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>

@@ -2,6 +2,7 @@
 
 #include "banco/DbLocal.h"
 #include "banco/Desenho.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Segredos.h"
 
 #include <QDateTime>
@@ -40,7 +41,7 @@ bool comandos(QSqlDatabase &db, const QStringList &sqls, QString *erro)
     for (const QString &sql : sqls) {
         if (!q.exec(sql)) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
             return false;
         }
     }
@@ -192,7 +193,7 @@ bool garantirColuna(QSqlDatabase &db, const QString &tabela, const QString &colu
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tabela, coluna, definicao))) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     return true;
@@ -226,7 +227,7 @@ bool copiaAntesDaAtualizacao(QSqlDatabase &db, const QString &caminhoBanco, int 
     };
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("VACUUM INTO '%1'").arg(literal)))
-        return falhar(q.lastError().text());
+        return falhar(ErroDoBanco::texto(q.lastError()));
     QString motivo;
     if (!Segredos::limparCopia(temporaria, &motivo))
         return falhar(motivo);
@@ -251,13 +252,13 @@ bool aplicarMigracoes(QSqlDatabase &db, int v, QString *erro)
         QSqlQuery q(db);
         // Sem a trava de escrita nenhum passo roda: nunca fora da sua transação.
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return falhar(q.lastError().text());
+            return falhar(ErroDoBanco::texto(q.lastError()));
         QString erroPasso;
         bool ok = m.passo(db, &erroPasso);
         if (ok)
             ok = q.exec(QStringLiteral("PRAGMA user_version = %1").arg(m.versao));
         if (ok && !q.exec(QStringLiteral("COMMIT"))) {
-            erroPasso = q.lastError().text();
+            erroPasso = ErroDoBanco::texto(q.lastError());
             ok = false;
         }
         if (ok) {

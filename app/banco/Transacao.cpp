@@ -1,5 +1,6 @@
 #include "banco/Transacao.h"
 
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 
 #include <QSqlError>

@@ -1,6 +1,7 @@
 #include "documentos/DocumentosTarvelo.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/SyncLocal.h"
 #include "comum/documentos/ModelosDocumento.h"
 #include "documentos/CamposDocumento.h"

@@ -3,6 +3,7 @@
 #include "lancamentos/CobrancasLista.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "comuns/Dinheiro.h"
 #include "lancamentos/Cobrancas.h"
 #include "lancamentos/Lancamentos.h"
@@ -192,7 +193,7 @@ bool Recebimento::desfazer(int idLancamento, QString *erro)
     if (q.exec())
         return true;
     if (erro)
-        *erro = QStringLiteral("Não foi possível desfazer o recebimento: ") + q.lastError().text();
+        *erro = QStringLiteral("Não foi possível desfazer o recebimento: ") + ErroDoBanco::texto(q.lastError());
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "loteamentos/Loteamentos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "comuns/Fmt.h"
 #include "usuarios/Usuarios.h"
@@ -395,7 +396,7 @@ bool gravarLote(Loteamentos::Lote &lote, QString *erro)
                       QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, cidade, uf, area_m2, area_terreno_m2, "
                                      "frente_m, caracteristicas, ativo) VALUES (?, ?, 'terreno', ?, ?, ?, ?, ?, ?, ?, 1)"),
                       {id, lote.idGrupo, lote.titulo(), g.cidade, g.uf, lote.area, lote.area, lote.frente, caracteristicas})) {
-            *erro = QStringLiteral("Não foi possível gravar o lote: ") + q.lastError().text();
+            *erro = QStringLiteral("Não foi possível gravar o lote: ") + ErroDoBanco::texto(q.lastError());
             return false;
         }
         lote.id = int(id);
@@ -403,7 +404,7 @@ bool gravarLote(Loteamentos::Lote &lote, QString *erro)
                          QStringLiteral("UPDATE imoveis SET identificacao = ?, area_m2 = ?, area_terreno_m2 = ?, frente_m = ?, "
                                         "caracteristicas = ? WHERE id = ?"),
                          {lote.titulo(), lote.area, lote.area, lote.frente, caracteristicas, lote.id})) {
-        *erro = QStringLiteral("Não foi possível gravar o lote: ") + q.lastError().text();
+        *erro = QStringLiteral("Não foi possível gravar o lote: ") + ErroDoBanco::texto(q.lastError());
         return false;
     } else if (q.numRowsAffected() < 1) {
         // O imóvel sumiu (apagado em outro computador): nada de dados de lote para um imóvel que não existe
@@ -424,7 +425,7 @@ bool gravarLote(Loteamentos::Lote &lote, QString *erro)
                                  "id_interessado = excluded.id_interessado, observacoes = excluded.observacoes"),
                   {lote.id, lote.quadra, lote.lote, ouNulo(lote.declividade), lote.fundos, lote.valor, lote.situacaoManual, data,
                    comPessoa ? lote.idInteressado : 0, lote.observacoes.trimmed(), ouNulo(lote.mapaX), ouNulo(lote.mapaY)})) {
-        *erro = QStringLiteral("Não foi possível gravar o lote: ") + d.lastError().text();
+        *erro = QStringLiteral("Não foi possível gravar o lote: ") + ErroDoBanco::texto(d.lastError());
         return false;
     }
     return true;
@@ -528,7 +529,7 @@ int Loteamentos::criar(const QString &nome, const QString &cidade, const QString
     QSqlQuery q;
     if (!executar(q, QStringLiteral("INSERT INTO grupos (id, tipo, nome, cidade, uf, ativo) VALUES (?, 'loteamento', ?, ?, ?, 1)"),
                   {id, nome.simplified(), cidade.simplified(), uf.trimmed().toUpper()})) {
-        *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + q.lastError().text();
+        *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + ErroDoBanco::texto(q.lastError());
         return 0;
     }
     QSqlQuery p;
@@ -536,7 +537,7 @@ int Loteamentos::criar(const QString &nome, const QString &cidade, const QString
                   QStringLiteral("INSERT INTO loteamento_planta (id_grupo, matricula, alterado_em) VALUES (?, ?, ?) "
                                  "ON CONFLICT(id_grupo) DO UPDATE SET matricula = excluded.matricula"),
                   {id, matricula.trimmed(), agora()})) {
-        *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + p.lastError().text();
+        *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + ErroDoBanco::texto(p.lastError());
         return 0;
     }
     if (!t.confirmar()) {
@@ -591,7 +592,7 @@ bool Loteamentos::marcarNoMapa(int idImovel, double x, double y, QString *erro)
                   QStringLiteral("INSERT INTO lote_dados (id_imovel, lote, mapa_x, mapa_y) SELECT id, identificacao, ?, ? FROM imoveis "
                                  "WHERE id = ? ON CONFLICT(id_imovel) DO UPDATE SET mapa_x = excluded.mapa_x, mapa_y = excluded.mapa_y"),
                   {coordenada(x), coordenada(y), idImovel})) {
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     if (q.numRowsAffected() < 1) {
@@ -670,7 +671,7 @@ bool Loteamentos::salvarPlanta(int idGrupo, const QImage &imagem, QString *erro)
                                  "ON CONFLICT(id_grupo) DO UPDATE SET imagem_b64 = excluded.imagem_b64, largura = excluded.largura, "
                                  "altura = excluded.altura, alterado_em = excluded.alterado_em"),
                   {idGrupo, QString::fromLatin1(jpeg.toBase64()), img.width(), img.height(), agora()})) {
-        *erro = QStringLiteral("Não foi possível gravar a planta: ") + q.lastError().text();
+        *erro = QStringLiteral("Não foi possível gravar a planta: ") + ErroDoBanco::texto(q.lastError());
         return false;
     }
     return true;
@@ -712,7 +713,7 @@ bool Loteamentos::girarPlanta(int idGrupo, QString *erro)
                   QStringLiteral("UPDATE lote_dados SET mapa_x = 1 - mapa_y, mapa_y = mapa_x WHERE mapa_x IS NOT NULL "
                                  "AND id_imovel IN (SELECT id FROM imoveis WHERE id_grupo = ?)"),
                   {idGrupo})) {
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     if (!t.confirmar()) {
@@ -974,7 +975,7 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
             lote.valor = v;
         // Cada linha inteira ou nada: o imóvel, os dados do lote e o dono juntos
         if (!comando(QStringLiteral("SAVEPOINT linha_da_planilha"))) {
-            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(QSqlDatabase::database().lastError().text());
+            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(ErroDoBanco::texto(QSqlDatabase::database().lastError()));
             continue;
         }
         QString erroDaLinha;
@@ -984,12 +985,12 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
             ok = executar(d, QStringLiteral("INSERT OR IGNORE INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (?, ?, 100)"),
                           {lote.id, idProprietario});
             if (!ok)
-                erroDaLinha = QStringLiteral("Não foi possível gravar o proprietário: ") + d.lastError().text();
+                erroDaLinha = QStringLiteral("Não foi possível gravar o proprietário: ") + ErroDoBanco::texto(d.lastError());
         }
         // Sem o ponto de retorno desfeito (ou solto), a linha ficaria pela metade: a planilha inteira volta
         auto pararTudo = [&]() {
             *erro = QStringLiteral("Não foi possível gravar os lotes (linha %1): ").arg(numero)
-                    + QSqlDatabase::database().lastError().text();
+                    + ErroDoBanco::texto(QSqlDatabase::database().lastError());
             *criados = 0;
             *atualizados = 0;
             return false;
@@ -1039,13 +1040,13 @@ bool Loteamentos::limparDesenho(int idGrupo, int *removidos, QString *erro)
     }
     QSqlQuery q;
     if (!executar(q, QStringLiteral("DELETE FROM lote_contorno WHERE id_imovel IN (SELECT id FROM imoveis WHERE id_grupo = ?)"), {idGrupo})) {
-        *erro = QStringLiteral("Não foi possível apagar o contorno: ") + q.lastError().text();
+        *erro = QStringLiteral("Não foi possível apagar o contorno: ") + ErroDoBanco::texto(q.lastError());
         return false;
     }
     const int n = q.numRowsAffected();
     QSqlQuery d;
     if (!executar(d, QStringLiteral("DELETE FROM loteamento_desenho WHERE id_grupo = ?"), {idGrupo})) {
-        *erro = QStringLiteral("Não foi possível apagar o desenho: ") + d.lastError().text();
+        *erro = QStringLiteral("Não foi possível apagar o desenho: ") + ErroDoBanco::texto(d.lastError());
         return false;
     }
     if (!t.confirmar()) {
@@ -1094,7 +1095,7 @@ bool Loteamentos::apagarLotes(const QList<int> &ids, int *apagados, QString *err
                                 "DELETE FROM lote_dados WHERE id_imovel = ?", "DELETE FROM lote_contorno WHERE id_imovel = ?"}) {
             QSqlQuery q;
             if (!executar(q, QString::fromLatin1(sql), {id})) {
-                *erro = QStringLiteral("Não foi possível apagar o lote: ") + q.lastError().text();
+                *erro = QStringLiteral("Não foi possível apagar o lote: ") + ErroDoBanco::texto(q.lastError());
                 return false;
             }
         }
@@ -1130,7 +1131,7 @@ bool Loteamentos::limparTudo(int idGrupo, ResumoLimpeza *resumo, QString *erro)
         QSqlQuery q;
         if (!executar(q, QStringLiteral("UPDATE loteamento_planta SET imagem_b64 = '', largura = 0, altura = 0, alterado_em = ? WHERE id_grupo = ?"),
                       {agora(), idGrupo})) {
-            *erro = QStringLiteral("Não foi possível apagar a planta: ") + q.lastError().text();
+            *erro = QStringLiteral("Não foi possível apagar a planta: ") + ErroDoBanco::texto(q.lastError());
             return false;
         }
         resumo->plantaApagada = true;

@@ -1,5 +1,6 @@
 #include "loteamentos/Loteamentos.h"
 
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "loteamentos/DesenhoDxf.h"
 #include "usuarios/Usuarios.h"
@@ -180,7 +181,7 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
     // Cada gravação do lote conferida: a que falha (ou não acha mais o imóvel) desfaz a importação inteira
     auto gravou = [](QSqlQuery &q) { return q.exec() && q.numRowsAffected() > 0; };
     auto motivo = [](const QSqlQuery &q) {
-        const QString texto = q.lastError().text().trimmed();
+        const QString texto = ErroDoBanco::texto(q.lastError()).trimmed();
         return texto.isEmpty() ? QStringLiteral("o imóvel do lote não existe mais") : texto;
     };
     for (const QJsonValue &v : vLotes.toArray()) {
@@ -255,7 +256,7 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
     d.addBindValue(raiz.value(QLatin1String("origem")).toString());
     d.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!d.exec())
-        return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + d.lastError().text());
+        return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + ErroDoBanco::texto(d.lastError()));
     if (!t.confirmar())
         return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + t.erro());
     if (semLocalizacao)

@@ -1,6 +1,7 @@
 #include "rede/SyncArquivos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
 #include "usuarios/Usuarios.h"
@@ -100,7 +101,7 @@ bool SyncArquivos::preparar(QString *erro)
                             "CREATE TABLE IF NOT EXISTS sync_arquivos_espera (chave CHAR(64) PRIMARY KEY, ate DATETIME DEFAULT '')"}) {
         if (!q.exec(QLatin1String(sql))) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
             return false;
         }
     }
@@ -271,7 +272,7 @@ bool SyncArquivos::gravar(const Arquivo &arquivo, const QByteArray &bytes, QStri
     q.addBindValue(bytes);
     q.addBindValue(arquivo.idDocumento);
     if (!q.exec())
-        return falhar(q.lastError().text());
+        return falhar(ErroDoBanco::texto(q.lastError()));
     return true;
 }
 

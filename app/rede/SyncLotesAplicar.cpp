@@ -1,6 +1,7 @@
 // Aplicação de um lote recebido de outro computador: regras de conflito, avisos e valores únicos.
 #include "rede/SyncLotes.h"
 
+#include "banco/ErroDoBanco.h"
 #include "banco/SyncLocal.h"
 #include "comuns/Dinheiro.h"
 #include "rede/SyncArquivos.h"
@@ -1007,7 +1008,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         if (guardarUltimaSeq(seq))
             return true;
         if (erro)
-            *erro = QSqlDatabase::database().lastError().text();
+            *erro = ErroDoBanco::texto(QSqlDatabase::database().lastError());
         return false;
     }
 
@@ -1022,7 +1023,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
     QSqlDatabase db = QSqlDatabase::database();
     if (!db.transaction()) {
         if (erro)
-            *erro = db.lastError().text();
+            *erro = ErroDoBanco::texto(db.lastError());
         return false;
     }
     SyncLocal::ligarCaptura(false);
@@ -1101,11 +1102,11 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
     ap.esquecerConsultas();
 
     if (!SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq)))
-        return desfazerAplicacao(db.lastError().text());
+        return desfazerAplicacao(ErroDoBanco::texto(db.lastError()));
     SyncLocal::usarCaptura(capturaAntes);
     pausa.reset();
     if (!db.commit()) {
-        const QString mensagem = db.lastError().text();
+        const QString mensagem = ErroDoBanco::texto(db.lastError());
         db.rollback();
         SyncLocal::usarCaptura(capturaAntes);
         if (erro)

@@ -1,6 +1,7 @@
 #include "usuarios/Atividades.h"
 
 #include "banco/Desenho.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Gatilhos.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
@@ -143,7 +144,7 @@ bool rodar(QSqlQuery &q, const QString &sql, QString *erro)
     if (q.exec(sql))
         return true;
     if (erro)
-        *erro = QStringLiteral("atividades: ") + q.lastError().text();
+        *erro = QStringLiteral("atividades: ") + ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -306,7 +307,7 @@ void Atividades::iniciarSessao(const QString &login, const QString &computador)
     q.addBindValue(computador);
     // Sem a sessão gravada, as mudanças desta sessão ficam no histórico sem quem as fez
     if (!q.exec())
-        qWarning().noquote() << "[Atividades] começar a sessão:" << q.lastError().text();
+        qWarning().noquote() << "[Atividades] começar a sessão:" << ErroDoBanco::texto(q.lastError());
     registrarAcao(QStringLiteral("entrou"));
 }
 
@@ -365,7 +366,7 @@ void Atividades::registrar(const QString &acao, const QString &tabela, qint64 re
     q.addBindValue(rotulo);
     // O histórico não segura o que o usuário fez: a falha fica no registro do programa
     if (!q.exec())
-        qWarning().noquote() << "[Atividades] registrar" << acao << ":" << q.lastError().text();
+        qWarning().noquote() << "[Atividades] registrar" << acao << ":" << ErroDoBanco::texto(q.lastError());
 }
 
 void Atividades::registrarSenhaRedefinida(const QString &login, const QString &tabela, qint64 registro)
@@ -386,7 +387,7 @@ void Atividades::registrarSenhaRedefinida(const QString &login, const QString &t
     q.addBindValue(registro);
     q.addBindValue(login);
     if (!q.exec())
-        qWarning().noquote() << "[Atividades] registrar a senha redefinida de" << login << ":" << q.lastError().text();
+        qWarning().noquote() << "[Atividades] registrar a senha redefinida de" << login << ":" << ErroDoBanco::texto(q.lastError());
 }
 
 bool Atividades::registroExiste(const QString &tabela, qint64 id)
@@ -545,13 +546,13 @@ bool Atividades::restaurar(const QString &id, QString *mensagem)
         auto inserir = [&erroSql](const QString &sql, const QVariantList &vals) {
             QSqlQuery ins;
             if (!ins.prepare(sql)) {
-                erroSql = ins.lastError().text();
+                erroSql = ErroDoBanco::texto(ins.lastError());
                 return false;
             }
             for (const QVariant &v : vals)
                 ins.addBindValue(v);
             if (!ins.exec()) {
-                erroSql = ins.lastError().text();
+                erroSql = ErroDoBanco::texto(ins.lastError());
                 return false;
             }
             return true;

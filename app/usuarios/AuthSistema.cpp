@@ -2,6 +2,7 @@
 
 #include "comum/acesso/OndrelAcesso.h"
 #include "banco/CfgApp.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "usuarios/Atividades.h"
 #include "comum/usuarios/OndrelUsuarios.h"
@@ -120,7 +121,7 @@ bool AuthSistema::definirCredenciais(const QString &login, const QString &senha,
     q.addBindValue(l);
     q.addBindValue(hash);
     if (!q.exec())
-        return falhar(erro, q.lastError().text());
+        return falhar(erro, ErroDoBanco::texto(q.lastError()));
     QString e2;
     if (!Usuarios::criarPrimeiroSePreciso(&e2))
         return falhar(erro, e2);

@@ -1,6 +1,7 @@
 #include "usuarios/Usuarios.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/SyncLocal.h"
 #include "comum/usuarios/OndrelUsuarios.h"
 
@@ -149,7 +150,7 @@ bool Usuarios::criarPrimeiroSePreciso(QString *erro)
     ins.addBindValue(agora());
     if (!ins.exec()) {
         if (erro)
-            *erro = ins.lastError().text();
+            *erro = ErroDoBanco::texto(ins.lastError());
         return false;
     }
     return true;
@@ -316,7 +317,7 @@ bool Usuarios::salvar(Usuario &usuario, const QString &senha, QString *erro)
         g.addBindValue(permissoes);
         g.addBindValue(agora());
         if (!g.exec())
-            return falha(g.lastError().text());
+            return falha(ErroDoBanco::texto(g.lastError()));
         usuario.id = id;
     }
 

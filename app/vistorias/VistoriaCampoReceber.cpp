@@ -11,6 +11,7 @@
 #include "vistorias/Vistorias.h"
 
 #include "api/ApiHttp.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "comum/json/OndrelJson.h"
 #include "comuns/Arquivos.h"
@@ -149,7 +150,7 @@ bool mapear(const QString &codigo, const QString &prov, qint64 idReal, QString *
     q.addBindValue(idReal);
     if (q.exec())
         return true;
-    *erro = q.lastError().text();
+    *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -294,7 +295,7 @@ bool registrarArquivo(const QString &codigo, const QString &arquivo, QString *er
     q.addBindValue(arquivo);
     if (q.exec())
         return true;
-    *erro = q.lastError().text();
+    *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -311,7 +312,7 @@ bool registrarDescricao(const QString &codigo, const QString &arquivo, qint64 id
     q.addBindValue(fotoEntrada);
     if (q.exec())
         return true;
-    *erro = q.lastError().text();
+    *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -326,7 +327,7 @@ void importarFoto(const Corrida &c, const QString &arquivo, Efeito &e, QStringLi
     q.addBindValue(c.sessao.codigo);
     q.addBindValue(arquivo);
     if (!q.exec()) {
-        e.falha = falhaDoBanco(q.lastError().text());
+        e.falha = falhaDoBanco(ErroDoBanco::texto(q.lastError()));
         return;
     }
     if (!q.next())
@@ -362,7 +363,7 @@ void importarFoto(const Corrida &c, const QString &arquivo, Efeito &e, QStringLi
     d.addBindValue(c.sessao.codigo);
     d.addBindValue(arquivo);
     if (!d.exec()) {
-        e.falha = falhaDoBanco(d.lastError().text());
+        e.falha = falhaDoBanco(ErroDoBanco::texto(d.lastError()));
         return;
     }
     apagarDepois << espera;
@@ -490,7 +491,7 @@ void confirmar(const Ptr &c)
             q.addBindValue(c->sessao.id_vistoria);
             if (!q.exec())
                 qWarning().noquote() << "VistoriaCampo: o número do último lançamento não foi gravado:"
-                                     << q.lastError().text();
+                                     << ErroDoBanco::texto(q.lastError());
             c->sessao.ultima_seq = ate;
             if (status == 200 && c->mais) {
                 receberPagina(c);

@@ -6,6 +6,7 @@
 
 #include "anuncios/Anuncios.h"
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "comuns/Arquivos.h"
 #include "usuarios/Usuarios.h"
 
@@ -89,7 +90,7 @@ bool Vistorias::removerFoto(int idVistoria, const QString &idFoto, QString *erro
     q.addBindValue(idFoto);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     VistoriasApoio::apagarArquivos(idVistoria, {idFoto});
@@ -117,7 +118,7 @@ QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &
         q.addBindValue(idComodo);
         q.addBindValue(idVistoria);
         if (!q.exec())
-            return falha(q.lastError().text());
+            return falha(ErroDoBanco::texto(q.lastError()));
         if (!q.next())
             return falhaDe(FalhaDaFoto::OutroComodo, QStringLiteral("O cômodo escolhido não é desta vistoria."));
     }
@@ -172,7 +173,7 @@ QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &
     ins.addBindValue(ordem);
     ins.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!ins.exec()) {
-        const QString t = ins.lastError().text().trimmed();
+        const QString t = ErroDoBanco::texto(ins.lastError()).trimmed();
         return falha(t.isEmpty() ? QStringLiteral("O banco não gravou a foto.") : t);
     }
     if (ins.numRowsAffected() < 1)
