@@ -3,6 +3,7 @@
 #include "banco/DbLocal.h"
 #include "banco/Desenho.h"
 #include "banco/ErroDoBanco.h"
+#include "banco/PastaSegura.h"
 #include "banco/Segredos.h"
 
 #include <QDateTime>
@@ -202,7 +203,14 @@ bool garantirColuna(QSqlDatabase &db, const QString &tabela, const QString &colu
 bool copiaAntesDaAtualizacao(QSqlDatabase &db, const QString &caminhoBanco, int v, QString *erro)
 {
     const QString pasta = QDir::cleanPath(QFileInfo(caminhoBanco).absolutePath() + QStringLiteral("/../db-backup"));
-    if (!QDir().mkpath(pasta) || !QFileInfo(pasta).isWritable()) {
+    // A pasta das cópias como atalho para outro lugar levaria a cópia (com os dados de todos) para lá
+    if (PastaSegura::passaPorAtalho(pasta)) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: ")
+                    + PastaSegura::recusaDeAtalho(pasta);
+        return false;
+    }
+    if (!PastaSegura::criar(pasta) || !QFileInfo(pasta).isWritable()) {
         if (erro)
             *erro = QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: a pasta \n")
                     + QDir::toNativeSeparators(pasta)
@@ -225,6 +233,10 @@ bool copiaAntesDaAtualizacao(QSqlDatabase &db, const QString &caminhoBanco, int 
             *erro = QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: ") + motivo;
         return false;
     };
+    // O arquivo da cópia nasce aqui, só do dono e nunca um atalho; o VACUUM INTO grava nele
+    QString motivoArquivo;
+    if (!PastaSegura::criarVazio(temporaria, &motivoArquivo))
+        return falhar(motivoArquivo);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("VACUUM INTO '%1'").arg(literal)))
         return falhar(ErroDoBanco::texto(q.lastError()));

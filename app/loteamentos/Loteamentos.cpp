@@ -3,6 +3,7 @@
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
+#include "banco/Transacao.h"
 #include "comuns/Fmt.h"
 #include "usuarios/Usuarios.h"
 
@@ -336,39 +337,6 @@ bool executar(QSqlQuery &q, const QString &sql, const QVariantList &valores)
 
 QVariant ouNulo(double v) { return v < 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v); }
 
-// Uma transação que desfaz sozinha o que não foi confirmado
-class Transacao
-{
-public:
-    Transacao() : m_db(QSqlDatabase::database()) { m_aberta = m_db.transaction(); }
-    ~Transacao()
-    {
-        if (m_aberta)
-            m_db.rollback();
-    }
-    bool aberta() const { return m_aberta; }
-    QString erro() const { return m_db.lastError().text(); }
-    bool confirmar()
-    {
-        if (!m_aberta)
-            return false;
-        if (!m_db.commit())
-            return false;
-        m_aberta = false;
-        return true;
-    }
-    void desfazer()
-    {
-        if (m_aberta)
-            m_db.rollback();
-        m_aberta = false;
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_aberta = false;
-};
-
 // Grava um lote sem transação própria (a de salvar, ou a da planilha com um ponto de retorno por linha)
 bool gravarLote(Loteamentos::Lote &lote, QString *erro)
 {
@@ -516,7 +484,7 @@ int Loteamentos::criar(const QString &nome, const QString &cidade, const QString
     }
     // As duas linhas (o grupo e a matrícula) juntas ou nenhuma
     Transacao t;
-    if (!t.aberta()) {
+    if (!t.ok()) {
         *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + t.erro();
         return 0;
     }
@@ -554,7 +522,7 @@ bool Loteamentos::salvar(Lote &lote, QString *erro)
     const int idAntes = lote.id;
     const QString quadraAntes = lote.quadra, loteAntes = lote.lote;
     Transacao t;
-    if (!t.aberta()) {
+    if (!t.ok()) {
         *erro = QStringLiteral("Não foi possível gravar o lote: ") + t.erro();
         return false;
     }
@@ -701,7 +669,7 @@ bool Loteamentos::girarPlanta(int idGrupo, QString *erro)
         return false;
     }
     Transacao t;
-    if (!t.aberta()) {
+    if (!t.ok()) {
         *erro = t.erro();
         return false;
     }
@@ -883,7 +851,7 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
         corpo.remove(0, 1);
     const QStringList linhas = corpo.split(quebras, Qt::SkipEmptyParts);
     Transacao t;
-    if (!t.aberta()) {
+    if (!t.ok()) {
         *erro = QStringLiteral("Não foi possível gravar o lote: ") + t.erro();
         return false;
     }
@@ -1034,7 +1002,7 @@ bool Loteamentos::limparDesenho(int idGrupo, int *removidos, QString *erro)
     if (!podeAlterar(erro))
         return false;
     Transacao t;
-    if (!t.aberta()) {
+    if (!t.ok()) {
         *erro = QStringLiteral("Não foi possível apagar o contorno: ") + t.erro();
         return false;
     }
@@ -1077,7 +1045,7 @@ bool Loteamentos::apagarLotes(const QList<int> &ids, int *apagados, QString *err
     if (!podeAlterar(erro))
         return false;
     Transacao t;
-    if (!t.aberta()) {
+    if (!t.ok()) {
         *erro = QStringLiteral("Não foi possível apagar o lote: ") + t.erro();
         return false;
     }

@@ -128,11 +128,7 @@ QString textoJson(const QJsonValue &v)
     return QString::fromUtf8(a.mid(1, a.size() - 2));
 }
 
-QString erroDa(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
+QString erroDa(const QSqlQuery &q) { return ErroDoBanco::motivo(q.lastError()); }
 
 // Condição, valores e texto da chave de uma linha
 struct Chave
