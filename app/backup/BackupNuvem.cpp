@@ -5,6 +5,7 @@
 #include "backup/BackupVizinhos.h"
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
+#include "banco/PastaSegura.h"
 #include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
@@ -1287,6 +1288,9 @@ bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const 
 
     const QString alvo = DbLocal::caminhoDb() + QStringLiteral(".restaurar");
     const QString trabalho = alvo + QStringLiteral(".tmp");
+    // A pasta do banco como atalho levaria o banco restaurado para fora da pasta de dados
+    if (!PastaSegura::criar(QFileInfo(alvo).absolutePath(), &motivo))
+        return falhar(motivo);
     auto removerTrabalho = [trabalho]() {
         for (const char *sufixo : {"", "-journal", "-wal", "-shm"})
             QFile::remove(trabalho + QLatin1String(sufixo));
@@ -1359,6 +1363,7 @@ bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const 
         removerTrabalho();
         return falhar(QStringLiteral("Não foi possível preparar o banco restaurado."));
     }
+    PastaSegura::proteger(alvo);
     return true;
 }
 

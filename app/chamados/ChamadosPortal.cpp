@@ -5,6 +5,7 @@
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
+#include "banco/PastaSegura.h"
 #include "banco/Transacao.h"
 #include "comuns/Arquivos.h"
 #include "comuns/Dinheiro.h"
@@ -301,7 +302,7 @@ void baixarFotos(qint64 idChamado, QStringList nomes, std::function<void()> cont
         rede(), "GET", QStringLiteral("/v1/portal/fotos/") + segmento(nome), QByteArray(), {},
         [idChamado, nome, nomes, continuar](int status, const QByteArray &bytes, const QJsonObject &, const QString &) {
             if (status == 200 && !bytes.isEmpty() && pareceImagem(bytes)) {
-                if (QDir().mkpath(pastaDasFotos(idChamado)))
+                if (PastaSegura::criar(pastaDasFotos(idChamado)))
                     Arquivos::gravarInteiro(caminhoDaFoto(idChamado, nome), bytes);
             } else if (status == 404) {
                 esquecerFoto(idChamado, nome);

@@ -9,6 +9,7 @@
 #include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
+#include "comuns/Arquivos.h"
 #include "comuns/TrabalhoDeFundo.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRotulos.h"
@@ -387,19 +388,9 @@ void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QStr
                                 recebida->erro = QStringLiteral("A foto do banco chegou diferente da enviada (tente de novo).");
                                 return;
                             }
-                            {
-                                QFile f(recebida->cifrado);
-                                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                                    recebida->erro = f.errorString();
-                                    return;
-                                }
-                                if (f.write(arquivo) != arquivo.size() || !f.flush()) {
-                                    recebida->erro = f.errorString();
-                                    f.close();
-                                    QFile::remove(recebida->cifrado);
-                                    return;
-                                }
-                            }
+                            // Só do dono, inteiro ou nada, e nunca através de um atalho deixado na pasta do banco
+                            if (!Arquivos::gravarInteiro(recebida->cifrado, arquivo, &recebida->erro))
+                                return;
                             QString erro;
                             QFile::remove(recebida->banco);
                             const bool abriu =

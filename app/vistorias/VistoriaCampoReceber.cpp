@@ -12,6 +12,7 @@
 
 #include "api/ApiHttp.h"
 #include "banco/ErroDoBanco.h"
+#include "banco/PastaSegura.h"
 #include "banco/Transacao.h"
 #include "comum/json/OndrelJson.h"
 #include "comuns/Arquivos.h"
@@ -436,7 +437,7 @@ bool lerEntrada(const Ptr &c, const Entrada &entrada, const QByteArray &bytes, Q
 
     if (entrada.tipo == QLatin1String("foto")) {
         const QString arquivo = Interno::arquivoDoCelular(s.id_vistoria, entrada.id);
-        QDir().mkpath(Vistorias::pastaDasFotos(s.id_vistoria));
+        PastaSegura::criar(Vistorias::pastaDasFotos(s.id_vistoria));
         if (!Arquivos::gravarInteiro(arquivo, claro)) {
             *mensagem = QStringLiteral("Não consegui gravar a foto do celular em ") + QDir::toNativeSeparators(arquivo);
             return false;
