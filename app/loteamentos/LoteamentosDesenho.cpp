@@ -131,7 +131,9 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
     semContorno->clear();
     if (semLocalizacao)
         semLocalizacao->clear();
-    auto falhar = [erro](const QString &m) {
+    // Uma falha desfaz a importação inteira: nenhum contorno ficou gravado, e a contagem diz isso
+    auto falhar = [erro, contornos](const QString &m) {
+        *contornos = 0;
         if (erro)
             *erro = m;
         return false;
@@ -203,7 +205,8 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
         contorno.addBindValue(id);
         contorno.addBindValue(QString::fromUtf8(jsonDosPontos(pontos)));
         if (!contorno.exec())
-            return falhar(QStringLiteral("Não foi possível gravar o contorno: ") + contorno.lastError().text());
+            return falhar(QStringLiteral("Não foi possível gravar o contorno do lote %1: %2")
+                              .arg(nome, ErroDoBanco::texto(contorno.lastError())));
         // Uma latitude ou longitude que não existe na Terra não vai para o cadastro (o lote fica sem localização)
         const double lat = o.value(QLatin1String("lat")).toDouble(), lon = o.value(QLatin1String("lon")).toDouble();
         if (lat != 0 && lon != 0 && std::fabs(lat) <= 90 && std::fabs(lon) <= 180) {
