@@ -739,10 +739,15 @@ NumeroDaPlanilha numeroDaPlanilha(QString celula, bool reais)
     return n;
 }
 
-bool comando(const QString &sql)
+// O comando que falha diz o motivo dele (o da conexão seria o de outro comando)
+bool comando(const QString &sql, QString *erro = nullptr)
 {
     QSqlQuery q;
-    return q.exec(sql);
+    if (q.exec(sql))
+        return true;
+    if (erro)
+        *erro = ErroDoBanco::texto(q.lastError());
+    return false;
 }
 
 // O que passa do que a ficha do lote guarda (área, declividade, frente, fundos, valor): o problema da linha,
@@ -942,8 +947,9 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
         if (const double v = celula(6); v > 0)
             lote.valor = v;
         // Cada linha inteira ou nada: o imóvel, os dados do lote e o dono juntos
-        if (!comando(QStringLiteral("SAVEPOINT linha_da_planilha"))) {
-            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(ErroDoBanco::texto(QSqlDatabase::database().lastError()));
+        QString falhaDoPonto;
+        if (!comando(QStringLiteral("SAVEPOINT linha_da_planilha"), &falhaDoPonto)) {
+            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(falhaDoPonto);
             continue;
         }
         QString erroDaLinha;
@@ -957,19 +963,19 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
         }
         // Sem o ponto de retorno desfeito (ou solto), a linha ficaria pela metade: a planilha inteira volta
         auto pararTudo = [&]() {
-            *erro = QStringLiteral("Não foi possível gravar os lotes (linha %1): ").arg(numero)
-                    + ErroDoBanco::texto(QSqlDatabase::database().lastError());
+            *erro = QStringLiteral("Não foi possível gravar os lotes (linha %1): ").arg(numero) + falhaDoPonto;
             *criados = 0;
             *atualizados = 0;
             return false;
         };
         if (!ok) {
-            if (!comando(QStringLiteral("ROLLBACK TO linha_da_planilha")) || !comando(QStringLiteral("RELEASE linha_da_planilha")))
+            if (!comando(QStringLiteral("ROLLBACK TO linha_da_planilha"), &falhaDoPonto)
+                || !comando(QStringLiteral("RELEASE linha_da_planilha"), &falhaDoPonto))
                 return pararTudo();
             problemas << QStringLiteral("linha %1: %2").arg(numero).arg(erroDaLinha);
             continue;
         }
-        if (!comando(QStringLiteral("RELEASE linha_da_planilha")))
+        if (!comando(QStringLiteral("RELEASE linha_da_planilha"), &falhaDoPonto))
             return pararTudo();
         if (novo) {
             ++*criados;
