@@ -549,10 +549,14 @@ bool DbLocal::inicializar(QString *erro)
                           ? QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(caminho);
-    if (!db.open())
+    if (!db.open()) {
+        QString motivoDoDriver = ErroDoBanco::texto(db.lastError());
+        if (motivoDoDriver.endsWith(QLatin1Char('.')))
+            motivoDoDriver.chop(1);
         return dizer(QStringLiteral("O arquivo %1 não pôde ser aberto (%2). Confira se a pasta existe e se este "
                                     "usuário pode gravar nela.")
-                         .arg(QDir::toNativeSeparators(caminho), ErroDoBanco::texto(db.lastError())));
+                         .arg(QDir::toNativeSeparators(caminho), motivoDoDriver));
+    }
     // O SQLite cria o arquivo como a umask deixa (644 em geral); os -wal e -shm nascem com o modo dele
     PastaSegura::proteger(caminho);
 
