@@ -339,7 +339,7 @@ bool atualizarSituacao(const QString &cobrancaId, const QString &status, QString
     if (q.exec())
         return true;
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
