@@ -1,6 +1,7 @@
 #include "anuncios/Anuncios.h"
 #include "comuns/Dinheiro.h"
 
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "imoveis/Imoveis.h"
 #include "usuarios/Usuarios.h"
@@ -201,7 +202,7 @@ bool Anuncios::salvar(const Anuncio &a, QString *erro)
     }
     auto falhar = [&](const QSqlQuery &q) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         t.desfazer();
         return false;
     };
@@ -307,7 +308,7 @@ bool Anuncios::excluir(int idImovel, QString *erro)
         }
         if (!ok) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
             return false;
         }
         if (!t.confirmar()) {

@@ -3,6 +3,8 @@
 #include "anuncios/ModelosVitrine.h"
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
+#include "banco/ErroDoBanco.h"
+#include "banco/PastaSegura.h"
 #include "banco/Transacao.h"
 #include "comum/documentos/ModelosDocumento.h"
 #include "comum/http/OndrelHttp.h"
@@ -131,10 +133,8 @@ void Anuncios::conferir(QNetworkAccessManager *rede, Conclusao concluido)
             q.addBindValue(id);
             if (!q.exec()) {
                 ++naoGuardados;
-                if (motivoDaLinha.isEmpty()) {
-                    const QSqlError falha = q.lastError();
-                    motivoDaLinha = falha.databaseText().isEmpty() ? falha.text() : falha.databaseText();
-                }
+                if (motivoDaLinha.isEmpty())
+                    motivoDaLinha = ErroDoBanco::motivo(q.lastError());
             }
         }
         if (!t.confirmar()) {
@@ -455,6 +455,6 @@ void Anuncios::baixarFotos(QNetworkAccessManager *rede, int idImovel, Conclusao 
         return;
     }
     b->total = b->fila.size();
-    QDir().mkpath(pastaDasFotos(idImovel));
+    PastaSegura::criar(pastaDasFotos(idImovel));
     baixarProxima(b);
 }

@@ -2,6 +2,7 @@
 
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
+#include "banco/ErroDoBanco.h"
 #include "comuns/CepLookup.h"
 #include "imoveis/Imoveis.h"
 #include "rede/SyncRede.h"
@@ -247,7 +248,7 @@ void Anuncios::garantirIbge(QNetworkAccessManager *rede, int idImovel, std::func
         u.addBindValue(idImovel);
         // Guardado só para não consultar o CEP de novo: quem continua recebe o código de qualquer jeito
         if (!u.exec())
-            qWarning().noquote() << QStringLiteral("Anúncios: o código do município não foi guardado:") << u.lastError().text();
+            qWarning().noquote() << QStringLiteral("Anúncios: o código do município não foi guardado:") << ErroDoBanco::texto(u.lastError());
         continuar(ibge);
     });
     // A consulta do CEP pode não responder: o prazo decide, a primeira das duas vale

@@ -1,6 +1,8 @@
 #include "anuncios/Anuncios.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
+#include "banco/PastaSegura.h"
 #include "banco/Transacao.h"
 #include "comuns/Arquivos.h"
 #include "usuarios/Usuarios.h"
@@ -29,7 +31,7 @@ bool marcarAlterado(int idImovel, QString *erro)
     if (q.exec())
         return true;
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -94,9 +96,14 @@ QString Anuncios::adicionarFoto(int idImovel, const QString &arquivo, QString *e
         return falhar(QStringLiteral("Não consegui preparar a foto."));
     const QString id = idDaFoto(grande);
 
-    QDir().mkpath(pastaDasFotos(idImovel));
+    QString motivoDaPasta;
+    if (!PastaSegura::criar(pastaDasFotos(idImovel), &motivoDaPasta))
+        return falhar(QStringLiteral("Não consegui gravar a foto em %1: %2").arg(QDir::toNativeSeparators(pastaDasFotos(idImovel)), motivoDaPasta));
+    // Os dois arquivos que esta foto criar saem se a linha dela não for gravada
+    Arquivos::Novos novos;
     for (const bool g : {true, false}) {
         const QString caminho = arquivoFoto(idImovel, id, g);
+        novos.anotar(caminho);
         // Por um nome temporário: um arquivo pela metade nunca fica com o nome da foto
         if (!Arquivos::gravarInteiro(caminho, g ? grande : pequena))
             return falhar(QStringLiteral("Não consegui gravar a foto em ") + QDir::toNativeSeparators(caminho)
@@ -116,12 +123,16 @@ QString Anuncios::adicionarFoto(int idImovel, const QString &arquivo, QString *e
     q.addBindValue(conta == 0 ? 1 : 0);
     q.addBindValue(agora());
     if (!q.exec())
-        return falhar(q.lastError().text());
-    if (q.numRowsAffected() < 1)
+        return falhar(QStringLiteral("Não consegui guardar a foto no anúncio: ") + ErroDoBanco::texto(q.lastError()));
+    if (q.numRowsAffected() < 1) {
+        // Os arquivos são os da foto que já está no anúncio
+        novos.manter();
         return falhar(QStringLiteral("Esta foto já está no anúncio."));
+    }
     QString motivo;
     if (!marcarAlterado(idImovel, &motivo) || !t.confirmar())
         return falhar(QStringLiteral("Não consegui guardar a foto no anúncio: ") + (motivo.isEmpty() ? t.erro() : motivo));
+    novos.manter();
     return id;
 }
 

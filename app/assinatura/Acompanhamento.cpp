@@ -1,6 +1,7 @@
 #include "assinatura/Assinatura.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "comum/http/OndrelHttp.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
@@ -252,7 +253,7 @@ void Cliente::conferirUma(QList<long long> ids, int contagem, QList<QString> lin
                         // A situação que não ficou gravada não é contada como sabida: a próxima conferência pergunta de novo
                         if (!up.exec()) {
                             linhas.append(nome + QStringLiteral(": a situação não foi gravada neste computador (")
-                                          + up.lastError().text() + QStringLiteral("). Tento de novo na próxima conferência."));
+                                          + ErroDoBanco::texto(up.lastError()) + QStringLiteral("). Tento de novo na próxima conferência."));
                             conferirUma(ids, contagem, linhas, fim);
                             return;
                         }

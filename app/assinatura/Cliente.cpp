@@ -1,6 +1,7 @@
 #include "assinatura/Assinatura.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "comum/http/OndrelHttp.h"
 #include "comum/json/OndrelJson.h"
 #include "usuarios/Usuarios.h"
@@ -262,7 +263,7 @@ void Cliente::enviar(qint64 idDocumento, const QList<Signatario> &lista, const Q
             q.addBindValue(agoraTexto());
             ok = q.exec();
             if (!ok)
-                erro = q.lastError().text();
+                erro = ErroDoBanco::texto(q.lastError());
         }
         if (!ok) {
             fim(false, QStringLiteral("O documento foi para a Autentique, mas não deu para anotar aqui: ") + erro);

@@ -2,6 +2,7 @@
 
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
@@ -118,7 +119,7 @@ QHash<int, Pessoa> lerPessoas(const QList<int> &ids, bool *ok)
                              "WHERE id IN (SELECT value FROM json_each(?))"));
     q.addBindValue(QString::fromUtf8(listaJson(ids)));
     if (!q.exec()) {
-        qWarning("[Avisos] ler as pessoas dos avisos: %s", qPrintable(q.lastError().text()));
+        qWarning("[Avisos] ler as pessoas dos avisos: %s", qPrintable(ErroDoBanco::texto(q.lastError())));
         if (ok)
             *ok = false;
         return r;
@@ -147,7 +148,7 @@ QHash<int, QString> lerDescricoes(const QList<int> &idsImoveis)
                              "LEFT JOIN grupos g ON g.id = i.id_grupo WHERE i.id IN (SELECT value FROM json_each(?))"));
     q.addBindValue(QString::fromUtf8(listaJson(idsImoveis)));
     if (!q.exec()) {
-        qWarning("[Avisos] ler as descrições dos imóveis: %s", qPrintable(q.lastError().text()));
+        qWarning("[Avisos] ler as descrições dos imóveis: %s", qPrintable(ErroDoBanco::texto(q.lastError())));
         return r;
     }
     while (q.next())
@@ -243,7 +244,7 @@ QList<Item> pendentes(const QDate &hoje)
     q.addBindValue(hojeTexto);
     if (!q.exec()) {
         // Sem saber o que já saiu, nada sai: um lembrete entregue não se repete por uma falha de leitura
-        qWarning("[Avisos] ler os grupos em aberto e o controle: %s", qPrintable(q.lastError().text()));
+        qWarning("[Avisos] ler os grupos em aberto e o controle: %s", qPrintable(ErroDoBanco::texto(q.lastError())));
         return {};
     }
 
@@ -553,7 +554,7 @@ QList<Registro> historico(int limite)
                              "ORDER BY a.data_hora DESC, a.id DESC LIMIT ?"));
     q.addBindValue(limite);
     if (!q.exec()) {
-        qWarning("[Avisos] ler o histórico: %s", qPrintable(q.lastError().text()));
+        qWarning("[Avisos] ler o histórico: %s", qPrintable(ErroDoBanco::texto(q.lastError())));
         return r;
     }
     while (q.next()) {
@@ -708,7 +709,7 @@ QString ultimoQueSaiu(bool soWhatsApp)
     if (!q.exec(soWhatsApp ? QStringLiteral("SELECT data_hora FROM avisos_log WHERE sucesso = 1 AND canal = 'whatsapp' "
                                             "ORDER BY data_hora DESC LIMIT 1")
                            : QStringLiteral("SELECT data_hora FROM avisos_log WHERE sucesso = 1 ORDER BY data_hora DESC LIMIT 1"))) {
-        qWarning("[Avisos] ler o último aviso que saiu: %s", qPrintable(q.lastError().text()));
+        qWarning("[Avisos] ler o último aviso que saiu: %s", qPrintable(ErroDoBanco::texto(q.lastError())));
         return QString();
     }
     return q.next() ? q.value(0).toString() : QString();

@@ -2,6 +2,7 @@
 
 #include "api/ApiHttp.h"
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "comum/recebimentos/OndrelRecebimentos.h"
 #include "comuns/Dinheiro.h"
@@ -72,7 +73,7 @@ int pagadoresEmAberto(const QString &referencia, const QString &competencia)
     q.addBindValue(referencia.mid(2).toInt());
     q.addBindValue(competencia);
     if (!q.exec() || !q.next()) {
-        qWarning().noquote() << "[Avisos] contar quem paga o grupo" << referencia << competencia << ":" << q.lastError().text();
+        qWarning().noquote() << "[Avisos] contar quem paga o grupo" << referencia << competencia << ":" << ErroDoBanco::texto(q.lastError());
         return -1;
     }
     return q.value(0).toInt();
@@ -301,7 +302,7 @@ QString Executor::chaveDoEnvio(const QString &canalUsado)
     q.addBindValue(agoraTexto());
     q.addBindValue(atual.idPessoa);
     if (!q.exec())
-        qWarning().noquote() << "[Avisos] gravar a chave:" << q.lastError().text();
+        qWarning().noquote() << "[Avisos] gravar a chave:" << ErroDoBanco::texto(q.lastError());
     return chave;
 }
 
@@ -385,7 +386,7 @@ void Executor::registrar(const QString &canalUsado, bool sucesso, const QString 
     q.addBindValue(textoDaColuna(avisoId));
     q.addBindValue(textoDaColuna(codigoDaCausa(causa)));
     if (!q.exec())
-        qWarning().noquote() << "[Avisos] gravar o registro do aviso:" << q.lastError().text();
+        qWarning().noquote() << "[Avisos] gravar o registro do aviso:" << ErroDoBanco::texto(q.lastError());
 }
 
 // A linha de controle e a limpeza das chaves numa transação: as chaves só saem depois que a linha ficou
@@ -418,7 +419,7 @@ void Executor::marcar(const Item &it, const QSet<int> &pessoas)
         ok = q.exec();
     }
     if (!ok) {
-        qWarning().noquote() << "[Avisos] marcar" << it.tipo << it.referencia << it.competencia << ":" << q.lastError().text();
+        qWarning().noquote() << "[Avisos] marcar" << it.tipo << it.referencia << it.competencia << ":" << ErroDoBanco::texto(q.lastError());
         transacao.desfazer();
         return;
     }
@@ -461,7 +462,7 @@ void rodar(AoTerminar aoTerminar, bool manual)
         q.prepare(QStringLiteral("DELETE FROM avisos_enviando WHERE criado_em < ?"));
         q.addBindValue(umDiaAtras());
         if (!q.exec())
-            qWarning().noquote() << "[Avisos] apagar as chaves velhas:" << q.lastError().text();
+            qWarning().noquote() << "[Avisos] apagar as chaves velhas:" << ErroDoBanco::texto(q.lastError());
     }
     const QList<Item> itens = pendentes(agora().date());
     if (itens.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "backup/BackupCripto.h"
 
+#include "banco/PastaSegura.h"
 #include "comuns/Compactado.h"
 
 #include <QCryptographicHash>
@@ -22,6 +23,27 @@ const char kContextoSenha[8] = {'t', 'r', 'v', 'S', 'e', 'n', 'h', 'a'};
 const char kContextoChave[8] = {'t', 'r', 'v', 'C', 'h', 'a', 'v', 'e'};
 
 namespace {
+
+// Na pasta de dados o arquivo cifrado ou decifrado (os dados de todos) nunca sai por um atalho plantado lá:
+// o QSaveFile gravaria onde o atalho aponta. O atalho no lugar do nome sai antes; uma pasta que é atalho
+// recusa a gravação
+bool destinoSeguro(const QString &destino)
+{
+    if (!PastaSegura::dentro(destino))
+        return true;
+    if (PastaSegura::passaPorAtalho(QFileInfo(destino).absolutePath()))
+        return false;
+    if (PastaSegura::ehAtalho(destino))
+        QFile::remove(destino);
+    return true;
+}
+
+// E fica só do dono (o QSaveFile cria o arquivo novo como a umask deixa)
+void protegerDestino(const QString &destino)
+{
+    if (PastaSegura::dentro(destino))
+        PastaSegura::proteger(destino);
+}
 
 constexpr char kMagica[] = "KRUVBK01";
 constexpr int kTamMagica = 8;
@@ -267,6 +289,8 @@ bool cifrarArquivo(const QString &origem, const QString &destino, const QByteArr
         return falhar(erro, "Não foi possível ler o banco para o backup.");
 
     // O destino só aparece inteiro: um arquivo pela metade (disco cheio, cifra interrompida) nunca fica no lugar
+    if (!destinoSeguro(destino))
+        return falhar(erro, "Não foi possível criar o arquivo do backup.");
     QSaveFile saida(destino);
     if (!saida.open(QIODevice::WriteOnly))
         return falhar(erro, "Não foi possível criar o arquivo do backup.");
@@ -364,6 +388,7 @@ bool cifrarArquivo(const QString &origem, const QString &destino, const QByteArr
         saida.cancelWriting();
         return falhar(erro, "Não foi possível criar o arquivo do backup.");
     }
+    protegerDestino(destino);
     return true;
 }
 
@@ -391,6 +416,8 @@ bool decifrarArquivo(const QString &origem, const QString &destino, const QByteA
     // O banco sai aos pedaços direto para o destino (que só troca de nome no fim, inteiro): o tamanho
     // que o texto compactado declara não é de confiança, nada é reservado por ele, e sai no máximo
     // o que ele declarou (o formato guarda até 4 GiB), com lugar para isso no disco
+    if (!destinoSeguro(destino))
+        return falhar(erro, "Não foi possível gravar o banco restaurado.");
     QSaveFile saida(destino);
     if (!saida.open(QIODevice::WriteOnly))
         return falhar(erro, "Não foi possível gravar o banco restaurado.");
@@ -451,6 +478,7 @@ bool decifrarArquivo(const QString &origem, const QString &destino, const QByteA
         saida.cancelWriting();
         return falhar(erro, "Não foi possível gravar o banco restaurado.");
     }
+    protegerDestino(destino);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "backup/BackupCripto.h"
 #include "backup/BackupVizinhos.h"
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
+#include "banco/PastaSegura.h"
 #include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
@@ -1286,6 +1288,9 @@ bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const 
 
     const QString alvo = DbLocal::caminhoDb() + QStringLiteral(".restaurar");
     const QString trabalho = alvo + QStringLiteral(".tmp");
+    // A pasta do banco como atalho levaria o banco restaurado para fora da pasta de dados
+    if (!PastaSegura::criar(QFileInfo(alvo).absolutePath(), &motivo))
+        return falhar(motivo);
     auto removerTrabalho = [trabalho]() {
         for (const char *sufixo : {"", "-journal", "-wal", "-shm"})
             QFile::remove(trabalho + QLatin1String(sufixo));
@@ -1310,7 +1315,7 @@ bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const 
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
         db.setDatabaseName(trabalho);
         if (!db.open()) {
-            problema = QStringLiteral("O banco restaurado não abriu: ") + db.lastError().text();
+            problema = QStringLiteral("O banco restaurado não abriu: ") + ErroDoBanco::texto(db.lastError());
         } else {
             QSqlQuery q(db);
             // Sem -wal ao lado: o arquivo vai inteiro para o nome preparado
@@ -1335,13 +1340,13 @@ bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const 
                     problema = QStringLiteral("Não foi possível proteger a chave do backup neste computador.");
                 else if (!token.isEmpty() && !gravar(QStringLiteral("UPDATE meu_cadastro SET token_api = ?") + linha, {token}))
                     problema = QStringLiteral("Não foi possível gravar o acesso da conta no banco restaurado: ")
-                               + q.lastError().text();
+                               + ErroDoBanco::texto(q.lastError());
                 else if (!gravar(QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
                                                 "backup_chaveiro_versao = ?, backup_ultimo_hash = ''")
                                      + linha,
                                  {selada, versaoChaveiro}))
                     problema = QStringLiteral("Não foi possível gravar o estado do backup no banco restaurado: ")
-                               + q.lastError().text();
+                               + ErroDoBanco::texto(q.lastError());
             }
             q.finish();
             db.close();
@@ -1358,6 +1363,7 @@ bool prepararRestauracao(const QString &baixado, const QByteArray &chave, const 
         removerTrabalho();
         return falhar(QStringLiteral("Não foi possível preparar o banco restaurado."));
     }
+    PastaSegura::proteger(alvo);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "backup/DbBackup.h"
 
 #include "banco/DbLocal.h"
+#include "banco/PastaSegura.h"
 #include "banco/Segredos.h"
 
 #include <QDebug>
@@ -40,7 +41,11 @@ bool DbBackup::copiar(const QString &banco, const QString &pasta, const QDateTim
                       const std::function<bool()> &continuar)
 {
     QDir dir(pasta);
-    if (!dir.mkpath(QStringLiteral(".")))
+    // Só do dono e nunca por um atalho: a cópia leva os dados de todos
+    QString motivoDaPasta;
+    if (PastaSegura::ehAtalho(pasta) || PastaSegura::passaPorAtalho(pasta))
+        return falhar(erro, PastaSegura::recusaDeAtalho(pasta));
+    if (!PastaSegura::criar(pasta, &motivoDaPasta))
         return falhar(erro, QStringLiteral("não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(pasta)));
 
     const QString dia = agora.toString(QStringLiteral("dd"));

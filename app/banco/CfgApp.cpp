@@ -1,4 +1,5 @@
 #include "banco/CfgApp.h"
+#include "banco/ErroDoBanco.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,7 +26,7 @@ bool CfgApp::salvar(const QString &chave, const QString &valor, QString *erro)
             return true;
     }
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 

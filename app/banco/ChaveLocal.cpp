@@ -1,10 +1,12 @@
 #include "banco/ChaveLocal.h"
 
 #include "banco/DbLocal.h"
+#include "banco/PastaSegura.h"
 #include "comum/cofre/Cofre.h"
 #include "comum/cofre/TokenNoCofre.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QtDebug>
 
@@ -44,15 +46,28 @@ QByteArray ChaveLocal::lerDasConfiguracoes(const QString &conta) const
     return deBase64(cfg.value(chaveNasConfiguracoes(conta)).toString(), kTamChave);
 }
 
+void ChaveLocal::protegerConfiguracoes()
+{
+    // Só o dono lê, também o arquivo que uma versão anterior deixou aberto a todos
+    const QString arquivo = QSettings(QStringLiteral("Ondrel Tec"), QStringLiteral("Tarvelo")).fileName();
+    if (QFileInfo::exists(arquivo))
+        PastaSegura::proteger(arquivo);
+}
+
 bool ChaveLocal::gravarNasConfiguracoes(const QString &conta, const QByteArray &chave) const
 {
     QSettings cfg(QStringLiteral("Ondrel Tec"), QStringLiteral("Tarvelo"));
+    // O arquivo existe só do dono antes de a chave entrar nele: o QSaveFile do QSettings mantém as permissões
+    // de um arquivo que já existe, e um arquivo novo nasceria como a umask deixa (644) com a chave dentro
+    if (!QFileInfo::exists(cfg.fileName())
+        && (!PastaSegura::criar(QFileInfo(cfg.fileName()).absolutePath()) || !PastaSegura::criarVazio(cfg.fileName())))
+        return false;
+    PastaSegura::proteger(cfg.fileName());
     cfg.setValue(chaveNasConfiguracoes(conta), QString::fromLatin1(chave.toBase64()));
     cfg.sync();
     if (cfg.status() != QSettings::NoError)
         return false;
-    // Só o dono lê (as gravações seguintes do QSettings mantêm as permissões do arquivo)
-    QFile::setPermissions(cfg.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    PastaSegura::proteger(cfg.fileName());
     return lerDasConfiguracoes(conta) == chave;
 }
 

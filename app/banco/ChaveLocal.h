@@ -19,6 +19,9 @@ public:
     QByteArray chave(bool criar);
     // Esquece a chave em memória (apagada): a próxima leitura volta ao cofre
     void esquecer();
+    // O arquivo de configurações, onde a chave fica sem cofre, só do dono (a partida conserta o que uma
+    // versão anterior deixou aberto)
+    static void protegerConfiguracoes();
 
     // prefixo + Base64(nonce | caixa do segredo); vazio quando não há chave
     QString selar(const QByteArray &segredo, const char *prefixo);

@@ -1,10 +1,14 @@
 #include "banco/DbLocal.h"
 
+#include "banco/ChaveLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Esquema.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Linha.h"
 #include "banco/Migracoes.h"
+#include "banco/PastaSegura.h"
 #include "banco/SyncLocal.h"
+#include "banco/Transacao.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,13 +17,18 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTemporaryFile>
 #include <QThread>
+#include <QUrl>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 #include <sqlite3.h>
@@ -48,6 +57,27 @@ bool tentarComEspera(F &&operacao)
     return false;
 }
 
+// Uma conexão só de leitura que não cria nada ao lado do arquivo. Sem "-wal" com conteúdo e sem diário de
+// reversão, o arquivo tem tudo e é lido como imutável: nem "-shm" nem "-wal" nascem (e não há o que apagar
+// depois; apagar os de outro processo que abriu o banco no meio perde o que ele gravou). Com um deles, a
+// leitura comum, que o SQLite coordena com quem mais estiver no banco; o que ela criar fica.
+void prepararLeitura(QSqlDatabase &db, const QString &caminho)
+{
+    bool imutavel = true;
+    for (const char *sufixo : {"-wal", "-journal"}) {
+        const QFileInfo vizinho(caminho + QLatin1String(sufixo));
+        if (vizinho.exists() && vizinho.size() > 0)
+            imutavel = false;
+    }
+    if (imutavel) {
+        db.setDatabaseName(QUrl::fromLocalFile(caminho).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    } else {
+        db.setDatabaseName(caminho);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    }
+}
+
 // Vazio: arquivo ausente, ou as três contagens rodaram e deram 0. Banco que não abre ou
 // cuja contagem falha conta como tendo dados, para ir à cópia de segurança, nunca ao lixo.
 bool bancoVazio(const QString &caminho)
@@ -55,14 +85,10 @@ bool bancoVazio(const QString &caminho)
     if (!QFileInfo::exists(caminho))
         return true;
     const QString nomeConexao = QStringLiteral("verificacao_banco_vazio");
-    // Ler um banco WAL sem "-shm" cria o "-shm"; o que esta leitura criou ela mesma apaga.
-    const QString shm = caminho + QStringLiteral("-shm");
-    const bool tinhaShm = QFileInfo::exists(shm);
     bool vazio = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeConexao);
-        db.setDatabaseName(caminho);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        prepararLeitura(db, caminho);
         if (db.open()) {
             vazio = true;
             for (const char *tabela : {"meu_cadastro", "pessoas", "imoveis"}) {
@@ -77,8 +103,6 @@ bool bancoVazio(const QString &caminho)
         }
     }
     QSqlDatabase::removeDatabase(nomeConexao);
-    if (!tinhaShm)
-        QFile::remove(shm);
     return vazio;
 }
 
@@ -166,8 +190,8 @@ bool arquivoInteiro(const QString &caminho, QString *motivo)
 
 // Antes de abrir para gravar: o arquivo que já existe é lido numa conexão só de leitura (sem
 // WAL, sem esquema), para um banco recusado ficar exatamente como estava. Lê a versão e, para
-// um banco antigo, faz ali mesmo a cópia de segurança (antes de qualquer mudança). Os -wal e
-// -shm que só esta leitura criou são apagados.
+// um banco antigo, faz ali mesmo a cópia de segurança (antes de qualquer mudança). A leitura não
+// cria -wal nem -shm ao lado (prepararLeitura) e não apaga nenhum.
 // O PRAGMA user_version não lê o esquema (centenas de gatilhos a interpretar): o banco da versão
 // atual tem o esquema lido uma vez só, pela conexão que grava (em inicializar); o de outra versão
 // tem o esquema conferido aqui mesmo, antes da cópia.
@@ -175,27 +199,22 @@ enum class Previa { Ok, NaoEBanco, Recusado };
 Previa lerSemMexer(const QString &caminho, int *versao, QString *erro)
 {
     const QString nomeConexao = QStringLiteral("previa_do_banco");
-    QStringList criados;
-    for (const char *sufixo : {"-wal", "-shm"})
-        if (!QFileInfo::exists(caminho + QLatin1String(sufixo)))
-            criados << caminho + QLatin1String(sufixo);
     Previa resultado = Previa::Ok;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeConexao);
-        db.setDatabaseName(caminho);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        prepararLeitura(db, caminho);
         QSqlQuery q(db);
         int v = 0;
         if (!db.open()) {
             resultado = Previa::NaoEBanco;
             if (erro)
-                *erro = db.lastError().text();
+                *erro = ErroDoBanco::texto(db.lastError());
         } else if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()
                    || ((v = q.value(0).toInt()) != DbLocal::versaoAtual
                        && (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()))) {
             resultado = Previa::NaoEBanco;
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
         } else {
             q.finish();
             *versao = v;
@@ -214,8 +233,6 @@ Previa lerSemMexer(const QString &caminho, int *versao, QString *erro)
         db.close();
     }
     QSqlDatabase::removeDatabase(nomeConexao);
-    for (const QString &f : criados)
-        QFile::remove(f);
     return resultado;
 }
 
@@ -245,6 +262,23 @@ bool desfazerGravacaoInterrompida(const QString &caminho)
     return !QFileInfo::exists(diario);
 }
 
+// A pasta aceita um arquivo novo: a prova é criar um (e apagá-lo), que vale também para um disco montado só
+// para leitura e para listas de acesso que as permissões não mostram
+bool pastaGravavel(const QString &pasta)
+{
+    QTemporaryFile prova(pasta + QStringLiteral("/.prova-XXXXXX"));
+    return prova.open();
+}
+
+// O arquivo abre para gravar (sem gravar nada nele)
+bool arquivoGravavel(const QString &caminho)
+{
+    QFile f(caminho);
+    const bool ok = f.open(QIODevice::ReadWrite);
+    f.close();
+    return ok;
+}
+
 QString danificado(const QString &caminho, const QString &detalhe)
 {
     return QStringLiteral("O arquivo %1 não é um banco de dados do tarvelo ou está danificado (%2). Ele não foi "
@@ -260,7 +294,7 @@ namespace {
 struct ConsultasDeId
 {
     QHash<QString, QSqlQuery> maior;
-    std::optional<QSqlQuery> lembrado, sequencia, gravar;
+    std::optional<QSqlQuery> lembrado, sequencia, gravar, comecar, confirmar;
 };
 ConsultasDeId &consultasDeId()
 {
@@ -280,6 +314,32 @@ QSqlQuery &preparada(std::optional<QSqlQuery> &q, const char *sql)
 
 void DbLocal::usarPastaDeDados(const QString &pasta) { pastaFixada() = pasta; }
 
+bool DbLocal::reservarPasta(int esperaMs, QString *erro)
+{
+    static std::unique_ptr<QLockFile> trava;
+    const QString arquivo = caminhoDb() + QStringLiteral(".lock");
+    if (trava && trava->fileName() == arquivo && trava->isLocked())
+        return true;
+    trava = std::make_unique<QLockFile>(arquivo);
+    // Só a cópia viva segura a trava: a de um programa que caiu (o processo não existe mais) é tomada
+    trava->setStaleLockTime(0);
+    if (trava->tryLock(esperaMs)) {
+        PastaSegura::proteger(arquivo);
+        return true;
+    }
+    if (trava->error() != QLockFile::LockFailedError) {
+        trava.reset();
+        return true;
+    }
+    trava.reset();
+    if (erro)
+        *erro = QStringLiteral("O tarvelo já está aberto com a pasta de dados\n%1\n\nUse a janela que já está aberta (ou "
+                               "feche-a antes de abrir de novo): duas cópias do programa gravando na mesma pasta "
+                               "poderiam perder o que uma delas gravou.")
+                    .arg(QDir::toNativeSeparators(pastaDeDados()));
+    return false;
+}
+
 QString DbLocal::pastaDeDados()
 {
     if (!pastaFixada().isEmpty()) {
@@ -294,7 +354,9 @@ QString DbLocal::resolverPastaDeDados(const QString &pastaPrograma, const QStrin
 {
     auto porUsuario = [&generica]() {
         const QString pasta = generica + QStringLiteral("/Tarvelo");
-        QDir().mkpath(pasta);
+        // A pasta própria do usuário nasce só dele (a do programa, numa instalação portátil, fica como está)
+        if (!QFileInfo::exists(pasta) && QDir().mkpath(pasta))
+            PastaSegura::proteger(pasta);
         return QDir(pasta).absolutePath();
     };
     if (!appImage.isEmpty() && !generica.isEmpty())
@@ -312,7 +374,8 @@ QString DbLocal::resolverPastaDeDados(const QString &pastaPrograma, const QStrin
 QString DbLocal::caminhoDb()
 {
     const QString pasta = pastaDeDados() + QStringLiteral("/db");
-    QDir().mkpath(pasta);
+    // A falha (um atalho no lugar da pasta) não é dita aqui: a abertura do banco recusa e diz
+    PastaSegura::criar(pasta);
     return pasta + QStringLiteral("/tarvelo.db");
 }
 
@@ -348,22 +411,35 @@ bool DbLocal::aplicarRestauracaoPendente(QString *mensagem)
     const QFileInfo infoBanco(banco);
     const QString pastaBackup = infoBanco.absolutePath() + QStringLiteral("/../db-backup");
 
+    // O arquivo preparado posto no lugar faria do próprio banco um atalho para fora da pasta de dados: o
+    // atalho sai (o arquivo para onde ele aponta fica onde está) e o banco atual segue
+    if (PastaSegura::ehAtalho(preparado)) {
+        QFile::remove(preparado);
+        dizer(QStringLiteral("A restauração do backup não foi feita: o arquivo da restauração era um atalho (link) para "
+                             "outro lugar, não o banco preparado pelo tarvelo, e foi tirado. O banco atual foi mantido."));
+        return false;
+    }
+
     QString motivo;
     if (!arquivoRestauravel(preparado, &motivo)) {
         // Guarda o arquivo recusado na pasta de cópias, para não avisar a cada partida
-        // e sem perder nada.
-        QDir().mkpath(pastaBackup);
-        const QString recusado = QDir::cleanPath(pastaBackup + QStringLiteral("/restauracao-recusada-")
-                                                 + horaParaNome() + QStringLiteral(".db"));
-        QFile::rename(preparado, recusado);
+        // e sem perder nada (com a pasta de cópias que não se usa, ele fica onde está).
+        if (PastaSegura::criar(pastaBackup)) {
+            const QString recusado = QDir::cleanPath(pastaBackup + QStringLiteral("/restauracao-recusada-")
+                                                     + horaParaNome() + QStringLiteral(".db"));
+            QFile::rename(preparado, recusado);
+        }
         dizer(QStringLiteral("A restauração do backup não foi feita: %1 O banco atual foi mantido.").arg(motivo));
         return false;
     }
 
     const bool vazio = bancoVazio(banco);
     const QString pastaSeguranca = pastaBackup + QStringLiteral("/antes-da-restauracao-") + horaParaNome();
-    if (!vazio)
-        QDir().mkpath(pastaSeguranca);
+    QString erroDaPasta;
+    if (!vazio && !PastaSegura::criar(pastaSeguranca, &erroDaPasta)) {
+        dizer(QStringLiteral("A restauração do backup não foi feita: %1 O banco atual foi mantido.").arg(erroDaPasta));
+        return false;
+    }
 
     QStringList movidos; // sufixos já guardados, para desfazer
     for (const char *sufixoC : kSufixos) {
@@ -390,6 +466,7 @@ bool DbLocal::aplicarRestauracaoPendente(QString *mensagem)
     }
 
     if (QFile::rename(preparado, banco)) {
+        PastaSegura::proteger(banco);
         if (vazio)
             dizer(QStringLiteral("Backup restaurado com sucesso."));
         else
@@ -412,13 +489,30 @@ bool DbLocal::inicializar(QString *erro)
     Linha::esquecerColunas();
     const QString caminho = caminhoDb();
     const bool existia = QFileInfo::exists(caminho);
+    auto dizer = [erro](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+
+    // Um atalho no lugar da pasta do banco, do banco ou dos arquivos dele levaria cada gravação para fora
+    // da pasta de dados
+    for (const char *sufixo : kSufixos)
+        if (PastaSegura::passaPorAtalho(caminho + QLatin1String(sufixo)))
+            return dizer(QStringLiteral("O banco de dados não foi aberto: ")
+                         + PastaSegura::recusaDeAtalho(caminho + QLatin1String(sufixo)));
+
+    if (existia) {
+        QFile leitura(caminho);
+        if (!leitura.open(QIODevice::ReadOnly))
+            return dizer(QStringLiteral("O arquivo %1 não pode ser lido por este usuário (%2). Os dados dele não foram "
+                                        "alterados; confira as permissões do arquivo e abra o tarvelo de novo.")
+                             .arg(QDir::toNativeSeparators(caminho), leitura.errorString()));
+    }
 
     QString motivo;
-    if (!arquivoInteiro(caminho, &motivo)) {
-        if (erro)
-            *erro = danificado(caminho, motivo);
-        return false;
-    }
+    if (!arquivoInteiro(caminho, &motivo))
+        return dizer(danificado(caminho, motivo));
 
     // Um arquivo que já existe é conferido antes, sem ser tocado: um banco recusado (mais novo,
     // ilegível, sem a cópia de segurança) fica como estava, sem -wal nem -shm ao lado.
@@ -432,52 +526,56 @@ bool DbLocal::inicializar(QString *erro)
         }
         switch (previa) {
         case Previa::NaoEBanco:
-            if (erro)
-                *erro = danificado(caminho, detalhe);
-            return false;
+            return dizer(danificado(caminho, detalhe));
         case Previa::Recusado:
-            if (erro)
-                *erro = detalhe;
-            return false;
+            return dizer(detalhe);
         case Previa::Ok:
             break;
         }
     }
 
-    // Os -wal e -shm que esta conexão criar, para um banco recusado ficar sem eles
-    QStringList criados;
-    for (const char *sufixo : {"-wal", "-shm"})
-        if (!QFileInfo::exists(caminho + QLatin1String(sufixo)))
-            criados << caminho + QLatin1String(sufixo);
+    // Daqui em diante o arquivo (quando existia) já foi lido inteiro: o que falhar é a gravação (disco
+    // cheio, pasta ou arquivo que não deixam gravar), dito como tal, nunca como um banco danificado
+    auto naoGravou = [&](const QString &detalhe) {
+        const QString explicado = semGravar(detalhe);
+        return dizer(explicado.isEmpty() ? detalhe : explicado);
+    };
+
+    // O -wal que esta conexão criar: num banco recusado, ela fecha como a última (o SQLite então apaga o
+    // -wal e o -shm, e só se ninguém mais estiver no banco)
+    const bool semWal = !QFileInfo::exists(caminho + QStringLiteral("-wal"));
 
     QSqlDatabase db = QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection))
                           ? QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(caminho);
     if (!db.open()) {
-        if (erro)
-            *erro = QStringLiteral("O arquivo %1 não pôde ser aberto (%2). Confira se a pasta existe e se este "
-                                   "usuário pode gravar nela.")
-                        .arg(QDir::toNativeSeparators(caminho), db.lastError().text());
-        return false;
+        QString motivoDoDriver = ErroDoBanco::texto(db.lastError());
+        if (motivoDoDriver.endsWith(QLatin1Char('.')))
+            motivoDoDriver.chop(1);
+        return dizer(QStringLiteral("O arquivo %1 não pôde ser aberto (%2). Confira se a pasta existe e se este "
+                                    "usuário pode gravar nela.")
+                         .arg(QDir::toNativeSeparators(caminho), motivoDoDriver));
     }
+    // O SQLite cria o arquivo como a umask deixa (644 em geral); os -wal e -shm nascem com o modo dele
+    PastaSegura::proteger(caminho);
 
     // O esquema do banco que já existia é lido aqui, uma vez, antes de qualquer mudança (a leitura
     // prévia só olhou a versão). O que não se lê é recusado como lá: a conexão fecha sem gravar
-    // nada (nem o checkpoint de quem fecha por último) e sem deixar -wal ou -shm que ela criou.
+    // nada e sem deixar -wal ou -shm que ela criou.
     if (existia) {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()) {
-            const QString detalhe = q.lastError().text();
+            const QString detalhe = ErroDoBanco::texto(q.lastError());
             q = QSqlQuery();
-            if (sqlite3 *h = LeituraDireta::conexao(db))
-                sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int *>(nullptr));
+            // Com um -wal que já estava lá, nem o checkpoint de quem fecha por último (ele levaria ao
+            // arquivo o que o -wal guardava); sem ele, o -wal é o desta conexão, sem nada gravado
+            if (!semWal)
+                if (sqlite3 *h = LeituraDireta::conexao(db))
+                    sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int *>(nullptr));
             db.close();
-            for (const QString &f : criados)
-                QFile::remove(f);
-            if (erro)
-                *erro = danificado(caminho, detalhe);
-            return false;
+            const QString explicado = semGravar(detalhe);
+            return dizer(explicado.isEmpty() ? danificado(caminho, detalhe) : explicado);
         }
     }
 
@@ -489,20 +587,30 @@ bool DbLocal::inicializar(QString *erro)
             executar(q, QLatin1String(pragma));
     }
 
-    if (!criarEsquema(db, erro))
-        return false;
+    QString detalhe;
+    if (!criarEsquema(db, &detalhe))
+        return naoGravou(detalhe);
 
-    auto gravarVersao = [&db](int versao) {
+    auto gravarVersao = [&db](int versao, QString *falha) {
         QSqlQuery q(db);
-        return q.exec(QStringLiteral("PRAGMA user_version = %1").arg(versao));
+        if (q.exec(QStringLiteral("PRAGMA user_version = %1").arg(versao)))
+            return true;
+        if (falha)
+            *falha = ErroDoBanco::texto(q.lastError());
+        return false;
     };
 
     if (!existia) {
-        if (!gravarVersao(versaoAtual))
+        QString falha;
+        // A falha do carimbo de um banco novo só é dita quando é do disco (cheio, só de leitura)
+        if (!gravarVersao(versaoAtual, &falha)) {
+            if (erro)
+                *erro = semGravar(falha);
             return false;
+        }
     } else {
         if (v == 0) {
-            gravarVersao(1);
+            gravarVersao(1, nullptr);
             v = 1;
         }
         // A cópia de segurança já foi feita na leitura prévia, antes de qualquer mudança
@@ -514,9 +622,59 @@ bool DbLocal::inicializar(QString *erro)
         QSqlQuery q(db);
         executar(q, QStringLiteral("PRAGMA journal_mode = WAL"));
     }
+    for (const char *sufixo : kSufixos)
+        PastaSegura::proteger(caminho + QLatin1String(sufixo));
 
     // A troca de arquivos da rede e a auditoria se preparam depois, pela partida (que as conhece)
-    return SyncLocal::preparar(db, erro);
+    if (!SyncLocal::preparar(db, &detalhe))
+        return naoGravou(detalhe);
+    // O que versões anteriores criaram aberto a todas as contas do computador (pastas 755, arquivos 644)
+    // fica só do dono: o banco, as fotos, os arquivos guardados e as cópias de segurança
+    const QString pastaDoBanco = QFileInfo(caminho).absolutePath();
+    PastaSegura::protegerTudo(pastaDoBanco);
+    PastaSegura::protegerTudo(QDir::cleanPath(pastaDoBanco + QStringLiteral("/../db-backup")));
+    ChaveLocal::protegerConfiguracoes();
+    return true;
+}
+
+QString DbLocal::semGravar(const QString &detalhe)
+{
+    const QString caminho = arquivoAberto();
+    const QString pasta = QFileInfo(caminho).absolutePath();
+    const bool existe = QFileInfo::exists(caminho);
+    const ErroDoBanco::Tipo tipo = ErroDoBanco::tipoDoTexto(detalhe);
+    QString oQue, fazer;
+    const QStorageInfo disco(pasta);
+    const bool semEspaco = disco.isValid() && disco.bytesAvailable() >= 0 && disco.bytesAvailable() < 1024 * 1024;
+    if (tipo == ErroDoBanco::Tipo::DiscoCheio || (semEspaco && tipo != ErroDoBanco::Tipo::Outro)) {
+        oQue = QStringLiteral("o disco está cheio");
+        fazer = QStringLiteral("libere espaço no disco e abra o tarvelo de novo.");
+    } else if (tipo == ErroDoBanco::Tipo::Outro) {
+        return QString();
+    } else if (!pastaGravavel(pasta)) {
+        oQue = QStringLiteral("a pasta %1 não deixa gravar").arg(QDir::toNativeSeparators(pasta));
+        fazer = QStringLiteral("confira as permissões da pasta (e se o disco dela não é só de leitura) e abra o tarvelo "
+                               "de novo.");
+    } else if (existe && !arquivoGravavel(caminho)) {
+        oQue = QStringLiteral("o arquivo está só para leitura");
+        fazer = QStringLiteral("tire do arquivo a marca de só leitura (ou dê a este usuário a permissão de gravar nele) "
+                               "e abra o tarvelo de novo.");
+    } else if (tipo == ErroDoBanco::Tipo::Ocupado) {
+        oQue = QStringLiteral("outro programa está usando o banco de dados");
+        fazer = QStringLiteral("feche o outro programa e abra o tarvelo de novo.");
+    } else if (tipo == ErroDoBanco::Tipo::SoLeitura) {
+        oQue = QStringLiteral("o banco de dados está só para leitura");
+        fazer = QStringLiteral("confira as permissões do arquivo e da pasta e abra o tarvelo de novo.");
+    } else {
+        oQue = QStringLiteral("o disco não deixou ler ou gravar");
+        fazer = QStringLiteral("confira o disco e abra o tarvelo de novo.");
+    }
+    if (!existe)
+        return QStringLiteral("O banco de dados %1 não pôde ser criado: %2. Nada foi perdido; %3")
+            .arg(QDir::toNativeSeparators(caminho), oQue, fazer);
+    return QStringLiteral("O banco de dados %1 está inteiro, mas não pôde ser aberto para gravar: %2. Os dados dele não "
+                          "foram alterados; %3")
+        .arg(QDir::toNativeSeparators(caminho), oQue, fazer);
 }
 
 bool DbLocal::copiarBanco(const QString &origem, const QString &destino, QString *erro, const std::function<bool()> &continuar)
@@ -527,6 +685,15 @@ bool DbLocal::copiarBanco(const QString &origem, const QString &destino, QString
             *erro = texto;
         return false;
     };
+    // O destino nasce aqui, só do dono; um atalho no lugar dele levaria a cópia (com os dados de todos) para
+    // onde ele aponta
+    if (PastaSegura::ehAtalho(destino))
+        return falhar(PastaSegura::recusaDeAtalho(destino));
+    if (!QFileInfo::exists(destino)) {
+        QString motivo;
+        if (!PastaSegura::criarVazio(destino, &motivo))
+            return falhar(motivo);
+    }
     sqlite3 *db = nullptr;
     // Só leitura: a cópia nunca grava no banco em uso (nem o checkpoint de quem fecha por último)
     if (sqlite3_open_v2(QFile::encodeName(origem).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
@@ -548,8 +715,11 @@ bool DbLocal::copiarBanco(const QString &origem, const QString &destino, QString
         sqlite3_bind_text(st, 1, alvo.constData(), int(alvo.size()), SQLITE_TRANSIENT);
         rc = sqlite3_step(st);
     }
-    const QString texto = rc == SQLITE_INTERRUPT ? QStringLiteral("a cópia foi interrompida.")
-                                                 : QString::fromUtf8(sqlite3_errmsg(db));
+    QString texto = rc == SQLITE_INTERRUPT ? QStringLiteral("a cópia foi interrompida.") : QString::fromUtf8(sqlite3_errmsg(db));
+    // Disco cheio, pasta só de leitura...: a frase de sempre, não o texto do SQLite
+    const QString frase = ErroDoBanco::frase(ErroDoBanco::tipoDoTexto(texto));
+    if (rc != SQLITE_INTERRUPT && !frase.isEmpty())
+        texto = frase;
     sqlite3_finalize(st);
     sqlite3_close(db);
     if (rc != SQLITE_DONE)
@@ -635,15 +805,31 @@ qint64 DbLocal::novoId(const QString &tabela, QString *erro)
 {
     // Sem ler o maior id, o lembrado e gravar o próximo não há como garantir um id que ninguém
     // recebeu: qualquer falha devolve 0, e quem chama trata <= 0 como falha.
-    auto falhar = [erro](const QSqlQuery &q) -> qint64 {
+    ConsultasDeId &c = consultasDeId();
+    // Ler e reservar sob a trava de gravação: outro processo no mesmo banco (uma segunda cópia, um
+    // computador que grava pela mesma pasta) espera a reserva terminar e lê o que ela gravou. Dentro da
+    // transação de quem chama, é a dela que vale (e se outro gravou depois da leitura dela, a gravação da
+    // reserva falha em vez de dar um id repetido)
+    QSqlDatabase db = QSqlDatabase::database();
+    const bool propria = !Transacao::emAndamento(db);
+    if (propria) {
+        QSqlQuery &comecar = preparada(c.comecar, "BEGIN IMMEDIATE");
+        if (!comecar.exec()) {
+            if (erro)
+                *erro = ErroDoBanco::texto(comecar.lastError());
+            return 0;
+        }
+    }
+    auto falhar = [erro, propria, &db](const QSqlQuery &q) -> qint64 {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
+        if (propria)
+            db.rollback();
         return 0;
     };
     const qint64 n = SyncLocal::computador();
     const qint64 inicio = n > 0 ? n * 10000000LL : 1;
     const qint64 fim = n > 0 ? n * 10000000LL + 10000000LL : 10000000LL;
-    ConsultasDeId &c = consultasDeId();
 
     qint64 candidato = inicio;
     auto it = c.maior.find(tabela);
@@ -687,5 +873,10 @@ qint64 DbLocal::novoId(const QString &tabela, QString *erro)
     gravar.bindValue(1, candidato + 1);
     if (!gravar.exec())
         return falhar(gravar);
+    if (propria) {
+        QSqlQuery &confirmar = preparada(c.confirmar, "COMMIT");
+        if (!confirmar.exec())
+            return falhar(confirmar);
+    }
     return candidato;
 }

@@ -19,6 +19,12 @@ public:
     static QString caminhoDb();
     static QString programaParaReiniciar();
 
+    // A pasta de dados fica desta cópia do programa enquanto ela roda: outra cópia aberta na mesma pasta
+    // (um duplo clique, o atalho e a partida automática juntos) é recusada, com o texto que diz a pasta em
+    // *erro. Espera até esperaMs pela cópia que está fechando (a que reiniciou o programa). Uma pasta
+    // onde não se cria a trava (só de leitura) não é recusada aqui: a abertura do banco diz o que houve
+    static bool reservarPasta(int esperaMs, QString *erro = nullptr);
+
     // Restauração deixada pelo backup: aplicada na partida, antes de abrir o banco
     static bool aplicarRestauracaoPendente(QString *mensagem = nullptr);
     // A conferência que a partida faz no arquivo deixado para restaurar (cabeçalho de SQLite,
@@ -28,6 +34,10 @@ public:
     // Abre a conexão padrão, cria o que falta e atualiza o esquema
     static bool inicializar(QString *erro = nullptr);
     static int versaoBanco();
+    // A abertura que falhou depois de o arquivo ser lido inteiro: quando o motivo é do disco (cheio, pasta
+    // ou arquivo que não deixam gravar, outro programa no banco), o texto que diz isso e que os dados estão
+    // intactos; vazio quando o motivo é outro (quem chama mostra o seu)
+    static QString semGravar(const QString &detalhe);
     // A conexão padrão está aberta
     static bool aberto();
     // O arquivo da conexão padrão (o banco em uso), para quem o copia por uma conexão própria; sem conexão

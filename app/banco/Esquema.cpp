@@ -1,6 +1,7 @@
 #include "banco/Esquema.h"
 
 #include "banco/Desenho.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Migracoes.h"
 #include "banco/Transacao.h"
 
@@ -1124,14 +1125,14 @@ bool criarEsquema(QSqlDatabase &db, QString *erro)
 
         if (!q.exec(entrada.criar)) {
             if (erro)
-                *erro = QStringLiteral("Erro ao criar tabela %1: %2").arg(entrada.tabela, q.lastError().text());
+                *erro = QStringLiteral("Erro ao criar tabela %1: %2").arg(entrada.tabela, ErroDoBanco::texto(q.lastError()));
             transacao.desfazer();
             return false;
         }
         for (const QString &sql : entrada.seguintes) {
             if (!q.exec(sql)) {
                 if (erro)
-                    *erro = QStringLiteral("Erro ao criar índice em %1: %2").arg(entrada.tabela, q.lastError().text());
+                    *erro = QStringLiteral("Erro ao criar índice em %1: %2").arg(entrada.tabela, ErroDoBanco::texto(q.lastError()));
                 transacao.desfazer();
                 return false;
             }
@@ -1152,7 +1153,7 @@ bool criarEsquema(QSqlDatabase &db, QString *erro)
     for (const char *sql : kIndicesGarantidos) {
         if (!q.exec(QLatin1String(sql))) {
             if (erro)
-                *erro = QStringLiteral("Erro ao garantir um índice: %1").arg(q.lastError().text());
+                *erro = QStringLiteral("Erro ao garantir um índice: %1").arg(ErroDoBanco::texto(q.lastError()));
             transacao.desfazer();
             return false;
         }
@@ -1168,7 +1169,7 @@ bool criarEsquema(QSqlDatabase &db, QString *erro)
         coluna.finish();
         if (!ok || (tem && !q.exec(QLatin1String(i.sql)))) {
             if (erro)
-                *erro = QStringLiteral("Erro ao garantir um índice: %1").arg(ok ? q.lastError().text() : coluna.lastError().text());
+                *erro = QStringLiteral("Erro ao garantir um índice: %1").arg(ok ? ErroDoBanco::texto(q.lastError()) : ErroDoBanco::texto(coluna.lastError()));
             transacao.desfazer();
             return false;
         }
@@ -1176,7 +1177,7 @@ bool criarEsquema(QSqlDatabase &db, QString *erro)
 
     if (transacao.ok() && !transacao.confirmar()) {
         if (erro)
-            *erro = QStringLiteral("Erro ao confirmar criação das tabelas: %1").arg(db.lastError().text());
+            *erro = QStringLiteral("Erro ao confirmar criação das tabelas: %1").arg(ErroDoBanco::texto(db.lastError()));
         transacao.desfazer();
         return false;
     }

@@ -1,5 +1,6 @@
 #include "banco/Gatilhos.h"
 
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
 
@@ -15,7 +16,7 @@ bool sincronizar(QSqlDatabase &db, const QStringList &prefixos, const Lista &ped
 {
     auto falhar = [erro](const QSqlQuery &q, const QString &sql) {
         if (erro)
-            *erro = q.lastError().text() + QLatin1Char('\n') + (sql.size() > 300 ? sql.left(300) : sql);
+            *erro = ErroDoBanco::texto(q.lastError()) + QLatin1Char('\n') + (sql.size() > 300 ? sql.left(300) : sql);
         return false;
     };
 

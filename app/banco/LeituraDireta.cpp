@@ -1,5 +1,7 @@
 #include "banco/LeituraDireta.h"
 
+#include "banco/ErroDoBanco.h"
+
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
@@ -34,6 +36,18 @@ LeituraDireta::LeituraDireta(sqlite3 *db, const QString &sql, std::initializer_l
     preparar(db, sql, valores);
 }
 
+namespace {
+
+// Disco cheio, banco ocupado...: a frase de sempre; o resto como o SQLite disse
+QString textoDoSqlite(sqlite3 *db)
+{
+    const QString texto = QString::fromUtf8(sqlite3_errmsg(db));
+    const QString frase = ErroDoBanco::frase(ErroDoBanco::tipoDoTexto(texto));
+    return frase.isEmpty() ? texto : frase;
+}
+
+} // namespace
+
 void LeituraDireta::preparar(sqlite3 *db, const QString &sql, std::initializer_list<qint64> valores)
 {
     if (!db) {
@@ -42,7 +56,7 @@ void LeituraDireta::preparar(sqlite3 *db, const QString &sql, std::initializer_l
     }
     const QByteArray texto = sql.toUtf8();
     if (sqlite3_prepare_v2(db, texto.constData(), int(texto.size()), &m_consulta, nullptr) != SQLITE_OK) {
-        m_erro = QString::fromUtf8(sqlite3_errmsg(db));
+        m_erro = textoDoSqlite(db);
         sqlite3_finalize(m_consulta);
         m_consulta = nullptr;
         return;
@@ -58,7 +72,7 @@ void LeituraDireta::anotarErro()
 {
     m_falhou = true;
     if (m_consulta)
-        m_erro = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_consulta)));
+        m_erro = textoDoSqlite(sqlite3_db_handle(m_consulta));
 }
 
 void LeituraDireta::ligar(int i, const QString &valor)

@@ -1,6 +1,7 @@
 #include "banco/Linha.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 
 #include <QHash>
 #include <QSet>
@@ -107,7 +108,7 @@ bool Linha::inserir(const QString &tabela, const Valores &valores, qint64 *id, Q
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(tabela, nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))))) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     if (id)
@@ -116,7 +117,7 @@ bool Linha::inserir(const QString &tabela, const Valores &valores, qint64 *id, Q
         q.addBindValue(par.second);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     if (id)
@@ -142,7 +143,7 @@ bool Linha::atualizar(const QString &tabela, const Valores &valores, const QStri
     QSqlQuery q;
     if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(tabela, sets.join(QStringLiteral(", ")), colunaChave))) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     for (const auto &par : valores)
@@ -150,7 +151,7 @@ bool Linha::atualizar(const QString &tabela, const Valores &valores, const QStri
     q.addBindValue(chave);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     // Nenhuma linha mudou: o registro foi apagado (em outro computador da rede, por exemplo) depois de

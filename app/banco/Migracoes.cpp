@@ -2,6 +2,8 @@
 
 #include "banco/DbLocal.h"
 #include "banco/Desenho.h"
+#include "banco/ErroDoBanco.h"
+#include "banco/PastaSegura.h"
 #include "banco/Segredos.h"
 
 #include <QDateTime>
@@ -40,7 +42,7 @@ bool comandos(QSqlDatabase &db, const QStringList &sqls, QString *erro)
     for (const QString &sql : sqls) {
         if (!q.exec(sql)) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
             return false;
         }
     }
@@ -192,7 +194,7 @@ bool garantirColuna(QSqlDatabase &db, const QString &tabela, const QString &colu
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tabela, coluna, definicao))) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     return true;
@@ -201,7 +203,14 @@ bool garantirColuna(QSqlDatabase &db, const QString &tabela, const QString &colu
 bool copiaAntesDaAtualizacao(QSqlDatabase &db, const QString &caminhoBanco, int v, QString *erro)
 {
     const QString pasta = QDir::cleanPath(QFileInfo(caminhoBanco).absolutePath() + QStringLiteral("/../db-backup"));
-    if (!QDir().mkpath(pasta) || !QFileInfo(pasta).isWritable()) {
+    // A pasta das cópias como atalho para outro lugar levaria a cópia (com os dados de todos) para lá
+    if (PastaSegura::passaPorAtalho(pasta)) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: ")
+                    + PastaSegura::recusaDeAtalho(pasta);
+        return false;
+    }
+    if (!PastaSegura::criar(pasta) || !QFileInfo(pasta).isWritable()) {
         if (erro)
             *erro = QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: a pasta \n")
                     + QDir::toNativeSeparators(pasta)
@@ -224,9 +233,13 @@ bool copiaAntesDaAtualizacao(QSqlDatabase &db, const QString &caminhoBanco, int 
             *erro = QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: ") + motivo;
         return false;
     };
+    // O arquivo da cópia nasce aqui, só do dono e nunca um atalho; o VACUUM INTO grava nele
+    QString motivoArquivo;
+    if (!PastaSegura::criarVazio(temporaria, &motivoArquivo))
+        return falhar(motivoArquivo);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("VACUUM INTO '%1'").arg(literal)))
-        return falhar(q.lastError().text());
+        return falhar(ErroDoBanco::texto(q.lastError()));
     QString motivo;
     if (!Segredos::limparCopia(temporaria, &motivo))
         return falhar(motivo);
@@ -251,13 +264,13 @@ bool aplicarMigracoes(QSqlDatabase &db, int v, QString *erro)
         QSqlQuery q(db);
         // Sem a trava de escrita nenhum passo roda: nunca fora da sua transação.
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return falhar(q.lastError().text());
+            return falhar(ErroDoBanco::texto(q.lastError()));
         QString erroPasso;
         bool ok = m.passo(db, &erroPasso);
         if (ok)
             ok = q.exec(QStringLiteral("PRAGMA user_version = %1").arg(m.versao));
         if (ok && !q.exec(QStringLiteral("COMMIT"))) {
-            erroPasso = q.lastError().text();
+            erroPasso = ErroDoBanco::texto(q.lastError());
             ok = false;
         }
         if (ok) {

@@ -1,6 +1,7 @@
 #include "banco/Segredos.h"
 
 #include "banco/ChaveLocal.h"
+#include "banco/ErroDoBanco.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -19,7 +20,7 @@ bool rodar(QSqlQuery &q, const QString &sql, QString *erro)
     if (q.exec(sql))
         return true;
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -78,7 +79,7 @@ bool limparCopia(const QString &caminho, QString *erro)
         db.setDatabaseName(caminho);
         if (!db.open()) {
             if (erro)
-                *erro = db.lastError().text();
+                *erro = ErroDoBanco::texto(db.lastError());
         } else {
             QSqlQuery q(db);
             ok = rodar(q, QStringLiteral("PRAGMA journal_mode = MEMORY"), erro) && limpar(db, erro);

@@ -1,6 +1,7 @@
 #include "banco/SyncLocal.h"
 
 #include "banco/Desenho.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Gatilhos.h"
 
 #include <QSqlError>
@@ -23,7 +24,7 @@ bool passo(QSqlQuery &q, const QString &sql, QString *erro)
     if (q.exec(sql))
         return true;
     if (erro)
-        *erro = q.lastError().text() + QLatin1Char('\n') + (sql.size() > 300 ? sql.left(300) : sql);
+        *erro = ErroDoBanco::texto(q.lastError()) + QLatin1Char('\n') + (sql.size() > 300 ? sql.left(300) : sql);
     return false;
 }
 
@@ -243,7 +244,7 @@ bool SyncLocal::gravarEstado(const QString &chave, const QString &valor, QString
     if (q.exec())
         return true;
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -273,7 +274,7 @@ bool SyncLocal::usarCaptura(Captura modo, QString *erro)
                                                         : QStringLiteral("0"));
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     // Sem a linha (um banco mexido) nada muda: conta como falha, a captura ficaria como estava

@@ -1,5 +1,6 @@
 #include "banco/Transacao.h"
 
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 
 #include <QSqlError>
@@ -13,10 +14,14 @@ namespace {
 
 std::atomic<int> g_pontos{0};
 
-bool executar(const QSqlDatabase &db, const QString &sql)
+bool executar(const QSqlDatabase &db, const QString &sql, QSqlError *erro = nullptr)
 {
     QSqlQuery q(db);
-    return q.exec(sql);
+    if (q.exec(sql))
+        return true;
+    if (erro)
+        *erro = q.lastError();
+    return false;
 }
 
 } // namespace
@@ -32,9 +37,11 @@ Transacao::Transacao(QSqlDatabase db)
 {
     if (emAndamento(m_db)) {
         m_ponto = QStringLiteral("transacao_%1").arg(++g_pontos);
-        m_ativa = executar(m_db, QStringLiteral("SAVEPOINT ") + m_ponto);
+        m_ativa = executar(m_db, QStringLiteral("SAVEPOINT ") + m_ponto, &m_erro);
     } else {
-        m_ativa = m_db.transaction();
+        // Com a trava de gravação desde o começo: o que a transação lê é o que ela grava por cima, e outro
+        // processo no mesmo banco espera (busy_timeout) em vez de fazer esta falhar no meio
+        m_ativa = executar(m_db, QStringLiteral("BEGIN IMMEDIATE"), &m_erro);
     }
 }
 
@@ -48,8 +55,11 @@ bool Transacao::confirmar()
 {
     if (!m_ativa)
         return false;
-    if (m_ponto.isEmpty() ? !m_db.commit() : !executar(m_db, QStringLiteral("RELEASE ") + m_ponto))
+    if (m_ponto.isEmpty() ? !m_db.commit() : !executar(m_db, QStringLiteral("RELEASE ") + m_ponto, &m_erro)) {
+        if (m_ponto.isEmpty())
+            m_erro = m_db.lastError();
         return false;
+    }
     m_ativa = false;
     return true;
 }
@@ -67,4 +77,8 @@ void Transacao::desfazer()
     m_ativa = false;
 }
 
-QString Transacao::erro() const { return m_db.lastError().text(); }
+QString Transacao::erro() const
+{
+    // O erro do passo da guarda que falhou; sem ele, o último da conexão (um comando de quem usa a guarda)
+    return ErroDoBanco::texto(m_erro.isValid() ? m_erro : m_db.lastError());
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 // Guarda de transação: começa no construtor e desfaz no destrutor, salvo confirmada. Aberta quando a
@@ -26,4 +27,5 @@ private:
     QSqlDatabase m_db;
     QString m_ponto; // vazio: a transação de fora é esta
     bool m_ativa = false;
+    QSqlError m_erro;
 };

@@ -1,6 +1,7 @@
 #include "cadastro/MeuCadastro.h"
 
 #include "banco/CfgApp.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "comum/documentos/ModelosDocumento.h"
@@ -116,7 +117,7 @@ bool MeuCadastro::gravar(Dados &dados, QString *erro)
     QSqlQuery q;
     if (!q.exec(QStringLiteral("SELECT MIN(id) FROM meu_cadastro"))) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     dados.id = q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : 0;
@@ -125,7 +126,7 @@ bool MeuCadastro::gravar(Dados &dados, QString *erro)
         q.addBindValue(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         if (!q.exec()) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
             return false;
         }
         dados.id = q.lastInsertId().toLongLong();
@@ -149,8 +150,8 @@ bool MeuCadastro::gravar(Dados &dados, QString *erro)
     q.addBindValue(dados.id);
     if (!q.exec() || q.numRowsAffected() != 1) {
         if (erro)
-            *erro = q.lastError().isValid() && !q.lastError().text().isEmpty()
-                        ? q.lastError().text()
+            *erro = q.lastError().isValid() && !ErroDoBanco::texto(q.lastError()).isEmpty()
+                        ? ErroDoBanco::texto(q.lastError())
                         : QStringLiteral("A linha do cadastro da imobiliária não foi encontrada.");
         return false;
     }
@@ -241,6 +242,6 @@ bool MeuCadastro::gravarTokenDoBanco(const QString &token, QString *erro)
             return true;
     }
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }

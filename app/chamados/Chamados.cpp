@@ -1,6 +1,7 @@
 #include "chamados/Chamados.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
@@ -195,7 +196,7 @@ bool salvarSemConferir(Chamado &c, QString *erro)
         q.addBindValue(c.id);
     }
     if (!q.exec()) {
-        porErro(erro, q.lastError().text());
+        porErro(erro, ErroDoBanco::texto(q.lastError()));
         return false;
     }
     if (novo) {
@@ -233,7 +234,7 @@ bool anotarSemConferir(qint64 idChamado, const QString &texto, QString *erro)
 {
     QSqlQuery q;
     if (!anotarNaTransacao(q, idChamado, texto)) {
-        porErro(erro, q.lastError().text());
+        porErro(erro, ErroDoBanco::texto(q.lastError()));
         return false;
     }
     return true;
@@ -416,7 +417,7 @@ bool concluir(qint64 id, const QDate &data, double custo, const QString &quemPag
         q.addBindValue(vencimento.toString(QStringLiteral("yyyy-MM-dd")));
         q.addBindValue(agora);
         if (!q.exec()) {
-            porErro(erro, q.lastError().text());
+            porErro(erro, ErroDoBanco::texto(q.lastError()));
             return false;
         }
         idLancamento = novo;
@@ -432,7 +433,7 @@ bool concluir(qint64 id, const QDate &data, double custo, const QString &quemPag
         q.addBindValue(valorGravado(centavos));
         q.addBindValue(agora);
         if (!q.exec()) {
-            porErro(erro, q.lastError().text());
+            porErro(erro, ErroDoBanco::texto(q.lastError()));
             return false;
         }
         idDesconto = novo;
@@ -449,7 +450,7 @@ bool concluir(qint64 id, const QDate &data, double custo, const QString &quemPag
     q.addBindValue(idDesconto > 0 ? QVariant(competenciaDesconto) : QVariant(QMetaType::fromType<QString>()));
     q.addBindValue(id);
     if (!q.exec()) {
-        porErro(erro, q.lastError().text());
+        porErro(erro, ErroDoBanco::texto(q.lastError()));
         return false;
     }
     if (q.numRowsAffected() != 1) {
@@ -459,7 +460,7 @@ bool concluir(qint64 id, const QDate &data, double custo, const QString &quemPag
     if (!anotarNaTransacao(q, id,
                            QStringLiteral("Concluído. Custo %1; quem paga: %2.")
                                .arg(dinheiro(comCusto ? custo : 0), nomeDeQuemPaga(quemPaga)))) {
-        porErro(erro, q.lastError().text());
+        porErro(erro, ErroDoBanco::texto(q.lastError()));
         return false;
     }
     if (!t.confirmar())

@@ -4,6 +4,8 @@
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
+#include "banco/PastaSegura.h"
 #include "banco/Transacao.h"
 #include "comuns/Arquivos.h"
 #include "comuns/Dinheiro.h"
@@ -238,7 +240,7 @@ qint64 chamadoDoPortal(const QString &idPortal, QString *erro = nullptr)
     q.addBindValue(idPortal);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return 0;
     }
     return q.next() ? q.value(0).toLongLong() : 0;
@@ -262,7 +264,7 @@ void esquecerFoto(qint64 idChamado, const QString &nome)
     // Sem gravar, o nome fica e a próxima busca só pede a foto de novo
     if (!q.exec())
         qWarning().noquote() << "[Chamados] esquecer a foto" << nome << "do chamado" << idChamado << ":"
-                             << q.lastError().text();
+                             << ErroDoBanco::texto(q.lastError());
 }
 
 // As fotos dos chamados abertos do portal que ainda não estão na pasta (uma busca anterior falhou nelas)
@@ -300,7 +302,7 @@ void baixarFotos(qint64 idChamado, QStringList nomes, std::function<void()> cont
         rede(), "GET", QStringLiteral("/v1/portal/fotos/") + segmento(nome), QByteArray(), {},
         [idChamado, nome, nomes, continuar](int status, const QByteArray &bytes, const QJsonObject &, const QString &) {
             if (status == 200 && !bytes.isEmpty() && pareceImagem(bytes)) {
-                if (QDir().mkpath(pastaDasFotos(idChamado)))
+                if (PastaSegura::criar(pastaDasFotos(idChamado)))
                     Arquivos::gravarInteiro(caminhoDaFoto(idChamado, nome), bytes);
             } else if (status == 404) {
                 esquecerFoto(idChamado, nome);
@@ -430,7 +432,7 @@ Evento processarEvento(const QJsonObject &e, qint64 seq, qint64 *idNovo, QString
         q.addBindValue(idPortal);
         q.addBindValue(nomes.join(QLatin1Char(',')));
         if (!q.exec())
-            return falhou(erro, q.lastError().text());
+            return falhou(erro, ErroDoBanco::texto(q.lastError()));
         const QString nota = nomes.isEmpty()
                                  ? QStringLiteral("Aberto pelo inquilino no portal.")
                                  : QStringLiteral("Aberto pelo inquilino no portal, com %1 foto(s).").arg(Fmt::inteiro(nomes.size()));
@@ -462,7 +464,7 @@ Evento processarEvento(const QJsonObject &e, qint64 seq, qint64 *idNovo, QString
         q.addBindValue(agoraComoTexto());
         q.addBindValue(id);
         if (!q.exec())
-            return falhou(erro, q.lastError().text());
+            return falhou(erro, ErroDoBanco::texto(q.lastError()));
         QString nome = QStringLiteral("O locador");
         q.prepare(QStringLiteral("SELECT nome FROM pessoas WHERE id = ?"));
         q.addBindValue(idPessoa);
@@ -774,7 +776,7 @@ void revogarAcesso(const QString &idAcesso, Fim fim)
                                 // de novo (o portal responde que não o conhece mais, e então grava)
                                 fim(false, QStringLiteral("O portal revogou o link (ele não abre mais), mas este computador não "
                                                           "conseguiu gravar a revogação:\n")
-                                               + q.lastError().text().trimmed()
+                                               + ErroDoBanco::texto(q.lastError()).trimmed()
                                                + QStringLiteral("\n\nAqui o acesso ainda aparece ativo: revogue de novo."));
                                 return;
                             }
@@ -857,11 +859,11 @@ void enviarAndamento(qint64 idChamado, const QString &mensagem, Fim fim)
                             const QString texto = acrescentarLinha(QStringLiteral("O inquilino já vê o andamento no portal."),
                                                                    textoDoAvisoWhatsApp(resposta.value(QLatin1String("aviso_whatsapp"))));
                             if (!q.exec()) {
-                                qWarning().noquote() << "[Chamados] gravar o estado mandado ao portal:" << q.lastError().text();
+                                qWarning().noquote() << "[Chamados] gravar o estado mandado ao portal:" << ErroDoBanco::texto(q.lastError());
                                 if (fim)
                                     fim(false, texto + QStringLiteral("\n\nMas este computador não conseguiu gravar o que foi "
                                                                       "mandado:\n")
-                                                   + q.lastError().text().trimmed());
+                                                   + ErroDoBanco::texto(q.lastError()).trimmed());
                                 return;
                             }
                             if (fim)
@@ -912,7 +914,7 @@ void pedirAutorizacao(qint64 idChamado, int idLocador, const QString &descricao,
                                 if (!t.ok())
                                     motivo = t.erro();
                                 else if (!q.exec())
-                                    motivo = q.lastError().text();
+                                    motivo = ErroDoBanco::texto(q.lastError());
                                 else if (anotarSemConferir(idChamado,
                                                            QStringLiteral("Pedida a autorização do conserto ao locador pelo portal."),
                                                            &motivo)) {

@@ -1,11 +1,18 @@
 #include "comuns/Arquivos.h"
 
+#include "banco/PastaSegura.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 bool Arquivos::gravarInteiro(const QString &caminho, const QByteArray &bytes, QString *erro)
 {
+    // Na pasta de dados: só do dono e nunca através de um atalho plantado lá (o QSaveFile segue o atalho e
+    // grava onde ele aponta)
+    if (PastaSegura::dentro(caminho))
+        return PastaSegura::gravar(caminho, bytes, erro);
     // O temporário trocado pelo nome final tomaria o lugar de um dispositivo (ou de um canal) com esse nome
     const QFileInfo destino(caminho);
     if (destino.exists() && !destino.isFile()) {
@@ -22,4 +29,16 @@ bool Arquivos::gravarInteiro(const QString &caminho, const QByteArray &bytes, QS
         *erro = arquivo.errorString();
     arquivo.cancelWriting();
     return false;
+}
+
+void Arquivos::Novos::anotar(const QString &caminho)
+{
+    if (!QFileInfo::exists(caminho) && !m_caminhos.contains(caminho))
+        m_caminhos << caminho;
+}
+
+Arquivos::Novos::~Novos()
+{
+    for (const QString &caminho : m_caminhos)
+        QFile::remove(caminho);
 }

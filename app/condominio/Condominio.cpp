@@ -1,6 +1,7 @@
 #include "condominio/Condominio.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "comuns/Dinheiro.h"
 #include "usuarios/Usuarios.h"
@@ -53,7 +54,7 @@ bool Condominio::salvarConfig(int idGrupo, const Config &config, QString *erro)
     q.addBindValue(texto(std::max(0.0, config.cota_padrao)));
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     return true;
@@ -131,7 +132,7 @@ qint64 Condominio::garantirCota(qint64 idImovel, QString *erro)
     q.addBindValue(idImovel);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return 0;
     }
     if (q.next())
@@ -149,7 +150,7 @@ qint64 Condominio::garantirCota(qint64 idImovel, QString *erro)
     ins.addBindValue(idImovel);
     if (!ins.exec()) {
         if (erro)
-            *erro = ins.lastError().text();
+            *erro = ErroDoBanco::texto(ins.lastError());
         return 0;
     }
     return id;

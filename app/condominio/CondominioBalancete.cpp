@@ -1,6 +1,7 @@
 #include "condominio/Condominio.h"
 
 #include "banco/CfgApp.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "comum/documentos/ModelosDocumento.h"
 #include "comuns/Agrupador.h"
@@ -102,7 +103,7 @@ bool Condominio::montarBalancete(int idGrupo, const QString &competencia, Balanc
     g.prepare(QStringLiteral("SELECT nome FROM grupos WHERE id = ? AND tipo = 'condominio'"));
     g.addBindValue(idGrupo);
     if (!g.exec())
-        return recusa(g.lastError().text());
+        return recusa(ErroDoBanco::texto(g.lastError()));
     if (!g.next())
         return recusa(QStringLiteral("O condomínio não existe mais."));
 
@@ -146,7 +147,7 @@ bool Condominio::montarBalancete(int idGrupo, const QString &competencia, Balanc
     q.addBindValue(inicio);
     q.addBindValue(fim);
     if (!q.exec())
-        return recusa(q.lastError().text());
+        return recusa(ErroDoBanco::texto(q.lastError()));
     // A cota e o fundo de reserva da mesma unidade, competência, dia e pagador numa linha só
     qint64 unidadeAnterior = 0;
     while (q.next()) {
@@ -198,7 +199,7 @@ bool Condominio::montarBalancete(int idGrupo, const QString &competencia, Balanc
         s.addBindValue(desdeODia);
         s.addBindValue(inicio);
         if (!s.exec() || !s.next())
-            return recusa(s.lastError().text());
+            return recusa(ErroDoBanco::texto(s.lastError()));
         r.saldoAnterior = Dinheiro::arredondar(r.inicial.valor + s.value(0).toDouble() - s.value(1).toDouble());
     }
     r.saldoFinal = Dinheiro::arredondar(r.saldoAnterior + r.totalRecebido - r.despesasPagas);

@@ -2,6 +2,7 @@
 
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "comuns/Agrupador.h"
 #include "comuns/Dinheiro.h"
@@ -33,7 +34,7 @@ QString dataOuVazio(const QString &data)
 bool falhou(const QSqlQuery &q, QString *erro)
 {
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 

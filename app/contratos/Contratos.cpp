@@ -1,6 +1,7 @@
 #include "contratos/Contratos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Linha.h"
 #include "banco/Transacao.h"
 #include "usuarios/Usuarios.h"
@@ -51,13 +52,13 @@ bool rodar(const QString &sql, const QVariantList &params, QString *erroDoBanco)
 {
     QSqlQuery q;
     if (!q.prepare(sql)) {
-        *erroDoBanco = q.lastError().text();
+        *erroDoBanco = ErroDoBanco::texto(q.lastError());
         return false;
     }
     for (const QVariant &p : params)
         q.addBindValue(p);
     if (!q.exec()) {
-        *erroDoBanco = q.lastError().text();
+        *erroDoBanco = ErroDoBanco::texto(q.lastError());
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
 #include "comum/http/OndrelHttp.h"
@@ -296,7 +297,7 @@ bool aplicar(int idContrato, const QString &indice, double percentual, const QSt
     QStringList motivos;
     bool ok = upd.exec() && upd.numRowsAffected() == 1;
     if (!ok)
-        motivos << (upd.lastError().isValid() ? upd.lastError().text() : QStringLiteral("contrato não encontrado"));
+        motivos << (upd.lastError().isValid() ? ErroDoBanco::texto(upd.lastError()) : QStringLiteral("contrato não encontrado"));
     if (ok) {
         const qint64 id = DbLocal::novoId(QStringLiteral("contrato_reajustes"), &erroId);
         ok = id > 0;
@@ -315,7 +316,7 @@ bool aplicar(int idContrato, const QString &indice, double percentual, const QSt
             ins.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             ok = ins.exec();
             if (!ok)
-                motivos << ins.lastError().text();
+                motivos << ErroDoBanco::texto(ins.lastError());
         }
     }
     if (ok) {

@@ -1,6 +1,7 @@
 #include "contratos/Rescisao.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
 #include "comum/documentos/ModelosDocumento.h"
@@ -327,7 +328,7 @@ bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro)
     q.addBindValue(idContrato);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     if (q.numRowsAffected() != 1) {
@@ -387,7 +388,7 @@ bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
                                  "ORDER BY rowid LIMIT 1"));
         q.addBindValue(a.idContrato);
         if (!q.exec())
-            return falhar(q.lastError().text());
+            return falhar(ErroDoBanco::texto(q.lastError()));
         if (q.next())
             pagador = q.value(0).toLongLong();
     }
@@ -398,7 +399,7 @@ bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
     // Um comando que tem de mexer numa linha: sem linha é falha também (outro computador mudou?)
     auto rodar = [&](QSqlQuery &q, bool exigirLinha) {
         if (!q.exec())
-            return falhar(q.lastError().text());
+            return falhar(ErroDoBanco::texto(q.lastError()));
         if (exigirLinha && q.numRowsAffected() < 1)
             return falhar(QStringLiteral("O contrato ou a cobrança não foi encontrado."));
         return true;

@@ -1,6 +1,7 @@
 #include "credito/ConsultaCreditoBanco.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "comuns/Compactado.h"
 #include "usuarios/Usuarios.h"
 
@@ -73,7 +74,7 @@ bool salvarConfig(const Config &c, QString *erro)
     q.addBindValue(c.ambiente);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     return true;
@@ -105,7 +106,7 @@ qint64 gravar(const Consulta &c, const QByteArray &resposta, QString *erro)
     q.addBindValue(codificarResposta(resposta));
     if (id <= 0 || !q.exec()) {
         if (erro)
-            *erro = id <= 0 ? erroDoId : q.lastError().text();
+            *erro = id <= 0 ? erroDoId : ErroDoBanco::texto(q.lastError());
         return 0;
     }
     return id;

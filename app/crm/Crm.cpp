@@ -2,6 +2,7 @@
 #include "crm/CrmInterno.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
 #include "usuarios/Usuarios.h"
@@ -581,7 +582,7 @@ int Interno::salvarSemConferir(const Interessado &i, QString *erro)
         q.addBindValue(agora);
         if (!q.exec()) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
             return 0;
         }
         return int(novo);
@@ -595,7 +596,7 @@ int Interno::salvarSemConferir(const Interessado &i, QString *erro)
     q.addBindValue(i.id);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return 0;
     }
     // Apagado em outro computador enquanto a ficha estava aberta: não há o que atualizar
@@ -631,7 +632,7 @@ bool excluir(int id, QString *erro)
         q.addBindValue(id);
         if (!q.exec()) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
             return false;
         }
     }
@@ -690,7 +691,7 @@ int virarPessoa(int id, QString *erro)
         q.addBindValue(Interno::agoraTexto());
         if (!q.exec()) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
             return 0;
         }
         achada = int(nova);
@@ -759,7 +760,7 @@ int Interno::registrarSemConferir(const Atividade &a, QString *erro)
     q.addBindValue(Usuarios::atual().login);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return 0;
     }
     // O interessado sobe na lista (ela vem pela última mudança)
@@ -788,7 +789,7 @@ bool marcarFeito(int idAtividade, bool feito, QString *erro)
     q.addBindValue(idAtividade);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     if (q.numRowsAffected() < 1) {
@@ -808,7 +809,7 @@ bool excluirAtividade(int idAtividade, QString *erro)
     q.addBindValue(idAtividade);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     return true;

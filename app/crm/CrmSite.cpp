@@ -4,6 +4,7 @@
 
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "comum/json/OndrelJson.h"
 #include "usuarios/Usuarios.h"
@@ -103,7 +104,7 @@ bool jaImportado(const QString &idServidor, QString *erro)
     q.prepare(QStringLiteral("SELECT 1 FROM crm_interessados WHERE id_servidor = ?"));
     q.addBindValue(idServidor);
     if (!q.exec()) {
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     return q.next();

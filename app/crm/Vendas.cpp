@@ -1,6 +1,7 @@
 #include "crm/Vendas.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
@@ -106,7 +107,7 @@ bool inserirAnotacao(qint64 idVenda, const QString &texto, QString *erro)
     q.addBindValue(textoDaAnotacao(texto));
     q.addBindValue(idVenda);
     if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
+        definirErro(erro, ErroDoBanco::texto(q.lastError()));
         return false;
     }
     if (q.numRowsAffected() < 1) {
@@ -130,7 +131,7 @@ bool atualizarComAnotacao(qint64 idVenda, const QString &sql, const QVariantList
     for (const QVariant &v : valores)
         q.addBindValue(v);
     if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
+        definirErro(erro, ErroDoBanco::texto(q.lastError()));
         return false;
     }
     if (q.numRowsAffected() < 1) {
@@ -319,7 +320,7 @@ bool Vendas::salvar(Venda &venda, QString *erro)
         q.addBindValue(id);
     }
     if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
+        definirErro(erro, ErroDoBanco::texto(q.lastError()));
         return false;
     }
     if (q.numRowsAffected() < 1) {

@@ -1,6 +1,7 @@
 #include "documentos/DocumentosEmitidos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "comum/documentos/ModelosDocumento.h"
 #include "usuarios/Usuarios.h"
@@ -40,7 +41,7 @@ qint64 DocumentosEmitidos::gravar(const QString &contexto, qint64 idRegistro, co
     if (!q.exec() || q.numRowsAffected() != 1) {
         // Um gatilho que descarta a linha não dá erro nenhum: ainda assim nada foi guardado
         if (erro) {
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
             if (erro->trimmed().isEmpty())
                 *erro = QStringLiteral("O banco não gravou o documento.");
         }
@@ -130,7 +131,7 @@ bool DocumentosEmitidos::excluir(qint64 id, QString *erro)
     q.addBindValue(id);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "documentos/DocumentosTarvelo.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/SyncLocal.h"
 #include "comum/documentos/ModelosDocumento.h"
 #include "documentos/CamposDocumento.h"
@@ -9,6 +10,7 @@
 #include "documentos/ValoresDocumento.h"
 #include "usuarios/Usuarios.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -39,6 +41,7 @@ void DocumentosTarvelo::configurar()
     p.podeMudarModelos = [](int nivelMinimo, QString *erro) {
         return Usuarios::exigirNivel(QStringLiteral("documentos"), nivelMinimo, erro);
     };
+    p.textoDoErro = [](const QSqlError &erro) { return ErroDoBanco::texto(erro); };
 
     ModelosDocumento::configurar(p);
     ModelosDocumento::garantirTabela();

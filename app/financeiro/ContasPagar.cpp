@@ -1,5 +1,6 @@
 #include "financeiro/ContasPagar.h"
 
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 
 #include "banco/DbLocal.h"
@@ -148,7 +149,7 @@ bool marcarPaga(int id, const QDate &data, double valor, const QString &forma, b
     q.addBindValue(texto(forma));
     q.addBindValue(id);
     if (!q.exec()) {
-        *motivo = q.lastError().text();
+        *motivo = ErroDoBanco::texto(q.lastError());
         return false;
     }
     *alteradas = q.numRowsAffected();
@@ -161,7 +162,7 @@ bool marcarEmAberto(int id, int *alteradas, QString *motivo)
     q.prepare(QStringLiteral("UPDATE contas_pagar SET pago_em = '', valor_pago = 0, forma = '' WHERE id = ?"));
     q.addBindValue(id);
     if (!q.exec()) {
-        *motivo = q.lastError().text();
+        *motivo = ErroDoBanco::texto(q.lastError());
         return false;
     }
     *alteradas = q.numRowsAffected();
@@ -176,7 +177,7 @@ bool apagarDesconto(int idDesconto, QString *motivo)
     q.addBindValue(idDesconto);
     if (q.exec())
         return true;
-    *motivo = q.lastError().text();
+    *motivo = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -415,7 +416,7 @@ int ContasPagar::salvar(const Conta &conta, QString *erro)
             if (!up.exec())
                 return falharId(erro, comMotivo(QStringLiteral("Não foi possível atualizar o desconto no repasse do "
                                                              "proprietário."),
-                                              up.lastError().text()));
+                                              ErroDoBanco::texto(up.lastError())));
             if (up.numRowsAffected() > 0)
                 idDesconto = conta.id_desconto;
         }
@@ -438,7 +439,7 @@ int ContasPagar::salvar(const Conta &conta, QString *erro)
             if (!ins.exec())
                 return falharId(erro, comMotivo(QStringLiteral("Não foi possível gravar o desconto no repasse do "
                                                              "proprietário."),
-                                              ins.lastError().text()));
+                                              ErroDoBanco::texto(ins.lastError())));
             idDesconto = static_cast<int>(novo);
         }
     } else if (conta.id_desconto > 0) {
@@ -486,7 +487,7 @@ int ContasPagar::salvar(const Conta &conta, QString *erro)
         q.addBindValue(id);
     }
     if (!q.exec()) {
-        const QString motivo = q.lastError().text();
+        const QString motivo = ErroDoBanco::texto(q.lastError());
         if (conta.id < 1 && motivo.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive))
             return falharId(erro, !conta.chave_repasse.isEmpty()
                                     ? QStringLiteral("Este repasse já tem a sua conta a pagar.")
@@ -525,7 +526,7 @@ bool ContasPagar::excluir(int id, QString *erro)
     q.prepare(QStringLiteral("DELETE FROM contas_pagar WHERE id = ?"));
     q.addBindValue(id);
     if (!q.exec())
-        return falhar(erro, comMotivo(QStringLiteral("Não foi possível excluir a conta."), q.lastError().text()));
+        return falhar(erro, comMotivo(QStringLiteral("Não foi possível excluir a conta."), ErroDoBanco::texto(q.lastError())));
     if (!t.confirmar())
         return falhar(erro, comMotivo(QStringLiteral("Não foi possível concluir a exclusão da conta."), t.erro()));
     return true;
@@ -671,7 +672,7 @@ int ContasPagar::guardarComprovante(int id, const QString &arquivo, QString *err
     q.addBindValue(idDoc);
     q.addBindValue(id);
     if (!q.exec())
-        return falharId(erro, naoGuardou + q.lastError().text());
+        return falharId(erro, naoGuardou + ErroDoBanco::texto(q.lastError()));
     if (q.numRowsAffected() < 1)
         return falharId(erro, naoGuardou + QStringLiteral("a conta não existe mais."));
     if (!t.confirmar())

@@ -2,6 +2,7 @@
 
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
 #include "financeiro/Repasses.h"
@@ -128,7 +129,7 @@ int ContasPagar::salvarRecorrente(const Recorrente &recorrente, QString *erro)
         q.addBindValue(id);
     if (!q.exec()) {
         if (erro)
-            *erro = QStringLiteral("Não foi possível gravar a conta recorrente.\n") + q.lastError().text();
+            *erro = QStringLiteral("Não foi possível gravar a conta recorrente.\n") + ErroDoBanco::texto(q.lastError());
         return 0;
     }
     if (recorrente.id > 0 && q.numRowsAffected() < 1) {
@@ -148,7 +149,7 @@ bool ContasPagar::excluirRecorrente(int id, QString *erro)
     q.addBindValue(id);
     if (!q.exec()) {
         if (erro)
-            *erro = QStringLiteral("Não foi possível excluir a conta recorrente.\n") + q.lastError().text();
+            *erro = QStringLiteral("Não foi possível excluir a conta recorrente.\n") + ErroDoBanco::texto(q.lastError());
         return false;
     }
     return true;
@@ -268,7 +269,7 @@ int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro)
         q.addBindValue(competencia + QStringLiteral("|%"));
         if (!q.exec()) {
             if (erro)
-                *erro = QStringLiteral("Não foi possível ler as contas dos repasses.\n") + q.lastError().text();
+                *erro = QStringLiteral("Não foi possível ler as contas dos repasses.\n") + ErroDoBanco::texto(q.lastError());
             return -1;
         }
         while (q.next())
@@ -290,7 +291,7 @@ int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro)
                 up.addBindValue(doisDecimais(l.valor));
                 up.addBindValue(existente->first);
                 if (!up.exec() && erro)
-                    *erro = QStringLiteral("Não foi possível atualizar o valor da conta do repasse.\n") + up.lastError().text();
+                    *erro = QStringLiteral("Não foi possível atualizar o valor da conta do repasse.\n") + ErroDoBanco::texto(up.lastError());
             }
             continue;
         }

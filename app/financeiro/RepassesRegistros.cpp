@@ -3,6 +3,7 @@
 #include "financeiro/RepassesApoio.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "lancamentos/Lancamentos.h"
 #include "usuarios/Usuarios.h"
@@ -72,7 +73,7 @@ bool Repasses::marcarRepassado(const QString &competencia, const Linha &linha, c
     q.addBindValue(linha.id_contrato);
     q.addBindValue(linha.id_pessoa);
     if (!q.exec())
-        return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o repasse"), q.lastError().text()));
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o repasse"), ErroDoBanco::texto(q.lastError())));
     if (q.next()) {
         const QString em = QDate::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy"));
         return falhar(erro, QStringLiteral("O repasse de %1 a %2 já está marcado%3. Para marcar de novo, desfaça-o antes.")
@@ -104,7 +105,7 @@ bool Repasses::marcarRepassado(const QString &competencia, const Linha &linha, c
     q.addBindValue(observacao.trimmed());
     q.addBindValue(agora());
     if (!q.exec() || q.numRowsAffected() != 1)
-        return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o repasse"), q.lastError().text()));
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o repasse"), ErroDoBanco::texto(q.lastError())));
 
     // A conta do repasse ainda não paga fica paga junto; a já paga à mão fica como está. Sem o que repassar,
     // nada vai ao proprietário: a conta fica paga com R$ 0,00 (nunca um pagamento negativo ou o valor antigo)
@@ -115,7 +116,7 @@ bool Repasses::marcarRepassado(const QString &competencia, const Linha &linha, c
     q.addBindValue(forma);
     q.addBindValue(chave(competencia, linha.id_contrato, linha.id_pessoa));
     if (!q.exec())
-        return falhar(erro, doBanco(QStringLiteral("Não foi possível pagar a conta do repasse"), q.lastError().text()));
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível pagar a conta do repasse"), ErroDoBanco::texto(q.lastError())));
 
     if (!t.confirmar())
         return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o repasse"), t.erro()));
@@ -133,7 +134,7 @@ bool Repasses::desfazer(int id, QString *erro)
     q.prepare(QStringLiteral("SELECT competencia, id_contrato, id_pessoa FROM repasses WHERE id = ?"));
     q.addBindValue(id);
     if (!q.exec())
-        return falhar(erro, doBanco(QStringLiteral("Não foi possível desfazer o repasse"), q.lastError().text()));
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível desfazer o repasse"), ErroDoBanco::texto(q.lastError())));
     if (!q.next())
         return true; // já não há o que desfazer
     const QString chaveDoRepasse = chave(q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt());
@@ -143,12 +144,12 @@ bool Repasses::desfazer(int id, QString *erro)
     q.prepare(QStringLiteral("UPDATE contas_pagar SET pago_em = '', valor_pago = 0, forma = '' WHERE chave_repasse = ?"));
     q.addBindValue(chaveDoRepasse);
     if (!q.exec())
-        return falhar(erro, doBanco(QStringLiteral("Não foi possível reabrir a conta do repasse"), q.lastError().text()));
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível reabrir a conta do repasse"), ErroDoBanco::texto(q.lastError())));
 
     q.prepare(QStringLiteral("DELETE FROM repasses WHERE id = ?"));
     q.addBindValue(id);
     if (!q.exec())
-        return falhar(erro, doBanco(QStringLiteral("Não foi possível desfazer o repasse"), q.lastError().text()));
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível desfazer o repasse"), ErroDoBanco::texto(q.lastError())));
 
     if (!t.confirmar())
         return falhar(erro, doBanco(QStringLiteral("Não foi possível desfazer o repasse"), t.erro()));
@@ -194,7 +195,7 @@ QString Repasses::descontosTravados(const QString &competencia, int idContrato, 
             *naoConferiu = true;
         return doBanco(QStringLiteral("Não foi possível conferir se o repasse de %1 já foi feito")
                            .arg(Lancamentos::competenciaBr(competencia)),
-                       q.lastError().text());
+                       ErroDoBanco::texto(q.lastError()));
     }
     if (!q.next())
         return QString();
@@ -235,7 +236,7 @@ bool Repasses::adicionarDesconto(const QString &competencia, int idContrato, con
     q.addBindValue(agora());
     q.addBindValue(nomeDoTipoDeDesconto(tipo).isEmpty() ? QStringLiteral("outro") : tipo);
     if (!q.exec() || q.numRowsAffected() != 1)
-        return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o desconto"), q.lastError().text()));
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o desconto"), ErroDoBanco::texto(q.lastError())));
     return true;
 }
 
@@ -247,7 +248,7 @@ bool Repasses::excluirDesconto(int id, QString *erro)
     q.prepare(QStringLiteral("SELECT competencia, id_contrato FROM repasse_descontos WHERE id = ?"));
     q.addBindValue(id);
     if (!q.exec())
-        return falhar(erro, doBanco(QStringLiteral("Não foi possível excluir o desconto"), q.lastError().text()));
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível excluir o desconto"), ErroDoBanco::texto(q.lastError())));
     if (q.next()) {
         if (const QString trava = descontosTravados(q.value(0).toString(), q.value(1).toInt()); !trava.isEmpty())
             return falhar(erro, trava);
@@ -256,7 +257,7 @@ bool Repasses::excluirDesconto(int id, QString *erro)
     q.prepare(QStringLiteral("DELETE FROM repasse_descontos WHERE id = ?"));
     q.addBindValue(id);
     if (!q.exec())
-        return falhar(erro, doBanco(QStringLiteral("Não foi possível excluir o desconto"), q.lastError().text()));
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível excluir o desconto"), ErroDoBanco::texto(q.lastError())));
     return true;
 }
 

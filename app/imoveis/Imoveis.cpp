@@ -1,6 +1,7 @@
 #include "imoveis/Imoveis.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Linha.h"
 #include "banco/Transacao.h"
 #include "banco/LeituraDireta.h"
@@ -268,7 +269,7 @@ bool Imoveis::salvarCaracteristicas(const QList<Caracteristica> &lista, QString 
         QSqlQuery q;
         if (!q.exec(QStringLiteral("SELECT codigo FROM imovel_caracteristicas"))) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
             return false;
         }
         while (q.next())
@@ -293,7 +294,7 @@ bool Imoveis::salvarCaracteristicas(const QList<Caracteristica> &lista, QString 
         q.addBindValue(c.ativo ? 1 : 0);
         if (!q.exec()) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
             return false;
         }
     }
@@ -886,7 +887,7 @@ QString primeiroMotivo(const Conferencias &lista, int id)
             q.addBindValue(id);
         // Uma conferência que não roda não libera a exclusão: sem saber o que está ligado, não se apaga.
         if (!q.exec() || !q.next())
-            return QStringLiteral("não deu para conferir o que está ligado a ele (%1)").arg(q.lastError().text());
+            return QStringLiteral("não deu para conferir o que está ligado a ele (%1)").arg(ErroDoBanco::texto(q.lastError()));
         if (q.value(0).toLongLong() > 0)
             return QString::fromUtf8(par.second);
     }
@@ -934,7 +935,7 @@ QString dec(double v, int casas) { return QString::number(v, 'f', casas); }
 // Texto vazio, nunca NULL: as colunas têm padrão '' e são lidas como texto
 QString texto(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
 
-QString erroDe(const QSqlQuery &q) { return q.lastError().text(); }
+QString erroDe(const QSqlQuery &q) { return ErroDoBanco::texto(q.lastError()); }
 
 } // namespace
 
@@ -1267,7 +1268,7 @@ bool Imoveis::definirAtivo(bool grupo, int id, bool ativo, QString *erro)
     q.addBindValue(id);
     if (!t.ok() || !q.exec()) {
         if (erro)
-            *erro = QStringLiteral("Não foi possível gravar:\n") + (q.lastError().isValid() ? q.lastError().text() : t.erro());
+            *erro = QStringLiteral("Não foi possível gravar:\n") + (q.lastError().isValid() ? ErroDoBanco::texto(q.lastError()) : t.erro());
         return false;
     }
     if (q.numRowsAffected() < 1) {
@@ -1319,7 +1320,7 @@ bool Imoveis::excluir(bool grupo, int id, QString *erro)
         q.addBindValue(id);
         if (!q.exec()) {
             if (erro)
-                *erro = QStringLiteral("Não foi possível apagar:\n") + q.lastError().text();
+                *erro = QStringLiteral("Não foi possível apagar:\n") + ErroDoBanco::texto(q.lastError());
             return false;
         }
     }

@@ -42,6 +42,7 @@
 #include <QSysInfo>
 #include <QTranslator>
 #include <QVariant>
+#include <QtDebug>
 
 #include <memory>
 
@@ -71,12 +72,25 @@ QString carregarTraducao(QApplication &app, QTranslator &tradutor, const QString
     return QString();
 }
 
+bool reservarPasta(const QStringList &argumentos, QString *erro, int esperaAoReiniciar)
+{
+    // A cópia que a restauração reiniciou começa enquanto a anterior ainda fecha: espera por ela
+    return DbLocal::reservarPasta(argumentos.contains(QStringLiteral("--reiniciando")) ? esperaAoReiniciar : 0, erro);
+}
+
 bool abrirBanco(QString *erro)
 {
-    if (!DbLocal::inicializar(erro) || !SyncArquivos::preparar(erro))
+    if (!DbLocal::inicializar(erro))
         return false;
+    QString detalhe;
     QSqlDatabase db = QSqlDatabase::database();
-    return Atividades::preparar(db, erro);
+    if (SyncArquivos::preparar(&detalhe) && Atividades::preparar(db, &detalhe))
+        return true;
+    // O banco já foi lido inteiro: a preparação que não grava é o disco ou a permissão, dito como tal
+    const QString explicado = DbLocal::semGravar(detalhe);
+    if (erro)
+        *erro = explicado.isEmpty() ? detalhe : explicado;
+    return false;
 }
 
 LoginDialog::Acoes acoesDoLogin()
@@ -115,6 +129,14 @@ int rodar(QApplication &app)
     auto tradutor = std::make_unique<QTranslator>();
     carregarTraducao(app, *tradutor, QApplication::applicationDirPath(),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+
+    // Antes de tocar em qualquer arquivo da pasta: outra cópia do programa já aberta nela fica sozinha
+    QString erroDaPasta;
+    if (!reservarPasta(QApplication::arguments(), &erroDaPasta)) {
+        qWarning().noquote() << "[Partida]" << erroDaPasta;
+        TextoPuro::erro(nullptr, QStringLiteral("tarvelo"), erroDaPasta);
+        return 1;
+    }
 
     QString mensagemRestauracao;
     const bool restaurou = DbLocal::aplicarRestauracaoPendente(&mensagemRestauracao);

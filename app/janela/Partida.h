@@ -3,6 +3,7 @@
 #include "usuarios/LoginDialog.h"
 
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 class QTranslator;
@@ -17,6 +18,9 @@ int rodar(QApplication &app);
 
 // Partes testáveis da partida
 void configurarAplicacao(QApplication &app);
+// A pasta de dados só desta cópia do programa (DbLocal::reservarPasta); com "--reiniciando" espera a cópia
+// anterior fechar por até esperaAoReiniciar ms
+bool reservarPasta(const QStringList &argumentos, QString *erro = nullptr, int esperaAoReiniciar = 30000);
 // Abre o banco (DbLocal::inicializar) e prepara, na ordem, a troca de arquivos da rede e a
 // auditoria; o teste de banco usa a mesma abertura
 bool abrirBanco(QString *erro = nullptr);

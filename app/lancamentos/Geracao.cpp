@@ -4,6 +4,7 @@
 #include "lancamentos/Lancamentos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
@@ -389,7 +390,7 @@ int Lancamentos::gravar(const QList<Proposta> &propostas, QString *erro, const s
         ins.addBindValue(p.id_encargo);
         ins.addBindValue(p.repassar ? 1 : 0);
         if (!ins.exec()) {
-            const QString texto = ins.lastError().text();
+            const QString texto = ErroDoBanco::texto(ins.lastError());
             return falhar(erro, texto.trimmed().isEmpty() ? QStringLiteral("o banco não gravou o lançamento") : texto);
         }
         mes->incluir(p.id_contrato, cota, p.id_encargo, p.tipo, p.id_imovel);

@@ -1,6 +1,7 @@
 #include "lancamentos/ItensDeCobranca.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "lancamentos/Lancamentos.h"
 #include "usuarios/Usuarios.h"
 
@@ -57,7 +58,7 @@ QString agoraLocal() { return QDateTime::currentDateTime().toString(QStringLiter
 bool falhou(const QSqlQuery &q, QString *erro)
 {
     if (erro) {
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
         if (erro->trimmed().isEmpty())
             *erro = QStringLiteral("O banco não gravou o item de cobrança.");
     }

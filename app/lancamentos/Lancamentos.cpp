@@ -1,6 +1,7 @@
 #include "lancamentos/Lancamentos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "usuarios/Usuarios.h"
 
 #include <QDate>
@@ -47,7 +48,7 @@ bool lerEncargos(qint64 idContrato, QList<Lancamentos::Encargo> *encargos, QStri
     q.addBindValue(idContrato);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     while (q.next()) {
@@ -67,7 +68,7 @@ bool lerEncargos(qint64 idContrato, QList<Lancamentos::Encargo> *encargos, QStri
 bool falhou(const QSqlQuery &q, QString *erro)
 {
     if (erro) {
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
         if (erro->trimmed().isEmpty())
             *erro = QStringLiteral("O banco não gravou a cobrança mensal.");
     }

@@ -3,6 +3,7 @@
 #include "comuns/Dinheiro.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "imoveis/Imoveis.h"
 #include "pessoas/Pessoas.h"
@@ -26,7 +27,7 @@ QString textoDoValor(double valor) { return QString::number(std::isfinite(valor)
 bool falhou(QSqlQuery &q, QString *erro)
 {
     if (erro) {
-        const QString texto = q.lastError().text();
+        const QString texto = ErroDoBanco::texto(q.lastError());
         *erro = texto.trimmed().isEmpty() ? QStringLiteral("o banco não gravou o lançamento") : texto;
     }
     return false;

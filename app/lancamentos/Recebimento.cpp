@@ -3,6 +3,7 @@
 #include "lancamentos/CobrancasLista.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "comuns/Dinheiro.h"
 #include "lancamentos/Cobrancas.h"
 #include "lancamentos/Lancamentos.h"
@@ -88,6 +89,11 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
         return g;
     };
     const QString falhou = QStringLiteral("Não foi possível gravar o recebimento.");
+    // Com o disco cheio ou o banco ocupado, a frase que diz isso vai junto: sem ela o usuário não sabe o que fazer
+    auto falhouPor = [&falhou](const QSqlError &e) {
+        const QString motivo = ErroDoBanco::frase(ErroDoBanco::tipo(e));
+        return motivo.isEmpty() ? falhou : falhou + QLatin1Char(' ') + motivo;
+    };
 
     // O lançamento como está agora, dentro da transação
     Aberto l;
@@ -96,7 +102,7 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
         existe.prepare(QStringLiteral("SELECT situacao FROM lancamentos WHERE id = ?"));
         existe.addBindValue(idLancamento);
         if (!existe.exec())
-            return desistir(Resultado::Falhou, falhou);
+            return desistir(Resultado::Falhou, falhouPor(existe.lastError()));
         if (!existe.next())
             return desistir(Resultado::Recusado, QStringLiteral("O lançamento não existe mais."));
         return desistir(Resultado::JaRecebido, jaRecebido);
@@ -121,8 +127,8 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
     pago.addBindValue(idLancamento);
     if (!pago.exec()) {
         qWarning("[Lançamentos] recebimento do lançamento %d: %s", idLancamento,
-                 qPrintable(pago.lastError().text()));
-        return desistir(Resultado::Falhou, falhou);
+                 qPrintable(ErroDoBanco::texto(pago.lastError())));
+        return desistir(Resultado::Falhou, falhouPor(pago.lastError()));
     }
     if (pago.numRowsAffected() != 1)
         return desistir(Resultado::JaRecebido, jaRecebido);
@@ -151,16 +157,16 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
         resto.addBindValue(idLancamento);
         if (!resto.exec() || resto.numRowsAffected() != 1) {
             qWarning("[Lançamentos] restante do lançamento %d: %s", idLancamento,
-                     qPrintable(resto.lastError().text()));
-            return desistir(Resultado::Falhou, falhou);
+                     qPrintable(ErroDoBanco::texto(resto.lastError())));
+            return desistir(Resultado::Falhou, falhouPor(resto.lastError()));
         }
         g.idRestante = static_cast<int>(novo);
     }
 
     if (!db.commit()) {
         qWarning("[Lançamentos] recebimento do lançamento %d: %s", idLancamento,
-                 qPrintable(db.lastError().text()));
-        return desistir(Resultado::Falhou, falhou);
+                 qPrintable(ErroDoBanco::texto(db.lastError())));
+        return desistir(Resultado::Falhou, falhouPor(db.lastError()));
     }
     g.resultado = Resultado::Gravado;
 
@@ -192,7 +198,7 @@ bool Recebimento::desfazer(int idLancamento, QString *erro)
     if (q.exec())
         return true;
     if (erro)
-        *erro = QStringLiteral("Não foi possível desfazer o recebimento: ") + q.lastError().text();
+        *erro = QStringLiteral("Não foi possível desfazer o recebimento: ") + ErroDoBanco::texto(q.lastError());
     return false;
 }
 

@@ -1,7 +1,9 @@
 #include "loteamentos/Loteamentos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
+#include "banco/Transacao.h"
 #include "comuns/Fmt.h"
 #include "usuarios/Usuarios.h"
 
@@ -335,39 +337,6 @@ bool executar(QSqlQuery &q, const QString &sql, const QVariantList &valores)
 
 QVariant ouNulo(double v) { return v < 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v); }
 
-// Uma transação que desfaz sozinha o que não foi confirmado
-class Transacao
-{
-public:
-    Transacao() : m_db(QSqlDatabase::database()) { m_aberta = m_db.transaction(); }
-    ~Transacao()
-    {
-        if (m_aberta)
-            m_db.rollback();
-    }
-    bool aberta() const { return m_aberta; }
-    QString erro() const { return m_db.lastError().text(); }
-    bool confirmar()
-    {
-        if (!m_aberta)
-            return false;
-        if (!m_db.commit())
-            return false;
-        m_aberta = false;
-        return true;
-    }
-    void desfazer()
-    {
-        if (m_aberta)
-            m_db.rollback();
-        m_aberta = false;
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_aberta = false;
-};
-
 // Grava um lote sem transação própria (a de salvar, ou a da planilha com um ponto de retorno por linha)
 bool gravarLote(Loteamentos::Lote &lote, QString *erro)
 {
@@ -395,7 +364,7 @@ bool gravarLote(Loteamentos::Lote &lote, QString *erro)
                       QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, cidade, uf, area_m2, area_terreno_m2, "
                                      "frente_m, caracteristicas, ativo) VALUES (?, ?, 'terreno', ?, ?, ?, ?, ?, ?, ?, 1)"),
                       {id, lote.idGrupo, lote.titulo(), g.cidade, g.uf, lote.area, lote.area, lote.frente, caracteristicas})) {
-            *erro = QStringLiteral("Não foi possível gravar o lote: ") + q.lastError().text();
+            *erro = QStringLiteral("Não foi possível gravar o lote: ") + ErroDoBanco::texto(q.lastError());
             return false;
         }
         lote.id = int(id);
@@ -403,7 +372,7 @@ bool gravarLote(Loteamentos::Lote &lote, QString *erro)
                          QStringLiteral("UPDATE imoveis SET identificacao = ?, area_m2 = ?, area_terreno_m2 = ?, frente_m = ?, "
                                         "caracteristicas = ? WHERE id = ?"),
                          {lote.titulo(), lote.area, lote.area, lote.frente, caracteristicas, lote.id})) {
-        *erro = QStringLiteral("Não foi possível gravar o lote: ") + q.lastError().text();
+        *erro = QStringLiteral("Não foi possível gravar o lote: ") + ErroDoBanco::texto(q.lastError());
         return false;
     } else if (q.numRowsAffected() < 1) {
         // O imóvel sumiu (apagado em outro computador): nada de dados de lote para um imóvel que não existe
@@ -424,7 +393,7 @@ bool gravarLote(Loteamentos::Lote &lote, QString *erro)
                                  "id_interessado = excluded.id_interessado, observacoes = excluded.observacoes"),
                   {lote.id, lote.quadra, lote.lote, ouNulo(lote.declividade), lote.fundos, lote.valor, lote.situacaoManual, data,
                    comPessoa ? lote.idInteressado : 0, lote.observacoes.trimmed(), ouNulo(lote.mapaX), ouNulo(lote.mapaY)})) {
-        *erro = QStringLiteral("Não foi possível gravar o lote: ") + d.lastError().text();
+        *erro = QStringLiteral("Não foi possível gravar o lote: ") + ErroDoBanco::texto(d.lastError());
         return false;
     }
     return true;
@@ -515,7 +484,7 @@ int Loteamentos::criar(const QString &nome, const QString &cidade, const QString
     }
     // As duas linhas (o grupo e a matrícula) juntas ou nenhuma
     Transacao t;
-    if (!t.aberta()) {
+    if (!t.ok()) {
         *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + t.erro();
         return 0;
     }
@@ -528,7 +497,7 @@ int Loteamentos::criar(const QString &nome, const QString &cidade, const QString
     QSqlQuery q;
     if (!executar(q, QStringLiteral("INSERT INTO grupos (id, tipo, nome, cidade, uf, ativo) VALUES (?, 'loteamento', ?, ?, ?, 1)"),
                   {id, nome.simplified(), cidade.simplified(), uf.trimmed().toUpper()})) {
-        *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + q.lastError().text();
+        *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + ErroDoBanco::texto(q.lastError());
         return 0;
     }
     QSqlQuery p;
@@ -536,7 +505,7 @@ int Loteamentos::criar(const QString &nome, const QString &cidade, const QString
                   QStringLiteral("INSERT INTO loteamento_planta (id_grupo, matricula, alterado_em) VALUES (?, ?, ?) "
                                  "ON CONFLICT(id_grupo) DO UPDATE SET matricula = excluded.matricula"),
                   {id, matricula.trimmed(), agora()})) {
-        *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + p.lastError().text();
+        *erro = QStringLiteral("Não foi possível gravar o loteamento: ") + ErroDoBanco::texto(p.lastError());
         return 0;
     }
     if (!t.confirmar()) {
@@ -553,7 +522,7 @@ bool Loteamentos::salvar(Lote &lote, QString *erro)
     const int idAntes = lote.id;
     const QString quadraAntes = lote.quadra, loteAntes = lote.lote;
     Transacao t;
-    if (!t.aberta()) {
+    if (!t.ok()) {
         *erro = QStringLiteral("Não foi possível gravar o lote: ") + t.erro();
         return false;
     }
@@ -591,7 +560,7 @@ bool Loteamentos::marcarNoMapa(int idImovel, double x, double y, QString *erro)
                   QStringLiteral("INSERT INTO lote_dados (id_imovel, lote, mapa_x, mapa_y) SELECT id, identificacao, ?, ? FROM imoveis "
                                  "WHERE id = ? ON CONFLICT(id_imovel) DO UPDATE SET mapa_x = excluded.mapa_x, mapa_y = excluded.mapa_y"),
                   {coordenada(x), coordenada(y), idImovel})) {
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     if (q.numRowsAffected() < 1) {
@@ -670,7 +639,7 @@ bool Loteamentos::salvarPlanta(int idGrupo, const QImage &imagem, QString *erro)
                                  "ON CONFLICT(id_grupo) DO UPDATE SET imagem_b64 = excluded.imagem_b64, largura = excluded.largura, "
                                  "altura = excluded.altura, alterado_em = excluded.alterado_em"),
                   {idGrupo, QString::fromLatin1(jpeg.toBase64()), img.width(), img.height(), agora()})) {
-        *erro = QStringLiteral("Não foi possível gravar a planta: ") + q.lastError().text();
+        *erro = QStringLiteral("Não foi possível gravar a planta: ") + ErroDoBanco::texto(q.lastError());
         return false;
     }
     return true;
@@ -700,7 +669,7 @@ bool Loteamentos::girarPlanta(int idGrupo, QString *erro)
         return false;
     }
     Transacao t;
-    if (!t.aberta()) {
+    if (!t.ok()) {
         *erro = t.erro();
         return false;
     }
@@ -712,7 +681,7 @@ bool Loteamentos::girarPlanta(int idGrupo, QString *erro)
                   QStringLiteral("UPDATE lote_dados SET mapa_x = 1 - mapa_y, mapa_y = mapa_x WHERE mapa_x IS NOT NULL "
                                  "AND id_imovel IN (SELECT id FROM imoveis WHERE id_grupo = ?)"),
                   {idGrupo})) {
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     if (!t.confirmar()) {
@@ -770,10 +739,15 @@ NumeroDaPlanilha numeroDaPlanilha(QString celula, bool reais)
     return n;
 }
 
-bool comando(const QString &sql)
+// O comando que falha diz o motivo dele (o da conexão seria o de outro comando)
+bool comando(const QString &sql, QString *erro = nullptr)
 {
     QSqlQuery q;
-    return q.exec(sql);
+    if (q.exec(sql))
+        return true;
+    if (erro)
+        *erro = ErroDoBanco::texto(q.lastError());
+    return false;
 }
 
 // O que passa do que a ficha do lote guarda (área, declividade, frente, fundos, valor): o problema da linha,
@@ -882,7 +856,7 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
         corpo.remove(0, 1);
     const QStringList linhas = corpo.split(quebras, Qt::SkipEmptyParts);
     Transacao t;
-    if (!t.aberta()) {
+    if (!t.ok()) {
         *erro = QStringLiteral("Não foi possível gravar o lote: ") + t.erro();
         return false;
     }
@@ -973,8 +947,9 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
         if (const double v = celula(6); v > 0)
             lote.valor = v;
         // Cada linha inteira ou nada: o imóvel, os dados do lote e o dono juntos
-        if (!comando(QStringLiteral("SAVEPOINT linha_da_planilha"))) {
-            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(QSqlDatabase::database().lastError().text());
+        QString falhaDoPonto;
+        if (!comando(QStringLiteral("SAVEPOINT linha_da_planilha"), &falhaDoPonto)) {
+            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(falhaDoPonto);
             continue;
         }
         QString erroDaLinha;
@@ -984,23 +959,23 @@ bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprieta
             ok = executar(d, QStringLiteral("INSERT OR IGNORE INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (?, ?, 100)"),
                           {lote.id, idProprietario});
             if (!ok)
-                erroDaLinha = QStringLiteral("Não foi possível gravar o proprietário: ") + d.lastError().text();
+                erroDaLinha = QStringLiteral("Não foi possível gravar o proprietário: ") + ErroDoBanco::texto(d.lastError());
         }
         // Sem o ponto de retorno desfeito (ou solto), a linha ficaria pela metade: a planilha inteira volta
         auto pararTudo = [&]() {
-            *erro = QStringLiteral("Não foi possível gravar os lotes (linha %1): ").arg(numero)
-                    + QSqlDatabase::database().lastError().text();
+            *erro = QStringLiteral("Não foi possível gravar os lotes (linha %1): ").arg(numero) + falhaDoPonto;
             *criados = 0;
             *atualizados = 0;
             return false;
         };
         if (!ok) {
-            if (!comando(QStringLiteral("ROLLBACK TO linha_da_planilha")) || !comando(QStringLiteral("RELEASE linha_da_planilha")))
+            if (!comando(QStringLiteral("ROLLBACK TO linha_da_planilha"), &falhaDoPonto)
+                || !comando(QStringLiteral("RELEASE linha_da_planilha"), &falhaDoPonto))
                 return pararTudo();
             problemas << QStringLiteral("linha %1: %2").arg(numero).arg(erroDaLinha);
             continue;
         }
-        if (!comando(QStringLiteral("RELEASE linha_da_planilha")))
+        if (!comando(QStringLiteral("RELEASE linha_da_planilha"), &falhaDoPonto))
             return pararTudo();
         if (novo) {
             ++*criados;
@@ -1033,19 +1008,19 @@ bool Loteamentos::limparDesenho(int idGrupo, int *removidos, QString *erro)
     if (!podeAlterar(erro))
         return false;
     Transacao t;
-    if (!t.aberta()) {
+    if (!t.ok()) {
         *erro = QStringLiteral("Não foi possível apagar o contorno: ") + t.erro();
         return false;
     }
     QSqlQuery q;
     if (!executar(q, QStringLiteral("DELETE FROM lote_contorno WHERE id_imovel IN (SELECT id FROM imoveis WHERE id_grupo = ?)"), {idGrupo})) {
-        *erro = QStringLiteral("Não foi possível apagar o contorno: ") + q.lastError().text();
+        *erro = QStringLiteral("Não foi possível apagar o contorno: ") + ErroDoBanco::texto(q.lastError());
         return false;
     }
     const int n = q.numRowsAffected();
     QSqlQuery d;
     if (!executar(d, QStringLiteral("DELETE FROM loteamento_desenho WHERE id_grupo = ?"), {idGrupo})) {
-        *erro = QStringLiteral("Não foi possível apagar o desenho: ") + d.lastError().text();
+        *erro = QStringLiteral("Não foi possível apagar o desenho: ") + ErroDoBanco::texto(d.lastError());
         return false;
     }
     if (!t.confirmar()) {
@@ -1076,7 +1051,7 @@ bool Loteamentos::apagarLotes(const QList<int> &ids, int *apagados, QString *err
     if (!podeAlterar(erro))
         return false;
     Transacao t;
-    if (!t.aberta()) {
+    if (!t.ok()) {
         *erro = QStringLiteral("Não foi possível apagar o lote: ") + t.erro();
         return false;
     }
@@ -1094,7 +1069,7 @@ bool Loteamentos::apagarLotes(const QList<int> &ids, int *apagados, QString *err
                                 "DELETE FROM lote_dados WHERE id_imovel = ?", "DELETE FROM lote_contorno WHERE id_imovel = ?"}) {
             QSqlQuery q;
             if (!executar(q, QString::fromLatin1(sql), {id})) {
-                *erro = QStringLiteral("Não foi possível apagar o lote: ") + q.lastError().text();
+                *erro = QStringLiteral("Não foi possível apagar o lote: ") + ErroDoBanco::texto(q.lastError());
                 return false;
             }
         }
@@ -1130,7 +1105,7 @@ bool Loteamentos::limparTudo(int idGrupo, ResumoLimpeza *resumo, QString *erro)
         QSqlQuery q;
         if (!executar(q, QStringLiteral("UPDATE loteamento_planta SET imagem_b64 = '', largura = 0, altura = 0, alterado_em = ? WHERE id_grupo = ?"),
                       {agora(), idGrupo})) {
-            *erro = QStringLiteral("Não foi possível apagar a planta: ") + q.lastError().text();
+            *erro = QStringLiteral("Não foi possível apagar a planta: ") + ErroDoBanco::texto(q.lastError());
             return false;
         }
         resumo->plantaApagada = true;

@@ -1,5 +1,6 @@
 #include "loteamentos/Loteamentos.h"
 
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "loteamentos/DesenhoDxf.h"
 #include "usuarios/Usuarios.h"
@@ -130,7 +131,9 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
     semContorno->clear();
     if (semLocalizacao)
         semLocalizacao->clear();
-    auto falhar = [erro](const QString &m) {
+    // Uma falha desfaz a importação inteira: nenhum contorno ficou gravado, e a contagem diz isso
+    auto falhar = [erro, contornos](const QString &m) {
+        *contornos = 0;
         if (erro)
             *erro = m;
         return false;
@@ -180,7 +183,7 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
     // Cada gravação do lote conferida: a que falha (ou não acha mais o imóvel) desfaz a importação inteira
     auto gravou = [](QSqlQuery &q) { return q.exec() && q.numRowsAffected() > 0; };
     auto motivo = [](const QSqlQuery &q) {
-        const QString texto = q.lastError().text().trimmed();
+        const QString texto = ErroDoBanco::texto(q.lastError()).trimmed();
         return texto.isEmpty() ? QStringLiteral("o imóvel do lote não existe mais") : texto;
     };
     for (const QJsonValue &v : vLotes.toArray()) {
@@ -202,7 +205,8 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
         contorno.addBindValue(id);
         contorno.addBindValue(QString::fromUtf8(jsonDosPontos(pontos)));
         if (!contorno.exec())
-            return falhar(QStringLiteral("Não foi possível gravar o contorno: ") + contorno.lastError().text());
+            return falhar(QStringLiteral("Não foi possível gravar o contorno do lote %1: %2")
+                              .arg(nome, ErroDoBanco::texto(contorno.lastError())));
         // Uma latitude ou longitude que não existe na Terra não vai para o cadastro (o lote fica sem localização)
         const double lat = o.value(QLatin1String("lat")).toDouble(), lon = o.value(QLatin1String("lon")).toDouble();
         if (lat != 0 && lon != 0 && std::fabs(lat) <= 90 && std::fabs(lon) <= 180) {
@@ -255,7 +259,7 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
     d.addBindValue(raiz.value(QLatin1String("origem")).toString());
     d.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!d.exec())
-        return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + d.lastError().text());
+        return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + ErroDoBanco::texto(d.lastError()));
     if (!t.confirmar())
         return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + t.erro());
     if (semLocalizacao)

@@ -1,5 +1,6 @@
 #include "nfse/DanfseLeitura.h"
 
+#include "banco/ErroDoBanco.h"
 #include "comum/nfse/OndrelNfse.h"
 #include "nfse/Nfse.h"
 
@@ -80,7 +81,7 @@ bool ler(int idNota, Nota *nota, QString *erro)
                              "LEFT JOIN imoveis i ON i.id = c.id_imovel WHERE n.id = ?"));
     q.addBindValue(idNota);
     if (!q.exec())
-        return falha(QStringLiteral("Não foi possível ler a nota:\n") + q.lastError().text());
+        return falha(QStringLiteral("Não foi possível ler a nota:\n") + ErroDoBanco::texto(q.lastError()));
     if (!q.next())
         return falha(QStringLiteral("Nota não encontrada."));
 

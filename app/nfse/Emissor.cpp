@@ -2,6 +2,7 @@
 #include "comum/nfse/OndrelNfse.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "usuarios/Usuarios.h"
 
 #include <QSqlError>
@@ -50,7 +51,7 @@ void notaGuardada(int grupo, const QString &competencia, const QString &ambiente
     }
 }
 
-QString textoDoErro(const QSqlQuery &q) { return q.lastError().text(); }
+QString textoDoErro(const QSqlQuery &q) { return ErroDoBanco::texto(q.lastError()); }
 
 // O driver grava um QString nulo como NULL; as comparações com '' da gravação do resultado querem o texto
 QString naoNulo(const QString &t) { return t.isNull() ? QStringLiteral("") : t; }

@@ -3,6 +3,7 @@
 #include "comum/nfse/OndrelNfse.h"
 
 #include "banco/CfgApp.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "comuns/Versao.h"
 #include "usuarios/Usuarios.h"
@@ -69,7 +70,7 @@ bool gravarLinhas(const Config &c, QString *erro)
     q.addBindValue(c.cst);
     q.addBindValue(c.c_class_trib);
     if (!q.exec()) {
-        *erro = q.lastError().databaseText();
+        *erro = ErroDoBanco::motivo(q.lastError());
         avisar("salvar a configuração:", *erro);
         return false;
     }
@@ -87,7 +88,7 @@ bool gravarLinhas(const Config &c, QString *erro)
     p.addBindValue(c.aliquota_iss.trimmed());
     p.addBindValue(c.p_tot_trib_sn.trimmed());
     if (!p.exec()) {
-        *erro = p.lastError().databaseText();
+        *erro = ErroDoBanco::motivo(p.lastError());
         avisar("salvar os dados do prestador:", *erro);
         return false;
     }

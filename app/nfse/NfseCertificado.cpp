@@ -1,6 +1,7 @@
 #include "nfse/Nfse.h"
 #include "comum/nfse/OndrelNfse.h"
 
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "usuarios/Usuarios.h"
 
@@ -44,7 +45,7 @@ bool gravarCancelamento(int idNota, const CancelamentoPorGravar &c, QString *err
     q.addBindValue(c.eventoXmlGZipB64);
     q.addBindValue(idNota);
     if (!q.exec()) {
-        *erro = q.lastError().databaseText();
+        *erro = ErroDoBanco::motivo(q.lastError());
         return false;
     }
     if (q.numRowsAffected() < 1) {

@@ -1,5 +1,7 @@
 #include "nfse/Nfse.h"
 
+#include "banco/ErroDoBanco.h"
+
 #include "api/ApiHttp.h"
 #include "comum/http/OndrelHttp.h"
 #include "comum/nfse/Danfse.h"
@@ -216,9 +218,9 @@ bool FilaEmail::porNaFila(int idNota, QString *erro)
     q.addBindValue(idNota);
     const bool gravou = q.exec();
     if (!gravou) {
-        qWarning("[FilaEmail] pôr na fila: %s", qPrintable(q.lastError().text()));
+        qWarning("[FilaEmail] pôr na fila: %s", qPrintable(ErroDoBanco::texto(q.lastError())));
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
     }
     // A fila avisa e segue mesmo assim: a tela relê o que ficou gravado
     proximas().remove(idNota);
@@ -294,7 +296,7 @@ void FilaEmail::gravar(int idNota, const QString &situacao, const QString &texto
     q.addBindValue(idNota);
     // A nota segue como estava (na fila, ela é tentada de novo com a mesma chave, e o servidor não manda duas vezes)
     if (!q.exec())
-        qWarning("[FilaEmail] gravar a situação do e-mail da nota %d: %s", idNota, qPrintable(q.lastError().text()));
+        qWarning("[FilaEmail] gravar a situação do e-mail da nota %d: %s", idNota, qPrintable(ErroDoBanco::texto(q.lastError())));
     Q_EMIT mudou();
 }
 

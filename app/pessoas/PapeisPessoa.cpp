@@ -1,4 +1,6 @@
 #include "pessoas/PapeisPessoa.h"
+
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "comuns/Fmt.h"
 
@@ -414,7 +416,7 @@ QString PapeisPessoa::motivoParaNaoExcluir(int idPessoa)
         // Sem resposta não há como saber: melhor não apagar do que apagar o que tinha dono
         if (!ok)
             return QStringLiteral("não foi possível conferir os vínculos dela (%1)")
-                .arg(q.lastError().text().trimmed());
+                .arg(ErroDoBanco::texto(q.lastError()).trimmed());
         if (q.value(0).toInt() > 0)
             return QString::fromUtf8(c.motivo);
     }

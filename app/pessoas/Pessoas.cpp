@@ -2,6 +2,7 @@
 #include "comum/digitos/OndrelDigitos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Linha.h"
 #include "banco/Transacao.h"
@@ -81,7 +82,7 @@ bool Pessoas::ler(int id, Ficha *ficha, bool *ativa, QString *erro)
                               "nacionalidade, cep, endereco, nr, complemento, bairro, cidade, uf, telefone, celular, "
                               "email, avisar_email, avisar_whats, observacoes, ativo FROM pessoas WHERE id = ?"),
                {id}))
-        return falhar(q.lastError().text());
+        return falhar(ErroDoBanco::texto(q.lastError()));
     if (!q.next())
         return falhar(QStringLiteral("A pessoa não está mais no cadastro."));
     Ficha f;
@@ -117,7 +118,7 @@ bool Pessoas::ler(int id, Ficha *ficha, bool *ativa, QString *erro)
                QStringLiteral("SELECT fornecedor, servico, pix_tipo, pix_chave, banco, agencia, conta, titular, "
                               "titular_doc FROM pessoas_pagamento WHERE id_pessoa = ?"),
                {id}))
-        return falhar(pg.lastError().text());
+        return falhar(ErroDoBanco::texto(pg.lastError()));
     if (pg.next()) {
         Pagamento &p = f.pagamento;
         p.fornecedor = pg.value(0).toInt() == 1;
@@ -135,7 +136,7 @@ bool Pessoas::ler(int id, Ficha *ficha, bool *ativa, QString *erro)
     QSqlQuery pp;
     pp.setForwardOnly(true);
     if (!rodar(pp, QStringLiteral("SELECT papel, registro FROM pessoa_papeis WHERE id_pessoa = ?"), {id}))
-        return falhar(pp.lastError().text());
+        return falhar(ErroDoBanco::texto(pp.lastError()));
     QSet<QString> guardados;
     QSet<QString> chavesManuais;
     for (const PapeisPessoa::Papel &p : PapeisPessoa::manuais())
@@ -159,7 +160,7 @@ bool Pessoas::ler(int id, Ficha *ficha, bool *ativa, QString *erro)
     QSqlQuery pf;
     pf.setForwardOnly(true);
     if (!rodar(pf, QStringLiteral("SELECT foto_b64, mostrar_no_site FROM pessoa_foto WHERE id_pessoa = ?"), {id}))
-        return falhar(pf.lastError().text());
+        return falhar(ErroDoBanco::texto(pf.lastError()));
     if (pf.next()) {
         f.foto.jpegBase64 = pf.value(0).toString();
         f.foto.noSite = pf.value(1).toInt() == 1;
@@ -218,7 +219,7 @@ bool Pessoas::gravar(int idAtual, const Ficha &ficha, Gravacao *resultado, QStri
                               "titular = excluded.titular, titular_doc = excluded.titular_doc"),
                {id, pg.fornecedor ? 1 : 0, texto(pg.servico), texto(pg.pixTipo), texto(pg.pixChave), texto(pg.banco),
                 texto(pg.agencia), texto(pg.conta), texto(pg.titular), texto(pg.titularDoc)}))
-        return falhar(q.lastError().text());
+        return falhar(ErroDoBanco::texto(q.lastError()));
 
     // Papéis marcados à mão
     const Papeis &papeis = ficha.papeis;
@@ -238,7 +239,7 @@ bool Pessoas::gravar(int idAtual, const Ficha &ficha, Gravacao *resultado, QStri
             ok = rodar(q, QStringLiteral("DELETE FROM pessoa_papeis WHERE id_pessoa = ? AND papel = ?"), {id, p.chave});
         }
         if (!ok)
-            return falhar(q.lastError().text());
+            return falhar(ErroDoBanco::texto(q.lastError()));
     }
 
     // Papéis do cadastro marcados à mão: o marcador e as chaves vão e voltam juntos
@@ -246,7 +247,7 @@ bool Pessoas::gravar(int idAtual, const Ficha &ficha, Gravacao *resultado, QStri
                QStringLiteral("DELETE FROM pessoa_papeis WHERE id_pessoa = ? AND papel IN ('cadastro_manual', "
                               "'proprietario', 'inquilino', 'fiador', 'condomino', 'sindico')"),
                {id}))
-        return falhar(q.lastError().text());
+        return falhar(ErroDoBanco::texto(q.lastError()));
     if (papeis.cadastroAMao) {
         QStringList marcados{QStringLiteral("cadastro_manual")};
         const QStringList &chaves = PapeisPessoa::chavesDoCadastro();
@@ -258,7 +259,7 @@ bool Pessoas::gravar(int idAtual, const Ficha &ficha, Gravacao *resultado, QStri
                        QStringLiteral("INSERT OR REPLACE INTO pessoa_papeis (id_pessoa, papel, registro) "
                                       "VALUES (?, ?, '')"),
                        {id, papel}))
-                return falhar(q.lastError().text());
+                return falhar(ErroDoBanco::texto(q.lastError()));
     }
 
     // A foto só fica para corretor com foto; consentimento e data mudam só quando algo mudou
@@ -276,7 +277,7 @@ bool Pessoas::gravar(int idAtual, const Ficha &ficha, Gravacao *resultado, QStri
     else
         fotoOk = rodar(q, QStringLiteral("DELETE FROM pessoa_foto WHERE id_pessoa = ?"), {id});
     if (!fotoOk)
-        return falhar(q.lastError().text());
+        return falhar(ErroDoBanco::texto(q.lastError()));
     if (!transacao.confirmar())
         return falhar(transacao.erro());
     r.id = int(id);
@@ -401,7 +402,7 @@ bool Pessoas::definirAtiva(int idPessoa, bool ativa, QString *erro)
     QSqlQuery q;
     if (!rodar(q, QStringLiteral("UPDATE pessoas SET ativo = ? WHERE id = ?"), {ativa ? 1 : 0, idPessoa})) {
         if (erro)
-            *erro = QStringLiteral("Não foi possível gravar:\n") + q.lastError().text();
+            *erro = QStringLiteral("Não foi possível gravar:\n") + ErroDoBanco::texto(q.lastError());
         return false;
     }
     if (q.numRowsAffected() < 1) {
@@ -435,7 +436,7 @@ bool Pessoas::excluir(int idPessoa, QString *erro)
                             "DELETE FROM pessoa_foto WHERE id_pessoa = ?",
                             "DELETE FROM avisos_enviando WHERE id_pessoa = ?"}) {
         if (!rodar(q, QString::fromLatin1(sql), {idPessoa})) {
-            const QString motivoFalha = q.lastError().text();
+            const QString motivoFalha = ErroDoBanco::texto(q.lastError());
             t.desfazer();
             if (erro)
                 *erro = QStringLiteral("Não foi possível apagar a pessoa (nada foi apagado):\n") + motivoFalha;

@@ -1,6 +1,7 @@
 #include "recebimentos/ContasRecebimento.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "usuarios/Usuarios.h"
 
@@ -149,7 +150,7 @@ bool ContasRecebimento::salvar(Conta &conta, QString *erro)
         q.addBindValue(conta.idGrupo);
         if (!q.exec()) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
             return false;
         }
         conta.id = int(novo);
@@ -168,7 +169,7 @@ bool ContasRecebimento::salvar(Conta &conta, QString *erro)
         q.addBindValue(conta.id);
         if (!q.exec()) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
             return false;
         }
         if (q.numRowsAffected() < 1) {
@@ -190,7 +191,7 @@ bool ContasRecebimento::salvar(Conta &conta, QString *erro)
     tem.addBindValue(conta.idGrupo);
     if (!tem.exec()) {
         if (erro)
-            *erro = tem.lastError().text();
+            *erro = ErroDoBanco::texto(tem.lastError());
         return false;
     }
     if (!tem.next()) {
@@ -200,7 +201,7 @@ bool ContasRecebimento::salvar(Conta &conta, QString *erro)
         fixa.addBindValue(conta.idGrupo);
         if (!fixa.exec()) {
             if (erro)
-                *erro = fixa.lastError().text();
+                *erro = ErroDoBanco::texto(fixa.lastError());
             return false;
         }
     }
@@ -222,7 +223,7 @@ bool ContasRecebimento::tornarPadrao(int id, int idGrupo, QString *erro)
     q.addBindValue(idGrupo);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     return true;
@@ -255,7 +256,7 @@ bool ContasRecebimento::alternarAtiva(int id, QString *erro)
     q.addBindValue(id);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     QSqlQuery fixa;
@@ -266,7 +267,7 @@ bool ContasRecebimento::alternarAtiva(int id, QString *erro)
     fixa.addBindValue(conta.idGrupo);
     if (!fixa.exec()) {
         if (erro)
-            *erro = fixa.lastError().text();
+            *erro = ErroDoBanco::texto(fixa.lastError());
         return false;
     }
     if (!t.confirmar()) {
@@ -287,7 +288,7 @@ bool ContasRecebimento::gravarContaServidor(int id, const QString &contaServidor
     q.addBindValue(id);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     if (q.numRowsAffected() < 1) {

@@ -6,6 +6,7 @@
 
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "usuarios/Usuarios.h"
 
 #include <QCoreApplication>
@@ -131,7 +132,7 @@ bool gravarIntencao(const QString &referencia, const QString &competencia, qint6
     if (q.exec())
         return true;
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -149,7 +150,7 @@ bool gravarResposta(const QString &chave, const QString &cobrancaId, const QStri
     q.addBindValue(chave);
     if (q.exec())
         return true;
-    qWarning("[Recebimentos] gravar a resposta da cobrança: %s", qPrintable(q.lastError().text()));
+    qWarning("[Recebimentos] gravar a resposta da cobrança: %s", qPrintable(ErroDoBanco::texto(q.lastError())));
     return false;
 }
 
@@ -338,7 +339,7 @@ bool atualizarSituacao(const QString &cobrancaId, const QString &status, QString
     if (q.exec())
         return true;
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
 #include "rede/SyncRede.h"
@@ -72,7 +73,7 @@ private:
         if (c.exec())
             return true;
         if (erro)
-            *erro = c.lastError().text();
+            *erro = ErroDoBanco::texto(c.lastError());
         return false;
     }
 };
@@ -268,9 +269,9 @@ bool anotarPagamento(Consultas &c, const Pagamento &p, const QString &situacao, 
         q.bindValue(i, valores.at(i));
     if (q.exec())
         return true;
-    qWarning("[Recebimentos] anotar o pagamento: %s", qPrintable(q.lastError().text()));
+    qWarning("[Recebimentos] anotar o pagamento: %s", qPrintable(ErroDoBanco::texto(q.lastError())));
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -393,7 +394,7 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
         q.bindValue(0, numero);
         q.bindValue(1, p.competencia);
         if (!q.exec()) {
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
             c.voltarAoPonto();
             return false;
         }
@@ -453,7 +454,7 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
             pago.bindValue(i++, decimal(a.paga));
         pago.bindValue(i++, a.id);
         if (!pago.exec() || pago.numRowsAffected() != 1) {
-            qWarning("[Recebimentos] baixar o lançamento %lld: %s", a.id, qPrintable(pago.lastError().text()));
+            qWarning("[Recebimentos] baixar o lançamento %lld: %s", a.id, qPrintable(ErroDoBanco::texto(pago.lastError())));
             gravou = false;
             break;
         }
@@ -473,7 +474,7 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
             resto.bindValue(3, a.id);
             if (novo <= 0 || !resto.exec() || resto.numRowsAffected() != 1) {
                 qWarning("[Recebimentos] separar o restante do lançamento %lld: %s", a.id,
-                         qPrintable(novo > 0 ? resto.lastError().text() : erroId));
+                         qPrintable(novo > 0 ? ErroDoBanco::texto(resto.lastError()) : erroId));
                 gravou = false;
                 break;
             }
@@ -536,7 +537,7 @@ bool baixarPagamento(const QJsonObject &objeto, Contagem &c, Efeitos &e)
         q.bindValue(0, p.id);
         if (!q.exec()) {
             qWarning("[Recebimentos] falha na baixa do pagamento %s - %s", qPrintable(p.id),
-                     qPrintable(q.lastError().text()));
+                     qPrintable(ErroDoBanco::texto(q.lastError())));
             if (p.registradoEm.isEmpty() || contarFalha(c, p.id) >= kBuscasComFalha)
                 return desistir(p, nome(), c, e);
             return false;
@@ -554,7 +555,7 @@ bool baixarPagamento(const QJsonObject &objeto, Contagem &c, Efeitos &e)
                 u.bindValue(0, p.devolvido);
                 u.bindValue(1, p.id);
                 if (!u.exec()) {
-                    qWarning("[Recebimentos] anotar a devolução: %s", qPrintable(u.lastError().text()));
+                    qWarning("[Recebimentos] anotar a devolução: %s", qPrintable(ErroDoBanco::texto(u.lastError())));
                     return false;
                 }
                 e.avisos << QStringLiteral("O PIX de R$ %1 de %2 (pago em %3) teve R$ %4 DEVOLVIDOS pelo app do banco%5.\n\n"

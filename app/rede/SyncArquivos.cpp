@@ -1,8 +1,11 @@
 #include "rede/SyncArquivos.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
+#include "banco/PastaSegura.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
+#include "comuns/Arquivos.h"
 #include "usuarios/Usuarios.h"
 
 #include <QCryptographicHash>
@@ -100,7 +103,7 @@ bool SyncArquivos::preparar(QString *erro)
                             "CREATE TABLE IF NOT EXISTS sync_arquivos_espera (chave CHAR(64) PRIMARY KEY, ate DATETIME DEFAULT '')"}) {
         if (!q.exec(QLatin1String(sql))) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = ErroDoBanco::texto(q.lastError());
             return false;
         }
     }
@@ -244,24 +247,10 @@ bool SyncArquivos::gravar(const Arquivo &arquivo, const QByteArray &bytes, QStri
         const QString destino = caminhoNoDisco(arquivo.caminho);
         if (destino.isEmpty())
             return falhar(QStringLiteral("O nome do arquivo recebido não é aceito: %1").arg(arquivo.caminho));
-        QDir().mkpath(QFileInfo(destino).absolutePath());
-        // Com o nome final o arquivo está sempre inteiro: grava ao lado e só então troca
-        const QString parcial = destino + QStringLiteral(".parcial");
-        QFile f(parcial);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return falhar(f.errorString());
-        const bool inteiro = f.write(bytes) == bytes.size() && f.flush();
-        const QString motivo = f.errorString();
-        f.close();
-        if (!inteiro) {
-            QFile::remove(parcial);
-            return falhar(motivo);
-        }
-        QFile::remove(destino);
-        if (!QFile::rename(parcial, destino)) {
-            QFile::remove(parcial);
+        // Com o nome final o arquivo está sempre inteiro (grava ao lado e só então troca), só do dono e
+        // nunca através de um atalho deixado na pasta (nem no lugar do temporário)
+        if (!PastaSegura::criar(QFileInfo(destino).absolutePath()) || !Arquivos::gravarInteiro(destino, bytes))
             return falhar(QStringLiteral("não consegui gravar ") + QDir::toNativeSeparators(destino));
-        }
         return true;
     }
     if (arquivo.idDocumento <= 0)
@@ -271,7 +260,7 @@ bool SyncArquivos::gravar(const Arquivo &arquivo, const QByteArray &bytes, QStri
     q.addBindValue(bytes);
     q.addBindValue(arquivo.idDocumento);
     if (!q.exec())
-        return falhar(q.lastError().text());
+        return falhar(ErroDoBanco::texto(q.lastError()));
     return true;
 }
 

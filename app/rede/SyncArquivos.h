@@ -36,7 +36,8 @@ public:
 
     // Os bytes do arquivo; vazio quando não abre, a linha não existe ou o nome não é aceito
     static QByteArray ler(const Arquivo &arquivo);
-    // Foto: grava em "<destino>.parcial" e só então troca pelo nome final; documento: o conteúdo na linha
+    // Foto: grava por um temporário ao lado e só então troca pelo nome final (só do dono, nunca através de um
+    // atalho deixado na pasta); documento: o conteúdo na linha
     static bool gravar(const Arquivo &arquivo, const QByteArray &bytes, QString *erro = nullptr);
 
     static void marcarNoServidor(const QString &chave);

@@ -1,6 +1,7 @@
 // Aplicação de um lote recebido de outro computador: regras de conflito, avisos e valores únicos.
 #include "rede/SyncLotes.h"
 
+#include "banco/ErroDoBanco.h"
 #include "banco/SyncLocal.h"
 #include "comuns/Dinheiro.h"
 #include "rede/SyncArquivos.h"
@@ -127,11 +128,7 @@ QString textoJson(const QJsonValue &v)
     return QString::fromUtf8(a.mid(1, a.size() - 2));
 }
 
-QString erroDa(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
+QString erroDa(const QSqlQuery &q) { return ErroDoBanco::motivo(q.lastError()); }
 
 // Condição, valores e texto da chave de uma linha
 struct Chave
@@ -1007,7 +1004,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         if (guardarUltimaSeq(seq))
             return true;
         if (erro)
-            *erro = QSqlDatabase::database().lastError().text();
+            *erro = ErroDoBanco::texto(QSqlDatabase::database().lastError());
         return false;
     }
 
@@ -1022,7 +1019,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
     QSqlDatabase db = QSqlDatabase::database();
     if (!db.transaction()) {
         if (erro)
-            *erro = db.lastError().text();
+            *erro = ErroDoBanco::texto(db.lastError());
         return false;
     }
     SyncLocal::ligarCaptura(false);
@@ -1101,11 +1098,11 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
     ap.esquecerConsultas();
 
     if (!SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq)))
-        return desfazerAplicacao(db.lastError().text());
+        return desfazerAplicacao(ErroDoBanco::texto(db.lastError()));
     SyncLocal::usarCaptura(capturaAntes);
     pausa.reset();
     if (!db.commit()) {
-        const QString mensagem = db.lastError().text();
+        const QString mensagem = ErroDoBanco::texto(db.lastError());
         db.rollback();
         SyncLocal::usarCaptura(capturaAntes);
         if (erro)

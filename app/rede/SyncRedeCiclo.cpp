@@ -2,6 +2,7 @@
 #include "rede/SyncRede.h"
 
 #include "api/ApiHttp.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
 #include "rede/SyncLotes.h"
@@ -618,7 +619,7 @@ bool SyncRede::voltarParaARede(int *soAqui, QString *motivo)
     q.prepare(QStringLiteral("DELETE FROM sync_mudancas WHERE lote_id = ?"));
     q.addBindValue(QLatin1String(SyncLocal::kLoteSoAqui));
     if (!q.exec()) {
-        *motivo = q.lastError().text();
+        *motivo = ErroDoBanco::texto(q.lastError());
         return false;
     }
     if (!SyncLocal::ligarCaptura(true, motivo))

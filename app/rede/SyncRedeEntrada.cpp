@@ -5,6 +5,7 @@
 #include "api/ApiHttp.h"
 #include "backup/BackupNuvem.h"
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
@@ -280,7 +281,7 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
     // Tudo o que a entrada grava aqui vai numa transação só: ou a entrada fica inteira, ou nada muda
     QSqlDatabase db = QSqlDatabase::database();
     if (!db.transaction()) {
-        aoTerminar(false, QStringLiteral("Não consegui gravar a entrada na rede neste computador: ") + db.lastError().text());
+        aoTerminar(false, QStringLiteral("Não consegui gravar a entrada na rede neste computador: ") + ErroDoBanco::texto(db.lastError()));
         return;
     }
     auto desistir = [&db, &aoTerminar](const QString &erro) {
@@ -309,7 +310,7 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
         q.addBindValue(hoje);
     }
     if (!q.exec()) {
-        desistir(q.lastError().text());
+        desistir(ErroDoBanco::texto(q.lastError()));
         return;
     }
     if (resposta.contains(QStringLiteral("chaveiro_versao"))) {
@@ -318,7 +319,7 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
             "UPDATE meu_cadastro SET backup_chaveiro_versao = ? WHERE id = (SELECT MIN(id) FROM meu_cadastro)"));
         v.addBindValue(resposta.value(QStringLiteral("chaveiro_versao")).toInt());
         if (!v.exec()) {
-            desistir(v.lastError().text());
+            desistir(ErroDoBanco::texto(v.lastError()));
             return;
         }
     }
@@ -347,7 +348,7 @@ void SyncRede::gravarEntrada(const QString &idSistema, const QString &nome, cons
         return;
     }
     if (!db.commit()) {
-        const QString erro = db.lastError().text();
+        const QString erro = ErroDoBanco::texto(db.lastError());
         desistir(erro);
         return;
     }

@@ -4,10 +4,12 @@
 #include "api/ApiHttp.h"
 #include "backup/BackupCripto.h"
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
+#include "comuns/Arquivos.h"
 #include "comuns/TrabalhoDeFundo.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRotulos.h"
@@ -61,7 +63,7 @@ bool rodar(QSqlDatabase db, const QString &sql, QString *erro)
     if (q.exec(sql))
         return true;
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -76,7 +78,7 @@ public:
         q.addBindValue(caminho);
         m_ok = q.exec();
         if (!m_ok)
-            m_erro = q.lastError().text();
+            m_erro = ErroDoBanco::texto(q.lastError());
     }
     ~Anexo()
     {
@@ -106,7 +108,7 @@ bool limparCopia(const QString &caminho, QString *erro, const std::function<bool
         db.setDatabaseName(caminho);
         if (!db.open()) {
             if (erro)
-                *erro = db.lastError().text();
+                *erro = ErroDoBanco::texto(db.lastError());
         } else {
             if (sqlite3 *h = LeituraDireta::conexao(db))
                 sqlite3_progress_handler(
@@ -386,19 +388,9 @@ void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QStr
                                 recebida->erro = QStringLiteral("A foto do banco chegou diferente da enviada (tente de novo).");
                                 return;
                             }
-                            {
-                                QFile f(recebida->cifrado);
-                                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                                    recebida->erro = f.errorString();
-                                    return;
-                                }
-                                if (f.write(arquivo) != arquivo.size() || !f.flush()) {
-                                    recebida->erro = f.errorString();
-                                    f.close();
-                                    QFile::remove(recebida->cifrado);
-                                    return;
-                                }
-                            }
+                            // Só do dono, inteiro ou nada, e nunca através de um atalho deixado na pasta do banco
+                            if (!Arquivos::gravarInteiro(recebida->cifrado, arquivo, &recebida->erro))
+                                return;
                             QString erro;
                             QFile::remove(recebida->banco);
                             const bool abriu =
@@ -458,7 +450,7 @@ bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *
         // O ATTACH aceita qualquer arquivo; só a primeira leitura diz se é um banco
         QSqlQuery q;
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM foto.sqlite_master")) || !q.next())
-            return falhar(naoAbre + q.lastError().text());
+            return falhar(naoAbre + ErroDoBanco::texto(q.lastError()));
         // Um banco sem nenhuma das tabelas trocadas (um arquivo vazio, por exemplo) não é foto do sistema:
         // aplicado, não trocaria nada e ainda moveria o número do último lote
         QStringList tabelas;
@@ -506,7 +498,7 @@ bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *
                         continue;
                     if (!q.exec(QStringLiteral("UPDATE main.meu_cadastro SET ") + sets.join(QStringLiteral(", "))
                                 + QStringLiteral(" WHERE EXISTS (SELECT 1 FROM foto.meu_cadastro)")))
-                        falha = q.lastError().text();
+                        falha = ErroDoBanco::texto(q.lastError());
                     continue;
                 }
                 QStringList nomes;
@@ -515,14 +507,14 @@ bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *
                 const QString lista = nomes.join(QStringLiteral(", "));
                 if (!q.exec(QStringLiteral("DELETE FROM main.") + tabela)
                     || !q.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM foto.%1").arg(tabela, lista))) {
-                    falha = tabela + QStringLiteral(": ") + q.lastError().text();
+                    falha = tabela + QStringLiteral(": ") + ErroDoBanco::texto(q.lastError());
                     break;
                 }
             }
             QSqlQuery q;
             if (falha.isEmpty()
                 && (!q.exec(QStringLiteral("DELETE FROM sync_mudancas")) || !q.exec(QStringLiteral("DELETE FROM sync_lotes_enviados"))))
-                falha = q.lastError().text();
+                falha = ErroDoBanco::texto(q.lastError());
             if (!SyncLocal::usarCaptura(capturava) && falha.isEmpty())
                 falha = QStringLiteral("Não consegui religar a captura das mudanças depois da foto.");
         }

@@ -1,6 +1,7 @@
 #include "usuarios/Atividades.h"
 
 #include "banco/Desenho.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Gatilhos.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
@@ -143,7 +144,7 @@ bool rodar(QSqlQuery &q, const QString &sql, QString *erro)
     if (q.exec(sql))
         return true;
     if (erro)
-        *erro = QStringLiteral("atividades: ") + q.lastError().text();
+        *erro = QStringLiteral("atividades: ") + ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -306,7 +307,7 @@ void Atividades::iniciarSessao(const QString &login, const QString &computador)
     q.addBindValue(computador);
     // Sem a sessão gravada, as mudanças desta sessão ficam no histórico sem quem as fez
     if (!q.exec())
-        qWarning().noquote() << "[Atividades] começar a sessão:" << q.lastError().text();
+        qWarning().noquote() << "[Atividades] começar a sessão:" << ErroDoBanco::texto(q.lastError());
     registrarAcao(QStringLiteral("entrou"));
 }
 
@@ -365,28 +366,35 @@ void Atividades::registrar(const QString &acao, const QString &tabela, qint64 re
     q.addBindValue(rotulo);
     // O histórico não segura o que o usuário fez: a falha fica no registro do programa
     if (!q.exec())
-        qWarning().noquote() << "[Atividades] registrar" << acao << ":" << q.lastError().text();
+        qWarning().noquote() << "[Atividades] registrar" << acao << ":" << ErroDoBanco::texto(q.lastError());
 }
 
 void Atividades::registrarSenhaRedefinida(const QString &login, const QString &tabela, qint64 registro)
 {
-    QString computador;
+    // Quem estava no tarvelo quando a senha foi redefinida (o bloqueio de outro usuário, ou ninguém na tela de
+    // entrada): o histórico diz as duas contas, a redefinida e a de quem estava
+    QString computador, quemEstava;
     QSqlQuery s;
-    if (s.exec(QStringLiteral("SELECT computador FROM atividade_sessao WHERE id = 1 AND login <> ''")) && s.next())
+    if (s.exec(QStringLiteral("SELECT computador, login FROM atividade_sessao WHERE id = 1 AND login <> ''")) && s.next()) {
         computador = s.value(0).toString();
+        quemEstava = s.value(1).toString();
+    }
     if (computador.isEmpty())
         computador = QSysInfo::machineHostName();
+    const QString dados = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("quem_estava"), quemEstava}}).toJson(QJsonDocument::Compact));
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO atividades (id, em, login, computador, acao, tabela, registro, rotulo, colunas, dados) "
-                             "VALUES (lower(hex(randomblob(16))), ?, ?, ?, 'redefiniu', ?, ?, ?, 'senha_hash', '')"));
+                             "VALUES (lower(hex(randomblob(16))), ?, ?, ?, 'redefiniu', ?, ?, ?, 'senha_hash', ?)"));
     q.addBindValue(agora());
     q.addBindValue(login);
     q.addBindValue(computador);
     q.addBindValue(tabela);
     q.addBindValue(registro);
     q.addBindValue(login);
+    q.addBindValue(dados);
     if (!q.exec())
-        qWarning().noquote() << "[Atividades] registrar a senha redefinida de" << login << ":" << q.lastError().text();
+        qWarning().noquote() << "[Atividades] registrar a senha redefinida de" << login << ":" << ErroDoBanco::texto(q.lastError());
 }
 
 bool Atividades::registroExiste(const QString &tabela, qint64 id)
@@ -405,8 +413,8 @@ QList<Atividades::Atividade> Atividades::consultar(const QString &filtro, const 
 
     QList<Atividade> lista;
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT em, login, computador, acao, tabela, registro, colunas, rotulo, id, dados <> '' "
-                             "FROM atividades WHERE ")
+    q.prepare(QStringLiteral("SELECT em, login, computador, acao, tabela, registro, colunas, rotulo, id, dados <> '', "
+                             "CASE WHEN acao = 'redefiniu' THEN dados ELSE '' END FROM atividades WHERE ")
               + filtro + QStringLiteral(" ORDER BY em DESC, rowid DESC LIMIT ?"));
     for (const QVariant &v : valores)
         q.addBindValue(v);
@@ -447,6 +455,14 @@ QList<Atividades::Atividade> Atividades::consultar(const QString &filtro, const 
             a.descricao = QStringLiteral("saiu do tarvelo");
         } else if (a.acao == QLatin1String("redefiniu")) {
             a.descricao = QStringLiteral("redefiniu a senha de \"%1\" com um código enviado por e-mail").arg(rotuloGuardado);
+            // As redefinições gravadas antes de anotar quem estava no tarvelo não dizem nada a mais
+            const QJsonObject extra = QJsonDocument::fromJson(q.value(10).toString().toUtf8()).object();
+            if (extra.contains(QLatin1String("quem_estava"))) {
+                const QString quem = extra.value(QLatin1String("quem_estava")).toString();
+                a.descricao += quem.isEmpty()
+                                   ? QStringLiteral(" (quem estava no tarvelo: ninguém, foi na tela de entrada)")
+                                   : QStringLiteral(" (quem estava no tarvelo: \"%1\")").arg(quem);
+            }
         } else if (!rotulos.contains(a.tabela)) {
             a.descricao = a.acao + QLatin1Char(' ') + a.tabela;
         } else {
@@ -545,13 +561,13 @@ bool Atividades::restaurar(const QString &id, QString *mensagem)
         auto inserir = [&erroSql](const QString &sql, const QVariantList &vals) {
             QSqlQuery ins;
             if (!ins.prepare(sql)) {
-                erroSql = ins.lastError().text();
+                erroSql = ErroDoBanco::texto(ins.lastError());
                 return false;
             }
             for (const QVariant &v : vals)
                 ins.addBindValue(v);
             if (!ins.exec()) {
-                erroSql = ins.lastError().text();
+                erroSql = ErroDoBanco::texto(ins.lastError());
                 return false;
             }
             return true;

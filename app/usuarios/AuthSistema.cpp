@@ -2,6 +2,7 @@
 
 #include "comum/acesso/OndrelAcesso.h"
 #include "banco/CfgApp.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "usuarios/Atividades.h"
 #include "comum/usuarios/OndrelUsuarios.h"
@@ -52,7 +53,7 @@ int limitarMinutos(int m) { return std::clamp(m, 1, 120); }
 bool AuthSistema::loginConfigurado()
 {
     garantirLinhaDeAcesso();
-    if (Usuarios::temUsuarios())
+    if (Usuarios::temUsuarios() || Usuarios::existemUsuarios())
         return true;
     QSqlQuery q;
     return q.exec(QStringLiteral("SELECT login, senha_hash FROM cfg_acesso WHERE id = 1")) && q.next()
@@ -75,7 +76,10 @@ bool AuthSistema::verificarCredenciais(const QString &login, const QString &senh
     iniciarSodiumUmaVez();
     garantirLinhaDeAcesso();
     Usuarios::criarPrimeiroSePreciso();
-    if (Usuarios::temUsuarios())
+    // Com usuários cadastrados, só eles entram, também quando estão todos desativados (por aqui ou por um lote
+    // de outro computador): o login único do primeiro acesso nunca devolve uma senha já trocada, e quem foi
+    // desativado ouve que foi desativado
+    if (Usuarios::existemUsuarios())
         return Usuarios::entrar(login, senha, erro);
 
     QSqlQuery q;
@@ -99,7 +103,7 @@ bool AuthSistema::definirCredenciais(const QString &login, const QString &senha,
 {
     iniciarSodiumUmaVez();
     garantirLinhaDeAcesso();
-    if (Usuarios::temUsuarios())
+    if (Usuarios::existemUsuarios())
         return Usuarios::trocarSenha(login, senha, erro);
     const QString l = login.trimmed();
     if (l.isEmpty())
@@ -120,7 +124,7 @@ bool AuthSistema::definirCredenciais(const QString &login, const QString &senha,
     q.addBindValue(l);
     q.addBindValue(hash);
     if (!q.exec())
-        return falhar(erro, q.lastError().text());
+        return falhar(erro, ErroDoBanco::texto(q.lastError()));
     QString e2;
     if (!Usuarios::criarPrimeiroSePreciso(&e2))
         return falhar(erro, e2);
@@ -132,7 +136,7 @@ bool AuthSistema::definirCredenciais(const QString &login, const QString &senha,
 bool AuthSistema::redefinirPorCodigo(const QString &login, const QString &senha, QString *erro)
 {
     garantirLinhaDeAcesso();
-    if (!Usuarios::temUsuarios()) {
+    if (!Usuarios::existemUsuarios()) {
         if (!definirCredenciais(login, senha, erro))
             return false;
         Atividades::registrarSenhaRedefinida(login.trimmed(), QStringLiteral("cfg_acesso"), 1);

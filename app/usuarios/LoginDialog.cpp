@@ -128,7 +128,7 @@ void LoginDialog::aceitar()
             return;
         }
         // Com usuários, só a senha de quem está usando muda (os logins mudam na tela de usuários)
-        if (Usuarios::temUsuarios())
+        if (Usuarios::existemUsuarios())
             alvo = AuthSistema::loginAtual();
     }
     if (AuthSistema::definirCredenciais(alvo, senha, &erro))

@@ -1,7 +1,9 @@
 #include "usuarios/Usuarios.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/SyncLocal.h"
+#include "banco/Transacao.h"
 #include "comum/usuarios/OndrelUsuarios.h"
 
 #include <QDateTime>
@@ -54,6 +56,22 @@ void gastarComoUmaVerificacao(const QString &senha)
 }
 
 const QString kLoginOuSenha = QStringLiteral("Login ou senha incorretos.");
+
+// O login único do primeiro acesso acompanha a senha do usuário que nasceu dele: a senha trocada nunca
+// volta a abrir o programa pelo cfg_acesso
+bool acompanharLoginUnico(const QString &login, const QString &hash, QString *erro)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE cfg_acesso SET senha_hash = ? WHERE id = 1 AND TRIM(login) = ? COLLATE NOCASE "
+                             "AND senha_hash <> ''"));
+    q.addBindValue(hash);
+    q.addBindValue(login);
+    if (q.exec())
+        return true;
+    if (erro)
+        *erro = ErroDoBanco::texto(q.lastError());
+    return false;
+}
 
 } // namespace
 
@@ -110,9 +128,17 @@ bool Usuarios::temUsuarios()
     return q.exec(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE ativo = 1")) && q.next() && q.value(0).toInt() > 0;
 }
 
+bool Usuarios::existemUsuarios()
+{
+    QSqlQuery q;
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM usuarios")) && q.next() && q.value(0).toInt() > 0;
+}
+
 bool Usuarios::criarPrimeiroSePreciso(QString *erro)
 {
-    if (temUsuarios())
+    // Só o primeiro: com usuários cadastrados (mesmo todos desativados), o login único não vira outro
+    // administrador com a senha do primeiro acesso
+    if (temUsuarios() || existemUsuarios())
         return true;
     QSqlQuery q;
     // Numa rede só o computador responsável promove o seu login; os outros recebem os usuários dele
@@ -149,7 +175,7 @@ bool Usuarios::criarPrimeiroSePreciso(QString *erro)
     ins.addBindValue(agora());
     if (!ins.exec()) {
         if (erro)
-            *erro = ins.lastError().text();
+            *erro = ErroDoBanco::texto(ins.lastError());
         return false;
     }
     return true;
@@ -281,7 +307,12 @@ bool Usuarios::salvar(Usuario &usuario, const QString &senha, QString *erro)
     }
 
     const QString permissoes = OndrelUsuarios::jsonDePermissoes(usuario.permissoes);
+    // O usuário e o login único que acompanha a senha dele: os dois ou nenhum
+    Transacao t;
+    if (!t.ok())
+        return falha(t.erro());
     QSqlQuery g;
+    qint64 idNovo = 0;
     if (usuario.id != 0) {
         g.prepare(QStringLiteral("UPDATE usuarios SET login = ?, nome = ?, administrador = ?, ativo = ?, publicar_anuncios = ?, "
                                  "permissoes = ?%1 WHERE id = ?")
@@ -296,10 +327,13 @@ bool Usuarios::salvar(Usuario &usuario, const QString &senha, QString *erro)
             g.addBindValue(hash);
         g.addBindValue(usuario.id);
         if (!g.exec())
-            return falha(g.lastError().text());
+            return falha(ErroDoBanco::texto(g.lastError()));
         // Apagado em outro computador com a ficha aberta: não há o que gravar
         if (g.numRowsAffected() < 1)
             return falha(QStringLiteral("Este usuário não existe mais (foi apagado, talvez em outro computador da rede)."));
+        QString falhaDoLogin;
+        if (!hash.isEmpty() && !acompanharLoginUnico(usuario.login, hash, &falhaDoLogin))
+            return falha(falhaDoLogin);
     } else {
         // Sem o número, o usuário ficaria com id 0, que as regras de acesso já leram como "ninguém"
         QString erroId;
@@ -318,9 +352,13 @@ bool Usuarios::salvar(Usuario &usuario, const QString &senha, QString *erro)
         g.addBindValue(permissoes);
         g.addBindValue(agora());
         if (!g.exec())
-            return falha(g.lastError().text());
-        usuario.id = id;
+            return falha(ErroDoBanco::texto(g.lastError()));
+        idNovo = id;
     }
+    if (!t.confirmar())
+        return falha(t.erro());
+    if (idNovo != 0)
+        usuario.id = idNovo;
 
     Usuario &atual = usuarioAtual();
     if (logado() && atual.id == usuario.id) {
@@ -364,15 +402,33 @@ bool Usuarios::trocarSenha(const QString &login, const QString &senha, QString *
             *erro = e;
         return false;
     }
+    Transacao t;
+    if (!t.ok()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE usuarios SET senha_hash = ? WHERE login = ? COLLATE NOCASE"));
     q.addBindValue(hash);
     q.addBindValue(login.trimmed());
-    if (q.exec() && q.numRowsAffected() > 0)
-        return true;
-    if (erro)
-        *erro = QStringLiteral("Usuário não encontrado.");
-    return false;
+    if (!q.exec()) {
+        if (erro)
+            *erro = ErroDoBanco::texto(q.lastError());
+        return false;
+    }
+    if (q.numRowsAffected() < 1) {
+        if (erro)
+            *erro = QStringLiteral("Usuário não encontrado.");
+        return false;
+    }
+    QString falha;
+    if (!acompanharLoginUnico(login.trimmed(), hash, &falha) || !t.confirmar()) {
+        if (erro)
+            *erro = falha.isEmpty() ? t.erro() : falha;
+        return false;
+    }
+    return true;
 }
 
 void Usuarios::aplicarModelo(Usuario &usuario, Modelo modelo)

@@ -25,6 +25,9 @@ public:
     static const QList<QPair<QString, QString>> &modulos();
     static QString moduloDoMenu(const QString &legenda);
     static bool temUsuarios();
+    // Há algum usuário cadastrado, ativo ou não: daí em diante o login único de cfg_acesso não abre mais o
+    // programa (todos desativados não devolvem a senha do primeiro acesso)
+    static bool existemUsuarios();
     // O login da tabela de acesso vira o primeiro administrador quando ainda não há usuários;
     // falso (com o erro do driver) só quando a inclusão falhou
     static bool criarPrimeiroSePreciso(QString *erro = nullptr);

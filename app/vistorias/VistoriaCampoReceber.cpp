@@ -11,6 +11,8 @@
 #include "vistorias/Vistorias.h"
 
 #include "api/ApiHttp.h"
+#include "banco/ErroDoBanco.h"
+#include "banco/PastaSegura.h"
 #include "banco/Transacao.h"
 #include "comum/json/OndrelJson.h"
 #include "comuns/Arquivos.h"
@@ -149,7 +151,7 @@ bool mapear(const QString &codigo, const QString &prov, qint64 idReal, QString *
     q.addBindValue(idReal);
     if (q.exec())
         return true;
-    *erro = q.lastError().text();
+    *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -294,7 +296,7 @@ bool registrarArquivo(const QString &codigo, const QString &arquivo, QString *er
     q.addBindValue(arquivo);
     if (q.exec())
         return true;
-    *erro = q.lastError().text();
+    *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -311,7 +313,7 @@ bool registrarDescricao(const QString &codigo, const QString &arquivo, qint64 id
     q.addBindValue(fotoEntrada);
     if (q.exec())
         return true;
-    *erro = q.lastError().text();
+    *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -326,7 +328,7 @@ void importarFoto(const Corrida &c, const QString &arquivo, Efeito &e, QStringLi
     q.addBindValue(c.sessao.codigo);
     q.addBindValue(arquivo);
     if (!q.exec()) {
-        e.falha = falhaDoBanco(q.lastError().text());
+        e.falha = falhaDoBanco(ErroDoBanco::texto(q.lastError()));
         return;
     }
     if (!q.next())
@@ -362,7 +364,7 @@ void importarFoto(const Corrida &c, const QString &arquivo, Efeito &e, QStringLi
     d.addBindValue(c.sessao.codigo);
     d.addBindValue(arquivo);
     if (!d.exec()) {
-        e.falha = falhaDoBanco(d.lastError().text());
+        e.falha = falhaDoBanco(ErroDoBanco::texto(d.lastError()));
         return;
     }
     apagarDepois << espera;
@@ -435,7 +437,7 @@ bool lerEntrada(const Ptr &c, const Entrada &entrada, const QByteArray &bytes, Q
 
     if (entrada.tipo == QLatin1String("foto")) {
         const QString arquivo = Interno::arquivoDoCelular(s.id_vistoria, entrada.id);
-        QDir().mkpath(Vistorias::pastaDasFotos(s.id_vistoria));
+        PastaSegura::criar(Vistorias::pastaDasFotos(s.id_vistoria));
         if (!Arquivos::gravarInteiro(arquivo, claro)) {
             *mensagem = QStringLiteral("Não consegui gravar a foto do celular em ") + QDir::toNativeSeparators(arquivo);
             return false;
@@ -490,7 +492,7 @@ void confirmar(const Ptr &c)
             q.addBindValue(c->sessao.id_vistoria);
             if (!q.exec())
                 qWarning().noquote() << "VistoriaCampo: o número do último lançamento não foi gravado:"
-                                     << q.lastError().text();
+                                     << ErroDoBanco::texto(q.lastError());
             c->sessao.ultima_seq = ate;
             if (status == 200 && c->mais) {
                 receberPagina(c);

@@ -5,6 +5,7 @@
 #include "vistorias/Vistorias.h"
 
 #include "api/ApiHttp.h"
+#include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "usuarios/Usuarios.h"
 
@@ -126,7 +127,7 @@ Sessao sessaoDa(int idVistoria)
             u.addBindValue(idVistoria);
             u.addBindValue(guardada);
             if (!u.exec())
-                qWarning() << "[VistoriaCampo] a chave antiga do celular não foi selada:" << u.lastError().text();
+                qWarning() << "[VistoriaCampo] a chave antiga do celular não foi selada:" << ErroDoBanco::texto(u.lastError());
         }
     }
     return s;
@@ -176,7 +177,7 @@ void criar(int idVistoria, int dias, Concluido fim)
                 q.addBindValue(resposta.value(QStringLiteral("expira_em")).toString());
                 q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
                 if (!q.exec()) {
-                    const QString erro = q.lastError().text();
+                    const QString erro = ErroDoBanco::texto(q.lastError());
                     // O servidor já abriu a sessão: que ela não ocupe uma das 20 à toa
                     ApiHttp::requisitarBruto(
                         Interno::rede(), "DELETE", caminhoDa(codigo), QByteArray(), {},
@@ -245,7 +246,7 @@ void situacao(int idVistoria, Situacao fim)
                 q.addBindValue(resposta.value(QStringLiteral("expira_em")).toString());
                 q.addBindValue(idVistoria);
                 if (!q.exec())
-                    qWarning() << "[VistoriaCampo] a validade do link não foi gravada:" << q.lastError().text();
+                    qWarning() << "[VistoriaCampo] a validade do link não foi gravada:" << ErroDoBanco::texto(q.lastError());
                 const QJsonValue pendentes = resposta.value(QStringLiteral("pendentes"));
                 fim(true, resposta.value(QStringLiteral("aberto_em")).toString(),
                     int(std::clamp<qint64>(OndrelJson::naoNegativo(pendentes, OndrelJson::Texto::Aceita).value_or(0), 0,
@@ -349,7 +350,7 @@ void esquecerSessao(const QString &codigo, int idVistoria)
             q.addBindValue(valor);
             if (!t.ok() || !q.exec()) {
                 qWarning() << "[VistoriaCampo] a sessão do celular não foi esquecida:"
-                           << (t.ok() ? q.lastError().text() : t.erro());
+                           << (t.ok() ? ErroDoBanco::texto(q.lastError()) : t.erro());
                 return; // a guarda desfaz; os arquivos ficam com as suas linhas
             }
         }

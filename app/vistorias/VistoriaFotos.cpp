@@ -6,6 +6,8 @@
 
 #include "anuncios/Anuncios.h"
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
+#include "banco/PastaSegura.h"
 #include "comuns/Arquivos.h"
 #include "usuarios/Usuarios.h"
 
@@ -89,7 +91,7 @@ bool Vistorias::removerFoto(int idVistoria, const QString &idFoto, QString *erro
     q.addBindValue(idFoto);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     VistoriasApoio::apagarArquivos(idVistoria, {idFoto});
@@ -117,7 +119,7 @@ QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &
         q.addBindValue(idComodo);
         q.addBindValue(idVistoria);
         if (!q.exec())
-            return falha(q.lastError().text());
+            return falha(ErroDoBanco::texto(q.lastError()));
         if (!q.next())
             return falhaDe(FalhaDaFoto::OutroComodo, QStringLiteral("O cômodo escolhido não é desta vistoria."));
     }
@@ -146,9 +148,14 @@ QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &
 
     const QString id =
         QString::fromLatin1(QCryptographicHash::hash(grande, QCryptographicHash::Sha256).toHex().left(16));
-    QDir().mkpath(pastaDasFotos(idVistoria));
+    QString motivoDaPasta;
+    if (!PastaSegura::criar(pastaDasFotos(idVistoria), &motivoDaPasta))
+        return falha(QStringLiteral("Não consegui gravar a foto em %1: %2").arg(QDir::toNativeSeparators(pastaDasFotos(idVistoria)), motivoDaPasta));
+    // Os dois arquivos que esta foto criar saem se a linha dela não for gravada
+    Arquivos::Novos novos;
     for (const auto &copia : {qMakePair(true, &grande), qMakePair(false, &pequena)}) {
         const QString caminho = arquivoFoto(idVistoria, id, copia.first);
+        novos.anotar(caminho);
         // Por inteiro ou nada: a cópia que já existia com o mesmo nome nunca fica pela metade
         if (!Arquivos::gravarInteiro(caminho, *copia.second))
             return falha(QStringLiteral("Não consegui gravar a foto em %1.").arg(QDir::toNativeSeparators(caminho)));
@@ -172,11 +179,15 @@ QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &
     ins.addBindValue(ordem);
     ins.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!ins.exec()) {
-        const QString t = ins.lastError().text().trimmed();
+        const QString t = ErroDoBanco::texto(ins.lastError()).trimmed();
         return falha(t.isEmpty() ? QStringLiteral("O banco não gravou a foto.") : t);
     }
-    if (ins.numRowsAffected() < 1)
+    if (ins.numRowsAffected() < 1) {
+        // Os arquivos são os da foto que já está na vistoria
+        novos.manter();
         return falhaDe(FalhaDaFoto::Repetida, QStringLiteral("Esta foto já está na vistoria."));
+    }
+    novos.manter();
     if (tipoDaFalha)
         *tipoDaFalha = FalhaDaFoto::Nenhuma;
     return id;

@@ -1,6 +1,8 @@
 // Os laudos da vistoria (o de uma vistoria e o comparativo da entrada com a saída): HTML, PDF e a
 // guarda entre os documentos do contrato.
 #include "vistorias/Vistorias.h"
+
+#include "banco/ErroDoBanco.h"
 #include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "vistorias/VistoriasApoio.h"
@@ -371,7 +373,7 @@ int Vistorias::emitirLaudoComparativo(QWidget *pai, int idVistoria)
     // Uma falha aqui não desfaz o laudo guardado, mas a vistoria não saberia dele (nem da aprovação)
     if (!q.exec())
         avisar(pai, QStringLiteral("O laudo comparativo foi guardado em Documentos, mas a vistoria não ficou ligada a ele:\n")
-                        + q.lastError().text());
+                        + ErroDoBanco::texto(q.lastError()));
     abrir(pai, nome, pdf);
     return id;
 }

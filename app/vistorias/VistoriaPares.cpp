@@ -2,6 +2,8 @@
 // e a semelhança entre as duas. O par não se guarda como tal: sai de novo a cada leitura da escolha
 // explícita (vistoria_pares), do ponto marcado na foto da saída e da ordem das fotos.
 #include "vistorias/Vistorias.h"
+
+#include "banco/ErroDoBanco.h"
 #include "vistorias/VistoriasApoio.h"
 
 #include "usuarios/Usuarios.h"
@@ -180,7 +182,7 @@ bool Vistorias::salvarPar(int idVistoria, const Par &par, QString *erro)
     if (q.exec())
         return true;
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ErroDoBanco::texto(q.lastError());
     return false;
 }
 
@@ -195,7 +197,7 @@ bool Vistorias::ligarFotoAoPonto(int idVistoria, const QString &idFoto, const QS
     q.addBindValue(idFoto);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ErroDoBanco::texto(q.lastError());
         return false;
     }
     // A foto tirada (talvez em outro computador) depois de escolhida não tem ponto para marcar

@@ -3,6 +3,7 @@
 #include "vistorias/VistoriasApoio.h"
 
 #include "banco/DbLocal.h"
+#include "banco/ErroDoBanco.h"
 #include "comuns/Dinheiro.h"
 #include "banco/Transacao.h"
 #include "imoveis/Imoveis.h"
@@ -50,7 +51,7 @@ Vistoria lerCabecalho(const QSqlQuery &q)
 // O erro de um comando, nunca vazio (um gatilho que descarta a linha não dá texto)
 QString erroDe(const QSqlQuery &q, const QString &reserva)
 {
-    const QString t = q.lastError().text().trimmed();
+    const QString t = ErroDoBanco::texto(q.lastError()).trimmed();
     return t.isEmpty() ? reserva : t;
 }
 

@@ -468,7 +468,8 @@ void Configuracao::travar(bool trava)
     m_ambiente->setEnabled(!trava);
     m_produtos->setEnabled(!m_pedindoProdutos && !trava && !m_operador->text().trimmed().isEmpty());
     m_alterar->setVisible(trava);
-    m_alterar->setEnabled(!m_armazem.podeAlterar || m_armazem.podeAlterar());
+    // Sem a guarda do produto ninguém destrava (uma guarda esquecida não deixa todos alterarem)
+    m_alterar->setEnabled(m_armazem.podeAlterar && m_armazem.podeAlterar());
     m_cancelar->setVisible(!trava);
     atualizarSalvar();
 }
@@ -576,7 +577,7 @@ void Configuracao::abrirListaDeProdutos(const QList<ConsultaCredito::Produto> &p
     botoes->addButton(QStringLiteral("Fechar"), QDialogButtonBox::RejectRole);
     lay->addWidget(botoes);
     connect(botoes, &QDialogButtonBox::rejected, &janela, &QDialog::reject);
-    const bool pode = !m_armazem.podeAlterar || m_armazem.podeAlterar();
+    const bool pode = m_armazem.podeAlterar && m_armazem.podeAlterar();
     usarPf->setEnabled(false);
     usarPj->setEnabled(false);
     connect(tabela, &QTableWidget::itemSelectionChanged, &janela, [tabela, usarPf, usarPj, pode]() {

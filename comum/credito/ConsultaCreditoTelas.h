@@ -19,7 +19,7 @@ class QPushButton;
 namespace ConsultaCreditoTelas {
 
 // O acesso do produto às configurações; cada membro pode ser vazio (config vazio: os padrões; salvarConfig
-// vazio: toda gravação falha; podeAlterar vazio: pode)
+// vazio: toda gravação falha; podeAlterar vazio: ninguém altera)
 struct Armazem
 {
     std::function<ConsultaCredito::Config()> config;

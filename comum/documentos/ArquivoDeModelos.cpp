@@ -19,11 +19,17 @@ int idInserido(const QVariant &idDado, const QSqlQuery &q)
     return idDado.isNull() ? q.lastInsertId().toInt() : idDado.toInt();
 }
 
-// A guarda do produto vale aqui, não só nos botões do editor
+// A guarda do produto vale aqui, não só nos botões do editor; sem guarda dada, a resposta é não (uma guarda
+// esquecida na configuração não pode deixar qualquer usuário mudar ou apagar os modelos)
 bool permitido(int nivelMinimo, QString *erro)
 {
     const auto &pode = ModelosDocumento::produto().podeMudarModelos;
-    return !pode || pode(nivelMinimo, erro);
+    if (pode)
+        return pode(nivelMinimo, erro);
+    if (erro)
+        *erro = QStringLiteral("Este programa não disse quem pode mudar os modelos de documento; nada foi %1.")
+                    .arg(nivelMinimo >= 3 ? QStringLiteral("excluído") : QStringLiteral("gravado"));
+    return false;
 }
 } // namespace
 
@@ -56,7 +62,7 @@ int criar(const QString &nome, const QString &contexto, QString *erro)
     q.addBindValue(agora());
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ModelosDocumento::textoDoErro(q.lastError());
         return 0;
     }
     return idInserido(id, q);
@@ -76,7 +82,7 @@ int duplicar(int id, QString *erro)
     q.addBindValue(id);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ModelosDocumento::textoDoErro(q.lastError());
         return 0;
     }
     // O original sumiu (apagado noutro computador): nada foi copiado
@@ -101,7 +107,7 @@ bool salvar(int id, const QString &nome, const QString &contexto, const QString 
     q.addBindValue(id);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = ModelosDocumento::textoDoErro(q.lastError());
         return false;
     }
     // Apagado noutro computador: nada foi gravado, e isso não pode passar por sucesso
@@ -123,7 +129,7 @@ bool excluir(int id, QString *erro)
     if (q.exec())
         return true;
     if (erro)
-        *erro = q.lastError().text();
+        *erro = ModelosDocumento::textoDoErro(q.lastError());
     return false;
 }
 

@@ -4,7 +4,7 @@
 
 // Os comandos do editor de modelos sobre documento_modelos (o comum não tem camada de modelo própria).
 // As falhas devolvem o texto do banco em *erro, para o editor mostrar; quem grava ou exclui passa
-// antes pela guarda que o produto deu (Produto::podeMudarModelos).
+// antes pela guarda que o produto deu (Produto::podeMudarModelos); sem guarda dada, nada se grava nem exclui.
 namespace ArquivoDeModelos {
 
 struct Linha

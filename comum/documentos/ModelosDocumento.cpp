@@ -460,12 +460,17 @@ QString ModelosDocumento::semProgramaParaAbrir(const QString &tipo)
 
 const ModelosDocumento::Produto &ModelosDocumento::produto() { return produtoAtual(); }
 
+QString ModelosDocumento::textoDoErro(const QSqlError &erro)
+{
+    return produtoAtual().textoDoErro ? produtoAtual().textoDoErro(erro) : erro.text();
+}
+
 bool ModelosDocumento::garantirTabela(QString *erro)
 {
     QSqlQuery q;
     const bool criou = q.exec(QLatin1String(kCriarTabela));
     if (!criou && erro)
-        *erro = QStringLiteral("Não foi possível criar a tabela de modelos de documento: %1").arg(q.lastError().text());
+        *erro = QStringLiteral("Não foi possível criar a tabela de modelos de documento: %1").arg(textoDoErro(q.lastError()));
 
     // Contagem que falha conta como tabela vazia: os modelos padrão são tentados assim mesmo.
     const bool temModelos = q.exec(QStringLiteral("SELECT COUNT(*) FROM documento_modelos")) && q.next()

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <functional>
 
+class QSqlError;
 class QTextDocument;
 class QWidget;
 
@@ -47,7 +48,8 @@ public:
     };
 
     // Configuração dada pelo produto. Vazia até configurar: o motor funciona assim mesmo (nomes de
-    // contexto = códigos, catálogos vazios, sem modelos padrão, ids do SQLite, pasta "documentos").
+    // contexto = códigos, catálogos vazios, sem modelos padrão, ids do SQLite, pasta "documentos"), mas
+    // sem a guarda podeMudarModelos nenhum modelo se grava nem se exclui.
     struct Produto
     {
         QString nome;
@@ -64,8 +66,12 @@ public:
         QString avisoAoExcluir;
         std::function<qint64(const QString &tabela)> novoId;
         // Se quem está usando pode gravar (nível 2) ou excluir (nível 3) modelos: falso com a recusa
-        // pronta em *erro. Sem ela, todos podem.
+        // pronta em *erro. Sem ela, ninguém grava nem exclui: um produto que não disse quem pode não
+        // deixa todos poderem.
         std::function<bool(int nivelMinimo, QString *erro)> podeMudarModelos;
+        // O texto de um erro do banco para mostrar (o produto diz disco cheio, banco ocupado... na sua
+        // língua); sem ele, o texto do próprio banco
+        std::function<QString(const QSqlError &erro)> textoDoErro;
     };
 
     static void configurar(const Produto &produto);
@@ -83,6 +89,8 @@ public:
     static QList<Modelo> listar(const QString &contexto);
     static QString nomeDoContexto(const QString &contexto);
     static QList<Campo> campos(const QString &contexto);
+    // O texto de um erro do banco como o produto o diz (textoDoErro), ou o do banco
+    static QString textoDoErro(const QSqlError &erro);
     // Troca cada {chave} pelo valor (aparado, escapado salvo as chaves HTML); vazio vira "[preencher]"
     static QString preencher(const QString &html, const QMap<QString, QString> &valores);
     // O texto com < > & " como entidades HTML

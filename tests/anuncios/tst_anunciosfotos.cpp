@@ -179,6 +179,37 @@ private slots:
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM anuncio_fotos")), 0);
     }
 
+    // A linha da foto que o banco não grava não deixa os dois arquivos dela em db/anuncios/<id>/; os arquivos de
+    // uma foto que já está no anúncio (a mesma foto de novo) ficam
+    void fotoSemLinhaNaoDeixaArquivos_data()
+    {
+        QTest::addColumn<bool>("repetida");
+        QTest::newRow("a linha recusada pelo banco") << false;
+        QTest::newRow("a mesma foto de novo") << true;
+    }
+    void fotoSemLinhaNaoDeixaArquivos()
+    {
+        QFETCH(bool, repetida);
+        QString erro;
+        const QString ficou = Anuncios::adicionarFoto(3, salvar(DadosAnuncios::imagem(800, 600), QStringLiteral("a.png")), &erro);
+        QVERIFY2(!ficou.isEmpty(), qPrintable(erro));
+        QImage outra = DadosAnuncios::imagem(800, 600);
+        outra.fill(Qt::darkGreen);
+        const QString arquivo = salvar(outra, QStringLiteral("b.png"));
+        if (repetida)
+            QVERIFY2(!Anuncios::adicionarFoto(3, arquivo, &erro).isEmpty(), qPrintable(erro));
+        else
+            QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON anuncio_fotos "
+                                                    "BEGIN SELECT RAISE(ABORT, 'gravação recusada'); END")));
+        const QStringList antes = QDir(Anuncios::pastaDasFotos(3)).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(Anuncios::adicionarFoto(3, arquivo, &erro), QString());
+        QVERIFY2(erro.contains(repetida ? QStringLiteral("Esta foto já está no anúncio.") : QStringLiteral("gravação recusada")),
+                 qPrintable(erro));
+        QCOMPARE(QDir(Anuncios::pastaDasFotos(3)).entryList(QDir::Files | QDir::Hidden), antes);
+        QCOMPARE(antes.size(), repetida ? 4 : 2);
+        QVERIFY(antes.contains(ficou + QStringLiteral("-g.jpg")) && antes.contains(ficou + QStringLiteral("-m.jpg")));
+    }
+
     void vinteNoMaximoESemRepetir()
     {
         const QString primeira = salvar(DadosAnuncios::imagem(640, 480), QStringLiteral("0.png"));

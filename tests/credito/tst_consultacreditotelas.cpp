@@ -108,6 +108,30 @@ private slots:
         m_banco.reset();
     }
 
+    // O bloco das configurações só destrava com a guarda do produto dizendo sim: sem a guarda, ninguém altera
+    void configuracaoSemGuardaNaoDestrava_data()
+    {
+        QTest::addColumn<int>("guarda"); // 0 sem guarda, 1 a guarda diz não, 2 a guarda diz sim
+        QTest::addColumn<bool>("destrava");
+        QTest::newRow("sem guarda") << 0 << false;
+        QTest::newRow("a guarda diz não") << 1 << false;
+        QTest::newRow("a guarda diz sim") << 2 << true;
+    }
+    void configuracaoSemGuardaNaoDestrava()
+    {
+        QFETCH(int, guarda);
+        QFETCH(bool, destrava);
+        ConsultaCreditoTelas::Armazem armazem;
+        armazem.config = [] { return ConsultaCredito::Config(); };
+        armazem.salvarConfig = [](const ConsultaCredito::Config &, QString *) { return true; };
+        if (guarda > 0)
+            armazem.podeAlterar = [guarda] { return guarda == 2; };
+        ConsultaCreditoTelas::Configuracao w(armazem, QStringLiteral("Consulta de crédito"));
+        w.show();
+        QCOMPARE(Interacao::botao(&w, QStringLiteral("Alterar"))->isEnabled(), destrava);
+        QVERIFY(w.findChild<QLineEdit *>(QStringLiteral("operador"))->isReadOnly());
+    }
+
     // A consulta do começo ao fim: o corpo exato, a credencial Basic, o registro guardado e a senha em lugar nenhum
     void consultaGuardada()
     {

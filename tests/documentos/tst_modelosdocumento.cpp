@@ -1,5 +1,6 @@
 #include "suporte/BancoTeste.h"
 
+#include "comum/documentos/ArquivoDeModelos.h"
 #include "comum/documentos/ModelosDocumento.h"
 
 #include <QBuffer>
@@ -36,6 +37,7 @@ private slots:
     void cleanup() { ModelosDocumento::configurar(ModelosDocumento::Produto{}); }
 
     void semProdutoNaoPoeModelos();
+    void semGuardaNinguemMudaOsModelos();
     void tabelaVaziaRecebeOsModelosPadrao();
     void tabelaComModeloNaoChamaOsPadrao();
     void tabelaQueFaltaECriada();
@@ -107,6 +109,38 @@ void TstModelosDocumento::semProdutoNaoPoeModelos()
     QVERIFY(!ModelosDocumento::produto().criarModelosPadrao);
     QVERIFY(ModelosDocumento::garantirTabela());
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documento_modelos")), 0);
+}
+
+// A guarda que o produto não deu é uma recusa: sem podeMudarModelos, nenhum modelo se cria, se copia, se
+// grava ou se apaga, e a tabela fica como estava
+void TstModelosDocumento::semGuardaNinguemMudaOsModelos()
+{
+    BancoTeste banco;
+    QVERIFY(banco.ok());
+    ModelosDocumento::Produto semGuarda;
+    semGuarda.nome = QStringLiteral("teste");
+    semGuarda.contextos = {QStringLiteral("pessoa")};
+    ModelosDocumento::configurar(semGuarda);
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO documento_modelos (id, nome, contexto, html) VALUES "
+                                            "(900, 'Recibo', 'pessoa', '<p>{pessoa_nome}</p>')")));
+    const auto tabela = [] {
+        return BancoTeste::valor(QStringLiteral("SELECT group_concat(id || '|' || nome || '|' || html, ';') FROM documento_modelos"))
+            .toString();
+    };
+    const QString antes = tabela();
+    QString erro;
+    QCOMPARE(ArquivoDeModelos::criar(QStringLiteral("Novo"), QStringLiteral("pessoa"), &erro), 0);
+    QCOMPARE(erro, QStringLiteral("Este programa não disse quem pode mudar os modelos de documento; nada foi gravado."));
+    QCOMPARE(ArquivoDeModelos::duplicar(900, &erro), 0);
+    QVERIFY(!ArquivoDeModelos::salvar(900, QStringLiteral("Outro"), QStringLiteral("pessoa"), QStringLiteral("<p>x</p>"), &erro));
+    QCOMPARE(erro, QStringLiteral("Este programa não disse quem pode mudar os modelos de documento; nada foi gravado."));
+    QVERIFY(!ArquivoDeModelos::excluir(900, &erro));
+    QCOMPARE(erro, QStringLiteral("Este programa não disse quem pode mudar os modelos de documento; nada foi excluído."));
+    QCOMPARE(tabela(), antes);
+    // Ler continua livre
+    ArquivoDeModelos::Linha linha;
+    QVERIFY(ArquivoDeModelos::ler(900, &linha));
+    QCOMPARE(linha.nome, QStringLiteral("Recibo"));
 }
 
 void TstModelosDocumento::tabelaVaziaRecebeOsModelosPadrao()

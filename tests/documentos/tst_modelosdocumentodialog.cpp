@@ -68,6 +68,7 @@ ModelosDocumento::Produto produtoFalso()
     };
     p.avisoAoExcluir = QStringLiteral("Os documentos já emitidos com ele continuam guardados em Documentos.");
     p.novoId = [](const QString &) { return g_proximoId++; };
+    p.podeMudarModelos = [](int, QString *) { return true; };
     return p;
 }
 
@@ -546,7 +547,10 @@ void TstModelosDocumentoDialog::modeloApagadoNoutroComputador()
 
 void TstModelosDocumentoDialog::produtoVazio()
 {
-    ModelosDocumento::configurar(ModelosDocumento::Produto{});
+    // Só a guarda (sem ela nada se grava): nenhum contexto, catálogo nem cabeçalho do produto
+    ModelosDocumento::Produto soAGuarda;
+    soAGuarda.podeMudarModelos = [](int, QString *) { return true; };
+    ModelosDocumento::configurar(soAGuarda);
     BancoTeste banco;
     QVERIFY(banco.ok());
     Tela t;

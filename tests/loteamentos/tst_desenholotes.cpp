@@ -166,29 +166,36 @@ private slots:
     {
         QTest::addColumn<QString>("gatilho");
         QTest::addColumn<QString>("comeco");
-        QTest::newRow("localização") << QStringLiteral("BEFORE UPDATE OF latitude ON imoveis")
+        // Recusado só no lote A7, que vem depois do A12 (já contado quando o A7 falha)
+        QTest::newRow("contorno") << QStringLiteral("BEFORE INSERT ON lote_contorno WHEN NEW.id_imovel = 101")
+                                  << QStringLiteral("Não foi possível gravar o contorno do lote A7: ");
+        QTest::newRow("localização") << QStringLiteral("BEFORE UPDATE OF latitude ON imoveis WHEN NEW.id = 101")
                                      << QStringLiteral("Não foi possível gravar a localização do lote A7: ");
-        QTest::newRow("frente") << QStringLiteral("BEFORE UPDATE OF frente_m ON imoveis")
+        QTest::newRow("frente") << QStringLiteral("BEFORE UPDATE OF frente_m ON imoveis WHEN NEW.id = 101")
                                 << QStringLiteral("Não foi possível gravar a frente do lote A7: ");
-        QTest::newRow("fundos") << QStringLiteral("BEFORE UPDATE OF fundos_m ON lote_dados")
+        QTest::newRow("fundos") << QStringLiteral("BEFORE UPDATE OF fundos_m ON lote_dados WHEN NEW.id_imovel = 101")
                                 << QStringLiteral("Não foi possível gravar os fundos do lote A7: ");
     }
 
-    // A localização, a frente e os fundos recusados pelo banco: a importação falha inteira e diz qual foi,
-    // sem contorno, sem fundo e sem nada no cadastro do lote
+    // O contorno, a localização, a frente e os fundos recusados pelo banco: a importação falha inteira, diz
+    // de que lote foi, conta 0 contornos, e fica sem contorno, sem fundo e sem nada no cadastro dos lotes
     void gravacaoRecusada()
     {
         QFETCH(QString, gatilho);
         QFETCH(QString, comeco);
         QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa %1 BEGIN SELECT RAISE(ABORT, 'recusado aqui'); END").arg(gatilho)));
-        const QJsonArray lotes = {QJsonObject({{"quadra", "A"}, {"lote", "7"}, {"lat", -27.1}, {"lon", -48.9}, {"frente", 12.5},
+        const QJsonArray lotes = {QJsonObject({{"quadra", "A"}, {"lote", "12"}, {"lat", -27.2}, {"lon", -48.8}, {"frente", 10},
+                                               {"fundos", 10}, {"pontos", pontos({{0, 0}, {10, 0}, {10, 30}})}}),
+                                  QJsonObject({{"quadra", "A"}, {"lote", "7"}, {"lat", -27.1}, {"lon", -48.9}, {"frente", 12.5},
                                                {"fundos", 11.25}, {"pontos", pontos({{0, 0}, {12, 0}, {12, 30}})}})};
         int n = -1;
         QStringList nao, sem;
         QString erro;
         QVERIFY(!Loteamentos::importarDesenho(5, documento(lotes, {pontos({{0, 0}, {5, 5}})}), &n, &nao, &sem, &erro));
         QVERIFY2(erro.startsWith(comeco) && erro.contains(QStringLiteral("recusado aqui")), qPrintable(erro));
+        QCOMPARE(n, 0);
         QCOMPARE(linhasGravadas(), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT frente_m FROM imoveis WHERE id = 102")).toDouble(), 0.0);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT latitude FROM imoveis WHERE id = 101")).toDouble(), 0.0);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT frente_m FROM imoveis WHERE id = 101")).toDouble(), 0.0);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT fundos_m FROM lote_dados WHERE id_imovel = 101")).toDouble(), 0.0);

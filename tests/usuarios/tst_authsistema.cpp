@@ -55,7 +55,10 @@ private slots:
     void loginUnicoRecusas();
     void primeiroAcessoQueNaoGravaFalha();
     void comUsuarios();
+    void senhaTrocadaNaoVolta_data();
+    void senhaTrocadaNaoVolta();
     void redefinirPorCodigoRegistra();
+    void redefinirDaTelaDeEntrada();
     void redefinirSemUsuarios();
     void bloqueioMinutos_data();
     void bloqueioMinutos();
@@ -147,6 +150,51 @@ void TstAuthSistema::comUsuarios()
     QCOMPARE(AuthSistema::loginAtual(), QStringLiteral("adm"));
 }
 
+void TstAuthSistema::senhaTrocadaNaoVolta_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("alterar login e senha") << QStringLiteral("credenciais");
+    QTest::newRow("ficha do usuário") << QStringLiteral("ficha");
+    QTest::newRow("código por e-mail") << QStringLiteral("codigo");
+}
+
+// A senha do primeiro acesso, trocada depois, nunca mais abre o programa: nem quando todos os usuários foram
+// desativados (aqui, ou por um lote de outro computador), quando o login único voltava a valer com ela e com
+// todos os direitos; quem foi desativado ouve que foi desativado
+void TstAuthSistema::senhaTrocadaNaoVolta()
+{
+    QFETCH(QString, como);
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("velha")));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios")), 1);
+    QString erro;
+    if (como == QLatin1String("credenciais")) {
+        QVERIFY2(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("nova"), &erro), qPrintable(erro));
+    } else if (como == QLatin1String("ficha")) {
+        Usuarios::Usuario adm = Usuarios::carregar(BancoTeste::valor(QStringLiteral("SELECT id FROM usuarios")).toLongLong());
+        QVERIFY2(Usuarios::salvar(adm, QStringLiteral("nova"), &erro), qPrintable(erro));
+    } else {
+        QVERIFY2(AuthSistema::redefinirPorCodigo(QStringLiteral("adm"), QStringLiteral("nova"), &erro), qPrintable(erro));
+    }
+    // O login único acompanha a senha do administrador que nasceu dele
+    QVERIFY(OndrelUsuarios::senhaConfere(BancoTeste::valor(QStringLiteral("SELECT senha_hash FROM cfg_acesso")).toString(),
+                                         QStringLiteral("nova")));
+
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE usuarios SET ativo = 0")));
+    QVERIFY(AuthSistema::loginConfigurado());
+    QVERIFY(!AuthSistema::verificarCredenciais(QStringLiteral("adm"), QStringLiteral("velha"), &erro));
+    QCOMPARE(erro, QStringLiteral("Login ou senha incorretos."));
+    QVERIFY(!AuthSistema::verificarCredenciais(QStringLiteral("adm"), QStringLiteral("nova"), &erro));
+    QCOMPARE(erro, QStringLiteral("Este usuário está desativado. Fale com o administrador do tarvelo."));
+    QVERIFY(!Usuarios::logado());
+    // Nenhum administrador novo com a senha do primeiro acesso
+    Usuarios::criarPrimeiroSePreciso();
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios")), 1);
+    // Trocar a senha também segue pelo usuário (e não pelo login único)
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("outra"), &erro));
+    QVERIFY(OndrelUsuarios::senhaConfere(BancoTeste::valor(QStringLiteral("SELECT senha_hash FROM usuarios")).toString(),
+                                         QStringLiteral("outra")));
+}
+
 void TstAuthSistema::redefinirPorCodigoRegistra()
 {
     QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("a")));
@@ -167,7 +215,7 @@ void TstAuthSistema::redefinirPorCodigoRegistra()
     QCOMPARE(q.value(3).toString(), QStringLiteral("usuarios"));
     QCOMPARE(q.value(4).toLongLong(), ana.id);
     QCOMPARE(Atividades::doUsuario(QStringLiteral("ana"), 5).first().descricao,
-             QStringLiteral("redefiniu a senha de \"Ana\" com um código enviado por e-mail"));
+             QStringLiteral("redefiniu a senha de \"Ana\" com um código enviado por e-mail (quem estava no tarvelo: \"adm\")"));
     // O registro segue ligado depois
     BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (1, 'x')"));
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades")), antes + 2);
@@ -176,6 +224,21 @@ void TstAuthSistema::redefinirPorCodigoRegistra()
     QVERIFY(!AuthSistema::redefinirPorCodigo(QStringLiteral("ninguem"), QStringLiteral("x"), &erro));
     QCOMPARE(erro, QStringLiteral("Usuário não encontrado."));
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM atividades")), antes + 2);
+}
+
+void TstAuthSistema::redefinirDaTelaDeEntrada()
+{
+    // Da tela de entrada ninguém entrou ainda: o histórico diz a conta redefinida e que não havia ninguém
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("a")));
+    Usuarios::Usuario ana;
+    ana.login = QStringLiteral("Ana");
+    QVERIFY(Usuarios::salvar(ana, QStringLiteral("velha")));
+    QVERIFY(AuthSistema::redefinirPorCodigo(QStringLiteral("ana"), QStringLiteral("nova")));
+    const QList<Atividades::Atividade> h = Atividades::doUsuario(QStringLiteral("ana"), 5);
+    QCOMPARE(h.size(), 1);
+    QCOMPARE(h.first().login, QStringLiteral("Ana"));
+    QCOMPARE(h.first().descricao, QStringLiteral("redefiniu a senha de \"Ana\" com um código enviado por e-mail (quem estava "
+                                                 "no tarvelo: ninguém, foi na tela de entrada)"));
 }
 
 void TstAuthSistema::redefinirSemUsuarios()

@@ -72,6 +72,7 @@ private slots:
     void primeiroAcessoQueNaoGravaAvisa();
     void entrarRecusas_data();
     void entrarRecusas();
+    void senhaTrocadaNaoVoltaComTodosDesativados();
     void cancelarNaPartidaSaiComZero();
     void criarAcessoConfereConfirmacao();
     void alterarCredenciaisSoDoLogado();
@@ -176,6 +177,32 @@ void TstLoginDialog::entrarRecusas()
     QVERIFY(d.isVisible());
     QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("campoLogin"))->text(), login);
     QCOMPARE(Usuarios::atual().id, 0);
+}
+
+void TstLoginDialog::senhaTrocadaNaoVoltaComTodosDesativados()
+{
+    // O primeiro acesso vira o administrador; a senha dele é trocada; um lote de outro computador desativa todos
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("velha")));
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("nova")));
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE usuarios SET ativo = 0")));
+    QVERIFY(AuthSistema::loginConfigurado());
+
+    LoginDialog d(LoginDialog::Entrar);
+    d.show();
+    for (const auto &[senha, texto] : {std::pair{"velha", "Login ou senha incorretos."},
+                                       std::pair{"nova", "Este usuário está desativado. Fale com o administrador do tarvelo."}}) {
+        Caixa c;
+        lerCaixa(&c);
+        AcessoTeste::preencherEEntrar(&d, {{QStringLiteral("campoLogin"), QStringLiteral("adm")},
+                                           {QStringLiteral("campoSenha"), QString::fromUtf8(senha)}});
+        QTRY_COMPARE(c.titulo, QStringLiteral("Não foi possível entrar"));
+        QCOMPARE(c.texto, QString::fromUtf8(texto));
+        QVERIFY(d.isVisible());
+    }
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QCOMPARE(Usuarios::atual().id, 0);
+    // E ninguém virou administrador de novo com a senha do primeiro acesso
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios")), 1);
 }
 
 void TstLoginDialog::cancelarNaPartidaSaiComZero()

@@ -328,6 +328,36 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_fotos")), 0);
     }
 
+    // A linha da foto que o banco não grava não deixa os dois arquivos dela na pasta da vistoria; os arquivos
+    // de uma foto que já está lá (a mesma foto de novo) ficam
+    void fotoSemLinhaNaoDeixaArquivos_data()
+    {
+        QTest::addColumn<bool>("repetida");
+        QTest::newRow("a linha recusada pelo banco") << false;
+        QTest::newRow("a mesma foto de novo") << true;
+    }
+    void fotoSemLinhaNaoDeixaArquivos()
+    {
+        QFETCH(bool, repetida);
+        QString erro;
+        const QString outra = gravarImagem(pasta(), QStringLiteral("outra.jpg"), imagem(640, 480, 8));
+        const QString ficou = Vistorias::acrescentarFoto(v, sala, outra, &erro);
+        QVERIFY2(!ficou.isEmpty(), qPrintable(erro));
+        const QString arquivo = gravarImagem(pasta(), QStringLiteral("nova.jpg"), imagem(640, 480, 9));
+        if (repetida)
+            QVERIFY2(!Vistorias::acrescentarFoto(v, sala, arquivo, &erro).isEmpty(), qPrintable(erro));
+        else
+            QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON vistoria_fotos "
+                                                    "BEGIN SELECT RAISE(ABORT, 'gravação recusada'); END")));
+        const QStringList antes = QDir(Vistorias::pastaDasFotos(v)).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(Vistorias::acrescentarFoto(v, sala, arquivo, &erro), QString());
+        QVERIFY2(erro.contains(repetida ? QStringLiteral("Esta foto já está na vistoria.") : QStringLiteral("gravação recusada")),
+                 qPrintable(erro));
+        QCOMPARE(QDir(Vistorias::pastaDasFotos(v)).entryList(QDir::Files | QDir::Hidden), antes);
+        QCOMPARE(antes.size(), repetida ? 4 : 2);
+        QVERIFY(antes.contains(ficou + QStringLiteral("-g.jpg")) && antes.contains(ficou + QStringLiteral("-m.jpg")));
+    }
+
     // A foto do celular com o vídeo curto guardado depois da imagem (megabytes com marcadores de JPEG) entra
     void fotoDeCelularComVideo()
     {
