@@ -5,11 +5,9 @@
 
 class QDateTimeEdit;
 
-// O campo de data de todas as telas. A data se digita com ou sem as barras (20122026 e 20/12/2026 dão
-// 20/12/2026): o primeiro dígito começa uma data nova no lugar da mostrada, os seguintes entram pela
-// direita e as barras aparecem sozinhas; Ctrl+A e digitar troca a data. O que ainda não é uma data (pela
-// metade, 31/02/2027, fora do intervalo do campo) fica como foi digitado, nunca trocado por outra data:
-// Enter e a gravação (conferirDatas) dizem o que há, Esc volta à data de antes.
+// O campo de data de todas as telas. A digitação é a de OndrelDatas (a mesma dos campos de data dos
+// módulos compartilhados): com ou sem as barras, por cima da data mostrada, e o que não é uma data fica
+// como foi digitado até Enter ou a gravação (conferirDatas) dizerem o que há.
 // O campo pode ficar vazio quando tem o texto especial: a data mínima faz as vezes de "sem data". O campo
 // novo sem data começa vazio (01/01/1900 aparece em branco, em vez do 14/09/1752 do QDateEdit), e o
 // calendário de um campo vazio abre no mês de hoje.
@@ -32,10 +30,10 @@ public:
     // O que foi digitado e não é a data do campo: o motivo, pronto para mostrar; vazio quando o campo
     // mostra a sua data
     QString problema() const;
-    // Antes de gravar: o primeiro campo de data (ativo) de raiz com o que foi digitado sem virar data é
-    // dito ao usuário e recebe o foco; falso então, e nada se grava
+    // Os de OndrelDatas, para as telas: antes de gravar, o primeiro campo de data (ativo) de raiz com o que
+    // foi digitado sem virar data é dito ao usuário e recebe o foco (falso então, e nada se grava); a
+    // mesma digitação num editor de data e hora ("dd/MM/yyyy HH:mm")
     static bool conferirDatas(QWidget *raiz);
-    // A mesma digitação num editor de data e hora ("dd/MM/yyyy HH:mm")
     static void digitarComoData(QDateTimeEdit *editor);
     static QString problemaDe(const QDateTimeEdit *editor);
 

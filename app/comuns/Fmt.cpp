@@ -1,5 +1,6 @@
 #include "comuns/Fmt.h"
 
+#include "comum/datas/OndrelDatas.h"
 #include "comum/digitos/OndrelDigitos.h"
 #include "comuns/TextoPuro.h"
 
@@ -72,20 +73,7 @@ const QLocale &localeSql()
     return c;
 }
 
-QString comPadrao(const QString &digs, const QString &padrao)
-{
-    QString r;
-    int i = 0;
-    for (const QChar c : padrao) {
-        if (i >= digs.size())
-            break;
-        if (c == QLatin1Char('#'))
-            r.append(digs.at(i++));
-        else
-            r.append(c);
-    }
-    return r;
-}
+QString comPadrao(const QString &digs, const QString &padrao) { return OndrelDatas::noPadrao(digs, padrao); }
 
 void escrever(QLineEdit *campo, const QString &texto)
 {
@@ -473,20 +461,10 @@ void formatTelefone(QLineEdit *campo)
     escrever(campo, comPadrao(d, padrao));
 }
 
-QString mascaraDeData(const QString &digitos, const QString &padrao)
-{
-    QString r = comPadrao(digitos, padrao);
-    if (digitos.isEmpty())
-        return r;
-    for (int i = r.size(); i < padrao.size() && padrao.at(i) != QLatin1Char('#'); ++i)
-        r.append(padrao.at(i));
-    return r;
-}
-
 void formatData(QLineEdit *campo)
 {
     // A barra já aparece depois do dia e do mês; apagá-la com Backspace a traz de volta.
-    escrever(campo, mascaraDeData(digitos(campo->text()).left(8), QStringLiteral("##/##/####")));
+    escrever(campo, OndrelDatas::mascaraDeData(digitos(campo->text()).left(8), QStringLiteral("##/##/####")));
 }
 
 void formatDataDdmm(QLineEdit *campo)

@@ -59,9 +59,6 @@ void formatCep(QLineEdit *campo);
 void formatCrp(QLineEdit *campo);
 void formatTelefone(QLineEdit *campo);
 void formatData(QLineEdit *campo);
-// Os dígitos no padrão ("#" é um dígito; o resto se copia); quando os dígitos acabam logo antes de um
-// separador, ele já aparece ("12" em ##/##/#### dá 12/)
-QString mascaraDeData(const QString &digitos, const QString &padrao);
 void formatDataDdmm(QLineEdit *campo);
 // Limite negativo: sem limite de dígitos.
 void somenteNumeros(QLineEdit *campo, int maxDigitos);

@@ -242,8 +242,10 @@ bool ContasPagar::salvarDiaDoRepasse(int dia, QString *erro)
     return CfgApp::salvar(QStringLiteral("repasse_dia"), QString::number(diaValido(dia)), erro);
 }
 
-int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro)
+int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro, int *removidas)
 {
+    if (removidas)
+        *removidas = 0;
     if (!Usuarios::exigirNivel(QStringLiteral("contas_pagar"), 2, erro))
         return -1;
     if (!SyncRede::tarefaDesteComputador()) {
@@ -276,12 +278,27 @@ int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro)
             jaTem.insert(q.value(0).toString(), {q.value(1).toInt(), !q.value(2).toString().isEmpty()});
     }
 
+    // Sem o mês inteiro lido, nada muda: uma conta em aberto sairia por um repasse que só não foi lido
+    QString erroDoMes;
+    const QList<Repasses::Linha> linhas = Repasses::doMes(competencia, &erroDoMes);
+    if (!erroDoMes.isEmpty()) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível calcular os repasses do mês; nenhuma conta foi criada ou mudada.\n") + erroDoMes;
+        return -1;
+    }
+
     int criadas = 0;
-    const QList<Repasses::Linha> linhas = Repasses::doMes(competencia);
+    QSet<QString> queValem; // as chaves que ainda têm o que pagar, ou cujo repasse já foi feito
     for (const Repasses::Linha &l : linhas) {
-        if (l.id_pessoa <= 0 || l.id >= 1 || l.valor <= 0.004)
+        if (l.id_pessoa <= 0)
             continue;
         const QString chave = Repasses::chave(competencia, l.id_contrato, l.id_pessoa);
+        if (l.id >= 1 || l.valor <= 0.004) {
+            if (l.id >= 1)
+                queValem.insert(chave);
+            continue;
+        }
+        queValem.insert(chave);
         const auto existente = jaTem.constFind(chave);
         if (existente != jaTem.constEnd()) {
             // A conta ainda em aberto acompanha o que foi recebido até agora; a paga fica como está
@@ -310,6 +327,26 @@ int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro)
             ++criadas;
             jaTem.insert(chave, {id, false});
         }
+    }
+
+    // A conta em aberto cujo repasse ficou sem o que pagar (um desconto, um recebimento desfeito, o dono que
+    // saiu do imóvel) não representa mais nada: sai, para nenhuma lista mostrar dinheiro indo a quem não tem a
+    // receber. A paga fica como está
+    for (auto it = jaTem.cbegin(); it != jaTem.cend(); ++it) {
+        if (it->second || queValem.contains(it.key()))
+            continue;
+        QSqlQuery del;
+        del.prepare(QStringLiteral("DELETE FROM contas_pagar WHERE id = ? AND pago_em = '' AND chave_repasse = ?"));
+        del.addBindValue(it->first);
+        del.addBindValue(it.key());
+        if (!del.exec()) {
+            if (erro)
+                *erro = QStringLiteral("A conta de um repasse que ficou sem o que pagar não pôde ser tirada.\n") +
+                        del.lastError().text();
+            continue;
+        }
+        if (del.numRowsAffected() > 0 && removidas)
+            ++*removidas;
     }
     return criadas;
 }

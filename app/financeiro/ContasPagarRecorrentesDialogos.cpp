@@ -287,21 +287,31 @@ void ContasPagarView::repassesDoMes()
         return;
     }
     const QString competencia = mes->currentData().toString();
-    const int n = ContasPagar::gerarDosRepasses(competencia, &erro);
+    int removidas = 0;
+    const int n = ContasPagar::gerarDosRepasses(competencia, &erro, &removidas);
+    // As contas em aberto que saíram porque o repasse ficou sem o que pagar vão contadas junto
+    const QString saidas =
+        removidas > 0 ? QStringLiteral("%1 conta(s) de repasse em aberto removida(s): o repasse ficou sem o que pagar ao "
+                                       "proprietário (o líquido do mês é de R$ 0,00 ou menos).")
+                            .arg(Fmt::inteiro(removidas))
+                      : QString();
+    const auto comSaidas = [&saidas](const QString &texto) { return saidas.isEmpty() ? texto : texto + QLatin1Char('\n') + saidas; };
     // Uma conta que o banco recusou não é "nenhuma conta nova": o que falhou vai junto do que foi criado
     if (n < 0)
         TextoPuro::avisar(this, titulo, erro);
     else if (!erro.isEmpty() && n == 0)
-        TextoPuro::avisar(this, titulo, QStringLiteral("Não foi possível criar as contas dos repasses:\n") + erro);
+        TextoPuro::avisar(this, titulo, comSaidas(QStringLiteral("Não foi possível criar as contas dos repasses:\n") + erro));
     else if (!erro.isEmpty())
         TextoPuro::avisar(this, titulo,
-                          QStringLiteral("%1 conta(s) de repasse criada(s), mas não todas:\n").arg(Fmt::inteiro(n)) + erro);
+                          comSaidas(QStringLiteral("%1 conta(s) de repasse criada(s), mas não todas:\n").arg(Fmt::inteiro(n)) + erro));
+    else if (n == 0 && !saidas.isEmpty())
+        TextoPuro::informar(this, titulo, saidas);
     else if (n == 0)
         TextoPuro::informar(this, titulo,
                             QStringLiteral("Nenhuma conta nova: os repasses desse mês já têm conta, já foram feitos ou não "
                                            "há o que repassar."));
     else
-        TextoPuro::informar(this, titulo, QStringLiteral("✅ %1 conta(s) de repasse criada(s).").arg(Fmt::inteiro(n)));
+        TextoPuro::informar(this, titulo, comSaidas(QStringLiteral("✅ %1 conta(s) de repasse criada(s).").arg(Fmt::inteiro(n))));
 
     // A tela vai ao mês em que as contas vencem, nas "A pagar". A escolha da situação é a caixa cujos
     // códigos são os de ContasPagar::listar; mudada sem aviso, para a tela carregar uma vez só (em mudarMes)

@@ -86,10 +86,19 @@ QString listaJson(const std::vector<qint64> &ids)
 // O mês em poucas consultas, cada uma para o mês inteiro (nunca uma por contrato): os pagos, os descontos e
 // os repasses gravados dão os contratos; deles saem numa consulta cada os contratos com o imóvel, os
 // inquilinos, os donos e o primeiro aluguel de quem tem taxa de intermediação.
-QList<Repasses::Linha> Repasses::doMes(const QString &competencia) { return calcular(competencia, QString()); }
-
-QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QString &soContratos, const Simulacao *simulacao)
+QList<Repasses::Linha> Repasses::doMes(const QString &competencia, QString *erro)
 {
+    return calcular(competencia, QString(), nullptr, erro);
+}
+
+QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QString &soContratos, const Simulacao *simulacao,
+                                          QString *erro)
+{
+    // A leitura que falhou deixa o mês pela metade: quem pede o erro não o toma pelo mês inteiro
+    const auto conferir = [erro](const LeituraDireta &l) {
+        if (erro && erro->isEmpty() && l.falhou())
+            *erro = l.erro().isEmpty() ? QStringLiteral("a consulta não pôde ser feita") : l.erro();
+    };
     const QString filtro = soContratos.isEmpty() ? QString()
                                                  : QStringLiteral(" AND id_contrato IN (SELECT value FROM json_each(?))");
     const QString primeiroDia = competencia + QStringLiteral("-01");
@@ -139,6 +148,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
             }
             contrato(l.inteiro(0)).pagos.push_back(std::move(p));
         }
+        conferir(l);
     }
 
     // 2. Os descontos do mês, pela ordem em que foram lançados
@@ -160,6 +170,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
                 d.tipo = QStringLiteral("outro");
             contrato(l.inteiro(0)).descontos.append(d);
         }
+        conferir(l);
         if (simulacao && simulacao->idContrato > 0)
             contrato(simulacao->idContrato).descontos.append(Desconto{0, QString(), simulacao->valor, QStringLiteral("outro")});
     }
@@ -190,6 +201,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
             gravados.insert({idContrato, l.inteiro(1)}, g);
             contrato(idContrato);
         }
+        conferir(l);
     }
     if (contratos.empty())
         return {};
@@ -220,6 +232,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
             if (c.intermediacaoValor > 0.004)
                 comIntermediacao.push_back(c.id);
         }
+        conferir(l);
     }
 
     // 5. O inquilino que vem primeiro pelo nome
@@ -230,6 +243,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
         l.ligar(1, idsJson);
         while (l.proxima())
             contratos[size_t(posicao.value(l.inteiro(0)))].inquilino = l.texto(1);
+        conferir(l);
     }
 
     // 6. Os donos de cada imóvel, pelo nome; a parte que não passa de 0 conta 100
@@ -249,6 +263,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
             d.percentual = PartesDosDonos::parte(pct);
             donos[l.inteiro(0)].append(d);
         }
+        conferir(l);
     }
 
     // 7. A taxa de intermediação: o primeiro mês de aluguel não cancelado e o primeiro pagamento dele. O "+" na
@@ -269,6 +284,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
             c.primeiroMes = l.texto(1);
             c.intermediacaoNoMes = !ultimoDia.isEmpty() && primeiroPagamento >= primeiroDia && primeiroPagamento <= ultimoDia;
         }
+        conferir(l);
     }
     // A taxa é cobrada uma vez por contrato: já gravada num repasse de outro mês (o primeiro pagamento mudou de
     // mês depois, um aluguel anterior foi lançado...), não volta neste
@@ -279,6 +295,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
         l.ligar(2, listaJson(comIntermediacao));
         while (l.proxima())
             contratos[size_t(posicao.value(l.inteiro(0)))].intermediacaoNoMes = false;
+        conferir(l);
     }
 
     // As linhas: cada dono leva a sua parte sobre a soma das partes do imóvel, e as partes de cada valor somam

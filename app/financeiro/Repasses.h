@@ -72,8 +72,9 @@ public:
         bool repassado = false;
     };
 
-    // O cálculo do mês ("yyyy-MM")
-    static QList<Linha> doMes(const QString &competencia);
+    // O cálculo do mês ("yyyy-MM"); uma leitura que falhou põe o texto do banco em *erro (as linhas
+    // então não são o mês inteiro)
+    static QList<Linha> doMes(const QString &competencia, QString *erro = nullptr);
     // Se as partes do imóvel da linha somam 100
     static bool partesSomam100(const Linha &linha);
 
@@ -131,5 +132,6 @@ private:
     };
     // O cálculo do mês só dos contratos da lista (ids em JSON, "[1,2]"); vazia = todos. O extrato de um dono
     // e as comissões pedem só os contratos que lhes interessam, com as mesmas linhas que doMes daria a eles.
-    static QList<Linha> calcular(const QString &competencia, const QString &soContratos, const Simulacao *simulacao = nullptr);
+    static QList<Linha> calcular(const QString &competencia, const QString &soContratos, const Simulacao *simulacao = nullptr,
+                                 QString *erro = nullptr);
 };

@@ -1,5 +1,7 @@
 #include "comum/avisos/TesteAvisoDialog.h"
 
+#include "comum/datas/OndrelDatas.h"
+
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -88,7 +90,10 @@ TesteAvisoDialog::TesteAvisoDialog(const TesteAviso::Produto &produto, const QSt
             data->setCalendarPopup(true);
             data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
             data->setDate(QDate::currentDate().addDays(c.valorInicial.trimmed().toInt()));
+            // Digitada como as datas do programa; a prévia acompanha também o que ainda não é data
+            OndrelDatas::digitarComoData(data);
             connect(data, &QDateEdit::dateChanged, this, &TesteAvisoDialog::agendarPrevia);
+            OndrelDatas::aoDigitar(data, this, [this]() { agendarPrevia(); });
             w = data;
             break;
         }
@@ -289,8 +294,12 @@ bool TesteAvisoDialog::montarCorpo(QString *caminho, QJsonObject *corpo, QString
             }
             break;
         case TesteAviso::TipoCampo::Data:
-            if (auto *data = qobject_cast<QDateEdit *>(w))
+            if (auto *data = qobject_cast<QDateEdit *>(w)) {
+                // O que foi digitado e não é data não sai com a data de antes
+                if (const QString problema = OndrelDatas::problemaDe(data); !problema.isEmpty())
+                    return falhar(problema);
                 valores.insert(c.chave, data->date().toString(QStringLiteral("yyyy-MM-dd")));
+            }
             break;
         case TesteAviso::TipoCampo::Hora:
             if (auto *hora = qobject_cast<QTimeEdit *>(w))

@@ -1,5 +1,6 @@
 #include "comum/credito/ConsultaCreditoTelas.h"
 
+#include "comum/datas/OndrelDatas.h"
 #include "comum/texto/OndrelTexto.h"
 
 #include <QAbstractItemView>
@@ -151,6 +152,7 @@ qint64 consultar(QWidget *parent, const ConsultaCredito::Config &config, const A
         data->setCalendarPopup(true);
         data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         data->setMaximumDate(QDate::currentDate());
+        OndrelDatas::digitarComoData(data);
         form->addRow(QStringLiteral("Autorizou em:"), data);
         auto *como = new QComboBox(&dlg);
         como->setObjectName(QStringLiteral("como"));
@@ -226,6 +228,9 @@ qint64 consultar(QWidget *parent, const ConsultaCredito::Config &config, const A
 
         QObject::connect(consultarBt, &QPushButton::clicked, &dlg, [&, guarda]() {
             if (!consultarBt->isEnabled() || dlg.emCurso || dlg.pendente)
+                return;
+            // A data digitada que não é data (ou passa de hoje) é dita antes: nada sai, e a senha fica
+            if (!OndrelDatas::conferirDatas(&dlg))
                 return;
             QByteArray senhaBytes = senha->text().toUtf8();
             senha->clear();

@@ -655,6 +655,79 @@ private slots:
         QVERIFY(resultado(d.get())->toPlainText().isEmpty());
     }
 
+    // O vencimento digitado como nos campos de data do programa: com ou sem as barras, por cima da data
+    // mostrada, chegando pelo clique, pelo Tab ou com Ctrl+A. A prévia acompanha o que se digita; a data que
+    // não existe não sai (nem vira outra) e a prévia diz qual é
+    void oVencimentoDigitado_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("mostrado");
+        QTest::addColumn<QString>("enviado"); // vazio: nada sai
+        for (const char *como : {"clique no meio", "clique no começo", "tab", "ctrl+a"}) {
+            QTest::addRow("%s, sem barras", como) << como << "20122026" << "20/12/2026" << "2026-12-20";
+            QTest::addRow("%s, com barras", como) << como << "20/12/2026" << "20/12/2026" << "2026-12-20";
+            QTest::addRow("%s, 31 de fevereiro", como) << como << "31022027" << "31/02/2027" << "";
+        }
+    }
+    void oVencimentoDigitado()
+    {
+        QFETCH(QString, como);
+        QFETCH(QString, digitado);
+        QFETCH(QString, mostrado);
+        QFETCH(QString, enviado);
+        auto d = abrir();
+        QVERIFY(esperarChegadas(1));
+        QVERIFY(botaoEnviar(d.get())->isEnabled());
+        auto *data = d->findChild<QDateEdit *>(QStringLiteral("data"));
+        QVERIFY(data);
+        const QDate antes = data->date();
+        QLineEdit *l = data->findChild<QLineEdit *>();
+        QVERIFY(l);
+        if (como == QLatin1String("tab")) {
+            data->setFocus(Qt::TabFocusReason);
+        } else {
+            const int x = como == QLatin1String("clique no começo") ? 3 : l->width() / 2;
+            QTest::mouseClick(l, Qt::LeftButton, Qt::NoModifier, QPoint(x, l->height() / 2));
+            if (como == QLatin1String("ctrl+a"))
+                QTest::keyClick(data, Qt::Key_A, Qt::ControlModifier);
+        }
+        Interacao::digitar(data, digitado);
+        QCOMPARE(l->text(), mostrado);
+        QVERIFY(esperarTemporizador(d.get()));
+        if (!enviado.isEmpty()) {
+            QCOMPARE(data->date(), QDate::fromString(enviado, Qt::ISODate));
+            QCOMPARE(m_servidor->chamadas.size(), 2);
+            QCOMPARE(m_servidor->chamadas.last().corpo.value(QStringLiteral("dados")).toObject().value(QStringLiteral("data")),
+                     QJsonValue(enviado));
+            QVERIFY(esperarChegadas(2));
+            QVERIFY(botaoEnviar(d.get())->isEnabled());
+            return;
+        }
+        const QString problema = QStringLiteral("Vencimento: a data %1 não existe. Confira o dia e o mês.").arg(mostrado);
+        QCOMPARE(data->date(), antes);
+        QCOMPARE(previa(d.get()), QStringLiteral("⚠ ") + problema);
+        QCOMPARE(m_servidor->chamadas.size(), 1);
+        QVERIFY(!botaoEnviar(d.get())->isEnabled());
+        // Enter diz o mesmo, e o campo fica com o que foi digitado
+        Interacao::CaixaLida lida;
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        QTest::keyClick(data, Qt::Key_Return);
+        QVERIFY(lida.apareceu);
+        QCOMPARE(lida.texto, problema);
+        QCOMPARE(l->text(), mostrado);
+        QVERIFY(d->isVisible());
+        // Por cima, uma data que existe: a prévia volta e o botão acende com a resposta
+        QTest::keyClick(data, Qt::Key_A, Qt::ControlModifier);
+        Interacao::digitar(data, QStringLiteral("28022027"));
+        QVERIFY(esperarTemporizador(d.get()));
+        QCOMPARE(m_servidor->chamadas.size(), 2);
+        QCOMPARE(m_servidor->chamadas.last().corpo.value(QStringLiteral("dados")).toObject().value(QStringLiteral("data")),
+                 QJsonValue(QStringLiteral("2027-02-28")));
+        QVERIFY(esperarChegadas(2));
+        QVERIFY(botaoEnviar(d.get())->isEnabled());
+    }
+
     // O que a prévia mostra para uma resposta boa
     void oTextoDaPrevia_data()
     {

@@ -49,6 +49,16 @@ class TstDatasNasFichas : public QObject
 
     static QString texto(QWidget *campo) { return linhaDe(campo)->text(); }
 
+    // A ficha de uma pessoa nova, com o nome já dado; o campo do nascimento
+    static QWidget *novaPessoa(PessoasView *pessoas)
+    {
+        pessoas->resize(1200, 800);
+        pessoas->show();
+        Interacao::clicar(Interacao::botao(pessoas, QStringLiteral("Nova pessoa")));
+        pessoas->findChild<QLineEdit *>(QStringLiteral("nome"))->setText(QStringLiteral("Fulana"));
+        return pessoas->findChild<QWidget *>(QStringLiteral("nascimento"));
+    }
+
     static void condominio()
     {
         BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome) VALUES (5, 'condominio', 'Residencial Sol')"));
@@ -225,15 +235,43 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT vencimento FROM contas_pagar")).toString(), QStringLiteral("1990-12-20"));
 
         PessoasView pessoas;
-        pessoas.resize(1200, 800);
-        pessoas.show();
-        Interacao::clicar(Interacao::botao(&pessoas, QStringLiteral("Nova pessoa")));
-        pessoas.findChild<QLineEdit *>(QStringLiteral("nome"))->setText(QStringLiteral("Fulana"));
-        QWidget *nascimento = pessoas.findChild<QWidget *>(QStringLiteral("nascimento"));
+        QWidget *nascimento = novaPessoa(&pessoas);
         digitarNoCampo(nascimento, QStringLiteral("clique no meio"), digitado);
         QCOMPARE(texto(nascimento), QStringLiteral("20/12/1990"));
         QVERIFY(pessoas.salvar());
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nascimento FROM pessoas")).toString(), QStringLiteral("1990-12-20"));
+    }
+
+    // O "Nascimento" da pessoa fica um campo de texto com a máscara, mas lê os dígitos como os campos de data:
+    // 31/02 não se grava nem vira outra data (a mensagem diz o campo), e por cima de tudo 20122026 vale
+    void nascimentoQueNaoExiste_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("mostrado");
+        QTest::newRow("sem barras") << "31021990" << "31/02/1990";
+        QTest::newRow("com barras") << "31/02/1990" << "31/02/1990";
+        QTest::newRow("pela metade") << "2012199" << "20/12/199";
+    }
+    void nascimentoQueNaoExiste()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, mostrado);
+        PessoasView pessoas;
+        QWidget *nascimento = novaPessoa(&pessoas);
+        digitarNoCampo(nascimento, QStringLiteral("clique no meio"), digitado);
+        QCOMPARE(texto(nascimento), mostrado);
+        Interacao::CaixaLida lida;
+        Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+        QVERIFY(!pessoas.salvar());
+        QVERIFY(lida.apareceu);
+        QCOMPARE(lida.texto, QStringLiteral("A data de nascimento não é válida (dd/mm/aaaa)."));
+        QCOMPARE(texto(nascimento), mostrado);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), 0);
+
+        digitarNoCampo(nascimento, QStringLiteral("ctrl+a"), QStringLiteral("20122026"));
+        QCOMPARE(texto(nascimento), QStringLiteral("20/12/2026"));
+        QVERIFY(pessoas.salvar());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nascimento FROM pessoas")).toString(), QStringLiteral("2026-12-20"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "credito/ConsultaCreditoBanco.h"
 #include "credito/ConsultaCreditoTela.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -363,6 +364,80 @@ private slots:
                                                               return qint64(0);
                                                           });
         QCOMPARE(id, 0);
+    }
+
+    // "Autorizou em:" digitado como os campos de data do programa: com ou sem as barras, por cima da data
+    // mostrada. Uma data que não existe, ou depois de hoje, é dita ao clicar em Consultar: nada sai ao SPC, a
+    // senha fica, e a data corrigida é a que se guarda
+    void autorizouEmDigitado_data()
+    {
+        const QDate amanha = QDate::currentDate().addDays(1);
+        QTest::addColumn<QString>("como");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("mostrado");
+        QTest::addColumn<QString>("problema"); // vazio: a consulta sai com a data digitada
+        QTest::newRow("sem barras, clique no meio") << "clique no meio" << "20122026" << "20/12/2026" << "";
+        QTest::newRow("com barras, por cima de tudo") << "ctrl+a" << "20/12/2026" << "20/12/2026" << "";
+        QTest::newRow("sem barras, clique no começo") << "clique no começo" << "20122026" << "20/12/2026" << "";
+        QTest::newRow("31 de fevereiro") << "clique no começo" << "31022027" << "31/02/2027"
+                                         << "Autorizou em: a data 31/02/2027 não existe. Confira o dia e o mês.";
+        QTest::newRow("depois de hoje") << "ctrl+a" << amanha.toString(QStringLiteral("ddMMyyyy"))
+                                        << amanha.toString(QStringLiteral("dd/MM/yyyy"))
+                                        << QStringLiteral("Autorizou em: a data %1 passa de %2, a última que este campo aceita.")
+                                               .arg(amanha.toString(QStringLiteral("dd/MM/yyyy")),
+                                                    QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    void autorizouEmDigitado()
+    {
+        QFETCH(QString, como);
+        QFETCH(QString, digitado);
+        QFETCH(QString, mostrado);
+        QFETCH(QString, problema);
+        FakeCredito spc;
+        QVERIFY(spc.ok());
+        ConsultaCreditoTela::aplicarEnderecos();
+        spc.responderConsulta(200, FakeCredito::json(FakeCredito::respostaComRestricao()));
+        QString mostradoNoCampo;
+        Interacao::CaixaLida lida;
+        int pedidosAntesDeCorrigir = -1;
+        QString senhaQueFicou;
+        Interacao::quandoModal(QStringLiteral("Consultar crédito no SPC"), [&](QWidget *dlg) {
+            auto *data = dlg->findChild<QAbstractSpinBox *>(QStringLiteral("autorizouEm"));
+            QVERIFY(data);
+            QLineEdit *l = data->findChild<QLineEdit *>();
+            QVERIFY(l);
+            const int x = como == QLatin1String("clique no começo") ? 3 : l->width() / 2;
+            QTest::mouseClick(l, Qt::LeftButton, Qt::NoModifier, QPoint(x, l->height() / 2));
+            if (como == QLatin1String("ctrl+a"))
+                QTest::keyClick(data, Qt::Key_A, Qt::ControlModifier);
+            Interacao::digitar(data, digitado);
+            mostradoNoCampo = l->text();
+            if (!problema.isEmpty()) {
+                Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+                pedir(dlg);
+                QVERIFY(lida.apareceu);
+                pedidosAntesDeCorrigir = int(spc.api().pedidos().size());
+                senhaQueFicou = dlg->findChild<QLineEdit *>(QStringLiteral("senha"))->text();
+                QCOMPARE(l->text(), mostrado);
+                QCOMPARE(dlg->focusWidget(), data);
+                // Corrigida por cima, a consulta sai
+                Interacao::digitar(data, QStringLiteral("20122026"));
+                Interacao::clicar(Interacao::botao(dlg, QStringLiteral("Consultar")));
+                return;
+            }
+            pedir(dlg);
+        });
+        const qint64 id = ConsultaCreditoTelas::consultar(nullptr, config(), alvo(), preparada(), &ConsultaCredito::gravar);
+        QCOMPARE(mostradoNoCampo, mostrado);
+        if (!problema.isEmpty()) {
+            QCOMPARE(lida.titulo, QStringLiteral("Data"));
+            QCOMPARE(lida.texto, problema);
+            QCOMPARE(pedidosAntesDeCorrigir, 0);
+            QCOMPARE(senhaQueFicou, m_senha);
+        }
+        QVERIFY(id > 0);
+        QCOMPARE(spc.api().pedidos().size(), 1);
+        QCOMPARE(ConsultaCredito::carregar(id).autorizacaoData, QStringLiteral("2026-12-20"));
     }
 
     // O código do produto vem escapado na conferência (valores sincronizados pulam os validadores)

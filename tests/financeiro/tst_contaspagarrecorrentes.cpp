@@ -1,7 +1,9 @@
 #include "suporte/BancoTeste.h"
 
 #include "financeiro/ContasPagar.h"
+#include "financeiro/FluxoCaixa.h"
 #include "financeiro/Repasses.h"
+#include "lancamentos/Recebimento.h"
 #include "rede/SyncRede.h"
 
 #include <QLocale>
@@ -43,8 +45,8 @@ private:
                          {responsavel});
     }
 
-    // O aluguel de 1000,00 pago no mês, do contrato 5 (casa 50, proprietária 7 com 100%)
-    static void carteira(const QString &mes)
+    // O aluguel pago no mês (1000,00 se não dito), do contrato 5 (casa 50, proprietária 7 com 100%, taxa de 10%)
+    static void carteira(const QString &mes, double aluguel = 1000)
     {
         BancoTeste::exec(QStringLiteral("INSERT OR IGNORE INTO pessoas (id, nome) VALUES (7, 'Ana Prado'), (8, 'Bruno Lima')"));
         BancoTeste::exec(QStringLiteral("INSERT OR IGNORE INTO imoveis (id, tipo, identificacao, endereco, nr) VALUES "
@@ -55,16 +57,18 @@ private:
                                         "VALUES (5, 50, 1000, 10, '2024-01-01')"));
         BancoTeste::exec(QStringLiteral("INSERT OR IGNORE INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES "
                                         "(5, 8, 'locatario')"));
-        pagamento(mes, 1000);
+        pagamento(mes, aluguel);
     }
 
-    static void pagamento(const QString &mes, double valor)
+    // O id do lançamento pago
+    static int pagamento(const QString &mes, double valor)
     {
         static int id = 900;
         BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, "
                                         "descricao, valor, vencimento, situacao, pago_em, valor_pago, repassar) VALUES "
                                         "(?, ?, 8, 50, 5, 'aluguel', 'Aluguel', ?, ?, 'pago', ?, ?, 1)"),
                          {++id, mes, valor, mes + QStringLiteral("-10"), mes + QStringLiteral("-10"), valor});
+        return id;
     }
 
     // A linha do repasse do mês; falso enquanto o cálculo do mês não existe (aluguel pago e nenhuma linha)
@@ -404,6 +408,115 @@ private slots:
         BancoTeste::exec(QStringLiteral("DELETE FROM contas_pagar WHERE id = ?"), {id});
         QCOMPARE(ContasPagar::gerarDosRepasses(mes, &erro), 1);
         QCOMPARE(contas(QStringLiteral("chave_repasse <> ''")), 1);
+    }
+
+    // A conta do repasse feita quando o líquido era de R$ 500,00 e ainda em aberto: um desconto ou o recebimento
+    // desfeito deixa o mês sem o que repassar, e a rodada seguinte tira a conta (contando-a à parte). Nada mais
+    // mostra dinheiro indo à proprietária: nem as contas a pagar, nem o previsto do caixa, nem o cartão do
+    // início. A conta já paga de outro contrato, no mesmo caso, fica como estava
+    void repasseQueFicouSemValor_data()
+    {
+        QTest::addColumn<QString>("mudanca");
+        QTest::addColumn<double>("liquido"); // o líquido do contrato 5 depois da mudança
+        QTest::newRow("desconto maior que o líquido") << "desconto de 600" << -100.0;
+        QTest::newRow("desconto igual ao líquido") << "desconto de 500" << 0.0;
+        QTest::newRow("recebimento desfeito") << "recebimento desfeito" << 0.0;
+    }
+    void repasseQueFicouSemValor()
+    {
+        QFETCH(QString, mudanca);
+        QFETCH(double, liquido);
+        const QString mes = QStringLiteral("2025-05");
+        const QDate junho(2025, 6, 1);
+        // 555,56 recebidos, 55,56 de taxa: R$ 500,00 a repassar
+        carteira(mes, 555.56);
+        const int recebido = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE id_contrato = 5")).toInt();
+        // O contrato 6 (casa 60, de Bruno), com a conta do repasse já paga
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (60, 'casa', 'Casa 6')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (60, 8, 100)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, valor_aluguel) VALUES (6, 60, 700)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, "
+                                        "valor, vencimento, situacao, pago_em, valor_pago, repassar) VALUES "
+                                        "(990, ?, 7, 60, 6, 'aluguel', 700, ?, 'pago', ?, 700, 1)"),
+                         {mes, mes + QStringLiteral("-03"), mes + QStringLiteral("-03")});
+
+        QString erro;
+        int removidas = -1;
+        QCOMPARE(ContasPagar::gerarDosRepasses(mes, &erro, &removidas), 2);
+        QCOMPARE(removidas, 0);
+        const int emAberto =
+            BancoTeste::valor(QStringLiteral("SELECT id FROM contas_pagar WHERE chave_repasse = ?"), {Repasses::chave(mes, 5, 7)}).toInt();
+        const int paga =
+            BancoTeste::valor(QStringLiteral("SELECT id FROM contas_pagar WHERE chave_repasse = ?"), {Repasses::chave(mes, 6, 8)}).toInt();
+        QCOMPARE(ContasPagar::carregar(emAberto).valor, 500.0);
+        const double valorDaPaga = ContasPagar::carregar(paga).valor;
+        QVERIFY(valorDaPaga > 0);
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE contas_pagar SET pago_em = '2025-06-05', valor_pago = ? WHERE id = ?"),
+                                 {valorDaPaga, paga}));
+
+        if (mudanca == QLatin1String("recebimento desfeito")) {
+            QVERIFY2(Recebimento::desfazer(recebido, &erro), qPrintable(erro));
+            QVERIFY2(Recebimento::desfazer(990, &erro), qPrintable(erro));
+        } else {
+            const double valor = mudanca == QLatin1String("desconto de 600") ? 600 : 500;
+            QVERIFY2(Repasses::adicionarDesconto(mes, 5, QStringLiteral("conserto"), QStringLiteral("Conserto"), valor, &erro),
+                     qPrintable(erro));
+            QVERIFY2(Repasses::adicionarDesconto(mes, 6, QStringLiteral("conserto"), QStringLiteral("Telhado"), 2000, &erro),
+                     qPrintable(erro));
+        }
+        Repasses::Linha depois;
+        if (linhaDoMes(mes, &depois))
+            QCOMPARE(depois.valor, liquido);
+        else
+            QCOMPARE(liquido, 0.0); // sem nada recebido nem descontado, o contrato nem aparece no mês
+
+        QCOMPARE(ContasPagar::gerarDosRepasses(mes, &erro, &removidas), 0);
+        QCOMPARE(erro, QString());
+        QCOMPARE(removidas, 1);
+        QCOMPARE(contas(QStringLiteral("chave_repasse <> '' AND pago_em = ''")), 0);
+        QCOMPARE(ContasPagar::carregar(emAberto).id, 0);
+        // A paga não muda
+        const ContasPagar::Conta p = ContasPagar::carregar(paga);
+        QCOMPARE(p.valor, valorDaPaga);
+        QCOMPARE(p.pago_em, QDate(2025, 6, 5));
+        QCOMPARE(p.valor_pago, valorDaPaga);
+
+        // Quem mostraria a conta: as contas a pagar, o previsto do caixa de junho e o cartão do início
+        QVERIFY(ContasPagar::listar(QStringLiteral("apagar"), QDate(), QDate(2025, 6, 30), QString()).isEmpty());
+        for (const FluxoCaixa::LinhaFluxo &l : FluxoCaixa::linhasDoMes(junho, true))
+            QVERIFY2(!l.previsto, qPrintable(l.descricao));
+        QCOMPARE(FluxoCaixa::somar(FluxoCaixa::linhasDoMes(junho, true)).aPagar, 0.0);
+        int quantas = -1;
+        double soma = -1;
+        QVERIFY(ContasPagar::emAbertoAte(QDate(2025, 6, 30), &quantas, &soma));
+        QCOMPARE(quantas, 0);
+        QCOMPARE(soma, 0.0);
+
+        // Mais uma rodada não tem o que tirar; com o mês de novo com o que repassar, a conta volta
+        QCOMPARE(ContasPagar::gerarDosRepasses(mes, &erro, &removidas), 0);
+        QCOMPARE(removidas, 0);
+        pagamento(mes, 1000);
+        QCOMPARE(ContasPagar::gerarDosRepasses(mes, &erro, &removidas), 1);
+        QCOMPARE(removidas, 0);
+        QVERIFY(BancoTeste::valor(QStringLiteral("SELECT valor FROM contas_pagar WHERE chave_repasse = ? AND pago_em = ''"),
+                                  {Repasses::chave(mes, 5, 7)})
+                    .toDouble()
+                > 0);
+    }
+
+    // Sem conseguir ler o mês, nada das contas dos repasses muda: a conta em aberto não sai por engano
+    void leituraDoMesQueFalha()
+    {
+        const QString mes = QStringLiteral("2025-05");
+        carteira(mes);
+        QString erro;
+        QCOMPARE(ContasPagar::gerarDosRepasses(mes, &erro), 1);
+        QVERIFY(BancoTeste::exec(QStringLiteral("ALTER TABLE repasse_descontos RENAME TO repasse_descontos_fora")));
+        int removidas = -1;
+        QCOMPARE(ContasPagar::gerarDosRepasses(mes, &erro, &removidas), -1);
+        QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível calcular os repasses do mês")), qPrintable(erro));
+        QCOMPARE(removidas, 0);
+        QCOMPARE(contas(QStringLiteral("chave_repasse <> '' AND pago_em = ''")), 1);
     }
 
     // Repasse já feito, sem proprietário ou sem valor: nenhuma conta

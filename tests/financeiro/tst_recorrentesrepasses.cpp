@@ -5,6 +5,7 @@
 #include "comum/usuarios/OndrelUsuarios.h"
 #include "financeiro/ContasPagar.h"
 #include "financeiro/ContasPagarView.h"
+#include "financeiro/Repasses.h"
 #include "lancamentos/Lancamentos.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
@@ -37,6 +38,22 @@ QDate primeiroDoMes() { return QDate::currentDate().addDays(1 - QDate::currentDa
 QString competencia(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM")); }
 
 bool semCategorias() { return ContasPagar::categorias().isEmpty(); }
+
+// O aluguel do Apto 101 (de Carlos, com 100%) pago no dia 5 do mês passado, por Gisele; o dia do pagamento
+QDate aluguelDoMesPassado(double valor)
+{
+    BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (2, 'Carlos Dono'), (3, 'Gisele Inquilina')"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao, endereco, nr) VALUES "
+                                    "(10, 'apartamento', 'Apto 101', 'Rua das Flores', '10')"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (10, 2, 100)"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, valor_aluguel) VALUES (1, 10, ?)"), {valor});
+    const QDate pago = primeiroDoMes().addMonths(-1).addDays(4);
+    BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, descricao, "
+                                    "valor, vencimento, situacao, pago_em, valor_pago, repassar) VALUES (50, ?, 3, 10, 1, "
+                                    "'aluguel', 'Aluguel', ?, ?, 'pago', ?, ?, 1)"),
+                     {competencia(pago), valor, pago.toString(Qt::ISODate), pago.toString(Qt::ISODate), valor});
+    return pago;
+}
 
 void entrarComNivel(int nivel)
 {
@@ -420,16 +437,7 @@ private slots:
     // Criar as contas que o banco recusa não é "nenhuma conta nova": a caixa diz o que falhou, e nada fica gravado
     void criarAsContasQueFalham()
     {
-        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (2, 'Carlos Dono'), (3, 'Gisele Inquilina')"));
-        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao, endereco, nr) VALUES "
-                                        "(10, 'apartamento', 'Apto 101', 'Rua das Flores', '10')"));
-        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (10, 2, 100)"));
-        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, valor_aluguel) VALUES (1, 10, 1000)"));
-        const QDate pago = primeiroDoMes().addMonths(-1).addDays(4);
-        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, descricao, "
-                                        "valor, vencimento, situacao, pago_em, valor_pago, repassar) VALUES (50, ?, 3, 10, 1, "
-                                        "'aluguel', 'Aluguel', 1000, ?, 'pago', ?, 1000, 1)"),
-                         {competencia(pago), pago.toString(Qt::ISODate), pago.toString(Qt::ISODate)});
+        const QDate pago = aluguelDoMesPassado(1000);
         BancoTeste::exec(QStringLiteral("CREATE TRIGGER teste_falha BEFORE INSERT ON contas_pagar "
                                         "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
         abrir();
@@ -445,6 +453,38 @@ private slots:
         QVERIFY2(caixa.texto.startsWith(QStringLiteral("Não foi possível criar as contas dos repasses:\n")), qPrintable(caixa.texto));
         QVERIFY2(caixa.texto.contains(QStringLiteral("disco cheio")), qPrintable(caixa.texto));
         QVERIFY(!caixa.texto.contains(QStringLiteral("Nenhuma conta nova")));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar")), 0);
+    }
+
+    // A conta em aberto de um repasse que um desconto deixou sem valor sai na rodada seguinte, e a caixa diz
+    // quantas saíram; a tela das contas a pagar do mês do vencimento fica sem ela
+    void contaQueFicouSemValorSai()
+    {
+        const QDate pago = aluguelDoMesPassado(500);
+        abrir();
+        const auto rodar = [this]() {
+            Interacao::CaixaLida caixa;
+            Interacao::quandoModal(QStringLiteral("Repasses do mês"), [&](QWidget *d) {
+                Interacao::responderCaixa(QStringLiteral("OK"), &caixa);
+                bt(d, QStringLiteral("Criar as contas"))->click();
+            });
+            tela->repassesDoMes();
+            return caixa;
+        };
+        auto *tabela = tela->findChild<QTableWidget *>(QStringLiteral("tabela"));
+        QVERIFY(tabela);
+        Interacao::CaixaLida primeira = rodar();
+        QCOMPARE(primeira.texto, QStringLiteral("✅ 1 conta(s) de repasse criada(s)."));
+        QCOMPARE(tabela->rowCount(), 1);
+
+        QString erro;
+        QVERIFY2(Repasses::adicionarDesconto(competencia(pago), 1, QStringLiteral("conserto"), QStringLiteral("Portão"), 800, &erro),
+                 qPrintable(erro));
+        Interacao::CaixaLida segunda = rodar();
+        QCOMPARE(segunda.titulo, QStringLiteral("Repasses do mês"));
+        QCOMPARE(segunda.texto, QStringLiteral("1 conta(s) de repasse em aberto removida(s): o repasse ficou sem o que pagar ao "
+                                               "proprietário (o líquido do mês é de R$ 0,00 ou menos)."));
+        QCOMPARE(tabela->rowCount(), 0);
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar")), 0);
     }
 

@@ -80,9 +80,6 @@ private Q_SLOTS:
                                       "Registre o mês na tela Repasses (Repassar...)."));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM repasses")), 0);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT pago_em FROM contas_pagar WHERE id = 50")).toString(), QString());
-        // Nem nasce conta de repasse para quem fica devendo
-        QCOMPARE(ContasPagar::gerarDosRepasses(agosto, &erro), 0);
-        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar")), 1);
 
         // O mês se registra, com o que cada um deve; a conta do repasse fica paga com R$ 0,00
         for (const Repasses::Linha &l : linhas)
@@ -95,6 +92,12 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT pago_em || '|' || printf('%.2f', valor_pago) FROM contas_pagar WHERE id = 50"))
                      .toString(),
                  QStringLiteral("2026-09-10|0.00"));
+        // Nem nasce conta de repasse para quem fica devendo, e a paga fica como está
+        QCOMPARE(ContasPagar::gerarDosRepasses(agosto, &erro), 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar")), 1);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT pago_em || '|' || printf('%.2f', valor) FROM contas_pagar WHERE id = 50"))
+                     .toString(),
+                 QStringLiteral("2026-09-10|500.00"));
 
         // O corretor: a comissão sobre a taxa inteira, com os repasses feitos
         const QList<Repasses::Comissao> comissoes = Repasses::comissoesDoMes(agosto);
