@@ -342,7 +342,7 @@ int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro, int
         if (!del.exec()) {
             if (erro)
                 *erro = QStringLiteral("A conta de um repasse que ficou sem o que pagar não pôde ser tirada.\n") +
-                        del.lastError().text();
+                        ErroDoBanco::texto(del.lastError());
             continue;
         }
         if (del.numRowsAffected() > 0 && removidas)
