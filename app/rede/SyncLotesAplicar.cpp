@@ -1001,11 +1001,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
     const qint64 computador = lote.value(QStringLiteral("computador")).toInteger();
     if (computador == SyncLocal::computador()) {
         // Lote deste computador: as mudanças já estão aqui; só o número aplicado anda
-        if (guardarUltimaSeq(seq))
-            return true;
-        if (erro)
-            *erro = ErroDoBanco::texto(QSqlDatabase::database().lastError());
-        return false;
+        return guardarUltimaSeq(seq, erro);
     }
 
     Aplicacao ap;
@@ -1097,8 +1093,10 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
     conferirDepoisDoLote(ap);
     ap.esquecerConsultas();
 
-    if (!SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq)))
-        return desfazerAplicacao(ErroDoBanco::texto(db.lastError()));
+    // O motivo é o do comando que não gravou: a conexão não guarda o erro de um comando
+    QString erroDoNumero;
+    if (!SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq), &erroDoNumero))
+        return desfazerAplicacao(erroDoNumero);
     SyncLocal::usarCaptura(capturaAntes);
     pausa.reset();
     if (!db.commit()) {

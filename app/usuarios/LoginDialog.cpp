@@ -147,7 +147,9 @@ void LoginDialog::entrarNaRede()
 {
     if (!m_acoes.entrarNaRede || !m_acoes.entrarNaRede(this))
         return;
-    if (Usuarios::temUsuarios()) {
+    // Os usuários da rede chegaram, ativos ou não: daqui em diante só eles entram. Criar um login aqui trocaria a
+    // senha de um deles sem a atual (e abriria o programa sem usuário, com todos os direitos)
+    if (Usuarios::existemUsuarios()) {
         TextoPuro::informar(this, QStringLiteral("Rede"),
                                  QStringLiteral("Pronto. Agora entre com o seu login e a sua senha do tarvelo (os mesmos dos "
                                                 "outros computadores)."));

@@ -61,6 +61,8 @@ private slots:
     void gravadoSemCapturaNemAtividade();
     void loteRuimNaoMexeEmNada_data();
     void loteRuimNaoMexeEmNada();
+    void numeroQueNaoGravaDizOMotivo_data();
+    void numeroQueNaoGravaDizOMotivo();
     void tabelaDeForaOuAusenteFicaDeFora();
     void colunasQueNaoExistemAquiFicamDeFora();
     void valoresDoJson_data();
@@ -199,6 +201,30 @@ void TstAplicar::loteRuimNaoMexeEmNada()
     QCOMPARE(LoteRecebido::retrato(), antes);
     QCOMPARE(SyncLotes::ultimaSeqAplicada(), 4);
     QVERIFY(SyncLotes::tirarSubstituicoes().isEmpty());
+}
+
+void TstAplicar::numeroQueNaoGravaDizOMotivo_data()
+{
+    QTest::addColumn<int>("computador");
+    QTest::newRow("lote deste computador") << 3;
+    QTest::newRow("lote de outro computador") << 2;
+}
+
+void TstAplicar::numeroQueNaoGravaDizOMotivo()
+{
+    // O número do lote aplicado que o banco não grava: nada do lote fica, e a falha anotada (a aba da rede a
+    // mostra) diz o motivo do banco, não o último erro da conexão (vazio)
+    QFETCH(int, computador);
+    SyncLotes::guardarUltimaSeq(4);
+    QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa_seq BEFORE UPDATE ON sync_estado WHEN NEW.chave = 'ultima_seq' "
+                                            "BEGIN SELECT RAISE(ABORT, 'o disco recusou o número'); END")));
+    LoteRecebido lote(computador);
+    lote.inclusao(QStringLiteral("pessoas"), QStringLiteral(R"({"id":20000001,"nome":"Ana"})"));
+    QString erro;
+    QVERIFY(!aplicar(lote, 7, &erro));
+    QVERIFY2(erro.contains(QStringLiteral("o disco recusou o número")), qPrintable(erro));
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 4);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), 0);
 }
 
 void TstAplicar::tabelaDeForaOuAusenteFicaDeFora()

@@ -79,6 +79,7 @@ private slots:
     void alterarLoginUnico();
     void ofertasDaPrimeiraVez();
     void acoesDadasDeFora();
+    void redeComUsuariosTodosDesativados();
     void esqueciSemLogin();
 
 private:
@@ -356,6 +357,38 @@ void TstLoginDialog::acoesDadasDeFora()
     QCOMPARE(chamadas, 2);
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QVERIFY(!d.isVisible());
+}
+
+void TstLoginDialog::redeComUsuariosTodosDesativados()
+{
+    // Os dados da rede chegam com os usuários dela todos desativados: este computador não cria um login por cima
+    // de um deles (a senha de quem foi desativado seria trocada sem a atual, e o programa abriria com todos os
+    // direitos); entra-se pelos usuários, e quem foi desativado ouve que foi
+    LoginDialog::Acoes acoes;
+    acoes.redeVisivel = [] { return true; };
+    acoes.entrarNaRede = [](QWidget *) {
+        Usuarios::Usuario u;
+        u.login = QStringLiteral("zé");
+        u.ativo = false;
+        return Usuarios::salvar(u, QStringLiteral("antiga"));
+    };
+    LoginDialog d(LoginDialog::CriarAcesso, nullptr, acoes);
+    d.show();
+    Caixa c;
+    lerCaixa(&c);
+    Interacao::clicar(Interacao::botao(&d, QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária"), true));
+    QTRY_COMPARE(c.titulo, QStringLiteral("Rede"));
+    QCOMPARE(c.texto, QStringLiteral("Pronto. Agora entre com o seu login e a sua senha do tarvelo (os mesmos dos outros computadores)."));
+    QCOMPARE(d.result(), 2);
+    QVERIFY(!d.isVisible());
+    QVERIFY(!Interacao::botao(&d, QStringLiteral("✅ Este computador já está na rede\nAgora crie o login e a senha dele")));
+
+    // Reaberto, pede o login; a senha de "zé" é a de antes e ninguém entrou
+    QVERIFY(AuthSistema::loginConfigurado());
+    QString erro;
+    QVERIFY(!AuthSistema::verificarCredenciais(QStringLiteral("zé"), QStringLiteral("antiga"), &erro));
+    QCOMPARE(erro, QStringLiteral("Este usuário está desativado. Fale com o administrador do tarvelo."));
+    QCOMPARE(Usuarios::atual().id, 0);
 }
 
 void TstLoginDialog::esqueciSemLogin()
