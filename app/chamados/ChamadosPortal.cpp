@@ -1,6 +1,7 @@
 #include "chamados/Chamados.h"
 #include "chamados/PortalApoio.h"
 
+#include "anuncios/Anuncios.h"
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
@@ -268,6 +269,16 @@ void esquecerFoto(qint64 idChamado, const QString &nome)
 }
 
 // As fotos dos chamados abertos do portal que ainda não estão na pasta (uma busca anterior falhou nelas)
+// A foto está aqui quando o arquivo existe e, sendo JPEG, chega ao fim da imagem: uma cortada no disco (por
+// uma versão antiga, ou pelo disco que encheu) volta a ser pedida
+bool fotoInteiraNoDisco(const QString &caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return !Anuncios::jpegCortado(f.readAll());
+}
+
 QList<QPair<qint64, QStringList>> fotosQueFaltam()
 {
     QList<QPair<qint64, QStringList>> faltam;
@@ -280,7 +291,7 @@ QList<QPair<qint64, QStringList>> fotosQueFaltam()
         const qint64 id = q.value(0).toLongLong();
         QStringList nomes;
         for (const QString &nome : q.value(1).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
-            if (nomeDeFotoValido(nome) && !QFile::exists(caminhoDaFoto(id, nome)))
+            if (nomeDeFotoValido(nome) && !fotoInteiraNoDisco(caminhoDaFoto(id, nome)))
                 nomes << nome;
         if (!nomes.isEmpty())
             faltam.append({id, nomes});

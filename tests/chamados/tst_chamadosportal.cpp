@@ -642,6 +642,34 @@ private slots:
         QCOMPARE(f.readAll(), foto);
     }
 
+    // Uma foto que ficou cortada no disco (gravada por uma versão antiga, ou o disco encheu no meio) não
+    // conta como baixada: a busca seguinte a pede de novo e a troca pela inteira
+    void fotoCortadaNoDiscoVoltaNaProxima()
+    {
+        m_portal->evento(novo(QStringLiteral("PD"), QStringLiteral("hidraulica"), QJsonArray{QJsonObject{{"id", "f3"}}}));
+        const QByteArray foto = FakeChamados::jpeg(5004);
+        m_portal->foto(QStringLiteral("f3"), foto);
+        QVERIFY(buscar().ok);
+        const qint64 id = doPortal(QStringLiteral("PD"));
+        QVERIFY(id > 0);
+        const QString arquivo = Chamados::pastaDasFotos(id) + QStringLiteral("/f3.jpg");
+        {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(foto.left(100)), qint64(100));
+        }
+        m_portal->fotosPedidas.clear();
+        QVERIFY(buscar().ok);
+        QCOMPARE(m_portal->fotosPedidas, QStringList{QStringLiteral("f3")});
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), foto);
+        // A inteira não é pedida de novo
+        m_portal->fotosPedidas.clear();
+        QVERIFY(buscar().ok);
+        QVERIFY(m_portal->fotosPedidas.isEmpty());
+    }
+
     // O evento que volta (o servidor ignorou "depois", o mesmo evento duas vezes na página, a marca que
     // não gravou da primeira vez) entra uma vez só: o comentário e a resposta do locador não se repetem
     void eventoRepetidoUmaVez_data()

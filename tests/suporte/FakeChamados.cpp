@@ -103,9 +103,13 @@ QList<FakeWebApi::Pedido> FakeChamados::pedidosA(const QByteArray &metodo, const
 
 QByteArray FakeChamados::jpeg(int tamanho)
 {
+    // Um JPEG inteiro no desenho: o começo (FF D8), um segmento APP0 com o recheio e o fim da imagem (FF D9)
+    const int recheio = qMax(0, tamanho - 8);
     QByteArray b("\xFF\xD8\xFF\xE0", 4);
-    while (b.size() < tamanho)
+    b.append(char((recheio + 2) >> 8)).append(char((recheio + 2) & 0xFF));
+    while (b.size() < 6 + recheio)
         b.append(char(b.size() % 251));
+    b.append("\xFF\xD9", 2);
     return b;
 }
 
