@@ -1,5 +1,6 @@
 #include "anuncios/Anuncios.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/Fmt.h"
 
 #include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
@@ -338,7 +339,7 @@ QStringList Anuncios::resumoDoImovel(int idImovel)
         return partes;
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     if (q.value(0).toInt() > 0)
-        partes << QStringLiteral("%1 sala(s)").arg(q.value(0).toInt());
+        partes << QStringLiteral("%1 sala(s)").arg(Fmt::inteiro(q.value(0).toInt()));
     if (q.value(1).toDouble() > 0)
         partes << QStringLiteral("área total %1 m²").arg(br.toString(q.value(1).toDouble(), 'f', 0));
     if (q.value(2).toDouble() > 0)
@@ -353,10 +354,10 @@ QStringList Anuncios::resumoDoImovel(int idImovel)
         }
     const int formas = int(q.value(5).toString().split(QLatin1Char(','), Qt::SkipEmptyParts).size());
     if (formas > 0)
-        partes << QStringLiteral("aceita %1 forma(s) de pagamento").arg(formas);
+        partes << QStringLiteral("aceita %1 forma(s) de pagamento").arg(Fmt::inteiro(formas));
     const int carac = int(q.value(6).toString().split(QLatin1Char(','), Qt::SkipEmptyParts).size());
     if (carac > 0)
-        partes << QStringLiteral("%1 característica(s)").arg(carac);
+        partes << QStringLiteral("%1 característica(s)").arg(Fmt::inteiro(carac));
     if (std::abs(q.value(7).toDouble()) > 1e-12)
         partes << QStringLiteral("mapa");
     return partes;

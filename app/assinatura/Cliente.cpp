@@ -2,6 +2,7 @@
 
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
+#include "comuns/Fmt.h"
 #include "comum/http/OndrelHttp.h"
 #include "comum/json/OndrelJson.h"
 #include "usuarios/Usuarios.h"
@@ -269,9 +270,8 @@ void Cliente::enviar(qint64 idDocumento, const QList<Signatario> &lista, const Q
             fim(false, QStringLiteral("O documento foi para a Autentique, mas não deu para anotar aqui: ") + erro);
             return;
         }
-        fim(true, QStringLiteral("✅ Enviado para assinar (%1 %2).%3")
-                      .arg(enviados)
-                      .arg(enviados == 1 ? QStringLiteral("pessoa") : QStringLiteral("pessoas"))
+        fim(true, QStringLiteral("✅ Enviado para assinar (%1).%2")
+                      .arg(Fmt::contagem(enviados, QStringLiteral("pessoa"), QStringLiteral("pessoas")))
                       .arg(teste ? QStringLiteral(" MODO DE TESTE: não vale e é apagado em poucos dias.") : QString()));
     });
 }

@@ -203,14 +203,15 @@ bool salvarConfig(const Config &config, QString *erro)
 
 namespace {
 
-// Os créditos do acerto da rescisão que abatem o que o grupo do contrato cobra no mês (só o do inquilino do acerto)
+// A parte dos créditos do acerto da rescisão que abate o que o grupo do contrato cobra no mês (só o do inquilino do
+// acerto): a dos meses anteriores em aberto ou, no mês da saída, o que sobrou deles
 double creditoDoAcerto(const QHash<qint64, Lancamentos::CreditosDaRescisao> &creditos, qint64 idContrato,
                        const QString &competencia, qint64 idPessoa)
 {
     const auto c = creditos.constFind(idContrato);
-    if (c == creditos.constEnd() || c->competencia != competencia || c->id_pessoa != idPessoa)
+    if (c == creditos.constEnd() || c->id_pessoa != idPessoa)
         return 0;
-    return c->total();
+    return c->abatimento(competencia);
 }
 
 } // namespace

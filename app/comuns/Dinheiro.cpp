@@ -25,31 +25,80 @@ QString reais(double valor)
     return QStringLiteral("R$ ") + brasil.toString(arredondar(valor), 'f', 2);
 }
 
-QList<double> repartir(double valor, const QList<Peso> &pesos)
+namespace {
+
+double somaDosPesos(const QList<Peso> &pesos)
 {
-    QList<double> partes;
     double soma = 0;
     for (const Peso &p : pesos)
         soma += p.peso;
-    if (pesos.isEmpty() || !(soma > 0))
-        return partes;
+    return soma;
+}
+
+// Quem leva a diferença dos arredondamentos: o de maior peso, entre iguais o de menor id
+qsizetype quemLevaADiferenca(const QList<Peso> &pesos)
+{
     qsizetype maior = 0;
-    qint64 repartido = 0;
-    QList<qint64> emCentavos;
-    emCentavos.reserve(pesos.size());
-    for (qsizetype i = 0; i < pesos.size(); ++i) {
+    for (qsizetype i = 1; i < pesos.size(); ++i) {
         const Peso &p = pesos.at(i);
-        const qint64 c = centavos(valor * p.peso / soma);
-        emCentavos.append(c);
-        repartido += c;
         const Peso &m = pesos.at(maior);
         if (p.peso > m.peso || (p.peso == m.peso && p.id < m.id))
             maior = i;
+    }
+    return maior;
+}
+
+} // namespace
+
+QList<double> repartir(double valor, const QList<Peso> &pesos)
+{
+    QList<double> partes;
+    const double soma = somaDosPesos(pesos);
+    if (pesos.isEmpty() || !(soma > 0))
+        return partes;
+    const qsizetype maior = quemLevaADiferenca(pesos);
+    qint64 repartido = 0;
+    QList<qint64> emCentavos;
+    emCentavos.reserve(pesos.size());
+    for (const Peso &p : pesos) {
+        const qint64 c = centavos(valor * p.peso / soma);
+        emCentavos.append(c);
+        repartido += c;
     }
     emCentavos[maior] += centavos(valor) - repartido;
     partes.reserve(pesos.size());
     for (const qint64 c : std::as_const(emCentavos))
         partes.append(double(c) / 100.0);
+    return partes;
+}
+
+QList<QList<double>> repartirCada(const QList<double> &valores, const QList<Peso> &pesos)
+{
+    QList<QList<double>> partes;
+    const double soma = somaDosPesos(pesos);
+    if (pesos.isEmpty() || !(soma > 0))
+        return partes;
+    const qsizetype maior = quemLevaADiferenca(pesos);
+    // Em centavos inteiros: o acumulado dos valores e o que cada um já levou dele
+    qint64 acumulado = 0;
+    QList<qint64> levado(pesos.size(), 0);
+    partes.reserve(valores.size());
+    for (const double valor : valores) {
+        const qint64 doValor = centavos(valor);
+        acumulado += doValor;
+        QList<double> deste(pesos.size(), 0.0);
+        qint64 repartido = 0;
+        for (qsizetype k = 0; k < pesos.size(); ++k) {
+            if (k == maior)
+                continue;
+            const qint64 ate = centavos(double(acumulado) / 100.0 * pesos.at(k).peso / soma);
+            deste[k] = double(ate - levado.at(k)) / 100.0;
+            repartido += ate - levado.at(k);
+            levado[k] = ate;
+        }
+        deste[maior] = double(doValor - repartido) / 100.0;
+        partes.append(deste);
+    }
     return partes;
 }
 

@@ -31,5 +31,11 @@ struct Peso
 // mesmo valor entre as mesmas pessoas dá a mesma parte a cada uma. As partes voltam na ordem dos pesos;
 // vazia sem peso (ou com pesos que somam zero ou menos).
 QList<double> repartir(double valor, const QList<Peso> &pesos);
+// Reparte cada valor de uma lista pelos mesmos pesos, de modo que as duas somas fechem: as partes de cada valor somam
+// o valor, e as partes de cada um somam a parte dele na soma dos valores (a de repartir: o extrato de um dono lista os
+// itens dele e o total, e os itens somam o total). Cada um, fora o que leva a diferença, recebe a parte acumulada
+// arredondada menos a que já levou; o que leva a diferença fica com o que sobra de cada valor. O resultado vem por
+// valor ([valor][peso], os pesos na ordem dada); vazio sem peso (ou com pesos que somam zero ou menos).
+QList<QList<double>> repartirCada(const QList<double> &valores, const QList<Peso> &pesos);
 
 } // namespace Dinheiro

@@ -440,6 +440,9 @@ bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
         creditos.id_pessoa = pagador;
         for (const ItemAcerto &i : a.linhasDeCredito())
             creditos.itens.append({i.descricao, i.valor});
+        // Como no termo: o que ficou em aberto dos meses anteriores é abatido primeiro
+        if (!creditos.itens.isEmpty() && !Lancamentos::repartirNosMesesAnteriores(a.idContrato, creditos))
+            return falhar(QStringLiteral("Não foi possível ler os lançamentos em aberto do contrato."));
         QSqlQuery q;
         q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ?, rescisao_creditos = ? WHERE "
                                  "id = ? AND situacao = 'ativo'"));

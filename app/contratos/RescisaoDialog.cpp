@@ -371,8 +371,8 @@ QString Rescisao::textoDoAluguel(const Acerto &a)
     const QString mes = mesBr(a);
     QString t = QStringLiteral("Aluguel de %1: %2 por %3 de %4 dias = %5.")
                     .arg(mes, valorEmReais(a.valorAluguel))
-                    .arg(a.diasUsados)
-                    .arg(a.diasDoMes)
+                    .arg(Fmt::inteiro(a.diasUsados))
+                    .arg(Fmt::inteiro(a.diasDoMes))
                     .arg(valorEmReais(a.aluguelProporcional));
     if (a.aluguelPago)
         t += QStringLiteral("<br>O aluguel de %1 já foi pago (%2): os dias não usados voltam como crédito.")
@@ -397,8 +397,8 @@ QString Rescisao::textoDaMulta(const Acerto &a)
         return QStringLiteral("O prazo terminou em ") + dataCurta(a.fimDoPrazo) + QStringLiteral(": não há multa por sair antes.");
     return QStringLiteral("O prazo vai até %1: faltam %2 de %3 dias. Multa = aluguel × multa do contrato × %2 / %3.")
         .arg(dataCurta(a.fimDoPrazo))
-        .arg(a.diasQueFaltam)
-        .arg(a.diasDoPrazo);
+        .arg(Fmt::inteiro(a.diasQueFaltam))
+        .arg(Fmt::inteiro(a.diasDoPrazo));
 }
 
 QString Rescisao::resumoHtml(const Acerto &a)

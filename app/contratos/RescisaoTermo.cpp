@@ -106,7 +106,7 @@ QString Rescisao::termoHtml(const Acerto &a)
         h += linha(esc(i.descricao) + QStringLiteral(" (em aberto)"), i.valor);
     const double aluguel = a.aluguelAPagar();
     if (aluguel > kFolga) {
-        QString texto = QStringLiteral("Aluguel de %1, proporcional: %2 de %3 dias").arg(mes).arg(a.diasUsados).arg(a.diasDoMes);
+        QString texto = QStringLiteral("Aluguel de %1, proporcional: %2 de %3 dias").arg(mes, ptBr.toString(a.diasUsados), ptBr.toString(a.diasDoMes));
         // Pago em parte: o que falta é o proporcional menos a parte de aluguel já recebida
         if (a.valorPago > kFolga)
             texto += QStringLiteral(" (%1), menos %2 já pago").arg(valorEmReais(a.aluguelProporcional), valorEmReais(a.valorPago));
@@ -116,8 +116,8 @@ QString Rescisao::termoHtml(const Acerto &a)
         h += linha(QStringLiteral("Multa por devolução antes do prazo (Lei 8.245/91, art. 4º): %1 aluguéis, proporcional a "
                                   "%2 de %3 dias que faltavam (prazo até %4)")
                        .arg(ptBr.toString(a.multaAlugueis, 'g', 3))
-                       .arg(a.diasQueFaltam)
-                       .arg(a.diasDoPrazo)
+                       .arg(ptBr.toString(a.diasQueFaltam))
+                       .arg(ptBr.toString(a.diasDoPrazo))
                        .arg(dataCurta(a.fimDoPrazo)),
                    a.valorMulta);
     for (const ItemAcerto &i : a.itens)

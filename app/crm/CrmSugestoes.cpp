@@ -1,5 +1,6 @@
 #include "crm/Crm.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/Fmt.h"
 
 #include "banco/LeituraDireta.h"
 #include "imoveis/Imoveis.h"
@@ -148,7 +149,7 @@ QString textoDaSugestao(const Interessado &interessado, const QList<Sugestao> &s
         if (!s.bairro.isEmpty())
             linha += QStringLiteral(" no ") + s.bairro;
         if (s.quartos > 0)
-            linha += QStringLiteral(", %1 quarto(s)").arg(s.quartos);
+            linha += QStringLiteral(", %1 quarto(s)").arg(Fmt::inteiro(s.quartos));
         if (dado(s.valor))
             linha += (s.negocio == QLatin1String("venda") ? QStringLiteral(" — ") : QStringLiteral(" — aluguel "))
                      + Dinheiro::reais(s.valor);

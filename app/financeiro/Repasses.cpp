@@ -308,7 +308,6 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
     for (const Contrato &c : contratos) {
         QList<Item> itens;
         itens.reserve(int(c.pagos.size()));
-        double total = 0;
         double base = 0;
         for (const Pago &p : c.pagos) {
             Item it;
@@ -324,14 +323,10 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
                     b = naBase.insert(p.tipo, Lancamentos::tipoNaBaseDaTaxa(p.tipo));
                 it.naBaseDaTaxa = *b;
             }
-            total += p.valor;
             if (it.naBaseDaTaxa)
                 base += p.valor;
             itens.append(it);
         }
-        double totalDescontos = 0;
-        for (const Desconto &d : c.descontos)
-            totalDescontos += d.valor;
         const double intermediacao = c.intermediacaoNoMes ? c.intermediacaoValor : 0;
 
         QList<Dono> dosImovel = donos.value(c.imovel);
@@ -345,18 +340,25 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
             partes.append({d.id, d.percentual});
         }
         const auto repartir = [&partes](double valor) { return Dinheiro::repartir(valor, partes); };
-        const QList<double> recebidos = repartir(total);
         const QList<double> bases = repartir(base);
-        const QList<double> descontos = repartir(totalDescontos);
         const QList<double> intermediacoes = repartir(intermediacao);
-        std::vector<QList<double>> dosItens;
-        dosItens.reserve(size_t(itens.size()));
+        // Cada item e cada desconto repartidos de modo que o extrato de cada dono feche: os itens dele somam o
+        // recebido dele, e os descontos listados, o desconto dele (os dois, a parte dele no total do mês)
+        QList<double> valores;
+        valores.reserve(itens.size());
         for (const Item &it : std::as_const(itens))
-            dosItens.push_back(repartir(it.valor));
-        std::vector<QList<double>> dosDescontos;
-        dosDescontos.reserve(size_t(c.descontos.size()));
+            valores.append(it.valor);
+        const QList<QList<double>> dosItens = Dinheiro::repartirCada(valores, partes);
+        valores.clear();
         for (const Desconto &desc : c.descontos)
-            dosDescontos.push_back(repartir(desc.valor));
+            valores.append(desc.valor);
+        const QList<QList<double>> dosDescontos = Dinheiro::repartirCada(valores, partes);
+        const auto somaDe = [](const QList<QList<double>> &tabela, qsizetype k) {
+            qint64 centavos = 0;
+            for (const QList<double> &linha : tabela)
+                centavos += Dinheiro::centavos(linha.at(k));
+            return double(centavos) / 100.0;
+        };
 
         for (qsizetype k = 0; k < dosImovel.size(); ++k) {
             const Dono &d = dosImovel.at(k);
@@ -368,18 +370,18 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
             r.inquilino = c.inquilino;
             r.percentual = d.percentual;
             r.somaDosPercentuais = soma;
-            r.recebido = recebidos.at(k);
+            r.recebido = somaDe(dosItens, k);
             r.base_taxa = bases.at(k);
             r.taxa_pct = c.taxa;
             r.taxa_valor = Dinheiro::arredondar(r.base_taxa * r.taxa_pct / 100.0);
-            r.descontos = descontos.at(k);
+            r.descontos = somaDe(dosDescontos, k);
             r.intermediacao = intermediacoes.at(k);
             r.valor = Dinheiro::arredondar(r.recebido - r.taxa_valor - r.descontos - r.intermediacao);
             r.itens = itens;
             for (qsizetype i = 0; i < r.itens.size(); ++i)
-                r.itens[i].valor = dosItens[size_t(i)].at(k);
+                r.itens[i].valor = dosItens.at(i).at(k);
             for (qsizetype i = 0; i < c.descontos.size(); ++i)
-                r.listaDescontos.append({c.descontos.at(i).descricao, dosDescontos[size_t(i)].at(k)});
+                r.listaDescontos.append({c.descontos.at(i).descricao, dosDescontos.at(i).at(k)});
             r.valorCalculado = r.valor;
             auto g = gravados.constFind({c.id, qint64(d.id)});
             if (d.id > 0 && g != gravados.constEnd()) {

@@ -108,12 +108,17 @@ bool Repasses::marcarRepassado(const QString &competencia, const Linha &linha, c
         return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o repasse"), ErroDoBanco::texto(q.lastError())));
 
     // A conta do repasse ainda não paga fica paga junto; a já paga à mão fica como está. Sem o que repassar,
-    // nada vai ao proprietário: a conta fica paga com R$ 0,00 (nunca um pagamento negativo ou o valor antigo)
-    q.prepare(QStringLiteral("UPDATE contas_pagar SET pago_em = ?, valor_pago = ?, forma = ? "
-                             "WHERE chave_repasse = ? AND (pago_em = '' OR pago_em IS NULL)"));
-    q.addBindValue(dia);
-    q.addBindValue(linha.valor > 0.004 ? valor : RepassesApoio::duasCasas(0));
-    q.addBindValue(forma);
+    // nada vai ao proprietário: a conta em aberto sai (nunca paga com R$ 0,00 e o valor antigo na lista, nem
+    // um pagamento negativo), como a geração das contas tira a do repasse que ficou sem o que pagar
+    if (linha.valor > 0.004) {
+        q.prepare(QStringLiteral("UPDATE contas_pagar SET pago_em = ?, valor_pago = ?, forma = ? "
+                                 "WHERE chave_repasse = ? AND (pago_em = '' OR pago_em IS NULL)"));
+        q.addBindValue(dia);
+        q.addBindValue(valor);
+        q.addBindValue(forma);
+    } else {
+        q.prepare(QStringLiteral("DELETE FROM contas_pagar WHERE chave_repasse = ? AND (pago_em = '' OR pago_em IS NULL)"));
+    }
     q.addBindValue(chave(competencia, linha.id_contrato, linha.id_pessoa));
     if (!q.exec())
         return falhar(erro, doBanco(QStringLiteral("Não foi possível pagar a conta do repasse"), ErroDoBanco::texto(q.lastError())));

@@ -2,6 +2,7 @@
 
 #include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TecladoDaTela.h"
 #include "comuns/TextoPuro.h"
@@ -314,7 +315,7 @@ void RepassesView::carregar()
         QString resumo = QStringLiteral("<b>A repassar:</b> %1 (%2) &nbsp;·&nbsp; <b>Já repassado:</b> %3 &nbsp;·&nbsp; "
                                         "<b>Taxas de administração do mês:</b> %4")
                              .arg(Lancamentos::dinheiro(aRepassar),
-                                  quantos == 1 ? QStringLiteral("1 repasse") : QStringLiteral("%1 repasses").arg(quantos),
+                                  Fmt::contagem(quantos, QStringLiteral("repasse"), QStringLiteral("repasses")),
                                   Lancamentos::dinheiro(jaRepassado), Lancamentos::dinheiro(taxas));
         if (devido > 0.004)
             resumo += QStringLiteral(" &nbsp;·&nbsp; <b>Os proprietários devem:</b> %1").arg(Lancamentos::dinheiro(devido));

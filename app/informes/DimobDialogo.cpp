@@ -1,6 +1,7 @@
 #include "informes/Dimob.h"
 
 #include "comuns/Arquivos.h"
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "informes/InformeIr.h"
 
@@ -30,7 +31,7 @@ QString textoDoResultado(const Dimob::Resultado &r, int ano)
             linhas << QStringLiteral("  • ") + e;
         return linhas.join(QLatin1Char('\n'));
     }
-    const QString quantas = r.locacoes == 1 ? QStringLiteral("1 locação") : QStringLiteral("%1 locações").arg(r.locacoes);
+    const QString quantas = Fmt::contagem(r.locacoes, QStringLiteral("locação"), QStringLiteral("locações"));
     linhas << QStringLiteral("✅ %1 no arquivo de %2.").arg(quantas).arg(ano);
     if (r.locacoes == 0)
         linhas << QStringLiteral("Nenhum aluguel recebido no ano: a DIMOB sai sem locações.");

@@ -229,6 +229,10 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
         b.meses.append(Mes{mes, Dinheiro::arredondar(bruto), Dinheiro::arredondar(taxa)});
     };
 
+    // Do lado do dono, o mês de cada contrato com todos os pagadores juntos: ele leva a parte dele no mês inteiro,
+    // como no repasse (a parte de cada pagamento, somada, pode dar um centavo a mais ou a menos)
+    std::vector<Linha> doContratoNoMes;
+    QHash<QPair<qint64, int>, size_t> posicaoNoMes;
     for (const Linha &r : linhas) {
         QList<qint64> &pagadores = pagadoresDoContrato[r.contrato];
         if (!pagadores.contains(r.pagador))
@@ -236,21 +240,14 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
         const QList<Dono> dosImovel = donos.value(r.imovel);
         const double soma = somaDasPartes.value(r.imovel, 100);
         if (proprietario) {
-            // Um imóvel sem dono não entra no informe de ninguém. As partes dos donos somam o pago inteiro (o
-            // centavo do arredondamento fica com um deles, pela regra dos repasses)
-            const QList<Dinheiro::Peso> partes = pesos(dosImovel);
-            const QList<double> alugueis = Dinheiro::repartir(r.valor, partes);
-            const QList<double> bases = Dinheiro::repartir(r.base, partes);
-            for (qsizetype k = 0; k < dosImovel.size(); ++k) {
-                const Dono &d = dosImovel.at(k);
-                Resumo &res = resumos[d.id];
-                res.idPessoa = int(d.id);
-                Bloco &b = blocoDe(res, r.contrato);
-                b.imovel = descricoes.value(r.imovel);
-                b.endereco = enderecos.value(r.imovel);
-                b.somaDasPartes = soma;
-                b.percentual = PartesDosDonos::efetiva(d.parte, soma);
-                somarNoMes(b, r.mes, alugueis.at(k), r.taxaPct * bases.at(k) / 100.0);
+            const auto chave = qMakePair(r.contrato, r.mes);
+            const auto it = posicaoNoMes.constFind(chave);
+            if (it == posicaoNoMes.constEnd()) {
+                posicaoNoMes.insert(chave, doContratoNoMes.size());
+                doContratoNoMes.push_back(r);
+            } else {
+                doContratoNoMes[*it].valor += r.valor;
+                doContratoNoMes[*it].base += r.base;
             }
         } else {
             Resumo &res = resumos[r.pagador];
@@ -271,6 +268,26 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
                 b.documentos = documentos.join(QStringLiteral("; "));
             }
             somarNoMes(b, r.mes, r.valor, 0);
+        }
+    }
+    for (const Linha &r : doContratoNoMes) {
+        // Um imóvel sem dono não entra no informe de ninguém. As partes dos donos somam o pago inteiro (o
+        // centavo do arredondamento fica com um deles, pela regra dos repasses)
+        const QList<Dono> dosImovel = donos.value(r.imovel);
+        const double soma = somaDasPartes.value(r.imovel, 100);
+        const QList<Dinheiro::Peso> partes = pesos(dosImovel);
+        const QList<double> alugueis = Dinheiro::repartir(r.valor, partes);
+        const QList<double> bases = Dinheiro::repartir(r.base, partes);
+        for (qsizetype k = 0; k < dosImovel.size(); ++k) {
+            const Dono &d = dosImovel.at(k);
+            Resumo &res = resumos[d.id];
+            res.idPessoa = int(d.id);
+            Bloco &b = blocoDe(res, r.contrato);
+            b.imovel = descricoes.value(r.imovel);
+            b.endereco = enderecos.value(r.imovel);
+            b.somaDasPartes = soma;
+            b.percentual = PartesDosDonos::efetiva(d.parte, soma);
+            somarNoMes(b, r.mes, alugueis.at(k), r.taxaPct * bases.at(k) / 100.0);
         }
     }
 

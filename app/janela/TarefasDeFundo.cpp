@@ -6,6 +6,7 @@
 #include "avisos/Avisos.h"
 #include "avisos/AvisosView.h"
 #include "backup/BackupNuvem.h"
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "recebimentos/RecebimentosSync.h"
 #include "rede/PedidoEntrada.h"
@@ -147,7 +148,7 @@ QString MainWindow::textoEventosDaRede(const QStringList &avisos)
 QString MainWindow::textoBaixasFeitas(int quantidade, bool algumaDeTeste, const QStringList &detalhes)
 {
     const QString quantos =
-        quantidade == 1 ? QStringLiteral("1 PIX recebido") : QStringLiteral("%1 PIX recebidos").arg(quantidade);
+        Fmt::contagem(quantidade, QStringLiteral("PIX recebido"), QStringLiteral("PIX recebidos"));
     return QStringLiteral("✅ %1 com baixa automática%2:\n\n%3\n\nJá está em Cobranças → Recebidos.")
         .arg(quantos, algumaDeTeste ? QStringLiteral(" (TESTE)") : QString(), detalhes.join(QLatin1Char('\n')));
 }

@@ -1,6 +1,7 @@
 #include "lancamentos/CobrancasView.h"
 
 #include "comuns/BuscaNaLista.h"
+#include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
 #include "comuns/TecladoDaTela.h"
 #include "condominio/BotaoSeta.h"
@@ -192,15 +193,15 @@ void CobrancasView::carregar()
     QString totais;
     if (!aberto) {
         totais = QStringLiteral("%1 em %2: <b><span style='color:%3'>%4</span></b>")
-                     .arg(r.linhas == 1 ? QStringLiteral("1 recebimento") : QStringLiteral("%1 recebimentos").arg(r.linhas),
+                     .arg(Fmt::contagem(r.linhas, QStringLiteral("recebimento"), QStringLiteral("recebimentos")),
                           textoMes, kVerde, CobrancasLista::dinheiro(r.soma));
     } else if (r.linhas > 0) {
         totais = QStringLiteral("%1 em aberto%2, <b>%3</b> hoje (com multa e juros)%4")
-                     .arg(r.linhas)
+                     .arg(Fmt::inteiro(r.linhas))
                      .arg(porMes() ? QStringLiteral(" em ") + textoMes : QString(), CobrancasLista::dinheiro(r.soma),
                           r.atrasadas > 0 ? QStringLiteral(" · <span style='color:%1'>%2 em atraso: %3</span>")
                                                 .arg(kVermelho)
-                                                .arg(r.atrasadas)
+                                                .arg(Fmt::inteiro(r.atrasadas))
                                                 .arg(CobrancasLista::dinheiro(r.somaAtrasadas))
                                           : QString());
     } else {
@@ -214,7 +215,7 @@ void CobrancasView::carregar()
             totais += QStringLiteral("<br><span style='color:%1'>⚠ Há também %2 de meses anteriores: %3 (sem multa e juros). "
                                      "Clique em <b>Todos em aberto</b> para ver.</span>")
                           .arg(kVermelho,
-                               quantos == 1 ? QStringLiteral("1 em atraso") : QStringLiteral("%1 em atraso").arg(quantos),
+                               QStringLiteral("%1 em atraso").arg(Fmt::inteiro(quantos)),
                                CobrancasLista::dinheiro(soma));
     }
     m_totais->setText(totais);

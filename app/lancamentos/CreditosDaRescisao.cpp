@@ -18,6 +18,74 @@ double CreditosDaRescisao::total() const
     return Dinheiro::arredondar(soma);
 }
 
+double CreditosDaRescisao::usadoNosMesesAnteriores() const
+{
+    double soma = 0;
+    for (auto it = nosMesesAnteriores.constBegin(); it != nosMesesAnteriores.constEnd(); ++it)
+        soma += it.value();
+    return Dinheiro::arredondar(soma);
+}
+
+double CreditosDaRescisao::abatimento(const QString &mes) const
+{
+    if (competencia.isEmpty() || mes.isEmpty())
+        return 0;
+    if (mes == competencia)
+        return Dinheiro::arredondar(total() - usadoNosMesesAnteriores());
+    return nosMesesAnteriores.value(mes);
+}
+
+// O que está em aberto em cada mês anterior à saída, por mês, em ordem
+bool emAbertoAntes(qint64 idContrato, const QString &mes, QMap<QString, qint64> *emAberto)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT competencia, SUM(valor - COALESCE(valor_pago, 0)) FROM lancamentos WHERE id_contrato = ? "
+                             "AND situacao = 'aberto' AND competencia < ? GROUP BY competencia ORDER BY competencia"));
+    q.addBindValue(idContrato);
+    q.addBindValue(mes);
+    if (!q.exec())
+        return false;
+    while (q.next())
+        emAberto->insert(q.value(0).toString(), Dinheiro::centavos(q.value(1).toDouble()));
+    return true;
+}
+
+bool repartirNosMesesAnteriores(qint64 idContrato, CreditosDaRescisao &c)
+{
+    c.meses.clear();
+    QMap<QString, qint64> emAberto;
+    if (c.competencia.isEmpty() || !emAbertoAntes(idContrato, c.competencia, &emAberto))
+        return false;
+    qint64 resta = Dinheiro::centavos(c.total());
+    for (auto it = emAberto.constBegin(); it != emAberto.constEnd() && resta > 0; ++it) {
+        const qint64 parte = qMin(resta, it.value());
+        if (parte < 1)
+            continue;
+        c.meses.insert(it.key(), double(parte) / 100.0);
+        resta -= parte;
+    }
+    return true;
+}
+
+namespace {
+
+// O que os créditos abatem hoje de cada mês anterior: o que o acerto repartiu, até o que ainda está em aberto
+void ajustarAoLivro(qint64 idContrato, CreditosDaRescisao &c)
+{
+    c.nosMesesAnteriores.clear();
+    QMap<QString, qint64> emAberto;
+    if (c.meses.isEmpty() || !emAbertoAntes(idContrato, c.competencia, &emAberto))
+        return;
+    for (auto it = c.meses.constBegin(); it != c.meses.constEnd(); ++it) {
+        const qint64 parte = qMin(Dinheiro::centavos(it.value()), emAberto.value(it.key()));
+        if (parte >= 1)
+            c.nosMesesAnteriores.insert(it.key(), double(parte) / 100.0);
+    }
+}
+
+} // namespace
+
 QString textoDosCreditos(const CreditosDaRescisao &creditos)
 {
     QJsonArray itens;
@@ -26,9 +94,15 @@ QString textoDosCreditos(const CreditosDaRescisao &creditos)
                                  {QStringLiteral("valor"), Dinheiro::arredondar(c.valor)}});
     if (itens.isEmpty() || creditos.competencia.isEmpty())
         return QString();
-    const QJsonObject o{{QStringLiteral("competencia"), creditos.competencia},
-                        {QStringLiteral("id_pessoa"), creditos.id_pessoa},
-                        {QStringLiteral("itens"), itens}};
+    QJsonObject o{{QStringLiteral("competencia"), creditos.competencia},
+                  {QStringLiteral("id_pessoa"), creditos.id_pessoa},
+                  {QStringLiteral("itens"), itens}};
+    QJsonObject meses;
+    for (auto it = creditos.meses.constBegin(); it != creditos.meses.constEnd(); ++it)
+        if (it.value() > 0.004)
+            meses.insert(it.key(), Dinheiro::arredondar(it.value()));
+    if (!meses.isEmpty())
+        o.insert(QStringLiteral("meses"), meses);
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
@@ -50,6 +124,16 @@ CreditosDaRescisao lerCreditos(const QString &texto)
     if (!c.itens.isEmpty()) {
         c.competencia = competencia;
         c.id_pessoa = o.value(QStringLiteral("id_pessoa")).toVariant().toLongLong();
+        // Nunca mais que os créditos, nem num mês que não é anterior à saída
+        qint64 resta = Dinheiro::centavos(c.total());
+        const QJsonObject meses = o.value(QStringLiteral("meses")).toObject();
+        for (auto it = meses.constBegin(); it != meses.constEnd() && resta > 0; ++it) {
+            const qint64 parte = qMin(resta, Dinheiro::centavos(it.value().toDouble()));
+            if (parte < 1 || !inicioDaCompetencia(it.key()).isValid() || it.key() >= competencia)
+                continue;
+            c.meses.insert(it.key(), double(parte) / 100.0);
+            resta -= parte;
+        }
     }
     return c;
 }
@@ -62,8 +146,11 @@ CreditosDaRescisao creditosDaRescisao(qint64 idContrato, const QString &competen
     q.addBindValue(idContrato);
     if (!q.exec() || !q.next())
         return {};
-    const CreditosDaRescisao c = lerCreditos(q.value(0).toString());
-    return c.competencia == competencia ? c : CreditosDaRescisao();
+    CreditosDaRescisao c = lerCreditos(q.value(0).toString());
+    if (c.competencia.isEmpty() || competencia > c.competencia)
+        return {};
+    ajustarAoLivro(idContrato, c);
+    return c.abatimento(competencia) > 0.004 || competencia == c.competencia ? c : CreditosDaRescisao();
 }
 
 QHash<qint64, CreditosDaRescisao> creditosDasRescisoes()
@@ -78,6 +165,9 @@ QHash<qint64, CreditosDaRescisao> creditosDasRescisoes()
         if (!c.competencia.isEmpty())
             todos.insert(q.value(0).toLongLong(), c);
     }
+    q.finish();
+    for (auto it = todos.begin(); it != todos.end(); ++it)
+        ajustarAoLivro(it.key(), it.value());
     return todos;
 }
 

@@ -108,17 +108,30 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
         return false;
     }
 
-    // O mês da saída de um contrato encerrado com acerto: os créditos do inquilino (a caução devolvida, os dias
-    // pagos e não usados) não são lançamentos, mas abatem o que a fatura pede, como no termo da rescisão
+    // Um contrato encerrado com acerto: os créditos do inquilino (a caução devolvida, os dias pagos e não usados)
+    // não são lançamentos, mas abatem o que a fatura pede, como no termo da rescisão: primeiro o que ficou em aberto
+    // dos meses anteriores (a parte que coube a este mês, numa linha) e o que sobra deles, no mês da saída
     const Lancamentos::CreditosDaRescisao creditos =
         doContrato ? Lancamentos::creditosDaRescisao(idContrato, competencia) : Lancamentos::CreditosDaRescisao();
-    for (const Lancamentos::CreditoDaRescisao &c : creditos.itens)
-        linhas += QStringLiteral("<tr><td>Crédito da rescisão</td><td>") + esc(c.descricao)
-                  + QStringLiteral("</td><td align='right' class='n'>") + Dinheiro::reaisHtml(-c.valor)
+    const double abatido = creditos.abatimento(competencia);
+    if (!creditos.competencia.isEmpty() && competencia == creditos.competencia) {
+        for (const Lancamentos::CreditoDaRescisao &c : creditos.itens)
+            linhas += QStringLiteral("<tr><td>Crédito da rescisão</td><td>") + esc(c.descricao)
+                      + QStringLiteral("</td><td align='right' class='n'>") + Dinheiro::reaisHtml(-c.valor)
+                      + QStringLiteral("</td><td></td></tr>");
+        const double antes = creditos.usadoNosMesesAnteriores();
+        if (antes > 0.004)
+            linhas += QStringLiteral("<tr><td>Crédito da rescisão</td><td>Já abatido do que estava em aberto nos meses "
+                                     "anteriores</td><td align='right' class='n'>")
+                      + Dinheiro::reaisHtml(antes) + QStringLiteral("</td><td></td></tr>");
+    } else if (abatido > 0.004) {
+        linhas += QStringLiteral("<tr><td>Crédito da rescisão</td><td>Parte dos créditos do acerto de ")
+                  + esc(Lancamentos::competenciaBr(creditos.competencia))
+                  + QStringLiteral(" (caução e dias não usados)</td><td align='right' class='n'>") + Dinheiro::reaisHtml(-abatido)
                   + QStringLiteral("</td><td></td></tr>");
-    const double totalDosCreditos = creditos.total();
-    const double aDevolver = totalDosCreditos > aPagar ? Dinheiro::arredondar(totalDosCreditos - aPagar) : 0;
-    aPagar = totalDosCreditos > 0 ? qMax(0.0, aPagar - totalDosCreditos) : aPagar;
+    }
+    const double aDevolver = abatido > aPagar ? Dinheiro::arredondar(abatido - aPagar) : 0;
+    aPagar = abatido > 0 ? qMax(0.0, aPagar - abatido) : aPagar;
 
     // A imobiliária
     QString nomeDaImobiliaria;
@@ -188,8 +201,8 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
                            "align='right'>Valor</th><th width='18%'></th></tr>")
             + linhas + QStringLiteral("</table>");
     html += QStringLiteral("<p align='right'>Total do mês: ") + Dinheiro::reaisHtml(total);
-    if (totalDosCreditos > 0)
-        html += QStringLiteral("<br>Créditos da rescisão: ") + Dinheiro::reaisHtml(-totalDosCreditos);
+    if (abatido > 0.004)
+        html += QStringLiteral("<br>Créditos da rescisão: ") + Dinheiro::reaisHtml(-abatido);
     html += QStringLiteral("<br><span class='total'>A pagar: ") + Dinheiro::reaisHtml(aPagar) + QStringLiteral("</span></p>");
 
     if (!pix.isEmpty()) {

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QtGlobal>
@@ -188,7 +189,9 @@ QString dinheiro(double valor);
 
 // --- Os créditos do acerto da rescisão (a caução devolvida, os dias de aluguel pagos e não usados) ---
 // Nunca viram lançamento: ficam com o contrato (contratos.rescisao_creditos), no mês da saída e do inquilino
-// que paga o acerto, e a fatura e os avisos desse mês os abatem do que cobram, como o termo faz
+// que paga o acerto. Como no termo, abatem primeiro o que ainda está em aberto dos meses anteriores do contrato
+// (o mais antigo antes, como o acerto os repartiu ao ser gravado) e o resto, o mês da saída: a fatura e os avisos
+// de cada mês pedem o que sobra dele
 struct CreditoDaRescisao
 {
     QString descricao;
@@ -199,13 +202,25 @@ struct CreditosDaRescisao
     QString competencia; // o mês da saída, "yyyy-MM"; vazio = sem créditos
     qint64 id_pessoa = 0; // o pagador dos lançamentos do acerto
     QList<CreditoDaRescisao> itens;
+    // O que o acerto abateu de cada mês anterior à saída em aberto quando foi gravado (guardado com os créditos)
+    QMap<QString, double> meses;
+    // O que abate hoje cada um deles: o guardado, até o que ainda está em aberto nele (o que o inquilino pagou
+    // depois volta para o mês da saída)
+    QHash<QString, double> nosMesesAnteriores;
     double total() const;
+    // O que abate o mês dado: o mês anterior, a parte dele; o da saída, o que sobrou dos anteriores (o que passa
+    // do que ele cobra é a devolver); outro mês, nada
+    double abatimento(const QString &mes) const;
+    double usadoNosMesesAnteriores() const;
 };
+// Reparte os créditos no que está em aberto nos meses anteriores à saída, o mais antigo primeiro (c.meses), na
+// gravação do acerto. Falso quando a leitura falha
+bool repartirNosMesesAnteriores(qint64 idContrato, CreditosDaRescisao &c);
 // O texto gravado (JSON compacto); vazio sem crédito
 QString textoDosCreditos(const CreditosDaRescisao &creditos);
 // O gravado lido; sem créditos quando o texto está vazio ou não se lê
 CreditosDaRescisao lerCreditos(const QString &texto);
-// Os créditos do acerto do contrato, só quando são do mês dado (sem créditos nos outros meses e na falha)
+// Os créditos do acerto do contrato, só quando abatem algo do mês dado (sem créditos nos outros meses e na falha)
 CreditosDaRescisao creditosDaRescisao(qint64 idContrato, const QString &competencia);
 // Os de todos os contratos que os têm, por contrato, numa leitura
 QHash<qint64, CreditosDaRescisao> creditosDasRescisoes();

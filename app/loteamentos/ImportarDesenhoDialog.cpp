@@ -286,18 +286,17 @@ void ImportarDesenhoDialog::atualizarResumo()
     if (comEixos)
         t += QStringLiteral("<br>Frente e fundos: <b>%1</b> lote(s) do meio da quadra%2; os outros (esquinas, lotes irregulares) ficam "
                             "para preencher na ficha do lote.")
-                 .arg(medidos)
+                 .arg(Fmt::inteiro(medidos))
                  .arg(caixaFrenteFundos->isChecked() ? QString() : QStringLiteral(" (não serão gravados)"));
     t += QStringLiteral("<br><span style='color:gray'>Na camada: %1 contornos fechados e %2 números")
-             .arg(resultado.contornosNaCamada)
-             .arg(resultado.numerosNaCamada);
+             .arg(Fmt::inteiro(resultado.contornosNaCamada), Fmt::inteiro(resultado.numerosNaCamada));
     if (resultado.contornosComDoisNumeros > 0)
         t += QStringLiteral("; %1 contorno(s) com dois números dentro (falta a divisa entre dois lotes no desenho)")
-                 .arg(resultado.contornosComDoisNumeros);
+                 .arg(Fmt::inteiro(resultado.contornosComDoisNumeros));
     t += QStringLiteral(".</span>");
     if (repetidos > 0)
         t += QStringLiteral("<br>⚠ <b>%1 contorno(s) escolhido(s) para mais de um lote.</b> Cada contorno só pode ir para um lote.")
-                 .arg(repetidos);
+                 .arg(Fmt::inteiro(repetidos));
     if (comContorno == 0 && resultado.contornosNaCamada > 0)
         t += QStringLiteral("<br>⚠ Nenhum lote identificado nesta camada. Confira as camadas acima. Se o desenho tiver os lotes só como "
                             "linhas soltas (e não um contorno fechado por lote), peça ao topógrafo o desenho com cada lote como uma "

@@ -557,17 +557,33 @@ QList<Linha> linhasDaImobiliaria(int grupoEmissor, const QString &competencia)
             l.com_repasse = true;
             const double fracao = fracaoDoDono(q.numero(6), contrato.somaDasPartes);
             const QString nomeComImovel = contrato.descricao.isEmpty() ? QString() : QString(QLatin1Char(' ') + contrato.descricao);
+            // Os lançamentos da base, repartidos entre os donos de modo que as partes de cada um somem a base
+            // dele no repasse (a mesma divisão do mês inteiro)
+            QList<const Pago *> daBase;
+            QList<double> valores;
             for (int k = 0; k < contrato.quantosPagos; ++k) {
                 const Pago &p = pagos[size_t(contrato.primeiroPago + k)];
                 if (!itens.naBase(p.tipo) || (p.tipo == QLatin1String("aluguel") && !contrato.primeiroMes.isEmpty()
                                               && p.competencia == contrato.primeiroMes))
                     continue;
-                const double parte = parteDoDono(p.valor, idPessoa, donos.value(contrato.imovel), fracao);
+                daBase.append(&p);
+                valores.append(p.valor);
+            }
+            const QList<Dinheiro::Peso> dosDonos = donos.value(contrato.imovel);
+            qsizetype doDono = -1;
+            for (qsizetype i = 0; i < dosDonos.size(); ++i)
+                if (dosDonos.at(i).id == idPessoa)
+                    doDono = i;
+            const QList<QList<double>> partes = doDono >= 0 ? Dinheiro::repartirCada(valores, dosDonos) : QList<QList<double>>();
+            for (qsizetype i = 0; i < daBase.size(); ++i) {
+                const Pago &p = *daBase.at(i);
+                // Quem já não é dono do imóvel: a parte gravada no repasse, sobre cada lançamento
+                const double parte = doDono >= 0 ? partes.at(i).at(doDono) : Dinheiro::arredondar(p.valor * fracao);
+                l.base_taxa += parte;
                 if (parte < 0.005)
                     continue;
                 l.detalhes.append(QStringLiteral("%1 - %2: %3")
                                       .arg(itens.nome(p.tipo) + nomeComImovel, competenciaBr(p.competencia), numeroBr(parte)));
-                l.base_taxa += parte;
             }
         }
         juntarUnidade(l, contrato.descricao);

@@ -264,7 +264,7 @@ void RedeAba::atualizar()
         TextoPuro::rotulo(m_arquivoParado,
                           QStringLiteral("⚠ Um arquivo guardado não sobe para o servidor (%1 tentativas seguidas), e as mudanças "
                                          "deste computador esperam por ele:\n%2")
-                              .arg(falhasDoArquivo)
+                              .arg(Fmt::inteiro(falhasDoArquivo))
                               .arg(arquivo));
     m_arquivoParado->setVisible(parado);
 }

@@ -5,6 +5,7 @@
 #include "banco/ErroDoBanco.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
+#include "comuns/Fmt.h"
 #include "rede/SyncLotes.h"
 
 #include <QDate>
@@ -638,5 +639,5 @@ QString SyncRede::textoDoQueFicouSoAqui(int quantas)
         return QString();
     return QStringLiteral("\n\n%1 alteração(ões) feita(s) aqui enquanto ele estava fora da rede ficaram só neste computador "
                           "(não vão para os outros).")
-        .arg(quantas);
+        .arg(Fmt::inteiro(quantas));
 }

@@ -10,6 +10,7 @@
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
 #include "comuns/Arquivos.h"
+#include "comuns/Fmt.h"
 #include "comuns/TrabalhoDeFundo.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRotulos.h"
@@ -229,12 +230,12 @@ QString SyncRede::textoDoDescarte(const Descarte &d)
 {
     QString texto = QStringLiteral("%1 alteração(ões) feita(s) neste computador sem chegar à rede ficaram de fora: os dados "
                                    "daqui agora são os da rede.")
-                        .arg(d.quantidade);
+                        .arg(Fmt::inteiro(d.quantidade));
     if (d.registros.isEmpty())
         return texto;
     texto += QStringLiteral(" Estavam em: ") + d.registros.join(QStringLiteral(", "));
     if (d.outrosRegistros > 0)
-        texto += QStringLiteral(" e mais %1 registro(s)").arg(d.outrosRegistros);
+        texto += QStringLiteral(" e mais %1 registro(s)").arg(Fmt::inteiro(d.outrosRegistros));
     return texto + QLatin1Char('.');
 }
 

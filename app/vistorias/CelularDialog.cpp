@@ -1,5 +1,6 @@
 #include "vistorias/CelularDialog.h"
 
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "vistorias/VistoriaCampo.h"
 
@@ -272,7 +273,7 @@ void CelularDialog::atualizar()
             texto += QStringLiteral("<span style='color:#b08900'>") + msg.toHtmlEscaped() + QStringLiteral("</span>");
         else if (!abertoEm.isEmpty())
             texto += QStringLiteral("✅ O celular abriu em ") + dataParaLer(abertoEm)
-                     + (pendentes > 0 ? QStringLiteral(". %1 envio(s) esperando para chegar aqui.").arg(pendentes)
+                     + (pendentes > 0 ? QStringLiteral(". %1 envio(s) esperando para chegar aqui.").arg(Fmt::inteiro(pendentes))
                                       : QStringLiteral("."));
         else
             texto += QStringLiteral("O celular ainda não abriu o link.");

@@ -661,7 +661,7 @@ QString Recebido::texto() const
                                  : QStringLiteral("Chegaram do celular: ") + partes.join(QStringLiteral(", "))
                                        + QLatin1Char('.');
     if (naoLidos > 0)
-        t += QStringLiteral(" %1 envio(s) não puderam ser lidos.").arg(naoLidos);
+        t += QStringLiteral(" %1 envio(s) não puderam ser lidos.").arg(Fmt::inteiro(naoLidos));
     return t;
 }
 

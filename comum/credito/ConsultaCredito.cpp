@@ -262,7 +262,7 @@ QString linhaDoDetalhe(const QJsonObject &r)
     if (quantidade.isDouble()) {
         qint64 n = 0;
         if (inteiroDoJson(quantidade, std::numeric_limits<int>::max(), &n))
-            partes << QStringLiteral("%1 cheque(s)").arg(quantidade.toInt());
+            partes << QStringLiteral("%1 cheque(s)").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n));
         else
             partes << QStringLiteral("quantidade de cheques ilegível");
     }
@@ -665,7 +665,7 @@ QString html(const Resultado &r, const Consulta &c, const QString &nomeDaPessoa)
             nadaConsta << esc(q.titulo);
             continue;
         }
-        QString titulo = QStringLiteral("%1: %2").arg(esc(q.titulo)).arg(q.quantidadeTotal);
+        QString titulo = QStringLiteral("%1: %2").arg(esc(q.titulo), QLocale(QLocale::Portuguese, QLocale::Brazil).toString(q.quantidadeTotal));
         if (q.valorTotal > 0.005)
             titulo += QStringLiteral(" · total ") + valorEmReais(q.valorTotal);
         h += QStringLiteral("<h3 style='color:%1;margin-bottom:2px'>%2</h3>")

@@ -1,5 +1,6 @@
 #include "comum/http/OndrelHttp.h"
 
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -31,7 +32,8 @@ bool erroDeTransporte(QNetworkReply *resposta)
 
 QString textoDeIncompleta(qint64 chegou, qint64 declarado)
 {
-    return QStringLiteral("a resposta chegou incompleta (%1 de %2 bytes)").arg(chegou).arg(declarado);
+    static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("a resposta chegou incompleta (%1 de %2 bytes)").arg(br.toString(chegou), br.toString(declarado));
 }
 
 bool inteira(QNetworkReply *resposta, const QByteArray &corpo, QString *motivo)

@@ -1,12 +1,17 @@
 #include "suporte/BancoTeste.h"
 
 #include "contratos/ContratosListaView.h"
+#include "contratos/Rescisao.h"
 #include "crm/CrmView.h"
 #include "imoveis/ImoveisListaView.h"
+#include "janela/MainWindow.h"
+#include "lancamentos/CobrancasView.h"
 #include "pessoas/PessoasListaView.h"
+#include "rede/SyncRede.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -70,6 +75,50 @@ private Q_SLOTS:
         for (const QLabel *l : tela->findChildren<QLabel *>())
             vistos << l->text();
         QVERIFY2(vistos.contains(contagem), qPrintable(vistos.join(QStringLiteral(" | "))));
+    }
+
+    // Os totais das cobranças de uma imobiliária grande: os em aberto, os em atraso e os recebidos do mês
+    void cobrancas()
+    {
+        linhas(QStringLiteral("lancamentos"), QStringLiteral("id, competencia, id_pessoa, id_contrato, descricao, valor, vencimento, situacao"),
+               QStringLiteral("i, '2025-01', 1, 1, 'Aluguel', 100, '2025-01-10', 'aberto'"));
+        CobrancasView tela;
+        tela.resize(1200, 700);
+        tela.show();
+        QApplication::processEvents();
+        auto *todos = tela.findChild<QPushButton *>(QStringLiteral("todosEmAberto"));
+        QVERIFY(todos);
+        todos->click();
+        QApplication::processEvents();
+        const QString totais = tela.findChild<QLabel *>(QStringLiteral("totais"))->text();
+        QVERIFY2(totais.startsWith(QStringLiteral("1.200 em aberto, ")), qPrintable(totais));
+        QVERIFY2(totais.contains(QStringLiteral("1.200 em atraso: ")), qPrintable(totais));
+    }
+
+    // As contagens escritas nos textos: a multa de um contrato longo, o que a rede descartou, os PIX do dia
+    void textos_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("trecho");
+        Rescisao::Acerto a;
+        a.fimDoPrazo = QDate(2029, 6, 30);
+        a.diasDoPrazo = 1096;
+        a.diasQueFaltam = 1095;
+        QTest::newRow("multa da rescisão") << Rescisao::textoDaMulta(a) << "faltam 1.095 de 1.096 dias";
+        SyncRede::Descarte d;
+        d.quantidade = 1500;
+        d.registros = {QStringLiteral("Pessoa \"Ana\"")};
+        d.outrosRegistros = 1200;
+        const QString descarte = SyncRede::textoDoDescarte(d);
+        QTest::newRow("descarte da rede") << descarte << "1.500 alteração(ões)";
+        QTest::newRow("registros do descarte") << descarte << "e mais 1.200 registro(s)";
+        QTest::newRow("PIX do dia") << MainWindow::textoBaixasFeitas(1500, false, {}) << "1.500 PIX recebidos";
+    }
+    void textos()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, trecho);
+        QVERIFY2(texto.contains(trecho), qPrintable(texto));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "banco/SyncLocal.h"
 #include "comum/documentos/ModelosDocumento.h"
 #include "avisos/Avisos.h"
+#include "comuns/Dinheiro.h"
 #include "contratos/Rescisao.h"
 #include "lancamentos/Fatura.h"
 #include "imoveis/Imoveis.h"
@@ -589,6 +590,68 @@ private Q_SLOTS:
         QVERIFY(Fatura::montar(9, &maio));
         QVERIFY(!maio.html.contains(QStringLiteral("Crédito da rescisão")));
         QCOMPARE(maio.centavos, qint64(100000));
+    }
+
+    // O aluguel de um mês anterior ainda em aberto entra no termo, e a caução o abate (o atrasado primeiro): cada
+    // fatura do acerto pede a sua parte e, somadas, o que o termo diz; só o que passa de tudo é devolvido. Os avisos
+    // pedem o mesmo que as faturas
+    void creditosAbatemOsMesesDoTermo_data()
+    {
+        QTest::addColumn<double>("caucao");
+        QTest::addColumn<QString>("saldoDoTermo");
+        QTest::addColumn<qint64>("pedeMaio");
+        QTest::addColumn<qint64>("pedeJunho");
+        QTest::addColumn<QString>("devolverEmJunho"); // vazio: nada a devolver
+        QTest::newRow("a caução cobre o aluguel atrasado") << 1000.0 << "A pagar pelo(a) locatário(a): R$ 300,00" << qint64(0)
+                                                           << qint64(30000) << QString();
+        QTest::newRow("a caução cobre parte do atrasado") << 600.0 << "A pagar pelo(a) locatário(a): R$ 700,00" << qint64(40000)
+                                                          << qint64(30000) << QString();
+        QTest::newRow("a caução passa de tudo") << 1500.0 << "A devolver ao(à) locatário(a): R$ 200,00" << qint64(0) << qint64(0)
+                                                << "A devolver ao(à) locatário(a): R$&nbsp;200,00";
+    }
+    void creditosAbatemOsMesesDoTermo()
+    {
+        QFETCH(double, caucao);
+        QFETCH(QString, saldoDoTermo);
+        QFETCH(qint64, pedeMaio);
+        QFETCH(qint64, pedeJunho);
+        QFETCH(QString, devolverEmJunho);
+        montar(Contrato());
+        BancoTeste::exec(QStringLiteral("UPDATE pessoas SET email = 'bruno@exemplo.com.br' WHERE id = 12"));
+        lancar({"9|2024-05|aluguel|Aluguel 05/2024|1000|2024-05-10|aberto|0"});
+        Rescisao::Acerto a = acertoEm(kDez);
+        a.aluguelProporcional = 0;
+        a.itens = {{QStringLiteral("Pintura"), 300, false}, {QStringLiteral("Devolução da caução"), caucao, true}};
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        QVERIFY2(Rescisao::termoHtml(a).contains(saldoDoTermo), qPrintable(Rescisao::termoHtml(a)));
+        const qint64 pintura = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE tipo = 'extra' AND id_contrato = ?"),
+                                                 {kContrato})
+                                   .toLongLong();
+        Fatura::Conteudo junho, maio;
+        QVERIFY(Fatura::montar(int(pintura), &junho));
+        QVERIFY(Fatura::montar(9, &maio));
+        QCOMPARE(maio.centavos, pedeMaio);
+        QCOMPARE(junho.centavos, pedeJunho);
+        if (devolverEmJunho.isEmpty())
+            QVERIFY2(!junho.html.contains(QStringLiteral("A devolver")), qPrintable(junho.html));
+        else
+            QVERIFY2(junho.html.contains(devolverEmJunho), qPrintable(junho.html));
+        QVERIFY(!maio.html.contains(QStringLiteral("A devolver")));
+        // A caução que abateu maio aparece na fatura de maio
+        QVERIFY2(maio.html.contains(QStringLiteral("Crédito da rescisão")), qPrintable(maio.html));
+        // Os avisos do dia antes do vencimento do acerto: o lembrete de junho e a cobrança de maio, cada um com a sua parte
+        qint64 pedidoNosAvisos = 0;
+        for (const Avisos::Item &it : Avisos::pendentes(a.vencimento.addDays(-1)))
+            pedidoNosAvisos += Dinheiro::centavos(it.valor);
+        QCOMPARE(pedidoNosAvisos, pedeMaio + pedeJunho);
+        // O inquilino pagou maio inteiro depois: o crédito que o abatia volta para o mês da saída, a devolver
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', valor_pago = valor WHERE id = 9")));
+        Fatura::Conteudo depois;
+        QVERIFY(Fatura::montar(int(pintura), &depois));
+        QCOMPARE(depois.centavos, qint64(0));
+        QVERIFY2(depois.html.contains(QStringLiteral("A devolver ao(à) locatário(a): ") + Dinheiro::reaisHtml(caucao - 300)),
+                 qPrintable(depois.html));
     }
 
     // Qualquer comando que falha desfaz tudo: o contrato segue aberto e nada foi lançado nem cancelado

@@ -245,6 +245,71 @@ private slots:
         QCOMPARE(Dinheiro::arredondar(somaDosItens.at(1)), 10.0);
     }
 
+    // O extrato de cada dono fecha: os itens recebidos somam o "Total recebido" dele e os descontos listados somam o
+    // desconto do mês, e cada item e cada desconto, somado entre os donos, é o valor inteiro. O total de cada dono é
+    // o mesmo da divisão do mês inteiro (o recebido de 200,02 entre três dá 66,68, 66,67 e 66,67)
+    void extratoDeCadaDonoFecha_data()
+    {
+        QTest::addColumn<QList<double>>("partes"); // dos donos 2, 3 e 7, nessa ordem
+        QTest::addColumn<QList<double>>("itens");  // pagos no mês, na ordem do pagamento
+        QTest::addColumn<QList<double>>("descontos");
+        QTest::addColumn<QList<double>>("recebidos");
+        QTest::addColumn<QList<double>>("totaisDosDescontos");
+        QTest::newRow("três a 33,33%") << QList<double>{33.33, 33.33, 33.33} << QList<double>{100.01, 100.01}
+                                       << QList<double>{100.01, 100.01} << QList<double>{66.68, 66.67, 66.67}
+                                       << QList<double>{66.68, 66.67, 66.67};
+        QTest::newRow("três itens pequenos") << QList<double>{33.33, 33.33, 33.33} << QList<double>{0.05, 0.05, 0.05}
+                                             << QList<double>{0.01, 0.01, 0.01} << QList<double>{0.05, 0.05, 0.05}
+                                             << QList<double>{0.01, 0.01, 0.01};
+        QTest::newRow("duas metades") << QList<double>{50, 50} << QList<double>{10.01, 20.03, 5.05} << QList<double>{1.01, 1.03}
+                                      << QList<double>{17.54, 17.55} << QList<double>{1.02, 1.02};
+        QTest::newRow("60 e 40") << QList<double>{60, 40} << QList<double>{10.01, 20.03, 5.05} << QList<double>{1.01, 1.03}
+                                 << QList<double>{21.05, 14.04} << QList<double>{1.22, 0.82};
+    }
+    void extratoDeCadaDonoFecha()
+    {
+        QFETCH(QList<double>, partes);
+        QFETCH(QList<double>, itens);
+        QFETCH(QList<double>, descontos);
+        QFETCH(QList<double>, recebidos);
+        QFETCH(QList<double>, totaisDosDescontos);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montarBase();
+        const QList<int> ids = tresDonos(partes);
+        for (int i = 0; i < itens.size(); ++i)
+            pago(100 + i, 1, QStringLiteral("aluguel"), QStringLiteral("2025-05"), QStringLiteral("2025-05-0%1").arg(i + 1), itens.at(i));
+        for (int i = 0; i < descontos.size(); ++i)
+            BancoTeste::exec(QStringLiteral("INSERT INTO repasse_descontos (id, competencia, id_contrato, descricao, valor, tipo) VALUES "
+                                            "(?, '2025-05', 1, ?, ?, 'conserto')"),
+                             {i + 1, QStringLiteral("Conserto %1").arg(i + 1), descontos.at(i)});
+        const QList<Repasses::Linha> linhas = Repasses::doMes(QStringLiteral("2025-05"));
+        QCOMPARE(linhas.size(), partes.size());
+        QList<double> porItem(itens.size(), 0), porDesconto(descontos.size(), 0);
+        for (int k = 0; k < partes.size(); ++k) {
+            const Repasses::Linha l = linhaDe(linhas, ids.at(k));
+            QCOMPARE(l.recebido, recebidos.at(k));
+            QCOMPARE(l.descontos, totaisDosDescontos.at(k));
+            QCOMPARE(l.itens.size(), itens.size());
+            QCOMPARE(l.listaDescontos.size(), descontos.size());
+            double somaDosItens = 0, somaDosDescontos = 0;
+            for (int i = 0; i < itens.size(); ++i) {
+                somaDosItens += l.itens.at(i).valor;
+                porItem[i] += l.itens.at(i).valor;
+            }
+            for (int i = 0; i < descontos.size(); ++i) {
+                somaDosDescontos += l.listaDescontos.at(i).second;
+                porDesconto[i] += l.listaDescontos.at(i).second;
+            }
+            QCOMPARE(Dinheiro::arredondar(somaDosItens), l.recebido);
+            QCOMPARE(Dinheiro::arredondar(somaDosDescontos), l.descontos);
+        }
+        for (int i = 0; i < itens.size(); ++i)
+            QCOMPARE(Dinheiro::arredondar(porItem.at(i)), itens.at(i));
+        for (int i = 0; i < descontos.size(); ++i)
+            QCOMPARE(Dinheiro::arredondar(porDesconto.at(i)), descontos.at(i));
+    }
+
     // A taxa de intermediação é cobrada uma vez por contrato: gravada num repasse, não volta noutro mês quando o
     // primeiro pagamento do 1º aluguel muda de mês depois (o recebimento desfeito e refeito no mês seguinte)
     void intermediacaoUmaVez()

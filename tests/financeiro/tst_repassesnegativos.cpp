@@ -81,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM repasses")), 0);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT pago_em FROM contas_pagar WHERE id = 50")).toString(), QString());
 
-        // O mês se registra, com o que cada um deve; a conta do repasse fica paga com R$ 0,00
+        // O mês se registra, com o que cada um deve
         for (const Repasses::Linha &l : linhas)
             QVERIFY2(Repasses::marcarRepassado(agosto, l, QDate(2026, 9, 10), QStringLiteral("pix"), QString(), &erro),
                      qPrintable(erro));
@@ -89,15 +89,11 @@ private Q_SLOTS:
                                                   "FROM repasses WHERE id_contrato = 1"))
                      .toString(),
                  QStringLiteral("617.29|-576.66"));
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT pago_em || '|' || printf('%.2f', valor_pago) FROM contas_pagar WHERE id = 50"))
-                     .toString(),
-                 QStringLiteral("2026-09-10|0.00"));
-        // Nem nasce conta de repasse para quem fica devendo, e a paga fica como está
+        // A conta do repasse que estava em aberto sai: nenhuma lista a mostra "paga" com R$ 0,00 e o valor antigo
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar WHERE id = 50")), 0);
+        // Nem nasce conta de repasse para quem fica devendo
         QCOMPARE(ContasPagar::gerarDosRepasses(agosto, &erro), 0);
-        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar")), 1);
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT pago_em || '|' || printf('%.2f', valor) FROM contas_pagar WHERE id = 50"))
-                     .toString(),
-                 QStringLiteral("2026-09-10|500.00"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar")), 0);
 
         // O corretor: a comissão sobre a taxa inteira, com os repasses feitos
         const QList<Repasses::Comissao> comissoes = Repasses::comissoesDoMes(agosto);

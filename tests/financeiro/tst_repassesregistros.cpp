@@ -148,7 +148,7 @@ private slots:
     }
 
     // O mês sem o que repassar também se grava, com o líquido de zero ou negativo (o que o proprietário deve): a
-    // conta do repasse ainda em aberto fica paga com R$ 0,00, nunca com o valor antigo nem com um negativo
+    // conta do repasse ainda em aberto sai, nunca fica paga com R$ 0,00 e o valor antigo nem com um negativo
     void liquidoZeroOuNegativo_data()
     {
         QTest::addColumn<double>("valor");
@@ -171,10 +171,16 @@ private slots:
         QVERIFY2(Repasses::marcarRepassado(QStringLiteral("2025-05"), l, QDate(2025, 6, 3), QStringLiteral("pix"), QString(), &erro),
                  qPrintable(erro));
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f', valor) FROM repasses")).toString(), gravado);
-        QCOMPARE(contaLida(50), (QVariantList{QStringLiteral("2025-06-03"), 0, QStringLiteral("pix")}));
-        // Desfeito, a conta volta a ficar em aberto, como as outras
+        // A conta em aberto sai: nenhuma lista mostra uma conta "paga" com R$ 0,00 e o valor antigo
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar WHERE id = 50")), 0);
+        // Desfeito, o mês volta a não estar registrado; a conta, se o mês voltar a ter o que pagar, a geração refaz
         QVERIFY(Repasses::desfazer(linha().id, &erro));
-        QCOMPARE(contaLida(50), (QVariantList{QString(), 0, QString()}));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM repasses")), 0);
+        // A já paga à mão fica como está
+        conta(51, QStringLiteral("2025-05|1|2"), QStringLiteral("2025-06-01"), 500, QStringLiteral("ted"));
+        QVERIFY2(Repasses::marcarRepassado(QStringLiteral("2025-05"), l, QDate(2025, 6, 3), QStringLiteral("pix"), QString(), &erro),
+                 qPrintable(erro));
+        QCOMPARE(contaLida(51), (QVariantList{QStringLiteral("2025-06-01"), 500.0, QStringLiteral("ted")}));
     }
 
     // Um comando recusado pelo banco no meio: nada fica, e a frase diz o que não foi feito e por quê

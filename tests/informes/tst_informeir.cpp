@@ -3,6 +3,7 @@
 #include "informes/InformeIr.h"
 
 #include "comuns/Dinheiro.h"
+#include "financeiro/Repasses.h"
 
 #include "comum/documentos/ModelosDocumento.h"
 #include "suporte/Interacao.h"
@@ -189,6 +190,33 @@ private slots:
         QCOMPARE(carlos.totalBruto, brutoCarlos);
         QCOMPARE(beatriz.totalBruto + carlos.totalBruto, 1000.0);
         QCOMPARE(beatriz.blocos.at(0).percentual, percentualBeatriz);
+    }
+
+    // Dois inquilinos do contrato pagam cada um a sua parte do aluguel no mês: o informe de cada dono reparte o mês
+    // inteiro do contrato, como o repasse (200,02 entre três dá 66,68, 66,67 e 66,67), e não cada pagamento
+    void doisPagamentosNoMesComoORepasse()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar({{2, 33.33}, {3, 33.33}, {6, 33.33}});
+        BancoTeste::exec(QStringLiteral("UPDATE contratos SET taxa_adm_pct = 10 WHERE id = 1"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (1, 5, 'locatario')"));
+        BancoTeste::exec(QStringLiteral(
+            "INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, tipo, valor, valor_pago, pago_em, situacao, repassar) "
+            "VALUES (1, '2024-12', 4, 1, 'aluguel', 100.01, 100.01, '2024-12-05', 'pago', 1), "
+            "(2, '2024-12', 5, 1, 'aluguel', 100.01, 100.01, '2024-12-06', 'pago', 1)"));
+        const QList<Repasses::Linha> repasses = Repasses::doMes(QStringLiteral("2024-12"));
+        QCOMPARE(repasses.size(), 3);
+        const QList<InformeIr::Resumo> donos = InformeIr::doAno(2024, true);
+        QCOMPARE(donos.size(), 3);
+        for (const Repasses::Linha &r : repasses) {
+            const InformeIr::Resumo informe = daPessoa(donos, r.id_pessoa);
+            QCOMPARE(informe.blocos.size(), 1);
+            QCOMPARE(informe.blocos.first().meses.size(), 1);
+            QCOMPARE(informe.totalBruto, r.recebido);
+            QCOMPARE(informe.totalTaxa, r.taxa_valor);
+        }
+        QCOMPARE(daPessoa(donos, 2).totalBruto, 66.68);
     }
 
     // O comprovante do inquilino: o pago inteiro, sem taxa, com os donos e as partes; dois inquilinos de um

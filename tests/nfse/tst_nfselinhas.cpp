@@ -1,6 +1,8 @@
 #include "suporte/BancoTeste.h"
 
 #include "condominio/Condominio.h"
+#include "comuns/Dinheiro.h"
+#include "financeiro/Repasses.h"
 #include "imoveis/Imoveis.h"
 #include "janela/VizinhosDaNota.h"
 #include "nfse/Nfse.h"
@@ -566,6 +568,40 @@ private slots:
         QCOMPARE(adm.size(), 1);
         QCOMPARE(adm.first().detalhes, QStringList{QStringLiteral("Multa / juros %1 - 03/2025: 20,00").arg(Imoveis::descricao(10))});
         QCOMPARE(adm.first().base_taxa, 20.0);
+    }
+
+    // Três donos a 33,33% e dois aluguéis de 100,01 no mês: a base de cada um na nota da administração é a que o
+    // repasse gravou (a parte dele nos 200,02 do mês), e os lançamentos listados na nota somam essa base
+    void administracaoComABaseDoRepasse()
+    {
+        BancoTeste banco;
+        QVERIFY(banco.ok());
+        pessoa(30, QStringLiteral("Ana"), QStringLiteral("529.982.247-25"));
+        pessoa(31, QStringLiteral("Bia"), QStringLiteral("111.444.777-35"));
+        pessoa(32, QStringLiteral("Caio"), QStringLiteral("123.456.789-09"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (10, 'casa', 'Casa 1')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (10, 30, 33.33), "
+                                        "(10, 31, 33.33), (10, 32, 33.33)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, taxa_adm_pct) VALUES (1, 10, 10)"));
+        lancamento(1, {"2025-03", 9, 0, 1, 0, "aluguel", "", 100.01, "", "pago", "2025-03-05", 100.01, 1});
+        lancamento(2, {"2025-03", 9, 0, 1, 0, "aluguel", "", 100.01, "", "pago", "2025-03-06", 100.01, 1});
+        QHash<int, double> bases;
+        for (const Repasses::Linha &r : Repasses::doMes(QStringLiteral("2025-03"))) {
+            QString erro;
+            QVERIFY2(Repasses::marcarRepassado(QStringLiteral("2025-03"), r, QDate(2025, 4, 10), QStringLiteral("pix"), QString(), &erro),
+                     qPrintable(erro));
+            bases.insert(r.id_pessoa, r.base_taxa);
+        }
+        QCOMPARE(bases.value(30), 66.68);
+        const QList<Nfse::Linha> adm = Nfse::linhasDaCompetencia(0, QStringLiteral("2025-03"), QStringLiteral("2"));
+        QCOMPARE(adm.size(), 3);
+        for (const Nfse::Linha &l : adm) {
+            QCOMPARE(l.base_taxa, bases.value(l.id_pessoa));
+            double listados = 0;
+            for (const QString &d : l.detalhes)
+                listados += QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(d.section(QStringLiteral(": "), -1));
+            QCOMPARE(Dinheiro::arredondar(listados), l.base_taxa);
+        }
     }
 
     void pagadorDaComissao_data()
