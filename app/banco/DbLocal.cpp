@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QSysInfo>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
@@ -32,6 +33,11 @@
 #include <optional>
 
 #include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
 
 namespace {
 
@@ -314,6 +320,27 @@ QSqlQuery &preparada(std::optional<QSqlQuery> &q, const char *sql)
 
 void DbLocal::usarPastaDeDados(const QString &pasta) { pastaFixada() = pasta; }
 
+namespace {
+
+// O processo que escreveu a trava ainda roda neste computador (ou não dá para saber: a trava é de outro
+// computador, de outro sistema, ilegível)
+bool donoDaTravaVivo(const QLockFile &trava)
+{
+    qint64 pid = 0;
+    QString computador, programa;
+    if (!trava.getLockInfo(&pid, &computador, &programa) || pid <= 0)
+        return true;
+    if (!computador.isEmpty() && computador != QSysInfo::machineHostName())
+        return true;
+#ifdef Q_OS_UNIX
+    return !(::kill(pid_t(pid), 0) == -1 && errno == ESRCH);
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
 bool DbLocal::reservarPasta(int esperaMs, QString *erro)
 {
     static std::unique_ptr<QLockFile> trava;
@@ -328,6 +355,13 @@ bool DbLocal::reservarPasta(int esperaMs, QString *erro)
         return true;
     }
     if (trava->error() != QLockFile::LockFailedError) {
+        trava.reset();
+        return true;
+    }
+    // A trava de uma cópia que caiu só é tomada onde se cria e apaga arquivo: numa pasta só de leitura ou
+    // num disco cheio ela fica, sem ninguém aberto na pasta. Não é outra cópia: a abertura do banco diz o
+    // que houve com a pasta
+    if (!donoDaTravaVivo(*trava)) {
         trava.reset();
         return true;
     }

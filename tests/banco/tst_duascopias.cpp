@@ -3,6 +3,7 @@
 // recusada com a pasta no texto; nada que uma cópia disse ter gravado se perde, o banco passa no
 // integrity_check e dois processos que gravam no mesmo banco nunca recebem o mesmo id.
 #include "BancoTeste.h"
+#include "SemPrivilegio.h"
 
 #include "banco/DbLocal.h"
 
@@ -159,6 +160,7 @@ private slots:
     void segundaCopiaRecusadaSemMexerNaPrimeira();
     void reiniciadaEsperaAAnterior();
     void travaDeUmaCopiaQueCaiu();
+    void travaDeUmaCopiaQueCaiuNumaPastaSemGravar();
     void doisProcessosGravandoNoMesmoBanco_data();
     void doisProcessosGravandoNoMesmoBanco();
 };
@@ -273,6 +275,52 @@ void TstDuasCopias::travaDeUmaCopiaQueCaiu()
     const Conferencia c = conferir(dir.path());
     QCOMPARE(c.integridade, QStringLiteral("ok"));
     QCOMPARE(c.ids, caiu.salvos() + seguinte.salvos());
+}
+
+void TstDuasCopias::travaDeUmaCopiaQueCaiuNumaPastaSemGravar()
+{
+    // A cópia que caiu deixa a trava numa pasta em que já não se cria nem apaga arquivo (só de leitura, ou
+    // o disco cheio): a trava não pode ser tomada, mas não há outra cópia aberta, e dizer que há levaria o
+    // usuário a procurar uma janela que não existe. A partida segue, e a abertura do banco diz o que houve
+    QTemporaryDir dir;
+    QVERIFY(pastaComBanco(dir.path()));
+    Copia caiu;
+    QVERIFY(caiu.iniciar(dir.path(), 5, {QStringLiteral("--segurar")}));
+    QVERIFY(caiu.esperar(QStringLiteral("aberto")));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(caiu.esperar(QStringLiteral("salvo")));
+    caiu.derrubar();
+    const QString pastaDoBanco = dir.path() + QStringLiteral("/db");
+    QVERIFY(QFileInfo::exists(pastaDoBanco + QStringLiteral("/tarvelo.db.lock")));
+
+    QVERIFY(QFile::setPermissions(pastaDoBanco, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QString erro;
+    bool reservou = false, abriu = false, gravou = false;
+    qint64 idGravado = 0;
+    {
+        SemPrivilegio semPrivilegio;
+        QVERIFY(semPrivilegio.ok());
+        DbLocal::usarPastaDeDados(dir.path());
+        reservou = DbLocal::reservarPasta(0, &erro);
+        // Os arquivos do banco já estavam lá e deixam gravar: o programa abre e grava como sempre
+        if (reservou) {
+            abriu = DbLocal::inicializar(&erro);
+            idGravado = abriu ? DbLocal::novoId(QStringLiteral("pessoas"), &erro) : 0;
+            QSqlQuery q;
+            gravou = idGravado > 0 && q.prepare(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, 'Depois da queda')"));
+            q.addBindValue(idGravado);
+            gravou = gravou && q.exec();
+            q = QSqlQuery();
+            DbLocal::fechar();
+        }
+    }
+    DbLocal::usarPastaDeDados(QString());
+    QFile::setPermissions(pastaDoBanco, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY2(reservou, qPrintable(erro));
+    QVERIFY2(abriu && gravou, qPrintable(erro));
+    const Conferencia c = conferir(dir.path());
+    QCOMPARE(c.integridade, QStringLiteral("ok"));
+    QCOMPARE(c.ids, caiu.salvos() << idGravado);
 }
 
 void TstDuasCopias::doisProcessosGravandoNoMesmoBanco_data()
