@@ -675,7 +675,10 @@ QString DbLocal::semGravar(const QString &detalhe)
 {
     const QString caminho = arquivoAberto();
     const QString pasta = QFileInfo(caminho).absolutePath();
-    const bool existe = QFileInfo::exists(caminho);
+    // O arquivo vazio é o que a própria abertura de um banco novo criou (num disco cheio ele fica assim): não
+    // havia dados para dizer que estão inteiros
+    const QFileInfo wal(caminho + QStringLiteral("-wal"));
+    const bool existe = QFileInfo(caminho).size() > 0 || (wal.exists() && wal.size() > 0);
     const ErroDoBanco::Tipo tipo = ErroDoBanco::tipoDoTexto(detalhe);
     QString oQue, fazer;
     const QStorageInfo disco(pasta);
