@@ -559,8 +559,13 @@ bool DbLocal::inicializar(QString *erro)
             previa = lerSemMexer(caminho, &v, &detalhe);
         }
         switch (previa) {
-        case Previa::NaoEBanco:
-            return dizer(danificado(caminho, detalhe));
+        case Previa::NaoEBanco: {
+            // O cabeçalho e o tamanho já se conferiram: o que não abre por causa do disco ou da pasta (o -shm
+            // que falta ao lado de um -wal com o que foi gravado, e que a pasta não deixa criar) é dito assim;
+            // "danificado" levaria a restaurar um backup e perder o que está no -wal
+            const QString explicado = semGravar(detalhe);
+            return dizer(explicado.isEmpty() ? danificado(caminho, detalhe) : explicado);
+        }
         case Previa::Recusado:
             return dizer(detalhe);
         case Previa::Ok:

@@ -161,6 +161,8 @@ private slots:
     void reiniciadaEsperaAAnterior();
     void travaDeUmaCopiaQueCaiu();
     void travaDeUmaCopiaQueCaiuNumaPastaSemGravar();
+    void gravadoSoNoWalNumaPastaSemGravar_data();
+    void gravadoSoNoWalNumaPastaSemGravar();
     void doisProcessosGravandoNoMesmoBanco_data();
     void doisProcessosGravandoNoMesmoBanco();
 };
@@ -321,6 +323,66 @@ void TstDuasCopias::travaDeUmaCopiaQueCaiuNumaPastaSemGravar()
     const Conferencia c = conferir(dir.path());
     QCOMPARE(c.integridade, QStringLiteral("ok"));
     QCOMPARE(c.ids, caiu.salvos() << idGravado);
+}
+
+void TstDuasCopias::gravadoSoNoWalNumaPastaSemGravar_data()
+{
+    QTest::addColumn<bool>("semShm");
+    QTest::addColumn<bool>("arquivosSoDeLeitura");
+    QTest::newRow("sem o -shm") << true << false;
+    QTest::newRow("arquivos só de leitura") << false << true;
+    QTest::newRow("sem o -shm, arquivos só de leitura") << true << true;
+}
+
+void TstDuasCopias::gravadoSoNoWalNumaPastaSemGravar()
+{
+    // O que a cópia que caiu gravou ainda está só no -wal, e a pasta já não deixa criar arquivo (o -shm que
+    // falta não nasce): o aviso diz que a pasta não deixa gravar e que os dados estão lá, nunca que o banco
+    // está danificado (restaurar um backup perderia o que está no -wal)
+    QFETCH(bool, semShm);
+    QFETCH(bool, arquivosSoDeLeitura);
+    QTemporaryDir dir;
+    QVERIFY(pastaComBanco(dir.path()));
+    Copia caiu;
+    QVERIFY(caiu.iniciar(dir.path(), 5, {QStringLiteral("--segurar")}));
+    QVERIFY(caiu.esperar(QStringLiteral("aberto")));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(caiu.esperar(QStringLiteral("salvo")));
+    caiu.derrubar();
+    const QString pastaDoBanco = dir.path() + QStringLiteral("/db");
+    const QString banco = pastaDoBanco + QStringLiteral("/tarvelo.db");
+    QVERIFY(QFileInfo(banco + QStringLiteral("-wal")).size() > 0);
+    if (semShm)
+        QVERIFY(QFile::remove(banco + QStringLiteral("-shm")));
+    const QFileDevice::Permissions rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (arquivosSoDeLeitura)
+        for (const char *sufixo : {"", "-wal", "-shm"})
+            QFile::setPermissions(banco + QLatin1String(sufixo), QFileDevice::ReadOwner);
+    QVERIFY(QFile::setPermissions(pastaDoBanco, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QString erro;
+    bool abriu = true;
+    {
+        SemPrivilegio semPrivilegio;
+        QVERIFY(semPrivilegio.ok());
+        DbLocal::usarPastaDeDados(dir.path());
+        abriu = DbLocal::inicializar(&erro);
+        DbLocal::fechar();
+    }
+    DbLocal::usarPastaDeDados(QString());
+    QFile::setPermissions(pastaDoBanco, rw | QFileDevice::ExeOwner);
+    for (const char *sufixo : {"", "-wal", "-shm"})
+        QFile::setPermissions(banco + QLatin1String(sufixo), rw);
+    QVERIFY(!abriu);
+    QVERIFY2(erro.startsWith(QStringLiteral("O banco de dados %1 está inteiro, mas não pôde ser aberto para gravar: a pasta %2 "
+                                            "não deixa gravar. Os dados dele não foram alterados; ")
+                                 .arg(QDir::toNativeSeparators(banco), QDir::toNativeSeparators(pastaDoBanco))),
+             qPrintable(erro));
+    for (const char *errado : {"danificado", "restaure um backup"})
+        QVERIFY2(!erro.contains(QLatin1String(errado)), qPrintable(erro));
+    // E estão: com a pasta de volta, o que a cópia gravou está no banco
+    const Conferencia c = conferir(dir.path());
+    QCOMPARE(c.integridade, QStringLiteral("ok"));
+    QCOMPARE(c.ids, caiu.salvos());
 }
 
 void TstDuasCopias::doisProcessosGravandoNoMesmoBanco_data()
