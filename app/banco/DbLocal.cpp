@@ -333,10 +333,16 @@ bool donoDaTravaVivo(const QLockFile &trava)
     if (!computador.isEmpty() && computador != QSysInfo::machineHostName())
         return true;
 #ifdef Q_OS_UNIX
-    return !(::kill(pid_t(pid), 0) == -1 && errno == ESRCH);
-#else
-    return true;
+    if (::kill(pid_t(pid), 0) == -1 && errno == ESRCH)
+        return false;
 #endif
+#ifdef Q_OS_LINUX
+    // O número reaproveitado por outro programa (depois de reiniciar o computador) não é a cópia que travou
+    const QString executavel = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
+    if (!executavel.isEmpty() && !programa.isEmpty() && executavel != programa)
+        return false;
+#endif
+    return true;
 }
 
 } // namespace

@@ -160,6 +160,7 @@ private slots:
     void segundaCopiaRecusadaSemMexerNaPrimeira();
     void reiniciadaEsperaAAnterior();
     void travaDeUmaCopiaQueCaiu();
+    void travaDeUmaCopiaQueCaiuNumaPastaSemGravar_data();
     void travaDeUmaCopiaQueCaiuNumaPastaSemGravar();
     void gravadoSoNoWalNumaPastaSemGravar_data();
     void gravadoSoNoWalNumaPastaSemGravar();
@@ -279,8 +280,17 @@ void TstDuasCopias::travaDeUmaCopiaQueCaiu()
     QCOMPARE(c.ids, caiu.salvos() + seguinte.salvos());
 }
 
+void TstDuasCopias::travaDeUmaCopiaQueCaiuNumaPastaSemGravar_data()
+{
+    QTest::addColumn<bool>("numeroReaproveitado");
+    QTest::newRow("o processo não existe mais") << false;
+    // Depois de reiniciar o computador, o número da cópia que caiu pode ser de outro programa, vivo
+    QTest::newRow("o número é de outro programa") << true;
+}
+
 void TstDuasCopias::travaDeUmaCopiaQueCaiuNumaPastaSemGravar()
 {
+    QFETCH(bool, numeroReaproveitado);
     // A cópia que caiu deixa a trava numa pasta em que já não se cria nem apaga arquivo (só de leitura, ou
     // o disco cheio): a trava não pode ser tomada, mas não há outra cópia aberta, e dizer que há levaria o
     // usuário a procurar uma janela que não existe. A partida segue, e a abertura do banco diz o que houve
@@ -293,7 +303,19 @@ void TstDuasCopias::travaDeUmaCopiaQueCaiuNumaPastaSemGravar()
         QVERIFY(caiu.esperar(QStringLiteral("salvo")));
     caiu.derrubar();
     const QString pastaDoBanco = dir.path() + QStringLiteral("/db");
-    QVERIFY(QFileInfo::exists(pastaDoBanco + QStringLiteral("/tarvelo.db.lock")));
+    const QString trava = pastaDoBanco + QStringLiteral("/tarvelo.db.lock");
+    QVERIFY(QFileInfo::exists(trava));
+    if (numeroReaproveitado) {
+        // O número do processo na primeira linha passa a ser o deste teste (que não é o copia_tarvelo)
+        QFile f(trava);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray linhas = f.readAll();
+        f.close();
+        linhas = QByteArray::number(QCoreApplication::applicationPid()) + linhas.mid(linhas.indexOf('\n'));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(linhas), linhas.size());
+        f.close();
+    }
 
     QVERIFY(QFile::setPermissions(pastaDoBanco, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     QString erro;
