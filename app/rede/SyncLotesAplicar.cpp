@@ -707,6 +707,18 @@ bool poePago(const QJsonObject &c) { return c.value(QStringLiteral("situacao")).
 // mesmo lote), em qualquer ordem dentro do lote
 void lerRecebimentosDoLote(Aplicacao &ap, const QJsonArray &mudancas)
 {
+    for (const QJsonValue &valor : mudancas) {
+        const QJsonObject m = valor.toObject();
+        if (m.value(QStringLiteral("t")).toString() != kLancamentos)
+            continue;
+        const QString operacao = m.value(QStringLiteral("o")).toString();
+        const QJsonObject c = m.value(QStringLiteral("c")).toObject();
+        const qint64 id = idDaChave(m.value(QStringLiteral("k")).toObject());
+        if (operacao == QLatin1String("u") && id > 0 && poePago(c) && !ap.recebimentos.contains(id))
+            ap.recebimentos.insert(id, c);
+    }
+    if (ap.recebimentos.isEmpty())
+        return;
     // Como cada lançamento termina o lote: a inclusão e as alterações, na ordem em que vêm
     QHash<qint64, QJsonObject> comoFica;
     QHash<qint64, QList<qint64>> filhos;
@@ -719,8 +731,6 @@ void lerRecebimentosDoLote(Aplicacao &ap, const QJsonArray &mudancas)
         const qint64 id = idDaChave(m.value(QStringLiteral("k")).toObject());
         if (id <= 0)
             continue;
-        if (operacao == QLatin1String("u") && poePago(c) && !ap.recebimentos.contains(id))
-            ap.recebimentos.insert(id, c);
         if (operacao == QLatin1String("i")) {
             comoFica.insert(id, c);
             const qint64 origem = valorDoJson(c.value(QStringLiteral("id_origem"))).toLongLong();
