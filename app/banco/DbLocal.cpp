@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QSysInfo>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
@@ -32,6 +33,11 @@
 #include <optional>
 
 #include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
 
 namespace {
 
@@ -314,6 +320,33 @@ QSqlQuery &preparada(std::optional<QSqlQuery> &q, const char *sql)
 
 void DbLocal::usarPastaDeDados(const QString &pasta) { pastaFixada() = pasta; }
 
+namespace {
+
+// O processo que escreveu a trava ainda roda neste computador (ou não dá para saber: a trava é de outro
+// computador, de outro sistema, ilegível)
+bool donoDaTravaVivo(const QLockFile &trava)
+{
+    qint64 pid = 0;
+    QString computador, programa;
+    if (!trava.getLockInfo(&pid, &computador, &programa) || pid <= 0)
+        return true;
+    if (!computador.isEmpty() && computador != QSysInfo::machineHostName())
+        return true;
+#ifdef Q_OS_UNIX
+    if (::kill(pid_t(pid), 0) == -1 && errno == ESRCH)
+        return false;
+#endif
+#ifdef Q_OS_LINUX
+    // O número reaproveitado por outro programa (depois de reiniciar o computador) não é a cópia que travou
+    const QString executavel = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
+    if (!executavel.isEmpty() && !programa.isEmpty() && executavel != programa)
+        return false;
+#endif
+    return true;
+}
+
+} // namespace
+
 bool DbLocal::reservarPasta(int esperaMs, QString *erro)
 {
     static std::unique_ptr<QLockFile> trava;
@@ -328,6 +361,13 @@ bool DbLocal::reservarPasta(int esperaMs, QString *erro)
         return true;
     }
     if (trava->error() != QLockFile::LockFailedError) {
+        trava.reset();
+        return true;
+    }
+    // A trava de uma cópia que caiu só é tomada onde se cria e apaga arquivo: numa pasta só de leitura ou
+    // num disco cheio ela fica, sem ninguém aberto na pasta. Não é outra cópia: a abertura do banco diz o
+    // que houve com a pasta
+    if (!donoDaTravaVivo(*trava)) {
         trava.reset();
         return true;
     }
@@ -525,8 +565,13 @@ bool DbLocal::inicializar(QString *erro)
             previa = lerSemMexer(caminho, &v, &detalhe);
         }
         switch (previa) {
-        case Previa::NaoEBanco:
-            return dizer(danificado(caminho, detalhe));
+        case Previa::NaoEBanco: {
+            // O cabeçalho e o tamanho já se conferiram: o que não abre por causa do disco ou da pasta (o -shm
+            // que falta ao lado de um -wal com o que foi gravado, e que a pasta não deixa criar) é dito assim;
+            // "danificado" levaria a restaurar um backup e perder o que está no -wal
+            const QString explicado = semGravar(detalhe);
+            return dizer(explicado.isEmpty() ? danificado(caminho, detalhe) : explicado);
+        }
         case Previa::Recusado:
             return dizer(detalhe);
         case Previa::Ok:
@@ -641,7 +686,10 @@ QString DbLocal::semGravar(const QString &detalhe)
 {
     const QString caminho = arquivoAberto();
     const QString pasta = QFileInfo(caminho).absolutePath();
-    const bool existe = QFileInfo::exists(caminho);
+    // O arquivo vazio é o que a própria abertura de um banco novo criou (num disco cheio ele fica assim): não
+    // havia dados para dizer que estão inteiros
+    const QFileInfo wal(caminho + QStringLiteral("-wal"));
+    const bool existe = QFileInfo(caminho).size() > 0 || (wal.exists() && wal.size() > 0);
     const ErroDoBanco::Tipo tipo = ErroDoBanco::tipoDoTexto(detalhe);
     QString oQue, fazer;
     const QStorageInfo disco(pasta);

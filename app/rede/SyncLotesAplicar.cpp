@@ -204,9 +204,13 @@ public:
     QList<Apagado> apagados;
     // Fotos cujas linhas o lote apagou: os arquivos saem só depois do commit
     QList<QPair<QString, QJsonObject>> fotosApagadas;
-    // Os lançamentos que o lote recebe (as colunas da alteração que os põe pagos), o valor do restante
-    // que cada recebimento separou e o que ficou decidido para cada um neste lote
+    // Os lançamentos que o lote recebe (as colunas da alteração que os põe pagos) e o que ficou decidido
+    // para cada um neste lote. Cada recebimento leva os restantes que separou, e os que o recebimento de
+    // um restante separou dele (origemNoLote: o restante e o lançamento de que ele saiu, ambos no lote):
+    // somados, o que foi recebido lá e o que ficou em aberto
     QHash<qint64, QJsonObject> recebimentos;
+    QHash<qint64, qint64> origemNoLote;
+    QHash<qint64, double> recebidosNoLote;
     QHash<qint64, double> restantes;
     QHash<qint64, int> destinos;
     QString erro;
@@ -698,8 +702,9 @@ qint64 idDaChave(const QJsonObject &k)
 
 bool poePago(const QJsonObject &c) { return c.value(QStringLiteral("situacao")).toString() == QLatin1String("pago"); }
 
-// Os recebimentos que o lote traz, antes de aplicar: a alteração que põe o lançamento pago e o restante
-// que ela separou (a inclusão que aponta para ele), em qualquer ordem dentro do lote
+// Os recebimentos que o lote traz, antes de aplicar: a alteração que põe o lançamento pago e os restantes
+// que ela separou (as inclusões que apontam para ele, e as que apontam para um restante recebido no
+// mesmo lote), em qualquer ordem dentro do lote
 void lerRecebimentosDoLote(Aplicacao &ap, const QJsonArray &mudancas)
 {
     for (const QJsonValue &valor : mudancas) {
@@ -714,13 +719,49 @@ void lerRecebimentosDoLote(Aplicacao &ap, const QJsonArray &mudancas)
     }
     if (ap.recebimentos.isEmpty())
         return;
+    // Como cada lançamento termina o lote: a inclusão e as alterações, na ordem em que vêm
+    QHash<qint64, QJsonObject> comoFica;
+    QHash<qint64, QList<qint64>> filhos;
     for (const QJsonValue &valor : mudancas) {
         const QJsonObject m = valor.toObject();
+        if (m.value(QStringLiteral("t")).toString() != kLancamentos)
+            continue;
+        const QString operacao = m.value(QStringLiteral("o")).toString();
         const QJsonObject c = m.value(QStringLiteral("c")).toObject();
-        const qint64 origem = valorDoJson(c.value(QStringLiteral("id_origem"))).toLongLong();
-        if (m.value(QStringLiteral("t")).toString() == kLancamentos && m.value(QStringLiteral("o")).toString() == QLatin1String("i")
-            && ap.recebimentos.contains(origem))
-            ap.restantes[origem] += valorDoJson(c.value(QStringLiteral("valor"))).toDouble();
+        const qint64 id = idDaChave(m.value(QStringLiteral("k")).toObject());
+        if (id <= 0)
+            continue;
+        if (operacao == QLatin1String("i")) {
+            comoFica.insert(id, c);
+            const qint64 origem = valorDoJson(c.value(QStringLiteral("id_origem"))).toLongLong();
+            if (origem > 0 && origem != id && !ap.origemNoLote.contains(id)) {
+                ap.origemNoLote.insert(id, origem);
+                filhos[origem].append(id);
+            }
+        } else if (operacao == QLatin1String("u")) {
+            QJsonObject &linha = comoFica[id];
+            for (auto it = c.constBegin(); it != c.constEnd(); ++it)
+                linha.insert(it.key(), it.value());
+        }
+    }
+    for (auto it = ap.recebimentos.constBegin(); it != ap.recebimentos.constEnd(); ++it) {
+        double recebido = 0, emAberto = 0;
+        QSet<qint64> vistos;
+        QList<qint64> fila{it.key()};
+        while (!fila.isEmpty()) {
+            const qint64 id = fila.takeFirst();
+            if (vistos.contains(id))
+                continue;
+            vistos.insert(id);
+            const QJsonObject linha = comoFica.value(id);
+            if (poePago(linha))
+                recebido += valorDoJson(linha.value(QStringLiteral("valor_pago"))).toDouble();
+            else if (id != it.key() && linha.value(QStringLiteral("situacao")).toString() == QLatin1String("aberto"))
+                emAberto += valorDoJson(linha.value(QStringLiteral("valor"))).toDouble();
+            fila << filhos.value(id);
+        }
+        ap.recebidosNoLote.insert(it.key(), recebido);
+        ap.restantes.insert(it.key(), emAberto);
     }
 }
 
@@ -753,7 +794,8 @@ qint64 recebimentoDaMudanca(const Aplicacao &ap, const QString &tabela, const QS
 // restantes que ele separou somem (e as inclusões deles não vão mais), o lançamento volta a aberto com o
 // valor de antes do parcial e as mudanças do recebimento deixam de ir. Falso, com ap.erro, quando o banco
 // recusa; a aplicação inteira volta.
-bool desfazerRecebimentoDaqui(Aplicacao &ap, qint64 id, double valorAqui, const QList<MudancaLocal> &locais)
+bool desfazerRecebimentoDaqui(Aplicacao &ap, qint64 id, double valorAqui, const QList<MudancaLocal> &locais,
+                              double *recebidoNosRestantes)
 {
     const InfoTabela &info = colunasDaTabela(kLancamentos);
     qint64 centavos = Dinheiro::centavos(valorAqui);
@@ -763,21 +805,30 @@ bool desfazerRecebimentoDaqui(Aplicacao &ap, qint64 id, double valorAqui, const 
     while (info.nomesDasColunas.contains(QStringLiteral("id_origem")) && !origens.isEmpty()) {
         const qint64 origem = origens.takeFirst();
         QSqlQuery *q = nullptr;
-        if (!ap.rodar(QStringLiteral("SELECT id, valor FROM lancamentos WHERE id_origem = ?"), {origem}, &q)) {
+        if (!ap.rodar(QStringLiteral("SELECT id, valor, CASE WHEN situacao = 'pago' THEN valor_pago ELSE 0 END FROM "
+                                     "lancamentos WHERE id_origem = ?"),
+                      {origem}, &q)) {
             ap.erro = erroDa(*q);
             return false;
         }
-        QList<QPair<qint64, double>> restantes;
+        struct Restante
+        {
+            qint64 id;
+            double valor, recebido;
+        };
+        QList<Restante> restantes;
         while (q->next())
-            restantes.append({q->value(0).toLongLong(), q->value(1).toDouble()});
+            restantes.append({q->value(0).toLongLong(), q->value(1).toDouble(), q->value(2).toDouble()});
         q->finish();
-        for (const auto &[resto, valor] : std::as_const(restantes)) {
+        for (const auto &[resto, valor, recebido] : std::as_const(restantes)) {
             const Chave chave = montarChave(info, {{QStringLiteral("id"), QJsonValue(resto)}});
             const QList<MudancaLocal> doResto = ap.mudancasLocais(kLancamentos, chave);
             // Só o restante que nasceu aqui e ainda não tem lugar antes deste lote é deste recebimento
             if (!ap.colunasPendentes(doResto).contains(QStringLiteral("*")))
                 continue;
             centavos += Dinheiro::centavos(valor);
+            // O restante recebido aqui também sai: o que entrou por ele soma no que devolver ou conferir
+            *recebidoNosRestantes += recebido;
             if (!ap.rodar(QStringLiteral("DELETE FROM lancamentos WHERE id = ?"), {resto}, &q)) {
                 ap.erro = erroDa(*q);
                 return false;
@@ -829,6 +880,20 @@ bool decidirRecebimento(Aplicacao &ap, qint64 id, Destino *destino)
         return true;
     }
     *destino = Normal;
+    // O restante separado no mesmo lote por um recebimento que não vale sai com ele, e o recebimento
+    // desse restante também (o restante nem chega a existir aqui)
+    ap.destinos.insert(id, Normal);
+    const qint64 origem = ap.origemNoLote.value(id);
+    if (origem > 0 && ap.recebimentos.contains(origem)) {
+        Destino daOrigem = Normal;
+        if (!decidirRecebimento(ap, origem, &daOrigem))
+            return false;
+        if (daOrigem == Descartado) {
+            *destino = Descartado;
+            ap.destinos.insert(id, *destino);
+            return true;
+        }
+    }
     const InfoTabela &info = colunasDaTabela(kLancamentos);
     const Chave chave = montarChave(info, {{QStringLiteral("id"), QJsonValue(id)}});
     QSqlQuery *q = nullptr;
@@ -844,14 +909,15 @@ bool decidirRecebimento(Aplicacao &ap, qint64 id, Destino *destino)
     if (pagoAqui) {
         const QString rotulo = SyncRotulos::rotuloDoRegistro(kLancamentos, info.nomesDasColunas, chave.condicao, chave.valores);
         const QJsonObject &la = ap.recebimentos.value(id);
-        const double recebidoLa = valorDoJson(la.value(QStringLiteral("valor_pago"))).toDouble();
+        const double recebidoLa = ap.recebidosNoLote.value(id, valorDoJson(la.value(QStringLiteral("valor_pago"))).toDouble());
         const QString diaLa = textoDe(valorDoJson(la.value(QStringLiteral("pago_em"))));
         const QList<MudancaLocal> locais = ap.mudancasLocais(kLancamentos, chave);
         if (ap.colunasPendentes(locais).contains(QStringLiteral("situacao"))) {
-            if (!desfazerRecebimentoDaqui(ap, id, valorAqui, locais))
+            double recebidoNosRestantes = 0;
+            if (!desfazerRecebimentoDaqui(ap, id, valorAqui, locais, &recebidoNosRestantes))
                 return false;
             ap.avisos << SyncRotulos::recebimentoDesfeitoAqui(rotulo, ap.origem, recebidoLa, diaLa, ap.restantes.value(id),
-                                                              recebidoAqui, diaAqui);
+                                                              recebidoAqui + recebidoNosRestantes, diaAqui);
             *destino = Substitui;
         } else {
             ap.avisos << SyncRotulos::recebimentoDescartado(rotulo, ap.origem, recebidoLa, diaLa, recebidoAqui, diaAqui);

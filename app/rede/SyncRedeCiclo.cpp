@@ -600,7 +600,9 @@ void SyncRede::conferirGravacoes()
     m_soAquiContadas = agora;
     if (!gravou)
         return;
-    if (m_estado == Revogado)
+    // Quem espera os dados da rede acabou de entrar nela (foto_pendente); os outros foram tirados dela, mesmo
+    // antes de o servidor dizer de novo (reaberto sem conexão)
+    if (m_estado == Revogado || valorDoEstado(QStringLiteral("foto_pendente")) != QLatin1String("1"))
         Q_EMIT salvoSoNesteComputador(QStringLiteral("Salvo só neste computador: ele foi tirado da rede (revogado), e o que se "
                                                      "salva aqui não vai para os outros computadores."));
     else

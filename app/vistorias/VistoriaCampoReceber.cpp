@@ -72,6 +72,9 @@ struct Efeito
     int naoLidos = 0;
     bool cabecalho = false;
     QString falha; // vazio: gravou; senão a busca para com este texto
+    // Os arquivos das fotos que entraram na vistoria neste lançamento: se a transação dele não chega ao fim,
+    // as linhas voltam e eles saem (a próxima busca os faz de novo)
+    QStringList arquivosNovos;
 };
 
 QString caminho(const Sessao &s) { return QStringLiteral("/v1/vistorias/campo/") + s.codigo; }
@@ -347,6 +350,8 @@ void importarFoto(const Corrida &c, const QString &arquivo, Efeito &e, QStringLi
     const QString idFoto = Vistorias::acrescentarFoto(idVistoria, int(idComodo), espera, &erro, &falha);
     if (!idFoto.isEmpty()) {
         ++e.fotos;
+        // A linha é nova (a repetida não volta id): os arquivos com este id são só dela
+        e.arquivosNovos << Vistorias::arquivoFoto(idVistoria, idFoto, true) << Vistorias::arquivoFoto(idVistoria, idFoto, false);
         if (!fotoEntrada.isEmpty() && !Vistorias::ligarFotoAoPonto(idVistoria, idFoto, fotoEntrada, &erro)) {
             e.falha = falhaDoBanco(erro);
             return;
@@ -406,14 +411,16 @@ bool aplicar(const Ptr &c, const std::function<void(Efeito &, QStringList &)> &p
             return false;
         }
         passo(e, apagarDepois);
-        if (!e.falha.isEmpty()) {
-            *mensagem = e.falha;
+        auto desistir = [&](const QString &texto) {
+            *mensagem = texto;
+            for (const QString &arquivo : std::as_const(e.arquivosNovos))
+                QFile::remove(arquivo);
             return false; // a guarda desfaz tudo o que este lançamento gravou
-        }
-        if (!t.confirmar()) {
-            *mensagem = falhaDoBanco(t.erro());
-            return false;
-        }
+        };
+        if (!e.falha.isEmpty())
+            return desistir(e.falha);
+        if (!t.confirmar())
+            return desistir(falhaDoBanco(t.erro()));
     }
     for (const QString &arquivo : apagarDepois)
         QFile::remove(arquivo);

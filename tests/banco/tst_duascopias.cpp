@@ -3,6 +3,7 @@
 // recusada com a pasta no texto; nada que uma cópia disse ter gravado se perde, o banco passa no
 // integrity_check e dois processos que gravam no mesmo banco nunca recebem o mesmo id.
 #include "BancoTeste.h"
+#include "SemPrivilegio.h"
 
 #include "banco/DbLocal.h"
 
@@ -159,6 +160,10 @@ private slots:
     void segundaCopiaRecusadaSemMexerNaPrimeira();
     void reiniciadaEsperaAAnterior();
     void travaDeUmaCopiaQueCaiu();
+    void travaDeUmaCopiaQueCaiuNumaPastaSemGravar_data();
+    void travaDeUmaCopiaQueCaiuNumaPastaSemGravar();
+    void gravadoSoNoWalNumaPastaSemGravar_data();
+    void gravadoSoNoWalNumaPastaSemGravar();
     void doisProcessosGravandoNoMesmoBanco_data();
     void doisProcessosGravandoNoMesmoBanco();
 };
@@ -273,6 +278,133 @@ void TstDuasCopias::travaDeUmaCopiaQueCaiu()
     const Conferencia c = conferir(dir.path());
     QCOMPARE(c.integridade, QStringLiteral("ok"));
     QCOMPARE(c.ids, caiu.salvos() + seguinte.salvos());
+}
+
+void TstDuasCopias::travaDeUmaCopiaQueCaiuNumaPastaSemGravar_data()
+{
+    QTest::addColumn<bool>("numeroReaproveitado");
+    QTest::newRow("o processo não existe mais") << false;
+    // Depois de reiniciar o computador, o número da cópia que caiu pode ser de outro programa, vivo
+    QTest::newRow("o número é de outro programa") << true;
+}
+
+void TstDuasCopias::travaDeUmaCopiaQueCaiuNumaPastaSemGravar()
+{
+    QFETCH(bool, numeroReaproveitado);
+    // A cópia que caiu deixa a trava numa pasta em que já não se cria nem apaga arquivo (só de leitura, ou
+    // o disco cheio): a trava não pode ser tomada, mas não há outra cópia aberta, e dizer que há levaria o
+    // usuário a procurar uma janela que não existe. A partida segue, e a abertura do banco diz o que houve
+    QTemporaryDir dir;
+    QVERIFY(pastaComBanco(dir.path()));
+    Copia caiu;
+    QVERIFY(caiu.iniciar(dir.path(), 5, {QStringLiteral("--segurar")}));
+    QVERIFY(caiu.esperar(QStringLiteral("aberto")));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(caiu.esperar(QStringLiteral("salvo")));
+    caiu.derrubar();
+    const QString pastaDoBanco = dir.path() + QStringLiteral("/db");
+    const QString trava = pastaDoBanco + QStringLiteral("/tarvelo.db.lock");
+    QVERIFY(QFileInfo::exists(trava));
+    if (numeroReaproveitado) {
+        // O número do processo na primeira linha passa a ser o deste teste (que não é o copia_tarvelo)
+        QFile f(trava);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray linhas = f.readAll();
+        f.close();
+        linhas = QByteArray::number(QCoreApplication::applicationPid()) + linhas.mid(linhas.indexOf('\n'));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(linhas), linhas.size());
+        f.close();
+    }
+
+    QVERIFY(QFile::setPermissions(pastaDoBanco, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QString erro;
+    bool reservou = false, abriu = false, gravou = false;
+    qint64 idGravado = 0;
+    {
+        SemPrivilegio semPrivilegio;
+        QVERIFY(semPrivilegio.ok());
+        DbLocal::usarPastaDeDados(dir.path());
+        reservou = DbLocal::reservarPasta(0, &erro);
+        // Os arquivos do banco já estavam lá e deixam gravar: o programa abre e grava como sempre
+        if (reservou) {
+            abriu = DbLocal::inicializar(&erro);
+            idGravado = abriu ? DbLocal::novoId(QStringLiteral("pessoas"), &erro) : 0;
+            QSqlQuery q;
+            gravou = idGravado > 0 && q.prepare(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, 'Depois da queda')"));
+            q.addBindValue(idGravado);
+            gravou = gravou && q.exec();
+            q = QSqlQuery();
+            DbLocal::fechar();
+        }
+    }
+    DbLocal::usarPastaDeDados(QString());
+    QFile::setPermissions(pastaDoBanco, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY2(reservou, qPrintable(erro));
+    QVERIFY2(abriu && gravou, qPrintable(erro));
+    const Conferencia c = conferir(dir.path());
+    QCOMPARE(c.integridade, QStringLiteral("ok"));
+    QCOMPARE(c.ids, caiu.salvos() << idGravado);
+}
+
+void TstDuasCopias::gravadoSoNoWalNumaPastaSemGravar_data()
+{
+    QTest::addColumn<bool>("semShm");
+    QTest::addColumn<bool>("arquivosSoDeLeitura");
+    QTest::newRow("sem o -shm") << true << false;
+    QTest::newRow("arquivos só de leitura") << false << true;
+    QTest::newRow("sem o -shm, arquivos só de leitura") << true << true;
+}
+
+void TstDuasCopias::gravadoSoNoWalNumaPastaSemGravar()
+{
+    // O que a cópia que caiu gravou ainda está só no -wal, e a pasta já não deixa criar arquivo (o -shm que
+    // falta não nasce): o aviso diz que a pasta não deixa gravar e que os dados estão lá, nunca que o banco
+    // está danificado (restaurar um backup perderia o que está no -wal)
+    QFETCH(bool, semShm);
+    QFETCH(bool, arquivosSoDeLeitura);
+    QTemporaryDir dir;
+    QVERIFY(pastaComBanco(dir.path()));
+    Copia caiu;
+    QVERIFY(caiu.iniciar(dir.path(), 5, {QStringLiteral("--segurar")}));
+    QVERIFY(caiu.esperar(QStringLiteral("aberto")));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(caiu.esperar(QStringLiteral("salvo")));
+    caiu.derrubar();
+    const QString pastaDoBanco = dir.path() + QStringLiteral("/db");
+    const QString banco = pastaDoBanco + QStringLiteral("/tarvelo.db");
+    QVERIFY(QFileInfo(banco + QStringLiteral("-wal")).size() > 0);
+    if (semShm)
+        QVERIFY(QFile::remove(banco + QStringLiteral("-shm")));
+    const QFileDevice::Permissions rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (arquivosSoDeLeitura)
+        for (const char *sufixo : {"", "-wal", "-shm"})
+            QFile::setPermissions(banco + QLatin1String(sufixo), QFileDevice::ReadOwner);
+    QVERIFY(QFile::setPermissions(pastaDoBanco, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QString erro;
+    bool abriu = true;
+    {
+        SemPrivilegio semPrivilegio;
+        QVERIFY(semPrivilegio.ok());
+        DbLocal::usarPastaDeDados(dir.path());
+        abriu = DbLocal::inicializar(&erro);
+        DbLocal::fechar();
+    }
+    DbLocal::usarPastaDeDados(QString());
+    QFile::setPermissions(pastaDoBanco, rw | QFileDevice::ExeOwner);
+    for (const char *sufixo : {"", "-wal", "-shm"})
+        QFile::setPermissions(banco + QLatin1String(sufixo), rw);
+    QVERIFY(!abriu);
+    QVERIFY2(erro.startsWith(QStringLiteral("O banco de dados %1 está inteiro, mas não pôde ser aberto para gravar: a pasta %2 "
+                                            "não deixa gravar. Os dados dele não foram alterados; ")
+                                 .arg(QDir::toNativeSeparators(banco), QDir::toNativeSeparators(pastaDoBanco))),
+             qPrintable(erro));
+    for (const char *errado : {"danificado", "restaure um backup"})
+        QVERIFY2(!erro.contains(QLatin1String(errado)), qPrintable(erro));
+    // E estão: com a pasta de volta, o que a cópia gravou está no banco
+    const Conferencia c = conferir(dir.path());
+    QCOMPARE(c.integridade, QStringLiteral("ok"));
+    QCOMPARE(c.ids, caiu.salvos());
 }
 
 void TstDuasCopias::doisProcessosGravandoNoMesmoBanco_data()

@@ -109,6 +109,7 @@ private slots:
     void gravacoesDizemOQueHouve();
     void aberturaDeBancoInteiro_data();
     void aberturaDeBancoInteiro();
+    void bancoNovoNumDiscoCheio();
 };
 
 void TstErroDoBanco::formasDoErro_data()
@@ -277,6 +278,33 @@ void TstErroDoBanco::aberturaDeBancoInteiro()
     QVERIFY2(b.reabrir(&erro), qPrintable(erro));
     QCOMPARE(BancoTeste::valor(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM pessoas WHERE id = 1")).toString(), QStringLiteral("Ana"));
+}
+
+void TstErroDoBanco::bancoNovoNumDiscoCheio()
+{
+    // A primeira partida num disco cheio: não havia banco, e o aviso não fala de um banco inteiro com dados
+    BancoTeste b;
+    QVERIFY2(b.ok(), qPrintable(b.erro()));
+    const QString banco = b.caminhoDb();
+    b.fechar();
+    for (const char *sufixo : {"", "-wal", "-shm"})
+        QFile::remove(banco + QLatin1String(sufixo));
+    QVERIFY(!QFileInfo::exists(banco));
+
+    QString erro;
+    QCOMPARE(sqlite3_auto_extension(reinterpret_cast<void (*)()>(semCrescer)), SQLITE_OK);
+    QVERIFY(!b.reabrir(&erro));
+    b.fechar();
+    sqlite3_reset_auto_extension();
+    QVERIFY2(erro.startsWith(QStringLiteral("O banco de dados %1 não pôde ser criado: o disco está cheio. Nada foi perdido; "
+                                            "libere espaço no disco e abra o tarvelo de novo.")
+                                 .arg(QDir::toNativeSeparators(banco))),
+             qPrintable(erro));
+    for (const char *errado : {"inteiro", "danificado", "database", "disk"})
+        QVERIFY2(!erro.contains(QLatin1String(errado)), qPrintable(erro));
+    // Com espaço, a partida seguinte cria o banco
+    QVERIFY2(b.reabrir(&erro), qPrintable(erro));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 QTEST_MAIN(TstErroDoBanco)

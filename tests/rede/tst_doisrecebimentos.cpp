@@ -92,14 +92,18 @@ void TstDoisRecebimentos::umRecebimentoFica_data()
 
     const QString inteiroDeLa = QStringLiteral("1000.00|1000.00|pago|pix|") + kDiaLa;
     const QString parcialDeLa = QStringLiteral("600.00|600.00|pago|dinheiro|") + kDiaLa;
-    const QString r1000 = QStringLiteral("R$ 1.000,00"), r600 = QStringLiteral("R$ 600,00");
+    const QString r1000 = QStringLiteral("R$ 1.000,00"), r600 = QStringLiteral("R$ 600,00"), r700 = QStringLiteral("R$ 700,00");
     const QString comRestante = QStringLiteral(", com R$ 400,00 ainda em aberto");
 
     // O daqui ainda sem lugar na ordem do servidor antes do lote: sai inteiro, e o de lá fica inteiro
     QTest::newRow("parcial daqui pendente, inteiro de lá")
         << "60000 pendente" << "inteiro" << inteiroDeLa << "0|0.00" << 0 << QStringList{desfeitoAqui(r1000, {}, r600)};
+    // O que se devolve ou confere é tudo o que entrou aqui: o parcial e o recebido do restante dele
     QTest::newRow("parcial daqui com o restante recebido em parte, inteiro de lá")
-        << "60000+10000 pendente" << "inteiro" << inteiroDeLa << "0|0.00" << 0 << QStringList{desfeitoAqui(r1000, {}, r600)};
+        << "60000+10000 pendente" << "inteiro" << inteiroDeLa << "0|0.00" << 0 << QStringList{desfeitoAqui(r1000, {}, r700)};
+    QTest::newRow("inteiro daqui pendente, parcial de lá com o restante recebido em parte")
+        << "100000 pendente" << "parcial com o restante recebido em parte" << parcialDeLa << "1|300.00" << 0
+        << QStringList{desfeitoAqui(r700, QStringLiteral(", com R$ 300,00 ainda em aberto"), r1000)};
     QTest::newRow("inteiro daqui pendente, parcial de lá")
         << "100000 pendente" << "parcial" << parcialDeLa << "1|400.00" << 0
         << QStringList{desfeitoAqui(r600, comRestante, r1000)};
@@ -118,6 +122,10 @@ void TstDoisRecebimentos::umRecebimentoFica_data()
     QTest::newRow("inteiro daqui confirmado antes, parcial de lá")
         << "100000 antes" << "parcial" << QStringLiteral("1000.00|1000.00|pago|pix|") + kDiaAqui << "0|0.00" << 1
         << QStringList{descartado(r600, r1000)};
+    // O restante que o de lá separou, recebido em parte lá no mesmo lote, sai com ele (e o restante dele)
+    QTest::newRow("inteiro daqui confirmado antes, parcial de lá com o restante recebido em parte")
+        << "100000 antes" << "parcial com o restante recebido em parte" << QStringLiteral("1000.00|1000.00|pago|pix|") + kDiaAqui
+        << "0|0.00" << 1 << QStringList{descartado(r700, r1000)};
     QTest::newRow("pago por outro computador antes, parcial de lá")
         << "pago por outro" << "parcial" << QStringLiteral("1000.00|1000.00|pago|pix|") + dia(2) << "0|0.00" << 0
         << QStringList{descartado(r600, r1000, 2)};
@@ -196,6 +204,21 @@ void TstDoisRecebimentos::umRecebimentoFica()
         lote.alteracao(l, kAluguel, inteiro, 50);
     } else if (recebido == QLatin1String("parcial")) {
         lote.alteracao(l, kAluguel, parcial, 50).inclusao(l, resto, 50);
+    } else if (recebido == QLatin1String("parcial com o restante recebido em parte")) {
+        // Lá o restante de R$ 400,00 também recebeu R$ 100,00, e os R$ 300,00 ficaram num restante dele
+        const QString restoDoResto =
+            QStringLiteral(R"x({"id":%1,"competencia":"2026-11","id_pessoa":1,"id_contrato":7,"tipo":"aluguel",)x"
+                           R"x("descricao":"Aluguel 11/2026 (restante) (restante)","valor":300,"vencimento":"2026-12-10",)x"
+                           R"x("situacao":"aberto","id_origem":%2})x")
+                .arg(kRestanteDeLa + 1)
+                .arg(kRestanteDeLa);
+        lote.alteracao(l, kAluguel, parcial, 50)
+            .inclusao(l, resto, 50)
+            .alteracao(l, kRestanteDeLa,
+                       QStringLiteral(R"({"situacao":"pago","pago_em":"%1","valor_pago":100,"forma_pagamento":"dinheiro","valor":100})")
+                           .arg(kDiaLa),
+                       50)
+            .inclusao(l, restoDoResto, 50);
     } else if (recebido == QLatin1String("parcial na ordem antiga")) {
         // Como um tarvelo antigo gravava: o restante, o valor e depois o pago, cada um numa mudança
         lote.inclusao(l, resto, 50)

@@ -128,6 +128,7 @@ private slots:
     void anuncio();
     void revogadoParaDeCapturar();
     void reativadoNoServidorVoltaACapturar();
+    void revogadoReabertoSemConexao();
     void cicloCompleto();
     void fotoPendente();
     void fotoPendenteDepoisCicloInteiro();
@@ -475,6 +476,24 @@ void TstSyncCiclo::reativadoNoServidorVoltaACapturar()
     QCOMPARE(nomes, QStringList{QStringLiteral("Antes de sair")});
     novaPessoa(8, QStringLiteral("Depois de voltar"));
     QCOMPARE(SyncLocal::pendentes(), 1);
+}
+
+// O revogado reaberto sem conexão (o servidor ainda não disse de novo que ele está fora): cada gravação
+// diz que ele foi tirado da rede, nunca que os dados da rede vão tomar o lugar do que se salva
+void TstSyncCiclo::revogadoReabertoSemConexao()
+{
+    QVERIFY(SyncLocal::usarCaptura(SyncLocal::Captura::SoNesteComputador));
+    gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("0"));
+    rede().m_estado = SyncRede::SemConexao;
+    rede().vigiarGravacoes();
+
+    QSignalSpy salvos(&rede(), &SyncRede::salvoSoNesteComputador);
+    novaPessoa(7, QStringLiteral("Editada depois de reabrir"));
+    QTRY_COMPARE(salvos.size(), 1);
+    QCOMPARE(salvos.first().first().toString(),
+             QStringLiteral("Salvo só neste computador: ele foi tirado da rede (revogado), e o que se salva aqui não vai para "
+                            "os outros computadores."));
+    rede().pararDeVigiarGravacoes();
 }
 
 void TstSyncCiclo::cicloCompleto()

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -603,6 +604,33 @@ private slots:
         QCOMPARE(Vistorias::fotosDoComodo(m_idVistoria, m_sala).size(), 1);
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_campo_fotos")), 0);
         QVERIFY(!CapturaDeLog::mensagens().join('\n').contains(QStringLiteral("foto do celular não entrou")));
+    }
+
+    // A foto do celular que entrou na vistoria, mas cujo lançamento o banco não terminou de gravar: a
+    // linha dela volta e os dois arquivos dela saem da pasta (só o que veio do celular fica, para a próxima
+    // busca); com o banco de volta, a foto entra inteira
+    void fotoQueOBancoNaoTerminaNaoDeixaArquivos()
+    {
+        const QString arquivo = QStringLiteral("foto-31");
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE DELETE ON vistoria_campo_fotos "
+                                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        m_relay->lancar(m_codigo, QJsonObject{{"tipo", "foto"}, {"arquivo", arquivo}, {"id_comodo", m_sala}});
+        m_relay->lancarFoto(m_codigo, VistoriaDeTeste::jpeg(1200, 900, 6), arquivo);
+        Busca b = buscar();
+        QVERIFY(!b.ok);
+        QVERIFY2(b.mensagem.contains(QLatin1String("disco cheio")), qPrintable(b.mensagem));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_fotos")), 0);
+        const QString doCelular = QFileInfo(Interno::arquivoDoCelular(m_idVistoria, arquivo)).fileName();
+        QCOMPARE(QDir(Vistorias::pastaDasFotos(m_idVistoria)).entryList(QDir::Files), QStringList{doCelular});
+
+        QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+        b = buscar();
+        QVERIFY2(b.ok, qPrintable(b.mensagem));
+        QCOMPARE(b.r.fotos, 1);
+        const QStringList fotos = Vistorias::fotosDoComodo(m_idVistoria, m_sala);
+        QCOMPARE(fotos.size(), 1);
+        QVERIFY(QFile::exists(Vistorias::arquivoFoto(m_idVistoria, fotos.at(0), true)));
+        QVERIFY(QFile::exists(Vistorias::arquivoFoto(m_idVistoria, fotos.at(0), false)));
     }
 
     // A transferência que cai no meio (o tamanho prometido não chegou) é "sem resposta": nada se conta
