@@ -62,6 +62,8 @@ constexpr qint64 kLimitePequena = 81920;
 
 QString Anuncios::textoDoErro(int status, const QString &codigo, const QString &detalhe)
 {
+    if (ApiHttp::semCadastroAqui(status, codigo))
+        return ApiHttp::textoSemCadastro(QStringLiteral("nada foi mandado ao site"));
     if (status == 0) {
         QString t = QStringLiteral("Sem conexão com o servidor do tarvelo. Confira a internet e tente de novo.");
         if (!detalhe.isEmpty())

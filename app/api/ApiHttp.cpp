@@ -120,6 +120,28 @@ QString urlBase()
 
 QString tokenApi() { return TokenNoCofre::ler(); }
 
+bool semCadastroAqui(int status, const QString &erro)
+{
+    return status == 401 && erro == QLatin1String("roraz_ivarodo") && tokenApi().isEmpty();
+}
+
+bool semCadastroAqui(int status, const QJsonObject &resposta)
+{
+    return semCadastroAqui(status, resposta.value(QStringLiteral("erro")).toString());
+}
+
+QString comoCadastrar()
+{
+    return QStringLiteral("Ponha o token da API, que vem da Ondrel Tec, em Configurações → Sistema "
+                          "(\"Conta no servidor do tarvelo\").");
+}
+
+QString textoSemCadastro(const QString &consequencia)
+{
+    return QStringLiteral("A imobiliária não está cadastrada neste computador (falta o token da API): ") + consequencia
+           + QStringLiteral(". ") + comoCadastrar();
+}
+
 void requisitar(QNetworkAccessManager *rede, const QByteArray &verbo, const QString &caminho,
                 const QJsonObject *corpo, Resposta fim)
 {

@@ -30,6 +30,15 @@ QString enderecoDeFabrica();
 // O token da conta (sem espaços em volta), vazio quando este computador não tem
 QString tokenApi();
 
+// A recusa que este computador mesmo deu por não ter o token (o 401 "roraz_ivarodo" acima, sem token aqui):
+// nenhum servidor foi chamado, e tentar de novo não adianta enquanto a imobiliária não for cadastrada
+bool semCadastroAqui(int status, const QString &erro);
+bool semCadastroAqui(int status, const QJsonObject &resposta);
+// O que dizer então, sem código: a causa, o que não aconteceu (`consequencia`, ex. "o aviso não foi mandado") e o
+// que fazer
+QString textoSemCadastro(const QString &consequencia = QStringLiteral("nada foi mandado ao servidor"));
+QString comoCadastrar();
+
 // corpo nulo: sem corpo. "GET" vai sem corpo; "POST" como post; outro verbo como pedido próprio com o corpo.
 void requisitar(QNetworkAccessManager *rede, const QByteArray &verbo, const QString &caminho,
                 const QJsonObject *corpo, Resposta fim);

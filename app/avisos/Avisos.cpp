@@ -742,8 +742,7 @@ QString comoResolver(Causa causa)
 {
     switch (causa) {
     case Causa::SemCadastro:
-        return QStringLiteral("Ponha o token da API, que vem da Ondrel Tec, em Configurações → Sistema "
-                              "(\"Conta no servidor do tarvelo\").");
+        return ApiHttp::comoCadastrar();
     case Causa::AcessoRecusado:
         return QStringLiteral("Confira o token da API em Configurações → Sistema; se ele estiver certo, fale "
                               "com a Ondrel Tec sobre a conta da imobiliária.");

@@ -58,6 +58,8 @@ QString hostDoPortal()
 
 QString textoDoErroDoPortal(int status, const QJsonObject &resposta, const QString &erroRede)
 {
+    if (ApiHttp::semCadastroAqui(status, resposta))
+        return ApiHttp::textoSemCadastro(QStringLiteral("nada foi mandado ao portal"));
     if (status == 0) {
         QString t = QStringLiteral("Sem conexão com o servidor do tarvelo.");
         if (!erroRede.isEmpty())

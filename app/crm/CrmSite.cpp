@@ -259,6 +259,8 @@ void buscarPagina(std::shared_ptr<int> contador, FimDaBusca fim)
                                     texto = QStringLiteral("Sem conexão com o servidor do tarvelo.");
                                 else if (status == 404)
                                     texto = QStringLiteral("O servidor ainda não tem os interessados do site.");
+                                else if (ApiHttp::semCadastroAqui(status, resposta))
+                                    texto = ApiHttp::textoSemCadastro(QStringLiteral("os interessados do site não foram buscados"));
                                 else {
                                     const QJsonValue erro = resposta.value(QLatin1String("erro"));
                                     texto = QStringLiteral("O servidor respondeu %1 (%2).")

@@ -172,7 +172,9 @@ bool RepassesApoio::respostaDoEmail(int status, const QJsonObject &resposta, con
         return true;
     }
     const QString erro = textoDoErro(resposta);
-    if (status == 413)
+    if (ApiHttp::semCadastroAqui(status, erro))
+        *mensagem = ApiHttp::textoSemCadastro(QStringLiteral("o e-mail do extrato não foi mandado"));
+    else if (status == 413)
         *mensagem = QStringLiteral("O PDF do extrato ficou grande demais para o e-mail.");
     else if (status == 0)
         *mensagem = semConexao(erroRede);
@@ -193,7 +195,9 @@ bool RepassesApoio::respostaDoWhatsApp(int status, const QJsonObject &resposta, 
         return true;
     }
     const QString erro = textoDoErro(resposta);
-    if (status == 0)
+    if (ApiHttp::semCadastroAqui(status, erro))
+        *mensagem = ApiHttp::textoSemCadastro(QStringLiteral("o aviso pelo WhatsApp não foi mandado"));
+    else if (status == 0)
         *mensagem = semConexao(erroRede);
     else if (erro == QLatin1String("tipo_indisponivel"))
         *mensagem = QStringLiteral("O modelo do aviso de repasse ainda não está liberado no WhatsApp.");

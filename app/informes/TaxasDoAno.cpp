@@ -21,9 +21,11 @@ QString somaDaBase()
 QHash<qint64, Intermediacao> intermediacoes(int ano)
 {
     QHash<qint64, Intermediacao> r;
+    // "+x.situacao": o pagamento do 1º aluguel se acha pelo contrato e pelo mês (lanc_contrato); pelo índice da
+    // situação o SQLite percorria todos os pagos do livro para cada contrato (segundos numa imobiliária média)
     LeituraDireta l(comPrimeiros()
                     + QStringLiteral("SELECT pr.contrato, c.intermediacao_valor, (SELECT MIN(x.pago_em) FROM lancamentos x WHERE "
-                                     "x.id_contrato = pr.contrato AND x.tipo = 'aluguel' AND x.situacao = 'pago' AND "
+                                     "x.id_contrato = pr.contrato AND x.tipo = 'aluguel' AND +x.situacao = 'pago' AND "
                                      "x.competencia = pr.mes) FROM primeiros pr JOIN contratos c ON c.id = pr.contrato"));
     while (l.proxima()) {
         const QDate pago = QDate::fromString(l.texto(2), QStringLiteral("yyyy-MM-dd"));

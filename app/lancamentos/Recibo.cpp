@@ -143,7 +143,7 @@ bool Recibo::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
     QString multaEJuros;
     if (valorPago - valor > 0.004)
         multaEJuros = QStringLiteral("<br>Valor original %1 + multa e juros por atraso %2.")
-                          .arg(dinheiro(valor), dinheiro(valorPago - valor));
+                          .arg(Dinheiro::reaisHtml(valor), Dinheiro::reaisHtml(valorPago - valor));
 
     const QString cidade = cidadeDaImobiliaria();
     const QString local = cidade.isEmpty() ? QString() : esc(cidade) + QStringLiteral(", ");
@@ -159,7 +159,8 @@ bool Recibo::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
             "firmo(amos) o presente recibo, dando plena quitação do valor acima.</p><p style='text-align:right'>%8%9</p>"
             "<br><br><br><p style='text-align:center'>_______________________________________________<br><b>%10</b><br>%11"
             "</p></div>")
-            .arg(dinheiro(valorPago), esc(pagador),
+            // Os valores com o espaço inseparável: "R$" nunca fica no fim de uma linha e o número na outra
+            .arg(Dinheiro::reaisHtml(valorPago), esc(pagador),
                  esc(Cobrancas::valorPorExtenso(valorPago)), esc(referente),
                  pagoEm.isValid() ? pagoEm.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
                  esc(Cobrancas::nomeDaForma(forma)), multaEJuros, local, esc(dataLonga), esc(quem),

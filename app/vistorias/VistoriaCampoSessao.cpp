@@ -310,6 +310,8 @@ QString textoDaChaveQueNaoAbre()
 
 QString textoDoErroDoCelular(int status, const QJsonObject &resposta, const QString &erroRede)
 {
+    if (ApiHttp::semCadastroAqui(status, resposta))
+        return ApiHttp::textoSemCadastro(QStringLiteral("nada foi mandado ao celular"));
     const QString erro = resposta.value(QStringLiteral("erro")).toString();
     if (status == 404)
         return QStringLiteral("Este link do celular não existe mais no servidor (venceu ou foi encerrado).");

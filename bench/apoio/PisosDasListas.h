@@ -197,10 +197,19 @@ inline QStringList gravarPropostas(const QList<Lancamentos::Proposta> &propostas
 // imóveis e as pessoas que aparecem (as listas de ids lidas antes, fora do tempo do piso)
 inline QStringList informeIr(int ano)
 {
-    const QString pagos = QStringLiteral(
-        "SELECT l.id_contrato, l.id_pessoa, CAST(strftime('%m', l.pago_em) AS INTEGER), SUM(l.valor_pago), c.id_imovel, c.taxa_adm_pct FROM "
-        "lancamentos l JOIN contratos c ON c.id = l.id_contrato WHERE l.situacao = 'pago' AND l.id_contrato > 0 AND l.tipo IN ('aluguel', "
-        "'multa') AND l.pago_em BETWEEN '%1-01-01' AND '%1-12-31' GROUP BY l.id_contrato, l.id_pessoa, 3").arg(ano);
+    // O 1º aluguel de cada contrato com taxa de intermediação: fora da base da taxa de administração, e o mês em
+    // que foi pago é o da intermediação
+    const QString primeiros = QStringLiteral(
+        "WITH primeiros AS (SELECT c.id AS contrato, (SELECT MIN(x.competencia) FROM lancamentos x WHERE x.id_contrato = c.id AND "
+        "x.tipo = 'aluguel' AND x.situacao <> 'cancelado') AS mes FROM contratos c WHERE c.intermediacao_valor > 0.004) ");
+    const QString pagos = primeiros + QStringLiteral(
+        "SELECT l.id_contrato, l.id_pessoa, CAST(strftime('%m', l.pago_em) AS INTEGER), SUM(l.valor_pago), c.id_imovel, c.taxa_adm_pct, "
+        "SUM(CASE WHEN l.tipo = 'aluguel' AND l.competencia = pr.mes THEN 0 ELSE l.valor_pago END) FROM lancamentos l JOIN contratos c "
+        "ON c.id = l.id_contrato LEFT JOIN primeiros pr ON pr.contrato = l.id_contrato WHERE l.situacao = 'pago' AND l.id_contrato > 0 "
+        "AND l.tipo IN ('aluguel', 'multa') AND l.pago_em BETWEEN '%1-01-01' AND '%1-12-31' GROUP BY l.id_contrato, l.id_pessoa, 3").arg(ano);
+    const QString intermediacoes = primeiros + QStringLiteral(
+        "SELECT pr.contrato, c.intermediacao_valor, (SELECT MIN(x.pago_em) FROM lancamentos x WHERE x.id_contrato = pr.contrato AND "
+        "x.tipo = 'aluguel' AND +x.situacao = 'pago' AND x.competencia = pr.mes) FROM primeiros pr JOIN contratos c ON c.id = pr.contrato");
     QList<qint64> imoveis, pessoas;
     {
         QSqlQuery q(pagos);
@@ -216,7 +225,7 @@ inline QStringList informeIr(int ano)
         while (q.next())
             pessoas << q.value(0).toLongLong();
     }
-    return {pagos,
+    return {pagos, intermediacoes,
             QStringLiteral("SELECT ip.id_imovel, ip.id_pessoa, ip.percentual FROM imovel_proprietarios ip WHERE ip.id_imovel IN (SELECT value "
                            "FROM json_each('%1'))").arg(listaImoveis),
             QStringLiteral("SELECT i.id, i.identificacao, i.tipo, i.endereco, i.nr, COALESCE(g.nome, ''), i.cep, i.endereco, i.nr, "

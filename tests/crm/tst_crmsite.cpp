@@ -440,7 +440,8 @@ void TstCrmSite::semToken()
     Fim f;
     buscar(&f);
     QVERIFY(f.chegou);
-    QCOMPARE(f.mensagem, QStringLiteral("O servidor respondeu 401 (roraz_ivarodo)."));
+    QCOMPARE(f.mensagem, QStringLiteral("A imobiliária não está cadastrada neste computador (falta o token da API): os interessados do site não foram buscados. Ponha o token da API, "
+                               "que vem da Ondrel Tec, em Configurações → Sistema (\"Conta no servidor do tarvelo\")."));
     QVERIFY(site.api().pedidos().isEmpty());
     // Sem servidor nenhum: sem conexão
     TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QStringLiteral("tok"); }, {});

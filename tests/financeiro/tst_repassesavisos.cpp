@@ -238,7 +238,8 @@ private slots:
         Repasses::enviarExtratoPorEmail(nullptr, 2, QStringLiteral("2025-05"), fim.email());
         QVERIFY(fim.esperar());
         QCOMPARE(fim.vezes, 1);
-        QCOMPARE(fim.texto, QStringLiteral("O servidor não aceitou (401, roraz_ivarodo)."));
+        QCOMPARE(fim.texto, QStringLiteral("A imobiliária não está cadastrada neste computador (falta o token da API): o e-mail do extrato não foi mandado. Ponha o token da API, "
+                               "que vem da Ondrel Tec, em Configurações → Sistema (\"Conta no servidor do tarvelo\")."));
         QVERIFY(api.pedidos().isEmpty());
     }
 

@@ -120,6 +120,44 @@ private slots:
         QCOMPARE(texto.count(QStringLiteral("R$ 1.020,33")), 2);
     }
 
+    // Na página: nenhum valor se parte entre duas linhas ("R$" no fim de uma, o número na outra), seja qual for
+    // o tamanho do nome de quem pagou que empurra o valor para o fim da linha
+    void valoresInteirosNaPagina()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "falta o pdftotext (poppler-utils)");
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("recibo.pdf"));
+        for (int n = 0; n < 48; ++n) {
+            const QString nome = QStringLiteral("Maria ") + QStringLiteral("x ").repeated(n) + QStringLiteral("Lima");
+            QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE pessoas SET nome = ? WHERE id = 7"), {nome}));
+            QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET descricao = ? WHERE id = 100"),
+                                     {QStringLiteral("Aluguel") + QStringLiteral(" y").repeated(n)}));
+            Recibo::Conteudo r;
+            QVERIFY(Recibo::montar(100, &r));
+            QFile f(caminho);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(Recibo::pdf(r.html));
+            f.close();
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), caminho, QStringLiteral("-")});
+            QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+            const QStringList linhas = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+            // O pago vai em cima, sozinho, e no texto; o original e a multa, uma vez cada
+            const QList<QPair<QString, int>> valores = {
+                {QStringLiteral("R$ 1.020,33"), 2}, {QStringLiteral("R$ 1.000,00"), 1}, {QStringLiteral("R$ 20,33"), 1}};
+            for (const auto &[valor, vezes] : valores) {
+                int inteiros = 0;
+                for (const QString &l : linhas)
+                    inteiros += int(l.count(valor));
+                QVERIFY2(inteiros == vezes, qPrintable(QStringLiteral("\"%1\" partido (o nome com %2 palavras a mais) em:\n%3")
+                                                         .arg(valor).arg(n).arg(linhas.join(QLatin1Char('\n')))));
+            }
+        }
+    }
+
     // O extenso do recibo é o do programa todo, com "quatorze" (o da fatura, dos contratos e dos modelos)
     void valorPorExtenso_data()
     {

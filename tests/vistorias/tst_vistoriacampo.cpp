@@ -316,7 +316,8 @@ void TstVistoriaCampo::textoDoErro_data()
                                        << QStringLiteral("O servidor respondeu 503: Service Unavailable.");
     QTest::newRow("nada") << 418 << QJsonObject() << QString() << QStringLiteral("O servidor respondeu 418.");
     QTest::newRow("sem token") << 401 << QJsonObject{{"erro", "roraz_ivarodo"}} << QString()
-                               << QStringLiteral("O servidor respondeu 401 (roraz_ivarodo).");
+                               << QStringLiteral("A imobiliária não está cadastrada neste computador (falta o token da API): nada foi mandado ao celular. Ponha o token da API, "
+                               "que vem da Ondrel Tec, em Configurações → Sistema (\"Conta no servidor do tarvelo\").");
 }
 
 void TstVistoriaCampo::textoDoErro()

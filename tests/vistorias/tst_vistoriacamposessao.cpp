@@ -174,7 +174,8 @@ private slots:
         QTest::newRow("413") << 3 << QStringLiteral("A vistoria ficou grande demais para mandar ao celular (mais de 5 MB).");
         QTest::newRow("sha256") << 4 << QStringLiteral("O pacote chegou diferente ao servidor (falha na rede). Tente de novo.");
         QTest::newRow("sem JSON") << 5 << QStringLiteral("O servidor respondeu 502.");
-        QTest::newRow("sem token") << 6 << QStringLiteral("O servidor respondeu 401 (roraz_ivarodo).");
+        QTest::newRow("sem token") << 6 << QStringLiteral("A imobiliária não está cadastrada neste computador (falta o token da API): nada foi mandado ao celular. Ponha o token da API, "
+                               "que vem da Ondrel Tec, em Configurações → Sistema (\"Conta no servidor do tarvelo\").");
         QTest::newRow("banco recusa") << 7 << QStringLiteral("Não consegui gravar a vistoria do celular: ");
     }
 
