@@ -257,8 +257,8 @@ void RepassesView::carregar()
             texto[0] = texto.at(0).toUpper();
             situacao->setText(texto);
             situacao->setForeground(QColor(kAmarelo));
-            situacao->setToolTip(QStringLiteral("A taxa e os descontos do mês passam do que entrou: não há o que repassar. "
-                                                "Repassar... registra o mês com o que ele deve."));
+            situacao->setToolTip(TextoPuro::dica(QStringLiteral("A taxa e os descontos do mês passam do que entrou: não há o "
+                                                                "que repassar. Repassar... registra o mês com o que ele deve.")));
             devido -= l.valor;
         } else if (l.id <= 0 && l.valor < 0.005) {
             situacao->setText(QStringLiteral("Nada a repassar"));
