@@ -4,6 +4,7 @@
 #include "comuns/TecladoDaTela.h"
 #include "comuns/Tema.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeySequence>
 #include <QPainter>
@@ -121,6 +122,14 @@ void FocoVisivel::drawComplexControl(ComplexControl controle, const QStyleOption
         const QColor fundo = opcao->palette.color(controle == CC_SpinBox ? QPalette::Base : QPalette::Button);
         desenharAnel(p, opcao->rect, opcao->palette, fundo);
     }
+}
+
+void FocoVisivel::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    // Quem anda com Tab ficava preso célula a célula nas tabelas das telas que não passam por TecladoDaTela
+    if (auto *v = qobject_cast<QAbstractItemView *>(widget))
+        v->setTabKeyNavigation(false);
 }
 
 void FocoVisivel::usarNaAplicacao()

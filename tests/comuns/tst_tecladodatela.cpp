@@ -21,6 +21,7 @@ private slots:
     void letras_data();
     void letras();
     void paginasETabela();
+    void tabelaDeQualquerTela();
     void legendaTrocadaGuardaATecla();
     void letraSublinhada();
 };
@@ -90,6 +91,28 @@ void TstTecladoDaTela::paginasETabela()
     QCOMPARE(TecladoDaTela::letraDoBotao(daAba.at(1)), QLatin1Char('c'));
     QCOMPARE(TecladoDaTela::letraDoBotao(daAba.at(2)), QLatin1Char('n'));
     QCOMPARE(TecladoDaTela::letraDoBotao(daAba.at(3)), QLatin1Char('c'));
+}
+
+// Com o estilo do programa, a tabela de uma tela que não foi preparada (um diálogo, uma lista de escolha)
+// também não prende o Tab: ao aparecer ela solta, e Tab leva ao botão
+void TstTecladoDaTela::tabelaDeQualquerTela()
+{
+    QWidget tela;
+    auto *lay = new QVBoxLayout(&tela);
+    auto *tabela = new QTableWidget(3, 3, &tela);
+    lay->addWidget(tabela);
+    auto *botao = new QPushButton(QStringLiteral("Abrir"), &tela);
+    lay->addWidget(botao);
+    QVERIFY(tabela->tabKeyNavigation());
+    tela.show();
+    tela.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&tela));
+    QVERIFY(!tabela->tabKeyNavigation());
+    tabela->setCurrentCell(1, 0);
+    tabela->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabela, Qt::Key_Tab);
+    QCOMPARE(tabela->currentColumn(), 0);
+    QCOMPARE(QApplication::focusWidget(), botao);
 }
 
 // A tela troca a legenda ("Inativar" vira "Reativar"): o Qt tira a tecla junto, ela volta antes do desenho

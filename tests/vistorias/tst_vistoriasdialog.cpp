@@ -1,3 +1,4 @@
+#include "comuns/FocoVisivel.h"
 #include "imoveis/Imoveis.h"
 #include "suporte/AcessoTeste.h"
 #include "suporte/BancoTeste.h"
@@ -7,6 +8,7 @@
 #include "vistorias/Vistorias.h"
 #include "vistorias/VistoriasDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDesktopServices>
@@ -265,6 +267,27 @@ private Q_SLOTS:
         QCOMPARE(!bt(&d, "Excluir")->isHidden(), exclui);
         for (const char *b : {"Abrir", "Laudo (PDF)", "Fechar"})
             QVERIFY2(!bt(&d, QString::fromUtf8(b))->isHidden(), b);
+    }
+    // Com o estilo do programa (o da partida), Tab sai da lista e chega a um botão, sem andar nas células
+    void tabSaiDaLista()
+    {
+        vistoria(10, QStringLiteral("entrada"), QStringLiteral("2024-01-10"));
+        vistoria(11, QStringLiteral("saida"), QStringLiteral("2024-12-20"));
+        QVERIFY(modeloPronto());
+        FocoVisivel::usarNaAplicacao();
+        VistoriasDialog d(nullptr, kContrato);
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTableWidget *t = tabela(d);
+        t->setCurrentCell(0, 0);
+        t->setFocus(Qt::TabFocusReason);
+        QVERIFY(t->hasFocus());
+        QTest::keyClick(t, Qt::Key_Tab);
+        QCOMPARE(t->currentRow(), 0);
+        QCOMPARE(t->currentColumn(), 0);
+        auto *b = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        QVERIFY2(b && d.isAncestorOf(b), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nada");
     }
 };
 
