@@ -106,9 +106,10 @@ Retorno lerResposta(QNetworkReply *resposta, const Andamento &a)
         r.falha = semResposta(QStringLiteral("a resposta passou do tamanho aceito"));
         return r;
     }
-    if (codigo.isValid() && codigo.toInt() > 0) {
-        // O cabeçalho chegou e a conexão caiu no meio do corpo: não há resposta que valha (a nota não se lê
-        // pela metade), e o passo seguinte consulta antes de mandar de novo
+    // O cabeçalho chegou e a conexão caiu no meio do corpo: não há resposta que valha (a nota não se lê pela
+    // metade), e o passo seguinte consulta antes de mandar de novo. A queda da conexão tem o seu texto abaixo;
+    // aqui só o corpo mais curto que o tamanho declarado sem erro nenhum da conexão
+    if (codigo.isValid() && codigo.toInt() > 0 && !OndrelHttp::erroDeTransporte(resposta)) {
         const QByteArray corpo = resposta->readAll();
         QString motivo;
         if (!OndrelHttp::inteira(resposta, corpo, &motivo)) {

@@ -409,8 +409,9 @@ void TstSefin::semRespostaNoEnvio()
         enviar(certificado(), false, &rec, &montagens);
         QTRY_COMPARE_WITH_TIMEOUT(rec.vezes, 1, 30000);
         QCOMPARE(rec.r.situacao, QStringLiteral("pendente"));
-        QVERIFY2(rec.r.mensagem.startsWith(QStringLiteral("Sem resposta da Sefin Nacional (")), qPrintable(rec.r.mensagem));
-        QVERIFY2(rec.r.mensagem.endsWith(kTenteEnvio), qPrintable(rec.r.mensagem));
+        // O texto em português mesmo quando o cabeçalho chegou antes da queda
+        QCOMPARE(rec.r.mensagem, QStringLiteral("Sem resposta da Sefin Nacional (a conexão foi fechada antes da resposta).")
+                                     + kTenteEnvio);
         QVERIFY(rec.r.chaveAcesso.isEmpty());
         QVERIFY(!rec.r.trocarNumero);
         QCOMPARE(montagens, 1);
