@@ -1,5 +1,6 @@
 #include "comum/credito/ConsultaCredito.h"
 #include "comum/http/OndrelHttp.h"
+#include "comum/json/OndrelJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -180,14 +181,13 @@ constexpr double kMaiorMs = 253402300799999.0;
 // Mais que dez trilhões de reais não é valor de dívida nenhuma
 constexpr double kMaiorValor = 1e13;
 
+// Um número com casas (2,7) também é ilegível: cortá-lo mostraria outro número
 bool inteiroDoJson(const QJsonValue &v, double limite, qint64 *saida)
 {
-    if (!v.isDouble())
+    const std::optional<qint64> n = OndrelJson::inteiro(v);
+    if (!n || !(std::fabs(double(*n)) <= limite))
         return false;
-    const double d = v.toDouble();
-    if (!(std::fabs(d) <= limite))
-        return false;
-    *saida = qint64(d);
+    *saida = *n;
     return true;
 }
 
@@ -358,8 +358,8 @@ void preencher(Resultado &r, const QJsonObject &o)
     r.protocolo = protocolo.value(QStringLiteral("protocoloFormatado")).toString();
     if (r.protocolo.isEmpty() && protocolo.contains(QStringLiteral("numero"))) {
         qint64 numero = 0;
-        const QJsonValue vNumero = protocolo.value(QStringLiteral("numero"));
-        const bool leu = vNumero.isDouble() ? inteiroDoJson(vNumero, kMaiorInteiro, &numero) : true;
+        // O número escrito como texto (ou nulo) é ilegível, não o protocolo 0
+        const bool leu = inteiroDoJson(protocolo.value(QStringLiteral("numero")), kMaiorInteiro, &numero);
         r.protocolo = leu ? QStringLiteral("%1-%2").arg(QString::number(numero)).arg(protocolo.value(QStringLiteral("digito")).toInt())
                           : kIlegivel;
     }
@@ -416,11 +416,12 @@ void preencher(Resultado &r, const QJsonObject &o)
                 q.linhas << t;
         }
         if (registros.size() > 30)
-            q.linhas << QStringLiteral("... e mais %1 (o total está no resumo do quadro)").arg(registros.size() - 30);
+            q.linhas << QStringLiteral("... e mais %1 (o total está no resumo do quadro)")
+                            .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(registros.size() - 30));
         qint64 dias = 0;
         if (membro == QLatin1String("consultaRealizada")
             && inteiroDoJson(s.value(QStringLiteral("quantidadeDiasConsultados")), 100000, &dias))
-            q.titulo += QStringLiteral(" (últimos %1 dias)").arg(dias);
+            q.titulo += QStringLiteral(" (últimos %1 dias)").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(dias));
         r.quadros << q;
     }
 }

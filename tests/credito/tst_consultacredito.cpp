@@ -256,6 +256,56 @@ private slots:
         QVERIFY2(!h.contains(QStringLiteral("0000000000")), qPrintable(h));
     }
 
+    // Número com casas ou escrito como texto onde o birô manda um inteiro: ilegível, nunca cortado nem lido como 0
+    void inteirosDaResposta_data()
+    {
+        QTest::addColumn<QJsonValue>("numero");
+        QTest::addColumn<QString>("protocolo");
+        QTest::newRow("inteiro") << QJsonValue(123456789.0) << QStringLiteral("123456789-3");
+        QTest::newRow("com casas") << QJsonValue(2.7) << QStringLiteral("(ilegível)");
+        QTest::newRow("texto") << QJsonValue(QStringLiteral("123")) << QStringLiteral("(ilegível)");
+        QTest::newRow("nulo") << QJsonValue() << QStringLiteral("(ilegível)");
+    }
+    void inteirosDaResposta()
+    {
+        QFETCH(QJsonValue, numero);
+        QFETCH(QString, protocolo);
+        const QJsonObject resultado{
+            {QStringLiteral("protocolo"), QJsonObject{{QStringLiteral("numero"), numero}, {QStringLiteral("digito"), 3}}},
+            {QStringLiteral("spc"),
+             QJsonObject{{QStringLiteral("resumo"), QJsonObject{{QStringLiteral("quantidadeTotal"), 2.7}}},
+                         {QStringLiteral("detalheSpc"), QJsonArray{QJsonObject{{QStringLiteral("valor"), 250.0},
+                                                                               {QStringLiteral("quantidade"), 2.7}}}}}},
+            {QStringLiteral("consultaRealizada"),
+             QJsonObject{{QStringLiteral("resumo"), QJsonObject{{QStringLiteral("quantidadeTotal"), 1}}},
+                         {QStringLiteral("quantidadeDiasConsultados"), 30.5}}},
+        };
+        const ConsultaCredito::Resultado r = ConsultaCredito::interpretar(200, json(QJsonObject{{QStringLiteral("resultado"), resultado}}));
+        QVERIFY2(r.ok, qPrintable(r.erro));
+        QCOMPARE(r.protocolo, protocolo);
+        QCOMPARE(r.quadros.size(), 2);
+        QCOMPARE(r.quadros.at(0).quantidadeTotal, 1); // a quantidade com casas conta os registros
+        QCOMPARE(r.quadros.at(0).linhas, QStringList{QStringLiteral("R$ 250,00 · quantidade de cheques ilegível")});
+        QCOMPARE(r.quadros.at(1).titulo, QStringLiteral("Consultas feitas por outras empresas"));
+    }
+
+    // As contagens dos quadros com o separador de milhar
+    void contagensComMilhar()
+    {
+        QJsonArray registros;
+        for (int i = 0; i < 1030 + 30; ++i)
+            registros.append(QJsonObject{{QStringLiteral("dataConsulta"), QStringLiteral("05/03/2024")}});
+        const QJsonObject resultado{
+            {QStringLiteral("consultaRealizada"),
+             QJsonObject{{QStringLiteral("quantidadeDiasConsultados"), 1500}, {QStringLiteral("detalheConsultaRealizada"), registros}}},
+        };
+        const ConsultaCredito::Resultado r = ConsultaCredito::interpretar(200, json(QJsonObject{{QStringLiteral("resultado"), resultado}}));
+        QVERIFY2(r.ok, qPrintable(r.erro));
+        QCOMPARE(r.quadros.size(), 1);
+        QCOMPARE(r.quadros.at(0).titulo, QStringLiteral("Consultas feitas por outras empresas (últimos 1.500 dias)"));
+        QCOMPARE(r.quadros.at(0).linhas.last(), QStringLiteral("... e mais 1.030 (o total está no resumo do quadro)"));
+    }
+
     void textos()
     {
         QCOMPARE(ConsultaCredito::documentoFormatado(QStringLiteral("52998224725")), QStringLiteral("529.982.247-25"));
