@@ -1,6 +1,7 @@
 #include "comum/nfse/NfseCore.h"
 #include "comum/nfse/NfseInterno.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -178,8 +179,10 @@ public:
         }
         const int n = int(cps.size());
         if (n < minimo || n > maximo) {
-            problema(minimo <= 1 ? QStringLiteral("%1 passa de %2 caracteres.").arg(nome).arg(maximo)
-                                 : QStringLiteral("%1 deve ter de %2 a %3 caracteres.").arg(nome).arg(minimo).arg(maximo));
+            static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+            problema(minimo <= 1 ? QStringLiteral("%1 passa de %2 caracteres.").arg(nome, br.toString(maximo))
+                                 : QStringLiteral("%1 deve ter de %2 a %3 caracteres.")
+                                       .arg(nome, br.toString(minimo), br.toString(maximo)));
             return;
         }
         if (tipo == Texto::Simples) {

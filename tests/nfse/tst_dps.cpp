@@ -328,7 +328,7 @@ void TstDps::validar_data()
     QTest::newRow("descrição vazia") << QStringList{"xDescServ="} << "Falta a descrição do serviço (xDescServ).";
     QTest::newRow("descrição em branco") << QStringList{"xDescServ= \n "} << "Falta a descrição do serviço (xDescServ).";
     QTest::newRow("descrição 2001") << QStringList{"xDescServ=" + QString(2001, QChar(0xE7))}
-                                    << "A descrição do serviço (xDescServ) passa de 2000 caracteres.";
+                                    << "A descrição do serviço (xDescServ) passa de 2.000 caracteres.";
     QTest::newRow("CEP com traço") << QStringList{"CEP=01001-000"}
                                    << "O CEP do imóvel (CEP) deve ter 8 dígitos; está \"01001-000\".";
     QTest::newRow("sem logradouro") << QStringList{"xLgr="} << "Falta o logradouro do imóvel (xLgr).";
