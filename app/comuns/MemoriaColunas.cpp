@@ -178,9 +178,9 @@ public:
     }
 
 private:
-    // A largura que o conteúdo da coluna pede (a do Qt, que mede até mil linhas a partir da primeira à vista, com a
-    // quebra de linha na largura da tabela): guardada enquanto os dados, as linhas à vista, a largura da tabela e a
-    // fonte não mudam, porque mostrar a tabela e cada ajuste do tamanho dela na abertura pediriam a mesma conta de novo
+    // A largura que o conteúdo da coluna pede nas linhas à vista (larguraDasLinhasAVista, com a quebra de linha na
+    // largura da tabela): guardada enquanto os dados, as linhas à vista, a largura da tabela e a fonte não mudam,
+    // porque mostrar a tabela e cada ajuste do tamanho dela na abertura pediriam a mesma conta de novo
     int larguraDoConteudo(int coluna)
     {
         if (m_tabela->model() != m_modeloVigiado)
