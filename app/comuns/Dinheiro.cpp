@@ -52,24 +52,9 @@ qsizetype quemLevaADiferenca(const QList<Peso> &pesos)
 
 QList<double> repartir(double valor, const QList<Peso> &pesos)
 {
-    QList<double> partes;
-    const double soma = somaDosPesos(pesos);
-    if (pesos.isEmpty() || !(soma > 0))
-        return partes;
-    const qsizetype maior = quemLevaADiferenca(pesos);
-    qint64 repartido = 0;
-    QList<qint64> emCentavos;
-    emCentavos.reserve(pesos.size());
-    for (const Peso &p : pesos) {
-        const qint64 c = centavos(valor * p.peso / soma);
-        emCentavos.append(c);
-        repartido += c;
-    }
-    emCentavos[maior] += centavos(valor) - repartido;
-    partes.reserve(pesos.size());
-    for (const qint64 c : std::as_const(emCentavos))
-        partes.append(double(c) / 100.0);
-    return partes;
+    // Um valor só: a parte acumulada é a própria parte
+    const QList<QList<double>> partes = repartirCada({valor}, pesos);
+    return partes.isEmpty() ? QList<double>() : partes.first();
 }
 
 QList<QList<double>> repartirCada(const QList<double> &valores, const QList<Peso> &pesos)
