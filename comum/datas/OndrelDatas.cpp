@@ -76,6 +76,8 @@ QString partesDoFormato(const QString &formato, bool todas)
     return emFrase(partes);
 }
 
+// Os algarismos do que foi digitado, os de outras escritas (o teclado de largura cheia, o arábico) vertidos em
+// 0-9: a data digitada assim vale como a digitada em 0-9 (o de OndrelDigitos os descarta, como pede um documento)
 QString soDigitos(const QString &texto)
 {
     QString r;
