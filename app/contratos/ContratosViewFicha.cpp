@@ -171,9 +171,7 @@ void ContratosView::mostrarContrato(int id)
     escolherDado(m_garantia, c.garantiaTipo);
     m_garantiaDetalhes->setPlainText(c.garantiaDescricao);
     m_garantiaValor->definirValor(c.garantiaValor);
-    m_garantiaVence->setDate(c.garantiaVence.isValid() && c.garantiaVence > m_garantiaVence->minimumDate()
-                                 ? c.garantiaVence
-                                 : m_garantiaVence->minimumDate());
+    m_garantiaVence->definir(c.garantiaVence);
     atualizarGarantia();
 
     m_multa->setValue(c.multaAtrasoPct);
@@ -495,7 +493,7 @@ void ContratosView::novoContrato()
     escolherDado(m_garantia, QString());
     m_garantiaDetalhes->clear();
     m_garantiaValor->definirValor(0);
-    m_garantiaVence->setDate(m_garantiaVence->minimumDate());
+    m_garantiaVence->definir(QDate());
     atualizarGarantia();
     m_multa->setValue(10);
     m_taxaAdm->setValue(10);
@@ -609,8 +607,7 @@ Contratos::Contrato ContratosView::contratoDaFicha() const
     c.garantiaTipo = m_garantia->currentData().toString();
     c.garantiaDescricao = m_garantiaDetalhes->toPlainText();
     c.garantiaValor = m_garantiaValor->centavos() / 100.0;
-    if (m_garantiaVence->date() > m_garantiaVence->minimumDate())
-        c.garantiaVence = m_garantiaVence->date();
+    c.garantiaVence = m_garantiaVence->data();
     c.multaAtrasoPct = m_multa->value();
     c.jurosMesPct = m_juros->value();
     c.taxaAdmPct = m_taxaAdm->value();
