@@ -73,7 +73,7 @@ QString dataBr(const QString &sql)
 
 } // namespace
 
-ModeloListaContratos::ModeloListaContratos(QObject *parent) : QAbstractTableModel(parent) {}
+ModeloListaContratos::ModeloListaContratos(QObject *parent) : LinhasOrdenaveis(parent) {}
 
 QString ModeloListaContratos::vigencia(const QString &inicio, const QString &fim)
 {
@@ -176,24 +176,7 @@ void ModeloListaContratos::sort(int coluna, Qt::SortOrder ordem)
 {
     if (coluna < 0 || coluna >= Colunas)
         return;
-    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList antes = persistentIndexList();
-    // Onde cada linha guardada (índice em m_linhas) estava
-    std::vector<int> linhaAntes(m_linhas.size());
-    for (size_t r = 0; r < m_ordem.size(); ++r)
-        linhaAntes[size_t(m_ordem[r])] = int(r);
-    std::vector<int> nova = m_ordem;
-    ordenar(nova, coluna, ordem);
-    std::vector<int> linhaNova(m_linhas.size());
-    for (size_t r = 0; r < nova.size(); ++r)
-        linhaNova[size_t(nova[r])] = int(r);
-    QModelIndexList depois;
-    depois.reserve(antes.size());
-    for (const QModelIndex &i : antes)
-        depois << index(linhaNova[size_t(m_ordem[size_t(i.row())])], i.column());
-    m_ordem = std::move(nova);
-    changePersistentIndexList(antes, depois);
-    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    reordenar(m_ordem, [&]() { ordenar(m_ordem, coluna, ordem); });
 }
 
 int ModeloListaContratos::linhaDoId(qint64 id) const

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "comuns/LinhasOrdenaveis.h"
 #include "contratos/ListaDeContratos.h"
 
-#include <QAbstractTableModel>
 #include <QDate>
 #include <QStringList>
 
@@ -12,7 +12,7 @@
 // cada coluna feitos uma vez por carga. A ordem é a do cabeçalho: "Nº" e "Aluguel" pelo número, as
 // outras colunas pelo texto mostrado, e o empate fica na ordem em que as linhas estavam.
 // A primeira célula guarda o id (Qt::UserRole) e se o contrato está ativo (Qt::UserRole + 1).
-class ModeloListaContratos final : public QAbstractTableModel
+class ModeloListaContratos final : public LinhasOrdenaveis
 {
     Q_OBJECT
 public:
