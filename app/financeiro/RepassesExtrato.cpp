@@ -306,7 +306,7 @@ QString Repasses::extratoHtml(int idPessoa, const QString &competencia)
         if (l.id > 0) {
             // Sem o que repassar nada foi pago: o mês ficou registrado
             html += QStringLiteral("<tr><td colspan='3' class='cinza'>%1 em ")
-                        .arg(l.valor < -0.004 ? QStringLiteral("Registrado") : QStringLiteral("Repassado"))
+                        .arg(l.valor < 0.005 ? QStringLiteral("Registrado") : QStringLiteral("Repassado"))
                     + esc(ModelosDocumento::dataBr(l.repassado_em));
             if (!l.forma.isEmpty())
                 html += QStringLiteral(" · ") + esc(nomeDaForma(l.forma));
