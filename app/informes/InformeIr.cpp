@@ -337,21 +337,9 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
         lista.append(std::move(res));
     }
 
-    // A posição de cada nome na ordem do português, calculada uma vez por nome (e não a cada comparação)
-    std::vector<QStringView> nomes;
-    nomes.reserve(size_t(lista.size()));
-    for (const Resumo &r : std::as_const(lista))
-        nomes.push_back(r.nome);
-    const std::vector<int> posicao = Agrupador::dasListas().posicoes(nomes);
-    std::vector<int> ordem(size_t(lista.size()));
-    for (size_t i = 0; i < ordem.size(); ++i)
-        ordem[i] = int(i);
-    std::stable_sort(ordem.begin(), ordem.end(), [&posicao](int a, int b) { return posicao[size_t(a)] < posicao[size_t(b)]; });
-    QList<Resumo> ordenada;
-    ordenada.reserve(lista.size());
-    for (const int i : ordem)
-        ordenada.append(std::move(lista[i]));
-    return ordenada;
+    // Pelo nome, na ordem do português das listas (estável: os homônimos ficam como vieram)
+    Agrupador::dasListas().ordenar(lista, [](const Resumo &r) { return QStringView(r.nome); });
+    return lista;
 }
 
 QString InformeIr::html(const Resumo &resumo, int ano, bool proprietario)
