@@ -92,10 +92,10 @@ public:
     // importação: "agua", "energia", "obra") vira o nome da lista ("Água e esgoto"); uma que não é da lista
     // fica como foi digitada
     static QString nomeDaCategoria(const QString &categoria);
-    // As despesas do condomínio no mês, por vencimento e id; vazia sem nenhuma ou na falha
-    static QList<Despesa> despesasDoMes(int idGrupo, const QString &competencia);
+    // As despesas do condomínio no mês, por vencimento e id; vazia sem nenhuma ou na falha (que diz a razão em *erro)
+    static QList<Despesa> despesasDoMes(int idGrupo, const QString &competencia, QString *erro = nullptr);
     // As despesas pagas dentro do mês (pela data do pagamento), de qualquer competência, pelo pagamento e id
-    static QList<Despesa> despesasPagasNoMes(int idGrupo, const QString &competencia);
+    static QList<Despesa> despesasPagasNoMes(int idGrupo, const QString &competencia, QString *erro = nullptr);
     // Grava a despesa (id 0: nova, com o id dado em despesa.id). Recusa valor de 0 ou menos, mês inválido e
     // nível abaixo de alterar em "despesas"; falso com o motivo em *erro
     static bool salvarDespesa(Despesa &despesa, QString *erro = nullptr);

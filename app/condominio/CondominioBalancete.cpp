@@ -119,7 +119,10 @@ bool Condominio::montarBalancete(int idGrupo, const QString &competencia, Balanc
     // As despesas do mês (o rateio divide estas) e o caixa do mês: as pagas dentro dele, pela data do pagamento
     // como as cotas, de qualquer competência. Assim o fechamento de um balancete emitido não muda quando uma conta
     // é paga depois, e é o saldo que o mês seguinte leva
-    r.despesas = despesasDoMes(idGrupo, competencia);
+    QString falha;
+    r.despesas = despesasDoMes(idGrupo, competencia, &falha);
+    if (!falha.isEmpty())
+        return recusa(falha);
     for (const Despesa &d : std::as_const(r.despesas)) {
         r.totalDespesas += d.valor;
         if (d.rateavel)
@@ -127,7 +130,10 @@ bool Condominio::montarBalancete(int idGrupo, const QString &competencia, Balanc
         if (d.pago_em.isEmpty() || d.pago_em >= fim)
             r.despesasAPagar += d.valor;
     }
-    for (const Despesa &d : despesasPagasNoMes(idGrupo, competencia)) {
+    const QList<Despesa> pagas = despesasPagasNoMes(idGrupo, competencia, &falha);
+    if (!falha.isEmpty())
+        return recusa(falha);
+    for (const Despesa &d : pagas) {
         r.despesasPagas += d.valor;
         if (d.competencia != competencia)
             r.pagasDeOutrosMeses.append(d);

@@ -99,26 +99,34 @@ QString Condominio::nomeDaCategoria(const QString &categoria)
 
 namespace {
 
-QList<Condominio::Despesa> lerDespesas(QSqlQuery &q)
+// A leitura que falha diz a razão em *erro (o balancete não sai com as despesas de menos)
+QList<Condominio::Despesa> lerDespesas(QSqlQuery &q, QString *erro)
 {
     QList<Condominio::Despesa> lista;
-    if (!q.exec())
-        return lista;
-    while (q.next()) {
-        Condominio::Despesa d;
-        d.id = q.value(0).toLongLong();
-        d.id_grupo = q.value(1).toInt();
-        d.competencia = q.value(2).toString();
-        d.categoria = q.value(3).toString();
-        d.descricao = q.value(4).toString();
-        d.fornecedor = q.value(5).toString();
-        d.valor = q.value(6).toDouble();
-        d.vencimento = q.value(7).toString();
-        d.pago_em = q.value(8).toString();
-        d.forma_pagamento = q.value(9).toString();
-        d.rateavel = q.value(10).toInt() == 1;
-        d.observacoes = q.value(11).toString();
-        lista.append(d);
+    if (erro)
+        erro->clear();
+    if (q.exec())
+        while (q.next()) {
+            Condominio::Despesa d;
+            d.id = q.value(0).toLongLong();
+            d.id_grupo = q.value(1).toInt();
+            d.competencia = q.value(2).toString();
+            d.categoria = q.value(3).toString();
+            d.descricao = q.value(4).toString();
+            d.fornecedor = q.value(5).toString();
+            d.valor = q.value(6).toDouble();
+            d.vencimento = q.value(7).toString();
+            d.pago_em = q.value(8).toString();
+            d.forma_pagamento = q.value(9).toString();
+            d.rateavel = q.value(10).toInt() == 1;
+            d.observacoes = q.value(11).toString();
+            lista.append(d);
+        }
+    // A falha na consulta ou no meio das linhas (um passo seguinte do SQLite) não vira uma lista mais curta
+    if (q.lastError().isValid()) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível ler as despesas do condomínio: ") + ErroDoBanco::texto(q.lastError());
+        return {};
     }
     return lista;
 }
@@ -128,7 +136,7 @@ const char *const kColunasDaDespesa = "SELECT id, id_grupo, competencia, categor
 
 } // namespace
 
-QList<Condominio::Despesa> Condominio::despesasDoMes(int idGrupo, const QString &competencia)
+QList<Condominio::Despesa> Condominio::despesasDoMes(int idGrupo, const QString &competencia, QString *erro)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
@@ -136,11 +144,13 @@ QList<Condominio::Despesa> Condominio::despesasDoMes(int idGrupo, const QString 
               + QStringLiteral("WHERE id_grupo = ? AND competencia = ? ORDER BY COALESCE(vencimento, ''), id"));
     q.addBindValue(idGrupo);
     q.addBindValue(competencia);
-    return lerDespesas(q);
+    return lerDespesas(q, erro);
 }
 
-QList<Condominio::Despesa> Condominio::despesasPagasNoMes(int idGrupo, const QString &competencia)
+QList<Condominio::Despesa> Condominio::despesasPagasNoMes(int idGrupo, const QString &competencia, QString *erro)
 {
+    if (erro)
+        erro->clear();
     const QDate inicio = QDate::fromString(competencia + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     if (!inicio.isValid())
         return {};
@@ -151,7 +161,7 @@ QList<Condominio::Despesa> Condominio::despesasPagasNoMes(int idGrupo, const QSt
     q.addBindValue(idGrupo);
     q.addBindValue(inicio.toString(QStringLiteral("yyyy-MM-dd")));
     q.addBindValue(inicio.addMonths(1).toString(QStringLiteral("yyyy-MM-dd")));
-    return lerDespesas(q);
+    return lerDespesas(q, erro);
 }
 
 bool Condominio::salvarDespesa(Despesa &despesa, QString *erro)

@@ -90,6 +90,8 @@ public:
     // Falso com o texto do banco em *erro quando não gravou (o dia de antes continua valendo)
     static bool salvarDiaDoRepasse(int dia, QString *erro = nullptr);
     // As contas dos repasses do mês: quantas criou (-1 com a razão em *erro quando nada pôde ser feito); em
-    // *removidas, quantas contas em aberto saíram por o repasse ter ficado sem o que pagar
-    static int gerarDosRepasses(const QString &competencia, QString *erro = nullptr, int *removidas = nullptr);
+    // *removidas, quantas contas em aberto saíram por o repasse ter ficado sem o que pagar; em *erroAoTirar, a razão
+    // quando essas não puderam sair
+    static int gerarDosRepasses(const QString &competencia, QString *erro = nullptr, int *removidas = nullptr,
+                                QString *erroAoTirar = nullptr);
 };

@@ -242,10 +242,12 @@ bool ContasPagar::salvarDiaDoRepasse(int dia, QString *erro)
     return CfgApp::salvar(QStringLiteral("repasse_dia"), QString::number(diaValido(dia)), erro);
 }
 
-int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro, int *removidas)
+int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro, int *removidas, QString *erroAoTirar)
 {
     if (removidas)
         *removidas = 0;
+    if (erroAoTirar)
+        erroAoTirar->clear();
     if (!Usuarios::exigirNivel(QStringLiteral("contas_pagar"), 2, erro))
         return -1;
     if (!SyncRede::tarefaDesteComputador()) {
@@ -331,22 +333,26 @@ int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro, int
 
     // A conta em aberto cujo repasse ficou sem o que pagar (um desconto, um recebimento desfeito, o dono que
     // saiu do imóvel) não representa mais nada: sai, para nenhuma lista mostrar dinheiro indo a quem não tem a
-    // receber. A paga fica como está
-    for (auto it = jaTem.cbegin(); it != jaTem.cend(); ++it) {
-        if (it->second || queValem.contains(it.key()))
-            continue;
+    // receber. A paga fica como está. Todas numa ordem só; a falha tem a sua razão em *erroAoTirar, à parte das criadas
+    QStringList semValor;
+    for (auto it = jaTem.cbegin(); it != jaTem.cend(); ++it)
+        if (!it->second && !queValem.contains(it.key()))
+            semValor << QString::number(it->first);
+    if (!semValor.isEmpty()) {
         QSqlQuery del;
-        del.prepare(QStringLiteral("DELETE FROM contas_pagar WHERE id = ? AND pago_em = '' AND chave_repasse = ?"));
-        del.addBindValue(it->first);
-        del.addBindValue(it.key());
+        del.prepare(QStringLiteral("DELETE FROM contas_pagar WHERE id IN (SELECT value FROM json_each(?)) AND pago_em = '' "
+                                   "AND chave_repasse LIKE ?"));
+        del.addBindValue(QLatin1Char('[') + semValor.join(QLatin1Char(',')) + QLatin1Char(']'));
+        del.addBindValue(competencia + QStringLiteral("|%"));
         if (!del.exec()) {
-            if (erro)
+            if (erroAoTirar)
+                *erroAoTirar = ErroDoBanco::texto(del.lastError());
+            else if (erro)
                 *erro = QStringLiteral("A conta de um repasse que ficou sem o que pagar não pôde ser tirada.\n") +
                         ErroDoBanco::texto(del.lastError());
-            continue;
+        } else if (removidas) {
+            *removidas = del.numRowsAffected();
         }
-        if (del.numRowsAffected() > 0 && removidas)
-            ++*removidas;
     }
     return criadas;
 }

@@ -288,13 +288,18 @@ void ContasPagarView::repassesDoMes()
     }
     const QString competencia = mes->currentData().toString();
     int removidas = 0;
-    const int n = ContasPagar::gerarDosRepasses(competencia, &erro, &removidas);
-    // As contas em aberto que saíram porque o repasse ficou sem o que pagar vão contadas junto
-    const QString saidas =
+    QString erroAoTirar;
+    const int n = ContasPagar::gerarDosRepasses(competencia, &erro, &removidas, &erroAoTirar);
+    // As contas em aberto que saíram porque o repasse ficou sem o que pagar vão contadas junto; as que não puderam
+    // sair, com a sua razão (não é a criação que falhou)
+    QString saidas =
         removidas > 0 ? QStringLiteral("%1 conta(s) de repasse em aberto removida(s): o repasse ficou sem o que pagar ao "
                                        "proprietário (o líquido do mês é de R$ 0,00 ou menos).")
                             .arg(Fmt::inteiro(removidas))
                       : QString();
+    if (!erroAoTirar.isEmpty())
+        saidas = QStringLiteral("Não foi possível tirar as contas em aberto dos repasses que ficaram sem o que pagar ao "
+                                "proprietário:\n") + erroAoTirar;
     const auto comSaidas = [&saidas](const QString &texto) { return saidas.isEmpty() ? texto : texto + QLatin1Char('\n') + saidas; };
     // Uma conta que o banco recusou não é "nenhuma conta nova": o que falhou vai junto do que foi criado
     if (n < 0)
@@ -304,6 +309,8 @@ void ContasPagarView::repassesDoMes()
     else if (!erro.isEmpty())
         TextoPuro::avisar(this, titulo,
                           comSaidas(QStringLiteral("%1 conta(s) de repasse criada(s), mas não todas:\n").arg(Fmt::inteiro(n)) + erro));
+    else if (!erroAoTirar.isEmpty())
+        TextoPuro::avisar(this, titulo, n == 0 ? saidas : comSaidas(QStringLiteral("✅ %1 conta(s) de repasse criada(s).").arg(Fmt::inteiro(n))));
     else if (n == 0 && !saidas.isEmpty())
         TextoPuro::informar(this, titulo, saidas);
     else if (n == 0)

@@ -131,18 +131,24 @@ void RepassesView::repassar()
     }
     carregar();
 
+    // Sem o que repassar nada foi pago: o mês fica registrado e não há repasse a avisar (o aviso seria recusado)
+    const bool pago = linha.valor > 0.004;
+    QString feito = QStringLiteral("✅ Marcado como repassado.");
+    if (!pago)
+        feito = linha.valor < -0.004 ? QStringLiteral("✅ Mês registrado: ") + textoDoQueDeve(linha.valor) + QLatin1Char('.')
+                                     : QStringLiteral("✅ Mês registrado.");
     QMessageBox pergunta(QMessageBox::Question, QStringLiteral("Repassar"),
-                         QStringLiteral("✅ Marcado como repassado.\n\nO extrato do mês para ") + linha.proprietario +
-                             QStringLiteral(":"),
+                         feito + QStringLiteral("\n\nO extrato do mês para ") + linha.proprietario + QStringLiteral(":"),
                          QMessageBox::NoButton, this);
     TextoPuro::prepararCaixa(&pergunta);
-    QPushButton *avisar = pergunta.addButton(QStringLiteral("Avisar (e-mail com o PDF e WhatsApp)"), QMessageBox::AcceptRole);
+    QPushButton *avisar = pago ? pergunta.addButton(QStringLiteral("Avisar (e-mail com o PDF e WhatsApp)"), QMessageBox::AcceptRole)
+                               : nullptr;
     QPushButton *soPdf = pergunta.addButton(QStringLiteral("Só gerar o PDF"), QMessageBox::ActionRole);
     pergunta.addButton(QStringLiteral("Agora não"), QMessageBox::RejectRole);
     pergunta.exec();
     if (pergunta.clickedButton() == soPdf)
         Repasses::emitirExtrato(this, linha.id_pessoa, mes, true);
-    else if (pergunta.clickedButton() == avisar)
+    else if (avisar && pergunta.clickedButton() == avisar)
         mandarExtrato(linha.id_pessoa);
 }
 

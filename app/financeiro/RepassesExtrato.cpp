@@ -42,6 +42,15 @@ QString linhaDoQueDeve(double valor, const QString &quando)
            + Lancamentos::dinheiro(-valor) + QStringLiteral("</b></td></tr>");
 }
 
+// Com repasse em outro imóvel: o que o dono deve nos imóveis sem o que repassar, fora do total repassado
+QString linhaDoQueDeveAParte(double valor)
+{
+    if (!(valor < -0.004))
+        return QString();
+    return QStringLiteral("<tr><td><b>O(a) proprietário(a) deve nos imóveis sem o que repassar</b></td><td class='v'><b>")
+           + Lancamentos::dinheiro(-valor) + QStringLiteral("</b></td></tr>");
+}
+
 const QString kTitulo = QStringLiteral("Extrato de repasse");
 
 // Um gerenciador de rede por tipo de aviso, feito no primeiro uso e do objeto da aplicação: a resposta
@@ -90,36 +99,43 @@ Pessoa pessoa(int id)
     return p;
 }
 
-// Os repasses gravados do dono no mês: a soma e a data do último; data vazia quando não há (ou a leitura falhou)
+// Os repasses gravados do dono no mês: o que foi pago (só as linhas com o que repassar: o imóvel em que ele
+// fica devendo não desconta do que foi a ele pelos outros), o líquido de todas, e as datas do último gravado e do
+// último pago; data vazia quando não há (ou a leitura falhou)
 struct Gravados
 {
-    double soma = 0;
+    double pago = 0;
+    double liquido = 0;
     QString ultimo;
+    QString ultimoPago;
 };
 
 Gravados gravados(int idPessoa, const QString &competencia)
 {
     Gravados g;
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT SUM(valor), MAX(repassado_em) FROM repasses WHERE id_pessoa = ? AND competencia = ? "
-                             "AND repassado_em <> ''"));
+    q.prepare(QStringLiteral("SELECT SUM(CASE WHEN valor > 0.004 THEN valor ELSE 0 END), SUM(valor), MAX(repassado_em), "
+                             "MAX(CASE WHEN valor > 0.004 THEN repassado_em END) FROM repasses WHERE id_pessoa = ? "
+                             "AND competencia = ? AND repassado_em <> ''"));
     q.addBindValue(idPessoa);
     q.addBindValue(competencia);
     if (q.exec() && q.next()) {
-        g.soma = q.value(0).toDouble();
-        g.ultimo = q.value(1).toString();
+        g.pago = q.value(0).toDouble();
+        g.liquido = q.value(1).toDouble();
+        g.ultimo = q.value(2).toString();
+        g.ultimoPago = q.value(3).toString();
     }
     return g;
 }
 
-// O aviso é do repasse feito: com o líquido do mês em zero ou menos nada foi ao proprietário, e o aviso diria
+// O aviso é do repasse feito: sem linha com o que repassar nada foi ao proprietário, e o aviso diria
 // que um repasse de R$ 0,00 (ou negativo) foi feito. Vazio quando há o que avisar
 QString semRepasseAAvisar(const QString &nome, const QString &competencia, const Gravados &g)
 {
-    if (Dinheiro::centavos(g.soma) > 0)
+    if (Dinheiro::centavos(g.pago) > 0)
         return QString();
     return QStringLiteral("Não houve repasse a %1 em %2: o líquido do mês é %3. O extrato (PDF) mostra a conta.")
-        .arg(nome, Lancamentos::competenciaBr(competencia), Lancamentos::dinheiro(g.soma));
+        .arg(nome, Lancamentos::competenciaBr(competencia), Lancamentos::dinheiro(g.liquido));
 }
 
 QString textoDoErro(const QJsonObject &resposta) { return resposta.value(QStringLiteral("erro")).toVariant().toString(); }
@@ -147,7 +163,7 @@ QJsonObject dados(const QString &nome, const QString &competencia, const Gravado
     return QJsonObject{
         {QStringLiteral("nome"), nome.left(120)},
         {QStringLiteral("competencia"), competencia},
-        {QStringLiteral("valor_centavos"), Dinheiro::centavos(g.soma)},
+        {QStringLiteral("valor_centavos"), Dinheiro::centavos(g.pago)},
         {QStringLiteral("repasse_iso"), repasse},
     };
 }
@@ -254,7 +270,8 @@ QString Repasses::extratoHtml(int idPessoa, const QString &competencia)
             + esc(Lancamentos::competenciaBr(competencia))
             + QStringLiteral(" (pela data do pagamento).</span></td></tr></table>");
 
-    double totalDoMes = 0;
+    // O total soma o que vai ao dono; o que ele deve nos outros imóveis é dito à parte (não sai do repasse)
+    double aRepassar = 0, devido = 0;
     for (const Linha &l : std::as_const(linhas)) {
         html += QStringLiteral("<h3>") + esc(l.imovel) + QStringLiteral("</h3>");
         if (!l.inquilino.isEmpty()) {
@@ -289,7 +306,7 @@ QString Repasses::extratoHtml(int idPessoa, const QString &competencia)
         if (l.id > 0) {
             // Sem o que repassar nada foi pago: o mês ficou registrado
             html += QStringLiteral("<tr><td colspan='3' class='cinza'>%1 em ")
-                        .arg(l.valor < -0.004 ? QStringLiteral("Registrado") : QStringLiteral("Repassado"))
+                        .arg(l.valor < 0.005 ? QStringLiteral("Registrado") : QStringLiteral("Repassado"))
                     + esc(ModelosDocumento::dataBr(l.repassado_em));
             if (!l.forma.isEmpty())
                 html += QStringLiteral(" · ") + esc(nomeDaForma(l.forma));
@@ -298,13 +315,14 @@ QString Repasses::extratoHtml(int idPessoa, const QString &competencia)
             html += QStringLiteral("</td></tr>");
         }
         html += QStringLiteral("</table>");
-        totalDoMes += l.valor;
+        (l.valor > 0.004 ? aRepassar : devido) += l.valor;
     }
     if (linhas.size() > 1)
         html += QStringLiteral("<h3>Total do mês</h3><table width='100%'><tr class='total'><td>Líquido a repassar (todos os "
                                "imóveis)</td><td class='v'>")
-                + Lancamentos::dinheiro(totalDoMes) + QStringLiteral("</td></tr>")
-                + linhaDoQueDeve(totalDoMes, QStringLiteral(" no mês (todos os imóveis)")) + QStringLiteral("</table>");
+                + Lancamentos::dinheiro(aRepassar > 0.004 ? aRepassar : devido) + QStringLiteral("</td></tr>")
+                + (aRepassar > 0.004 ? linhaDoQueDeveAParte(devido) : linhaDoQueDeve(devido, QStringLiteral(" no mês (todos os imóveis)")))
+                + QStringLiteral("</table>");
     else if (linhas.isEmpty())
         html += QStringLiteral("<p>Nenhum recebimento neste mês.</p>");
     html += QStringLiteral("<p class='cinza' style='margin-top:18px'>Emitido em ")
@@ -365,7 +383,7 @@ void Repasses::enviarExtratoPorEmail(QWidget *pai, int idPessoa, const QString &
     const QJsonObject corpo{
         {QStringLiteral("tipo"), QStringLiteral("repasse")},
         {QStringLiteral("destino"), dono.email},
-        {QStringLiteral("dados"), dados(dono.nome, competencia, g, g.ultimo)},
+        {QStringLiteral("dados"), dados(dono.nome, competencia, g, g.ultimoPago)},
         {QStringLiteral("anexo"),
          QJsonObject{
              {QStringLiteral("nome"), QStringLiteral("extrato-%1.pdf").arg(competencia)},
@@ -407,7 +425,7 @@ void Repasses::avisarPorWhatsApp(int idPessoa, const QString &competencia, std::
     const QJsonObject corpo{
         {QStringLiteral("tipo"), QStringLiteral("repasse")},
         {QStringLiteral("destino"), numero},
-        {QStringLiteral("dados"), dados(dono.nome, competencia, g, g.ultimo.left(10))},
+        {QStringLiteral("dados"), dados(dono.nome, competencia, g, g.ultimoPago.left(10))},
         {QStringLiteral("referencia"), referencia(idPessoa, competencia)},
         {QStringLiteral("chave_envio"), novaChaveDeEnvio()},
     };

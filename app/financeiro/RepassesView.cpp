@@ -268,8 +268,10 @@ void RepassesView::carregar()
             aRepassar += l.valor;
             ++quantos;
         } else {
-            QString texto = QStringLiteral("✅ Repassado em %1")
-                                .arg(QDate::fromString(l.repassado_em, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM")));
+            // Sem o que repassar nada foi pago: o mês ficou registrado
+            QString texto = QStringLiteral("✅ %1 em %2")
+                                .arg(l.valor < 0.005 ? QStringLiteral("Registrado") : QStringLiteral("Repassado"),
+                                     QDate::fromString(l.repassado_em, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM")));
             if (!l.forma.isEmpty())
                 texto += QStringLiteral(" (") + Repasses::nomeDaForma(l.forma) + QStringLiteral(")");
             if (l.valor < -0.004) {

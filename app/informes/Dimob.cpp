@@ -310,7 +310,9 @@ Dimob::Resultado Dimob::gerar(int ano, const QString &cpfResponsavel, bool retif
         if (l.falhou())
             return bloquear(erroDeLeitura(QStringLiteral("os aluguéis do ano"), l));
     }
-    const QHash<qint64, TaxasDoAno::Intermediacao> intermediacoes = TaxasDoAno::intermediacoes(ano);
+    QHash<qint64, TaxasDoAno::Intermediacao> intermediacoes;
+    if (QString erro; !TaxasDoAno::intermediacoes(ano, &intermediacoes, &erro))
+        return bloquear(QStringLiteral("Não foi possível ler as taxas de intermediação: ") + erro);
 
     // Os contratos e os imóveis, os inquilinos e os donos de todos eles, numa consulta cada
     std::vector<qint64> ids;

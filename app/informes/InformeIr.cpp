@@ -115,9 +115,9 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
 {
     if (erro)
         erro->clear();
-    auto falhou = [&](const LeituraDireta &l) {
+    auto falhou = [&](const QString &razao) {
         if (erro)
-            *erro = QStringLiteral("Não foi possível ler os aluguéis de %1: %2").arg(ano).arg(l.erro());
+            *erro = QStringLiteral("Não foi possível ler os aluguéis de %1: %2").arg(ano).arg(razao);
         return QList<Resumo>();
     };
 
@@ -144,7 +144,7 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
         while (l.proxima())
             linhas.push_back({l.inteiro(0), l.inteiro(1), l.inteiro(4), int(l.inteiro(2)), l.numero(3), l.numero(5), l.numero(6)});
         if (l.falhou())
-            return falhou(l);
+            return falhou(l.erro());
     }
     if (linhas.empty())
         return {};
@@ -174,7 +174,7 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
             pessoas.push_back(d.id);
         }
         if (l.falhou())
-            return falhou(l);
+            return falhou(l.erro());
     }
 
     // 3. A descrição e o endereço de cada imóvel (o do prédio quando a unidade não tem o seu) e o nome e o
@@ -194,7 +194,7 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
             enderecos.insert(l.inteiro(0), Imoveis::comporEndereco(e.endereco, e.nr, e.complemento, e.bairro, e.cidade, e.uf));
         }
         if (l.falhou())
-            return falhou(l);
+            return falhou(l.erro());
     }
     QHash<qint64, Pessoa> cadastro;
     {
@@ -203,7 +203,7 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
         while (l.proxima())
             cadastro.insert(l.inteiro(0), Pessoa{l.texto(1), l.texto(2)});
         if (l.falhou())
-            return falhou(l);
+            return falhou(l.erro());
     }
     auto pessoa = [&cadastro](qint64 id) { return cadastro.value(id); };
 
@@ -296,7 +296,9 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
         QHash<qint64, qint64> imovelDoContrato;
         for (const Linha &r : linhas)
             imovelDoContrato.insert(r.contrato, r.imovel);
-        const QHash<qint64, TaxasDoAno::Intermediacao> intermediacoes = TaxasDoAno::intermediacoes(ano);
+        QHash<qint64, TaxasDoAno::Intermediacao> intermediacoes;
+        if (QString razao; !TaxasDoAno::intermediacoes(ano, &intermediacoes, &razao))
+            return falhou(razao);
         for (auto it = intermediacoes.cbegin(); it != intermediacoes.cend(); ++it) {
             const auto imovel = imovelDoContrato.constFind(it.key());
             if (imovel == imovelDoContrato.cend())
@@ -335,21 +337,9 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
         lista.append(std::move(res));
     }
 
-    // A posição de cada nome na ordem do português, calculada uma vez por nome (e não a cada comparação)
-    std::vector<QStringView> nomes;
-    nomes.reserve(size_t(lista.size()));
-    for (const Resumo &r : std::as_const(lista))
-        nomes.push_back(r.nome);
-    const std::vector<int> posicao = Agrupador::dasListas().posicoes(nomes);
-    std::vector<int> ordem(size_t(lista.size()));
-    for (size_t i = 0; i < ordem.size(); ++i)
-        ordem[i] = int(i);
-    std::stable_sort(ordem.begin(), ordem.end(), [&posicao](int a, int b) { return posicao[size_t(a)] < posicao[size_t(b)]; });
-    QList<Resumo> ordenada;
-    ordenada.reserve(lista.size());
-    for (const int i : ordem)
-        ordenada.append(std::move(lista[i]));
-    return ordenada;
+    // Pelo nome, na ordem do português das listas (estável: os homônimos ficam como vieram)
+    Agrupador::dasListas().ordenar(lista, [](const Resumo &r) { return QStringView(r.nome); });
+    return lista;
 }
 
 QString InformeIr::html(const Resumo &resumo, int ano, bool proprietario)

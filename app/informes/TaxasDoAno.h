@@ -17,13 +17,14 @@ QString comPrimeiros();
 // "LEFT JOIN primeiros pr ON pr.contrato = l.id_contrato"
 QString somaDaBase();
 
-// A taxa de intermediação do ano por contrato: o valor e o mês (1 a 12) do primeiro pagamento do 1º aluguel,
-// só quando esse pagamento caiu no ano
+// A taxa de intermediação do ano por contrato: o valor e o mês (1 a 12) do repasse gravado que a cobrou ou, sem
+// ele, do primeiro pagamento do 1º aluguel, só quando esse mês caiu no ano
 struct Intermediacao
 {
     double valor = 0;
     int mes = 0;
 };
-QHash<qint64, Intermediacao> intermediacoes(int ano);
+// Falso com o texto do banco em *erro quando a leitura falhou (a taxa não some calada do informe)
+bool intermediacoes(int ano, QHash<qint64, Intermediacao> *lidas, QString *erro);
 
 } // namespace TaxasDoAno

@@ -409,7 +409,7 @@ void NfseView::carregar()
             quantas = Fmt::contagem(linhas, QStringLiteral("unidade"), QStringLiteral("unidades"));
         const QString falta = faltando > 0 ? QStringLiteral(" <span style='color:#b08900'>%1 com dado faltando (passe o "
                                                             "mouse na situação).</span>")
-                                                 .arg(faltando)
+                                                 .arg(Fmt::inteiro(faltando))
                                            : QString();
         m_resumo->setText(QStringLiteral("%1, total %2. Emitidas: <b>%3</b> (%4).%5")
                               .arg(quantas, dinheiro(total), Fmt::inteiro(emitidas), dinheiro(totalEmitidas), falta));

@@ -315,6 +315,37 @@ private Q_SLOTS:
         QCOMPARE(b.antesDoSaldoInicial, antes);
     }
 
+    // A leitura das despesas que falha (a do mês, a das pagas no mês) recusa o balancete com a razão: ele não sai
+    // com as despesas ou o caixa do mês de menos. A falha vem de uma linha só, por uma visão que quebra nela
+    void despesasQueNaoSeLeem_data()
+    {
+        QTest::addColumn<QString>("quebra");
+        QTest::newRow("despesa do mês") << QStringLiteral("Portão");
+        QTest::newRow("paga no mês, de outro") << QStringLiteral("Paga em março");
+    }
+    void despesasQueNaoSeLeem()
+    {
+        QFETCH(QString, quebra);
+        movimento();
+        BancoTeste::exec(QStringLiteral("INSERT INTO condominio_despesas (id_grupo, competencia, categoria, descricao, valor, pago_em, "
+                                        "rateavel) VALUES (5, '2026-02', 'Outras', 'Paga em março', 80, '2026-03-15', 1)"));
+        Condominio::Balancete b;
+        QString erro;
+        QVERIFY2(Condominio::montarBalancete(5, QStringLiteral("2026-03"), &b, &erro), qPrintable(erro));
+        QCOMPARE(b.despesasPagas, 680.0);
+        QVERIFY(BancoTeste::exec(QStringLiteral("ALTER TABLE condominio_despesas RENAME TO despesas_de_verdade")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE VIEW condominio_despesas AS SELECT id, id_grupo, competencia, categoria, "
+                                                "descricao, fornecedor, CASE WHEN descricao = ? THEN json('quebrado') ELSE valor "
+                                                "END AS valor, vencimento, pago_em, forma_pagamento, rateavel, observacoes FROM "
+                                                "despesas_de_verdade").replace(QLatin1Char('?'), QLatin1Char('\'') + quebra + QLatin1Char('\''))));
+        Condominio::Balancete recusado;
+        QVERIFY(!Condominio::montarBalancete(5, QStringLiteral("2026-03"), &recusado, &erro));
+        QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível ler as despesas do condomínio: ")), qPrintable(erro));
+        QVERIFY(BancoTeste::exec(QStringLiteral("DROP VIEW condominio_despesas")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("ALTER TABLE despesas_de_verdade RENAME TO condominio_despesas")));
+        QVERIFY2(Condominio::montarBalancete(5, QStringLiteral("2026-03"), &b, &erro), qPrintable(erro));
+    }
+
     // O caixa de cada mês pela data do pagamento, nas cotas e nas despesas: o fechamento de um balancete emitido não
     // muda quando uma despesa dele é paga no mês seguinte, é o saldo que o mês seguinte leva, e a despesa entra no
     // caixa do mês em que foi paga (listada nele, com o mês dela)

@@ -488,6 +488,32 @@ private slots:
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar")), 0);
     }
 
+    // A conta que não pôde sair (o banco recusou tirar) é dita como tal, e não como criação que falhou; fica como estava
+    void contaQueNaoPodeSair()
+    {
+        const QDate pago = aluguelDoMesPassado(500);
+        abrir();
+        QString erro;
+        QCOMPARE(ContasPagar::gerarDosRepasses(competencia(pago), &erro), 1);
+        QVERIFY2(Repasses::adicionarDesconto(competencia(pago), 1, QStringLiteral("conserto"), QStringLiteral("Portão"), 800, &erro),
+                 qPrintable(erro));
+        BancoTeste::exec(QStringLiteral("CREATE TRIGGER teste_falha BEFORE DELETE ON contas_pagar "
+                                        "BEGIN SELECT RAISE(ABORT, 'conta travada'); END"));
+        Interacao::CaixaLida caixa;
+        Interacao::quandoModal(QStringLiteral("Repasses do mês"), [&](QWidget *d) {
+            Interacao::responderCaixa(QStringLiteral("OK"), &caixa);
+            bt(d, QStringLiteral("Criar as contas"))->click();
+        });
+        tela->repassesDoMes();
+        QVERIFY(caixa.apareceu);
+        QVERIFY2(caixa.texto.startsWith(QStringLiteral("Não foi possível tirar as contas em aberto dos repasses que ficaram sem o "
+                                                       "que pagar ao proprietário:\n")),
+                 qPrintable(caixa.texto));
+        QVERIFY2(caixa.texto.contains(QStringLiteral("conta travada")), qPrintable(caixa.texto));
+        QVERIFY2(!caixa.texto.contains(QStringLiteral("criar")), qPrintable(caixa.texto));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar WHERE pago_em = ''")), 1);
+    }
+
     // "Criar as contas" guarda o dia, avisa o resultado e leva a tela ao mês seguinte ao escolhido, em "A pagar"
     void criarAsContasVaiAoMesSeguinte()
     {

@@ -445,6 +445,57 @@ private slots:
         QVERIFY(api.pedidos().isEmpty());
     }
 
+    // Num imóvel o dono recebe e no outro fica devendo: o aviso e o e-mail dizem o que foi pago a ele (a linha
+    // negativa não desconta), com a data do repasse pago; o extrato soma só o repassado e diz à parte o que ele deve
+    void devendoNoutroImovel_data()
+    {
+        QTest::addColumn<double>("pago");
+        QTest::addColumn<double>("devido");
+        QTest::addColumn<int>("centavos");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("deve");
+        QTest::newRow("paga mais do que deve") << 1000.0 << -617.29 << 100000 << "R$ 1.000,00" << "R$ 617,29";
+        QTest::newRow("deve mais do que recebe") << 300.0 << -617.0 << 30000 << "R$ 300,00" << "R$ 617,00";
+    }
+    void devendoNoutroImovel()
+    {
+        QFETCH(double, pago);
+        QFETCH(double, devido);
+        QFETCH(int, centavos);
+        QFETCH(QString, total);
+        QFETCH(QString, deve);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        BancoTeste::exec(QStringLiteral("UPDATE repasses SET valor = %1 WHERE id = 5").arg(pago));
+        BancoTeste::exec(QStringLiteral("UPDATE repasses SET valor = %1, repassado_em = '2025-06-09' WHERE id = 6").arg(devido));
+        FakeWebApi api;
+        api.usarComoApi();
+        api.rota("POST", QStringLiteral("/v1/avisos/email"), 200, QJsonObject{{QStringLiteral("ok"), true}});
+        api.rota("POST", QStringLiteral("/v1/avisos/whatsapp"), 200, QJsonObject{});
+        Fim email;
+        Repasses::enviarExtratoPorEmail(nullptr, 2, QStringLiteral("2025-05"), email.email());
+        QVERIFY(email.esperar());
+        QVERIFY2(email.ok, qPrintable(email.texto));
+        Fim whats;
+        Repasses::avisarPorWhatsApp(2, QStringLiteral("2025-05"), whats.whatsapp());
+        QVERIFY(whats.esperar());
+        QVERIFY2(whats.ok, qPrintable(whats.texto));
+        QCOMPARE(api.pedidos().size(), 2);
+        for (const FakeWebApi::Pedido &p : api.pedidos()) {
+            const QJsonObject dados = p.json().value(QStringLiteral("dados")).toObject();
+            QCOMPARE(dados.value(QStringLiteral("valor_centavos")).toInt(), centavos);
+            QCOMPARE(dados.value(QStringLiteral("repasse_iso")).toString().left(10), QStringLiteral("2025-06-03"));
+        }
+        const QString extrato = Repasses::extratoHtml(2, QStringLiteral("2025-05"));
+        QVERIFY2(extrato.contains(QStringLiteral("Líquido a repassar (todos os imóveis)</td><td class='v'>") + total), qPrintable(extrato));
+        QVERIFY2(extrato.contains(QStringLiteral("<b>O(a) proprietário(a) deve nos imóveis sem o que repassar</b></td><td "
+                                                 "class='v'><b>")
+                                  + deve),
+                 qPrintable(extrato));
+        QVERIFY(!extrato.contains(QStringLiteral("deve no mês (todos os imóveis)")));
+    }
+
     void numeroWhatsApp_data()
     {
         QTest::addColumn<QString>("celular");

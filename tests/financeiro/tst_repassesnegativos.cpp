@@ -157,6 +157,30 @@ private Q_SLOTS:
                                           "(PDF) mostra a conta."));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos")), 0);
     }
+    // A taxa gravada no repasse de julho (o 1º aluguel pago em 30/07, desfeito e pago de novo em 20/08): agosto não a
+    // cobra de novo, e o informe a põe em julho, o mês do repasse que a descontou, e não no do pagamento de hoje
+    void aTaxaGravadaNoutroMes()
+    {
+        BancoTeste b;
+        QVERIFY2(b.ok(), qPrintable(b.erro()));
+        montar();
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO repasses (competencia, id_contrato, id_pessoa, recebido, intermediacao, "
+                                                "valor, repassado_em, forma) VALUES ('2026-07', 1, 2, 24.38, 370.37, -345.99, "
+                                                "'2026-08-05', 'pix'), ('2026-07', 1, 3, 16.25, 246.92, -230.67, '2026-08-05', 'pix')")));
+        const QList<Repasses::Linha> agosto = Repasses::doMes(QStringLiteral("2026-08"));
+        QCOMPARE(linhaDe(agosto, 2).intermediacao + linhaDe(agosto, 3).intermediacao, 0.0);
+        QString erro;
+        const QList<InformeIr::Resumo> informes = InformeIr::doAno(2026, true, &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(informes.size(), 2);
+        QHash<int, double> taxaDoMes;
+        for (const auto &m : informes.at(0).blocos.first().meses)
+            taxaDoMes[m.mes] += m.taxa;
+        QCOMPARE(taxaDoMes.value(7), 370.37);
+        QCOMPARE(taxaDoMes.value(8), 0.0);
+        QCOMPARE(taxaDoMes.value(9), 60.0);
+        QCOMPARE(informes.at(0).totalTaxa, 430.37);
+    }
 };
 
 QTEST_MAIN(TstRepassesNegativos)

@@ -444,10 +444,17 @@ private Q_SLOTS:
         desconto(202, 4, QStringLiteral("IPTU"), 80, QStringLiteral("iptu"));
         abrir();
         selecionar(linhaDe(QStringLiteral("Fábio Nunes")));
-        QString conta;
+        QString conta, depois;
+        QStringList botoes;
         Interacao::quandoModal(QStringLiteral("Repassar ao proprietário"), [&](QWidget *w) {
             conta = w->findChild<QLabel *>(QStringLiteral("conta"))->text();
-            Interacao::responderCaixa(QStringLiteral("Agora não"));
+            // Nada foi pago: a caixa diz que o mês ficou registrado e não oferece o aviso do repasse
+            Interacao::quandoModal<QMessageBox>([&](QMessageBox *caixa) {
+                depois = caixa->text();
+                for (QAbstractButton *b : caixa->buttons())
+                    botoes << b->text();
+                Interacao::clicar(Interacao::botao(caixa, QStringLiteral("Agora não")));
+            });
             Interacao::clicar(Interacao::botao(w, QStringLiteral("Marcar como repassado")));
         });
         Interacao::clicar(bt("repassar"));
@@ -460,7 +467,10 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f', valor) FROM repasses WHERE id_pessoa = 6")).toString(),
                  QStringLiteral("-80.00"));
         const int fabio = linhaDe(QStringLiteral("Fábio Nunes"));
-        QCOMPARE(texto(fabio, 7), QStringLiteral("✅ Repassado em %1 (PIX) · o proprietário deve R$ 80,00")
+        QCOMPARE(depois, QStringLiteral("✅ Mês registrado: o proprietário deve R$ 80,00.\n\nO extrato do mês para Fábio Nunes:"));
+        botoes.sort();
+        QCOMPARE(botoes, QStringList({"Agora não", "Só gerar o PDF"}));
+        QCOMPARE(texto(fabio, 7), QStringLiteral("✅ Registrado em %1 (PIX) · o proprietário deve R$ 80,00")
                                       .arg(QDate::currentDate().toString(QStringLiteral("dd/MM"))));
         QCOMPARE(resumo(), QStringLiteral("<b>A repassar:</b> R$ 0,00 (0 repasses) &nbsp;·&nbsp; <b>Já repassado:</b> R$ 0,00 "
                                           "&nbsp;·&nbsp; <b>Taxas de administração do mês:</b> R$ 0,00 &nbsp;·&nbsp; <b>Os "

@@ -1,6 +1,7 @@
 #include "LivroDeTeste.h"
 
 #include "informes/Dimob.h"
+#include "informes/InformeIr.h"
 
 #include <QFile>
 #include <QProcess>
@@ -187,6 +188,29 @@ private slots:
         QVERIFY2(r.erros.at(0).startsWith(QStringLiteral("Não foi possível ler os proprietários: ")), qPrintable(r.erros.at(0)));
         QVERIFY(r.arquivo.isEmpty());
         QCOMPARE(r.locacoes, 0);
+    }
+
+    // A taxa de intermediação que não se lê para a DIMOB e o informe do IR, como as outras leituras: sem ela o arquivo
+    // declararia a comissão do mês sem a taxa
+    void intermediacaoQueNaoSeLe()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        agencia();
+        locacao({{QStringLiteral("Ana"), 100}});
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE contratos SET intermediacao_valor = 617.29 WHERE id = 1")));
+        marco(1, 1000);
+        QVERIFY(BancoTeste::exec(QStringLiteral("ALTER TABLE repasses RENAME TO repasses_fora")));
+        const Dimob::Resultado r = Dimob::gerar(2024, cpfOk(), false, QString());
+        QCOMPARE(r.erros.size(), 1);
+        QVERIFY2(r.erros.at(0).startsWith(QStringLiteral("Não foi possível ler as taxas de intermediação: ")), qPrintable(r.erros.at(0)));
+        QVERIFY(r.arquivo.isEmpty());
+        QString erro;
+        QVERIFY(InformeIr::doAno(2024, true, &erro).isEmpty());
+        QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível ler os aluguéis de 2024: ")), qPrintable(erro));
+        QVERIFY(BancoTeste::exec(QStringLiteral("ALTER TABLE repasses_fora RENAME TO repasses")));
+        QVERIFY(Dimob::gerar(2024, cpfOk(), false, QString()).erros.isEmpty());
+        QVERIFY(!InformeIr::doAno(2024, true, &erro).isEmpty());
     }
 
     // Um ano sem aluguel: cabeçalho, R01 e T9; o R01 campo a campo
