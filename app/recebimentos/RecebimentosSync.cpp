@@ -459,15 +459,16 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
             break;
         }
         if (parcial) {
-            // O que o PIX não cobre fica em aberto num lançamento novo do mesmo grupo
+            // O que o PIX não cobre fica em aberto num lançamento novo do mesmo grupo, com o mesmo encargo e o
+            // mesmo repasse (como no recebimento à mão)
             QString erroId;
             const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
             QSqlQuery &resto = preparada(
                 c.resto, QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, "
-                                        "tipo, descricao, valor, vencimento, situacao, criado_em, id_origem) "
-                                        "SELECT ?, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
-                                        "COALESCE(descricao, '') || ' (restante)', ?, vencimento, 'aberto', ?, id "
-                                        "FROM lancamentos WHERE id = ?"));
+                                        "tipo, descricao, valor, vencimento, situacao, criado_em, id_encargo, repassar, "
+                                        "id_origem) SELECT ?, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
+                                        "COALESCE(descricao, '') || ' (restante)', ?, vencimento, 'aberto', ?, "
+                                        "COALESCE(id_encargo, 0), COALESCE(repassar, 1), id FROM lancamentos WHERE id = ?"));
             resto.bindValue(0, novo);
             resto.bindValue(1, decimal(a.resto));
             resto.bindValue(2, p.agora);

@@ -381,6 +381,34 @@ private slots:
         QCOMPARE(cursor(), kProximo);
     }
 
+    // O restante que o PIX não cobre segue ligado à cobrança mensal de que veio e com o mesmo repasse: o item que
+    // não vai para o dono continua fora do repasse depois de pago
+    void restanteGuardaOEncargoEORepasse_data()
+    {
+        QTest::addColumn<int>("encargo");
+        QTest::addColumn<int>("repassar");
+        QTest::newRow("item do contrato, repassado") << 0 << 1;
+        QTest::newRow("cobrança mensal que não vai ao dono") << 31 << 0;
+    }
+    void restanteGuardaOEncargoEORepasse()
+    {
+        QFETCH(int, encargo);
+        QFETCH(int, repassar);
+        const int id = lancamento(QStringLiteral("C-5"), QStringLiteral("extra"), 250, QStringLiteral("2026-03-10"),
+                                  QStringLiteral("Taxa de expediente"));
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET id_encargo = ?, repassar = ? WHERE id = ?"), {encargo, repassar, id});
+        m_paginas.insert(kInicial, pagina({pagamento(QStringLiteral("P1"), QStringLiteral("C-5"), 20000)}));
+        QCOMPARE(buscar(), 1);
+        const int resto =
+            BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE descricao = 'Taxa de expediente (restante)'")).toInt();
+        QVERIFY(resto > 0);
+        QCOMPARE(coluna("valor", resto).toDouble(), 50.0);
+        QCOMPARE(coluna("id_encargo", resto).toInt(), encargo);
+        QCOMPARE(coluna("repassar", resto).toInt(), repassar);
+        QCOMPARE(coluna("id_encargo", id).toInt(), encargo);
+        QCOMPARE(coluna("repassar", id).toInt(), repassar);
+    }
+
     // A multa e os juros pagos vão para o aluguel, até o total deles; o que passa disso não vai ao livro, mas é
     // avisado
     void encargos_data()
