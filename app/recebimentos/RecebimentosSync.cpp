@@ -665,8 +665,16 @@ bool gravarPagina(const QJsonArray &pagamentos, const QJsonValue &proximo, const
         if (!c.consultas.soltarPonto(&motivo) || !Transacao::emAndamento())
             return falhar(motivo.isEmpty() ? QStringLiteral("a transação da página caiu") : motivo);
         efeitos->juntar(doPagamento);
-        if (!baixou && parada->isEmpty())
-            *parada = textoDe(pagamento.value(QStringLiteral("registrado_em")));
+        if (!baixou) {
+            // Sem registrado_em o cursor não para nele, e ele não seria listado de novo: o que não ficou gravado
+            // dele (a anotação da desistência, a do teste ignorado, a devolução) volta só com a página inteira
+            const QString registrado = textoDe(pagamento.value(QStringLiteral("registrado_em")));
+            if (registrado.isEmpty())
+                return falhar(QStringLiteral("o pagamento %1, sem registrado_em, não ficou anotado")
+                                  .arg(textoDe(pagamento.value(QStringLiteral("pagamento_id")))));
+            if (parada->isEmpty())
+                *parada = registrado;
+        }
     }
     *novo = parada->isEmpty() ? textoDe(proximo) : *parada;
     if (parada->isEmpty() && novo->isEmpty())
