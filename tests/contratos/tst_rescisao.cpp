@@ -5,6 +5,7 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "avisos/Avisos.h"
 #include "comuns/Dinheiro.h"
+#include "contratos/Contratos.h"
 #include "contratos/Rescisao.h"
 #include "lancamentos/Fatura.h"
 #include "imoveis/Imoveis.h"
@@ -652,6 +653,54 @@ private Q_SLOTS:
         QCOMPARE(depois.centavos, qint64(0));
         QVERIFY2(depois.html.contains(QStringLiteral("A devolver ao(à) locatário(a): ") + Dinheiro::reaisHtml(caucao - 300)),
                  qPrintable(depois.html));
+    }
+
+    // O contrato do acerto reaberto não tem mais créditos da rescisão: a fatura e o aviso pedem tudo o que está em
+    // aberto. Nem o encerrado só com a data (sem acerto) herda os de um acerto de antes (gravados por uma versão que
+    // não os limpava ao reabrir)
+    void reabertoSemOsCreditos_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("reaberto") << "reabrir";
+        QTest::newRow("reaberto e encerrado sem acerto") << "encerrar";
+    }
+    void reabertoSemOsCreditos()
+    {
+        QFETCH(QString, como);
+        montar(Contrato());
+        BancoTeste::exec(QStringLiteral("UPDATE pessoas SET email = 'bruno@exemplo.com.br' WHERE id = 12"));
+        lancar({"9|2024-05|aluguel|Aluguel 05/2024|1000|2024-05-10|aberto|0"});
+        Rescisao::Acerto a = acertoEm(kDez);
+        a.aluguelProporcional = 0;
+        a.itens = {{QStringLiteral("Pintura"), 300, false}, {QStringLiteral("Devolução da caução"), 600, true}};
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        const int pintura = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE tipo = 'extra' AND id_contrato = ?"),
+                                              {kContrato})
+                                .toInt();
+        Fatura::Conteudo antes;
+        QVERIFY(Fatura::montar(9, &antes));
+        QCOMPARE(antes.centavos, qint64(40000));
+        if (como == QLatin1String("reabrir")) {
+            QVERIFY2(Contratos::reabrir(kContrato, &erro), qPrintable(erro));
+        } else {
+            QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE contratos SET situacao = 'ativo', encerrado_em = '' WHERE id = ?"),
+                                     {kContrato}));
+            QVERIFY2(Rescisao::encerrarSemAcerto(kContrato, kDez, &erro), qPrintable(erro));
+        }
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT rescisao_creditos FROM contratos WHERE id = ?"), {kContrato}).toString(),
+                 QString());
+        Fatura::Conteudo maio, junho;
+        QVERIFY(Fatura::montar(9, &maio));
+        QVERIFY(Fatura::montar(pintura, &junho));
+        QCOMPARE(maio.centavos, qint64(100000));
+        QCOMPARE(junho.centavos, qint64(30000));
+        for (const Fatura::Conteudo *f : {&maio, &junho})
+            QVERIFY2(!f->html.contains(QStringLiteral("Crédito da rescisão")), qPrintable(f->html));
+        qint64 pedidoNosAvisos = 0;
+        for (const Avisos::Item &it : Avisos::pendentes(a.vencimento.addDays(-1)))
+            pedidoNosAvisos += Dinheiro::centavos(it.valor);
+        QCOMPARE(pedidoNosAvisos, qint64(130000));
     }
 
     // Qualquer comando que falha desfaz tudo: o contrato segue aberto e nada foi lançado nem cancelado
