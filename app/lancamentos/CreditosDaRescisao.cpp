@@ -138,7 +138,7 @@ CreditosDaRescisao lerCreditos(const QString &texto)
     return c;
 }
 
-CreditosDaRescisao creditosDaRescisao(qint64 idContrato, const QString &competencia)
+CreditosDaRescisao creditosDaRescisao(qint64 idContrato, const QString &competencia, qint64 idPessoa)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
@@ -147,7 +147,7 @@ CreditosDaRescisao creditosDaRescisao(qint64 idContrato, const QString &competen
     if (!q.exec() || !q.next())
         return {};
     CreditosDaRescisao c = lerCreditos(q.value(0).toString());
-    if (c.competencia.isEmpty() || competencia > c.competencia)
+    if (c.competencia.isEmpty() || competencia > c.competencia || c.id_pessoa != idPessoa)
         return {};
     ajustarAoLivro(idContrato, c);
     return c.abatimento(competencia) > 0.004 || competencia == c.competencia ? c : CreditosDaRescisao();

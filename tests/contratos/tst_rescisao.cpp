@@ -655,6 +655,39 @@ private Q_SLOTS:
                  qPrintable(depois.html));
     }
 
+    // Os créditos do acerto são do inquilino que paga o acerto: a fatura de outro pagador do mesmo mês do contrato
+    // não os abate, como os avisos (cada um pede o que o seu grupo deve)
+    void creditosSoNaFaturaDoPagadorDoAcerto()
+    {
+        montar(Contrato());
+        BancoTeste::exec(QStringLiteral("UPDATE pessoas SET email = 'pessoa' || id || '@exemplo.com.br' WHERE id IN (11, 12)"));
+        Rescisao::Acerto a = acertoEm(kDez);
+        a.aluguelProporcional = 0;
+        a.itens = {{QStringLiteral("Pintura"), 300, false}, {QStringLiteral("Devolução da caução"), 600, true}};
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        const int pintura = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE tipo = 'extra' AND id_contrato = ?"),
+                                              {kContrato})
+                                .toInt();
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, "
+                                                "descricao, valor, vencimento, situacao) VALUES (20, '2024-06', 11, ?, ?, 'extra', "
+                                                "'Conserto do portão', 200, ?, 'aberto')"),
+                                 {kImovel, kContrato, a.vencimento.toString(Qt::ISODate)}));
+        Fatura::Conteudo daAna, doBruno;
+        QVERIFY(Fatura::montar(20, &daAna));
+        QVERIFY(Fatura::montar(pintura, &doBruno));
+        QVERIFY2(daAna.html.contains(QStringLiteral("Ana Souza")), qPrintable(daAna.html));
+        QVERIFY2(!daAna.html.contains(QStringLiteral("Crédito da rescisão")), qPrintable(daAna.html));
+        QCOMPARE(daAna.centavos, qint64(50000));
+        QVERIFY2(doBruno.html.contains(QStringLiteral("<td>Crédito da rescisão</td><td>Devolução da caução</td>")),
+                 qPrintable(doBruno.html));
+        QCOMPARE(doBruno.centavos, qint64(0));
+        QStringList pedidos;
+        for (const Avisos::Item &it : Avisos::pendentes(a.vencimento.addDays(-1)))
+            pedidos << QStringLiteral("%1:%2").arg(it.idPessoa).arg(Dinheiro::centavos(it.valor));
+        QCOMPARE(pedidos, QStringList{QStringLiteral("11:20000")});
+    }
+
     // O contrato do acerto reaberto não tem mais créditos da rescisão: a fatura e o aviso pedem tudo o que está em
     // aberto. Nem o encerrado só com a data (sem acerto) herda os de um acerto de antes (gravados por uma versão que
     // não os limpava ao reabrir)
