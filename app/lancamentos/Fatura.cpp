@@ -162,7 +162,7 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
     if (q.exec() && q.next()) {
         pagador = q.value(0).toString();
         if (!q.value(1).toString().isEmpty())
-            documentoDoPagador = documento(q.value(2).toString(), q.value(1).toString());
+            documentoDoPagador = documento(q.value(2).toString(), TextosDocumento::documentoFormatado(q.value(1).toString()));
     }
 
     const QString imovel = Imoveis::descricao(idImovel);
