@@ -381,7 +381,7 @@ void LancamentosView::carregar()
 
 void LancamentosView::atualizarBotoes()
 {
-    const int linha = linhaSelecionada();
+    const int linha = BuscaNaLista::linhaSelecionada(m_tabela);
     const bool aberto = linha >= 0
                         && m_modelo->index(linha, LinhasDoMes::Situacao).data(Qt::UserRole).toString() == QLatin1String("aberto");
     m_alterar->setEnabled(aberto);
@@ -389,12 +389,6 @@ void LancamentosView::atualizarBotoes()
     m_excluir->setEnabled(aberto);
     m_gerar->setEnabled(true);
     m_novo->setEnabled(true);
-}
-
-int LancamentosView::linhaSelecionada() const
-{
-    const QModelIndexList sel = m_tabela->selectionModel()->selectedIndexes();
-    return sel.isEmpty() ? -1 : sel.first().row();
 }
 
 void LancamentosView::irParaMes(int delta)
@@ -411,7 +405,7 @@ void LancamentosView::irParaMes(int delta)
 
 int LancamentosView::idSelecionado() const
 {
-    const int linha = linhaSelecionada();
+    const int linha = BuscaNaLista::linhaSelecionada(m_tabela);
     return linha < 0 ? 0 : m_modelo->index(linha, LinhasDoMes::QuemPaga).data(Qt::UserRole).toInt();
 }
 
