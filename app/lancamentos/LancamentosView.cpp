@@ -428,15 +428,12 @@ void LancamentosView::gerarOMes()
     // Os marcados são gravados com o diálogo ainda à vista, que mostra o andamento
     QString erro;
     int feitos = -1;
-    bool gravou = false;
+    // O diálogo só fecha aceito depois de gravar (o accept dele chama a gravação)
     dialogo.definirGravacao([&](const QList<Lancamentos::Proposta> &marcadas, const std::function<void(int, int)> &andamento) {
         feitos = Lancamentos::gravar(marcadas, &erro, andamento);
-        gravou = true;
     });
     if (dialogo.exec() != QDialog::Accepted)
         return;
-    if (!gravou)
-        feitos = Lancamentos::gravar(dialogo.marcadas(), &erro);
     if (feitos < 0) {
         TextoPuro::erro(this, tarefa, QStringLiteral("Não foi possível lançar:\n") + erro);
         return;
