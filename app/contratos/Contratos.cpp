@@ -350,8 +350,12 @@ bool Contratos::reabrir(int id, QString *erro)
     if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
         return false;
     QString erroDoBanco;
+    // Os créditos do acerto da rescisão saem junto: o contrato reaberto não tem mais saída a acertar, e a fatura
+    // e os avisos deixariam de pedir a caução e os dias não usados
     if (!Linha::atualizar(QStringLiteral("contratos"),
-                          {{QStringLiteral("situacao"), QStringLiteral("ativo")}, {QStringLiteral("encerrado_em"), QStringLiteral("")}},
+                          {{QStringLiteral("situacao"), QStringLiteral("ativo")},
+                           {QStringLiteral("encerrado_em"), QStringLiteral("")},
+                           {QStringLiteral("rescisao_creditos"), QStringLiteral("")}},
                           QStringLiteral("id"), id, &erroDoBanco)) {
         definirErro(erro, QStringLiteral("Não foi possível reabrir o contrato:\n") + erroDoBanco);
         return false;

@@ -321,9 +321,11 @@ bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
         return false;
-    // Só o contrato ainda ativo: o já encerrado (em outro computador, talvez) não é encerrado de novo
+    // Só o contrato ainda ativo: o já encerrado (em outro computador, talvez) não é encerrado de novo. Sem acerto,
+    // sem créditos dele: nem os de um acerto de antes de o contrato ser reaberto
     QSqlQuery q;
-    q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ? WHERE id = ? AND situacao = 'ativo'"));
+    q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ?, rescisao_creditos = '' WHERE id = ? "
+                             "AND situacao = 'ativo'"));
     q.addBindValue(data.toString(kFormatoData));
     q.addBindValue(idContrato);
     if (!q.exec()) {

@@ -71,17 +71,22 @@ bool repartirNosMesesAnteriores(qint64 idContrato, CreditosDaRescisao &c)
 namespace {
 
 // O que os créditos abatem hoje de cada mês anterior: o que o acerto repartiu, até o que ainda está em aberto
-void ajustarAoLivro(qint64 idContrato, CreditosDaRescisao &c)
+void ajustar(CreditosDaRescisao &c, const QMap<QString, qint64> &emAberto)
 {
     c.nosMesesAnteriores.clear();
-    QMap<QString, qint64> emAberto;
-    if (c.meses.isEmpty() || !emAbertoAntes(idContrato, c.competencia, &emAberto))
-        return;
     for (auto it = c.meses.constBegin(); it != c.meses.constEnd(); ++it) {
         const qint64 parte = qMin(Dinheiro::centavos(it.value()), emAberto.value(it.key()));
         if (parte >= 1)
             c.nosMesesAnteriores.insert(it.key(), double(parte) / 100.0);
     }
+}
+
+void ajustarAoLivro(qint64 idContrato, CreditosDaRescisao &c)
+{
+    c.nosMesesAnteriores.clear();
+    QMap<QString, qint64> emAberto;
+    if (!c.meses.isEmpty() && emAbertoAntes(idContrato, c.competencia, &emAberto))
+        ajustar(c, emAberto);
 }
 
 } // namespace
@@ -138,7 +143,7 @@ CreditosDaRescisao lerCreditos(const QString &texto)
     return c;
 }
 
-CreditosDaRescisao creditosDaRescisao(qint64 idContrato, const QString &competencia)
+CreditosDaRescisao creditosDaRescisao(qint64 idContrato, const QString &competencia, qint64 idPessoa)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
@@ -147,7 +152,7 @@ CreditosDaRescisao creditosDaRescisao(qint64 idContrato, const QString &competen
     if (!q.exec() || !q.next())
         return {};
     CreditosDaRescisao c = lerCreditos(q.value(0).toString());
-    if (c.competencia.isEmpty() || competencia > c.competencia)
+    if (c.competencia.isEmpty() || competencia > c.competencia || c.id_pessoa != idPessoa)
         return {};
     ajustarAoLivro(idContrato, c);
     return c.abatimento(competencia) > 0.004 || competencia == c.competencia ? c : CreditosDaRescisao();
@@ -166,8 +171,21 @@ QHash<qint64, CreditosDaRescisao> creditosDasRescisoes()
             todos.insert(q.value(0).toLongLong(), c);
     }
     q.finish();
+    // O que está em aberto em cada mês anterior à saída de todos eles, numa consulta só (o texto que não se lê
+    // não tem mês da saída e fica de fora); na falha, nenhum abate meses anteriores, como na leitura de um
+    QHash<qint64, QMap<QString, qint64>> emAberto;
+    if (q.exec(QStringLiteral(
+            "SELECT l.id_contrato, l.competencia, SUM(l.valor - COALESCE(l.valor_pago, 0)) FROM contratos c "
+            "JOIN lancamentos l ON l.id_contrato = c.id AND l.situacao = 'aberto' AND l.competencia < "
+            "(CASE WHEN json_valid(c.rescisao_creditos) THEN json_extract(c.rescisao_creditos, '$.competencia') END) "
+            "WHERE c.rescisao_creditos <> '' GROUP BY l.id_contrato, l.competencia"))) {
+        while (q.next())
+            emAberto[q.value(0).toLongLong()].insert(q.value(1).toString(), Dinheiro::centavos(q.value(2).toDouble()));
+    } else {
+        emAberto.clear();
+    }
     for (auto it = todos.begin(); it != todos.end(); ++it)
-        ajustarAoLivro(it.key(), it.value());
+        ajustar(it.value(), emAberto.value(it.key()));
     return todos;
 }
 

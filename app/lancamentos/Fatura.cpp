@@ -110,9 +110,10 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
 
     // Um contrato encerrado com acerto: os créditos do inquilino (a caução devolvida, os dias pagos e não usados)
     // não são lançamentos, mas abatem o que a fatura pede, como no termo da rescisão: primeiro o que ficou em aberto
-    // dos meses anteriores (a parte que coube a este mês, numa linha) e o que sobra deles, no mês da saída
-    const Lancamentos::CreditosDaRescisao creditos =
-        doContrato ? Lancamentos::creditosDaRescisao(idContrato, competencia) : Lancamentos::CreditosDaRescisao();
+    // dos meses anteriores (a parte que coube a este mês, numa linha) e o que sobra deles, no mês da saída. Só na
+    // fatura de quem paga o acerto, como nos avisos
+    const Lancamentos::CreditosDaRescisao creditos = doContrato ? Lancamentos::creditosDaRescisao(idContrato, competencia, idPessoa)
+                                                                : Lancamentos::CreditosDaRescisao();
     const double abatido = creditos.abatimento(competencia);
     if (!creditos.competencia.isEmpty() && competencia == creditos.competencia) {
         for (const Lancamentos::CreditoDaRescisao &c : creditos.itens)
@@ -161,7 +162,7 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
     if (q.exec() && q.next()) {
         pagador = q.value(0).toString();
         if (!q.value(1).toString().isEmpty())
-            documentoDoPagador = documento(q.value(2).toString(), q.value(1).toString());
+            documentoDoPagador = documento(q.value(2).toString(), TextosDocumento::documentoFormatado(q.value(1).toString()));
     }
 
     const QString imovel = Imoveis::descricao(idImovel);

@@ -220,8 +220,9 @@ bool repartirNosMesesAnteriores(qint64 idContrato, CreditosDaRescisao &c);
 QString textoDosCreditos(const CreditosDaRescisao &creditos);
 // O gravado lido; sem créditos quando o texto está vazio ou não se lê
 CreditosDaRescisao lerCreditos(const QString &texto);
-// Os créditos do acerto do contrato, só quando abatem algo do mês dado (sem créditos nos outros meses e na falha)
-CreditosDaRescisao creditosDaRescisao(qint64 idContrato, const QString &competencia);
+// Os créditos do acerto do contrato, só quando abatem algo do mês dado e são da pessoa dada, o pagador do acerto (sem
+// créditos nos outros meses, para outro pagador e na falha)
+CreditosDaRescisao creditosDaRescisao(qint64 idContrato, const QString &competencia, qint64 idPessoa);
 // Os de todos os contratos que os têm, por contrato, numa leitura
 QHash<qint64, CreditosDaRescisao> creditosDasRescisoes();
 

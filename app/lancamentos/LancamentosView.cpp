@@ -381,7 +381,7 @@ void LancamentosView::carregar()
 
 void LancamentosView::atualizarBotoes()
 {
-    const int linha = linhaSelecionada();
+    const int linha = BuscaNaLista::linhaSelecionada(m_tabela);
     const bool aberto = linha >= 0
                         && m_modelo->index(linha, LinhasDoMes::Situacao).data(Qt::UserRole).toString() == QLatin1String("aberto");
     m_alterar->setEnabled(aberto);
@@ -389,12 +389,6 @@ void LancamentosView::atualizarBotoes()
     m_excluir->setEnabled(aberto);
     m_gerar->setEnabled(true);
     m_novo->setEnabled(true);
-}
-
-int LancamentosView::linhaSelecionada() const
-{
-    const QModelIndexList sel = m_tabela->selectionModel()->selectedIndexes();
-    return sel.isEmpty() ? -1 : sel.first().row();
 }
 
 void LancamentosView::irParaMes(int delta)
@@ -411,7 +405,7 @@ void LancamentosView::irParaMes(int delta)
 
 int LancamentosView::idSelecionado() const
 {
-    const int linha = linhaSelecionada();
+    const int linha = BuscaNaLista::linhaSelecionada(m_tabela);
     return linha < 0 ? 0 : m_modelo->index(linha, LinhasDoMes::QuemPaga).data(Qt::UserRole).toInt();
 }
 
@@ -434,15 +428,12 @@ void LancamentosView::gerarOMes()
     // Os marcados são gravados com o diálogo ainda à vista, que mostra o andamento
     QString erro;
     int feitos = -1;
-    bool gravou = false;
+    // O diálogo só fecha aceito depois de gravar (o accept dele chama a gravação)
     dialogo.definirGravacao([&](const QList<Lancamentos::Proposta> &marcadas, const std::function<void(int, int)> &andamento) {
         feitos = Lancamentos::gravar(marcadas, &erro, andamento);
-        gravou = true;
     });
     if (dialogo.exec() != QDialog::Accepted)
         return;
-    if (!gravou)
-        feitos = Lancamentos::gravar(dialogo.marcadas(), &erro);
     if (feitos < 0) {
         TextoPuro::erro(this, tarefa, QStringLiteral("Não foi possível lançar:\n") + erro);
         return;

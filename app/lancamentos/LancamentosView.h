@@ -34,8 +34,6 @@ public:
 
 private:
     void aoClicarDuasVezes();
-    // A linha à vista selecionada (a primeira célula selecionada), ou -1
-    int linhaSelecionada() const;
 
     QComboBox *m_mes = nullptr;
     QSpinBox *m_ano = nullptr;

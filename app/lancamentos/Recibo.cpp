@@ -64,7 +64,7 @@ void quemDaORecibo(int idCota, int idImovel, QString *nome, QString *documentoDe
             QStringList documentos;
             while (q.next()) {
                 nomes << q.value(0).toString();
-                const QString doc = q.value(1).toString();
+                const QString doc = TextosDocumento::documentoFormatado(q.value(1).toString());
                 if (!doc.isEmpty())
                     documentos << documento(q.value(2).toString(), doc);
             }

@@ -459,15 +459,16 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
             break;
         }
         if (parcial) {
-            // O que o PIX não cobre fica em aberto num lançamento novo do mesmo grupo
+            // O que o PIX não cobre fica em aberto num lançamento novo do mesmo grupo, com o mesmo encargo e o
+            // mesmo repasse (como no recebimento à mão)
             QString erroId;
             const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
             QSqlQuery &resto = preparada(
                 c.resto, QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, "
-                                        "tipo, descricao, valor, vencimento, situacao, criado_em, id_origem) "
-                                        "SELECT ?, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
-                                        "COALESCE(descricao, '') || ' (restante)', ?, vencimento, 'aberto', ?, id "
-                                        "FROM lancamentos WHERE id = ?"));
+                                        "tipo, descricao, valor, vencimento, situacao, criado_em, id_encargo, repassar, "
+                                        "id_origem) SELECT ?, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
+                                        "COALESCE(descricao, '') || ' (restante)', ?, vencimento, 'aberto', ?, "
+                                        "COALESCE(id_encargo, 0), COALESCE(repassar, 1), id FROM lancamentos WHERE id = ?"));
             resto.bindValue(0, novo);
             resto.bindValue(1, decimal(a.resto));
             resto.bindValue(2, p.agora);
@@ -664,8 +665,16 @@ bool gravarPagina(const QJsonArray &pagamentos, const QJsonValue &proximo, const
         if (!c.consultas.soltarPonto(&motivo) || !Transacao::emAndamento())
             return falhar(motivo.isEmpty() ? QStringLiteral("a transação da página caiu") : motivo);
         efeitos->juntar(doPagamento);
-        if (!baixou && parada->isEmpty())
-            *parada = textoDe(pagamento.value(QStringLiteral("registrado_em")));
+        if (!baixou) {
+            // Sem registrado_em o cursor não para nele, e ele não seria listado de novo: o que não ficou gravado
+            // dele (a anotação da desistência, a do teste ignorado, a devolução) volta só com a página inteira
+            const QString registrado = textoDe(pagamento.value(QStringLiteral("registrado_em")));
+            if (registrado.isEmpty())
+                return falhar(QStringLiteral("o pagamento %1, sem registrado_em, não ficou anotado")
+                                  .arg(textoDe(pagamento.value(QStringLiteral("pagamento_id")))));
+            if (parada->isEmpty())
+                *parada = registrado;
+        }
     }
     *novo = parada->isEmpty() ? textoDe(proximo) : *parada;
     if (parada->isEmpty() && novo->isEmpty())

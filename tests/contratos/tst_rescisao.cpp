@@ -5,6 +5,7 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "avisos/Avisos.h"
 #include "comuns/Dinheiro.h"
+#include "contratos/Contratos.h"
 #include "contratos/Rescisao.h"
 #include "lancamentos/Fatura.h"
 #include "imoveis/Imoveis.h"
@@ -652,6 +653,87 @@ private Q_SLOTS:
         QCOMPARE(depois.centavos, qint64(0));
         QVERIFY2(depois.html.contains(QStringLiteral("A devolver ao(à) locatário(a): ") + Dinheiro::reaisHtml(caucao - 300)),
                  qPrintable(depois.html));
+    }
+
+    // Os créditos do acerto são do inquilino que paga o acerto: a fatura de outro pagador do mesmo mês do contrato
+    // não os abate, como os avisos (cada um pede o que o seu grupo deve)
+    void creditosSoNaFaturaDoPagadorDoAcerto()
+    {
+        montar(Contrato());
+        BancoTeste::exec(QStringLiteral("UPDATE pessoas SET email = 'pessoa' || id || '@exemplo.com.br' WHERE id IN (11, 12)"));
+        Rescisao::Acerto a = acertoEm(kDez);
+        a.aluguelProporcional = 0;
+        a.itens = {{QStringLiteral("Pintura"), 300, false}, {QStringLiteral("Devolução da caução"), 600, true}};
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        const int pintura = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE tipo = 'extra' AND id_contrato = ?"),
+                                              {kContrato})
+                                .toInt();
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, "
+                                                "descricao, valor, vencimento, situacao) VALUES (20, '2024-06', 11, ?, ?, 'extra', "
+                                                "'Conserto do portão', 200, ?, 'aberto')"),
+                                 {kImovel, kContrato, a.vencimento.toString(Qt::ISODate)}));
+        Fatura::Conteudo daAna, doBruno;
+        QVERIFY(Fatura::montar(20, &daAna));
+        QVERIFY(Fatura::montar(pintura, &doBruno));
+        QVERIFY2(daAna.html.contains(QStringLiteral("Ana Souza")), qPrintable(daAna.html));
+        QVERIFY2(!daAna.html.contains(QStringLiteral("Crédito da rescisão")), qPrintable(daAna.html));
+        QCOMPARE(daAna.centavos, qint64(50000));
+        QVERIFY2(doBruno.html.contains(QStringLiteral("<td>Crédito da rescisão</td><td>Devolução da caução</td>")),
+                 qPrintable(doBruno.html));
+        QCOMPARE(doBruno.centavos, qint64(0));
+        QStringList pedidos;
+        for (const Avisos::Item &it : Avisos::pendentes(a.vencimento.addDays(-1)))
+            pedidos << QStringLiteral("%1:%2").arg(it.idPessoa).arg(Dinheiro::centavos(it.valor));
+        QCOMPARE(pedidos, QStringList{QStringLiteral("11:20000")});
+    }
+
+    // O contrato do acerto reaberto não tem mais créditos da rescisão: a fatura e o aviso pedem tudo o que está em
+    // aberto. Nem o encerrado só com a data (sem acerto) herda os de um acerto de antes (gravados por uma versão que
+    // não os limpava ao reabrir)
+    void reabertoSemOsCreditos_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("reaberto") << "reabrir";
+        QTest::newRow("reaberto e encerrado sem acerto") << "encerrar";
+    }
+    void reabertoSemOsCreditos()
+    {
+        QFETCH(QString, como);
+        montar(Contrato());
+        BancoTeste::exec(QStringLiteral("UPDATE pessoas SET email = 'bruno@exemplo.com.br' WHERE id = 12"));
+        lancar({"9|2024-05|aluguel|Aluguel 05/2024|1000|2024-05-10|aberto|0"});
+        Rescisao::Acerto a = acertoEm(kDez);
+        a.aluguelProporcional = 0;
+        a.itens = {{QStringLiteral("Pintura"), 300, false}, {QStringLiteral("Devolução da caução"), 600, true}};
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        const int pintura = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE tipo = 'extra' AND id_contrato = ?"),
+                                              {kContrato})
+                                .toInt();
+        Fatura::Conteudo antes;
+        QVERIFY(Fatura::montar(9, &antes));
+        QCOMPARE(antes.centavos, qint64(40000));
+        if (como == QLatin1String("reabrir")) {
+            QVERIFY2(Contratos::reabrir(kContrato, &erro), qPrintable(erro));
+        } else {
+            QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE contratos SET situacao = 'ativo', encerrado_em = '' WHERE id = ?"),
+                                     {kContrato}));
+            QVERIFY2(Rescisao::encerrarSemAcerto(kContrato, kDez, &erro), qPrintable(erro));
+        }
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT rescisao_creditos FROM contratos WHERE id = ?"), {kContrato}).toString(),
+                 QString());
+        Fatura::Conteudo maio, junho;
+        QVERIFY(Fatura::montar(9, &maio));
+        QVERIFY(Fatura::montar(pintura, &junho));
+        QCOMPARE(maio.centavos, qint64(100000));
+        QCOMPARE(junho.centavos, qint64(30000));
+        for (const Fatura::Conteudo *f : {&maio, &junho})
+            QVERIFY2(!f->html.contains(QStringLiteral("Crédito da rescisão")), qPrintable(f->html));
+        qint64 pedidoNosAvisos = 0;
+        for (const Avisos::Item &it : Avisos::pendentes(a.vencimento.addDays(-1)))
+            pedidoNosAvisos += Dinheiro::centavos(it.valor);
+        QCOMPARE(pedidoNosAvisos, qint64(130000));
     }
 
     // Qualquer comando que falha desfaz tudo: o contrato segue aberto e nada foi lançado nem cancelado

@@ -133,6 +133,12 @@ private slots:
         QVERIFY(comMarcas.html.contains(QStringLiteral("<td>Taxa &lt;b&gt;extra&lt;/b&gt;</td>")));
         QVERIFY(!f.html.contains(QStringLiteral("Cancelado")));
         QVERIFY(!f.html.contains(QStringLiteral("Este mês está pago")));
+        // O documento do pagador guardado só com os números sai com a pontuação, como o da imobiliária
+        BancoTeste::exec(QStringLiteral("UPDATE pessoas SET cpf_cnpj = '11144477735' WHERE id = 7"));
+        Fatura::Conteudo soNumeros;
+        QVERIFY(Fatura::montar(101, &soNumeros));
+        QVERIFY2(soNumeros.html.contains(QStringLiteral("<b>Para:</b> Maria Souza (CPF 111.444.777-35)")), qPrintable(soNumeros.html));
+        BancoTeste::exec(QStringLiteral("UPDATE pessoas SET cpf_cnpj = '111.444.777-35' WHERE id = 7"));
 
         // Emitida: guardada sob o contrato, aberta uma vez, e o QR Code do PDF lê o mesmo PIX impresso
         Recibo::emitirFatura(nullptr, 101);

@@ -36,13 +36,13 @@ private:
     Abridor m_abridor;
 
     // A imobiliária em São Paulo; o inquilino 7 (com "/" e ":" no nome); o imóvel 20 com dois donos
-    // (60% com CPF, 40% sem); o contrato 3; o aluguel 100 de 02/2026 pago a mais, por PIX, em 05/03/2026
+    // (60% com CPF guardado só com os números, 40% sem); o contrato 3; o aluguel 100 de 02/2026 pago a mais, por PIX, em 05/03/2026
     static void montar()
     {
         BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (id, nome, cpf_cnpj, tipo_pessoa, cidade) VALUES "
                                         "(1, 'Imobiliária Exemplo Ltda', '12.345.678/0001-90', 'PJ', 'São Paulo')"));
         BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome, cpf_cnpj, tipo_pessoa) VALUES "
-                                        "(7, 'Maria / Souza: Lima', '111.444.777-35', 'PF'), (8, 'Ana Dona', '529.982.247-25', 'PF'), "
+                                        "(7, 'Maria / Souza: Lima', '111.444.777-35', 'PF'), (8, 'Ana Dona', '52998224725', 'PF'), "
                                         "(9, 'Bruno Dono', '', 'PF')"));
         BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao, endereco, nr, cidade) VALUES "
                                         "(20, 'casa', 'Casa 1', 'Rua das Flores', '10', 'Lages')"));

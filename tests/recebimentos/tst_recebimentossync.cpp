@@ -381,6 +381,34 @@ private slots:
         QCOMPARE(cursor(), kProximo);
     }
 
+    // O restante que o PIX não cobre segue ligado à cobrança mensal de que veio e com o mesmo repasse: o item que
+    // não vai para o dono continua fora do repasse depois de pago
+    void restanteGuardaOEncargoEORepasse_data()
+    {
+        QTest::addColumn<int>("encargo");
+        QTest::addColumn<int>("repassar");
+        QTest::newRow("item do contrato, repassado") << 0 << 1;
+        QTest::newRow("cobrança mensal que não vai ao dono") << 31 << 0;
+    }
+    void restanteGuardaOEncargoEORepasse()
+    {
+        QFETCH(int, encargo);
+        QFETCH(int, repassar);
+        const int id = lancamento(QStringLiteral("C-5"), QStringLiteral("extra"), 250, QStringLiteral("2026-03-10"),
+                                  QStringLiteral("Taxa de expediente"));
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET id_encargo = ?, repassar = ? WHERE id = ?"), {encargo, repassar, id});
+        m_paginas.insert(kInicial, pagina({pagamento(QStringLiteral("P1"), QStringLiteral("C-5"), 20000)}));
+        QCOMPARE(buscar(), 1);
+        const int resto =
+            BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE descricao = 'Taxa de expediente (restante)'")).toInt();
+        QVERIFY(resto > 0);
+        QCOMPARE(coluna("valor", resto).toDouble(), 50.0);
+        QCOMPARE(coluna("id_encargo", resto).toInt(), encargo);
+        QCOMPARE(coluna("repassar", resto).toInt(), repassar);
+        QCOMPARE(coluna("id_encargo", id).toInt(), encargo);
+        QCOMPARE(coluna("repassar", id).toInt(), repassar);
+    }
+
     // A multa e os juros pagos vão para o aluguel, até o total deles; o que passa disso não vai ao livro, mas é
     // avisado
     void encargos_data()
@@ -777,6 +805,68 @@ private slots:
         QCOMPARE(situacaoDoPagamento(QStringLiteral("P1")), QStringLiteral("falhou"));
         QCOMPARE(avisos(), QStringList{kTextoFalhou.arg(QStringLiteral("200,00"), QStringLiteral("Maria Souza"), dataBr(kPagoEm), QString())});
         QCOMPARE(cursor(), kProximo);
+    }
+
+    // Sem registrado_em o pagamento não prende o cursor: quando a anotação dele não grava ("falhou", "ignorado_teste",
+    // a devolução), a página inteira volta (nem a baixa do outro pagamento fica) e o cursor fica onde estava; a busca
+    // seguinte pede a página de novo e anota
+    void semRegistroQueNaoAnotaVoltaAPagina_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("gatilho");
+        QTest::newRow("falhou") << "falhou" << "BEFORE INSERT ON recebimento_pagamentos WHEN NEW.situacao = 'falhou'";
+        QTest::newRow("ignorado_teste") << "ignorado_teste"
+                                        << "BEFORE INSERT ON recebimento_pagamentos WHEN NEW.situacao = 'ignorado_teste'";
+        QTest::newRow("devolução") << "devolucao" << "BEFORE UPDATE ON recebimento_pagamentos";
+    }
+    void semRegistroQueNaoAnotaVoltaAPagina()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, gatilho);
+        lancamento(QStringLiteral("C-5"), QStringLiteral("aluguel"), 250, QStringLiteral("2026-03-10"));
+        const int outro = lancamento(QStringLiteral("C-7"), QStringLiteral("aluguel"), 100, QStringLiteral("2026-03-10"));
+        QJsonObject p = com(pagamento(QStringLiteral("P1"), QStringLiteral("C-5"), caso == QLatin1String("falhou") ? 20000 : 25000),
+                            QStringLiteral("registrado_em"), QJsonValue::Undefined);
+        if (caso == QLatin1String("falhou"))
+            BancoTeste::exec(QStringLiteral("CREATE TRIGGER teste_sem_restante BEFORE INSERT ON lancamentos "
+                                            "BEGIN SELECT RAISE(ABORT, 'restante recusado'); END"));
+        if (caso == QLatin1String("ignorado_teste"))
+            p.insert(QStringLiteral("ambiente"), QStringLiteral("sandbox"));
+        if (caso == QLatin1String("devolucao")) {
+            m_paginas.insert(kInicial, pagina({p}));
+            QCOMPARE(buscar(), 1);
+            QCOMPARE(situacaoDoPagamento(QStringLiteral("P1")), QStringLiteral("baixado"));
+            QVERIFY(CfgApp::salvar(QStringLiteral("recebimentos_desde"), kInicial));
+            p.insert(QStringLiteral("devolvido_centavos"), 3000);
+            m_avisos->clear();
+        }
+        const int baixasAntes = int(m_baixas->count());
+        const QString cursorAntes = cursor();
+        m_paginas.insert(kInicial, pagina({p, pagamento(QStringLiteral("P2"), QStringLiteral("C-7"), 10000)}));
+        const QString antes = livro();
+        QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa %1 BEGIN SELECT RAISE(ABORT, 'disco cheio'); END").arg(gatilho)));
+        QCOMPARE(buscar(), 1);
+        QCOMPARE(cursor(), cursorAntes);
+        QCOMPARE(livro(), antes);
+        QCOMPARE(coluna("situacao", outro).toString(), QStringLiteral("aberto"));
+        QCOMPARE(situacaoDoPagamento(QStringLiteral("P2")), QString());
+        QCOMPARE(situacaoDoPagamento(QStringLiteral("P1")), caso == QLatin1String("devolucao") ? QStringLiteral("baixado") : QString());
+        QCOMPARE(avisos(), QStringList());
+        QCOMPARE(int(m_baixas->count()), baixasAntes);
+        QVERIFY2(temNoLog(QStringLiteral("[Recebimentos] gravar a página dos pagamentos:")),
+                 qPrintable(CapturaDeLog::mensagens().join(QLatin1Char('\n'))));
+
+        QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+        QCOMPARE(buscar(), 1);
+        QCOMPARE(cursor(), kProximo);
+        QCOMPARE(situacaoDoPagamento(QStringLiteral("P1")), caso == QLatin1String("devolucao") ? QStringLiteral("baixado") : caso);
+        QCOMPARE(situacaoDoPagamento(QStringLiteral("P2")), QStringLiteral("baixado"));
+        QCOMPARE(coluna("situacao", outro).toString(), QStringLiteral("pago"));
+        QCOMPARE(avisos().size(), caso == QLatin1String("ignorado_teste") ? 0 : 1);
+        if (caso == QLatin1String("devolucao"))
+            QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT devolvido_centavos FROM recebimento_pagamentos WHERE pagamento_id = 'P1'"))
+                         .toLongLong(),
+                     3000LL);
     }
 
     // Uma emissão de baixasFeitas por busca, com as baixas de todas as páginas
