@@ -3,6 +3,7 @@
 #include "api/ApiHttp.h"
 #include "backup/BackupCripto.h"
 #include "backup/BackupVizinhos.h"
+#include "backup/TextosBackup.h"
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
 #include "banco/PastaSegura.h"
@@ -12,7 +13,6 @@
 #include "comum/http/OndrelHttp.h"
 #include "comum/json/OndrelJson.h"
 #include "comuns/Arquivos.h"
-#include "comuns/Fmt.h"
 #include "comuns/TrabalhoDeFundo.h"
 #include "usuarios/Usuarios.h"
 
@@ -722,8 +722,6 @@ EstadoDosVizinhos &estado()
 
 QString pastaDoBanco() { return QFileInfo(DbLocal::caminhoDb()).absolutePath(); }
 
-QString kbDe(qint64 bytes) { return Fmt::inteiro(qMax<qint64>(1, bytes / 1024)); }
-
 // Acrescenta um valor à impressão: o tipo, ":", os bytes. O NULL vem do driver como um texto nulo,
 // com o mesmo tipo de um texto vazio: ele leva "!" no lugar do ":", para que trocar '' por NULL
 // também conte como mudança
@@ -1076,7 +1074,7 @@ void mandarAoServidor(QNetworkAccessManager *rede, const QString &token, const s
         if (executarSql(atualizarCadastro("backup_ultimo_hash = ?, backup_ultimo_envio = ?"), {impressaoEnviada, agora}) <= 0)
             // A versão está no servidor; sem a marca, o próximo envio só manda de novo os mesmos dados
             qWarning() << "[BackupNuvem] o backup foi enviado, mas a marca do envio não foi gravada";
-        fim(Enviado, QStringLiteral("Backup enviado (%1 KB).").arg(kbDe(tamanho)));
+        fim(Enviado, QStringLiteral("Backup enviado (%1 KB).").arg(TextosBackup::kb(tamanho)));
     });
 }
 

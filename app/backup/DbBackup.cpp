@@ -43,10 +43,8 @@ bool DbBackup::copiar(const QString &banco, const QString &pasta, const QDateTim
     QDir dir(pasta);
     // Só do dono e nunca por um atalho: a cópia leva os dados de todos
     QString motivoDaPasta;
-    if (PastaSegura::ehAtalho(pasta) || PastaSegura::passaPorAtalho(pasta))
-        return falhar(erro, PastaSegura::recusaDeAtalho(pasta));
     if (!PastaSegura::criar(pasta, &motivoDaPasta))
-        return falhar(erro, QStringLiteral("não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(pasta)));
+        return falhar(erro, motivoDaPasta);
 
     const QString dia = agora.toString(QStringLiteral("dd"));
     const QString nome = QStringLiteral("db-%1-%2h%3.db")

@@ -1,5 +1,6 @@
 #include "backup/TextosBackup.h"
 
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "comum/json/OndrelJson.h"
 
@@ -38,15 +39,16 @@ QString momentoLocal(const QString &iso)
            + quando.toString(QStringLiteral("HH'h'mm"));
 }
 
+QString kb(qint64 bytes) { return Fmt::inteiro(qMax<qint64>(1, bytes / 1024)); }
+
 QString versao(const QJsonObject &versao)
 {
     const QDateTime quando = lerMomento(versao.value(QStringLiteral("criado_em")).toString());
     // O tamanho que o servidor diz; o que não é um inteiro de 64 bits de 0 em diante conta como 0
     const qint64 bytes = OndrelJson::naoNegativo(versao.value(QStringLiteral("tamanho"))).value_or(0);
-    const qint64 kb = qMax<qint64>(1, bytes / 1024);
     return QStringLiteral("%1 às %2  ·  %3 KB  ·  %4")
         .arg(quando.isValid() ? quando.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
-             quando.isValid() ? quando.toString(QStringLiteral("HH'h'mm")) : QString(), QString::number(kb),
+             quando.isValid() ? quando.toString(QStringLiteral("HH'h'mm")) : QString(), kb(bytes),
              comoMantida(versao.value(QStringLiteral("mantida_como")).toString()));
 }
 

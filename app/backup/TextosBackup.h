@@ -10,6 +10,9 @@ namespace TextosBackup {
 // vazio quando não dá para ler
 QString momentoLocal(const QString &iso);
 
+// Um tamanho em KB, no mínimo 1, com os milhares agrupados: "61.440"
+QString kb(qint64 bytes);
+
 // A linha de uma versão guardada: "%1 às %2  ·  %3 KB  ·  %4" (data, hora, tamanho em KB, no
 // mínimo 1, e como a versão é mantida)
 QString versao(const QJsonObject &versao);

@@ -647,12 +647,9 @@ bool DbLocal::inicializar(QString *erro)
 
     if (!existia) {
         QString falha;
-        // A falha do carimbo de um banco novo só é dita quando é do disco (cheio, só de leitura)
-        if (!gravarVersao(versaoAtual, &falha)) {
-            if (erro)
-                *erro = semGravar(falha);
-            return false;
-        }
+        // A falha do carimbo de um banco novo: a do disco (cheio, só de leitura) dita como tal, a outra como veio
+        if (!gravarVersao(versaoAtual, &falha))
+            return naoGravou(falha);
     } else {
         if (v == 0) {
             gravarVersao(1, nullptr);

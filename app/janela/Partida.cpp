@@ -34,7 +34,10 @@
 #include "usuarios/AuthSistema.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QIcon>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -74,8 +77,33 @@ QString carregarTraducao(QApplication &app, QTranslator &tradutor, const QString
 
 bool reservarPasta(const QStringList &argumentos, QString *erro, int esperaAoReiniciar)
 {
-    // A cópia que a restauração reiniciou começa enquanto a anterior ainda fecha: espera por ela
-    return DbLocal::reservarPasta(argumentos.contains(QStringLiteral("--reiniciando")) ? esperaAoReiniciar : 0, erro);
+    if (DbLocal::reservarPasta(0, erro))
+        return true;
+    if (!argumentos.contains(QStringLiteral("--reiniciando")))
+        return false;
+    // A cópia que a restauração reiniciou começa enquanto a anterior ainda fecha: espera por ela em passos
+    // curtos, com um aviso na tela (ainda não há janela nenhuma)
+    std::unique_ptr<QLabel> aviso;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        aviso = std::make_unique<QLabel>(QStringLiteral("Esperando a outra cópia do tarvelo fechar…"));
+        aviso->setObjectName(QStringLiteral("esperaDaOutraCopia"));
+        aviso->setWindowTitle(QStringLiteral("tarvelo"));
+        aviso->setTextFormat(Qt::PlainText);
+        aviso->setMargin(24);
+        aviso->setWindowFlag(Qt::WindowStaysOnTopHint);
+        aviso->show();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    bool reservou = false;
+    for (qint64 falta = esperaAoReiniciar; !reservou && falta > 0; falta = esperaAoReiniciar - relogio.elapsed()) {
+        QCoreApplication::processEvents();
+        reservou = DbLocal::reservarPasta(int(qMin<qint64>(falta, 100)), erro);
+    }
+    if (aviso)
+        QApplication::restoreOverrideCursor();
+    return reservou;
 }
 
 bool abrirBanco(QString *erro)

@@ -583,11 +583,14 @@ bool Atividades::restaurar(const QString &id, QString *mensagem)
         if (ok && tabela == QLatin1String("imoveis")) {
             for (const QJsonValue &v : comoLista(dados.value(QStringLiteral("_proprietarios")))) {
                 const QJsonObject dono = v.toObject();
+                // Sem o número de uma pessoa (ausente, texto, com casas, zero ou negativo) não há dono para voltar
+                const std::optional<qint64> pessoa = OndrelJson::inteiro(dono.value(QStringLiteral("id_pessoa")));
+                if (!pessoa || *pessoa <= 0)
+                    continue;
                 const QJsonValue pct = dono.value(QStringLiteral("percentual"));
                 ok = inserir(QStringLiteral("INSERT OR IGNORE INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) "
                                             "VALUES (?, ?, ?)"),
-                             {registro, OndrelJson::inteiro(dono.value(QStringLiteral("id_pessoa"))).value_or(0),
-                              pct.isUndefined() ? 100.0 : pct.toDouble()});
+                             {registro, *pessoa, pct.isUndefined() ? 100.0 : pct.toDouble()});
                 if (!ok)
                     break;
             }

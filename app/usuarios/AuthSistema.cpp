@@ -53,7 +53,7 @@ int limitarMinutos(int m) { return std::clamp(m, 1, 120); }
 bool AuthSistema::loginConfigurado()
 {
     garantirLinhaDeAcesso();
-    if (Usuarios::temUsuarios() || Usuarios::existemUsuarios())
+    if (Usuarios::existemUsuarios())
         return true;
     QSqlQuery q;
     return q.exec(QStringLiteral("SELECT login, senha_hash FROM cfg_acesso WHERE id = 1")) && q.next()

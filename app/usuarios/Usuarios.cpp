@@ -138,7 +138,7 @@ bool Usuarios::criarPrimeiroSePreciso(QString *erro)
 {
     // Só o primeiro: com usuários cadastrados (mesmo todos desativados), o login único não vira outro
     // administrador com a senha do primeiro acesso
-    if (temUsuarios() || existemUsuarios())
+    if (existemUsuarios())
         return true;
     QSqlQuery q;
     // Numa rede só o computador responsável promove o seu login; os outros recebem os usuários dele

@@ -148,6 +148,8 @@ public:
 
         m_linhaDeErro = new QLabel(this);
         m_linhaDeErro->setObjectName(QStringLiteral("linhaDeErro"));
+        // A linha leva o login de quem estava usando: texto puro, nunca lido como HTML
+        m_linhaDeErro->setTextFormat(Qt::PlainText);
         m_linhaDeErro->setStyleSheet(QStringLiteral("color: #C0392B;"));
         m_linhaDeErro->setWordWrap(true);
         m_linhaDeErro->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "AcessoTeste.h"
 #include "Interacao.h"
+#include "TextoNaTela.h"
 
 #include "comum/acesso/OndrelAcesso.h"
 
@@ -148,6 +149,7 @@ private slots:
     void senhaErradaEEspera();
     void dialogoCresceComOTextoELimpaNaEspera();
     void soQuemEstavaUsando();
+    void loginComMarcacaoApareceComoE();
     void veuCobreEAcompanha();
     void veuEscuroEmJanelaVazia();
     void veuNaoSeDeixaFechar();
@@ -438,6 +440,24 @@ void TstBloqueio::soQuemEstavaUsando()
     trava().bloquearAgora();
     QCOMPARE(erroOutro, QStringLiteral("Só quem estava usando desbloqueia (ana). Outra pessoa: feche o tarvelo e entre com o seu login."));
     QVERIFY(passouComCaixa);
+}
+
+void TstBloqueio::loginComMarcacaoApareceComoE()
+{
+    // O login de quem estava usando vai na linha do erro como foi cadastrado, nunca lido como HTML
+    g.login = QStringLiteral("<i>ana</i>");
+    configurar();
+    QString lido;
+    Interacao::quandoModal(QStringLiteral("tarvelo bloqueado"), [&](QWidget *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("campoLogin"))->setText(QStringLiteral("bob"));
+        digitarSenha(d, g.senha);
+        lido = TextoNaTela::lido(d->findChild<QLabel *>(QStringLiteral("linhaDeErro")));
+        d->findChild<QLineEdit *>(QStringLiteral("campoLogin"))->setText(g.login);
+        digitarSenha(d, g.senha);
+    });
+    trava().bloquearAgora();
+    QCOMPARE(lido, QStringLiteral("Só quem estava usando desbloqueia (<i>ana</i>). Outra pessoa: feche o tarvelo e entre com "
+                                  "o seu login."));
 }
 
 void TstBloqueio::veuCobreEAcompanha()

@@ -245,7 +245,7 @@ void TstBackupNuvemDialog::versoesNaLista()
     m_backup->contas[kId].versoes = {versao(QStringLiteral("v5"), 0, QStringLiteral("diaria"), 2),
                                      versao(QStringLiteral("v4"), 500, QStringLiteral("mais_recente"), 2),
                                      versao(QStringLiteral("v3"), 1535, QStringLiteral("semanal"), 1),
-                                     versao(QStringLiteral("v2"), 2048, QStringLiteral("trimestral"), 1)};
+                                     versao(QStringLiteral("v2"), 1572864, QStringLiteral("trimestral"), 1)};
     BackupNuvemDialog d;
     d.show();
     QListWidget *l = lista(&d);
@@ -257,7 +257,7 @@ void TstBackupNuvemDialog::versoesNaLista()
     const QStringList textos = {QStringLiteral("05/03/2026 às 14h30  ·  1 KB  ·  diária"),
                                 QStringLiteral("05/03/2026 às 14h30  ·  1 KB  ·  a mais recente"),
                                 QStringLiteral("05/03/2026 às 14h30  ·  1 KB  ·  semanal"),
-                                QStringLiteral("05/03/2026 às 14h30  ·  2 KB  ·  trimestral")};
+                                QStringLiteral("05/03/2026 às 14h30  ·  1.536 KB  ·  trimestral")};
     const QStringList ids = {QStringLiteral("v5"), QStringLiteral("v4"), QStringLiteral("v3"), QStringLiteral("v2")};
     const QList<int> chaveiros = {2, 2, 1, 1};
     for (int i = 0; i < 4; ++i) {

@@ -64,6 +64,7 @@ private slots:
     void falhaGuardaACopiaAnteriorDoDia();
     void sobraDeCopiaInterrompidaSai();
     void bancoFechado();
+    void arquivoNoLugarDaPasta();
 };
 
 void TstDbBackup::copiaCompletaComNomeDoMomento()
@@ -156,6 +157,25 @@ void TstDbBackup::bancoFechado()
     QVERIFY(!DbBackup::executarEm(em(3, 7, 17, 45), &erro));
     QCOMPARE(erro, QStringLiteral("Banco de dados não está aberto."));
     QCOMPARE(copias(), QStringList{QStringLiteral("db-07-09h10.db")});
+}
+
+void TstDbBackup::arquivoNoLugarDaPasta()
+{
+    // Um arquivo com o nome da pasta das cópias: o aviso diz que ele não é uma pasta, e o arquivo fica
+    BancoTeste banco;
+    QVERIFY(banco.ok());
+    QFile::remove(pastaDeCopias());
+    QDir(pastaDeCopias()).removeRecursively();
+    {
+        QFile f(pastaDeCopias());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("não é pasta");
+    }
+    QString erro;
+    QVERIFY(!DbBackup::executarEm(em(3, 7, 9, 10), &erro));
+    QCOMPARE(erro, QStringLiteral("Falha ao gerar backup: %1 não é uma pasta; nada foi gravado nela.")
+                       .arg(QDir::toNativeSeparators(pastaDeCopias())));
+    QVERIFY(QFileInfo(pastaDeCopias()).isFile());
 }
 
 QTEST_MAIN(TstDbBackup)

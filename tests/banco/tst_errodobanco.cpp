@@ -90,6 +90,18 @@ int semCrescer(sqlite3 *db, char **, const sqlite3_api_routines *)
     return SQLITE_OK;
 }
 
+// Cada conexão nova recusa gravar a versão do banco (PRAGMA user_version = N): uma falha que não é do disco
+int negaCarimbo(void *, int acao, const char *a1, const char *a2, const char *, const char *)
+{
+    return acao == SQLITE_PRAGMA && a1 && a2 && sqlite3_stricmp(a1, "user_version") == 0 ? SQLITE_DENY : SQLITE_OK;
+}
+
+int semCarimbo(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    sqlite3_set_authorizer(db, negaCarimbo, nullptr);
+    return SQLITE_OK;
+}
+
 using Gravacao = std::function<bool(QString *erro)>;
 
 } // namespace
@@ -110,6 +122,7 @@ private slots:
     void aberturaDeBancoInteiro_data();
     void aberturaDeBancoInteiro();
     void bancoNovoNumDiscoCheio();
+    void bancoNovoSemCarimbo();
 };
 
 void TstErroDoBanco::formasDoErro_data()
@@ -305,6 +318,26 @@ void TstErroDoBanco::bancoNovoNumDiscoCheio()
     // Com espaço, a partida seguinte cria o banco
     QVERIFY2(b.reabrir(&erro), qPrintable(erro));
     QCOMPARE(BancoTeste::valor(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+void TstErroDoBanco::bancoNovoSemCarimbo()
+{
+    // O banco novo que não recebe a versão por um motivo que não é do disco: o aviso diz o motivo, nunca fica
+    // vazio depois de "Não foi possível abrir o banco de dados:"
+    BancoTeste b;
+    QVERIFY2(b.ok(), qPrintable(b.erro()));
+    const QString banco = b.caminhoDb();
+    b.fechar();
+    for (const char *sufixo : {"", "-wal", "-shm"})
+        QFile::remove(banco + QLatin1String(sufixo));
+
+    QString erro;
+    QCOMPARE(sqlite3_auto_extension(reinterpret_cast<void (*)()>(semCarimbo)), SQLITE_OK);
+    QVERIFY(!b.reabrir(&erro));
+    b.fechar();
+    sqlite3_reset_auto_extension();
+    QVERIFY2(erro.contains(QLatin1String("not authorized")), qPrintable(erro));
+    QVERIFY2(b.reabrir(&erro), qPrintable(erro));
 }
 
 QTEST_MAIN(TstErroDoBanco)

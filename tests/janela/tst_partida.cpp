@@ -12,11 +12,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QLockFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -78,6 +81,7 @@ private slots:
     void bancoMaisNovoFeitoAMaoFicaIntacto();
     void restauracaoAvisaAntesDoLogin();
     void restauracaoFalhaAvisaESegue();
+    void reiniciadaAvisaEnquantoEspera();
 };
 
 void TstPartida::traducao()
@@ -307,6 +311,42 @@ void TstPartida::restauracaoFalhaAvisaESegue()
     QCOMPARE(Partida::rodar(*qApp), 0);
     QCOMPARE(lida.titulo, QStringLiteral("Restauração do backup"));
     QVERIFY(lida.texto.startsWith(QStringLiteral("A restauração do backup não foi feita:")));
+}
+
+void TstPartida::reiniciadaAvisaEnquantoEspera()
+{
+    // A outra cópia ainda segura a pasta de dados
+    BancoTeste b(false);
+    QLockFile outra(DbLocal::caminhoDb() + QStringLiteral(".lock"));
+    QVERIFY(outra.tryLock(0));
+    QString erro;
+    QVERIFY(!Partida::reservarPasta({QStringLiteral("tarvelo")}, &erro));
+    QVERIFY2(erro.startsWith(QStringLiteral("O tarvelo já está aberto com a pasta de dados")), qPrintable(erro));
+
+    // A cópia reiniciada espera com um aviso na tela e o cursor de espera; a outra fecha, e a pasta fica com ela
+    QString lido;
+    bool cursorDeEspera = false;
+    QTimer vigia;
+    vigia.setInterval(10);
+    connect(&vigia, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *aviso = qobject_cast<QLabel *>(w);
+            if (!aviso || aviso->objectName() != QLatin1String("esperaDaOutraCopia") || !aviso->isVisible())
+                continue;
+            lido = aviso->text();
+            cursorDeEspera = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            outra.unlock();
+            vigia.stop();
+        }
+    });
+    vigia.start();
+    QVERIFY2(Partida::reservarPasta({QStringLiteral("tarvelo"), QStringLiteral("--reiniciando")}, &erro, 20000),
+             qPrintable(erro));
+    QCOMPARE(lido, QStringLiteral("Esperando a outra cópia do tarvelo fechar…"));
+    QVERIFY(cursorDeEspera);
+    QVERIFY(!QApplication::overrideCursor());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(w->objectName() != QLatin1String("esperaDaOutraCopia"));
 }
 
 QTEST_MAIN(TstPartida)

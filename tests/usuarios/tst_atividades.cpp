@@ -442,9 +442,11 @@ void TstAtividades::restaurarImovelComProprietarios()
     BancoTeste::exec(QStringLiteral("DELETE FROM imovel_proprietarios WHERE id_imovel = 20"));
     BancoTeste::exec(QStringLiteral("DELETE FROM lote_dados WHERE id_imovel = 20"));
     const QString id = idDaUltimaExclusao();
-    // Um proprietário guardado sem percentual volta com 100
+    // Um proprietário guardado sem percentual volta com 100; o que não tem o número de uma pessoa fica de fora
     BancoTeste::exec(QStringLiteral("UPDATE atividades SET dados = json_set(dados, '$._proprietarios', "
-                                    "json('[{\"id_pessoa\":1,\"percentual\":70},{\"id_pessoa\":3}]')) WHERE id = ?"),
+                                    "json('[{\"id_pessoa\":1,\"percentual\":70},{\"id_pessoa\":3},"
+                                    "{\"id_pessoa\":\"dois\",\"percentual\":30},{\"percentual\":10},"
+                                    "{\"id_pessoa\":2.5},{\"id_pessoa\":-4}]')) WHERE id = ?"),
                      {id});
     QString msg;
     QVERIFY2(Atividades::restaurar(id, &msg), qPrintable(msg));
