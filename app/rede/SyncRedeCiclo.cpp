@@ -612,27 +612,37 @@ void SyncRede::conferirGravacoes()
 
 bool SyncRede::voltarParaARede(int *soAqui, QString *motivo)
 {
-    Transacao t;
-    if (!t.ok()) {
-        *motivo = t.erro();
-        return false;
-    }
-    *soAqui = anotadasSoAqui();
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM sync_mudancas WHERE lote_id = ?"));
-    q.addBindValue(QLatin1String(SyncLocal::kLoteSoAqui));
-    if (!q.exec()) {
-        *motivo = ErroDoBanco::texto(q.lastError());
-        return false;
-    }
-    if (!SyncLocal::ligarCaptura(true, motivo))
-        return false;
-    if (!t.confirmar()) {
-        *motivo = t.erro();
-        return false;
-    }
+    // O anotado só aqui sai todo de uma vez: vigiado, o banco poria um aviso por linha na fila da janela.
+    // A vigia para antes e volta se nada mudou
+    const bool vigiava = !m_driverVigiado.isNull();
     pararDeVigiarGravacoes();
-    return true;
+    const auto voltar = [soAqui, motivo] {
+        Transacao t;
+        if (!t.ok()) {
+            *motivo = t.erro();
+            return false;
+        }
+        *soAqui = anotadasSoAqui();
+        QSqlQuery q;
+        q.prepare(QStringLiteral("DELETE FROM sync_mudancas WHERE lote_id = ?"));
+        q.addBindValue(QLatin1String(SyncLocal::kLoteSoAqui));
+        if (!q.exec()) {
+            *motivo = ErroDoBanco::texto(q.lastError());
+            return false;
+        }
+        if (!SyncLocal::ligarCaptura(true, motivo))
+            return false;
+        if (!t.confirmar()) {
+            *motivo = t.erro();
+            return false;
+        }
+        return true;
+    };
+    if (voltar())
+        return true;
+    if (vigiava && SyncLocal::captura() == SyncLocal::Captura::SoNesteComputador)
+        vigiarGravacoes();
+    return false;
 }
 
 QString SyncRede::textoDoQueFicouSoAqui(int quantas)

@@ -415,7 +415,14 @@ void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QStr
                             // O que a foto vai descartar, lido logo antes da troca (na mesma linha, sem
                             // gravação no meio): quem pediu a foto conta ao usuário
                             const Descarte descarte = lerDescarte();
+                            // Vigiadas as gravações, o banco põe na fila da janela um aviso por linha
+                            // gravada, de qualquer tabela: a troca de todas elas seriam milhões. A vigia
+                            // para durante a troca e volta se o que se grava ainda fica só aqui
+                            const bool vigiava = !m_driverVigiado.isNull();
+                            pararDeVigiarGravacoes();
                             const bool aplicou = aplicarFoto(banco, ateSeq, &erro);
+                            if (vigiava && SyncLocal::captura() == SyncLocal::Captura::SoNesteComputador)
+                                vigiarGravacoes();
                             QFile::remove(banco);
                             if (!aplicou) {
                                 fim(false, 0, erro);

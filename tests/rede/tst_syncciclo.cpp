@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -133,6 +135,7 @@ private slots:
     void fotoPendente();
     void fotoPendenteDepoisCicloInteiro();
     void fotoPendenteContaOQueFicouDeFora();
+    void fotoNaoAvisaLinhaPorLinha();
     void fotoDoDia_data();
     void fotoDoDia();
     void cicloQueFalha_data();
@@ -630,6 +633,57 @@ void TstSyncCiclo::fotoPendenteContaOQueFicouDeFora()
     QTest::qWait(0);
     QCOMPARE(salvos.size(), 1);
     QCOMPARE(SyncLocal::pendentes(), 1);
+}
+
+// Os avisos que o banco põe na fila da janela
+class ContaAvisos : public QObject
+{
+public:
+    int avisos = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MetaCall)
+            ++avisos;
+        return false;
+    }
+};
+
+// À espera dos dados da rede, as gravações são vigiadas; a foto troca todas as linhas das tabelas, e o
+// banco não pode pôr um aviso por linha na fila da janela (numa imobiliária grande, milhões). Depois da
+// foto, ainda sem a captura para a rede, a gravação seguinte é dita
+void TstSyncCiclo::fotoNaoAvisaLinhaPorLinha()
+{
+    constexpr int kLinhas = 3000;
+    SyncLocal::ligarCaptura(false);
+    QVERIFY(BancoTeste::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                            "INSERT INTO pessoas (id, nome) SELECT %2 + i, 'Da rede ' || i FROM n")
+                                 .arg(kLinhas)
+                                 .arg(kOutro * 10000000 + 100)));
+    int fotosPedidas = 0;
+    servirFoto(&fotosPedidas);
+    if (QTest::currentTestFailed())
+        return;
+    gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("1"));
+    QVERIFY(SyncLocal::usarCaptura(SyncLocal::Captura::SoNesteComputador));
+    rede().vigiarGravacoes();
+    QSqlDriver *driver = QSqlDatabase::database().driver();
+    QCoreApplication::sendPostedEvents(driver, QEvent::MetaCall);
+
+    ContaAvisos conta;
+    driver->installEventFilter(&conta);
+    Resultado r;
+    rede().baixarEAplicarFoto([&r](bool ok, long long, const QString &m) { r.conclusao()(ok, m); });
+    QVERIFY(r.esperar(60000));
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCoreApplication::sendPostedEvents(driver, QEvent::MetaCall);
+    driver->removeEventFilter(&conta);
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), kLinhas + 1);
+    QVERIFY2(conta.avisos < 20, qPrintable(QString::number(conta.avisos)));
+
+    QSignalSpy salvos(&rede(), &SyncRede::salvoSoNesteComputador);
+    novaPessoa(6, QStringLiteral("Depois da foto"));
+    QTRY_COMPARE(salvos.size(), 1);
+    rede().pararDeVigiarGravacoes();
 }
 
 // A foto do dia: só o responsável, com tudo enviado e confirmado, uma vez por dia; nunca derruba o ciclo
