@@ -742,6 +742,9 @@ void TstSyncCiclo::cicloQueFalha_data()
     QTest::newRow("sem conexão") << 0 << int(SyncRede::SemConexao) << "⚠ Rede: sem conexão desde 14:05";
     QTest::newRow("recusa do servidor") << 1 << int(SyncRede::Erro) << "⚠ Rede: O servidor respondeu 500 (falhou).";
     QTest::newRow("revogado no meio") << 2 << int(SyncRede::Revogado) << "⛔ Rede: computador revogado";
+    // Sem o token nenhum servidor foi chamado: a frase diz que falta o cadastro, não que o servidor recusou
+    QTest::newRow("sem o token da API") << 3 << int(SyncRede::Erro)
+                                        << QStringLiteral("⚠ Rede: ") + ApiHttp::textoSemCadastro(QStringLiteral("nada foi trocado com a rede"));
 }
 
 void TstSyncCiclo::cicloQueFalha()
@@ -759,6 +762,10 @@ void TstSyncCiclo::cicloQueFalha()
         m_api->rota("GET", QStringLiteral("/v1/sync/lotes"), 500, QJsonObject{{"erro", "falhou"}});
     if (caso == 2)
         m_sync->computador(kEste)->ativo = false;
+    if (caso == 3) {
+        TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QString(); }, {});
+        TokenNoCofre::esquecer();
+    }
 
     Resultado r;
     s.sincronizar(r.conclusao());
@@ -772,7 +779,8 @@ void TstSyncCiclo::cicloQueFalha()
         QCOMPARE(s.mensagem(), r.mensagem);
     // Nada foi mandado: as cinco mudanças esperam, e o próximo tique tenta de novo
     QCOMPARE(SyncLocal::pendentes(), 5);
-    if (caso != 2) {
+    // Sem o token a resposta vem na hora, sem servidor: não há passada em andamento para ver
+    if (caso < 2) {
         m_api->fecharSemResponder(false);
         m_api->limparPedidos();
         s.tique();
