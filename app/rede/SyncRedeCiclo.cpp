@@ -101,6 +101,10 @@ QString numeroNaoGravado(long long seq, const QString &erro)
     return QStringLiteral("Não consegui gravar neste computador que o lote %1 já está aqui: %2").arg(seq).arg(erro);
 }
 
+// O servidor recusou o lote (4xx): o prazo do pedido (408), o cedo demais (425) e os pedidos demais (429)
+// passam, e como na falta de conexão as mudanças esperam a próxima passada
+bool loteRecusado(int status) { return status >= 400 && status < 500 && status != 408 && status != 425 && status != 429; }
+
 } // namespace
 
 struct SyncRede::Recebimento
@@ -324,7 +328,7 @@ void SyncRede::enviarLote(Conclusao aoTerminar)
         [this, id, aoTerminar](int status, const QByteArray &, const QJsonObject &resposta, const QString &erroDeRede) {
             if (status != 200 || !erroDeRede.isEmpty()) {
                 // O lote continua sem confirmação e vai de novo, com o mesmo id, no próximo envio
-                m_envioRecusado = status >= 400 && status < 500;
+                m_envioRecusado = loteRecusado(status);
                 aoTerminar(false, falhaDaTroca(*this, status, resposta, erroDeRede));
                 return;
             }

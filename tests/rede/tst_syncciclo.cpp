@@ -1247,6 +1247,9 @@ void TstSyncCiclo::fotoPedidaComEnvioQueFalha_data()
     QTest::newRow("recusado pelo servidor") << 409;
     QTest::newRow("pane do servidor") << 500;
     QTest::newRow("sem conexão") << 0;
+    // O prazo do pedido e o excesso de pedidos passam: a próxima passada ainda manda as mudanças
+    QTest::newRow("prazo do pedido") << 408;
+    QTest::newRow("pedidos demais") << 429;
 }
 
 void TstSyncCiclo::fotoPedidaComEnvioQueFalha()
@@ -1283,7 +1286,8 @@ void TstSyncCiclo::fotoPedidaComEnvioQueFalha()
     const QString pessoas = QStringLiteral("SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)");
     if (status != 409) {
         QVERIFY(!r.ok);
-        QVERIFY2(r.mensagem.startsWith(status == 0 ? kSemRede : QStringLiteral("O servidor respondeu 500.")), qPrintable(r.mensagem));
+        QVERIFY2(r.mensagem.startsWith(status == 0 ? kSemRede : QStringLiteral("O servidor respondeu %1.").arg(status)),
+                 qPrintable(r.mensagem));
         QCOMPARE(fotosPedidas, 0);
         QCOMPARE(avisos.size(), 0);
         QCOMPARE(SyncRede::mudancasNaoEnviadas(), 13);
