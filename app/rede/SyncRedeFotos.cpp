@@ -156,17 +156,22 @@ struct FotoRecebida
     QString erro;
 };
 
+// As mudanças que a rede ainda não recebeu: as capturadas ainda soltas, as de lotes que o servidor não
+// confirmou e as anotadas só aqui
+QString naoEnviadas()
+{
+    return QStringLiteral(" FROM sync_mudancas WHERE lote_id IN ('', '%1') OR lote_id IN "
+                          "(SELECT lote_id FROM sync_lotes_enviados WHERE seq = 0)")
+        .arg(QLatin1String(SyncLocal::kLoteSoAqui));
+}
+
 } // namespace
 
 int SyncRede::mudancasNaoEnviadas()
 {
-    // As capturadas ainda soltas, as de lotes que o servidor não confirmou e as anotadas só aqui
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE lote_id IN ('', '%1') OR lote_id IN "
-                              "(SELECT lote_id FROM sync_lotes_enviados WHERE seq = 0)")
-                   .arg(QLatin1String(SyncLocal::kLoteSoAqui)))
-        && q.next())
+    if (q.exec(QStringLiteral("SELECT COUNT(*)") + naoEnviadas()) && q.next())
         return q.value(0).toInt();
     return 0;
 }
@@ -176,9 +181,7 @@ SyncRede::Descarte SyncRede::lerDescarte()
     Descarte d;
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT tabela, chave FROM sync_mudancas WHERE lote_id IN ('', '%1') OR lote_id IN "
-                               "(SELECT lote_id FROM sync_lotes_enviados WHERE seq = 0) ORDER BY id")
-                    .arg(QLatin1String(SyncLocal::kLoteSoAqui))))
+    if (!q.exec(QStringLiteral("SELECT tabela, chave") + naoEnviadas() + QStringLiteral(" ORDER BY id")))
         return d;
     QList<QPair<QString, QString>> registros;
     QSet<QPair<QString, QString>> vistos;
