@@ -146,10 +146,6 @@ void Cliente::baixarAssinado(const QUrl &endereco, int saltos, std::function<voi
         }
         // Uma transferência que caiu no meio também começa com "%PDF": só vale a que chegou inteira (sem erro e,
         // com o tamanho declarado, com todos os bytes)
-        if (r->error() != QNetworkReply::NoError) {
-            fim(QByteArray(), r->errorString());
-            return;
-        }
         const QByteArray bytes = r->readAll();
         QString motivo;
         if (!OndrelHttp::inteira(r, bytes, &motivo)) {

@@ -145,12 +145,12 @@ private:
         for (const Signatario &s : std::as_const(m_lista))
             if (s.assina)
                 ++n;
-        const QString nome = n == 1 ? QStringLiteral("pessoa") : QStringLiteral("pessoas");
+        const QString pessoas = Fmt::contagem(n, QStringLiteral("pessoa"), QStringLiteral("pessoas"));
         if (modoTeste())
-            m_resumo->setText(QStringLiteral("%1 %2 · <b>modo de teste: sem custo</b> (o documento não vale)").arg(Fmt::inteiro(n), nome));
+            m_resumo->setText(QStringLiteral("%1 · <b>modo de teste: sem custo</b> (o documento não vale)").arg(pessoas));
         else
-            m_resumo->setText(QStringLiteral("%1 %2 · custo estimado na Autentique: <b>R$ %3</b>")
-                                  .arg(Fmt::inteiro(n), nome, custoTexto(custoEstimado(m_lista))));
+            m_resumo->setText(QStringLiteral("%1 · custo estimado na Autentique: <b>R$ %2</b>")
+                                  .arg(pessoas, custoTexto(custoEstimado(m_lista))));
     }
 
     void incluir(const QString &papel)

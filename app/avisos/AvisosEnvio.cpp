@@ -337,9 +337,7 @@ void Executor::resposta(const QString &canalUsado, bool portal, int status, cons
         // Acesso da conta recusado (token que o servidor não aceita, ou nenhum token neste computador):
         // não diz nada da pessoa, e o aviso do dia fica para a próxima rodada
         const int palavra = palavraDeTentar(r.value(QStringLiteral("tentar_de_novo")));
-        // O cofre só é lido quando a resposta pode ser a falta do token
-        const bool talvezSemToken = status == 401 || status == 403 || erro == QLatin1String("roraz_ivarodo");
-        const Causa causa = causaDaFalha(status, r, !talvezSemToken || !ApiHttp::tokenApi().isEmpty());
+        const Causa causa = causaDaFalha(status, r, !ApiHttp::semCadastroAqui(status, r));
         const bool semAcesso = causa == Causa::SemCadastro || causa == Causa::AcessoRecusado;
         bool tentarDeNovo;
         if (semAcesso || erro == QLatin1String("chave_em_processamento")) {
@@ -513,16 +511,15 @@ QString mensagemDeErro(int status, const QJsonObject &resposta, const QString &e
 {
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor (") + erroRede + QStringLiteral(").");
-    const QString erro = resposta.value(QStringLiteral("erro")).toString();
     // Sem token, este computador mesmo respondeu a recusa, e nenhum servidor foi chamado
-    const bool recusaDaConta = status == 401 || erro == QLatin1String("roraz_ivarodo");
-    if (recusaDaConta && ApiHttp::tokenApi().isEmpty())
+    if (ApiHttp::semCadastroAqui(status, resposta))
         return textoDaFalha(Causa::SemCadastro, QString());
     const QString mensagem = resposta.value(QStringLiteral("mensagem")).toString().trimmed();
     if (!mensagem.isEmpty())
         return mensagem;
-    if (recusaDaConta)
+    if (causaDaFalha(status, resposta, true) == Causa::AcessoRecusado)
         return textoDaFalha(Causa::AcessoRecusado, QString());
+    const QString erro = resposta.value(QStringLiteral("erro")).toString();
     if (erro == QLatin1String("whatsapp_nao_configurado"))
         return QStringLiteral("O WhatsApp do tarvelo ainda não está configurado no servidor (foi só o e-mail).");
     if (erro == QLatin1String("whatsapp_indisponivel"))

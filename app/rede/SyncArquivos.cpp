@@ -249,8 +249,9 @@ bool SyncArquivos::gravar(const Arquivo &arquivo, const QByteArray &bytes, QStri
             return falhar(QStringLiteral("O nome do arquivo recebido não é aceito: %1").arg(arquivo.caminho));
         // Com o nome final o arquivo está sempre inteiro (grava ao lado e só então troca), só do dono e
         // nunca através de um atalho deixado na pasta (nem no lugar do temporário)
-        if (!PastaSegura::criar(QFileInfo(destino).absolutePath()) || !Arquivos::gravarInteiro(destino, bytes))
-            return falhar(QStringLiteral("não consegui gravar ") + QDir::toNativeSeparators(destino));
+        QString motivo;
+        if (!PastaSegura::criar(QFileInfo(destino).absolutePath(), &motivo) || !Arquivos::gravarInteiro(destino, bytes, &motivo))
+            return falhar(motivo.isEmpty() ? QStringLiteral("Não consegui gravar %1.").arg(QDir::toNativeSeparators(destino)) : motivo);
         return true;
     }
     if (arquivo.idDocumento <= 0)

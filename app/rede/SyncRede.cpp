@@ -1,5 +1,6 @@
 #include "rede/SyncRede.h"
 
+#include "api/ApiHttp.h"
 #include "backup/BackupNuvem.h"
 #include "banco/DbLocal.h"
 #include "banco/SyncLocal.h"
@@ -128,6 +129,9 @@ QString SyncRede::textoDoErro(int status, const QJsonObject &resposta, const QSt
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor do tarvelo.")
                + (erroDeRede.isEmpty() ? QString() : QStringLiteral(" (") + erroDeRede + QLatin1Char(')'));
+    // Sem o token foi este computador que respondeu: nenhum servidor foi chamado
+    if (ApiHttp::semCadastroAqui(status, resposta))
+        return ApiHttp::textoSemCadastro(QStringLiteral("nada foi trocado com a rede"));
     const QString erro = resposta.value(QStringLiteral("erro")).toString();
     if (erro == QLatin1String("computador_revogado"))
         return QStringLiteral("Este computador foi tirado da rede (revogado). Peça a quem administra para reativar.");

@@ -88,8 +88,6 @@ public:
     static Descarte lerDescarte();
     // "3 alteração(ões) feita(s) neste computador sem chegar à rede ficaram de fora...", com os registros
     static QString textoDoDescarte(const Descarte &descarte);
-    // O que a última foto aplicada aqui descartou (vazio antes de alguma foto entrar)
-    Descarte descarteDaUltimaFoto() const { return m_descarteDaFoto; }
     // === fim: fotos ===
 
     // === Arquivos guardados (SyncRedeArquivos.cpp) ===

@@ -101,6 +101,10 @@ QString numeroNaoGravado(long long seq, const QString &erro)
     return QStringLiteral("Não consegui gravar neste computador que o lote %1 já está aqui: %2").arg(seq).arg(erro);
 }
 
+// O servidor recusou o lote (4xx): o prazo do pedido (408), o cedo demais (425) e os pedidos demais (429)
+// passam, e como na falta de conexão as mudanças esperam a próxima passada
+bool loteRecusado(int status) { return status >= 400 && status < 500 && status != 408 && status != 425 && status != 429; }
+
 } // namespace
 
 struct SyncRede::Recebimento
@@ -324,7 +328,7 @@ void SyncRede::enviarLote(Conclusao aoTerminar)
         [this, id, aoTerminar](int status, const QByteArray &, const QJsonObject &resposta, const QString &erroDeRede) {
             if (status != 200 || !erroDeRede.isEmpty()) {
                 // O lote continua sem confirmação e vai de novo, com o mesmo id, no próximo envio
-                m_envioRecusado = status >= 400 && status < 500;
+                m_envioRecusado = loteRecusado(status);
                 aoTerminar(false, falhaDaTroca(*this, status, resposta, erroDeRede));
                 return;
             }
@@ -612,27 +616,37 @@ void SyncRede::conferirGravacoes()
 
 bool SyncRede::voltarParaARede(int *soAqui, QString *motivo)
 {
-    Transacao t;
-    if (!t.ok()) {
-        *motivo = t.erro();
-        return false;
-    }
-    *soAqui = anotadasSoAqui();
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM sync_mudancas WHERE lote_id = ?"));
-    q.addBindValue(QLatin1String(SyncLocal::kLoteSoAqui));
-    if (!q.exec()) {
-        *motivo = ErroDoBanco::texto(q.lastError());
-        return false;
-    }
-    if (!SyncLocal::ligarCaptura(true, motivo))
-        return false;
-    if (!t.confirmar()) {
-        *motivo = t.erro();
-        return false;
-    }
+    // O anotado só aqui sai todo de uma vez: vigiado, o banco poria um aviso por linha na fila da janela.
+    // A vigia para antes e volta se nada mudou
+    const bool vigiava = !m_driverVigiado.isNull();
     pararDeVigiarGravacoes();
-    return true;
+    const auto voltar = [soAqui, motivo] {
+        Transacao t;
+        if (!t.ok()) {
+            *motivo = t.erro();
+            return false;
+        }
+        *soAqui = anotadasSoAqui();
+        QSqlQuery q;
+        q.prepare(QStringLiteral("DELETE FROM sync_mudancas WHERE lote_id = ?"));
+        q.addBindValue(QLatin1String(SyncLocal::kLoteSoAqui));
+        if (!q.exec()) {
+            *motivo = ErroDoBanco::texto(q.lastError());
+            return false;
+        }
+        if (!SyncLocal::ligarCaptura(true, motivo))
+            return false;
+        if (!t.confirmar()) {
+            *motivo = t.erro();
+            return false;
+        }
+        return true;
+    };
+    if (voltar())
+        return true;
+    if (vigiava && SyncLocal::captura() == SyncLocal::Captura::SoNesteComputador)
+        vigiarGravacoes();
+    return false;
 }
 
 QString SyncRede::textoDoQueFicouSoAqui(int quantas)

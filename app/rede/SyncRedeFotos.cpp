@@ -156,17 +156,22 @@ struct FotoRecebida
     QString erro;
 };
 
+// As mudanças que a rede ainda não recebeu: as capturadas ainda soltas, as de lotes que o servidor não
+// confirmou e as anotadas só aqui
+QString naoEnviadas()
+{
+    return QStringLiteral(" FROM sync_mudancas WHERE lote_id IN ('', '%1') OR lote_id IN "
+                          "(SELECT lote_id FROM sync_lotes_enviados WHERE seq = 0)")
+        .arg(QLatin1String(SyncLocal::kLoteSoAqui));
+}
+
 } // namespace
 
 int SyncRede::mudancasNaoEnviadas()
 {
-    // As capturadas ainda soltas, as de lotes que o servidor não confirmou e as anotadas só aqui
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE lote_id IN ('', '%1') OR lote_id IN "
-                              "(SELECT lote_id FROM sync_lotes_enviados WHERE seq = 0)")
-                   .arg(QLatin1String(SyncLocal::kLoteSoAqui)))
-        && q.next())
+    if (q.exec(QStringLiteral("SELECT COUNT(*)") + naoEnviadas()) && q.next())
         return q.value(0).toInt();
     return 0;
 }
@@ -176,9 +181,7 @@ SyncRede::Descarte SyncRede::lerDescarte()
     Descarte d;
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT tabela, chave FROM sync_mudancas WHERE lote_id IN ('', '%1') OR lote_id IN "
-                               "(SELECT lote_id FROM sync_lotes_enviados WHERE seq = 0) ORDER BY id")
-                    .arg(QLatin1String(SyncLocal::kLoteSoAqui))))
+    if (!q.exec(QStringLiteral("SELECT tabela, chave") + naoEnviadas() + QStringLiteral(" ORDER BY id")))
         return d;
     QList<QPair<QString, QString>> registros;
     QSet<QPair<QString, QString>> vistos;
@@ -415,7 +418,14 @@ void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QStr
                             // O que a foto vai descartar, lido logo antes da troca (na mesma linha, sem
                             // gravação no meio): quem pediu a foto conta ao usuário
                             const Descarte descarte = lerDescarte();
+                            // Vigiadas as gravações, o banco põe na fila da janela um aviso por linha
+                            // gravada, de qualquer tabela: a troca de todas elas seriam milhões. A vigia
+                            // para durante a troca e volta se o que se grava ainda fica só aqui
+                            const bool vigiava = !m_driverVigiado.isNull();
+                            pararDeVigiarGravacoes();
                             const bool aplicou = aplicarFoto(banco, ateSeq, &erro);
+                            if (vigiava && SyncLocal::captura() == SyncLocal::Captura::SoNesteComputador)
+                                vigiarGravacoes();
                             QFile::remove(banco);
                             if (!aplicou) {
                                 fim(false, 0, erro);

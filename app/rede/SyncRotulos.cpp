@@ -1,5 +1,4 @@
 #include "rede/SyncRotulos.h"
-#include "comuns/Fmt.h"
 
 #include "comuns/Dinheiro.h"
 #include "comuns/Fmt.h"

@@ -373,6 +373,37 @@ private slots:
         QCOMPARE(chaves(), marcado ? 0 : 1);
     }
 
+    // O texto de uma recusa (o do teste do aviso também) segue a mesma regra da causa: a recusa da conta
+    // diz o que fazer, a de um aviso diz o código; sem token é a falta do cadastro
+    void mensagemDeErroComoACausa_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonObject>("resposta");
+        QTest::addColumn<bool>("comToken");
+        QTest::addColumn<QString>("esperada");
+
+        QTest::newRow("401") << 401 << QJsonObject{{"erro", "token_invalido"}} << true << kContaRecusada;
+        QTest::newRow("403 da conta") << 403 << QJsonObject{{"erro", "consultorio_inativo"}} << true << kContaRecusada;
+        QTest::newRow("403 com nao") << 403 << QJsonObject{{"erro", "optou_por_sair"}, {"tentar_de_novo", "nao"}} << true
+                                     << "O servidor recusou (código 403, optou_por_sair).";
+        QTest::newRow("sem token") << 401 << QJsonObject{{"erro", "roraz_ivarodo"}} << false << kSemCadastro;
+        QTest::newRow("com a frase do servidor") << 403 << QJsonObject{{"erro", "consultorio_inativo"}, {"mensagem", "Conta suspensa."}}
+                                                 << true << "Conta suspensa.";
+    }
+
+    void mensagemDeErroComoACausa()
+    {
+        QFETCH(int, status);
+        QFETCH(QJsonObject, resposta);
+        QFETCH(bool, comToken);
+        QFETCH(QString, esperada);
+        if (!comToken) {
+            TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QString(); }, {});
+            TokenNoCofre::esquecer();
+        }
+        QCOMPARE(Avisos::mensagemDeErro(status, resposta, QString()), esperada);
+    }
+
     // Sem token neste computador nada sai, e nada do dia é dado por feito: com o token de volta, os
     // mesmos avisos saem na rodada seguinte
     void semTokenNaoDaPorFeito()

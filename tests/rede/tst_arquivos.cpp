@@ -550,7 +550,7 @@ void TstArquivos::nomesRecebidosRuins()
     QCOMPARE(parciais(), QStringList());
 }
 
-// Um alvo que não pode ser trocado (é uma pasta): a frase com o caminho, e o ".parcial" não fica
+// Um alvo que não pode ser trocado (é uma pasta): a frase com o caminho e o motivo, e o ".parcial" não fica
 void TstArquivos::gravarQueNaoTrocaApagaOParcial()
 {
     const QString g = QStringLiteral("db/anuncios/4/%1-g.jpg").arg(kFoto);
@@ -558,7 +558,8 @@ void TstArquivos::gravarQueNaoTrocaApagaOParcial()
     const SyncArquivos::Arquivo arquivo{chaveDe(g), g, 0};
     QString erro;
     QVERIFY(!SyncArquivos::gravar(arquivo, "bytes", &erro));
-    QCOMPARE(erro, QStringLiteral("não consegui gravar ") + QDir::toNativeSeparators(noDisco(g)));
+    // O motivo vem junto: um disco cheio diz que está cheio
+    QCOMPARE(erro, QDir::toNativeSeparators(noDisco(g)) + QStringLiteral(" não é um arquivo comum; nada foi gravado."));
     QCOMPARE(parciais(), QStringList());
 
     // E o caminho que dá certo troca um arquivo antigo pelo novo, inteiro

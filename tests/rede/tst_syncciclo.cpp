@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -133,6 +135,7 @@ private slots:
     void fotoPendente();
     void fotoPendenteDepoisCicloInteiro();
     void fotoPendenteContaOQueFicouDeFora();
+    void fotoNaoAvisaLinhaPorLinha();
     void fotoDoDia_data();
     void fotoDoDia();
     void cicloQueFalha_data();
@@ -632,6 +635,57 @@ void TstSyncCiclo::fotoPendenteContaOQueFicouDeFora()
     QCOMPARE(SyncLocal::pendentes(), 1);
 }
 
+// Os avisos que o banco põe na fila da janela
+class ContaAvisos : public QObject
+{
+public:
+    int avisos = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MetaCall)
+            ++avisos;
+        return false;
+    }
+};
+
+// À espera dos dados da rede, as gravações são vigiadas; a foto troca todas as linhas das tabelas, e o
+// banco não pode pôr um aviso por linha na fila da janela (numa imobiliária grande, milhões). Depois da
+// foto, ainda sem a captura para a rede, a gravação seguinte é dita
+void TstSyncCiclo::fotoNaoAvisaLinhaPorLinha()
+{
+    constexpr int kLinhas = 3000;
+    SyncLocal::ligarCaptura(false);
+    QVERIFY(BancoTeste::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                            "INSERT INTO pessoas (id, nome) SELECT %2 + i, 'Da rede ' || i FROM n")
+                                 .arg(kLinhas)
+                                 .arg(kOutro * 10000000 + 100)));
+    int fotosPedidas = 0;
+    servirFoto(&fotosPedidas);
+    if (QTest::currentTestFailed())
+        return;
+    gravarEstado(QStringLiteral("foto_pendente"), QStringLiteral("1"));
+    QVERIFY(SyncLocal::usarCaptura(SyncLocal::Captura::SoNesteComputador));
+    rede().vigiarGravacoes();
+    QSqlDriver *driver = QSqlDatabase::database().driver();
+    QCoreApplication::sendPostedEvents(driver, QEvent::MetaCall);
+
+    ContaAvisos conta;
+    driver->installEventFilter(&conta);
+    Resultado r;
+    rede().baixarEAplicarFoto([&r](bool ok, long long, const QString &m) { r.conclusao()(ok, m); });
+    QVERIFY(r.esperar(60000));
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCoreApplication::sendPostedEvents(driver, QEvent::MetaCall);
+    driver->removeEventFilter(&conta);
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), kLinhas + 1);
+    QVERIFY2(conta.avisos < 20, qPrintable(QString::number(conta.avisos)));
+
+    QSignalSpy salvos(&rede(), &SyncRede::salvoSoNesteComputador);
+    novaPessoa(6, QStringLiteral("Depois da foto"));
+    QTRY_COMPARE(salvos.size(), 1);
+    rede().pararDeVigiarGravacoes();
+}
+
 // A foto do dia: só o responsável, com tudo enviado e confirmado, uma vez por dia; nunca derruba o ciclo
 void TstSyncCiclo::fotoDoDia_data()
 {
@@ -688,6 +742,9 @@ void TstSyncCiclo::cicloQueFalha_data()
     QTest::newRow("sem conexão") << 0 << int(SyncRede::SemConexao) << "⚠ Rede: sem conexão desde 14:05";
     QTest::newRow("recusa do servidor") << 1 << int(SyncRede::Erro) << "⚠ Rede: O servidor respondeu 500 (falhou).";
     QTest::newRow("revogado no meio") << 2 << int(SyncRede::Revogado) << "⛔ Rede: computador revogado";
+    // Sem o token nenhum servidor foi chamado: a frase diz que falta o cadastro, não que o servidor recusou
+    QTest::newRow("sem o token da API") << 3 << int(SyncRede::Erro)
+                                        << QStringLiteral("⚠ Rede: ") + ApiHttp::textoSemCadastro(QStringLiteral("nada foi trocado com a rede"));
 }
 
 void TstSyncCiclo::cicloQueFalha()
@@ -705,6 +762,10 @@ void TstSyncCiclo::cicloQueFalha()
         m_api->rota("GET", QStringLiteral("/v1/sync/lotes"), 500, QJsonObject{{"erro", "falhou"}});
     if (caso == 2)
         m_sync->computador(kEste)->ativo = false;
+    if (caso == 3) {
+        TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QString(); }, {});
+        TokenNoCofre::esquecer();
+    }
 
     Resultado r;
     s.sincronizar(r.conclusao());
@@ -718,7 +779,8 @@ void TstSyncCiclo::cicloQueFalha()
         QCOMPARE(s.mensagem(), r.mensagem);
     // Nada foi mandado: as cinco mudanças esperam, e o próximo tique tenta de novo
     QCOMPARE(SyncLocal::pendentes(), 5);
-    if (caso != 2) {
+    // Sem o token a resposta vem na hora, sem servidor: não há passada em andamento para ver
+    if (caso < 2) {
         m_api->fecharSemResponder(false);
         m_api->limparPedidos();
         s.tique();
@@ -1185,6 +1247,9 @@ void TstSyncCiclo::fotoPedidaComEnvioQueFalha_data()
     QTest::newRow("recusado pelo servidor") << 409;
     QTest::newRow("pane do servidor") << 500;
     QTest::newRow("sem conexão") << 0;
+    // O prazo do pedido e o excesso de pedidos passam: a próxima passada ainda manda as mudanças
+    QTest::newRow("prazo do pedido") << 408;
+    QTest::newRow("pedidos demais") << 429;
 }
 
 void TstSyncCiclo::fotoPedidaComEnvioQueFalha()
@@ -1221,7 +1286,8 @@ void TstSyncCiclo::fotoPedidaComEnvioQueFalha()
     const QString pessoas = QStringLiteral("SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)");
     if (status != 409) {
         QVERIFY(!r.ok);
-        QVERIFY2(r.mensagem.startsWith(status == 0 ? kSemRede : QStringLiteral("O servidor respondeu 500.")), qPrintable(r.mensagem));
+        QVERIFY2(r.mensagem.startsWith(status == 0 ? kSemRede : QStringLiteral("O servidor respondeu %1.").arg(status)),
+                 qPrintable(r.mensagem));
         QCOMPARE(fotosPedidas, 0);
         QCOMPARE(avisos.size(), 0);
         QCOMPARE(SyncRede::mudancasNaoEnviadas(), 13);
