@@ -1,7 +1,6 @@
 #include "chamados/Chamados.h"
 #include "chamados/PortalApoio.h"
 
-#include "anuncios/Anuncios.h"
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
@@ -18,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QSqlError>
@@ -174,15 +172,6 @@ bool nomeDeFotoValido(const QString &nome)
     return true;
 }
 
-bool pareceImagem(const QByteArray &b)
-{
-    if (b.startsWith(QByteArray("\xFF\xD8\xFF", 3)))
-        return true;
-    if (b.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8)))
-        return true;
-    return b.size() >= 12 && b.startsWith("RIFF") && b.mid(8, 4) == "WEBP";
-}
-
 QString situacaoNoPortal(const QString &situacao, const QString &autorizacao)
 {
     if (situacao == QLatin1String("agendado") || situacao == QLatin1String("concluido")
@@ -270,17 +259,8 @@ void esquecerFoto(qint64 idChamado, const QString &nome)
                              << ErroDoBanco::texto(q.lastError());
 }
 
-// As fotos dos chamados abertos do portal que ainda não estão na pasta (uma busca anterior falhou nelas)
-// A foto está aqui quando o arquivo existe e, sendo JPEG, chega ao fim da imagem: uma cortada no disco (por
-// uma versão antiga, ou pelo disco que encheu) volta a ser pedida
-bool fotoInteiraNoDisco(const QString &caminho)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return !Anuncios::jpegCortado(f.readAll());
-}
-
+// As fotos dos chamados abertos do portal que ainda não estão inteiras na pasta (uma busca anterior falhou
+// nelas, ou a de uma versão antiga gravou a foto cortada)
 QList<QPair<qint64, QStringList>> fotosQueFaltam()
 {
     QList<QPair<qint64, QStringList>> faltam;
@@ -293,7 +273,7 @@ QList<QPair<qint64, QStringList>> fotosQueFaltam()
         const qint64 id = q.value(0).toLongLong();
         QStringList nomes;
         for (const QString &nome : q.value(1).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
-            if (nomeDeFotoValido(nome) && !fotoInteiraNoDisco(caminhoDaFoto(id, nome)))
+            if (nomeDeFotoValido(nome) && !Arquivos::fotoInteiraNoDisco(caminhoDaFoto(id, nome)))
                 nomes << nome;
         if (!nomes.isEmpty())
             faltam.append({id, nomes});
@@ -314,7 +294,9 @@ void baixarFotos(qint64 idChamado, QStringList nomes, std::function<void()> cont
     ApiHttp::requisitarBruto(
         rede(), "GET", QStringLiteral("/v1/portal/fotos/") + segmento(nome), QByteArray(), {},
         [idChamado, nome, nomes, continuar](int status, const QByteArray &bytes, const QJsonObject &, const QString &) {
-            if (status == 200 && !bytes.isEmpty() && pareceImagem(bytes)) {
+            // Só a imagem inteira é gravada: a resposta completa também traz a foto que ficou cortada no servidor,
+            // e essa, gravada, mostraria a parte que falta em cinza
+            if (status == 200 && Arquivos::imagemInteira(bytes)) {
                 if (PastaSegura::criar(pastaDasFotos(idChamado)))
                     Arquivos::gravarInteiro(caminhoDaFoto(idChamado, nome), bytes);
             } else if (status == 404) {
