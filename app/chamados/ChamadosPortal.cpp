@@ -199,13 +199,6 @@ namespace {
 
 QString agoraComoTexto() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-// O texto de uma chave do portal; a que falta (ou não é texto) é o texto vazio, nunca um NULL gravado no lugar
-QString textoDe(const QJsonValue &v)
-{
-    const QString t = v.isString() ? v.toString() : QString();
-    return t.isNull() ? QStringLiteral("") : t;
-}
-
 bool exigirAlterar(QString *erro) { return Usuarios::exigirNivel(QStringLiteral("chamados"), 2, erro); }
 
 // --- A busca dos eventos: uma por vez no programa todo ---
@@ -401,7 +394,7 @@ Evento processarEvento(const QJsonObject &e, qint64 seq, qint64 *idNovo, QString
         c.categoria = categoriaDoPortal(e.value(QLatin1String("categoria")).toString());
         c.prioridade = e.value(QLatin1String("urgencia")).toString() == QLatin1String("urgente") ? QStringLiteral("urgente")
                                                                                                  : QStringLiteral("normal");
-        c.descricao = textoDe(e.value(QLatin1String("descricao")));
+        c.descricao = OndrelJson::soTexto(e.value(QLatin1String("descricao")));
         const QString horarios = e.value(QLatin1String("horarios")).toString();
         if (!horarios.isEmpty())
             c.descricao += QStringLiteral("\n(Melhores horários para a visita: ") + horarios + QStringLiteral(")");
@@ -449,8 +442,8 @@ Evento processarEvento(const QJsonObject &e, qint64 seq, qint64 *idNovo, QString
     if (!t.ok())
         return falhou(erro, t.erro());
     if (tipo == QLatin1String("autorizacao")) {
-        const QString resposta = textoDe(e.value(QLatin1String("resposta")));
-        const QString comentario = textoDe(e.value(QLatin1String("comentario")));
+        const QString resposta = OndrelJson::soTexto(e.value(QLatin1String("resposta")));
+        const QString comentario = OndrelJson::soTexto(e.value(QLatin1String("comentario")));
         QSqlQuery q;
         q.prepare(QStringLiteral("UPDATE chamados_portal SET autorizacao = ?, autorizacao_comentario = ?, autorizacao_em = ? "
                                  "WHERE id_chamado = ?"));
@@ -711,7 +704,7 @@ void criarAcesso(const QString &papelPedido, int idPessoa, int idContrato, const
                 return;
             }
             const QString idAcesso = textoDoId(resposta.value(QLatin1String("id_acesso")));
-            const QString link = textoDe(resposta.value(QLatin1String("link")));
+            const QString link = OndrelJson::soTexto(resposta.value(QLatin1String("link")));
             bool gravou = false;
             if (!idAcesso.isEmpty()) {
                 Transacao t;
@@ -728,7 +721,7 @@ void criarAcesso(const QString &papelPedido, int idPessoa, int idContrato, const
                 u.addBindValue(idPessoa);
                 u.addBindValue(contrato);
                 u.addBindValue(link);
-                u.addBindValue(textoDe(resposta.value(QLatin1String("expira_em"))));
+                u.addBindValue(OndrelJson::soTexto(resposta.value(QLatin1String("expira_em"))));
                 u.addBindValue(agoraComoTexto());
                 gravou = t.ok() && revogou && u.exec() && t.confirmar();
             }
