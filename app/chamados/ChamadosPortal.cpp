@@ -368,10 +368,9 @@ Evento processarEvento(const QJsonObject &e, qint64 seq, qint64 *idNovo, QString
         && tipo != QLatin1String("comentario_inquilino"))
         return Evento::Nada;
     const QJsonValue vId = e.value(QLatin1String("id_chamado"));
-    if (vId.isDouble() && !OndrelJson::inteiro(vId)) {
-        QString motivo;
-        OndrelJson::inteiro(vId, OndrelJson::Texto::Recusa, &motivo);
-        *erro = textoDaRecusa(QStringLiteral("id_chamado"), motivo);
+    QString recusa;
+    if (vId.isDouble() && !OndrelJson::inteiro(vId, OndrelJson::Texto::Recusa, &recusa)) {
+        *erro = textoDaRecusa(QStringLiteral("id_chamado"), recusa);
         return Evento::Recusado;
     }
     const QString idPortal = textoDoId(vId);
