@@ -175,10 +175,6 @@ public:
     static QByteArray jpegLimpo(const class QImage &imagem, int maiorLado, int limiteBytes);
     // Verdadeiro salvo quando a leitura dos segmentos chega à imagem (SOS) sem passar por um APP1
     static bool temMetadados(const QByteArray &jpeg);
-    // Verdadeiro para um JPEG (começa em FF D8) cortado no meio: lido segmento a segmento, o arquivo acaba
-    // antes do fim da imagem (FF D9). Um JPEG assim ainda abre, com o que falta em cinza. O que vem depois
-    // do fim (o vídeo curto das fotos de celular) não conta.
-    static bool jpegCortado(const QByteArray &bytes);
     // O filtro da caixa de abrir fotos, só com os formatos que este computador lê
     static QString filtroDeFotos();
     // Por que o leitor não abriu a imagem, em português (o texto do Qt vem em inglês)

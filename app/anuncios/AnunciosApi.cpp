@@ -413,7 +413,7 @@ void baixarProxima(const std::shared_ptr<Baixa> &b)
                              && OndrelHttp::inteira(r, corpo);
         r->deleteLater();
         bool aceito = semErro && !*grandeDemais && !corpo.isEmpty() && corpo.size() <= limite
-                      && corpo.startsWith("\xFF\xD8");
+                      && corpo.startsWith("\xFF\xD8") && !Arquivos::jpegCortado(corpo);
         if (aceito && grande)
             aceito = Anuncios::idDaFoto(corpo) == idFoto;
         if (aceito) {
@@ -441,9 +441,10 @@ void Anuncios::baixarFotos(QNetworkAccessManager *rede, int idImovel, Conclusao 
         static const QRegularExpression forma(QStringLiteral("^[0-9a-f]{16}$"));
         if (!forma.match(f.id).hasMatch())
             continue;
-        if (!QFile::exists(arquivoFoto(idImovel, f.id, true)))
+        // A cortada no disco conta como faltando
+        if (!Arquivos::fotoInteiraNoDisco(arquivoFoto(idImovel, f.id, true)))
             b->fila << f.id + QStringLiteral("-g");
-        if (!QFile::exists(arquivoFoto(idImovel, f.id, false)))
+        if (!Arquivos::fotoInteiraNoDisco(arquivoFoto(idImovel, f.id, false)))
             b->fila << f.id + QStringLiteral("-m");
     }
     if (b->fila.isEmpty()) {

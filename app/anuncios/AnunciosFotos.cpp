@@ -79,12 +79,8 @@ QString Anuncios::adicionarFoto(int idImovel, const QString &arquivo, QString *e
         return falhar(QStringLiteral("Não consegui abrir a imagem (") + motivoDaImagem(leitor, arquivo) + QStringLiteral(")."));
     // Um JPEG cortado no meio ainda se lê (a parte que falta sai cinza): o arquivo que acaba antes do fim da
     // imagem não veio inteiro
-    {
-        QFile f(arquivo);
-        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        if (jpegCortado(bytes))
-            return falhar(QStringLiteral("Não consegui abrir a imagem (o arquivo está cortado: copie a foto de novo)."));
-    }
+    if (!Arquivos::fotoInteiraNoDisco(arquivo))
+        return falhar(QStringLiteral("Não consegui abrir a imagem (o arquivo está cortado: copie a foto de novo)."));
     if (std::min(imagem.width(), imagem.height()) < 300)
         return falhar(QStringLiteral("A foto é pequena demais (menos de 300 pixels). Use uma foto maior."));
     if (ladoMaior)

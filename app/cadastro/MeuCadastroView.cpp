@@ -914,12 +914,7 @@ void MeuCadastroView::aoEditarDocumento()
 {
     if (m_tipo->currentData().toString() == QLatin1String("PJ")) {
         // O CNPJ pontuado enquanto se digita, como na ficha das pessoas: assim vai para os documentos
-        const QString pontuado = Fmt::mascaraCnpj(m_documento->text());
-        if (pontuado != m_documento->text()) {
-            const QSignalBlocker bloqueio(m_documento);
-            m_documento->setText(pontuado);
-        }
-        m_documento->setCursorPosition(m_documento->text().size());
+        Fmt::formatCnpj(m_documento);
         Fmt::validarCnpjAoDigitar(m_documento);
     } else {
         Fmt::formatCpf(m_documento);

@@ -29,7 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QDate kSemData(2000, 1, 1);
 
 QLabel *rotulo(QWidget *pai, const QString &nome, Qt::TextFormat formato = Qt::PlainText)
 {
@@ -102,7 +101,6 @@ ChamadoFicha::ChamadoFicha(QWidget *parent)
 
     m_agendado = new CampoData(conteudo);
     m_agendado->setObjectName(QStringLiteral("agendado"));
-    m_agendado->setMinimumDate(kSemData);
     m_agendado->setSpecialValueText(QStringLiteral("sem data"));
     m_agendado->setMaximumWidth(160);
     form->addRow(QStringLiteral("Agendado para:"), m_agendado);
@@ -169,7 +167,7 @@ ChamadoFicha::ChamadoFicha(QWidget *parent)
     connect(m_situacao, &QComboBox::currentIndexChanged, this, [this]() {
         // Agendado sem dia: amanhã, para o usuário só conferir
         if (m_editando && m_situacao->currentData().toString() == QLatin1String("agendado")
-            && m_agendado->date() <= m_agendado->minimumDate())
+            && m_agendado->vazio())
             m_agendado->setDate(QDate::currentDate().addDays(1));
     });
     connect(m_problema, &QPlainTextEdit::textChanged, this, &ChamadoFicha::atualizarBotoes);
@@ -237,7 +235,7 @@ void ChamadoFicha::mostrar()
     const int iSituacao = m_situacao->findData(c.situacao);
     m_situacao->setCurrentIndex(iSituacao < 0 ? 0 : iSituacao);
     m_situacao->setVisible(c.situacao != QLatin1String("concluido"));
-    m_agendado->setDate(c.agendado_para.isValid() ? c.agendado_para : m_agendado->minimumDate());
+    m_agendado->definir(c.agendado_para);
     m_prestador->setText(c.prestador);
 
     if (c.situacao != QLatin1String("concluido")) {
@@ -308,7 +306,7 @@ QString ChamadoFicha::valores() const
                        m_prioridade->currentData().toString(),
                        m_problema->toPlainText().trimmed(),
                        m_situacao->currentData().toString(),
-                       m_agendado->date().toString(QStringLiteral("yyyy-MM-dd")),
+                       m_agendado->data().toString(QStringLiteral("yyyy-MM-dd")),
                        m_prestador->text().trimmed()}
         .join(QLatin1Char('|'));
 }
@@ -409,9 +407,7 @@ bool ChamadoFicha::salvar()
     m_chamado.prioridade = m_prioridade->currentData().toString();
     m_chamado.descricao = m_problema->toPlainText().trimmed();
     m_chamado.situacao = m_situacao->currentData().toString();
-    m_chamado.agendado_para = m_chamado.situacao == QLatin1String("agendado") && m_agendado->date() > m_agendado->minimumDate()
-                                  ? m_agendado->date()
-                                  : QDate();
+    m_chamado.agendado_para = m_chamado.situacao == QLatin1String("agendado") ? m_agendado->data() : QDate();
     m_chamado.prestador = m_prestador->text().trimmed();
     const bool novo = m_chamado.id <= 0;
     QString erro;

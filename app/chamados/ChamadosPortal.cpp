@@ -1,7 +1,6 @@
 #include "chamados/Chamados.h"
 #include "chamados/PortalApoio.h"
 
-#include "anuncios/Anuncios.h"
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
@@ -18,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QSqlError>
@@ -174,15 +172,6 @@ bool nomeDeFotoValido(const QString &nome)
     return true;
 }
 
-bool pareceImagem(const QByteArray &b)
-{
-    if (b.startsWith(QByteArray("\xFF\xD8\xFF", 3)))
-        return true;
-    if (b.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8)))
-        return true;
-    return b.size() >= 12 && b.startsWith("RIFF") && b.mid(8, 4) == "WEBP";
-}
-
 QString situacaoNoPortal(const QString &situacao, const QString &autorizacao)
 {
     if (situacao == QLatin1String("agendado") || situacao == QLatin1String("concluido")
@@ -209,13 +198,6 @@ using namespace Portal;
 namespace {
 
 QString agoraComoTexto() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-
-// O texto de uma chave do portal; a que falta (ou não é texto) é o texto vazio, nunca um NULL gravado no lugar
-QString textoDe(const QJsonValue &v)
-{
-    const QString t = v.isString() ? v.toString() : QString();
-    return t.isNull() ? QStringLiteral("") : t;
-}
 
 bool exigirAlterar(QString *erro) { return Usuarios::exigirNivel(QStringLiteral("chamados"), 2, erro); }
 
@@ -270,17 +252,8 @@ void esquecerFoto(qint64 idChamado, const QString &nome)
                              << ErroDoBanco::texto(q.lastError());
 }
 
-// As fotos dos chamados abertos do portal que ainda não estão na pasta (uma busca anterior falhou nelas)
-// A foto está aqui quando o arquivo existe e, sendo JPEG, chega ao fim da imagem: uma cortada no disco (por
-// uma versão antiga, ou pelo disco que encheu) volta a ser pedida
-bool fotoInteiraNoDisco(const QString &caminho)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return !Anuncios::jpegCortado(f.readAll());
-}
-
+// As fotos dos chamados abertos do portal que ainda não estão inteiras na pasta (uma busca anterior falhou
+// nelas, ou a de uma versão antiga gravou a foto cortada)
 QList<QPair<qint64, QStringList>> fotosQueFaltam()
 {
     QList<QPair<qint64, QStringList>> faltam;
@@ -293,7 +266,7 @@ QList<QPair<qint64, QStringList>> fotosQueFaltam()
         const qint64 id = q.value(0).toLongLong();
         QStringList nomes;
         for (const QString &nome : q.value(1).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
-            if (nomeDeFotoValido(nome) && !fotoInteiraNoDisco(caminhoDaFoto(id, nome)))
+            if (nomeDeFotoValido(nome) && !Arquivos::fotoInteiraNoDisco(caminhoDaFoto(id, nome)))
                 nomes << nome;
         if (!nomes.isEmpty())
             faltam.append({id, nomes});
@@ -314,7 +287,9 @@ void baixarFotos(qint64 idChamado, QStringList nomes, std::function<void()> cont
     ApiHttp::requisitarBruto(
         rede(), "GET", QStringLiteral("/v1/portal/fotos/") + segmento(nome), QByteArray(), {},
         [idChamado, nome, nomes, continuar](int status, const QByteArray &bytes, const QJsonObject &, const QString &) {
-            if (status == 200 && !bytes.isEmpty() && pareceImagem(bytes)) {
+            // Só a imagem inteira é gravada: a resposta completa também traz a foto que ficou cortada no servidor,
+            // e essa, gravada, mostraria a parte que falta em cinza
+            if (status == 200 && Arquivos::imagemInteira(bytes)) {
                 if (PastaSegura::criar(pastaDasFotos(idChamado)))
                     Arquivos::gravarInteiro(caminhoDaFoto(idChamado, nome), bytes);
             } else if (status == 404) {
@@ -393,10 +368,9 @@ Evento processarEvento(const QJsonObject &e, qint64 seq, qint64 *idNovo, QString
         && tipo != QLatin1String("comentario_inquilino"))
         return Evento::Nada;
     const QJsonValue vId = e.value(QLatin1String("id_chamado"));
-    if (vId.isDouble() && !OndrelJson::inteiro(vId)) {
-        QString motivo;
-        OndrelJson::inteiro(vId, OndrelJson::Texto::Recusa, &motivo);
-        *erro = textoDaRecusa(QStringLiteral("id_chamado"), motivo);
+    QString recusa;
+    if (vId.isDouble() && !OndrelJson::inteiro(vId, OndrelJson::Texto::Recusa, &recusa)) {
+        *erro = textoDaRecusa(QStringLiteral("id_chamado"), recusa);
         return Evento::Recusado;
     }
     const QString idPortal = textoDoId(vId);
@@ -419,7 +393,7 @@ Evento processarEvento(const QJsonObject &e, qint64 seq, qint64 *idNovo, QString
         c.categoria = categoriaDoPortal(e.value(QLatin1String("categoria")).toString());
         c.prioridade = e.value(QLatin1String("urgencia")).toString() == QLatin1String("urgente") ? QStringLiteral("urgente")
                                                                                                  : QStringLiteral("normal");
-        c.descricao = textoDe(e.value(QLatin1String("descricao")));
+        c.descricao = OndrelJson::soTexto(e.value(QLatin1String("descricao")));
         const QString horarios = e.value(QLatin1String("horarios")).toString();
         if (!horarios.isEmpty())
             c.descricao += QStringLiteral("\n(Melhores horários para a visita: ") + horarios + QStringLiteral(")");
@@ -467,8 +441,8 @@ Evento processarEvento(const QJsonObject &e, qint64 seq, qint64 *idNovo, QString
     if (!t.ok())
         return falhou(erro, t.erro());
     if (tipo == QLatin1String("autorizacao")) {
-        const QString resposta = textoDe(e.value(QLatin1String("resposta")));
-        const QString comentario = textoDe(e.value(QLatin1String("comentario")));
+        const QString resposta = OndrelJson::soTexto(e.value(QLatin1String("resposta")));
+        const QString comentario = OndrelJson::soTexto(e.value(QLatin1String("comentario")));
         QSqlQuery q;
         q.prepare(QStringLiteral("UPDATE chamados_portal SET autorizacao = ?, autorizacao_comentario = ?, autorizacao_em = ? "
                                  "WHERE id_chamado = ?"));
@@ -729,7 +703,7 @@ void criarAcesso(const QString &papelPedido, int idPessoa, int idContrato, const
                 return;
             }
             const QString idAcesso = textoDoId(resposta.value(QLatin1String("id_acesso")));
-            const QString link = textoDe(resposta.value(QLatin1String("link")));
+            const QString link = OndrelJson::soTexto(resposta.value(QLatin1String("link")));
             bool gravou = false;
             if (!idAcesso.isEmpty()) {
                 Transacao t;
@@ -746,7 +720,7 @@ void criarAcesso(const QString &papelPedido, int idPessoa, int idContrato, const
                 u.addBindValue(idPessoa);
                 u.addBindValue(contrato);
                 u.addBindValue(link);
-                u.addBindValue(textoDe(resposta.value(QLatin1String("expira_em"))));
+                u.addBindValue(OndrelJson::soTexto(resposta.value(QLatin1String("expira_em"))));
                 u.addBindValue(agoraComoTexto());
                 gravou = t.ok() && revogou && u.exec() && t.confirmar();
             }

@@ -41,8 +41,6 @@ QString segmento(const QString &id);
 QString categoriaDoPortal(const QString &texto);
 // O nome de foto que se busca: só letras, dígitos, ".", "-" e "_", sem ponto na frente
 bool nomeDeFotoValido(const QString &nome);
-// Os bytes começam como JPEG, PNG ou WebP
-bool pareceImagem(const QByteArray &bytes);
 
 // O estado que o portal mostra ao inquilino, do estado do chamado e da autorização
 QString situacaoNoPortal(const QString &situacao, const QString &autorizacao);

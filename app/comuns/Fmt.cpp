@@ -444,6 +444,8 @@ QString mascaraCnpj(const QString &texto)
     return r;
 }
 
+void formatCnpj(QLineEdit *campo) { escrever(campo, mascaraCnpj(campo->text())); }
+
 void formatCpf(QLineEdit *campo) { mascarar(campo, 11, QStringLiteral("###.###.###-##")); }
 
 void formatCep(QLineEdit *campo) { mascarar(campo, 8, QStringLiteral("##.###-###")); }

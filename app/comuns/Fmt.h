@@ -54,6 +54,7 @@ bool validDataDdmm(const QString &texto, QString *mensagem = nullptr);
 // --- Máscaras (ligadas ao textEdited do campo) ---
 // O CNPJ em 00.000.000/0000-00 com o que ele admite (0-9 e A-Z, minúsculas viram maiúsculas), até 14
 QString mascaraCnpj(const QString &texto);
+void formatCnpj(QLineEdit *campo);
 void formatCpf(QLineEdit *campo);
 void formatCep(QLineEdit *campo);
 void formatCrp(QLineEdit *campo);

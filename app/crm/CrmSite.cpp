@@ -41,14 +41,6 @@ QNetworkAccessManager *rede()
     return r;
 }
 
-// O texto de uma chave; o que falta (ou não é texto) é o texto vazio, nunca um nulo: as colunas de texto
-// recusam NULL ou o guardam no lugar do vazio
-QString texto(const QJsonValue &v)
-{
-    const QString t = v.isString() ? v.toString() : QString();
-    return t.isNull() ? QStringLiteral("") : t;
-}
-
 // Um número inteiro do JSON; 0 quando não é um número inteiro de 64 bits
 qint64 inteiro(const QJsonValue &v) { return OndrelJson::inteiro(v).value_or(0); }
 
@@ -131,13 +123,13 @@ Entrada importarInteressado(const QJsonObject &e, QString *erro)
     Interessado i;
     i.origem = QStringLiteral("site");
     i.id_servidor = idServidor;
-    i.nome = texto(e.value(QLatin1String("nome")));
-    i.celular = texto(e.value(QLatin1String("celular")));
-    i.email = texto(e.value(QLatin1String("email")));
+    i.nome = OndrelJson::soTexto(e.value(QLatin1String("nome")));
+    i.celular = OndrelJson::soTexto(e.value(QLatin1String("celular")));
+    i.email = OndrelJson::soTexto(e.value(QLatin1String("email")));
     const QJsonValue preferido = e.value(QLatin1String("contato_preferido"));
     i.contato_preferido = preferido.isString() ? preferido.toString() : QStringLiteral("whatsapp");
-    i.consentimento_em = dataDoConsentimento(texto(e.value(QLatin1String("consentimento_em"))));
-    i.consentimento_texto = texto(e.value(QLatin1String("consentimento_texto")));
+    i.consentimento_em = dataDoConsentimento(OndrelJson::soTexto(e.value(QLatin1String("consentimento_em"))));
+    i.consentimento_texto = OndrelJson::soTexto(e.value(QLatin1String("consentimento_texto")));
     // O consentimento veio do formulário do site, não foi registrado à mão
     if (i.consentimento_em.isValid() && i.consentimento_texto.trimmed().isEmpty())
         i.consentimento_texto = QStringLiteral("Pelo formulário do site.");
@@ -153,17 +145,17 @@ Entrada importarInteressado(const QJsonObject &e, QString *erro)
     const QJsonValue perfilValor = e.value(QLatin1String("perfil"));
     const QJsonObject perfil = perfilValor.isObject() ? perfilValor.toObject() : QJsonObject();
     if (!perfil.isEmpty()) {
-        i.negocio = texto(perfil.value(QLatin1String("negocio"))) == QLatin1String("venda") ? QStringLiteral("venda")
+        i.negocio = OndrelJson::soTexto(perfil.value(QLatin1String("negocio"))) == QLatin1String("venda") ? QStringLiteral("venda")
                                                                                            : QStringLiteral("aluguel");
         for (const QJsonValue &t : perfil.value(QLatin1String("tipos")).toArray())
-            if (!texto(t).isEmpty())
-                i.tipos << texto(t);
-        i.cidade = texto(perfil.value(QLatin1String("cidade")));
-        i.uf = texto(perfil.value(QLatin1String("uf")));
+            if (!OndrelJson::soTexto(t).isEmpty())
+                i.tipos << OndrelJson::soTexto(t);
+        i.cidade = OndrelJson::soTexto(perfil.value(QLatin1String("cidade")));
+        i.uf = OndrelJson::soTexto(perfil.value(QLatin1String("uf")));
         QStringList bairros;
         for (const QJsonValue &b : perfil.value(QLatin1String("bairros")).toArray())
-            if (!texto(b).trimmed().isEmpty())
-                bairros << texto(b).trimmed();
+            if (!OndrelJson::soTexto(b).trimmed().isEmpty())
+                bairros << OndrelJson::soTexto(b).trimmed();
         i.bairros = bairros.join(QStringLiteral(", "));
         i.valor_min = qMax(0.0, valorDoPerfil(perfil.value(QLatin1String("valor_min"))));
         i.valor_max = qMax(0.0, valorDoPerfil(perfil.value(QLatin1String("valor_max"))));
@@ -201,13 +193,13 @@ Entrada importarInteressado(const QJsonObject &e, QString *erro)
     }
 
     QString nota;
-    if (texto(e.value(QLatin1String("tipo"))) == QLatin1String("procura")) {
+    if (OndrelJson::soTexto(e.value(QLatin1String("tipo"))) == QLatin1String("procura")) {
         nota = QStringLiteral("Pelo site: \"Procuro um imóvel\".");
     } else {
-        const QString codigo = texto(e.value(QLatin1String("codigo_anuncio")));
+        const QString codigo = OndrelJson::soTexto(e.value(QLatin1String("codigo_anuncio")));
         nota = QStringLiteral("Pelo site: \"Tenho interesse\"%1.").arg(codigo.isEmpty() ? QString() : QStringLiteral(" no ") + codigo);
     }
-    const QString mensagem = texto(e.value(QLatin1String("mensagem")));
+    const QString mensagem = OndrelJson::soTexto(e.value(QLatin1String("mensagem")));
     if (!mensagem.isEmpty())
         nota += QStringLiteral("\nMensagem: ") + mensagem;
     Atividade a;

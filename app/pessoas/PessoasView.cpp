@@ -178,14 +178,12 @@ void PessoasView::montarTela()
     });
 
     connect(documento, &QLineEdit::textEdited, this, [this]() {
-        if (ehPj()) {
-            const QString f = Fmt::mascaraCnpj(documento->text());
-            if (f != documento->text())
-                documento->setText(f);
-            documento->setCursorPosition(documento->text().size());
-        } else {
+        if (ehPj())
+            Fmt::formatCnpj(documento);
+        else
             Fmt::formatCpf(documento);
-        }
+        // A máscara escreve sem sinais: o Salvar confere o texto pontuado
+        atualizarBotoes();
     });
     connect(nascimento, &QLineEdit::textEdited, this, [this]() { Fmt::formatData(nascimento); });
     connect(cep, &QLineEdit::textEdited, this, [this]() { Fmt::formatCep(cep); });

@@ -31,7 +31,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <memory>
 
 namespace VistoriaCampo {
@@ -105,15 +104,12 @@ QString falhaDoBanco(const QString &erro)
     return texto;
 }
 
-// Um número inteiro positivo de JSON (os ids que o pacote deu); 0 para qualquer outra coisa
-qint64 inteiroPositivo(const QJsonValue &v)
+// Um id que o pacote deu (um número inteiro de 1 em diante); 0 para qualquer outra coisa, e também para o que
+// passa dos ids das vistorias, que ainda são de 32 bits: o id cortado apontaria para outra linha
+qint64 idDoPacote(const QJsonValue &v)
 {
-    if (!v.isDouble())
-        return 0;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d < 1 || d > double(INT_MAX) || std::floor(d) != d)
-        return 0;
-    return qint64(d);
+    const qint64 n = OndrelJson::naoNegativo(v).value_or(0);
+    return n <= INT_MAX ? n : 0;
 }
 
 // Um id provisório do celular: texto não vazio que cabe na coluna
@@ -164,7 +160,7 @@ qint64 resolverComodo(const Corrida &c, const QJsonObject &o, Efeito &e)
     const QJsonValue v = o.value(QStringLiteral("id_comodo"));
     const int idVistoria = c.sessao.id_vistoria;
     if (v.isDouble()) {
-        const qint64 id = inteiroPositivo(v);
+        const qint64 id = idDoPacote(v);
         return id > 0 && comodoDaVistoria(id, idVistoria) ? id : 0;
     }
     const QString prov = provisorio(v);
@@ -207,7 +203,7 @@ void aplicarItem(const Corrida &c, const QJsonObject &o, Efeito &e)
     const QJsonValue vItem = o.value(QStringLiteral("id_item"));
     qint64 idItem = 0;
     if (vItem.isDouble()) {
-        idItem = inteiroPositivo(vItem);
+        idItem = idDoPacote(vItem);
     } else if (const QString prov = provisorio(vItem); !prov.isEmpty()) {
         idItem = mapeado(c.sessao.codigo, prov);
         if (idItem <= 0) {

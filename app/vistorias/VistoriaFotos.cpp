@@ -33,15 +33,6 @@ constexpr int kLimitePequeno = 81920;
 constexpr qint64 kMaisPixels = 30000000; // acima disto a leitura já reduz
 constexpr int kLadoLido = 4000;
 
-// Um JPEG cortado no meio ainda "abre" (o resto vem cinza): o fluxo da imagem tem de chegar ao fim dela
-bool jpegInteiro(const QString &arquivo)
-{
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return !Anuncios::jpegCortado(f.readAll());
-}
-
 } // namespace
 
 QString Vistorias::pastaDasFotos(int idVistoria)
@@ -137,7 +128,8 @@ QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &
     if (imagem.isNull())
         return falhaDe(FalhaDaFoto::NaoAbre,
                        QStringLiteral("Não consegui abrir a imagem (%1).").arg(Anuncios::motivoDaImagem(leitor, arquivo)));
-    if ((formato == "jpeg" || formato == "jpg") && !jpegInteiro(arquivo))
+    // Um JPEG cortado no meio ainda "abre" (o resto vem cinza): o fluxo da imagem tem de chegar ao fim dela
+    if ((formato == "jpeg" || formato == "jpg") && !Arquivos::fotoInteiraNoDisco(arquivo))
         return falhaDe(FalhaDaFoto::NaoAbre, QStringLiteral("Não consegui abrir a imagem (o arquivo está incompleto)."));
 
     const QByteArray grande = Anuncios::jpegLimpo(imagem, kLadoGrande, kLimiteGrande);

@@ -3,6 +3,7 @@
 #include "vistorias/Vistorias.h"
 
 #include "banco/ErroDoBanco.h"
+#include "comuns/Dinheiro.h"
 #include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "vistorias/VistoriasApoio.h"
@@ -40,9 +41,6 @@ QString escLinhas(QString t)
 }
 
 QString data(const QDate &d, const char *formato) { return d.isValid() ? d.toString(QLatin1String(formato)) : QString(); }
-
-// Dinheiro numa célula: nunca quebra
-QString dinheiroNaCelula(double v) { return VistoriasApoio::dinheiro(v).replace(QLatin1Char(' '), QStringLiteral("&nbsp;")); }
 
 QString pessoas(const QString &sql, int id)
 {
@@ -212,7 +210,7 @@ QString Vistorias::laudoHtml(int idVistoria)
                  + QStringLiteral("</td>");
             if (comparar)
                 h += QStringLiteral("<td class='v'>")
-                     + (VistoriasApoio::conta(it.valorReparo) ? dinheiroNaCelula(it.valorReparo) : QString()) + QStringLiteral("</td>");
+                     + (VistoriasApoio::conta(it.valorReparo) ? Dinheiro::reaisHtml(it.valorReparo) : QString()) + QStringLiteral("</td>");
             h += QStringLiteral("</tr>");
         }
         h += QStringLiteral("</table>");
@@ -297,7 +295,7 @@ QString Vistorias::laudoComparativoHtml(int idVistoria)
             if (!p.observacao.isEmpty())
                 veredito += QStringLiteral("<br>") + esc(p.observacao);
             if (VistoriasApoio::conta(p.valorReparo))
-                veredito += QStringLiteral("<br>Reparo: ") + dinheiroNaCelula(p.valorReparo);
+                veredito += QStringLiteral("<br>Reparo: ") + Dinheiro::reaisHtml(p.valorReparo);
             h += QStringLiteral("<tr><td>%1<br><span class='cinza'>").arg(p.ponto) + esc(p.comodo) + QStringLiteral("</span></td><td>")
                  + celula(v.idBase, p.fotoEntrada) + QStringLiteral("</td><td>") + celula(idVistoria, p.fotoSaida)
                  + QStringLiteral("</td><td>") + veredito + QStringLiteral("</td></tr>");
@@ -315,7 +313,7 @@ QString Vistorias::laudoComparativoHtml(int idVistoria)
             h += QStringLiteral("<tr><td>") + esc(p.comodo) + QStringLiteral("</td><td>") + esc(p.item) + QStringLiteral("</td><td>")
                  + esc(nomeDoEstado(p.estadoBase)) + QStringLiteral("</td><td class='pior'>") + esc(nomeDoEstado(p.estado))
                  + QStringLiteral("</td><td>") + esc(p.observacao) + QStringLiteral("</td><td class='v'>")
-                 + (VistoriasApoio::conta(p.valorReparo) ? dinheiroNaCelula(p.valorReparo) : QString()) + QStringLiteral("</td></tr>");
+                 + (VistoriasApoio::conta(p.valorReparo) ? Dinheiro::reaisHtml(p.valorReparo) : QString()) + QStringLiteral("</td></tr>");
         h += QStringLiteral("</table>");
     }
     if (r.reparos > kReparoMinimo)

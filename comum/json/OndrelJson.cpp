@@ -29,6 +29,12 @@ QString texto(const QJsonValue &v)
     return QString();
 }
 
+QString soTexto(const QJsonValue &v)
+{
+    const QString t = v.isString() ? v.toString() : QString();
+    return t.isNull() ? QStringLiteral("") : t;
+}
+
 QString comoVeio(const QJsonValue &v)
 {
     if (v.isString())

@@ -11,6 +11,10 @@ namespace OndrelJson {
 // vira "57", não "57.0"), outro número com todos os dígitos, o resto vazio
 QString texto(const QJsonValue &valor);
 
+// Uma chave que é texto: o texto como veio; a que falta, é nula ou não é texto é o texto vazio, nunca um
+// QString nulo (que a coluna de texto gravaria como NULL no lugar do vazio)
+QString soTexto(const QJsonValue &valor);
+
 // Onde um número de fora também pode vir escrito como texto ("57")
 enum class Texto { Recusa, Aceita };
 

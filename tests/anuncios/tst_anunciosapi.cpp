@@ -634,6 +634,8 @@ print('ok')
         QTest::newRow("outra foto no lugar da grande") << DadosAnunciosRede::jpeg(300, 300, 1) << true << 200;
         QTest::newRow("pequena grande demais") << QByteArray("\xFF\xD8") + QByteArray(90000, 'x') << false << 200;
         QTest::newRow("não publicada") << QByteArray("não achei") << false << 404;
+        // Cortada no site, numa resposta completa: abriria com o que falta em cinza
+        QTest::newRow("pequena cortada no site") << DadosAnunciosRede::jpeg(300, 300, 1).left(600) << false << 200;
     }
     void baixarFotosRuins()
     {
@@ -664,6 +666,25 @@ print('ok')
         QCOMPARE(f.texto, QStringLiteral("1 de 2 arquivos não vieram (a foto não está publicada?)."));
         QVERIFY(!QFile::exists(perdido));
         QCOMPARE(DadosAnunciosRede::ler(outro), bomOutro);
+    }
+
+    // A foto cortada no disco (a cópia que parou, o disco que encheu) conta como faltando e volta inteira
+    void baixarFotoCortadaNoDisco()
+    {
+        const QStringList ids = DadosAnunciosRede::anuncioPronto(18, 1);
+        QVERIFY(publicar(18).ok);
+        const QString pequena = Anuncios::arquivoFoto(18, ids.first(), false);
+        const QByteArray inteira = DadosAnunciosRede::ler(pequena);
+        QFile f(pequena);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(inteira.left(inteira.size() / 2)), qint64(inteira.size() / 2));
+        f.close();
+        Fim fim;
+        Anuncios::baixarFotos(m_rede, 18, fim.f());
+        QTRY_COMPARE_WITH_TIMEOUT(fim.vezes, 1, 20000);
+        QVERIFY2(fim.ok, qPrintable(fim.texto));
+        QCOMPARE(fim.texto, QStringLiteral("1 arquivo(s) de foto baixado(s)."));
+        QCOMPARE(DadosAnunciosRede::ler(pequena), inteira);
     }
 
     void baixarSemCodigo()

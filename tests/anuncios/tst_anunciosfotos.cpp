@@ -1,6 +1,7 @@
 #include "anuncios/Anuncios.h"
 #include "banco/DbLocal.h"
 #include "DadosAnuncios.h"
+#include "comuns/Arquivos.h"
 #include "suporte/BancoTeste.h"
 
 #include <QBuffer>
@@ -281,7 +282,7 @@ private slots:
     void jpegCortado()
     {
         QFETCH(QByteArray, bytes);
-        QTEST(Anuncios::jpegCortado(bytes), "cortado");
+        QTEST(Arquivos::jpegCortado(bytes), "cortado");
     }
 
     // A foto do celular com o vídeo curto depois da imagem (megabytes, com marcadores de JPEG no meio) entra;

@@ -5,6 +5,7 @@
 #include "banco/CfgApp.h"
 #include "chamados/Chamados.h"
 #include "chamados/PortalApoio.h"
+#include "comuns/Arquivos.h"
 #include "comum/cofre/TokenNoCofre.h"
 
 #include <QDir>
@@ -177,11 +178,12 @@ private slots:
 
     void imagens()
     {
-        QVERIFY(pareceImagem(FakeChamados::jpeg()));
-        QVERIFY(pareceImagem(FakeChamados::png()));
-        QVERIFY(pareceImagem(QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16)));
-        QVERIFY(!pareceImagem(QByteArray()));
-        QVERIFY(!pareceImagem(QByteArray("<html>erro</html>")));
+        QVERIFY(Arquivos::imagemInteira(FakeChamados::jpeg()));
+        QVERIFY(Arquivos::imagemInteira(FakeChamados::png()));
+        QVERIFY(Arquivos::imagemInteira(QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16)));
+        QVERIFY(!Arquivos::imagemInteira(QByteArray()));
+        QVERIFY(!Arquivos::imagemInteira(QByteArray("<html>erro</html>")));
+        QVERIFY(!Arquivos::imagemInteira(FakeChamados::jpeg(5004).left(100)));
     }
 
     // O dia às 09:00 no deslocamento de agora, lido de volta pelo datetime do Python
@@ -637,6 +639,32 @@ private slots:
         m_portal->fotosPedidas.clear();
         QVERIFY(buscar().ok);
         QCOMPARE(m_portal->fotosPedidas, QStringList{QStringLiteral("f2")});
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), foto);
+    }
+
+    // A foto que já estava cortada no servidor chega numa resposta completa: não vira um arquivo (que
+    // mostraria o que falta em cinza), fica faltando como a que não é imagem, e a inteira, quando o servidor
+    // a tiver, é gravada
+    void fotoCortadaNoServidorNaoGrava()
+    {
+        m_portal->evento(novo(QStringLiteral("PS"), QStringLiteral("hidraulica"), QJsonArray{QJsonObject{{"id", "f4"}}}));
+        const QByteArray foto = FakeChamados::jpeg(5004);
+        m_portal->foto(QStringLiteral("f4"), foto.left(100));
+        QVERIFY(buscar().ok);
+        const qint64 id = doPortal(QStringLiteral("PS"));
+        QVERIFY(id > 0);
+        QCOMPARE(m_portal->fotosPedidas, QStringList{QStringLiteral("f4")});
+        const QString arquivo = Chamados::pastaDasFotos(id) + QStringLiteral("/f4.jpg");
+        QVERIFY(!QFile::exists(arquivo));
+        QCOMPARE(Chamados::quantasFotos(id), 0);
+        QVERIFY(Chamados::noPortal(id).fotos.contains(QStringLiteral("f4")));
+
+        m_portal->foto(QStringLiteral("f4"), foto);
+        m_portal->fotosPedidas.clear();
+        QVERIFY(buscar().ok);
+        QCOMPARE(m_portal->fotosPedidas, QStringList{QStringLiteral("f4")});
         QFile f(arquivo);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), foto);
