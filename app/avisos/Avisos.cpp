@@ -2,6 +2,7 @@
 
 #include "api/ApiHttp.h"
 #include "banco/CfgApp.h"
+#include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
@@ -80,14 +81,6 @@ QDate dataDaHora(QStringView t)
     return dataDoTexto(t.left(10));
 }
 
-QByteArray listaJson(const QList<int> &ids)
-{
-    QJsonArray a;
-    for (const int id : ids)
-        a.append(id);
-    return QJsonDocument(a).toJson(QJsonDocument::Compact);
-}
-
 QString imovelDoItem(const QString &descricao, const QString &assunto)
 {
     if (!descricao.isEmpty())
@@ -117,7 +110,7 @@ QHash<int, Pessoa> lerPessoas(const QList<int> &ids, bool *ok)
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT id, nome, email, celular, avisar_email, avisar_whats FROM pessoas "
                              "WHERE id IN (SELECT value FROM json_each(?))"));
-    q.addBindValue(QString::fromUtf8(listaJson(ids)));
+    q.addBindValue(DbLocal::listaJson(ids));
     if (!q.exec()) {
         qWarning("[Avisos] ler as pessoas dos avisos: %s", qPrintable(ErroDoBanco::texto(q.lastError())));
         if (ok)
@@ -146,7 +139,7 @@ QHash<int, QString> lerDescricoes(const QList<int> &idsImoveis)
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT i.id, i.identificacao, i.tipo, i.endereco, i.nr, COALESCE(g.nome, '') FROM imoveis i "
                              "LEFT JOIN grupos g ON g.id = i.id_grupo WHERE i.id IN (SELECT value FROM json_each(?))"));
-    q.addBindValue(QString::fromUtf8(listaJson(idsImoveis)));
+    q.addBindValue(DbLocal::listaJson(idsImoveis));
     if (!q.exec()) {
         qWarning("[Avisos] ler as descrições dos imóveis: %s", qPrintable(ErroDoBanco::texto(q.lastError())));
         return r;

@@ -809,20 +809,6 @@ void DbLocal::fechar()
     QSqlDatabase::removeDatabase(nome);
 }
 
-QString DbLocal::listaJson(const QList<qint64> &ids)
-{
-    QString t;
-    t.reserve(ids.size() * 9 + 2);
-    t += QLatin1Char('[');
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i)
-            t += QLatin1Char(',');
-        t += QString::number(ids.at(i));
-    }
-    t += QLatin1Char(']');
-    return t;
-}
-
 QString DbLocal::ordemAlfabetica(const QString &expressao)
 {
     static const char *const primeira[][2] = {

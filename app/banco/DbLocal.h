@@ -47,7 +47,22 @@ public:
     // Texto para depois de " ORDER BY " que ignora acentos, caixa e espaços nas pontas
     static QString ordemAlfabetica(const QString &expressao);
     // Os ids como o json_each do SQLite lê ("[1,2,3]"): uma lista de qualquer tamanho num parâmetro só
-    static QString listaJson(const QList<qint64> &ids);
+    template <typename Ids>
+    static QString listaJson(const Ids &ids)
+    {
+        QString t;
+        t.reserve(qsizetype(ids.size()) * 9 + 2);
+        t += QLatin1Char('[');
+        bool primeiro = true;
+        for (const auto id : ids) {
+            if (!primeiro)
+                t += QLatin1Char(',');
+            primeiro = false;
+            t += QString::number(id);
+        }
+        t += QLatin1Char(']');
+        return t;
+    }
 
     // Próximo id de uma tabela dentro da faixa deste computador; 0 (com o erro do driver em
     // *erro) quando não conseguiu ler ou reservar: um id nunca é dado duas vezes

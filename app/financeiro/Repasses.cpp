@@ -2,6 +2,7 @@
 
 #include "financeiro/RepassesApoio.h"
 
+#include "banco/DbLocal.h"
 #include "banco/LeituraDireta.h"
 #include "comuns/Agrupador.h"
 #include "comuns/Dinheiro.h"
@@ -66,20 +67,6 @@ struct Contrato
     std::vector<Pago> pagos;
     QList<Repasses::Desconto> descontos;
 };
-
-QString listaJson(const std::vector<qint64> &ids)
-{
-    QString t;
-    t.reserve(int(ids.size()) * 9 + 2);
-    t += QLatin1Char('[');
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (i)
-            t += QLatin1Char(',');
-        t += QString::number(ids[i]);
-    }
-    t += QLatin1Char(']');
-    return t;
-}
 
 } // namespace
 
@@ -210,7 +197,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
     ids.reserve(contratos.size());
     for (const Contrato &c : contratos)
         ids.push_back(c.id);
-    const QString idsJson = listaJson(ids);
+    const QString idsJson = DbLocal::listaJson(ids);
 
     // 4. Os contratos com o texto do imóvel (o de Imoveis::descricao, montado aqui para todos de uma vez)
     std::vector<qint64> imoveis;
@@ -254,7 +241,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
         LeituraDireta l(QStringLiteral("SELECT ip.id_imovel, ip.id_pessoa, p.nome, ip.percentual FROM imovel_proprietarios ip "
                                        "JOIN pessoas p ON p.id = ip.id_pessoa WHERE ip.id_imovel IN (SELECT value FROM "
                                        "json_each(?)) ORDER BY ip.id_imovel, p.nome"));
-        l.ligar(1, listaJson(imoveis));
+        l.ligar(1, DbLocal::listaJson(imoveis));
         while (l.proxima()) {
             Dono d;
             d.id = int(l.inteiro(1));
@@ -275,7 +262,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
             "AND l.tipo = 'aluguel' AND +l.situacao = 'pago') FROM (SELECT j.value AS id, (SELECT l.competencia FROM lancamentos "
             "l WHERE l.id_contrato = j.value AND l.tipo = 'aluguel' AND l.situacao <> 'cancelado' ORDER BY l.competencia "
             "LIMIT 1) AS mes FROM json_each(?) j) x"));
-        l.ligar(1, listaJson(comIntermediacao));
+        l.ligar(1, DbLocal::listaJson(comIntermediacao));
         while (l.proxima()) {
             const QString primeiroPagamento = l.texto(2);
             if (primeiroPagamento.isEmpty())
@@ -292,7 +279,7 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
         LeituraDireta l(QStringLiteral("SELECT DISTINCT id_contrato FROM repasses WHERE competencia <> ? AND intermediacao > "
                                        "0.004 AND id_contrato IN (SELECT value FROM json_each(?))"));
         l.ligar(1, competencia);
-        l.ligar(2, listaJson(comIntermediacao));
+        l.ligar(2, DbLocal::listaJson(comIntermediacao));
         while (l.proxima())
             contratos[size_t(posicao.value(l.inteiro(0)))].intermediacaoNoMes = false;
         conferir(l);

@@ -1,6 +1,7 @@
 #include "informes/Dimob.h"
 
 #include "banco/CfgApp.h"
+#include "banco/DbLocal.h"
 #include "banco/LeituraDireta.h"
 #include "banco/SyncLocal.h"
 #include "comuns/Dinheiro.h"
@@ -149,17 +150,6 @@ QString centavos(double valor)
 {
     const qint64 c = Dinheiro::centavos(valor);
     return QString::number(c > 0 ? c : 0).rightJustified(14, QLatin1Char('0'));
-}
-
-QString listaJson(const std::vector<qint64> &ids)
-{
-    QString t = QStringLiteral("[");
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (i)
-            t += QLatin1Char(',');
-        t += QString::number(ids[i]);
-    }
-    return t + QLatin1Char(']');
 }
 
 QString erroDeLeitura(const QString &oQue, const LeituraDireta &l)
@@ -319,7 +309,7 @@ Dimob::Resultado Dimob::gerar(int ano, const QString &cpfResponsavel, bool retif
     ids.reserve(recebido.size());
     for (const auto &par : recebido)
         ids.push_back(par.first);
-    const QString idsJson = listaJson(ids);
+    const QString idsJson = DbLocal::listaJson(ids);
     QHash<qint64, Contrato> contratos;
     QHash<qint64, qint64> imovelDoContrato;
     std::vector<qint64> imoveis;
@@ -364,7 +354,7 @@ Dimob::Resultado Dimob::gerar(int ano, const QString &cpfResponsavel, bool retif
         LeituraDireta l(QStringLiteral("SELECT ip.id_imovel, p.nome, p.cpf_cnpj, ip.percentual, ip.id_pessoa FROM "
                                        "imovel_proprietarios ip JOIN pessoas p ON p.id = ip.id_pessoa WHERE ip.id_imovel IN "
                                        "(SELECT value FROM json_each(?)) ORDER BY ip.id_imovel, p.nome"));
-        l.ligar(1, listaJson(imoveis));
+        l.ligar(1, DbLocal::listaJson(imoveis));
         while (l.proxima())
             donos[l.inteiro(0)].append(Dono{l.texto(1), l.texto(2), PartesDosDonos::parte(l.numero(3)), l.inteiro(4)});
         if (l.falhou())

@@ -1,6 +1,7 @@
 #include "documentos/TextosDocumento.h"
 #include "informes/InformeIr.h"
 
+#include "banco/DbLocal.h"
 #include "banco/LeituraDireta.h"
 #include "comuns/Agrupador.h"
 #include "comuns/Dinheiro.h"
@@ -29,20 +30,6 @@ std::function<QDate()> &fonteDeHoje()
 {
     static std::function<QDate()> fonte;
     return fonte;
-}
-
-QString listaJson(const std::vector<qint64> &ids)
-{
-    QString t;
-    t.reserve(int(ids.size()) * 9 + 2);
-    t += QLatin1Char('[');
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (i)
-            t += QLatin1Char(',');
-        t += QString::number(ids[i]);
-    }
-    t += QLatin1Char(']');
-    return t;
 }
 
 std::vector<qint64> semRepetir(std::vector<qint64> ids)
@@ -155,7 +142,7 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
         pessoas.push_back(r.pagador);
     }
     imoveis = semRepetir(std::move(imoveis));
-    const QString imoveisJson = listaJson(imoveis);
+    const QString imoveisJson = DbLocal::listaJson(imoveis);
 
     // 2. Os donos de cada imóvel (numa consulta), com a soma das partes
     QHash<qint64, QList<Dono>> donos;
@@ -199,7 +186,7 @@ QList<InformeIr::Resumo> InformeIr::doAno(int ano, bool proprietario, QString *e
     QHash<qint64, Pessoa> cadastro;
     {
         LeituraDireta l(QStringLiteral("SELECT id, nome, cpf_cnpj FROM pessoas WHERE id IN (SELECT value FROM json_each(?))"));
-        l.ligar(1, listaJson(semRepetir(std::move(pessoas))));
+        l.ligar(1, DbLocal::listaJson(semRepetir(std::move(pessoas))));
         while (l.proxima())
             cadastro.insert(l.inteiro(0), Pessoa{l.texto(1), l.texto(2)});
         if (l.falhou())
