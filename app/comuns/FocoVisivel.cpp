@@ -6,7 +6,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
 #include <QKeySequence>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -127,9 +129,19 @@ void FocoVisivel::drawComplexControl(ComplexControl controle, const QStyleOption
 void FocoVisivel::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
-    // Quem anda com Tab ficava preso célula a célula nas tabelas das telas que não passam por TecladoDaTela
+    // Quem anda com Tab ficava preso célula a célula nas tabelas das telas que não passam por TecladoDaTela,
+    // e nas caixas de várias linhas (o Tab escrevia uma tabulação)
     if (auto *v = qobject_cast<QAbstractItemView *>(widget))
         v->setTabKeyNavigation(false);
+    TecladoDaTela::prepararCaixaDeTexto(widget);
+    // Os diálogos do programa ganham as teclas Alt+letra dos botões, como as telas de lista. As caixas de
+    // mensagem ficam de fora (nelas a letra sozinha já aperta o botão que tem tecla) e os diálogos prontos do
+    // Qt também (os botões deles já trazem as suas)
+    if (widget->isWindow() && qobject_cast<QDialog *>(widget) && !qobject_cast<QMessageBox *>(widget)) {
+        const QByteArray classe = widget->metaObject()->className();
+        if (!classe.startsWith('Q') || classe == "QDialog")
+            TecladoDaTela::prepararAoMostrar(widget);
+    }
 }
 
 void FocoVisivel::usarNaAplicacao()
