@@ -95,6 +95,18 @@ CampoData *campoDoTipo(const QString &tipo)
     return new CampoData(QDate(2025, 3, 15));
 }
 
+// O campo de data das telas, em 15/03/2025, ou o editor de data e hora dos módulos compartilhados com a
+// mesma digitação, em 15/03/2025 10:00
+QDateTimeEdit *editorDoTipo(const QString &editor)
+{
+    if (editor == QLatin1String("data"))
+        return new CampoData(QDate(2025, 3, 15));
+    auto *campo = new QDateTimeEdit(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
+    campo->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    CampoData::digitarComoData(campo);
+    return campo;
+}
+
 } // namespace
 
 void TstCampoData::digitarComOuSemBarras_data()
@@ -388,14 +400,7 @@ void TstCampoData::tabSaiDoCampo()
     QFETCH(QString, digitado);
     QFETCH(QString, mostrado);
     QFETCH(QString, problema);
-    QDateTimeEdit *campo = nullptr;
-    if (editor == QLatin1String("data")) {
-        campo = new CampoData(QDate(2025, 3, 15));
-    } else {
-        campo = new QDateTimeEdit(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
-        campo->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-        CampoData::digitarComoData(campo);
-    }
+    QDateTimeEdit *campo = editorDoTipo(editor);
     const QDateTime antesDoCampo = campo->dateTime();
     Formulario f(campo);
     auto *antes = new QLineEdit;
@@ -475,14 +480,7 @@ void TstCampoData::fecharOFormularioComACampoDigitado()
 {
     QFETCH(QString, editor);
     QFETCH(bool, soAPagina);
-    QDateTimeEdit *campo = nullptr;
-    if (editor == QLatin1String("data")) {
-        campo = new CampoData(QDate(2025, 3, 15));
-    } else {
-        campo = new QDateTimeEdit(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
-        campo->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-        CampoData::digitarComoData(campo);
-    }
+    QDateTimeEdit *campo = editorDoTipo(editor);
     // Quem vê os eventos do editor antes da digitação: conta os que chegam com ele já desfeito em parte
     // (sem a parte de QDateTimeEdit) e a digitação ainda ligada a ele
     struct Sonda : QObject

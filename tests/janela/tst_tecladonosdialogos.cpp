@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -18,8 +20,9 @@
 
 #include <memory>
 
-// O teclado nos diálogos, como quem não usa o mouse: cada botão dos diálogos com a sua tecla Alt+letra
-// (Alt+S salva a pessoa nova), Tab sai das caixas de várias linhas e Ctrl+Tab troca a aba com o foco nelas.
+// O teclado nos diálogos e na janela principal, como quem não usa o mouse: cada botão dos diálogos com a sua
+// tecla Alt+letra (Alt+S salva a pessoa nova), Tab sai das caixas de várias linhas e Ctrl+Tab troca a aba
+// com o foco nelas, e cada parada do Tab na janela principal se vê.
 namespace {
 
 void preencher()
@@ -71,10 +74,14 @@ private slots:
     void cadaBotaoComASuaTecla();
     void altSSalvaAPessoaNova();
     void tabSaiDasObservacoes();
+    void cadaParadaDoTabSeVe_data();
+    void cadaParadaDoTabSeVe();
 
 private:
-    void abrirJanela()
+    void abrirJanela(const QString &posicaoDoMenu = QStringLiteral("direita"))
     {
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT OR REPLACE INTO cfg_app (chave, valor) VALUES ('menu_posicao', ?)"),
+                                 {posicaoDoMenu}));
         m_janela = std::make_unique<MainWindow>();
         m_janela->showMaximized();
         m_janela->activateWindow();
@@ -233,6 +240,59 @@ void TstTecladoNosDialogos::tabSaiDasObservacoes()
     QCOMPARE(texto, QStringLiteral("Prefere WhatsApp|Prefere WhatsApp"));
     QVERIFY(voltou);
     QCOMPARE(abaDepois, abaAntes + 1);
+}
+
+void TstTecladoNosDialogos::cadaParadaDoTabSeVe_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<bool>("paraTras");
+    for (const char *menu : {"direita", "cima"})
+        for (const bool tras : {false, true})
+            QTest::addRow("menu %s, %s", menu == QByteArray("cima") ? "em cima" : "à direita", tras ? "Shift+Tab" : "Tab")
+                << menu << tras;
+}
+
+// A partir do botão do tema na barra de status, a volta inteira do Tab pela janela nas Configurações: cada
+// parada muda o controle que ganhou o foco (a marca do foco se vê), nenhuma é invisível; com o menu em cima,
+// a lista dos assuntos é uma das paradas
+void TstTecladoNosDialogos::cadaParadaDoTabSeVe()
+{
+    QFETCH(QString, menu);
+    QFETCH(bool, paraTras);
+    abrirJanela(menu);
+    QVERIFY(abrir(QStringLiteral("Configurações")));
+    auto *tema = m_janela->findChild<QPushButton *>(QStringLiteral("botaoTema"));
+    QVERIFY(tema);
+    tema->setFocus(Qt::TabFocusReason);
+    Interacao::assentarTelas();
+    QStringList invisiveis;
+    bool passouPelaLista = false;
+    int paradas = 0;
+    QImage antes = m_janela->grab().toImage();
+    for (; paradas < 80; ++paradas) {
+        QTest::keyClick(QApplication::focusWidget(), paraTras ? Qt::Key_Backtab : Qt::Key_Tab,
+                        paraTras ? Qt::ShiftModifier : Qt::NoModifier);
+        Interacao::assentarTelas();
+        QWidget *foco = QApplication::focusWidget();
+        const QImage depois = m_janela->grab().toImage();
+        if (!foco || !m_janela->isAncestorOf(foco)) {
+            invisiveis << QStringLiteral("o foco saiu da janela");
+            break;
+        }
+        const QRect onde(foco->mapTo(m_janela.get(), QPoint(0, 0)), foco->size());
+        const int destacados = Interacao::pontosQueSeDestacam(antes.copy(onde), depois.copy(onde));
+        if (destacados < std::min(foco->width(), foco->height()))
+            invisiveis << QStringLiteral("%1 (%2 pontos)").arg(nomeDe(foco)).arg(destacados);
+        if (qobject_cast<QListWidget *>(foco) && foco->objectName() == QLatin1String("listaDeAssuntos"))
+            passouPelaLista = true;
+        antes = depois;
+        if (foco == tema)
+            break;
+    }
+    QVERIFY2(paradas < 80, "o Tab não voltou ao botão do tema");
+    QVERIFY2(invisiveis.isEmpty(), qPrintable(invisiveis.join(QStringLiteral("; "))));
+    if (menu == QLatin1String("cima"))
+        QVERIFY(passouPelaLista);
 }
 
 int main(int argc, char *argv[]) { return rodarNaTela<TstTecladoNosDialogos>(argc, argv, 1366, 768); }
