@@ -276,6 +276,12 @@ bool Vendas::salvar(Venda &venda, QString *erro)
                                          "entre 0 e 100."));
         return false;
     }
+    // O sinal é parte do preço: acima dele, o recibo de sinal diria recebido mais do que a venda vale
+    if (Dinheiro::centavos(venda.sinal_valor) > Dinheiro::centavos(venda.valor)) {
+        definirErro(erro, QStringLiteral("O sinal (%1) não pode passar do valor da venda (%2).")
+                              .arg(Dinheiro::reais(venda.sinal_valor), Dinheiro::reais(venda.valor)));
+        return false;
+    }
     if (!naLista(formasDePagamento(), venda.forma_pagamento)) {
         definirErro(erro, QStringLiteral("Forma de pagamento desconhecida."));
         return false;
