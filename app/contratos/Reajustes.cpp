@@ -249,6 +249,16 @@ double novoValor(double valorAtual, double percentual)
     return Dinheiro::arredondar(valorAtual * (100 + percentual) / 100);
 }
 
+QDate dataDoReajuste(const QDate &mes, const QDate &hoje)
+{
+    if (!mes.isValid())
+        return hoje;
+    const QDate ultimo = QDate(mes.year(), mes.month(), 1).addMonths(1).addDays(-1);
+    // Gravar o dia de hoje num reajuste atrasado empurraria o próximo um ano: a conta dos dez meses
+    // contaria de hoje, não do mês do aniversário
+    return hoje.isValid() && hoje < ultimo ? hoje : ultimo;
+}
+
 bool podeAplicar(QString *erro) { return Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro); }
 
 bool aplicar(int idContrato, const QString &indice, double percentual, const QString &periodo, const QDate &data,

@@ -419,7 +419,7 @@ void ReajustesDialog::aplicar()
     QSet<int> aindaNoMes;
     for (const Reajustes::Item &it : Reajustes::doMes(mes))
         aindaNoMes.insert(it.idContrato);
-    const QDate hoje = QDate::currentDate();
+    const QDate data = Reajustes::dataDoReajuste(mes, QDate::currentDate());
     int feitos = 0;
     QStringList falhas;
     for (int i : std::as_const(escolhidas)) {
@@ -427,7 +427,7 @@ void ReajustesDialog::aplicar()
         QString erro;
         if (!aindaNoMes.contains(it.idContrato))
             falhas << it.imovel + QStringLiteral(": já foi reajustado ou encerrado (em outro computador, talvez); nada mudou.");
-        else if (Reajustes::aplicar(it.idContrato, it.indice, percentualDe(it.indice), periodos.value(it.indice), hoje, &erro))
+        else if (Reajustes::aplicar(it.idContrato, it.indice, percentualDe(it.indice), periodos.value(it.indice), data, &erro))
             ++feitos;
         else
             falhas << it.imovel + QStringLiteral(": ") + erro;

@@ -193,6 +193,13 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     layout->addLayout(linhaReajustes);
     connect(m_abrirReajustes, &QPushButton::clicked, this, &GerarMesDialog::abrirReajustes);
 
+    m_semPagador = new QLabel(this);
+    m_semPagador->setObjectName(QStringLiteral("semQuemPague"));
+    m_semPagador->setTextFormat(Qt::RichText);
+    m_semPagador->setWordWrap(true);
+    m_semPagador->hide();
+    layout->addWidget(m_semPagador);
+
     m_modelo = new PropostasDoMes(this);
     m_tabela = new QTableView(this);
     m_tabela->setModel(m_modelo);
@@ -275,6 +282,27 @@ void GerarMesDialog::accept()
     QDialog::accept();
 }
 
+void GerarMesDialog::mostrarSemPagador(const QList<Lancamentos::SemPagador> &semPagador)
+{
+    m_semPagador->setVisible(!semPagador.isEmpty());
+    if (semPagador.isEmpty()) {
+        m_semPagador->clear();
+        return;
+    }
+    QList<qint64> ids;
+    for (const Lancamentos::SemPagador &u : semPagador)
+        ids << u.id_imovel;
+    const QHash<qint64, QString> nomes = Imoveis::descricoes(semRepetir(ids));
+    QStringList unidades;
+    for (const Lancamentos::SemPagador &u : semPagador)
+        unidades << TextoPuro::escapar(nomes.value(u.id_imovel)) + QStringLiteral(" (") + Lancamentos::dinheiro(u.valor)
+                        + QLatin1Char(')');
+    m_semPagador->setText(
+        QStringLiteral("<span style='color:#b08900'>⚠ Sem quem pague, fora desta geração: %1. A cota delas não passa "
+                       "para as outras unidades; escolha quem paga em Condomínio → Cotas.</span>")
+            .arg(unidades.join(QStringLiteral("; "))));
+}
+
 void GerarMesDialog::atualizarReajustes()
 {
     const ReajustesDoMes &r = reajustesGuardados();
@@ -327,7 +355,9 @@ void GerarMesDialog::dimensionar()
 
 void GerarMesDialog::preencher()
 {
-    m_propostas = Lancamentos::propostasDoMes(m_competencia);
+    QList<Lancamentos::SemPagador> semPagador;
+    m_propostas = Lancamentos::propostasDoMes(m_competencia, &semPagador);
+    mostrarSemPagador(semPagador);
 
     const bool antes = m_tabela->blockSignals(true);
     // Os nomes e os imóveis de todas as propostas numa consulta cada, não uma por linha

@@ -239,10 +239,12 @@ QString ModelosDocumento::valorPorExtenso(qint64 centavos)
         for (int i = 0; i < 7 && resto > 0; ++i, resto /= 1000)
             grupos[i] = int(resto % 1000);
         QStringList textos;
+        int ultimoGrupo = 0; // o valor do último grupo que não é zero, seja ele das unidades, do mil ou do milhão
         for (int i = 6; i >= 1; --i) {
             const int n = grupos[i];
             if (!n)
                 continue;
+            ultimoGrupo = n;
             if (i == 1)
                 textos.append(n == 1 ? QStringLiteral("mil") : grupoPorExtenso(n) + QStringLiteral(" mil"));
             else
@@ -250,10 +252,13 @@ QString ModelosDocumento::valorPorExtenso(qint64 centavos)
                               + QString::fromUtf8(n == 1 ? kEscalas[i].um : kEscalas[i].varios));
         }
         const int unidades = grupos[0];
-        if (unidades)
+        if (unidades) {
+            ultimoGrupo = unidades;
             textos.append(grupoPorExtenso(unidades));
-        // " e " antes do último só quando ele é menor que cem ou uma centena redonda
-        const bool eAntesDoUltimo = unidades > 0 && (unidades < 100 || unidades % 100 == 0);
+        }
+        // " e " antes do último grupo dito quando ele é menor que cem ou uma centena redonda, também quando
+        // ele é o do mil ("um milhão e mil", "dois milhões e quinhentos mil"; mas "quinhentos e trinta mil")
+        const bool eAntesDoUltimo = ultimoGrupo < 100 || ultimoGrupo % 100 == 0;
         for (qsizetype i = 0; i < textos.size(); ++i) {
             if (i > 0)
                 textoReais += (eAntesDoUltimo && i == textos.size() - 1) ? QStringLiteral(" e ") : QStringLiteral(" ");

@@ -1,6 +1,7 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 
+#include "imoveis/Imoveis.h"
 #include "janela/VizinhosDoLivro.h"
 #include "lancamentos/GerarMesDialog.h"
 #include "lancamentos/Lancamentos.h"
@@ -212,6 +213,37 @@ private slots:
         // A próxima abertura segue a escolha gravada
         GerarMesDialog outro(mesAtual());
         QVERIFY(qobject_cast<QRadioButton *>(Interacao::botao(&outro, QStringLiteral("no próprio mês")))->isChecked());
+    }
+
+    // A unidade de condomínio sem quem pague fica fora da lista e dita acima dela, com a sua parte do rateio,
+    // que as outras não pagam: R$ 300,00 em três de fração igual dá R$ 100,00 a cada uma
+    void unidadeSemQuemPagueDita()
+    {
+        const QString anterior = QDate::currentDate().addMonths(-1).toString(QStringLiteral("yyyy-MM"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, dia_vencimento, ativo) VALUES "
+                                        "(1, 'condominio', 'Residencial Sol', 5, 1)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO condominio_config (id_grupo, modo, divisao, fundo_reserva_pct, cota_padrao) "
+                                        "VALUES (1, 'rateio', 'fracao', 0, 0)"));
+        for (int i = 1; i <= 3; ++i)
+            BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, identificacao, fracao_ideal, ativo) VALUES (?, 1, ?, 1, 1)"),
+                             {i, QStringLiteral("Apto <%1>").arg(i)});
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (11, 'Ana'), (12, 'Bia')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel) VALUES (1, 1, 11), (2, 2, 12), (3, 3, 0)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO condominio_despesas (id_grupo, competencia, valor, rateavel) VALUES (1, ?, 300, 1)"),
+                         {anterior});
+        GerarMesDialog d(mesAtual());
+        d.show();
+        QTableView *t = tabelaDe(&d);
+        QCOMPARE(t->model()->rowCount(), 2);
+        QCOMPARE(texto(t, 0, 4), QStringLiteral("R$ 100,00"));
+        QCOMPARE(texto(t, 1, 4), QStringLiteral("R$ 100,00"));
+        QCOMPARE(contagemDe(&d)->text(), QStringLiteral("2 marcado(s), total <b>R$ 200,00</b>"));
+        QLabel *aviso = d.findChild<QLabel *>(QStringLiteral("semQuemPague"));
+        QVERIFY(aviso && aviso->isVisible());
+        QVERIFY(Imoveis::descricao(3).contains(QStringLiteral("Apto <3>")));
+        QVERIFY2(aviso->text().contains(QStringLiteral("Sem quem pague, fora desta geração: %1 (R$ 100,00).")
+                                            .arg(Imoveis::descricao(3).toHtmlEscaped())),
+                 qPrintable(aviso->text()));
     }
 
     // A marca se tira e se põe com o mouse, na caixinha da linha: a contagem e o que será lançado seguem
