@@ -614,11 +614,9 @@ bool DbLocal::inicializar(QString *erro)
     // A troca de arquivos da rede e a auditoria se preparam depois, pela partida (que as conhece)
     if (!SyncLocal::preparar(db, &detalhe))
         return naoGravou(detalhe);
-    // O que versões anteriores criaram aberto a todas as contas do computador (pastas 755, arquivos 644)
-    // fica só do dono: o banco, as fotos, os arquivos guardados e as cópias de segurança
-    const QString pastaDoBanco = QFileInfo(caminho).absolutePath();
-    PastaSegura::protegerTudo(pastaDoBanco);
-    PastaSegura::protegerTudo(QDir::cleanPath(pastaDoBanco + QStringLiteral("/../db-backup")));
+    // O que versões anteriores criaram aberto a todas as contas do computador (pastas 755, arquivos 644) abaixo
+    // de db e db-backup não é percorrido aqui: são centenas de milhares de fotos numa imobiliária de anos, e a
+    // partida (Partida::protegerPastaAntiga) faz isso uma vez, depois da janela e fora da linha dela
     ChaveLocal::protegerConfiguracoes();
     return true;
 }

@@ -10,9 +10,11 @@
 #include "backup/BackupCripto.h"
 #include "backup/BackupNuvem.h"
 #include "backup/DbBackup.h"
+#include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
 #include "banco/Segredos.h"
 #include "comuns/Arquivos.h"
+#include "janela/Partida.h"
 #include "rede/SyncArquivos.h"
 #include "vistorias/Vistorias.h"
 
@@ -190,9 +192,28 @@ void TstPastaDeDados::partidaFechaOQueFicouAberto()
     QVERIFY(!abertosATodos(dados + QStringLiteral("/db")).isEmpty());
 
     QVERIFY2(b.reabrir(&erro), qPrintable(erro));
+    // A partida abre o banco sem percorrer a pasta; a passada de depois da janela, fora da linha dela, fecha tudo
+    QObject janela;
+    QVERIFY(Partida::protegerPastaAntiga(&janela));
+    QTRY_COMPARE(CfgApp::valor(QStringLiteral("pasta_protegida")), QStringLiteral("1"));
     QCOMPARE(abertosATodos(dados + QStringLiteral("/db")), QStringList());
     QCOMPARE(abertosATodos(dados + QStringLiteral("/db-backup")), QStringList());
     QCOMPARE(modo(configuracoes), 0600);
+
+    // Uma vez só: nas partidas seguintes a pasta não é percorrida de novo (um arquivo aberto à mão fica), e o
+    // que o programa grava já nasce só do dono
+    const QString foto = dados + arquivos.first();
+    QVERIFY(::chmod(QFile::encodeName(foto).constData(), 0644) == 0);
+    QVERIFY2(b.reabrir(&erro), qPrintable(erro));
+    QVERIFY(!Partida::protegerPastaAntiga(&janela));
+    QCOMPARE(modo(foto), 0644);
+    QTemporaryDir fora;
+    const int comodo = vistoriaComComodo(9);
+    const QString nova = Vistorias::acrescentarFoto(9, comodo, fotoDeTeste(fora.path()), &erro);
+    QVERIFY2(!nova.isEmpty(), qPrintable(erro));
+    QVERIFY(::chmod(QFile::encodeName(foto).constData(), 0600) == 0);
+    QCOMPARE(abertosATodos(dados + QStringLiteral("/db")), QStringList());
+    QCOMPARE(abertosATodos(dados + QStringLiteral("/db-backup")), QStringList());
 }
 
 void TstPastaDeDados::atalhosNuncaRecebemGravacao_data()
