@@ -185,47 +185,49 @@ struct Posse
     int fd = -1;
 };
 
-// Abre sem seguir atalho e sem esperar (um canal com esse nome não prende a partida). Um arquivo de trava só
-// para leitura trava do mesmo jeito: o flock não pede gravação
-int abrirArquivo(const QByteArray &c, bool *gravavel)
-{
-    *gravavel = true;
-    int fd = ::open(c.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        *gravavel = false;
-        fd = ::open(c.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    }
-    return fd;
-}
-
 bool mesmoArquivo(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Abre sem seguir atalho e sem esperar (um canal com esse nome não prende a partida). O arquivo de trava deste
+// usuário que ficou só para leitura (marcado à mão, copiado de um disco só de leitura) volta a 600, como o
+// programa o cria; o de outro usuário, ou num disco só de leitura, trava do mesmo jeito aberto só para ler
+int abrirArquivo(const QByteArray &c, bool *gravavel)
+{
+    const int modoDeAbrir = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    *gravavel = true;
+    int fd = ::open(c.constData(), O_RDWR | O_CREAT | modoDeAbrir, 0600);
+    if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS))
+        return fd;
+    const int leitura = ::open(c.constData(), O_RDONLY | modoDeAbrir);
+    if (leitura < 0)
+        return leitura;
+    struct stat st;
+    if (::fstat(leitura, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::fchmod(leitura, 0600) == 0) {
+        fd = ::open(c.constData(), O_RDWR | modoDeAbrir);
+        struct stat outro;
+        if (fd >= 0 && ::fstat(fd, &outro) == 0 && mesmoArquivo(st, outro)) {
+            ::close(leitura);
+            return fd;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    *gravavel = false;
+    return leitura;
+}
+
 // O texto de quem tem a trava, no lugar do texto do dono anterior. O arquivo fica só do dono, como o resto da
-// pasta; sem gravar (disco cheio) a trava vale do mesmo jeito, e o arquivo fica vazio em vez de dizer o dono
-// anterior
-void anotarDono(int fd, const QByteArray &c, const struct stat &st, bool gravavel)
+// pasta; sem gravar (disco cheio, só de leitura) a trava vale do mesmo jeito, e o arquivo fica vazio (ou como
+// estava) em vez de um texto pela metade
+void anotarDono(int fd, const struct stat &st)
 {
     // O mesmo arquivo com outro nome (link físico): esvaziá-lo apagaria o outro
     if (st.st_nlink != 1)
         return;
     if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0600)
         ::fchmod(fd, 0600);
-    int escrita = fd;
-    if (!gravavel) {
-        escrita = ::open(c.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        struct stat e;
-        if (escrita >= 0 && (::fstat(escrita, &e) != 0 || !mesmoArquivo(e, st))) {
-            ::close(escrita);
-            escrita = -1;
-        }
-        if (escrita < 0)
-            return;
-    }
     const QByteArray texto = textoDoDono();
-    if (::ftruncate(escrita, 0) == 0 && ::pwrite(escrita, texto.constData(), size_t(texto.size()), 0) != ssize_t(texto.size()))
-        (void)::ftruncate(escrita, 0);
-    if (escrita != fd)
-        ::close(escrita); // outro descritor: o flock é do primeiro e continua
+    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, texto.constData(), size_t(texto.size()), 0) != ssize_t(texto.size()))
+        (void)::ftruncate(fd, 0);
 }
 
 Tentativa tentar(const QString &arquivo, Posse &posse, Lugar *lugar)
@@ -273,7 +275,8 @@ Tentativa tentar(const QString &arquivo, Posse &posse, Lugar *lugar)
             ::close(fd);
             return Tentativa::Trocado;
         }
-        anotarDono(fd, c, st, gravavel);
+        if (gravavel)
+            anotarDono(fd, st);
     }
     posse.fd = fd;
     return Tentativa::Obtida;
