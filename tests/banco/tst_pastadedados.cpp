@@ -1,7 +1,8 @@
 // A pasta de dados é da conta que usa o programa: com a umask de sempre (022) as pastas nascem 700 e os
 // arquivos 600 (o banco e os arquivos dele, as cópias de segurança, a restauração preparada, a chave deste
 // computador, as fotos e os arquivos que chegam da rede), o que uma versão anterior deixou aberto fica só do
-// dono na partida, e um atalho (link simbólico) plantado lá dentro nunca recebe uma gravação.
+// dono depois da partida (uma vez, fora da linha da janela), e um atalho (link simbólico) plantado lá dentro
+// nunca recebe uma gravação.
 #include "BancoTeste.h"
 #include "anuncios/DadosAnuncios.h"
 #include "vistorias/VistoriasDeTeste.h"
