@@ -9,6 +9,7 @@
 #include "banco/PastaSegura.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
+#include "banco/TravaDaPasta.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,13 +18,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStorageInfo>
-#include <QSysInfo>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
@@ -33,11 +32,6 @@
 #include <optional>
 
 #include <sqlite3.h>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <csignal>
-#endif
 
 namespace {
 
@@ -320,64 +314,14 @@ QSqlQuery &preparada(std::optional<QSqlQuery> &q, const char *sql)
 
 void DbLocal::usarPastaDeDados(const QString &pasta) { pastaFixada() = pasta; }
 
-namespace {
-
-// O processo que escreveu a trava ainda roda neste computador (ou não dá para saber: a trava é de outro
-// computador, de outro sistema, ilegível)
-bool donoDaTravaVivo(const QLockFile &trava)
-{
-    qint64 pid = 0;
-    QString computador, programa;
-    if (!trava.getLockInfo(&pid, &computador, &programa) || pid <= 0)
-        return true;
-    if (!computador.isEmpty() && computador != QSysInfo::machineHostName())
-        return true;
-#ifdef Q_OS_UNIX
-    if (::kill(pid_t(pid), 0) == -1 && errno == ESRCH)
-        return false;
-#endif
-#ifdef Q_OS_LINUX
-    // O número reaproveitado por outro programa (depois de reiniciar o computador) não é a cópia que travou
-    const QString executavel = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
-    if (!executavel.isEmpty() && !programa.isEmpty() && executavel != programa)
-        return false;
-#endif
-    return true;
-}
-
-} // namespace
-
 bool DbLocal::reservarPasta(int esperaMs, QString *erro)
 {
-    static std::unique_ptr<QLockFile> trava;
-    const QString arquivo = caminhoDb() + QStringLiteral(".lock");
-    if (trava && trava->fileName() == arquivo && trava->isLocked())
+    const QString pastaDoBanco = QFileInfo(caminhoDb()).absolutePath();
+    // Um atalho no lugar da pasta do banco levaria a trava para fora da pasta de dados: a abertura do banco o
+    // recusa e diz o que é
+    if (PastaSegura::passaPorAtalho(pastaDoBanco))
         return true;
-    trava = std::make_unique<QLockFile>(arquivo);
-    // Só a cópia viva segura a trava: a de um programa que caiu (o processo não existe mais) é tomada
-    trava->setStaleLockTime(0);
-    if (trava->tryLock(esperaMs)) {
-        PastaSegura::proteger(arquivo);
-        return true;
-    }
-    if (trava->error() != QLockFile::LockFailedError) {
-        trava.reset();
-        return true;
-    }
-    // A trava de uma cópia que caiu só é tomada onde se cria e apaga arquivo: numa pasta só de leitura ou
-    // num disco cheio ela fica, sem ninguém aberto na pasta. Não é outra cópia: a abertura do banco diz o
-    // que houve com a pasta
-    if (!donoDaTravaVivo(*trava)) {
-        trava.reset();
-        return true;
-    }
-    trava.reset();
-    if (erro)
-        *erro = QStringLiteral("O tarvelo já está aberto com a pasta de dados\n%1\n\nUse a janela que já está aberta (ou "
-                               "feche-a antes de abrir de novo): duas cópias do programa gravando na mesma pasta "
-                               "poderiam perder o que uma delas gravou.")
-                    .arg(QDir::toNativeSeparators(pastaDeDados()));
-    return false;
+    return TravaDaPasta::tomar(pastaDoBanco + QStringLiteral("/tarvelo.db.lock"), pastaDeDados(), esperaMs, erro);
 }
 
 QString DbLocal::pastaDeDados()
@@ -670,11 +614,9 @@ bool DbLocal::inicializar(QString *erro)
     // A troca de arquivos da rede e a auditoria se preparam depois, pela partida (que as conhece)
     if (!SyncLocal::preparar(db, &detalhe))
         return naoGravou(detalhe);
-    // O que versões anteriores criaram aberto a todas as contas do computador (pastas 755, arquivos 644)
-    // fica só do dono: o banco, as fotos, os arquivos guardados e as cópias de segurança
-    const QString pastaDoBanco = QFileInfo(caminho).absolutePath();
-    PastaSegura::protegerTudo(pastaDoBanco);
-    PastaSegura::protegerTudo(QDir::cleanPath(pastaDoBanco + QStringLiteral("/../db-backup")));
+    // O que versões anteriores criaram aberto a todas as contas do computador (pastas 755, arquivos 644) abaixo
+    // de db e db-backup não é percorrido aqui: são centenas de milhares de fotos numa imobiliária de anos, e a
+    // partida (Partida::protegerPastaAntiga) faz isso uma vez, depois da janela e fora da linha dela
     ChaveLocal::protegerConfiguracoes();
     return true;
 }

@@ -19,10 +19,10 @@ public:
     static QString caminhoDb();
     static QString programaParaReiniciar();
 
-    // A pasta de dados fica desta cópia do programa enquanto ela roda: outra cópia aberta na mesma pasta
-    // (um duplo clique, o atalho e a partida automática juntos) é recusada, com o texto que diz a pasta em
-    // *erro. Espera até esperaMs pela cópia que está fechando (a que reiniciou o programa). Uma pasta
-    // onde não se cria a trava (só de leitura) não é recusada aqui: a abertura do banco diz o que houve
+    // A pasta de dados fica desta cópia do programa enquanto ela roda (a trava db/tarvelo.db.lock, TravaDaPasta):
+    // outra cópia aberta na mesma pasta (um duplo clique, o atalho e a partida automática juntos), neste ou
+    // em outro computador, é recusada, com o texto que diz a pasta em *erro. Espera até esperaMs pela cópia que
+    // está fechando (a que reiniciou o programa)
     static bool reservarPasta(int esperaMs, QString *erro = nullptr);
 
     // Restauração deixada pelo backup: aplicada na partida, antes de abrir o banco

@@ -1083,6 +1083,17 @@ const char *const kIndicesGarantidos[] = {
     "CREATE INDEX IF NOT EXISTS avisos_log_falhas ON avisos_log(data_hora) WHERE sucesso = 0",
 };
 
+// Um usuário que já existiu aposenta o login único do primeiro acesso, também depois de as linhas de usuarios
+// saírem todas (um lote da rede que as apaga): a marca fica em cfg_app, que é só deste computador e que lote
+// nenhum toca. O gatilho a põe a cada usuário que entra (pela ficha, pelo primeiro acesso, pela rede); o banco
+// de uma versão anterior que já tem usuários a ganha aqui
+const char *const kMarcaDeUsuarios[] = {
+    "CREATE TRIGGER IF NOT EXISTS usuarios_existiram AFTER INSERT ON usuarios BEGIN "
+    "INSERT OR REPLACE INTO cfg_app (chave, valor) VALUES ('usuarios_existiram', '1'); END",
+    "INSERT OR REPLACE INTO cfg_app (chave, valor) SELECT 'usuarios_existiram', '1' WHERE EXISTS (SELECT 1 FROM usuarios) "
+    "AND NOT EXISTS (SELECT 1 FROM cfg_app WHERE chave = 'usuarios_existiram' AND valor = '1')",
+};
+
 // Índices garantidos que pedem uma coluna que um banco antigo pode ainda não ter (um passo de atualização a
 // acrescenta depois desta passada): feitos só quando a coluna existe, e na abertura seguinte quando não existia
 struct IndiceDeColuna
@@ -1154,6 +1165,15 @@ bool criarEsquema(QSqlDatabase &db, QString *erro)
         if (!q.exec(QLatin1String(sql))) {
             if (erro)
                 *erro = QStringLiteral("Erro ao garantir um índice: %1").arg(ErroDoBanco::texto(q.lastError()));
+            transacao.desfazer();
+            return false;
+        }
+    }
+
+    for (const char *sql : kMarcaDeUsuarios) {
+        if (!q.exec(QLatin1String(sql))) {
+            if (erro)
+                *erro = QStringLiteral("Erro ao guardar a marca dos usuários: %1").arg(ErroDoBanco::texto(q.lastError()));
             transacao.desfazer();
             return false;
         }
