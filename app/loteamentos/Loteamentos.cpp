@@ -711,7 +711,7 @@ struct NumeroDaPlanilha
 NumeroDaPlanilha numeroDaPlanilha(QString celula, bool reais)
 {
     static const QRegularExpression outros(QStringLiteral("[^0-9,.-]"));
-    static const QRegularExpression agrupado(QStringLiteral("^-?[1-9][0-9]{0,2}(\\.[0-9]{3})+$"));
+    static const QRegularExpression agrupado(QStringLiteral("^-?[1-9][0-9]{0,2}(\\.[0-9]{3})+\\z"));
     celula = celula.trimmed();
     celula.remove(QLatin1Char('%'));
     celula.remove(outros);

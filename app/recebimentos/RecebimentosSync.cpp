@@ -172,11 +172,11 @@ bool centavosDe(const QJsonValue &v, qint64 *saida)
     if (v.isDouble()) {
         d = v.toDouble();
     } else if (v.isString()) {
-        bool ok = false;
-        const qlonglong n = v.toString().trimmed().toLongLong(&ok, 10);
-        if (!ok)
+        // Só o texto de dígitos: o toLongLong pararia num NUL e leria o que vem antes dele
+        const std::optional<qint64> n = OndrelJson::inteiro(v, OndrelJson::Texto::Aceita);
+        if (!n)
             return false;
-        d = double(n);
+        d = double(*n);
     } else {
         return false;
     }

@@ -378,7 +378,7 @@ QString comExtensao(const QString &nome, const QString &tipo)
         if (aceitas.contains(sufixo.toLower()))
             return nome;
         // Parece extensão (letras e dígitos, ao menos uma letra): sai; senão ("12.2026", "1.2 João") fica no nome
-        static const QRegularExpression extensao(QStringLiteral("^(?=.*[A-Za-z])[A-Za-z0-9]{1,12}$"));
+        static const QRegularExpression extensao(QStringLiteral("^(?=.*[A-Za-z])[A-Za-z0-9]{1,12}\\z"));
         if (extensao.match(sufixo).hasMatch())
             base = nome.left(ponto);
     }
