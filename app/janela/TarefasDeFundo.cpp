@@ -135,7 +135,7 @@ QString MainWindow::textoAlteracoesSubstituidas(const QStringList &avisos)
                                    "mudado em dois computadores, vale o que sincronizou por último):\n\n• ")
                     + avisos.mid(0, 10).join(QStringLiteral("\n• "));
     if (avisos.size() > 10)
-        texto += QStringLiteral("\n... e mais %1.").arg(avisos.size() - 10);
+        texto += QStringLiteral("\n... e mais %1.").arg(Fmt::inteiro(avisos.size() - 10));
     return texto + QStringLiteral("\n\nSe o certo era o outro valor, é só alterar de novo.");
 }
 

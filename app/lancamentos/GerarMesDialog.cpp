@@ -215,7 +215,7 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     // O andamento da gravação dos marcados (só enquanto grava)
     m_andamento = new QProgressBar(this);
     m_andamento->setObjectName(QStringLiteral("andamento"));
-    m_andamento->setFormat(QStringLiteral("Lançando %v de %m..."));
+    connect(m_andamento, &QProgressBar::valueChanged, this, &GerarMesDialog::textoDoAndamento);
     m_andamento->hide();
     layout->addWidget(m_andamento);
 
@@ -262,6 +262,7 @@ void GerarMesDialog::accept()
         w->setEnabled(false);
     m_andamento->setRange(0, std::max(1, int(lista.size())));
     m_andamento->setValue(0);
+    textoDoAndamento();
     m_andamento->show();
     if (layout())
         layout()->activate();
@@ -273,6 +274,15 @@ void GerarMesDialog::accept()
             m_andamento->setValue(feitas);
     });
     QDialog::accept();
+}
+
+void GerarMesDialog::textoDoAndamento()
+{
+    m_andamento->setFormat(QStringLiteral("Lançando %1 de %2...")
+                               .arg(Fmt::inteiro(m_andamento->value()), Fmt::inteiro(m_andamento->maximum())));
+    // Sem %v no texto a barra só se pinta de novo quando a faixa cresce: o número novo aparece já
+    if (m_andamento->isVisible())
+        m_andamento->repaint();
 }
 
 void GerarMesDialog::atualizarReajustes()
