@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -17,6 +18,7 @@ class QButtonGroup;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QMoveEvent;
 class QNetworkAccessManager;
 class QPushButton;
 class QScrollArea;
@@ -68,8 +70,12 @@ public:
     void aplicarTema(const QString &tema);
 
     // O tamanho de partida (1200 × 760) diminui onde a área livre da tela é menor: a janela
-    // inteira, com a barra de status, fica à vista
+    // inteira, com a barra de status, fica à vista. Roda de novo quando o gerenciador de janelas põe
+    // (ou troca) a moldura, que só se conhece depois que a janela aparece
     void caberNaTela();
+    // A conta do ajuste: o retângulo da janela (sem a moldura) dentro da área livre, com a moldura dada em
+    // volta, nunca menor que o mínimo; o mesmo retângulo quando já cabe
+    static QRect retanguloNaTela(const QRect &livre, const QRect &janela, const QMargins &moldura, const QSize &minimo);
 
     // Estado, para quem hospeda telas e para os testes
     QString nomeTelaAtual() const { return m_nomeTelaAtual; }
@@ -84,11 +90,20 @@ public:
     static QString textoBaixasFeitas(int quantidade, bool algumaDeTeste, const QStringList &detalhes);
 
 protected:
+    bool event(QEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
+    void moveEvent(QMoveEvent *evento) override;
     void resizeEvent(QResizeEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
 
 private:
+    // A moldura que o gerenciador de janelas pôs em volta (zero enquanto não pôs)
+    QMargins moldura() const;
+    // O ajuste à tela de novo, numa volta seguinte, quando a moldura mudou desde o último
+    void conferirMoldura();
+    // O mínimo que as telas pedem, sem passar da área livre: uma tela (ou o menu) que pede mais não tira a janela de
+    // maximizada nem a faz crescer para fora da tela
+    void limitarMinimo();
     bool menuHorizontal() const;
     // Rola o menu até o botão (o marcado fica sempre à vista)
     void mostrarNoMenu(QAbstractButton *botao);
@@ -156,9 +171,13 @@ private:
     QLabel *m_avisoTamanho = nullptr;
     QTimer *m_timerTamanho = nullptr;
 
-    // Fechamento: os passos de saída rodam uma vez só
+    // Ajuste à tela: a moldura do último ajuste, e se um já está marcado para a volta seguinte
     bool m_coubeNaTela = false;
     bool m_ajustandoNaTela = false;
+    bool m_ajusteMarcado = false;
+    QMargins m_molduraDoAjuste;
+    bool m_limitandoMinimo = false;
+    // Fechamento: os passos de saída rodam uma vez só
     bool m_fechando = false;
     bool m_fechou = false;
 };
