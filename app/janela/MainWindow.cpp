@@ -115,6 +115,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_rede = new QNetworkAccessManager(this);
     criarBotaoVersaoNova();
+    criarAvisosNaBarra();
     atualizarSituacao();
 
     iniciarBloqueio();

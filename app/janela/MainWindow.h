@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class AvisosNaBarra;
 class QAbstractButton;
 class QButtonGroup;
 class QFrame;
@@ -83,6 +84,8 @@ public:
     QString temaAtual() const { return m_temaAtual; }
     QString posicaoMenu() const { return m_posicaoMenu; }
     QNetworkAccessManager *rede() const { return m_rede; }
+    // Os avisos das tarefas de fundo que esperam o clique do usuário na barra de status
+    AvisosNaBarra *avisosNaBarra() const { return m_avisosNaBarra; }
 
     // Os textos dos avisos da rede e do PIX
     static QString textoAlteracoesSubstituidas(const QStringList &avisos);
@@ -121,12 +124,15 @@ private:
     // Barra de status (BarraDeStatus.cpp)
     void criarBarraDeStatus();
     void criarBotaoVersaoNova();
+    void criarAvisosNaBarra();
     void criarBotaoRede();
     void copiarId();
     // Tarefas de fundo (TarefasDeFundo.cpp)
     void iniciarBloqueio();
     void iniciarTarefas();
     void trabalhoDePartida();
+    // O aviso de uma tarefa de fundo entra na fila da barra de status; o clique do usuário abre a caixa
+    void avisarNaBarra(int icone, const QString &titulo, const QString &texto, bool modalNaJanela);
     void mostrarAviso(int icone, const QString &titulo, const QString &texto, bool modalNaJanela);
     // O envio do backup na nuvem das 6 horas, com o passo na barra de status
     void enviarBackupAutomatico();
@@ -166,6 +172,7 @@ private:
     QToolButton *m_botaoCopiarId = nullptr;
     QPushButton *m_botaoRede = nullptr;
     QLabel *m_rotuloBackup = nullptr;
+    AvisosNaBarra *m_avisosNaBarra = nullptr;
 
     // Aviso do tamanho ao redimensionar
     QLabel *m_avisoTamanho = nullptr;
