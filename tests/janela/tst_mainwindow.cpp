@@ -1091,6 +1091,22 @@ void TstMainWindow::avisosAparecem()
     fecharCaixas(janela.get());
     QVERIFY(janela->findChildren<QMessageBox *>().isEmpty());
 
+    // O pedido de outro computador para entrar na rede também espera o clique
+    emit SyncRede::instancia().pedidoDeEntrada(QStringLiteral("p-1"), QStringLiteral("Vendas"), QByteArray(32, 'k'),
+                                                QString());
+    QApplication::processEvents();
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(barra->text(), QStringLiteral("🔔 Pedido para entrar na rede"));
+    QString pergunta;
+    Interacao::quandoModal(QStringLiteral("Pedido para entrar na rede"), [&pergunta](QWidget *w) {
+        auto *c = static_cast<QMessageBox *>(w);
+        pergunta = c->text();
+        Interacao::clicar(Interacao::botao(c, QStringLiteral("Decidir depois")));
+    });
+    QTest::mouseClick(barra, Qt::LeftButton);
+    QVERIFY2(pergunta.contains(QStringLiteral("quer entrar na rede da imobiliária")), qPrintable(pergunta));
+    QVERIFY(!barra->isVisible());
+
     // A gravação que fica só neste computador é dita na barra de status, sem caixa por cima do trabalho
     const QString soAqui = QStringLiteral("Salvo só neste computador: ele foi tirado da rede (revogado), e o que se salva aqui "
                                           "não vai para os outros computadores.");
