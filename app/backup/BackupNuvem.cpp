@@ -415,6 +415,13 @@ QString avisoDaAtivacao()
     return QString();
 }
 
+QString semContaParaAtivar()
+{
+    if (!ApiHttp::tokenApi().isEmpty())
+        return QString();
+    return ApiHttp::textoSemCadastro(QStringLiteral("o backup na nuvem não foi ativado"));
+}
+
 void ativar(QNetworkAccessManager *rede, const QString &senha,
             std::function<void(bool, const QString &, const QByteArray &)> fim)
 {

@@ -396,7 +396,7 @@ void ReajustesDialog::aplicar()
         const int mostrados = 5;
         QString quem = contratosSem.mid(0, mostrados).join(QStringLiteral(", "));
         if (contratosSem.size() > mostrados)
-            quem += QStringLiteral(" e mais %1").arg(contratosSem.size() - mostrados);
+            quem += QStringLiteral(" e mais %1").arg(Fmt::inteiro(contratosSem.size() - mostrados));
         rotuloSituacao->setText(emVermelho(
             {QStringLiteral("Falta o percentual do %1 (está em 0): digite o percentual ou desmarque %2 (%3). Nada foi "
                             "reajustado.")

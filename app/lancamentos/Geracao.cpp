@@ -8,6 +8,7 @@
 #include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
+#include "comuns/Fmt.h"
 #include "comuns/Dinheiro.h"
 #include "condominio/Condominio.h"
 #include "usuarios/Usuarios.h"
@@ -153,7 +154,7 @@ void proporContratos(const QString &competencia, const QDate &primeiro, const QD
             if (inicio.isValid() && inicio > primeiro) {
                 const qint64 dias = inicio.daysTo(ultimo) + 1;
                 p.valor = Dinheiro::arredondar(double(dias) * c.aluguel / double(diasDoMes));
-                p.descricao += QStringLiteral(" (proporcional: %1 dias)").arg(dias);
+                p.descricao += QStringLiteral(" (proporcional: %1)").arg(Fmt::contagem(dias, QStringLiteral("dia"), QStringLiteral("dias")));
                 p.observacao = QStringLiteral("contrato começou em %1").arg(inicio.toString(QStringLiteral("dd/MM/yyyy")));
             }
             propostas.append(p);

@@ -222,7 +222,7 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     // O andamento da gravação dos marcados (só enquanto grava)
     m_andamento = new QProgressBar(this);
     m_andamento->setObjectName(QStringLiteral("andamento"));
-    m_andamento->setFormat(QStringLiteral("Lançando %v de %m..."));
+    connect(m_andamento, &QProgressBar::valueChanged, this, &GerarMesDialog::textoDoAndamento);
     m_andamento->hide();
     layout->addWidget(m_andamento);
 
@@ -269,6 +269,7 @@ void GerarMesDialog::accept()
         w->setEnabled(false);
     m_andamento->setRange(0, std::max(1, int(lista.size())));
     m_andamento->setValue(0);
+    textoDoAndamento();
     m_andamento->show();
     if (layout())
         layout()->activate();
@@ -301,6 +302,15 @@ void GerarMesDialog::mostrarSemPagador(const QList<Lancamentos::SemPagador> &sem
         QStringLiteral("<span style='color:#b08900'>⚠ Sem quem pague, fora desta geração: %1. A cota delas não passa "
                        "para as outras unidades; escolha quem paga em Condomínio → Cotas.</span>")
             .arg(unidades.join(QStringLiteral("; "))));
+}
+
+void GerarMesDialog::textoDoAndamento()
+{
+    m_andamento->setFormat(QStringLiteral("Lançando %1 de %2...")
+                               .arg(Fmt::inteiro(m_andamento->value()), Fmt::inteiro(m_andamento->maximum())));
+    // Sem %v no texto a barra só se pinta de novo quando a faixa cresce: o número novo aparece já
+    if (m_andamento->isVisible())
+        m_andamento->repaint();
 }
 
 void GerarMesDialog::atualizarReajustes()

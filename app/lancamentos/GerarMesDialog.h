@@ -70,4 +70,6 @@ private:
     void abrirReajustes();
     // A janela do tamanho das colunas (o "Valor" sempre inteiro), dentro da tela
     void dimensionar();
+    // "Lançando 1.742 de 3.397...": o %v e o %m da barra saem sem o ponto dos milhares
+    void textoDoAndamento();
 };

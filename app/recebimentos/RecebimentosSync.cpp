@@ -7,6 +7,7 @@
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
+#include "comuns/Fmt.h"
 #include "comuns/Dinheiro.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
@@ -611,9 +612,9 @@ bool baixarPagamento(const QJsonObject &objeto, Contagem &c, Efeitos &e)
     if (p.deTeste())
         e.algumaDeTeste = true;
     const qint64 encargos = p.multa + p.juros;
-    const QString atraso = encargos > 0 ? QStringLiteral(" (com multa e juros: R$ %1, %2 dias de atraso)")
-                                              .arg(reais(encargos))
-                                              .arg(p.diasAtraso)
+    const QString atraso = encargos > 0 ? QStringLiteral(" (com multa e juros: R$ %1, %2)")
+                                              .arg(reais(encargos), Fmt::contagem(p.diasAtraso, QStringLiteral("dia de atraso"),
+                                                                                  QStringLiteral("dias de atraso")))
                                         : QString();
     e.detalhes << QStringLiteral("%1 — R$ %2, pago em %3%4%5").arg(nome(), reais(p.valor), p.data(), atraso, p.sufixo());
     if (p.devolvido > 0)

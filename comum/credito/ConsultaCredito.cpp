@@ -424,7 +424,8 @@ void preencher(Resultado &r, const QJsonObject &o)
         qint64 dias = 0;
         if (membro == QLatin1String("consultaRealizada")
             && inteiroDoJson(s.value(QStringLiteral("quantidadeDiasConsultados")), 100000, &dias))
-            q.titulo += QStringLiteral(" (últimos %1 dias)").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(dias));
+            q.titulo += dias == 1 ? QStringLiteral(" (último dia)")
+                                  : QStringLiteral(" (últimos %1 dias)").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(dias));
         r.quadros << q;
     }
 }

@@ -392,6 +392,23 @@ QString comExtensao(const QString &nome, const QString &tipo)
 }
 } // namespace
 
+namespace {
+constexpr QFileDevice::Permissions kSoDoDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A pasta em 700 e os arquivos dela em 600; um atalho lá dentro fica como está (mudar o modo seguiria o atalho).
+// O que vale é a pasta: fechada, nenhuma outra conta chega aos arquivos, mesmo a um que não mudou de modo
+bool soDoDono(const QString &pasta)
+{
+    if (!QFile::setPermissions(pasta, kSoDoDono | QFileDevice::ExeOwner))
+        return false;
+    const QFileInfoList dentro = QDir(pasta).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &arquivo : dentro)
+        if (!arquivo.isSymLink() && !QFile::setPermissions(arquivo.filePath(), kSoDoDono))
+            qWarning().noquote() << "[ModelosDocumento] arquivo aberto antes não ficou só do dono:" << arquivo.filePath();
+    return true;
+}
+} // namespace
+
 bool ModelosDocumento::abrirPdf(const QString &nomeArquivo, const QByteArray &bytes, QString *erro)
 {
     auto falha = [erro](const QString &texto) {
@@ -415,7 +432,6 @@ bool ModelosDocumento::abrirPdf(const QString &nomeArquivo, const QByteArray &by
         subpasta = QStringLiteral("documentos");
     const QString temporaria = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
     const QString pasta = temporaria + QLatin1Char('/') + subpasta;
-    const bool novaPasta = !QFileInfo::exists(pasta);
     QDir().mkpath(pasta);
     const QFileInfo infoPasta(pasta);
     // A pasta temporária costuma ser de todos: a nossa subpasta não pode ser atalho nem de outro usuário
@@ -427,8 +443,11 @@ bool ModelosDocumento::abrirPdf(const QString &nomeArquivo, const QByteArray &by
         if (deOutro)
             return falha(QStringLiteral("A pasta temporária %1 não é uma pasta deste usuário; o arquivo não foi gravado.")
                              .arg(QDir::toNativeSeparators(pasta)));
-        if (novaPasta) // os documentos têm dados pessoais: só o dono lê a pasta
-            QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Os documentos têm dados pessoais: só o dono lê a pasta e o que há nela, a cada uso (a pasta e os
+        // arquivos que uma versão anterior deixou abertos a todos também)
+        if (!soDoDono(pasta))
+            return falha(QStringLiteral("A pasta temporária %1 não pôde ficar só deste usuário; o arquivo não foi gravado.")
+                             .arg(QDir::toNativeSeparators(pasta)));
     }
     const QString caminho = QDir::cleanPath(pasta + QLatin1Char('/') + arquivo);
     if (!caminho.startsWith(pasta + QLatin1Char('/')) || caminho.mid(pasta.size() + 1).contains(QLatin1Char('/')))
@@ -438,7 +457,7 @@ bool ModelosDocumento::abrirPdf(const QString &nomeArquivo, const QByteArray &by
     if (QFileInfo(caminho).isSymLink())
         QFile::remove(caminho);
     QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, kSoDoDono))
         return falha(f.errorString());
     if (f.write(bytes) != bytes.size()) {
         const QString texto = f.errorString();

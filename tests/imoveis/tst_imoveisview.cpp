@@ -157,6 +157,28 @@ private slots:
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM imoveis")), 0);
     }
 
+    // A entrega da obra (mês e ano) clicada no meio do campo guarda o que se digita, com a barra no lugar
+    void entregaClicadaNoMeio()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        ImoveisView v;
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        v.comecarNovoImovel(0);
+        digitar(campo<QLineEdit>(&v, "identificacao"), QStringLiteral("Apto 302"));
+        escolherDado(campo<QComboBox>(&v, "situacaoObra"), QStringLiteral("em_obra"));
+        auto *entrega = campo<QLineEdit>(&v, "entrega");
+        QVERIFY(entrega->isVisible());
+        QTest::mouseClick(entrega, Qt::LeftButton, {}, QPoint(entrega->width() / 2, entrega->height() / 2));
+        digitar(entrega, QStringLiteral("062027"));
+        QCOMPARE(entrega->text(), QStringLiteral("06/2027"));
+        clicar(botao(&v, QStringLiteral("Salvar")));
+        QVERIFY(!v.emEdicao());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT entrega FROM imoveis WHERE identificacao = 'Apto 302'")).toString(),
+                 QStringLiteral("2027-06"));
+    }
+
     void mesmoEnderecoDoPredio()
     {
         BancoTeste b;

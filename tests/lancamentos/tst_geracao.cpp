@@ -95,7 +95,7 @@ void TstGeracao::aluguel_data()
                                            << "Aluguel 06/2025 (proporcional: 15 dias)" << "contrato começou em 16/06/2025"
                                            << QDate(2025, 7, 10);
     QTest::newRow("último dia: 1 dia") << "2025-06" << "2025-06-30" << 1000.0 << "vencido" << qint64(3333)
-                                       << "Aluguel 06/2025 (proporcional: 1 dias)" << "contrato começou em 30/06/2025"
+                                       << "Aluguel 06/2025 (proporcional: 1 dia)" << "contrato começou em 30/06/2025"
                                        << QDate(2025, 7, 10);
     QTest::newRow("dia 11 de 31: 21 dias") << "2025-07" << "2025-07-11" << 1000.0 << "antecipado" << qint64(67742)
                                            << "Aluguel 07/2025 (proporcional: 21 dias)" << "contrato começou em 11/07/2025"

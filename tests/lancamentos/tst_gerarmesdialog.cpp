@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -465,6 +466,43 @@ private slots:
         QCOMPARE(pinturas.last().valor, 240);
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(linhasDaTela(tela.get()), 240);
+    }
+
+    // Com milhares de marcados, a barra conta como o dinheiro se escreve: "Lançando 1.200 de 1.200...", pintada
+    void andamentoComMilhares()
+    {
+        QVERIFY(BancoTeste::exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+            "INSERT INTO pessoas (id, nome) SELECT i, 'Pessoa ' || i FROM n")));
+        QVERIFY(BancoTeste::exec(QStringLiteral(
+            "INSERT INTO imoveis (id, identificacao) SELECT 100 + id, 'Casa ' || id FROM pessoas")));
+        QVERIFY(BancoTeste::exec(QStringLiteral(
+            "INSERT INTO contratos (id, id_imovel, valor_aluguel, dia_vencimento, inicio, forma_aluguel, situacao) "
+            "SELECT id, 100 + id, 1000, 10, '2020-01-01', 'vencido', 'ativo' FROM pessoas")));
+        QVERIFY(BancoTeste::exec(QStringLiteral(
+            "INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) SELECT id, id, 'locatario' FROM pessoas")));
+        abrir();
+        QStringList textos;
+        std::unique_ptr<QObject> olheiro;
+        Interacao::quandoModal(QStringLiteral("Gerar o mês"), [&](QWidget *d) {
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            auto *barra = d->findChild<QProgressBar *>();
+            QVERIFY(barra);
+            olheiro.reset(new FiltroDePintura(barra, [&textos, barra] { textos.append(barra->text()); }));
+            Interacao::responderCaixa(QStringLiteral("OK"));
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Lançar os marcados")));
+        });
+        Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
+        QCOMPARE(lancados(), 1200);
+        QVERIFY(!textos.isEmpty());
+        QCOMPARE(textos.last(), QStringLiteral("Lançando 1.200 de 1.200..."));
+        const QRegularExpression forma(QStringLiteral("^Lançando (\\d{1,3}|1\\.\\d{3}) de 1\\.200\\.\\.\\.$"));
+        bool milhar = false;
+        for (const QString &t : std::as_const(textos)) {
+            QVERIFY2(forma.match(t).hasMatch(), qPrintable(t));
+            milhar = milhar || t.startsWith(QStringLiteral("Lançando 1."));
+        }
+        QVERIFY(milhar);
     }
 
     // O banco recusa a gravação: a caixa crítica com o motivo, nada gravado
