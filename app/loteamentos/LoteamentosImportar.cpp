@@ -2,6 +2,7 @@
 
 #include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "pessoas/EscolherPessoa.h"
 
 #include "loteamentos/ImportarDesenhoDialog.h"
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -80,20 +82,75 @@ bool LoteamentosTela::importarLotes(QWidget *pai, int idGrupo)
                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes)
         dono = EscolherPessoa::escolher(pai, QStringLiteral("Proprietário dos lotes (a loteadora)"), 0, QString());
-    int criados = 0, atualizados = 0;
-    QString problemas;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = Loteamentos::importarCsv(idGrupo, texto, dono, &criados, &atualizados, &problemas);
-    QApplication::restoreOverrideCursor();
-    if (!ok) {
-        TextoPuro::avisar(pai, titulo, problemas);
+    const Loteamentos::ImportacaoDaPlanilha r = gravarPlanilha(pai, idGrupo, texto, dono);
+    if (r.cancelada) {
+        TextoPuro::informar(pai, titulo, r.texto);
         return false;
     }
-    QString mensagem = QStringLiteral("✅ %1 lote(s) novo(s), %2 atualizado(s).").arg(Fmt::inteiro(criados)).arg(Fmt::inteiro(atualizados));
-    if (!problemas.isEmpty())
-        mensagem += QStringLiteral("\n\n") + problemas;
+    if (!r.ok) {
+        TextoPuro::avisar(pai, titulo, r.texto);
+        return false;
+    }
+    QString mensagem = QStringLiteral("✅ %1 lote(s) novo(s), %2 atualizado(s).").arg(Fmt::inteiro(r.criados)).arg(Fmt::inteiro(r.atualizados));
+    if (!r.texto.isEmpty())
+        mensagem += QStringLiteral("\n\n") + r.texto;
     TextoPuro::informar(pai, titulo, mensagem);
     return true;
+}
+
+Loteamentos::ImportacaoDaPlanilha LoteamentosTela::gravarPlanilha(QWidget *pai, int idGrupo, const QString &texto, int idProprietario)
+{
+    // A gravação anda fora da linha da janela: a janela segue pintando e respondendo, com o andamento à vista
+    QProgressDialog progresso(QStringLiteral("Gravando os lotes da planilha..."), QStringLiteral("Cancelar"), 0, 100, pai);
+    progresso.setWindowTitle(QStringLiteral("Importar lotes"));
+    progresso.setWindowModality(Qt::WindowModal);
+    progresso.setMinimumDuration(limites().mostrarMs);
+    progresso.setAutoClose(false);
+    progresso.setAutoReset(false);
+    progresso.setValue(0); // conta o prazo para aparecer a partir daqui
+    // O fim chega por aqui mesmo se esta função já voltou (o programa fechando no meio): nada da pilha nele
+    struct Espera
+    {
+        Loteamentos::ImportacaoDaPlanilha resultado;
+        bool acabou = false;
+        QPointer<QEventLoop> laco;
+    };
+    auto espera = std::make_shared<Espera>();
+    QEventLoop laco;
+    espera->laco = &laco;
+    QPointer<QProgressDialog> barra(&progresso);
+    const std::shared_ptr<TrabalhoDeFundo::Andamento> andamento = Loteamentos::importarCsvAoFundo(
+        &progresso, idGrupo, texto, idProprietario,
+        [barra](int porcento) {
+            if (barra)
+                barra->setValue(porcento);
+        },
+        [espera](const Loteamentos::ImportacaoDaPlanilha &r) {
+            espera->resultado = r;
+            espera->acabou = true;
+            if (espera->laco)
+                espera->laco->quit();
+        });
+    if (andamento)
+        QObject::connect(&progresso, &QProgressDialog::canceled, &laco, [andamento, barra] {
+            andamento->cancelar();
+            if (barra)
+                barra->setLabelText(QStringLiteral("Cancelando: nada do que foi lido fica gravado..."));
+        });
+    if (!espera->acabou)
+        laco.exec();
+    QObject::disconnect(&progresso, nullptr, &laco, nullptr);
+    progresso.close();
+    if (!espera->acabou) {
+        // O laço parou sem o fim (o programa saindo): o trabalho cancelado não deixa nada gravado
+        if (andamento)
+            andamento->cancelar();
+        Loteamentos::ImportacaoDaPlanilha r;
+        r.cancelada = true;
+        r.texto = QStringLiteral("Importação cancelada: nenhum lote foi gravado.");
+        return r;
+    }
+    return espera->resultado;
 }
 
 QString LoteamentosTela::conversor()

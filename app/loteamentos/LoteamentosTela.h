@@ -26,7 +26,7 @@ public:
     static void definirVizinhos(Vizinhos vizinhos);
 
     // Os prazos da conversão do DWG: para começar, para terminar, para morrer depois de morto, e quanto
-    // esperar antes de mostrar o progresso (ms)
+    // esperar antes de mostrar o progresso (ms; também o da gravação da planilha)
     struct LimitesDaConversao
     {
         int inicioMs = 5000;
@@ -50,6 +50,9 @@ public:
 
     // A planilha lida do arquivo: UTF-8 (sem a marca do começo), ou Latin-1 quando não é UTF-8 válido
     static QString textoDaPlanilha(const QByteArray &bytes);
+    // A planilha já lida, gravada fora da linha da janela com o andamento à vista ("Cancelar" para e nada fica):
+    // a janela segue respondendo enquanto isso; volta com o fim da gravação
+    static Loteamentos::ImportacaoDaPlanilha gravarPlanilha(QWidget *pai, int idGrupo, const QString &texto, int idProprietario);
     // Converte o DWG em pasta/desenho.dxf com o conversor de fora (sem shell: cada argumento inteiro);
     // o caminho do DXF, ou vazio com o motivo em erro (vazio quando não há o que dizer)
     static QString converterDwg(QWidget *pai, const QString &dwg, const QString &pasta, QString *erro);

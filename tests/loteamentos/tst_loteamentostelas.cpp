@@ -3,6 +3,7 @@
 #include "suporte/FakeDwg2Dxf.h"
 #include "suporte/Interacao.h"
 
+#include "comuns/TrabalhoDeFundo.h"
 #include "loteamentos/Loteamentos.h"
 #include "loteamentos/LoteamentosTela.h"
 #include "loteamentos/LoteamentosView.h"
@@ -20,11 +21,15 @@
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPainter>
+#include <QProgressBar>
 #include <QProgressDialog>
+#include <QSemaphore>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QDoubleSpinBox>
 #include <QtTest>
+
+#include <atomic>
 
 using Interacao::CaixaLida;
 
@@ -77,12 +82,15 @@ private slots:
     void plantaDeLoteamentoInativo();
     void plantaDevolveOLimiteDoLeitor();
     void planilhaDizAsColunas();
+    void planilhaComAndamento();
+    void planilhaCanceladaNaTela();
 
 private:
     BancoTeste *m_banco = nullptr;
     QTemporaryDir *m_pasta = nullptr;
     int m_grupo = 0;
     QString registro() const { return m_pasta->path() + QStringLiteral("/registro.txt"); }
+    QString planilha(int lotes) const;
     void escolherArquivo(const QString &caminho, std::function<void()> depois = {});
 };
 
@@ -745,6 +753,108 @@ void TstLoteamentosTelas::planilhaDizAsColunas()
     QVERIFY2(filtros.contains(QStringLiteral("Quadra; Lote; Área (m²); Declividade (%); Frente (m); Fundos (m); Valor (R$)")), qPrintable(filtros));
     QCOMPARE(fim.titulo, QStringLiteral("Importar lotes"));
     QVERIFY2(fim.texto.contains(QStringLiteral("a coluna 4 é \"Valor\", e ali vem Declividade (%)")), qPrintable(fim.texto));
+    QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis"), 0);
+}
+
+// Uma planilha de lotes no disco, com o cabeçalho e `lotes` lotes da quadra A
+QString TstLoteamentosTelas::planilha(int lotes) const
+{
+    const QString caminho = m_pasta->path() + QStringLiteral("/lotes.csv");
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write("Quadra;Lote;\xc3\x81rea;Declividade;Frente;Fundos;Valor\n");
+    for (int i = 1; i <= lotes; ++i)
+        f.write(QStringLiteral("A;%1;300;5;12;25;R$ 90.000,00\n").arg(i).toUtf8());
+    return caminho;
+}
+
+// "Importar lotes..." da tela do loteamento: a gravação anda fora da linha da janela, que mostra o andamento e
+// segue respondendo (a caixa do andamento aparece e é lida enquanto a gravação está parada no meio); no fim, o
+// resultado e os lotes na lista
+void TstLoteamentosTelas::planilhaComAndamento()
+{
+    const QString caminho = planilha(300);
+    QVERIFY(!caminho.isEmpty());
+    LoteamentosTela::LimitesDaConversao prazo;
+    prazo.mostrarMs = 0;
+    LoteamentosTela::definirLimitesDaConversao(prazo);
+    QSemaphore seguir;
+    std::atomic<bool> parada{false};
+    TrabalhoDeFundo::vigiarPassos([&](const QString &passo) {
+        if (passo != QLatin1String("gravando os lotes"))
+            return;
+        parada = true;
+        seguir.tryAcquire(1, 15000);
+    });
+    LoteamentosView tela;
+    tela.resize(1200, 800);
+    tela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tela));
+    QString titulo, rotulo;
+    int maximo = -1, maiorValor = -1, trabalhos = -1;
+    bool pintou = false;
+    Interacao::quandoModal<QProgressDialog>([&](QProgressDialog *d) {
+        QVERIFY(Interacao::esperar([&] { return parada.load(); }, 15000));
+        // A gravação está parada no meio, fora desta linha: a janela responde, pinta e lê a caixa do andamento
+        trabalhos = TrabalhoDeFundo::emAndamento();
+        titulo = d->windowTitle();
+        rotulo = d->labelText();
+        maximo = d->maximum();
+        tela.repaint();
+        pintou = true;
+        QObject::connect(d->findChild<QProgressBar *>(), &QProgressBar::valueChanged, d, [&](int v) { maiorValor = std::max(maiorValor, v); });
+        seguir.release();
+    });
+    CaixaLida pergunta, fim;
+    escolherArquivo(caminho, [&] { responderEDepois(QMessageBox::No, &pergunta, &fim); });
+    Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Importar lotes...")));
+    TrabalhoDeFundo::vigiarPassos({});
+    QVERIFY(fim.apareceu);
+    QCOMPARE(titulo, QStringLiteral("Importar lotes"));
+    QCOMPARE(rotulo, QStringLiteral("Gravando os lotes da planilha..."));
+    QCOMPARE(maximo, 100);
+    QCOMPARE(trabalhos, 1);
+    QVERIFY(pintou);
+    QCOMPARE(maiorValor, 100);
+    QCOMPARE(fim.titulo, QStringLiteral("Importar lotes"));
+    QCOMPARE(fim.texto, QStringLiteral("✅ 300 lote(s) novo(s), 0 atualizado(s)."));
+    QCOMPARE(tela.findChild<QTableWidget *>()->rowCount(), 300);
+    QCOMPARE(Loteamentos::lotes(m_grupo).at(299).valor, 90000.0);
+    bool resumo = false;
+    for (QLabel *l : tela.findChildren<QLabel *>())
+        resumo = resumo || l->text().startsWith(QStringLiteral("<b>300 lotes</b> (90.000,00 m²)"));
+    QVERIFY(resumo);
+}
+
+// "Cancelar" no andamento: nenhum lote fica gravado, e a caixa diz isso
+void TstLoteamentosTelas::planilhaCanceladaNaTela()
+{
+    const QString caminho = planilha(200);
+    LoteamentosTela::LimitesDaConversao prazo;
+    prazo.mostrarMs = 0;
+    LoteamentosTela::definirLimitesDaConversao(prazo);
+    QSemaphore seguir;
+    std::atomic<bool> parada{false};
+    TrabalhoDeFundo::vigiarPassos([&](const QString &passo) {
+        if (passo != QLatin1String("gravando os lotes"))
+            return;
+        parada = true;
+        seguir.tryAcquire(1, 15000);
+    });
+    QWidget pai;
+    pai.show();
+    Interacao::quandoModal<QProgressDialog>([&](QProgressDialog *d) {
+        QVERIFY(Interacao::esperar([&] { return parada.load(); }, 15000));
+        Interacao::clicar(Interacao::botao(d, QStringLiteral("Cancelar")));
+        seguir.release();
+    });
+    CaixaLida pergunta, fim;
+    escolherArquivo(caminho, [&] { responderEDepois(QMessageBox::No, &pergunta, &fim); });
+    QVERIFY(!LoteamentosTela::importarLotes(&pai, m_grupo));
+    TrabalhoDeFundo::vigiarPassos({});
+    QCOMPARE(fim.titulo, QStringLiteral("Importar lotes"));
+    QCOMPARE(fim.texto, QStringLiteral("Importação cancelada: nenhum lote foi gravado."));
     QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis"), 0);
 }
 
