@@ -196,9 +196,49 @@ ChaveDoLote chaveDo(QStringView quadra, QStringView lote)
     return k;
 }
 
+bool ehDigito(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Os textos como as listas de unidades os ordenam: os números pelo valor ("Lote 2" antes de "Lote 10", "2A" antes
+// de "10A"), as letras sem a caixa; no empate (07 e 7, a e A), pelo texto. Uma ordem fraca estrita: comparar um
+// número com uma letra é comparar o primeiro dígito com ela
+int compararNatural(QStringView a, QStringView b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (ehDigito(a.at(i)) && ehDigito(b.at(j))) {
+            qsizetype fa = i, fb = j;
+            while (fa < a.size() && ehDigito(a.at(fa)))
+                ++fa;
+            while (fb < b.size() && ehDigito(b.at(fb)))
+                ++fb;
+            // Sem os zeros da frente, o mais comprido é o maior; do mesmo tamanho, algarismo a algarismo
+            qsizetype ia = i, ib = j;
+            while (ia < fa - 1 && a.at(ia) == QLatin1Char('0'))
+                ++ia;
+            while (ib < fb - 1 && b.at(ib) == QLatin1Char('0'))
+                ++ib;
+            if (fa - ia != fb - ib)
+                return fa - ia < fb - ib ? -1 : 1;
+            if (const int c = a.sliced(ia, fa - ia).compare(b.sliced(ib, fb - ib)); c != 0)
+                return c;
+            i = fa;
+            j = fb;
+            continue;
+        }
+        const char32_t ca = a.at(i).toCaseFolded().unicode(), cb = b.at(j).toCaseFolded().unicode();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return a.compare(b);
+}
+
 // Quadra: a mais curta antes, depois letra a letra. Lote: os inteiros antes, entre si pelo valor (e pelo
-// texto no empate, "07" e "7"); os outros entre si pelo texto. Uma ordem fraca estrita também quando
-// números e textos se misturam numa quadra (9, 10, 1A).
+// texto no empate, "07" e "7"); os outros entre si na ordem das unidades (os números dentro deles pelo
+// valor). Uma ordem fraca estrita também quando números e textos se misturam numa quadra (9, 10, 1A).
 bool chaveAntes(const ChaveDoLote &a, const ChaveDoLote &b)
 {
     if (a.quadra.size() != b.quadra.size())
@@ -209,7 +249,9 @@ bool chaveAntes(const ChaveDoLote &a, const ChaveDoLote &b)
         return a.inteiro;
     if (a.inteiro && a.numero != b.numero)
         return a.numero < b.numero;
-    return a.lote.compare(b.lote) < 0;
+    if (a.inteiro)
+        return a.lote.compare(b.lote) < 0;
+    return compararNatural(a.lote, b.lote) < 0;
 }
 
 void ordenarLotes(QList<Loteamentos::Lote> &lista)

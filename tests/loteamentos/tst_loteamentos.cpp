@@ -56,6 +56,7 @@ private slots:
     void planilhaLeUmaVez();
     void planilhaAoFundo();
     void planilhaAoFundoCancelada();
+    void ordemNaturalDosLotes();
     void apagarConfereDeNovo();
     void limparTudo();
     void semNivelNadaGrava();
@@ -859,6 +860,23 @@ void TstLoteamentos::planilhaAoFundoCancelada()
     QCOMPARE(r.texto, QStringLiteral("Importação cancelada: nenhum lote foi gravado."));
     QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis"), 0);
     QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM lote_dados"), 0);
+}
+
+// Os números dentro de um lote que não é só número vão pelo valor, como nas unidades: Lote 2 antes de Lote 10
+void TstLoteamentos::ordemNaturalDosLotes()
+{
+    QVERIFY(BancoTeste::exec("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, ativo) VALUES (7001, ?, 'terreno', 'Lote 10', 1), "
+                             "(7002, ?, 'terreno', 'Lote 2', 1), (7003, ?, 'terreno', 'lote 1', 1), (7004, ?, 'terreno', 'Lote 02', 1)",
+                             {m_grupo, m_grupo, m_grupo, m_grupo}));
+    QVERIFY(novoLote(QStringLiteral("A"), QStringLiteral("10B")) > 0);
+    QVERIFY(novoLote(QStringLiteral("A"), QStringLiteral("9B")) > 0);
+    QVERIFY(novoLote(QStringLiteral("A"), QStringLiteral("12")) > 0);
+    QStringList lidos;
+    for (const Loteamentos::Lote &l : Loteamentos::lotes(m_grupo))
+        lidos << l.quadra + QLatin1Char('|') + l.lote;
+    QCOMPARE(lidos, (QStringList{"|lote 1", "|Lote 02", "|Lote 2", "|Lote 10", "A|12", "A|9B", "A|10B"}));
+    QVERIFY(Loteamentos::antes(QString(), QStringLiteral("Lote 9"), QString(), QStringLiteral("Lote 10")));
+    QVERIFY(!Loteamentos::antes(QString(), QStringLiteral("Lote 10"), QString(), QStringLiteral("Lote 9")));
 }
 
 QTEST_MAIN(TstLoteamentos)
