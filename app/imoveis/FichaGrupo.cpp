@@ -430,14 +430,11 @@ void FichaGrupo::mostrarResumos()
         }
         QStringList partes;
         for (const Loteamentos::Situacao &s : Loteamentos::situacoes())
-            partes << QStringLiteral("<span style='color:%1'>●</span> %2 %3")
-                          .arg(s.cor.name())
-                          .arg(porSituacao.value(s.chave))
-                          .arg(s.nome.toLower());
+            partes << QStringLiteral("<span style='color:%1'>●</span> %2").arg(s.cor.name(), Loteamentos::contarNaSituacao(porSituacao.value(s.chave), s));
         const bool planta = Loteamentos::carregarLoteamento(idAtual).temPlanta;
         const int contornos = int(Loteamentos::desenho(idAtual).contornos.size());
-        QString texto = QStringLiteral("<b>%1 lotes</b>: %2<br>Planta: %3%4")
-                            .arg(Fmt::inteiro(lotes.size()), partes.join(QStringLiteral(" · ")),
+        QString texto = QStringLiteral("<b>%1</b>: %2<br>Planta: %3%4")
+                            .arg(Fmt::contagem(lotes.size(), QStringLiteral("lote"), QStringLiteral("lotes")), partes.join(QStringLiteral(" · ")),
                                  planta ? QStringLiteral("sim") : QStringLiteral("ainda não (\"Planta e lotes...\")"),
                                  planta ? QStringLiteral(" · %1 de %2 lotes marcados nela").arg(Fmt::inteiro(marcados), Fmt::inteiro(lotes.size()))
                                         : QString());

@@ -435,6 +435,19 @@ QString Loteamentos::Lote::titulo() const
     return QStringLiteral("Quadra %1 - Lote %2").arg(quadra, lote);
 }
 
+QString Loteamentos::contarNaSituacao(qint64 quantos, const Situacao &situacao)
+{
+    // O plural de cada nome (os de duas palavras só mudam na primeira, e "aguardando" e "em negociação" não mudam)
+    static const QHash<QString, QString> plurais = {{QStringLiteral("disponivel"), QStringLiteral("disponíveis")},
+                                                    {QStringLiteral("reservado"), QStringLiteral("reservados")},
+                                                    {QStringLiteral("aguardando"), QStringLiteral("aguardando resposta")},
+                                                    {QStringLiteral("negociacao"), QStringLiteral("em negociação")},
+                                                    {QStringLiteral("vendido"), QStringLiteral("vendidos")},
+                                                    {QStringLiteral("indisponivel"), QStringLiteral("indisponíveis")}};
+    const QString singular = situacao.nome.toLower();
+    return Fmt::contagem(quantos, singular, plurais.value(situacao.chave, singular));
+}
+
 QList<Loteamentos::Situacao> Loteamentos::situacoesManuais()
 {
     QList<Situacao> lista;

@@ -103,6 +103,9 @@ public:
 
     static const QList<Situacao> &situacoes();
     static Situacao situacao(const QString &chave);
+    // Quantos lotes estão na situação, como os resumos dizem: agrupados e com o nome dela em minúsculas, no
+    // singular só para 1 ("1 disponível", "1.001 disponíveis", "3 aguardando resposta")
+    static QString contarNaSituacao(qint64 quantos, const Situacao &situacao);
     // As situações que se escolhem à mão (todas menos "negociacao", que vem da venda)
     static QList<Situacao> situacoesManuais();
     // Formas canônicas: maiúsculas, sem "QUADRA"/"QD." nem "LOTE" na frente, o número inteiro sem zeros à esquerda

@@ -84,6 +84,8 @@ private slots:
     void planilhaDizAsColunas();
     void planilhaComAndamento();
     void planilhaCanceladaNaTela();
+    void contagensDoResumo_data();
+    void contagensDoResumo();
 
 private:
     BancoTeste *m_banco = nullptr;
@@ -856,6 +858,45 @@ void TstLoteamentosTelas::planilhaCanceladaNaTela()
     QCOMPARE(fim.titulo, QStringLiteral("Importar lotes"));
     QCOMPARE(fim.texto, QStringLiteral("Importação cancelada: nenhum lote foi gravado."));
     QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis"), 0);
+}
+
+void TstLoteamentosTelas::contagensDoResumo_data()
+{
+    QTest::addColumn<int>("disponiveis");
+    QTest::addColumn<int>("vendidos");
+    QTest::addColumn<QString>("resumo");
+    auto texto = [](const QString &lotes, const QString &area, const QString &disponiveis, const QString &vendidos) {
+        return QStringLiteral("<b>%1</b> (%2 m²): <span style='color:#2f9e44'>●</span> %3 · <span style='color:#b08900'>●</span> 0 reservados · "
+                              "<span style='color:#e8590c'>●</span> 0 aguardando resposta · <span style='color:#1c7ed6'>●</span> 0 em "
+                              "negociação · <span style='color:#d64545'>●</span> %4 · <span style='color:#868e96'>●</span> 0 indisponíveis")
+            .arg(lotes, area, disponiveis, vendidos);
+    };
+    QTest::newRow("um lote") << 1 << 0 << texto("1 lote", "300,00", "1 disponível", "0 vendidos");
+    QTest::newRow("um de cada") << 1 << 1 << texto("2 lotes", "600,00", "1 disponível", "1 vendido");
+    QTest::newRow("plural") << 25 << 2 << texto("27 lotes", "8.100,00", "25 disponíveis", "2 vendidos");
+    QTest::newRow("milhares") << 1001 << 1 << texto("1.002 lotes", "300.600,00", "1.001 disponíveis", "1 vendido");
+}
+
+// As contagens do resumo do loteamento com o ponto de milhar e no plural certo
+void TstLoteamentosTelas::contagensDoResumo()
+{
+    QFETCH(int, disponiveis);
+    QFETCH(int, vendidos);
+    QFETCH(QString, resumo);
+    QString csv;
+    for (int i = 1; i <= disponiveis + vendidos; ++i)
+        csv += QStringLiteral("A;%1;300\n").arg(i);
+    int c = 0, a = 0;
+    QString erro;
+    QVERIFY2(Loteamentos::importarCsv(m_grupo, csv, 0, &c, &a, &erro), qPrintable(erro));
+    QVERIFY(BancoTeste::exec("UPDATE lote_dados SET situacao = 'vendido' WHERE CAST(lote AS INTEGER) > ?", {disponiveis}));
+    LoteamentosView tela;
+    tela.show();
+    QStringList textos;
+    for (QLabel *l : tela.findChildren<QLabel *>())
+        if (l->text().startsWith(QStringLiteral("<b>")))
+            textos << l->text();
+    QCOMPARE(textos, QStringList{resumo});
 }
 
 QTEST_MAIN(TstLoteamentosTelas)
