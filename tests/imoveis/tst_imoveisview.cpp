@@ -446,6 +446,37 @@ private slots:
         QVERIFY(!v.emEdicao());
         QCOMPARE(campo<QLineEdit>(&v, "mapa")->text(), QString());
     }
+    // A ficha do loteamento: os campos do endereço na mesma coluna dos outros (o endereço é um formulário dentro
+    // dela), também na do condomínio e na do prédio
+    void camposNaMesmaColuna_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("loteamento") << QStringLiteral("loteamento");
+        QTest::newRow("condomínio") << QStringLiteral("condominio");
+        QTest::newRow("prédio") << QStringLiteral("predio");
+    }
+    void camposNaMesmaColuna()
+    {
+        QFETCH(QString, tipo);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, cidade, uf) VALUES (4, ?, 'Jardim das Palmeiras', 'Joinville', 'SC')"),
+                         {tipo});
+        ImoveisView v;
+        v.resize(1100, 800);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        v.abrirGrupo(4, false);
+        auto *ficha = v.findChild<QWidget *>(QStringLiteral("fichaGrupo"));
+        auto x = [ficha](QWidget *w) { return w->mapTo(ficha, QPoint(0, 0)).x(); };
+        auto *endereco = campo<EnderecoWidget>(&v, "enderecoGrupo");
+        const int coluna = x(campo<QLineEdit>(&v, "nomeGrupo"));
+        for (QWidget *w : std::initializer_list<QWidget *>{endereco->campoCep(), endereco->campoEndereco(), endereco->campoNumero(),
+                                                           endereco->campoBairro(), endereco->campoCidade(),
+                                                           ficha->findChild<QPlainTextEdit *>()})
+            QCOMPARE(x(w), coluna);
+    }
+
     // O resumo dos lotes na ficha do loteamento: as contagens com o ponto de milhar e no plural certo
     void resumoDosLotesConta()
     {
