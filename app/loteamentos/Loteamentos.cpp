@@ -263,6 +263,22 @@ void ordenarLotes(QList<Loteamentos::Lote> &lista)
 
 } // namespace
 
+bool LotesNoBanco::lerLotes(const QSqlDatabase &db, int idGrupo, QList<Loteamentos::Lote> *lotes, QString *erro)
+{
+    lotes->clear();
+    LeituraDireta q(db, QString::fromLatin1(sqlLotes).arg(QStringLiteral("i.id_grupo = ? AND i.ativo = 1")), {idGrupo});
+    while (q.proxima())
+        *lotes << loteDa(q);
+    if (q.falhou()) {
+        lotes->clear();
+        if (erro)
+            *erro = q.erro();
+        return false;
+    }
+    ordenarLotes(*lotes);
+    return true;
+}
+
 bool Loteamentos::ehLoteamento(int idGrupo)
 {
     if (idGrupo <= 0)
@@ -276,9 +292,7 @@ bool Loteamentos::ehLoteamento(int idGrupo)
 QList<Loteamentos::Lote> Loteamentos::lotes(int idGrupo)
 {
     QList<Lote> lista;
-    LeituraDireta q(QString::fromLatin1(sqlLotes).arg(QStringLiteral("i.id_grupo = ? AND i.ativo = 1")), {idGrupo});
-    while (q.proxima())
-        lista << loteDa(q);
+    LotesNoBanco::lerLotes(QSqlDatabase::database(), idGrupo, &lista, nullptr);
     // A venda de cada lote numa consulta só: a concluída, senão a mais nova que não é desistência
     QHash<int, qsizetype> posicao;
     for (qsizetype i = 0; i < lista.size(); ++i)
@@ -298,7 +312,6 @@ QList<Loteamentos::Lote> Loteamentos::lotes(int idGrupo)
         l.etapaVenda = v.texto(2);
         l.idComprador = int(v.inteiro(3));
     }
-    ordenarLotes(lista);
     return lista;
 }
 

@@ -90,6 +90,22 @@ public:
     // desfaz tudo e diz qual foi.
     static bool importarDesenho(int idGrupo, const QByteArray &dados, int *contornos, QStringList *naoCadastrados,
                                 QStringList *semContorno, QString *erro, QStringList *semLocalizacao = nullptr);
+    // O resultado do documento gravado fora da linha da janela: o de importarDesenho
+    struct ImportacaoDoDesenho
+    {
+        bool ok = false;
+        bool cancelada = false; // parada por quem pediu: nada ficou gravado
+        int contornos = 0;
+        QStringList naoCadastrados;
+        QStringList semContorno;
+        QStringList semLocalizacao;
+        QString erro;
+    };
+    // A mesma gravação numa conexão própria, fora da linha da janela (como importarCsvAoFundo): aoAndar com o
+    // quanto foi (0 a 100), aoTerminar uma vez com o resultado; sem o nível, aoTerminar na hora e nada começa
+    static std::shared_ptr<TrabalhoDeFundo::Andamento> importarDesenhoAoFundo(QObject *dono, int idGrupo, const QByteArray &dados,
+                                                                             std::function<void(int porcento)> aoAndar,
+                                                                             std::function<void(const ImportacaoDoDesenho &)> aoTerminar);
     // === fim desenho ===
 
     // O que a limpeza completa tirou e o que ficou

@@ -98,11 +98,12 @@ bool LoteamentosTela::importarLotes(QWidget *pai, int idGrupo)
     return true;
 }
 
-Loteamentos::ImportacaoDaPlanilha LoteamentosTela::gravarPlanilha(QWidget *pai, int idGrupo, const QString &texto, int idProprietario)
+bool LoteamentosTela::esperarComAndamento(QWidget *pai, const QString &titulo, const QString &rotulo, const QString &cancelando,
+                                          const ComecarTrabalho &comecar)
 {
-    // A gravação anda fora da linha da janela: a janela segue pintando e respondendo, com o andamento à vista
-    QProgressDialog progresso(QStringLiteral("Gravando os lotes da planilha..."), QStringLiteral("Cancelar"), 0, 100, pai);
-    progresso.setWindowTitle(QStringLiteral("Importar lotes"));
+    // O trabalho anda fora da linha da janela: a janela segue pintando e respondendo, com o andamento à vista
+    QProgressDialog progresso(rotulo, QStringLiteral("Cancelar"), 0, 100, pai);
+    progresso.setWindowTitle(titulo);
     progresso.setWindowModality(Qt::WindowModal);
     progresso.setMinimumDuration(limites().mostrarMs);
     progresso.setAutoClose(false);
@@ -111,46 +112,73 @@ Loteamentos::ImportacaoDaPlanilha LoteamentosTela::gravarPlanilha(QWidget *pai, 
     // O fim chega por aqui mesmo se esta função já voltou (o programa fechando no meio): nada da pilha nele
     struct Espera
     {
-        Loteamentos::ImportacaoDaPlanilha resultado;
         bool acabou = false;
+        bool cancelou = false;
         QPointer<QEventLoop> laco;
     };
     auto espera = std::make_shared<Espera>();
     QEventLoop laco;
     espera->laco = &laco;
     QPointer<QProgressDialog> barra(&progresso);
-    const std::shared_ptr<TrabalhoDeFundo::Andamento> andamento = Loteamentos::importarCsvAoFundo(
-        &progresso, idGrupo, texto, idProprietario,
+    const std::shared_ptr<TrabalhoDeFundo::Andamento> andamento = comecar(
+        &progresso,
         [barra](int porcento) {
             if (barra)
                 barra->setValue(porcento);
         },
-        [espera](const Loteamentos::ImportacaoDaPlanilha &r) {
-            espera->resultado = r;
+        [espera]() {
             espera->acabou = true;
             if (espera->laco)
                 espera->laco->quit();
         });
     if (andamento)
-        QObject::connect(&progresso, &QProgressDialog::canceled, &laco, [andamento, barra] {
+        QObject::connect(&progresso, &QProgressDialog::canceled, &laco, [andamento, barra, espera, cancelando] {
+            espera->cancelou = true;
             andamento->cancelar();
             if (barra)
-                barra->setLabelText(QStringLiteral("Cancelando: nada do que foi lido fica gravado..."));
+                barra->setLabelText(cancelando);
         });
     if (!espera->acabou)
         laco.exec();
     QObject::disconnect(&progresso, nullptr, &laco, nullptr);
     progresso.close();
-    if (!espera->acabou) {
-        // O laço parou sem o fim (o programa saindo): o trabalho cancelado não deixa nada gravado
-        if (andamento)
-            andamento->cancelar();
-        Loteamentos::ImportacaoDaPlanilha r;
-        r.cancelada = true;
-        r.texto = QStringLiteral("Importação cancelada: nenhum lote foi gravado.");
-        return r;
-    }
-    return espera->resultado;
+    if (!espera->acabou && andamento)
+        andamento->cancelar(); // o laço parou sem o fim (o programa saindo): o trabalho para sem deixar nada
+    return espera->acabou && !espera->cancelou;
+}
+
+Loteamentos::ImportacaoDaPlanilha LoteamentosTela::gravarPlanilha(QWidget *pai, int idGrupo, const QString &texto, int idProprietario)
+{
+    auto fim = std::make_shared<Loteamentos::ImportacaoDaPlanilha>();
+    fim->cancelada = true;
+    fim->texto = QStringLiteral("Importação cancelada: nenhum lote foi gravado.");
+    esperarComAndamento(pai, QStringLiteral("Importar lotes"), QStringLiteral("Gravando os lotes da planilha..."),
+                        QStringLiteral("Cancelando: nada do que foi lido fica gravado..."),
+                        [&](QObject *dono, std::function<void(int)> aoAndar, std::function<void()> aoTerminar) {
+                            return Loteamentos::importarCsvAoFundo(dono, idGrupo, texto, idProprietario, std::move(aoAndar),
+                                                                   [fim, aoTerminar](const Loteamentos::ImportacaoDaPlanilha &r) {
+                                                                       *fim = r;
+                                                                       aoTerminar();
+                                                                   });
+                        });
+    return *fim;
+}
+
+Loteamentos::ImportacaoDoDesenho LoteamentosTela::gravarDesenho(QWidget *pai, int idGrupo, const QByteArray &dados)
+{
+    auto fim = std::make_shared<Loteamentos::ImportacaoDoDesenho>();
+    fim->cancelada = true;
+    fim->erro = QStringLiteral("Importação cancelada: nenhum contorno foi gravado.");
+    esperarComAndamento(pai, QStringLiteral("Desenho dos lotes"), QStringLiteral("Gravando os contornos dos lotes..."),
+                        QStringLiteral("Cancelando: nada do desenho fica gravado..."),
+                        [&](QObject *dono, std::function<void(int)> aoAndar, std::function<void()> aoTerminar) {
+                            return Loteamentos::importarDesenhoAoFundo(dono, idGrupo, dados, std::move(aoAndar),
+                                                                       [fim, aoTerminar](const Loteamentos::ImportacaoDoDesenho &r) {
+                                                                           *fim = r;
+                                                                           aoTerminar();
+                                                                       });
+                        });
+    return *fim;
 }
 
 QString LoteamentosTela::conversor()
@@ -255,13 +283,17 @@ bool LoteamentosTela::importarDesenho(QWidget *pai, int idGrupo)
         TextoPuro::avisar(pai, titulo, QStringLiteral("Não consegui abrir o arquivo."));
         return false;
     }
-    int contornos = 0;
-    QStringList naoCadastrados, semContorno, semLocalizacao;
-    QString erro;
-    if (!Loteamentos::importarDesenho(idGrupo, arquivo.readAll(), &contornos, &naoCadastrados, &semContorno, &erro, &semLocalizacao)) {
-        TextoPuro::avisar(pai, titulo, erro);
+    const Loteamentos::ImportacaoDoDesenho r = gravarDesenho(pai, idGrupo, arquivo.readAll());
+    if (r.cancelada) {
+        TextoPuro::informar(pai, titulo, r.erro);
         return false;
     }
+    if (!r.ok) {
+        TextoPuro::avisar(pai, titulo, r.erro);
+        return false;
+    }
+    const int contornos = r.contornos;
+    const QStringList &naoCadastrados = r.naoCadastrados, &semContorno = r.semContorno, &semLocalizacao = r.semLocalizacao;
     QString texto = QStringLiteral("✅ %1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação")
                         .arg(Fmt::inteiro(contornos));
     // A localização só é dita do que o arquivo trouxe e ficou gravado

@@ -4,7 +4,6 @@
 #include "banco/ConexaoPropria.h"
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
-#include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
 #include "comuns/Fmt.h"
 #include "comuns/TrabalhoDeFundo.h"
@@ -464,13 +463,12 @@ bool importarNaConexao(const QSqlDatabase &db, int idGrupo, const QString &texto
     // transação, que já tem a trava de gravação, o que se lê é o que se grava por cima
     QHash<QString, Loteamentos::Lote> porChave;
     {
-        LeituraDireta q(db, QString::fromLatin1(LotesNoBanco::sqlLotes).arg(QStringLiteral("i.id_grupo = ? AND i.ativo = 1")), {idGrupo});
-        while (q.proxima()) {
-            const Loteamentos::Lote l = LotesNoBanco::loteDa(q);
+        QList<Loteamentos::Lote> doLoteamento;
+        QString erroDaLeitura;
+        if (!LotesNoBanco::lerLotes(db, idGrupo, &doLoteamento, &erroDaLeitura))
+            return falhar(QStringLiteral("Não foi possível ler os lotes do loteamento: ") + erroDaLeitura);
+        for (const Loteamentos::Lote &l : std::as_const(doLoteamento))
             porChave.insert(chaveDo(l.quadra, l.lote), l);
-        }
-        if (q.falhou())
-            return falhar(QStringLiteral("Não foi possível ler os lotes do loteamento: ") + q.erro());
     }
     QString cidade, uf;
     {

@@ -16,6 +16,10 @@ namespace LotesNoBanco {
 extern const char *const sqlLotes;
 Loteamentos::Lote loteDa(const LeituraDireta &q);
 
+// Os lotes ativos do loteamento na conexão dada, na ordem do loteamento, sem as vendas; falso (e nenhum lote) com o
+// erro quando a leitura falha
+bool lerLotes(const QSqlDatabase &db, int idGrupo, QList<Loteamentos::Lote> *lotes, QString *erro);
+
 // Toda gravação dos loteamentos confere, dentro da própria operação, o nível de alterar os imóveis
 bool podeAlterar(QString *erro);
 
