@@ -6,8 +6,8 @@
 // foto vão a um servidor de mentira em 127.0.0.1, numa linha de execução própria, que só recebe e responde.
 // Alvo: nenhum bloqueio acima de 100 ms, fora a abertura de uma tela, que fica dentro de 2× o seu piso (as
 // mesmas linhas lidas pelo sqlite3 de linha de comando); "Lançar os marcados", que grava com o andamento à vista,
-// nunca passa 100 ms sem um sinal novo, e "Importar lotes..." (1.000, 4.000 e 20.000 linhas) nunca para a janela
-// mais que isso; a sugestão das camadas do desenho fica dentro de 2× a identificação.
+// nunca passa 100 ms sem um sinal novo, e "Importar lotes..." (1.000, 4.000 e 20.000 linhas) e a gravação do
+// desenho dos lotes (20.000 contornos) nunca param a janela mais que isso; a sugestão das camadas do desenho fica dentro de 2× a identificação.
 // Uso: QT_QPA_PLATFORM=offscreen build/bench/bench_bloqueios <pasta da imobiliária> [vezes]   (padrão 3)
 #include "apoio/DesenhoDeMedida.h"
 #include "apoio/Medida.h"
@@ -40,6 +40,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
@@ -501,9 +504,56 @@ int main(int argc, char *argv[])
                 tempos.push_back(r.tempo);
                 pisos.push_back(PisosDasListas::pisoUs(banco, PisosDasListas::gravarLotes(grupo, 20000, primeiro, true), false));
             }
-            apagar();
             anotar(QStringLiteral("Importar lotes: os 20.000 de novo"), 20000, bloqueios, tempos, pisos);
         }
+        // O desenho dos mesmos 20.000 lotes: o documento de contornos (o contorno, a localização, a frente e os fundos
+        // de cada um) gravado fora da linha da janela; o piso, as mesmas linhas pelo sqlite3, um comando por tabela
+        {
+            QJsonArray lotes;
+            for (int i = 1; i <= 20000; ++i)
+                lotes.append(QJsonObject{{QStringLiteral("quadra"), QStringLiteral("A")}, {QStringLiteral("lote"), QString::number(i)},
+                                         {QStringLiteral("pontos"), QJsonArray{QJsonArray{0, 0}, QJsonArray{10, 0}, QJsonArray{10, 30}, QJsonArray{0, 30}}},
+                                         {QStringLiteral("lat"), -27.1}, {QStringLiteral("lon"), -48.9}, {QStringLiteral("frente"), 10},
+                                         {QStringLiteral("fundos"), 30}});
+            const QByteArray documento = QJsonDocument(QJsonObject{{QStringLiteral("formato"), QStringLiteral("tarvelo-loteamento")},
+                                                                   {QStringLiteral("origem"), QStringLiteral("medição")},
+                                                                   {QStringLiteral("lotes"), lotes}})
+                                             .toJson(QJsonDocument::Compact);
+            const QString g = QString::number(grupo);
+            const QStringList piso = {QStringLiteral("BEGIN"),
+                                      QStringLiteral("INSERT INTO lote_contorno (id_imovel, pontos) SELECT id, '[[0,0],[10,0],[10,30],[0,30]]' "
+                                                     "FROM imoveis WHERE id_grupo = %1 ON CONFLICT(id_imovel) DO UPDATE SET pontos = "
+                                                     "excluded.pontos")
+                                          .arg(g),
+                                      QStringLiteral("UPDATE imoveis SET latitude = -27.1, longitude = -48.9 WHERE id_grupo = %1").arg(g),
+                                      QStringLiteral("UPDATE imoveis SET frente_m = 10 WHERE id_grupo = %1").arg(g),
+                                      QStringLiteral("UPDATE lote_dados SET fundos_m = 30 WHERE id_imovel IN (SELECT id FROM imoveis WHERE "
+                                                     "id_grupo = %1)")
+                                          .arg(g),
+                                      QStringLiteral("ROLLBACK")};
+            std::vector<qint64> bloqueios, tempos, pisos;
+            for (int i = 0; i <= vezes; ++i) {
+                QElapsedTimer relogio;
+                vigia.comecar();
+                relogio.start();
+                const Loteamentos::ImportacaoDoDesenho fim = LoteamentosTela::gravarDesenho(nullptr, grupo, documento);
+                const qint64 tempo = relogio.nsecsElapsed() / 1000;
+                const qint64 bloqueio = vigia.parar();
+                if (!fim.ok || fim.contornos != 20000)
+                    qFatal("o desenho não foi gravado: %s", qPrintable(fim.erro));
+                QSqlQuery q;
+                if (!q.exec(QStringLiteral("DELETE FROM lote_contorno WHERE id_imovel IN (SELECT id FROM imoveis WHERE id_grupo = %1)").arg(g))
+                    || !q.exec(QStringLiteral("DELETE FROM loteamento_desenho WHERE id_grupo = %1").arg(g)))
+                    qFatal("o desenho da medição não foi apagado");
+                if (i == 0)
+                    continue;
+                bloqueios.push_back(bloqueio);
+                tempos.push_back(tempo);
+                pisos.push_back(PisosDasListas::pisoUs(banco, piso, false));
+            }
+            anotar(QStringLiteral("Desenho dos lotes: 20.000 contornos"), 20000, bloqueios, tempos, pisos);
+        }
+        apagar();
     }
 
     // --- A sugestão das camadas do desenho ao abrir a importação (22.500 lotes), ao lado da identificação dos
