@@ -147,38 +147,49 @@ bool LoteamentosTela::esperarComAndamento(QWidget *pai, const QString &titulo, c
     return espera->acabou && !espera->cancelou;
 }
 
+namespace {
+
+// O resultado do trabalho do modelo que grava fora da linha da janela (importarCsvAoFundo, importarDesenhoAoFundo),
+// esperado com o andamento à vista; `cancelado` é o que se diz quando a espera para sem o fim
+template <typename Resultado, typename AoFundo>
+Resultado gravarAoFundo(QWidget *pai, const QString &titulo, const QString &rotulo, const QString &cancelando, const Resultado &cancelado,
+                        const AoFundo &aoFundo)
+{
+    auto fim = std::make_shared<Resultado>(cancelado);
+    LoteamentosTela::esperarComAndamento(pai, titulo, rotulo, cancelando,
+                                         [&](QObject *dono, std::function<void(int)> aoAndar, std::function<void()> aoTerminar) {
+                                             return aoFundo(dono, std::move(aoAndar), [fim, aoTerminar](const Resultado &r) {
+                                                 *fim = r;
+                                                 aoTerminar();
+                                             });
+                                         });
+    return *fim;
+}
+
+} // namespace
+
 Loteamentos::ImportacaoDaPlanilha LoteamentosTela::gravarPlanilha(QWidget *pai, int idGrupo, const QString &texto, int idProprietario)
 {
-    auto fim = std::make_shared<Loteamentos::ImportacaoDaPlanilha>();
-    fim->cancelada = true;
-    fim->texto = QStringLiteral("Importação cancelada: nenhum lote foi gravado.");
-    esperarComAndamento(pai, QStringLiteral("Importar lotes"), QStringLiteral("Gravando os lotes da planilha..."),
-                        QStringLiteral("Cancelando: nada do que foi lido fica gravado..."),
-                        [&](QObject *dono, std::function<void(int)> aoAndar, std::function<void()> aoTerminar) {
-                            return Loteamentos::importarCsvAoFundo(dono, idGrupo, texto, idProprietario, std::move(aoAndar),
-                                                                   [fim, aoTerminar](const Loteamentos::ImportacaoDaPlanilha &r) {
-                                                                       *fim = r;
-                                                                       aoTerminar();
-                                                                   });
-                        });
-    return *fim;
+    Loteamentos::ImportacaoDaPlanilha cancelada;
+    cancelada.cancelada = true;
+    cancelada.texto = QStringLiteral("Importação cancelada: nenhum lote foi gravado.");
+    return gravarAoFundo(pai, QStringLiteral("Importar lotes"), QStringLiteral("Gravando os lotes da planilha..."),
+                         QStringLiteral("Cancelando: nada do que foi lido fica gravado..."), cancelada,
+                         [&](QObject *dono, std::function<void(int)> aoAndar, std::function<void(const Loteamentos::ImportacaoDaPlanilha &)> aoTerminar) {
+                             return Loteamentos::importarCsvAoFundo(dono, idGrupo, texto, idProprietario, std::move(aoAndar), std::move(aoTerminar));
+                         });
 }
 
 Loteamentos::ImportacaoDoDesenho LoteamentosTela::gravarDesenho(QWidget *pai, int idGrupo, const QByteArray &dados)
 {
-    auto fim = std::make_shared<Loteamentos::ImportacaoDoDesenho>();
-    fim->cancelada = true;
-    fim->erro = QStringLiteral("Importação cancelada: nenhum contorno foi gravado.");
-    esperarComAndamento(pai, QStringLiteral("Desenho dos lotes"), QStringLiteral("Gravando os contornos dos lotes..."),
-                        QStringLiteral("Cancelando: nada do desenho fica gravado..."),
-                        [&](QObject *dono, std::function<void(int)> aoAndar, std::function<void()> aoTerminar) {
-                            return Loteamentos::importarDesenhoAoFundo(dono, idGrupo, dados, std::move(aoAndar),
-                                                                       [fim, aoTerminar](const Loteamentos::ImportacaoDoDesenho &r) {
-                                                                           *fim = r;
-                                                                           aoTerminar();
-                                                                       });
-                        });
-    return *fim;
+    Loteamentos::ImportacaoDoDesenho cancelada;
+    cancelada.cancelada = true;
+    cancelada.erro = QStringLiteral("Importação cancelada: nenhum contorno foi gravado.");
+    return gravarAoFundo(pai, QStringLiteral("Desenho dos lotes"), QStringLiteral("Gravando os contornos dos lotes..."),
+                         QStringLiteral("Cancelando: nada do desenho fica gravado..."), cancelada,
+                         [&](QObject *dono, std::function<void(int)> aoAndar, std::function<void(const Loteamentos::ImportacaoDoDesenho &)> aoTerminar) {
+                             return Loteamentos::importarDesenhoAoFundo(dono, idGrupo, dados, std::move(aoAndar), std::move(aoTerminar));
+                         });
 }
 
 QString LoteamentosTela::conversor()

@@ -20,6 +20,16 @@ void definirComputador(int n)
     BancoTeste::exec(QStringLiteral("UPDATE sync_estado SET valor = ? WHERE chave = 'computador'"), {QString::number(n)});
 }
 
+// As pessoas com os ids dados, a sequência da tabela (-1: sem mexer) e o número do computador
+void prepararFaixa(int computador, const QList<qint64> &ids, qint64 sequencia)
+{
+    for (qint64 id : ids)
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, 'x')"), {id});
+    if (sequencia >= 0)
+        BancoTeste::exec(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = 'pessoas'"), {sequencia});
+    definirComputador(computador);
+}
+
 struct Mudanca
 {
     QString tabela, operacao, mudaram;
@@ -98,11 +108,7 @@ void TstSyncLocal::novoId()
     QFETCH(qint64, sequencia);
     QFETCH(qint64, esperado);
 
-    for (qint64 id : ids)
-        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, 'x')"), {id});
-    if (sequencia >= 0)
-        BancoTeste::exec(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = 'pessoas'"), {sequencia});
-    definirComputador(computador);
+    prepararFaixa(computador, ids, sequencia);
     QCOMPARE(DbLocal::novoId(QStringLiteral("pessoas")), esperado);
     QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT proximo FROM sync_ids WHERE tabela = 'pessoas'")).toLongLong(), esperado + 1);
 }
@@ -116,11 +122,7 @@ void TstSyncLocal::reservarIds()
     QFETCH(qint64, sequencia);
     QFETCH(qint64, esperado);
 
-    for (qint64 id : ids)
-        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, 'x')"), {id});
-    if (sequencia >= 0)
-        BancoTeste::exec(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = 'pessoas'"), {sequencia});
-    definirComputador(computador);
+    prepararFaixa(computador, ids, sequencia);
     const QString arquivo = DbLocal::arquivoAberto();
     qint64 primeiro = -1;
     QString erro;

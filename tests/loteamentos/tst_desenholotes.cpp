@@ -1,6 +1,7 @@
 // O desenho guardado do loteamento: o documento de contornos gravado (importarDesenho) e lido (desenho).
 #include "AcessoTeste.h"
 #include "BancoTeste.h"
+#include "TravaDeFundo.h"
 #include "comuns/TrabalhoDeFundo.h"
 #include "loteamentos/Loteamentos.h"
 #include "usuarios/Usuarios.h"
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSemaphore>
 #include <QtTest>
 
 namespace {
@@ -306,21 +306,16 @@ private slots:
 
         QVERIFY(BancoTeste::exec(QStringLiteral("DELETE FROM lote_contorno")));
         QVERIFY(BancoTeste::exec(QStringLiteral("DELETE FROM loteamento_desenho")));
-        QSemaphore seguir;
-        TrabalhoDeFundo::vigiarPassos([&seguir](const QString &passo) {
-            if (passo == QLatin1String("gravando o desenho"))
-                seguir.tryAcquire(1, 10000);
-        });
         bool acabou = false;
-        const auto andamento = Loteamentos::importarDesenhoAoFundo(nullptr, 5, documento(lotes), {}, [&](const Loteamentos::ImportacaoDoDesenho &fim) {
-            r = fim;
-            acabou = true;
-        });
-        QVERIFY(andamento);
-        andamento->cancelar();
-        seguir.release();
-        QVERIFY(QTest::qWaitFor([&] { return acabou; }, 30000));
-        TrabalhoDeFundo::vigiarPassos({});
+        QVERIFY(TravaDeFundo::cancelarNoPasso(
+            QStringLiteral("gravando o desenho"),
+            [&] {
+                return Loteamentos::importarDesenhoAoFundo(nullptr, 5, documento(lotes), {}, [&](const Loteamentos::ImportacaoDoDesenho &fim) {
+                    r = fim;
+                    acabou = true;
+                });
+            },
+            [&] { return acabou; }));
         QVERIFY(r.cancelada);
         QVERIFY(!r.ok);
         QCOMPARE(r.contornos, 0);

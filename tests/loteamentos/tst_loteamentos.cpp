@@ -1,5 +1,6 @@
 #include "suporte/AcessoTeste.h"
 #include "suporte/BancoTeste.h"
+#include "suporte/TravaDeFundo.h"
 
 #include "banco/LeituraDireta.h"
 #include "comuns/TrabalhoDeFundo.h"
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -67,7 +67,27 @@ private:
     int novoLote(const QString &quadra, const QString &lote, const QString &situacao = QStringLiteral("disponivel"));
     // A planilha gravada como a tela grava: fora da linha da janela, esperando o fim
     bool importarAoFundo(const QString &texto, int dono, Loteamentos::ImportacaoDaPlanilha *r);
+    // O lote gravado com os números esperados: "quadra|lote|área|declividade|frente|valor", ou com os fundos antes
+    // do valor (sete partes)
+    void conferirLote(const QString &esperado) const;
 };
+
+void TstLoteamentos::conferirLote(const QString &esperado) const
+{
+    const QStringList p = esperado.split('|');
+    Loteamentos::Lote l;
+    for (const Loteamentos::Lote &gravado : Loteamentos::lotes(m_grupo))
+        if (gravado.quadra == p.at(0) && gravado.lote == p.at(1))
+            l = gravado;
+    QVERIFY2(l.id > 0, qPrintable(esperado));
+    const bool comFundos = p.size() == 7;
+    QCOMPARE(l.area, p.at(2).toDouble());
+    QCOMPARE(l.declividade, p.at(3).toDouble());
+    QCOMPARE(l.frente, p.at(4).toDouble());
+    if (comFundos)
+        QCOMPARE(l.fundos, p.at(5).toDouble());
+    QCOMPARE(l.valor, p.at(comFundos ? 6 : 5).toDouble());
+}
 
 bool TstLoteamentos::importarAoFundo(const QString &texto, int dono, Loteamentos::ImportacaoDaPlanilha *r)
 {
@@ -501,18 +521,7 @@ void TstLoteamentos::planilha()
     QCOMPARE(e, erro);
     if (conferir.isEmpty())
         return;
-    const QStringList p = conferir.split('|');
-    bool achou = false;
-    for (const Loteamentos::Lote &l : Loteamentos::lotes(m_grupo)) {
-        if (l.quadra != p.at(0) || l.lote != p.at(1))
-            continue;
-        achou = true;
-        QCOMPARE(l.area, p.at(2).toDouble());
-        QCOMPARE(l.declividade, p.at(3).toDouble());
-        QCOMPARE(l.frente, p.at(4).toDouble());
-        QCOMPARE(l.valor, p.at(5).toDouble());
-    }
-    QVERIFY(achou);
+    conferirLote(conferir);
 }
 
 // Uma linha que falha no meio (o imóvel gravado, os dados do lote recusados) não deixa nada dela
@@ -746,19 +755,7 @@ void TstLoteamentos::planilhaComoEscrita()
     QCOMPARE(r.criados, criados);
     QCOMPARE(r.texto, relatorio);
     QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis WHERE id_grupo = ?", {m_grupo}), criados);
-    const QStringList p = conferir.split('|');
-    bool achou = false;
-    for (const Loteamentos::Lote &l : Loteamentos::lotes(m_grupo)) {
-        if (l.quadra != p.at(0) || l.lote != p.at(1))
-            continue;
-        achou = true;
-        QCOMPARE(l.area, p.at(2).toDouble());
-        QCOMPARE(l.declividade, p.at(3).toDouble());
-        QCOMPARE(l.frente, p.at(4).toDouble());
-        QCOMPARE(l.fundos, p.at(5).toDouble());
-        QCOMPARE(l.valor, p.at(6).toDouble());
-    }
-    QVERIFY(achou);
+    conferirLote(conferir);
 }
 
 namespace {
@@ -835,25 +832,20 @@ void TstLoteamentos::planilhaAoFundo()
 // Cancelada no meio: nenhum lote fica, nem o dono, e o resultado diz isso
 void TstLoteamentos::planilhaAoFundoCancelada()
 {
-    QSemaphore seguir;
-    TrabalhoDeFundo::vigiarPassos([&seguir](const QString &passo) {
-        if (passo == QLatin1String("gravando os lotes"))
-            seguir.tryAcquire(1, 10000);
-    });
     QString texto;
     for (int i = 1; i <= 50; ++i)
         texto += QStringLiteral("A;%1;300\n").arg(i);
     bool acabou = false;
     Loteamentos::ImportacaoDaPlanilha r;
-    const auto andamento = Loteamentos::importarCsvAoFundo(nullptr, m_grupo, texto, 0, {}, [&](const Loteamentos::ImportacaoDaPlanilha &fim) {
-        r = fim;
-        acabou = true;
-    });
-    QVERIFY(andamento);
-    andamento->cancelar();
-    seguir.release();
-    QVERIFY(QTest::qWaitFor([&] { return acabou; }, 30000));
-    TrabalhoDeFundo::vigiarPassos({});
+    QVERIFY(TravaDeFundo::cancelarNoPasso(
+        QStringLiteral("gravando os lotes"),
+        [&] {
+            return Loteamentos::importarCsvAoFundo(nullptr, m_grupo, texto, 0, {}, [&](const Loteamentos::ImportacaoDaPlanilha &fim) {
+                r = fim;
+                acabou = true;
+            });
+        },
+        [&] { return acabou; }));
     QVERIFY(r.cancelada);
     QVERIFY(!r.ok);
     QCOMPARE(r.criados, 0);

@@ -2,6 +2,7 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/FakeDwg2Dxf.h"
 #include "suporte/Interacao.h"
+#include "suporte/TravaDeFundo.h"
 
 #include "comuns/TrabalhoDeFundo.h"
 #include "loteamentos/Loteamentos.h"
@@ -23,13 +24,11 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QSemaphore>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QDoubleSpinBox>
 #include <QtTest>
 
-#include <atomic>
 
 using Interacao::CaixaLida;
 
@@ -781,14 +780,7 @@ void TstLoteamentosTelas::planilhaComAndamento()
     LoteamentosTela::LimitesDaConversao prazo;
     prazo.mostrarMs = 0;
     LoteamentosTela::definirLimitesDaConversao(prazo);
-    QSemaphore seguir;
-    std::atomic<bool> parada{false};
-    TrabalhoDeFundo::vigiarPassos([&](const QString &passo) {
-        if (passo != QLatin1String("gravando os lotes"))
-            return;
-        parada = true;
-        seguir.tryAcquire(1, 15000);
-    });
+    TravaDeFundo trava(QStringLiteral("gravando os lotes"));
     LoteamentosView tela;
     tela.resize(1200, 800);
     tela.show();
@@ -797,7 +789,7 @@ void TstLoteamentosTelas::planilhaComAndamento()
     int maximo = -1, maiorValor = -1, trabalhos = -1;
     bool pintou = false;
     Interacao::quandoModal<QProgressDialog>([&](QProgressDialog *d) {
-        QVERIFY(Interacao::esperar([&] { return parada.load(); }, 15000));
+        QVERIFY(trava.esperarChegar());
         // A gravação está parada no meio, fora desta linha: a janela responde, pinta e lê a caixa do andamento
         trabalhos = TrabalhoDeFundo::emAndamento();
         titulo = d->windowTitle();
@@ -806,12 +798,13 @@ void TstLoteamentosTelas::planilhaComAndamento()
         tela.repaint();
         pintou = true;
         QObject::connect(d->findChild<QProgressBar *>(), &QProgressBar::valueChanged, d, [&](int v) { maiorValor = std::max(maiorValor, v); });
-        seguir.release();
+        trava.soltar();
     });
     CaixaLida pergunta, fim;
     escolherArquivo(caminho, [&] { responderEDepois(QMessageBox::No, &pergunta, &fim); });
     Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Importar lotes...")));
-    TrabalhoDeFundo::vigiarPassos({});
+    QVERIFY(!trava.algumNaJanela());
+    QCOMPARE(trava.passos(), QStringList({QStringLiteral("lendo a planilha"), QStringLiteral("gravando os lotes")}));
     QVERIFY(fim.apareceu);
     QCOMPARE(titulo, QStringLiteral("Importar lotes"));
     QCOMPARE(rotulo, QStringLiteral("Gravando os lotes da planilha..."));
@@ -836,25 +829,17 @@ void TstLoteamentosTelas::planilhaCanceladaNaTela()
     LoteamentosTela::LimitesDaConversao prazo;
     prazo.mostrarMs = 0;
     LoteamentosTela::definirLimitesDaConversao(prazo);
-    QSemaphore seguir;
-    std::atomic<bool> parada{false};
-    TrabalhoDeFundo::vigiarPassos([&](const QString &passo) {
-        if (passo != QLatin1String("gravando os lotes"))
-            return;
-        parada = true;
-        seguir.tryAcquire(1, 15000);
-    });
+    TravaDeFundo trava(QStringLiteral("gravando os lotes"));
     QWidget pai;
     pai.show();
     Interacao::quandoModal<QProgressDialog>([&](QProgressDialog *d) {
-        QVERIFY(Interacao::esperar([&] { return parada.load(); }, 15000));
+        QVERIFY(trava.esperarChegar());
         Interacao::clicar(Interacao::botao(d, QStringLiteral("Cancelar")));
-        seguir.release();
+        trava.soltar();
     });
     CaixaLida pergunta, fim;
     escolherArquivo(caminho, [&] { responderEDepois(QMessageBox::No, &pergunta, &fim); });
     QVERIFY(!LoteamentosTela::importarLotes(&pai, m_grupo));
-    TrabalhoDeFundo::vigiarPassos({});
     QCOMPARE(fim.titulo, QStringLiteral("Importar lotes"));
     QCOMPARE(fim.texto, QStringLiteral("Importação cancelada: nenhum lote foi gravado."));
     QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis"), 0);
