@@ -214,7 +214,7 @@ QString foraDaFicha(double area, double declividade, double frente, double fundo
 // O separador da linha: ";" quando ela tem um, senão a tabulação, senão a vírgula; os de dentro das aspas não contam
 QChar separadorDa(QStringView linha)
 {
-    bool aspas = false, tab = false, virgula = false;
+    bool aspas = false, tab = false;
     for (const QChar c : linha) {
         if (c == QLatin1Char('"'))
             aspas = !aspas;
@@ -224,10 +224,7 @@ QChar separadorDa(QStringView linha)
             return c;
         else if (c == QLatin1Char('\t'))
             tab = true;
-        else if (c == QLatin1Char(','))
-            virgula = true;
     }
-    Q_UNUSED(virgula);
     return tab ? QLatin1Char('\t') : QLatin1Char(',');
 }
 
