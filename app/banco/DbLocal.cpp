@@ -1,6 +1,7 @@
 #include "banco/DbLocal.h"
 
 #include "banco/ChaveLocal.h"
+#include "banco/ConexaoPropria.h"
 #include "banco/ErroDoBanco.h"
 #include "banco/Esquema.h"
 #include "banco/LeituraDireta.h"
@@ -569,12 +570,7 @@ bool DbLocal::inicializar(QString *erro)
     }
 
     // Ajustes só desta conexão; o WAL, que muda o arquivo, vem depois do esquema e dos passos
-    {
-        QSqlQuery q(db);
-        for (const char *pragma : {"PRAGMA cache_size = -20000", "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = OFF",
-                                   "PRAGMA busy_timeout = 5000", "PRAGMA temp_store = MEMORY", "PRAGMA secure_delete = ON"})
-            executar(q, QLatin1String(pragma));
-    }
+    ConexaoPropria::ajustar(db);
 
     QString detalhe;
     if (!criarEsquema(db, &detalhe))
@@ -774,6 +770,64 @@ QString DbLocal::ordemAlfabetica(const QString &expressao)
     return QStringLiteral("%1, %2, %3").arg(chave1, chave2, expressao);
 }
 
+namespace {
+
+// O primeiro de `quantos` ids seguidos da faixa do computador `n` que ninguém recebeu, já reservados em sync_ids (o
+// próximo a dar fica depois deles), pelas consultas dadas (preparadas na conexão de quem reserva, dentro da
+// transação dela); 0 quando uma falha, que fica em *falhou
+qint64 reservarNaFaixa(const QString &tabela, qint64 n, qint64 quantos, QSqlQuery &maior, QSqlQuery &lembrado, QSqlQuery &sequencia,
+                       QSqlQuery &gravar, const QSqlQuery **falhou)
+{
+    const qint64 inicio = n > 0 ? n * 10000000LL : 1;
+    const qint64 fim = n > 0 ? n * 10000000LL + 10000000LL : 10000000LL;
+
+    qint64 candidato = inicio;
+    maior.bindValue(0, inicio);
+    maior.bindValue(1, fim);
+    if (!maior.exec() || !maior.next()) {
+        *falhou = &maior;
+        return 0;
+    }
+    if (!maior.value(0).isNull())
+        candidato = qMax(maior.value(0).toLongLong() + 1, inicio);
+    maior.finish();
+
+    lembrado.bindValue(0, tabela);
+    if (!lembrado.exec()) {
+        *falhou = &lembrado;
+        return 0;
+    }
+    if (lembrado.next()) {
+        const qint64 p = lembrado.value(0).toLongLong();
+        if (p >= inicio && p < fim && p > candidato)
+            candidato = p;
+    }
+    lembrado.finish();
+
+    if (n == 0) {
+        sequencia.bindValue(0, tabela);
+        if (sequencia.exec() && sequencia.next() && sequencia.value(0).toLongLong() + 1 > candidato)
+            candidato = sequencia.value(0).toLongLong() + 1;
+        sequencia.finish();
+    }
+
+    gravar.bindValue(0, tabela);
+    gravar.bindValue(1, candidato + quantos);
+    if (!gravar.exec()) {
+        *falhou = &gravar;
+        return 0;
+    }
+    return candidato;
+}
+
+const char *const kSqlLembrado = "SELECT proximo FROM sync_ids WHERE tabela = ?";
+const char *const kSqlSequencia = "SELECT seq FROM sqlite_sequence WHERE name = ?";
+const char *const kSqlGravar = "INSERT INTO sync_ids (tabela, proximo) VALUES (?, ?) ON CONFLICT(tabela) DO UPDATE SET proximo = excluded.proximo";
+
+QString sqlDoMaior(const QString &tabela) { return QStringLiteral("SELECT MAX(id) FROM %1 WHERE id >= ? AND id < ?").arg(tabela); }
+
+} // namespace
+
 qint64 DbLocal::novoId(const QString &tabela, QString *erro)
 {
     // Sem ler o maior id, o lembrado e gravar o próximo não há como garantir um id que ninguém
@@ -800,56 +854,58 @@ qint64 DbLocal::novoId(const QString &tabela, QString *erro)
             db.rollback();
         return 0;
     };
-    const qint64 n = SyncLocal::computador();
-    const qint64 inicio = n > 0 ? n * 10000000LL : 1;
-    const qint64 fim = n > 0 ? n * 10000000LL + 10000000LL : 10000000LL;
-
-    qint64 candidato = inicio;
     auto it = c.maior.find(tabela);
     if (it == c.maior.end()) {
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT MAX(id) FROM %1 WHERE id >= ? AND id < ?").arg(tabela));
+        q.prepare(sqlDoMaior(tabela));
         it = c.maior.insert(tabela, q);
     }
-    QSqlQuery &maior = *it;
-    maior.bindValue(0, inicio);
-    maior.bindValue(1, fim);
-    if (!maior.exec() || !maior.next())
-        return falhar(maior);
-    if (!maior.value(0).isNull())
-        candidato = qMax(maior.value(0).toLongLong() + 1, inicio);
-    maior.finish();
-
-    QSqlQuery &lembrado = preparada(c.lembrado, "SELECT proximo FROM sync_ids WHERE tabela = ?");
-    lembrado.bindValue(0, tabela);
-    if (!lembrado.exec())
-        return falhar(lembrado);
-    if (lembrado.next()) {
-        const qint64 p = lembrado.value(0).toLongLong();
-        if (p >= inicio && p < fim && p > candidato)
-            candidato = p;
-    }
-    lembrado.finish();
-
-    if (n == 0) {
-        QSqlQuery &seq = preparada(c.sequencia, "SELECT seq FROM sqlite_sequence WHERE name = ?");
-        seq.bindValue(0, tabela);
-        if (seq.exec() && seq.next() && seq.value(0).toLongLong() + 1 > candidato)
-            candidato = seq.value(0).toLongLong() + 1;
-        seq.finish();
-    }
-
-    QSqlQuery &gravar = preparada(c.gravar, "INSERT INTO sync_ids (tabela, proximo) VALUES (?, ?) "
-                                            "ON CONFLICT(tabela) DO UPDATE SET proximo = excluded.proximo");
-    gravar.bindValue(0, tabela);
-    gravar.bindValue(1, candidato + 1);
-    if (!gravar.exec())
-        return falhar(gravar);
+    const QSqlQuery *falhou = nullptr;
+    const qint64 candidato = reservarNaFaixa(tabela, SyncLocal::computador(), 1, *it, preparada(c.lembrado, kSqlLembrado),
+                                             preparada(c.sequencia, kSqlSequencia), preparada(c.gravar, kSqlGravar), &falhou);
+    if (candidato == 0)
+        return falhar(*falhou);
     if (propria) {
         QSqlQuery &confirmar = preparada(c.confirmar, "COMMIT");
         if (!confirmar.exec())
             return falhar(confirmar);
     }
     return candidato;
+}
+
+qint64 DbLocal::reservarIds(const QSqlDatabase &db, const QString &tabela, qint64 quantos, QString *erro)
+{
+    if (quantos < 1)
+        return 0;
+    Transacao t(db);
+    auto falhar = [erro](const QString &texto) -> qint64 {
+        if (erro)
+            *erro = texto;
+        return 0;
+    };
+    if (!t.ok())
+        return falhar(t.erro());
+    // O número do computador lido nesta conexão (o de SyncLocal lê pela padrão, que é de outra linha)
+    QSqlQuery estado(db);
+    estado.setForwardOnly(true);
+    if (!estado.prepare(QStringLiteral("SELECT valor FROM sync_estado WHERE chave = 'computador'")) || !estado.exec())
+        return falhar(ErroDoBanco::texto(estado.lastError()));
+    bool numero = false;
+    const qint64 n = estado.next() ? estado.value(0).toString().toLongLong(&numero) : 0;
+    estado.finish();
+    QSqlQuery maior(db), lembrado(db), sequencia(db), gravar(db);
+    for (QSqlQuery *q : {&maior, &lembrado, &sequencia, &gravar})
+        q->setForwardOnly(true);
+    maior.prepare(sqlDoMaior(tabela));
+    lembrado.prepare(QLatin1String(kSqlLembrado));
+    sequencia.prepare(QLatin1String(kSqlSequencia));
+    gravar.prepare(QLatin1String(kSqlGravar));
+    const QSqlQuery *falhou = nullptr;
+    const qint64 primeiro = reservarNaFaixa(tabela, numero ? n : 0, quantos, maior, lembrado, sequencia, gravar, &falhou);
+    if (primeiro == 0)
+        return falhar(ErroDoBanco::texto(falhou->lastError()));
+    if (!t.confirmar())
+        return falhar(t.erro());
+    return primeiro;
 }
