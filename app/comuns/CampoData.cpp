@@ -21,6 +21,8 @@ CampoData::CampoData(const QDate &data, QWidget *parent)
     digitarComoData(this);
 }
 
+CampoData::~CampoData() { OndrelDatas::pararDeDigitar(this); }
+
 QDate CampoData::semData() { return QDate(1900, 1, 1); }
 
 void CampoData::definir(const QDate &data)

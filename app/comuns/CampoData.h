@@ -19,6 +19,8 @@ public:
     explicit CampoData(QWidget *parent = nullptr);
     // Campo sempre com uma data; começa nesta
     explicit CampoData(const QDate &data, QWidget *parent = nullptr);
+    // A digitação sai antes do editor: os eventos da destruição não chegam a ela
+    ~CampoData() override;
 
     // A data inválida deixa o campo vazio
     void definir(const QDate &data);

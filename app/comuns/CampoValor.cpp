@@ -1,9 +1,13 @@
 #include "comuns/CampoValor.h"
 
 #include "comuns/Dinheiro.h"
+#include "comuns/TextoPuro.h"
+
+#include "comum/texto/NomeDoCampo.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 CampoValor::CampoValor(QWidget *parent)
@@ -34,12 +38,37 @@ void CampoValor::definirValor(double reais)
 
 double CampoValor::valor() const { return static_cast<double>(m_centavos) / 100.0; }
 
+namespace {
+
+// O maior número de dígitos que se digita: R$ 999.999.999,99
+constexpr int kMaxDigitos = 11;
+
+QString textoDe(qint64 centavos)
+{
+    static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("R$ ") + br.toString(static_cast<double>(centavos) / 100.0, 'f', 2);
+}
+
+// Quantos caracteres a edição pôs no lugar do que havia: 1 ao digitar, o tamanho do texto ao colar
+qsizetype inseridos(const QString &antes, const QString &depois)
+{
+    qsizetype comeco = 0;
+    const qsizetype menor = std::min(antes.size(), depois.size());
+    while (comeco < menor && antes.at(comeco) == depois.at(comeco))
+        ++comeco;
+    qsizetype fim = 0;
+    while (fim < menor - comeco && antes.at(antes.size() - 1 - fim) == depois.at(depois.size() - 1 - fim))
+        ++fim;
+    return depois.size() - comeco - fim;
+}
+
+} // namespace
+
 void CampoValor::definirCentavos(qint64 centavos)
 {
     m_centavos = centavos;
     const bool antes = blockSignals(true);
-    static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    const QString texto = QStringLiteral("R$ ") + br.toString(static_cast<double>(centavos) / 100.0, 'f', 2);
+    const QString texto = textoDe(centavos);
     setText(texto);
     setCursorPosition(texto.size());
     blockSignals(antes);
@@ -47,17 +76,29 @@ void CampoValor::definirCentavos(qint64 centavos)
 
 void CampoValor::aoEditarValor()
 {
-    // Só os dígitos contam (também os de outras escritas); o prefixo e a pontuação caem.
-    qint64 lido = 0;
-    int quantos = 0;
-    for (const QChar c : text()) {
-        if (!c.isDigit())
-            continue;
-        if (quantos == 11)
-            break;
-        lido = lido * 10 + c.digitValue();
-        ++quantos;
+    // Só os dígitos contam (também os de outras escritas); o prefixo e a pontuação caem, e os zeros à
+    // esquerda também: o "0,00" de um campo novo, com o valor colado depois dele, não ocupa o lugar dos
+    // dígitos do valor
+    QString digitos;
+    for (const QChar c : text())
+        if (c.isDigit() && (!digitos.isEmpty() || c.digitValue() != 0))
+            digitos += QChar(u'0' + c.digitValue());
+    if (digitos.size() > kMaxDigitos) {
+        // O dígito digitado além do último não cabe e se perde; um valor colado entra inteiro ou não entra,
+        // nunca cortado em outro valor
+        if (inseridos(textoDe(m_centavos), text()) > 1) {
+            definirCentavos(m_centavos);
+            const QString nome = OndrelTexto::nomeDoCampo(this);
+            const QString frase = QStringLiteral("o valor colado passa de %1, o maior que este campo aceita, e não entrou. "
+                                                 "O campo continua com %2.")
+                                      .arg(textoDe(Q_INT64_C(99999999999)), textoDe(m_centavos));
+            Q_EMIT valueChanged(static_cast<double>(m_centavos) / 100.0);
+            TextoPuro::avisar(window(), QStringLiteral("Valor"),
+                              nome.isEmpty() ? frase.at(0).toUpper() + frase.mid(1) : nome + QStringLiteral(": ") + frase);
+            return;
+        }
+        digitos.truncate(kMaxDigitos);
     }
-    definirCentavos(lido);
+    definirCentavos(digitos.toLongLong());
     Q_EMIT valueChanged(static_cast<double>(m_centavos) / 100.0);
 }

@@ -4,6 +4,7 @@
 
 // Campo de dinheiro: só dígitos, os dois últimos são os centavos; mostra "R$ 1.234,56".
 // Guarda centavos inteiros; um campo novo ou apagado vale 0 (R$ 0,00). O cursor mora no fim do texto.
+// O valor colado entra inteiro ou, além de R$ 999.999.999,99, não entra (com um aviso); nunca cortado.
 class CampoValor : public QLineEdit
 {
     Q_OBJECT

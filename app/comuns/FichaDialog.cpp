@@ -1,5 +1,6 @@
 #include "comuns/FichaDialog.h"
 
+#include "comuns/TecladoDaTela.h"
 #include "comuns/TelaBase.h"
 
 #include <QAbstractButton>
@@ -98,6 +99,9 @@ FichaDialog::FichaDialog(QWidget *parent, TelaBase *ficha, const QSize &tamanhoI
         coluna->addLayout(linha);
     }
     connect(fechar, &QPushButton::clicked, this, &FichaDialog::reject);
+    // As teclas Alt+letra dos botões (Alt+S salva) e o Tab que sai das caixas de várias linhas, com os
+    // botões que a ficha tiver quando aparecer
+    TecladoDaTela::prepararAoMostrar(this);
 }
 
 void FichaDialog::ajustarAoConteudo(bool inicial)

@@ -485,7 +485,9 @@ void somenteNumeros(QLineEdit *campo, int maxDigitos)
 
 void formatValorBr(QLineEdit *campo, int maxDigitos)
 {
-    const QString d = semZerosAEsquerda(limitar(digitos(campo->text()), maxDigitos));
+    // Os zeros à esquerda saem antes do limite: os do "0,00" que já estava não tomam o lugar dos dígitos
+    // do valor colado depois dele
+    const QString d = limitar(semZerosAEsquerda(digitos(campo->text())), maxDigitos);
     const int n = d.size();
     QString r;
     if (n == 0)

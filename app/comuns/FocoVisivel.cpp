@@ -6,22 +6,30 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
 #include <QKeySequence>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolButton>
 
 namespace {
 
-// Das cores da paleta, a que mais se destaca da cor dada
+// Das cores da paleta, a que mais se destaca da cor dada. A transparente não conta (o "background:
+// transparent" da folha de estilo do botão do menu deixa a cor da janela transparente na paleta dele): ela não
+// desenha nada
 QColor maisDistante(const QPalette &paleta, const QColor &de, std::initializer_list<QPalette::ColorRole> papeis)
 {
     QColor melhor = paleta.color(QPalette::Active, *papeis.begin());
     double maior = 0;
     for (const QPalette::ColorRole papel : papeis) {
         const QColor c = paleta.color(QPalette::Active, papel);
+        if (c.alpha() < 255)
+            continue;
         const double r = Tema::contraste(c, de);
         if (r > maior) {
             maior = r;
@@ -31,13 +39,21 @@ QColor maisDistante(const QPalette &paleta, const QColor &de, std::initializer_l
     return melhor;
 }
 
+// O botão de ferramenta com o foco que está sendo desenhado (AnelDepois) e se o desenho dele já trouxe o anel
+const QWidget *g_vigiado = nullptr;
+bool g_anelFeito = false;
+// Dentro do desenho do botão pelo próprio FocoVisivel, que põe o anel no fim (drawControl)
+int g_desenhandoBotao = 0;
+
 // Duas linhas: 2 px na cor de texto que mais se destaca do fundo e, por dentro, 1 px na cor que mais se
 // destaca dela. Onde o fundo tem meio-tom (a face dos botões de vários temas, com o degradê), uma das duas
 // sempre aparece.
-void desenharAnel(QPainter *p, const QRect &r, const QPalette &paleta, const QColor &fundo)
+void desenharAnel(QPainter *p, const QRect &r, const QPalette &paleta, const QColor &fundo, const QWidget *widget)
 {
     if (r.width() < 6 || r.height() < 6)
         return;
+    if (widget && widget == g_vigiado)
+        g_anelFeito = true;
     const QColor fora = maisDistante(paleta, fundo, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
                                                      QPalette::HighlightedText});
     const QColor dentro = maisDistante(paleta, fora, {QPalette::Window, QPalette::Base, QPalette::ButtonText,
@@ -63,10 +79,52 @@ QColor fundoDoFoco(const QStyleOption *opcao, const QWidget *widget)
     if (const auto *f = qstyleoption_cast<const QStyleOptionFocusRect *>(opcao); f && f->backgroundColor.isValid()
                                                                                    && f->backgroundColor.alpha() > 0)
         return f->backgroundColor;
+    QColor fundo = opcao->palette.color(QPalette::Window);
     if (const auto *b = qobject_cast<const QPushButton *>(widget); b && !b->isFlat())
-        return opcao->palette.color(QPalette::Button);
-    return opcao->palette.color(QPalette::Window);
+        fundo = opcao->palette.color(QPalette::Button);
+    // O botão de fundo transparente (pela folha de estilo) está sobre a janela
+    if (fundo.alpha() < 255 && widget)
+        fundo = widget->window()->palette().color(QPalette::Window);
+    return fundo;
 }
+
+// O botão de ferramenta com folha de estilo própria (os do menu de cima) é desenhado pela folha, que sem a
+// borda nativa não chama a marca do foco do estilo: com o foco e sem o anel no desenho, o anel vem por cima,
+// depois dele
+class AnelDepois final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static AnelDepois *instancia()
+    {
+        static QPointer<AnelDepois> unica;
+        if (!unica)
+            unica = new AnelDepois(qApp);
+        return unica;
+    }
+
+protected:
+    bool eventFilter(QObject *alvo, QEvent *evento) override
+    {
+        if (evento->type() != QEvent::Paint || g_vigiado)
+            return false;
+        auto *w = qobject_cast<QWidget *>(alvo);
+        if (!w || !w->hasFocus() || !w->isEnabled())
+            return false;
+        g_vigiado = w;
+        g_anelFeito = false;
+        alvo->event(evento);
+        g_vigiado = nullptr;
+        if (!g_anelFeito) {
+            QPainter p(w);
+            QStyleOption opcao;
+            opcao.initFrom(w);
+            desenharAnel(&p, w->rect(), w->palette(), fundoDoFoco(&opcao, w), nullptr);
+        }
+        return true;
+    }
+};
 
 } // namespace
 
@@ -80,14 +138,14 @@ void FocoVisivel::drawPrimitive(PrimitiveElement elemento, const QStyleOption *o
 {
     if (elemento == PE_FrameFocusRect) {
         // Sempre que há o foco, não só depois de uma tecla: o controle focado à vista em qualquer tema.
-        // O do botão sai no desenho do botão.
-        if (!qobject_cast<const QPushButton *>(widget))
-            desenharAnel(p, opcao->rect, opcao->palette, fundoDoFoco(opcao, widget));
+        // O do botão desenhado aqui sai no fim do desenho do botão; o do botão com folha de estilo, aqui.
+        if (!g_desenhandoBotao || !qobject_cast<const QPushButton *>(widget))
+            desenharAnel(p, opcao->rect, opcao->palette, fundoDoFoco(opcao, widget), widget);
         return;
     }
     QProxyStyle::drawPrimitive(elemento, opcao, p, widget);
     if (elemento == PE_FrameLineEdit && (opcao->state & State_HasFocus) && (opcao->state & State_Enabled))
-        desenharAnel(p, opcao->rect, opcao->palette, opcao->palette.color(QPalette::Base));
+        desenharAnel(p, opcao->rect, opcao->palette, opcao->palette.color(QPalette::Base), widget);
 }
 
 void FocoVisivel::drawControl(ControlElement elemento, const QStyleOption *opcao, QPainter *p,
@@ -104,12 +162,17 @@ void FocoVisivel::drawControl(ControlElement elemento, const QStyleOption *opcao
             return;
         }
     }
+    if (elemento == CE_PushButton)
+        ++g_desenhandoBotao;
     QProxyStyle::drawControl(elemento, opcao, p, widget);
-    if (elemento == CE_PushButton && (opcao->state & State_HasFocus) && (opcao->state & State_Enabled)) {
+    if (elemento != CE_PushButton)
+        return;
+    --g_desenhandoBotao;
+    if ((opcao->state & State_HasFocus) && (opcao->state & State_Enabled)) {
         QStyleOptionFocusRect foco;
         foco.QStyleOption::operator=(*opcao);
         foco.rect = subElementRect(SE_PushButtonFocusRect, opcao, widget);
-        desenharAnel(p, foco.rect, opcao->palette, fundoDoFoco(&foco, widget));
+        desenharAnel(p, foco.rect, opcao->palette, fundoDoFoco(&foco, widget), widget);
     }
 }
 
@@ -120,16 +183,32 @@ void FocoVisivel::drawComplexControl(ComplexControl controle, const QStyleOption
     if ((controle == CC_ComboBox || controle == CC_SpinBox) && (opcao->state & State_HasFocus)
         && (opcao->state & State_Enabled)) {
         const QColor fundo = opcao->palette.color(controle == CC_SpinBox ? QPalette::Base : QPalette::Button);
-        desenharAnel(p, opcao->rect, opcao->palette, fundo);
+        desenharAnel(p, opcao->rect, opcao->palette, fundo, widget);
     }
 }
 
 void FocoVisivel::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
-    // Quem anda com Tab ficava preso célula a célula nas tabelas das telas que não passam por TecladoDaTela
+    // Quem anda com Tab ficava preso célula a célula nas tabelas das telas que não passam por TecladoDaTela,
+    // e nas caixas de várias linhas (o Tab escrevia uma tabulação)
     if (auto *v = qobject_cast<QAbstractItemView *>(widget))
         v->setTabKeyNavigation(false);
+    TecladoDaTela::prepararCaixaDeTexto(widget);
+    if (qobject_cast<QToolButton *>(widget))
+        widget->installEventFilter(AnelDepois::instancia());
+    // A área de rolagem não mostra o foco (o que se vê é o que está dentro dela): o Tab não para nela, vai
+    // direto aos controles de dentro, e ela rola até o que ganhou o foco
+    if (auto *area = qobject_cast<QScrollArea *>(widget); area && (area->focusPolicy() & Qt::TabFocus))
+        area->setFocusPolicy(Qt::ClickFocus);
+    // Os diálogos do programa ganham as teclas Alt+letra dos botões, como as telas de lista. As caixas de
+    // mensagem ficam de fora (nelas a letra sozinha já aperta o botão que tem tecla) e os diálogos prontos do
+    // Qt também (os botões deles já trazem as suas)
+    if (widget->isWindow() && qobject_cast<QDialog *>(widget) && !qobject_cast<QMessageBox *>(widget)) {
+        const QByteArray classe = widget->metaObject()->className();
+        if (!classe.startsWith('Q') || classe == "QDialog")
+            TecladoDaTela::prepararAoMostrar(widget);
+    }
 }
 
 void FocoVisivel::usarNaAplicacao()
@@ -141,4 +220,14 @@ void FocoVisivel::usarNaAplicacao()
     auto *estilo = new FocoVisivel(new EstiloDasAbas(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setStyle(estilo);
     instalado = estilo;
+    // O controle que ganha o foco pelo teclado dentro de uma área de rolagem (o "Sair" no fim do menu, vindo
+    // da barra de status) entra à vista: a área só rola sozinha quando o Tab sai de um controle de dentro dela.
+    // O clique fica como está: o que se clica já está à vista
+    QObject::connect(qApp, &QApplication::focusChanged, estilo, [](QWidget *, QWidget *agora) {
+        if (!agora || QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;
+        for (QWidget *w = agora->parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(agora))
+                area->ensureWidgetVisible(agora, 0, 0);
+    });
 }

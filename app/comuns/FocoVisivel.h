@@ -8,7 +8,9 @@
 // da seleção escurecida, que some na face dos botões de quase todos os temas: quem anda com Tab não via
 // onde estava. A letra da tecla Alt dos botões preparados (TecladoDaTela) sai sublinhada. Em toda lista e
 // tabela Tab sai dela para o controle seguinte (as setas andam nas células; o editor aberto numa célula
-// segue com Tab para a próxima).
+// segue com Tab para a próxima). Toda parada do Tab se vê: o botão com folha de estilo própria também leva o
+// anel, a área de rolagem (que não mostra foco) não é parada, e o controle que ganha o foco pelo teclado
+// dentro dela entra à vista.
 class FocoVisivel : public QProxyStyle
 {
 public:

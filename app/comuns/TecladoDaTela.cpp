@@ -3,14 +3,20 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextEdit>
 
 namespace {
 
 const char *const kLetra = "tarveloTeclaAlt";
+const char *const kTabDaCaixa = "tarveloTabDaCaixa";
+const char *const kAoMostrar = "tarveloTecladoAoMostrar";
+const char *const kGuarda = "tarveloGuardaDasTeclas";
 
 bool letraDeTecla(QChar c)
 {
@@ -57,7 +63,69 @@ protected:
     }
 };
 
+// O Ctrl+Tab numa caixa de várias linhas escreveria uma tabulação: ele segue para quem a contém (as abas)
+class TabDaCaixa final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        if (evento->type() != QEvent::KeyPress)
+            return false;
+        auto *tecla = static_cast<QKeyEvent *>(evento);
+        if ((tecla->key() != Qt::Key_Tab && tecla->key() != Qt::Key_Backtab) || !(tecla->modifiers() & Qt::ControlModifier))
+            return false;
+        tecla->ignore();
+        return true;
+    }
+};
+
+// Prepara a janela de novo cada vez que ela aparece
+class AoMostrar final : public QObject
+{
+public:
+    explicit AoMostrar(QWidget *janela)
+        : QObject(janela)
+    {
+        setObjectName(QLatin1String(kAoMostrar));
+        janela->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *alvo, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Show && alvo == parent())
+            TecladoDaTela::preparar(static_cast<QWidget *>(alvo));
+        return false;
+    }
+};
+
 } // namespace
+
+void TecladoDaTela::prepararCaixaDeTexto(QWidget *caixa)
+{
+    if (auto *texto = qobject_cast<QTextEdit *>(caixa))
+        texto->setTabChangesFocus(true);
+    else if (auto *simples = qobject_cast<QPlainTextEdit *>(caixa))
+        simples->setTabChangesFocus(true);
+    else
+        return;
+    if (caixa->property(kTabDaCaixa).toBool())
+        return;
+    caixa->setProperty(kTabDaCaixa, true);
+    caixa->installEventFilter(new TabDaCaixa(caixa));
+}
+
+void TecladoDaTela::prepararAoMostrar(QWidget *janela)
+{
+    if (!janela || janela->findChild<QObject *>(QLatin1String(kAoMostrar), Qt::FindDirectChildrenOnly))
+        return;
+    new AoMostrar(janela);
+    if (janela->isVisible())
+        preparar(janela);
+}
 
 QChar TecladoDaTela::escolherLetra(const QString &legenda, const QSet<QChar> &usadas)
 {
@@ -105,6 +173,8 @@ void TecladoDaTela::preparar(QWidget *tela)
         return;
     for (QAbstractItemView *v : tela->findChildren<QAbstractItemView *>())
         v->setTabKeyNavigation(false);
+    for (QAbstractScrollArea *caixa : tela->findChildren<QAbstractScrollArea *>())
+        prepararCaixaDeTexto(caixa);
 
     // Os botões por página; os de fora das páginas valem em todas. As letras que já estão tomadas (um botão
     // preparado antes, uma legenda com o seu "&") ficam com quem as tem.
@@ -126,7 +196,12 @@ void TecladoDaTela::preparar(QWidget *tela)
         else
             semLetra[p].append(b);
     }
-    auto *guarda = new GuardaDasTeclas(tela);
+    // Uma guarda por tela, também quando ela é preparada de novo (a janela que aparece outra vez)
+    auto *guarda = static_cast<GuardaDasTeclas *>(tela->findChild<QObject *>(QLatin1String(kGuarda), Qt::FindDirectChildrenOnly));
+    if (!guarda) {
+        guarda = new GuardaDasTeclas(tela);
+        guarda->setObjectName(QLatin1String(kGuarda));
+    }
     const auto dar = [guarda](const QList<QPushButton *> &lista, QSet<QChar> *usadas) {
         for (QPushButton *b : lista) {
             const QChar letra = escolherLetra(b->text(), *usadas);

@@ -10,9 +10,17 @@ class QWidget;
 // célula em célula: as setas andam nela, Tab vai aos botões), e cada botão ganha a sua tecla Alt+letra, a
 // letra sublinhada no desenho do botão (FocoVisivel). A legenda do botão fica como é: a regra das permissões
 // e quem procura o botão pela legenda a leem igual. Chamado no fim da montagem da tela, com os botões feitos.
+// As caixas de várias linhas (observações, descrições) não prendem o Tab: ele sai delas como de um campo de
+// uma linha, e Ctrl+Tab troca a aba também com o foco nelas. Os diálogos do programa são preparados a cada
+// vez que aparecem (prepararAoMostrar), com os botões e as caixas que a montagem fez até ali.
 namespace TecladoDaTela {
 
 void preparar(QWidget *tela);
+// A janela é preparada agora e de novo a cada vez que aparece (uma vez só por janela; chamar de novo não
+// muda nada)
+void prepararAoMostrar(QWidget *janela);
+// A caixa de várias linhas deixa o Tab e o Ctrl+Tab para o formulário (chamar de novo não muda nada)
+void prepararCaixaDeTexto(QWidget *caixa);
 
 // A letra que a legenda toma: a inicial de uma palavra, senão outra letra dela (só de A a Z, que toda tecla
 // tem), em minúscula, fora das já usadas; nula quando não sobra nenhuma

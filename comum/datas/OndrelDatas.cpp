@@ -1,13 +1,12 @@
 #include "comum/datas/OndrelDatas.h"
 
+#include "comum/texto/NomeDoCampo.h"
 #include "comum/texto/OndrelTexto.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTimeEdit>
-#include <QFormLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QMenu>
@@ -97,12 +96,23 @@ class DigitacaoDeData final : public QObject
 public:
     explicit DigitacaoDeData(QDateTimeEdit *editor)
         : QObject(editor), m_editor(editor),
-          m_linha(editor->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly))
+          m_linha(editor->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly)), m_objetoEditor(editor),
+          m_objetoLinha(m_linha)
     {
         setObjectName(kNomeDaDigitacao);
         editor->installEventFilter(this);
         if (m_linha)
             m_linha->installEventFilter(this);
+    }
+
+    // Sai do editor antes que ele se desfaça: os eventos da destruição (o foco que sai, a linha que some)
+    // não chegam mais aqui
+    void desligar()
+    {
+        m_objetoEditor->removeEventFilter(this);
+        if (m_objetoLinha)
+            m_objetoLinha->removeEventFilter(this);
+        m_desligada = true;
     }
 
     static DigitacaoDeData *de(const QDateTimeEdit *editor)
@@ -143,7 +153,7 @@ public:
                 frase = QStringLiteral("a data %1 vem antes de %2, a primeira que este campo aceita.")
                             .arg(texto, primeiraAceita().toString(formato));
         }
-        const QString nome = rotulo();
+        const QString nome = OndrelTexto::nomeDoCampo(m_editor);
         if (nome.isEmpty())
             return frase.at(0).toUpper() + frase.mid(1);
         return nome + QStringLiteral(": ") + frase;
@@ -163,9 +173,17 @@ public:
 
     bool eventFilter(QObject *alvo, QEvent *e) override
     {
+        // O editor já no meio da destruição (a parte de QDateTimeEdit se foi, o QWidget ainda manda os seus
+        // eventos): nada dele pode ser lido
+        if (m_desligada)
+            return false;
+        if (!qobject_cast<QDateTimeEdit *>(m_objetoEditor)) {
+            desligar();
+            return false;
+        }
         if (!ativa())
             return false;
-        if (alvo == m_linha) {
+        if (alvo == m_objetoLinha) {
             switch (e->type()) {
             case QEvent::MouseButtonPress:
                 // Enquanto se digita, o cursor fica no fim; o clique seleciona o que foi digitado, para
@@ -186,7 +204,7 @@ public:
                 return false;
             }
         }
-        if (alvo != m_editor)
+        if (alvo != m_objetoEditor)
             return false;
         switch (e->type()) {
         case QEvent::KeyPress:
@@ -256,46 +274,6 @@ private:
         if (soData())
             return d.date() >= primeiraAceita().date() && d.date() <= m_editor->maximumDate();
         return d >= primeiraAceita() && d <= m_editor->maximumDateTime();
-    }
-
-    // O nome do campo no formulário ("Vencimento"): o rótulo que aponta para ele ou o da linha do formulário
-    // em que ele está (com outros campos ao lado: "Início:", o campo e o prazo)
-    QString rotulo() const
-    {
-        const QWidget *janela = m_editor->window();
-        const QLabel *achado = nullptr;
-        for (const QLabel *l : janela->findChildren<QLabel *>())
-            if (l->buddy() == m_editor)
-                achado = l;
-        for (const QFormLayout *form : janela->findChildren<QFormLayout *>()) {
-            if (achado)
-                break;
-            for (int linha = 0; linha < form->rowCount() && !achado; ++linha)
-                if (contem(form->itemAt(linha, QFormLayout::FieldRole)))
-                    if (const QLayoutItem *r = form->itemAt(linha, QFormLayout::LabelRole))
-                        achado = qobject_cast<const QLabel *>(r->widget());
-        }
-        if (!achado)
-            return QString();
-        QString t = achado->text();
-        t.remove(QLatin1Char('&'));
-        t = t.trimmed();
-        if (t.endsWith(QLatin1Char(':')))
-            t.chop(1);
-        return t.trimmed();
-    }
-
-    bool contem(const QLayoutItem *item) const
-    {
-        if (!item)
-            return false;
-        if (item->widget() == m_editor)
-            return true;
-        if (const QLayout *l = const_cast<QLayoutItem *>(item)->layout())
-            for (int i = 0; i < l->count(); ++i)
-                if (contem(l->itemAt(i)))
-                    return true;
-        return false;
     }
 
     // O campo numa aba que não está à vista: a aba vem à frente, para o usuário ver o que corrigir
@@ -413,6 +391,14 @@ private:
 
     bool tecla(QKeyEvent *e)
     {
+        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+            // Tab e Shift+Tab saem do campo, como de qualquer outro (o QDateTimeEdit andaria do dia ao mês e
+            // ao ano, e "consertaria" 31/02 para 28/02 no caminho); Ctrl+Tab troca a aba. O evento recusado
+            // aqui segue para quem contém o campo, que passa o foco adiante. O que foi digitado fica como
+            // está: a saída do foco o preserva e a gravação o confere
+            e->ignore();
+            return true;
+        }
         if (!m_editor->isEnabled() || m_editor->isReadOnly())
             return false;
         if (e == QKeySequence::SelectAll) {
@@ -493,6 +479,11 @@ private:
 
     QDateTimeEdit *m_editor;
     QLineEdit *m_linha;
+    // Os mesmos, como QObject desde o começo: comparados com o alvo de um evento sem converter um ponteiro
+    // de um objeto que pode estar no meio da destruição
+    QObject *const m_objetoEditor;
+    QObject *const m_objetoLinha;
+    bool m_desligada = false;
     QString m_escrito;
     bool m_seguindo = false;
     QList<QPair<QPointer<QObject>, std::function<void()>>> m_ouvintes;
@@ -529,6 +520,14 @@ void OndrelDatas::digitarComoData(QDateTimeEdit *editor)
 {
     if (editor && !DigitacaoDeData::de(editor))
         new DigitacaoDeData(editor);
+}
+
+void OndrelDatas::pararDeDigitar(QDateTimeEdit *editor)
+{
+    if (DigitacaoDeData *d = DigitacaoDeData::de(editor)) {
+        d->desligar();
+        delete d;
+    }
 }
 
 QString OndrelDatas::problemaDe(const QDateTimeEdit *editor)

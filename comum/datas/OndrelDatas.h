@@ -13,12 +13,16 @@ class QWidget;
 // nova no lugar da mostrada, os seguintes entram pela direita e as barras aparecem sozinhas; Ctrl+A e
 // digitar troca a data. O que ainda não é uma data (pela metade, 31/02/2027, fora do intervalo do campo)
 // fica como foi digitado, nunca trocado por outra data: Enter e a gravação (conferirDatas) dizem o que há,
-// com o nome do campo; Esc volta à data de antes. Vale para os formatos só de números ("dd/MM/yyyy",
+// com o nome do campo; Esc volta à data de antes. Tab e Shift+Tab saem do campo como de qualquer outro, com
+// o que foi digitado (a gravação o confere). Vale para os formatos só de números ("dd/MM/yyyy",
 // "MM/yyyy", "dd/MM/yyyy HH:mm"); num editor de outro formato nada muda.
 namespace OndrelDatas {
 
 // Liga essa digitação no editor (uma vez só; chamar de novo não muda nada)
 void digitarComoData(QDateTimeEdit *editor);
+// Desliga e desfaz a digitação: o destrutor de um editor que a usa chama antes de o editor se desfazer (sem
+// isso ela ainda se desliga sozinha no primeiro evento da destruição, antes de ler o editor)
+void pararDeDigitar(QDateTimeEdit *editor);
 
 // O que foi digitado e não é a data do editor: o motivo, pronto para mostrar ("Vencimento: a data
 // 31/02/2027 não existe. Confira o dia e o mês."); vazio quando o editor mostra a sua data

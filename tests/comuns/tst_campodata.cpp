@@ -9,7 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
 
 // O campo de data digitado como o usuário digita: com ou sem as barras, por cima da data mostrada, com o
 // foco vindo do clique, do Tab ou de nenhum dos dois.
@@ -31,6 +35,11 @@ private Q_SLOTS:
     void dataEHora();
     void conferirDatasAntesDeGravar();
     void calendarioDoCampoVazioAbreEmHoje();
+    void tabSaiDoCampo_data();
+    void tabSaiDoCampo();
+    void ctrlTabTrocaAAba();
+    void fecharOFormularioComACampoDigitado_data();
+    void fecharOFormularioComACampoDigitado();
 };
 
 namespace {
@@ -84,6 +93,18 @@ CampoData *campoDoTipo(const QString &tipo)
         return c;
     }
     return new CampoData(QDate(2025, 3, 15));
+}
+
+// O campo de data das telas, em 15/03/2025, ou o editor de data e hora dos módulos compartilhados com a
+// mesma digitação, em 15/03/2025 10:00
+QDateTimeEdit *editorDoTipo(const QString &editor)
+{
+    if (editor == QLatin1String("data"))
+        return new CampoData(QDate(2025, 3, 15));
+    auto *campo = new QDateTimeEdit(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
+    campo->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    CampoData::digitarComoData(campo);
+    return campo;
 }
 
 } // namespace
@@ -338,6 +359,162 @@ void TstCampoData::calendarioDoCampoVazioAbreEmHoje()
     QVERIFY(campo->vazio());
     calendario->window()->close();
     QVERIFY(campo->vazio());
+}
+
+void TstCampoData::tabSaiDoCampo_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<bool>("paraTras");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("mostrado");
+    QTest::addColumn<QString>("problema");
+    const QString naoExiste = QStringLiteral("Vencimento: a data %1 não existe. Confira o dia e o mês.");
+    const QString naoExisteComHora = QStringLiteral("Vencimento: a data %1 não existe. Confira o dia, o mês e a hora.");
+    // "ao abrir": o campo é o primeiro do diálogo e já tem o foco; Ctrl+A e a data
+    for (const char *como : {"ao abrir", "tab", "ctrl+a"})
+        for (const bool tras : {false, true}) {
+            const char *tecla = tras ? "Shift+Tab" : "Tab";
+            QTest::addRow("data, %s, %s, que existe", como, tecla) << "data" << como << tras << "28122026" << "28/12/2026" << "";
+            QTest::addRow("data, %s, %s, 31 de fevereiro", como, tecla)
+                << "data" << como << tras << "31022027" << "31/02/2027" << naoExiste.arg(QStringLiteral("31/02/2027"));
+            QTest::addRow("data, %s, %s, pela metade", como, tecla)
+                << "data" << como << tras << "2812" << "28/12/"
+                << "Vencimento: a data \"28/12/\" está pela metade. Digite o dia, o mês e o ano (ex.: 20/12/2026).";
+            QTest::addRow("data e hora, %s, %s, que existe", como, tecla)
+                << "data e hora" << como << tras << "281220261430" << "28/12/2026 14:30" << "";
+            QTest::addRow("data e hora, %s, %s, 30 de fevereiro", como, tecla)
+                << "data e hora" << como << tras << "300220270930" << "30/02/2027 09:30"
+                << naoExisteComHora.arg(QStringLiteral("30/02/2027 09:30"));
+        }
+}
+
+// Tab e Shift+Tab saem do campo de data como de qualquer outro, na primeira vez, e o que se digita em seguida
+// vai para o campo seguinte (ou o de antes); a data digitada fica como foi, também a que não existe, e é a
+// conferência antes de gravar que a recusa
+void TstCampoData::tabSaiDoCampo()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, como);
+    QFETCH(bool, paraTras);
+    QFETCH(QString, digitado);
+    QFETCH(QString, mostrado);
+    QFETCH(QString, problema);
+    QDateTimeEdit *campo = editorDoTipo(editor);
+    const QDateTime antesDoCampo = campo->dateTime();
+    Formulario f(campo);
+    auto *antes = new QLineEdit;
+    f.form->insertRow(0, QStringLiteral("Antes:"), antes);
+    auto *depois = new QLineEdit;
+    f.form->insertRow(2, QStringLiteral("Depois:"), depois);
+    QWidget::setTabOrder(antes, campo);
+    QWidget::setTabOrder(campo, depois);
+    QApplication::processEvents();
+    if (como == QLatin1String("ao abrir")) {
+        campo->setFocus(Qt::ActiveWindowFocusReason);
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    } else {
+        f.chegar(como);
+    }
+    Interacao::digitar(campo, digitado);
+    QCOMPARE(campo->text(), mostrado);
+
+    QTest::keyClick(campo, paraTras ? Qt::Key_Backtab : Qt::Key_Tab, paraTras ? Qt::ShiftModifier : Qt::NoModifier);
+    QLineEdit *destino = paraTras ? antes : depois;
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(destino));
+    Interacao::digitar(QApplication::focusWidget(), QStringLiteral("Lages"));
+    QCOMPARE(destino->text(), QStringLiteral("Lages"));
+    QCOMPARE(campo->text(), mostrado);
+    QCOMPARE(CampoData::problemaDe(campo), problema);
+    if (problema.isEmpty()) {
+        QCOMPARE(campo->dateTime().toString(campo->displayFormat()), mostrado);
+        QVERIFY(CampoData::conferirDatas(&f.janela));
+        return;
+    }
+    QCOMPARE(campo->dateTime(), antesDoCampo);
+    // A gravação recusa o que não é data, dizendo o que há, e volta ao campo
+    Interacao::CaixaLida lida;
+    Interacao::responderCaixa(QStringLiteral("OK"), &lida);
+    QVERIFY(!CampoData::conferirDatas(&f.janela));
+    QCOMPARE(lida.texto, problema);
+    QCOMPARE(f.janela.focusWidget(), static_cast<QWidget *>(campo));
+}
+
+// Ctrl+Tab com o foco no campo de data troca a aba, como em qualquer campo da ficha
+void TstCampoData::ctrlTabTrocaAAba()
+{
+    QWidget janela;
+    auto *lay = new QVBoxLayout(&janela);
+    auto *abas = new QTabWidget(&janela);
+    lay->addWidget(abas);
+    auto *pagina = new QWidget;
+    auto *form = new QFormLayout(pagina);
+    auto *campo = new CampoData(QDate(2025, 3, 15));
+    form->addRow(QStringLiteral("Início:"), campo);
+    abas->addTab(pagina, QStringLiteral("Dados"));
+    abas->addTab(new QLineEdit, QStringLiteral("Mais"));
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    QApplication::setActiveWindow(&janela);
+    campo->setFocus(Qt::TabFocusReason);
+    Interacao::digitar(campo, QStringLiteral("3102"));
+    QTest::keyClick(campo, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(abas->currentIndex(), 1);
+    QCOMPARE(campo->text(), QStringLiteral("31/02/"));
+}
+
+void TstCampoData::fecharOFormularioComACampoDigitado_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("soAPagina");
+    QTest::newRow("campo de data") << "data" << false;
+    QTest::newRow("página com o campo de data") << "data" << true;
+    QTest::newRow("editor de data e hora") << "data e hora" << false;
+}
+
+// A ficha que sai com o foco no campo, no meio da digitação, e a janela continua (a tela trocada na janela
+// principal, a página que sai): o editor perde o foco já se desfazendo. A digitação do campo sai antes dele e
+// não lê nada do editor desfeito em parte; a do editor de data e hora dos módulos compartilhados se desliga
+// nesse primeiro evento, sem ler o editor
+void TstCampoData::fecharOFormularioComACampoDigitado()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, soAPagina);
+    QDateTimeEdit *campo = editorDoTipo(editor);
+    // Quem vê os eventos do editor antes da digitação: conta os que chegam com ele já desfeito em parte
+    // (sem a parte de QDateTimeEdit) e a digitação ainda ligada a ele
+    struct Sonda : QObject
+    {
+        int comADigitacao = 0;
+        int focoQueSai = 0;
+        bool eventFilter(QObject *alvo, QEvent *e) override
+        {
+            if (qobject_cast<QDateTimeEdit *>(alvo) || e->type() != QEvent::FocusOut)
+                return false;
+            ++focoQueSai;
+            if (alvo->findChild<QObject *>(QStringLiteral("digitacaoDeData"), Qt::FindDirectChildrenOnly))
+                ++comADigitacao;
+            return false;
+        }
+    } sonda;
+    auto *pagina = new QWidget;
+    auto *lay = new QVBoxLayout(pagina);
+    lay->addWidget(campo);
+    Formulario f(new CampoData(QDate(2025, 3, 15)));
+    f.form->addRow(QStringLiteral("Vencimento:"), pagina);
+    QApplication::processEvents();
+    campo->installEventFilter(&sonda);
+    campo->setFocus(Qt::TabFocusReason);
+    Interacao::digitar(campo, QStringLiteral("3102"));
+    QVERIFY(campo->hasFocus());
+    if (soAPagina)
+        delete pagina;
+    else
+        delete campo;
+    QVERIFY(f.janela.isVisible());
+    QVERIFY2(sonda.focoQueSai == 1, "o editor não perdeu o foco na destruição: o teste não passou pelo caminho");
+    if (editor == QLatin1String("data"))
+        QCOMPARE(sonda.comADigitacao, 0);
 }
 
 QTEST_MAIN(TstCampoData)

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFormLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void setasNaoTiramOCursorDoFim();
     void selecionarTudoEDigitarSubstitui();
     void colarOuApagarDepoisDeClicarNoMeio();
+    void colarEntraInteiroOuNaoEntra_data();
+    void colarEntraInteiroOuNaoEntra();
 };
 
 namespace {
@@ -301,6 +304,69 @@ void TstCampoValor::colarOuApagarDepoisDeClicarNoMeio()
     QTest::keyClick(campo, Qt::Key_Delete);
     QCOMPARE(campo->text(), QString("R$ 0,00"));
     QCOMPARE(campo->centavos(), 0);
+}
+
+void TstCampoValor::colarEntraInteiroOuNaoEntra_data()
+{
+    QTest::addColumn<qint64>("antes");
+    QTest::addColumn<bool>("porCima"); // Ctrl+A antes de colar
+    QTest::addColumn<QString>("colado");
+    QTest::addColumn<QString>("depois");
+    QTest::addColumn<bool>("recusado");
+    QTest::newRow("milhões num campo novo") << qint64(0) << false << "1.234.567,89" << "R$ 1.234.567,89" << false;
+    QTest::newRow("o maior num campo novo") << qint64(0) << false << "999.999.999,99" << "R$ 999.999.999,99" << false;
+    QTest::newRow("com o R$ e zeros na frente") << qint64(0) << false << "R$ 000.012,30" << "R$ 12,30" << false;
+    QTest::newRow("por cima de tudo") << qint64(266077) << true << "1.000,00" << "R$ 1.000,00" << false;
+    QTest::newRow("o maior por cima de tudo") << qint64(266077) << true << "999999999,99" << "R$ 999.999.999,99" << false;
+    // Além do maior: nada muda, nem os primeiros dígitos do que foi colado
+    QTest::newRow("um bilhão num campo novo") << qint64(0) << false << "1.000.000.000,00" << "R$ 0,00" << true;
+    QTest::newRow("um bilhão por cima de tudo") << qint64(266077) << true << "1.000.000.000,00" << "R$ 2.660,77" << true;
+    QTest::newRow("depois do que havia, passa do maior") << qint64(1234) << false << "123.456.789,00" << "R$ 12,34" << true;
+}
+
+// O valor colado entra inteiro (os zeros de R$ 0,00 não tomam o lugar dos dígitos dele) ou, além do maior
+// que o campo aceita, não entra, com um aviso: nunca outro valor, cortado
+void TstCampoValor::colarEntraInteiroOuNaoEntra()
+{
+    QFETCH(qint64, antes);
+    QFETCH(bool, porCima);
+    QFETCH(QString, colado);
+    QFETCH(QString, depois);
+    QFETCH(bool, recusado);
+    QWidget janela;
+    auto *form = new QFormLayout(&janela);
+    auto *campo = new CampoValor;
+    form->addRow(QStringLiteral("Valor recebido:"), campo);
+    campo->definirCentavos(antes);
+    const QString textoAntes = campo->text();
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    campo->setFocus();
+    if (porCima)
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(colado);
+    QSignalSpy avisos(campo, &CampoValor::valueChanged);
+    // Uma caixa que ninguém espera (no valor aceito) faria o teste falhar pelo vigia das janelas modais
+    Interacao::CaixaLida caixa;
+    if (recusado)
+        Interacao::responderCaixa(QStringLiteral("OK"), &caixa);
+    QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(campo->text(), depois);
+    QCOMPARE(avisos.count(), 1);
+    QCOMPARE(avisos.last().at(0).toDouble(), campo->valor());
+    QCOMPARE(caixa.apareceu, recusado);
+    if (recusado) {
+        QCOMPARE(depois, textoAntes);
+        QCOMPARE(campo->centavos(), antes);
+        QCOMPARE(caixa.titulo, QStringLiteral("Valor"));
+        QCOMPARE(caixa.texto, QStringLiteral("Valor recebido: o valor colado passa de R$ 999.999.999,99, o maior que este "
+                                             "campo aceita, e não entrou. O campo continua com %1.")
+                                  .arg(textoAntes));
+    }
+    // Digitar continua como antes: o dígito além do último se perde, sem aviso
+    campo->definirCentavos(Q_INT64_C(99999999999));
+    Interacao::digitar(campo, QStringLiteral("7"));
+    QCOMPARE(campo->text(), QStringLiteral("R$ 999.999.999,99"));
 }
 
 QTEST_MAIN(TstCampoValor)

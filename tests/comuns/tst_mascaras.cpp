@@ -113,6 +113,9 @@ void TstMascaras::mascaras_data()
     QTest::newRow("valor 12º dígito cai") << "valor11" << "123456789012" << "123.456.789,01";
     QTest::newRow("valor 12 sem separador") << "valor12" << "123456789012" << "123456789012";
     QTest::newRow("valor pontuado de volta") << "valor11" << "1.234,567" << "12.345,67";
+    // Colado depois do 0,00: os zeros de antes não contam no limite
+    QTest::newRow("valor colado depois do zero") << "valor11" << "0,001.234.567,89" << "1.234.567,89";
+    QTest::newRow("valor maior colado depois do zero") << "valor11" << "0,00999.999.999,99" << "999.999.999,99";
     QTest::newRow("nr 1234") << "nr12" << "1234" << "1.234";
     QTest::newRow("nr 0012") << "nr12" << "0012" << "0.012";
     QTest::newRow("nr 123") << "nr12" << "123" << "123";

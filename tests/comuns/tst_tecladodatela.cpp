@@ -1,13 +1,20 @@
 #include "comuns/FocoVisivel.h"
 #include "comuns/TecladoDaTela.h"
 
+#include "suporte/Interacao.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 // As teclas Alt+letra dos botões das telas de lista e o Tab que sai da tabela: as letras escolhidas, as
@@ -24,6 +31,9 @@ private slots:
     void tabelaDeQualquerTela();
     void legendaTrocadaGuardaATecla();
     void letraSublinhada();
+    void caixaDeVariasLinhasNaoPrendeOTab_data();
+    void caixaDeVariasLinhasNaoPrendeOTab();
+    void dialogoPreparadoAoAparecer();
 };
 
 void TstTecladoDaTela::letras_data()
@@ -153,6 +163,92 @@ void TstTecladoDaTela::letraSublinhada()
     QVERIFY(QTest::qWaitForWindowExposed(&tela));
     sem->resize(com->size());
     QVERIFY(com->grab().toImage() != sem->grab().toImage());
+}
+
+void TstTecladoDaTela::caixaDeVariasLinhasNaoPrendeOTab_data()
+{
+    QTest::addColumn<bool>("simples");
+    QTest::newRow("QPlainTextEdit") << true;
+    QTest::newRow("QTextEdit") << false;
+}
+
+// Tab sai da caixa de várias linhas para o campo seguinte e Shift+Tab volta, sem escrever tabulações;
+// Ctrl+Tab com o foco nela troca a aba. A tela preparada já a deixa assim; o estilo do programa, toda caixa
+void TstTecladoDaTela::caixaDeVariasLinhasNaoPrendeOTab()
+{
+    QFETCH(bool, simples);
+    QWidget tela;
+    auto *lay = new QVBoxLayout(&tela);
+    auto *abas = new QTabWidget(&tela);
+    lay->addWidget(abas);
+    auto *pagina = new QWidget;
+    auto *l = new QVBoxLayout(pagina);
+    auto *antes = new QLineEdit(pagina);
+    l->addWidget(antes);
+    QAbstractScrollArea *caixa = nullptr;
+    if (simples)
+        caixa = new QPlainTextEdit(pagina);
+    else
+        caixa = new QTextEdit(pagina);
+    l->addWidget(caixa);
+    auto *depois = new QLineEdit(pagina);
+    l->addWidget(depois);
+    abas->addTab(pagina, QStringLiteral("Dados"));
+    abas->addTab(new QLineEdit, QStringLiteral("Mais"));
+    const auto textoDa = [caixa, simples]() {
+        return simples ? static_cast<QPlainTextEdit *>(caixa)->toPlainText() : static_cast<QTextEdit *>(caixa)->toPlainText();
+    };
+    TecladoDaTela::preparar(&tela);
+    QVERIFY(simples ? static_cast<QPlainTextEdit *>(caixa)->tabChangesFocus() : static_cast<QTextEdit *>(caixa)->tabChangesFocus());
+    tela.show();
+    QVERIFY(QTest::qWaitForWindowActive(&tela));
+    caixa->setFocus(Qt::TabFocusReason);
+    Interacao::digitar(caixa, QStringLiteral("Chave com o zelador"));
+    QTest::keyClick(caixa, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), depois);
+    QTest::keyClick(depois, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), caixa);
+    QTest::keyClick(caixa, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), antes);
+    caixa->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(caixa, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(abas->currentIndex(), 1);
+    QCOMPARE(textoDa(), QStringLiteral("Chave com o zelador"));
+}
+
+// Um diálogo do programa ganha as teclas ao aparecer, também os botões feitos depois da primeira vez; uma
+// caixa de mensagem não (nela a letra sozinha apertaria o botão)
+void TstTecladoDaTela::dialogoPreparadoAoAparecer()
+{
+    QDialog dialogo;
+    auto *lay = new QVBoxLayout(&dialogo);
+    lay->addWidget(new QLineEdit(&dialogo));
+    auto *salvar = new QPushButton(QStringLiteral("Salvar"), &dialogo);
+    auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), &dialogo);
+    lay->addWidget(salvar);
+    lay->addWidget(cancelar);
+    int salvou = 0;
+    connect(salvar, &QPushButton::clicked, [&salvou]() { ++salvou; });
+    dialogo.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialogo));
+    QCOMPARE(salvar->shortcut(), QKeySequence(QStringLiteral("Alt+S")));
+    QCOMPARE(cancelar->shortcut(), QKeySequence(QStringLiteral("Alt+C")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(salvou, 1);
+    auto *excluir = new QPushButton(QStringLiteral("Excluir"), &dialogo);
+    lay->addWidget(excluir);
+    dialogo.hide();
+    dialogo.show();
+    QCOMPARE(excluir->shortcut(), QKeySequence(QStringLiteral("Alt+E")));
+    QCOMPARE(salvar->shortcut(), QKeySequence(QStringLiteral("Alt+S")));
+
+    QMessageBox caixa(QMessageBox::Question, QStringLiteral("Pessoas"), QStringLiteral("Salvar?"));
+    QAbstractButton *sim = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
+    caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    caixa.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&caixa));
+    QVERIFY(sim->shortcut().isEmpty());
+    caixa.reject();
 }
 
 QTEST_MAIN(TstTecladoDaTela)

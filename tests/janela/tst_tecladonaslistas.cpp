@@ -98,17 +98,6 @@ const QStringList &telasDeLista()
     return lista;
 }
 
-// Quantos pontos da imagem depois se destacam (3:1 ou mais) do que havia ali antes
-int pontosQueSeDestacam(const QImage &antes, const QImage &depois)
-{
-    int n = 0;
-    for (int y = 0; y < antes.height(); ++y)
-        for (int x = 0; x < antes.width(); ++x)
-            if (Tema::contraste(antes.pixelColor(x, y), depois.pixelColor(x, y)) >= 3.0)
-                ++n;
-    return n;
-}
-
 } // namespace
 
 class TstTecladoNasListas : public QObject
@@ -272,7 +261,7 @@ void TstTecladoNasListas::focoSeVeEmTodoTema()
         Interacao::assentarTelas();
         QVERIFY(c->hasFocus());
         const QImage depois = c->grab().toImage();
-        const int destacados = pontosQueSeDestacam(antes, depois);
+        const int destacados = Interacao::pontosQueSeDestacam(antes, depois);
         QVERIFY2(destacados >= c->width() + c->height(),
                  qPrintable(QStringLiteral("%1: %2 pontos de marca num controle de %3 × %4")
                                 .arg(QString::fromLatin1(c->metaObject()->className()))

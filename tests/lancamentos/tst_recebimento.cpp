@@ -6,6 +6,7 @@
 #include "lancamentos/ReceberDialog.h"
 #include "lancamentos/Recebimento.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -334,6 +335,59 @@ private slots:
         QCOMPARE(texto(QStringLiteral("valor_pago"), 100), QString::number(centavos / 100.0, 'f', 2));
         QCOMPARE(texto(QStringLiteral("pago_em"), 100), QDate::currentDate().toString(Qt::ISODate));
         QCOMPARE(total(), centavos < 350000 ? 2 : 1);
+    }
+
+    void tabDaDataParaOValor_data()
+    {
+        QTest::addColumn<bool>("existe");
+        QTest::newRow("a data do vencimento") << true;
+        QTest::newRow("31 de fevereiro") << false;
+    }
+    // Só com o teclado, como o caixa recebe: em "Pago em", Ctrl+A, a data sem as barras, Tab, o valor em
+    // dígitos e Enter. O Tab sai da data e o valor digitado é o recebido; a data que não existe não vira
+    // outra no Tab e é recusada, sem nada gravado
+    void tabDaDataParaOValor()
+    {
+        QFETCH(bool, existe);
+        const QDate vencimento = QDate::currentDate().addDays(-3);
+        lancamento(100, 1000, vencimento.toString(Qt::ISODate));
+        QWidget tela;
+        tela.show();
+        const QString digitada = existe ? vencimento.toString(QStringLiteral("ddMMyyyy")) : QStringLiteral("31022026");
+        QString valorVisto;
+        Interacao::CaixaLida caixa;
+        Interacao::quandoModal(QStringLiteral("Receber"), [&](QWidget *d) {
+            // O diálogo abre com o foco em "Pago em", o primeiro campo
+            auto *data = d->findChild<QWidget *>(QStringLiteral("pagoEm"));
+            QCOMPARE(QApplication::focusWidget(), data);
+            QTest::keyClick(data, Qt::Key_A, Qt::ControlModifier);
+            Interacao::digitar(data, digitada);
+            QTest::keyClick(data, Qt::Key_Tab);
+            Interacao::digitar(QApplication::focusWidget(), QStringLiteral("60000"));
+            valorVisto = d->findChild<CampoValor *>(QStringLiteral("valorRecebido"))->text();
+            Interacao::responderCaixa(existe ? QStringLiteral("No") : QStringLiteral("OK"), &caixa);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (!existe) {
+                QVERIFY(Interacao::esperar([&caixa]() { return caixa.apareceu; }));
+                QVERIFY(d->isVisible());
+                Interacao::clicar(Interacao::botao(d, QStringLiteral("Cancelar")));
+            }
+        });
+        const bool recebeu = ReceberDialog::receber(&tela, 100);
+        QCOMPARE(valorVisto, QStringLiteral("R$ 600,00"));
+        QVERIFY(caixa.apareceu);
+        if (existe) {
+            QVERIFY(recebeu);
+            QCOMPARE(caixa.texto, QStringLiteral("✅ Recebido: R$ 600,00.\n\nGerar o recibo agora?"));
+            QCOMPARE(texto(QStringLiteral("valor_pago"), 100), QStringLiteral("600.00"));
+            QCOMPARE(texto(QStringLiteral("pago_em"), 100), vencimento.toString(Qt::ISODate));
+        } else {
+            QVERIFY(!recebeu);
+            QCOMPARE(caixa.titulo, QStringLiteral("Data"));
+            QCOMPARE(caixa.texto, QStringLiteral("Pago em: a data 31/02/2026 não existe. Confira o dia e o mês."));
+            QCOMPARE(texto(QStringLiteral("situacao"), 100), QStringLiteral("aberto"));
+            QCOMPARE(total(), 1);
+        }
     }
 
     // O parcial de hoje de R$ 1.234,56 vencido há 31 dias: a dica diz a multa e os juros que o recebido paga e o

@@ -1,10 +1,13 @@
 #include "Interacao.h"
 #include "TextoNaTela.h"
 
+#include "comuns/Tema.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -193,6 +196,16 @@ bool esperar(const std::function<bool()> &condicao, int limiteMs)
         QTest::qWait(10);
     }
     return true;
+}
+
+int pontosQueSeDestacam(const QImage &antes, const QImage &depois)
+{
+    int n = 0;
+    for (int y = 0; y < antes.height() && y < depois.height(); ++y)
+        for (int x = 0; x < antes.width() && x < depois.width(); ++x)
+            if (Tema::contraste(antes.pixelColor(x, y), depois.pixelColor(x, y)) >= 3.0)
+                ++n;
+    return n;
 }
 
 void assentarTelas()

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class QImage;
 
 // Ajudas para dirigir telas de verdade nos testes (QT_QPA_PLATFORM=offscreen).
 namespace Interacao {
@@ -51,6 +52,10 @@ QWidget *janelaAberta(const QString &titulo);
 
 // Espera até que a condição valha (processando eventos); falso se o tempo acabou.
 bool esperar(const std::function<bool()> &condicao, int limiteMs = 5000);
+
+// Quantos pontos da imagem depois se destacam (contraste de 3:1 ou mais) do que havia no mesmo ponto antes:
+// o que uma marca (a do foco) mudou no desenho
+int pontosQueSeDestacam(const QImage &antes, const QImage &depois);
 
 // As telas trocadas saem de vez e os eventos da troca são entregues (depois de abrir uma tela ou um menu)
 void assentarTelas();
