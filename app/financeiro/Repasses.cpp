@@ -78,6 +78,13 @@ QList<Repasses::Linha> Repasses::doMes(const QString &competencia, QString *erro
     return calcular(competencia, QString(), nullptr, erro);
 }
 
+QList<Repasses::Linha> Repasses::doMesDosContratos(const QString &competencia, const QList<int> &idsContratos, QString *erro)
+{
+    if (idsContratos.isEmpty())
+        return {};
+    return calcular(competencia, DbLocal::listaJson(idsContratos), nullptr, erro);
+}
+
 QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QString &soContratos, const Simulacao *simulacao,
                                           QString *erro)
 {

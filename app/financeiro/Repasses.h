@@ -75,6 +75,8 @@ public:
     // O cálculo do mês ("yyyy-MM"); uma leitura que falhou põe o texto do banco em *erro (as linhas
     // então não são o mês inteiro)
     static QList<Linha> doMes(const QString &competencia, QString *erro = nullptr);
+    // As mesmas linhas do mês, só as dos contratos dados (as contas dos repasses pedem só as suas)
+    static QList<Linha> doMesDosContratos(const QString &competencia, const QList<int> &idsContratos, QString *erro = nullptr);
     // Se as partes do imóvel da linha somam 100
     static bool partesSomam100(const Linha &linha);
 
