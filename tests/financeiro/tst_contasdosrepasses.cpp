@@ -142,6 +142,43 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f', valor) FROM repasses WHERE id_pessoa = 3")).toString(),
                  QStringLiteral("540.00"));
     }
+
+    // A conta paga pelas contas a pagar quando o mês não tinha linha do repasse (o recebimento fora desfeito), e o mês
+    // registrado depois com líquido negativo: o dinheiro que saiu pela conta está no caixa do dia em que saiu
+    void contaPagaAntesDoMesRegistrado()
+    {
+        BancoTeste b;
+        QVERIFY2(b.ok(), qPrintable(b.erro()));
+        montar();
+        QString erro;
+        QCOMPARE(ContasPagar::gerarDosRepasses(QStringLiteral("2026-12"), &erro), 2);
+        QVERIFY2(Recebimento::desfazer(1, &erro), qPrintable(erro));
+        QVERIFY(Repasses::doMes(QStringLiteral("2026-12")).isEmpty());
+        const int ana = contaDe(2);
+        QVERIFY2(ContasPagar::pagar(ana, QDate(2027, 1, 8), 810, QStringLiteral("pix"), &erro), qPrintable(erro));
+        QVERIFY2(Repasses::adicionarDesconto(QStringLiteral("2026-12"), 1, QStringLiteral("iptu"), QStringLiteral("IPTU"), 50, &erro),
+                 qPrintable(erro));
+        QVERIFY2(Repasses::marcarRepassado(QStringLiteral("2026-12"), linhaDe(2), QDate(2027, 1, 9), QStringLiteral("pix"), QString(),
+                                           &erro),
+                 qPrintable(erro));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f', valor) FROM repasses WHERE id_pessoa = 2")).toString(),
+                 QStringLiteral("-30.00"));
+        const QList<FluxoCaixa::LinhaFluxo> janeiro = FluxoCaixa::linhasDoMes(QDate(2027, 1, 1), false);
+        QCOMPARE(janeiro.size(), 1);
+        QCOMPARE(janeiro.first().data, QDate(2027, 1, 8));
+        QCOMPARE(janeiro.first().descricao, QStringLiteral("Repasse 12/2026 - Casa 1 - Ana Souza"));
+        QCOMPARE(janeiro.first().saida, 810.0);
+        // A conta de Bruno, que o desconto deixou sem o que pagar, saiu; o repasse dele feito pela tela (depois de mais um
+        // aluguel) sai pelo registro, uma vez
+        QCOMPARE(contaDe(3), 0);
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, id_imovel, tipo, valor, "
+                                        "valor_pago, pago_em, situacao) VALUES (3, '2026-12', 9, 1, 10, 'aluguel', 1000, 1000, "
+                                        "'2026-12-28', 'pago')"));
+        QVERIFY2(Repasses::marcarRepassado(QStringLiteral("2026-12"), linhaDe(3), QDate(2027, 1, 9), QStringLiteral("pix"), QString(),
+                                           &erro),
+                 qPrintable(erro));
+        QCOMPARE(FluxoCaixa::somar(FluxoCaixa::linhasDoMes(QDate(2027, 1, 1), false)).saiu, 810.0 + 340.0);
+    }
 };
 
 QTEST_MAIN(TstContasDosRepasses)
