@@ -1066,7 +1066,8 @@ const ColunaGarantida kColunasGarantidas[] = {
     {"avisos_enviando", "id_pessoa", "INTEGER DEFAULT 0"},
     // Por que a tentativa não saiu, num código que dá para agrupar (as linhas antigas ficam com '')
     {"avisos_log", "causa", "VARCHAR(24) DEFAULT ''"},
-    // Os créditos do acerto da rescisão (não viram lançamento): a fatura do mês da saída os abate
+    // Os créditos de um acerto da rescisão gravado por uma versão de antes, que a fatura e os avisos abatem (os de agora
+    // se acertam no livro)
     {"contratos", "rescisao_creditos", "TEXT DEFAULT ''"},
     // O lançamento de que um restante foi separado no recebimento parcial (0: não é restante). Leva o
     // restante junto com o recebimento que o fez: um recebimento que não vale na rede leva o dele

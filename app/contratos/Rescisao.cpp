@@ -87,6 +87,117 @@ QString situacaoDoContrato(int idContrato)
 const QString kJaEncerrado = QStringLiteral("O contrato já está encerrado (talvez em outro computador): nada foi gravado. "
                                             "Confira o contrato; para outro acerto, reabra-o e calcule de novo.");
 
+
+// Os créditos do inquilino se acertam na hora contra o que ele deve, como o termo os abate do saldo: quitam o que ficou
+// em aberto dele no contrato até o mês da saída (o que o acerto acabou de lançar também), o mais antigo antes; o que
+// fica coberto só em parte segue em aberto só no que falta, num lançamento novo que vence com o acerto. Os dias pagos e
+// não usados voltam como um aluguel negativo do mês da saída: o aluguel inteiro já foi recebido (e repassado), e assim
+// o proprietário recebe pelo mês só os dias usados, e o que deles não quita nada volta ao inquilino. O que sobra dos
+// outros créditos (a caução) é devolvido por fora. Roda na transação do acerto; falso com a razão do banco
+bool quitarComOsCreditos(const Rescisao::Acerto &a, qint64 pagador, int imovel, const QString &criadoEm, QString *erro)
+{
+    const auto falhar = [erro](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+    const QList<Rescisao::ItemAcerto> creditos = a.linhasDeCredito();
+    const qint64 diasNaoUsados = Dinheiro::centavos(a.aluguelADevolver());
+    qint64 resta = 0;
+    for (const Rescisao::ItemAcerto &c : creditos)
+        resta += Dinheiro::centavos(c.valor);
+    if (resta < 1)
+        return true;
+    const QString mes = mesDaSaida(a);
+    const QString pagoEm = qMin(a.dataSaida, QDate::currentDate()).toString(kFormatoData);
+    const QString vencimento = a.vencimento.toString(kFormatoData);
+    const auto centavosEmTexto = [](qint64 c) { return QString::number(double(c) / 100.0, 'f', 2); };
+
+    if (diasNaoUsados >= 1) {
+        QString erroId;
+        const qint64 id = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
+        if (id <= 0)
+            return falhar(erroId.isEmpty() ? QStringLiteral("Não foi possível reservar o número do lançamento.") : erroId);
+        QSqlQuery q;
+        q.prepare(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
+                                 "descricao, valor, vencimento, situacao, pago_em, valor_pago, forma_pagamento, criado_em) "
+                                 "VALUES (?, ?, ?, ?, ?, 0, 'aluguel', ?, ?, ?, 'pago', ?, ?, ?, ?)"));
+        q.addBindValue(id);
+        q.addBindValue(mes);
+        q.addBindValue(pagador);
+        q.addBindValue(imovel);
+        q.addBindValue(a.idContrato);
+        q.addBindValue(creditos.first().descricao + QStringLiteral(" (rescisão)"));
+        q.addBindValue(centavosEmTexto(-diasNaoUsados));
+        q.addBindValue(vencimento);
+        q.addBindValue(pagoEm);
+        q.addBindValue(centavosEmTexto(-diasNaoUsados));
+        q.addBindValue(Lancamentos::kFormaDaRescisao);
+        q.addBindValue(criadoEm);
+        if (!q.exec() || q.numRowsAffected() != 1)
+            return falhar(ErroDoBanco::texto(q.lastError()));
+    }
+
+    // Só o que é de quem paga o acerto: a cobrança de outro pagador do contrato não leva o crédito do inquilino
+    QList<QPair<qint64, qint64>> abertos;
+    {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT id, valor FROM lancamentos WHERE id_contrato = ? AND id_pessoa = ? AND situacao = 'aberto' "
+                                 "AND competencia <= ? ORDER BY competencia, id"));
+        q.addBindValue(a.idContrato);
+        q.addBindValue(pagador);
+        q.addBindValue(mes);
+        if (!q.exec())
+            return falhar(ErroDoBanco::texto(q.lastError()));
+        while (q.next())
+            abertos.append({q.value(0).toLongLong(), Dinheiro::centavos(q.value(1).toDouble())});
+    }
+    for (const auto &[id, valor] : std::as_const(abertos)) {
+        if (resta < 1)
+            break;
+        if (valor < 1)
+            continue;
+        const qint64 cobre = qMin(valor, resta);
+        const bool parcial = cobre < valor;
+        QSqlQuery q;
+        q.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = ?, valor_pago = ?, forma_pagamento = ?%1 "
+                                 "WHERE id = ? AND situacao = 'aberto'")
+                      .arg(parcial ? QStringLiteral(", valor = ?") : QString()));
+        q.addBindValue(pagoEm);
+        q.addBindValue(centavosEmTexto(cobre));
+        q.addBindValue(Lancamentos::kFormaDaRescisao);
+        if (parcial)
+            q.addBindValue(centavosEmTexto(cobre));
+        q.addBindValue(id);
+        if (!q.exec())
+            return falhar(ErroDoBanco::texto(q.lastError()));
+        if (q.numRowsAffected() != 1)
+            return falhar(QStringLiteral("Uma cobrança em aberto do contrato mudou durante o acerto."));
+        if (parcial) {
+            QString erroId;
+            const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
+            if (novo <= 0)
+                return falhar(erroId.isEmpty() ? QStringLiteral("Não foi possível reservar o número do lançamento.") : erroId);
+            QSqlQuery resto;
+            resto.prepare(QStringLiteral(
+                "INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, descricao, valor, "
+                "vencimento, situacao, criado_em, id_encargo, repassar, id_origem) SELECT ?, competencia, id_pessoa, id_imovel, "
+                "id_contrato, id_cota, tipo, COALESCE(descricao, '') || ' (restante)', ?, ?, 'aberto', ?, COALESCE(id_encargo, 0), "
+                "COALESCE(repassar, 1), id FROM lancamentos WHERE id = ?"));
+            resto.addBindValue(novo);
+            resto.addBindValue(centavosEmTexto(valor - cobre));
+            resto.addBindValue(vencimento);
+            resto.addBindValue(criadoEm);
+            resto.addBindValue(id);
+            if (!resto.exec() || resto.numRowsAffected() != 1)
+                return falhar(ErroDoBanco::texto(resto.lastError()));
+        }
+        resta -= cobre;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace Rescisao {
@@ -435,21 +546,12 @@ bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
     };
 
     {
-        // Os créditos do inquilino não viram lançamento: ficam com o contrato, para a fatura do mês da saída os
-        // abater do que cobra (o termo diz o saldo, e a fatura pede o mesmo)
-        Lancamentos::CreditosDaRescisao creditos;
-        creditos.competencia = mes;
-        creditos.id_pessoa = pagador;
-        for (const ItemAcerto &i : a.linhasDeCredito())
-            creditos.itens.append({i.descricao, i.valor});
-        // Como no termo: o que ficou em aberto dos meses anteriores é abatido primeiro
-        if (!creditos.itens.isEmpty() && !Lancamentos::repartirNosMesesAnteriores(a.idContrato, creditos))
-            return falhar(QStringLiteral("Não foi possível ler os lançamentos em aberto do contrato."));
+        // Os créditos se acertam no livro, logo abaixo: nada fica com o contrato para outro leitor abater (nem os de um
+        // acerto de antes de o contrato ser reaberto)
         QSqlQuery q;
-        q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ?, rescisao_creditos = ? WHERE "
+        q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ?, rescisao_creditos = '' WHERE "
                                  "id = ? AND situacao = 'ativo'"));
         q.addBindValue(a.dataSaida.toString(kFormatoData));
-        q.addBindValue(Lancamentos::textoDosCreditos(creditos));
         q.addBindValue(a.idContrato);
         if (!rodar(q, true))
             return false;
@@ -493,6 +595,12 @@ bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
     for (const qint64 id : a.idsACancelar)
         if (!cancelar(id))
             return false;
+
+    if (pagador > 0) {
+        QString erroDosCreditos;
+        if (!quitarComOsCreditos(a, pagador, imovel, criadoEm, &erroDosCreditos))
+            return falhar(erroDosCreditos);
+    }
 
     if (!t.confirmar())
         return falhar(t.erro());

@@ -145,7 +145,12 @@ QList<LinhaFluxo> recebidos(const QDate &de, const QDate &ate)
         LinhaFluxo l;
         l.data = datas.de(q.bytes(0));
         l.descricao = descricaoComNome(QByteArray(), q.bytes(1), q.bytes(2), buffer);
-        l.entrada = q.numero(3);
+        // O recebido negativo (os dias pagos e não usados que o acerto da rescisão devolve) é dinheiro que sai
+        const double valor = q.numero(3);
+        if (valor < 0)
+            l.saida = -valor;
+        else
+            l.entrada = valor;
         linhas.append(std::move(l));
     }
     if (q.falhou())

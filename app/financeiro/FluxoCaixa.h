@@ -21,7 +21,7 @@ struct LinhaFluxo
 };
 
 // Os lançamentos pagos de `de` a `ate` (pago_em), sem os das cotas: descrição " - " nome de quem pagou,
-// entrada = valor_pago; na ordem do pagamento. Consulta que falha não dá linha nenhuma.
+// entrada = valor_pago (o negativo, devolvido, é saída); na ordem do pagamento. Consulta que falha não dá linha nenhuma.
 QList<LinhaFluxo> recebidos(const QDate &de, const QDate &ate);
 // Os lançamentos nem pagos nem cancelados que vencem de `de` a `ate`, sem os das cotas, cujo resto
 // (valor − valor_pago) passa de 0,004: "(a receber) " descrição " - " nome, entrada = o resto.
