@@ -87,6 +87,43 @@ QString situacaoDoContrato(int idContrato)
 const QString kJaEncerrado = QStringLiteral("O contrato já está encerrado (talvez em outro computador): nada foi gravado. "
                                             "Confira o contrato; para outro acerto, reabra-o e calcule de novo.");
 
+// Um lançamento novo do acerto: do pagador, do imóvel e do contrato, no mês da saída, vencendo com o acerto; com
+// `pagoEm`, já pago nesse dia (o que os créditos acertam), senão em aberto. Falso com a razão do banco em *erro
+bool lancarNoAcerto(const Rescisao::Acerto &a, qint64 pagador, int imovel, const QString &criadoEm, const QString &tipo,
+                    const QString &descricao, qint64 centavos, const QString &pagoEm, QString *erro)
+{
+    QString erroId;
+    const qint64 id = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
+    if (id <= 0) {
+        *erro = erroId.isEmpty() ? QStringLiteral("Não foi possível reservar o número do lançamento.") : erroId;
+        return false;
+    }
+    const bool pago = !pagoEm.isEmpty();
+    const QString valor = QString::number(double(centavos) / 100.0, 'f', 2);
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
+                             "descricao, valor, vencimento, situacao, pago_em, valor_pago, forma_pagamento, criado_em) "
+                             "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(mesDaSaida(a));
+    q.addBindValue(pagador);
+    q.addBindValue(imovel);
+    q.addBindValue(a.idContrato);
+    q.addBindValue(tipo);
+    q.addBindValue(descricao);
+    q.addBindValue(valor);
+    q.addBindValue(a.vencimento.toString(kFormatoData));
+    q.addBindValue(pago ? QStringLiteral("pago") : QStringLiteral("aberto"));
+    q.addBindValue(pago ? pagoEm : QStringLiteral(""));
+    q.addBindValue(pago ? valor : QStringLiteral("0"));
+    q.addBindValue(pago ? Lancamentos::kFormaDaRescisao : QStringLiteral(""));
+    q.addBindValue(criadoEm);
+    if (!q.exec() || q.numRowsAffected() < 1) {
+        *erro = q.lastError().isValid() ? ErroDoBanco::texto(q.lastError()) : QStringLiteral("O lançamento não foi gravado.");
+        return false;
+    }
+    return true;
+}
 
 // Os créditos do inquilino se acertam na hora contra o que ele deve, como o termo os abate do saldo: quitam o que ficou
 // em aberto dele no contrato até o mês da saída (o que o acerto acabou de lançar também), o mais antigo antes; o que
@@ -114,28 +151,10 @@ bool quitarComOsCreditos(const Rescisao::Acerto &a, qint64 pagador, int imovel, 
     const auto centavosEmTexto = [](qint64 c) { return QString::number(double(c) / 100.0, 'f', 2); };
 
     if (diasNaoUsados >= 1) {
-        QString erroId;
-        const qint64 id = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
-        if (id <= 0)
-            return falhar(erroId.isEmpty() ? QStringLiteral("Não foi possível reservar o número do lançamento.") : erroId);
-        QSqlQuery q;
-        q.prepare(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
-                                 "descricao, valor, vencimento, situacao, pago_em, valor_pago, forma_pagamento, criado_em) "
-                                 "VALUES (?, ?, ?, ?, ?, 0, 'aluguel', ?, ?, ?, 'pago', ?, ?, ?, ?)"));
-        q.addBindValue(id);
-        q.addBindValue(mes);
-        q.addBindValue(pagador);
-        q.addBindValue(imovel);
-        q.addBindValue(a.idContrato);
-        q.addBindValue(creditos.first().descricao + QStringLiteral(" (rescisão)"));
-        q.addBindValue(centavosEmTexto(-diasNaoUsados));
-        q.addBindValue(vencimento);
-        q.addBindValue(pagoEm);
-        q.addBindValue(centavosEmTexto(-diasNaoUsados));
-        q.addBindValue(Lancamentos::kFormaDaRescisao);
-        q.addBindValue(criadoEm);
-        if (!q.exec() || q.numRowsAffected() != 1)
-            return falhar(ErroDoBanco::texto(q.lastError()));
+        QString motivo;
+        const QString descricao = creditos.first().descricao + QStringLiteral(" (rescisão)");
+        if (!lancarNoAcerto(a, pagador, imovel, criadoEm, QStringLiteral("aluguel"), descricao, -diasNaoUsados, pagoEm, &motivo))
+            return falhar(motivo);
     }
 
     // Só o que é de quem paga o acerto: a cobrança de outro pagador do contrato não leva o crédito do inquilino
@@ -524,25 +543,9 @@ bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
         return rodar(q, false);
     };
     auto lancarItem = [&](const QString &tipo, const QString &descricao, double valor) {
-        QString erroId;
-        const qint64 id = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
-        if (id <= 0)
-            return falhar(erroId.isEmpty() ? QStringLiteral("Não foi possível reservar o número do lançamento.") : erroId);
-        QSqlQuery q;
-        q.prepare(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, "
-                                 "tipo, descricao, valor, vencimento, situacao, criado_em) "
-                                 "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 'aberto', ?)"));
-        q.addBindValue(id);
-        q.addBindValue(mes);
-        q.addBindValue(pagador);
-        q.addBindValue(imovel);
-        q.addBindValue(a.idContrato);
-        q.addBindValue(tipo);
-        q.addBindValue(descricao);
-        q.addBindValue(QString::number(arredondar(valor), 'f', 2));
-        q.addBindValue(vencimento);
-        q.addBindValue(criadoEm);
-        return rodar(q, true);
+        QString motivo;
+        return lancarNoAcerto(a, pagador, imovel, criadoEm, tipo, descricao, Dinheiro::centavos(valor), QString(), &motivo)
+               || falhar(motivo);
     };
 
     {
