@@ -77,7 +77,8 @@ QList<LinhaFluxo> repassados(const QDate &de, const QDate &ate)
         "LEFT JOIN pessoas p ON p.id = r.id_pessoa LEFT JOIN contratos c ON c.id = r.id_contrato "
         "LEFT JOIN imoveis i ON i.id = c.id_imovel LEFT JOIN grupos g ON g.id = i.id_grupo "
         "WHERE r.repassado_em BETWEEN ? AND ? AND r.valor > 0.004 AND NOT EXISTS (SELECT 1 FROM contas_pagar cp WHERE "
-        "cp.chave_repasse = r.competencia || '|' || r.id_contrato || '|' || r.id_pessoa AND cp.pago_em <> '') "
+        "cp.chave_repasse <> '' AND cp.chave_repasse = r.competencia || '|' || r.id_contrato || '|' || r.id_pessoa "
+        "AND cp.pago_em <> '') "
         "ORDER BY r.repassado_em, r.id"));
     q.ligar(1, iso(de));
     q.ligar(2, iso(ate));
