@@ -463,6 +463,7 @@ QList<EntradaEsquema> montarLista()
          {
              QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS repasses_item ON repasses(competencia, id_contrato, id_pessoa)"),
              QStringLiteral("CREATE INDEX IF NOT EXISTS repasses_dia ON repasses(repassado_em)"),
+             QStringLiteral("CREATE INDEX IF NOT EXISTS repasses_dono ON repasses(id_contrato, id_pessoa, competencia)"),
          }},
         // 22. repasse_descontos
         {QStringLiteral("repasse_descontos"),
@@ -1095,6 +1096,8 @@ struct IndiceDeColuna
 const IndiceDeColuna kIndicesDeColuna[] = {
     // O fluxo de caixa lê os repasses do mês pelo dia em que foram feitos
     {"repasses", "repassado_em", "CREATE INDEX IF NOT EXISTS repasses_dia ON repasses(repassado_em)"},
+    // O que um mês registrado deixou o dono devendo: o último repasse gravado de cada contrato e dono
+    {"repasses", "id_pessoa", "CREATE INDEX IF NOT EXISTS repasses_dono ON repasses(id_contrato, id_pessoa, competencia)"},
 };
 
 } // namespace
