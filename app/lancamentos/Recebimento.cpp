@@ -17,6 +17,8 @@
 #include <QVariant>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace {
 
 QString doisDecimais(double v) { return QString::number(Dinheiro::arredondar(v), 'f', 2); }
@@ -110,11 +112,12 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
     if (const QString razao = conferir(l, pagoEm, centavosRecebidos, hoje); !razao.isEmpty())
         return desistir(Resultado::Recusado, razao);
     const double recebido = static_cast<double>(centavosRecebidos) / 100.0;
+    const Divisao divisao = dividir(l.valor, Cobrancas::calcular(idLancamento, pagoEm), centavosRecebidos);
 
     // Primeiro o pago, só enquanto ainda em aberto: se outro computador já recebeu, nada se separa. O
     // pago e o valor do parcial saem num comando só, e o restante logo atrás: na rede o recebimento é
     // uma mudança do lançamento só, seguida do restante dele, e um recebimento que não vale leva os dois
-    const bool parcial = l.valor > recebido + 0.004;
+    const bool parcial = divisao.parcial;
     QSqlQuery pago;
     pago.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = ?, valor_pago = ?, "
                                 "forma_pagamento = ?%1 WHERE id = ? AND situacao = 'aberto'")
@@ -123,7 +126,7 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
     pago.addBindValue(doisDecimais(recebido));
     pago.addBindValue(forma);
     if (parcial)
-        pago.addBindValue(doisDecimais(recebido));
+        pago.addBindValue(doisDecimais(divisao.valorPago));
     pago.addBindValue(idLancamento);
     if (!pago.exec()) {
         qWarning("[Lançamentos] recebimento do lançamento %d: %s", idLancamento,
@@ -145,15 +148,18 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
         resto.prepare(QStringLiteral(
             "INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, descricao, "
             "valor, vencimento, situacao, criado_em, id_encargo, repassar, id_origem) "
-            "SELECT ?, competencia, ?, ?, ?, ?, tipo, COALESCE(descricao, '') || ' (restante)', ?, vencimento, "
+            "SELECT ?, competencia, ?, ?, ?, ?, tipo, COALESCE(descricao, '') || ' (restante)', ?, %1, "
             "'aberto', datetime('now','localtime'), COALESCE(id_encargo, 0), COALESCE(repassar, 1), id "
-            "FROM lancamentos WHERE id = ?"));
+            "FROM lancamentos WHERE id = ?")
+                          .arg(divisao.restanteVenceNoPagamento ? QStringLiteral("?") : QStringLiteral("vencimento")));
         resto.addBindValue(novo);
         resto.addBindValue(l.idPessoa);
         resto.addBindValue(l.idImovel);
         resto.addBindValue(l.idContrato);
         resto.addBindValue(l.idCota);
-        resto.addBindValue(doisDecimais(l.valor - recebido));
+        resto.addBindValue(doisDecimais(divisao.restante));
+        if (divisao.restanteVenceNoPagamento)
+            resto.addBindValue(pagoEm.toString(QStringLiteral("yyyy-MM-dd")));
         resto.addBindValue(idLancamento);
         if (!resto.exec() || resto.numRowsAffected() != 1) {
             qWarning("[Lançamentos] restante do lançamento %d: %s", idLancamento,
@@ -200,6 +206,25 @@ bool Recebimento::desfazer(int idLancamento, QString *erro)
     if (erro)
         *erro = QStringLiteral("Não foi possível desfazer o recebimento: ") + ErroDoBanco::texto(q.lastError());
     return false;
+}
+
+Recebimento::Divisao Recebimento::dividir(double valor, const Cobrancas::Calculo &devido, qint64 centavosRecebidos)
+{
+    Divisao d;
+    const double recebido = static_cast<double>(std::max<qint64>(centavosRecebidos, 0)) / 100.0;
+    d.parcial = valor > recebido + 0.004;
+    const double encargos = devido.dias > 0 ? Dinheiro::arredondar(devido.multa + devido.juros) : 0.0;
+    if (!d.parcial || encargos < 0.005) {
+        // Em dia (ou o valor inteiro recebido): o recebido fica como o valor, e o que falta, com o mesmo vencimento
+        d.valorPago = d.parcial ? recebido : valor;
+        d.restante = d.parcial ? Dinheiro::arredondar(valor - recebido) : 0.0;
+        return d;
+    }
+    d.encargosPagos = std::min(recebido, encargos);
+    d.valorPago = Dinheiro::arredondar(recebido - d.encargosPagos);
+    d.restante = Dinheiro::arredondar(devido.total - recebido);
+    d.restanteVenceNoPagamento = true;
+    return d;
 }
 
 double Recebimento::aMais(qint64 centavosRecebidos, double devido)
