@@ -196,8 +196,9 @@ bool salvarConfig(const Config &config, QString *erro)
 
 namespace {
 
-// A parte dos créditos do acerto da rescisão que abate o que o grupo do contrato cobra no mês (só o do inquilino do
-// acerto): a dos meses anteriores em aberto ou, no mês da saída, o que sobrou deles
+// A parte dos créditos de um acerto da rescisão gravado por uma versão de antes (o de agora os quita no livro) que abate
+// o que o grupo do contrato cobra no mês (só o do inquilino do acerto): a dos meses anteriores em aberto ou, no mês da
+// saída, o que sobrou deles
 double creditoDoAcerto(const QHash<qint64, Lancamentos::CreditosDaRescisao> &creditos, qint64 idContrato,
                        const QString &competencia, qint64 idPessoa)
 {

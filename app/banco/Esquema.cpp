@@ -463,6 +463,7 @@ QList<EntradaEsquema> montarLista()
          {
              QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS repasses_item ON repasses(competencia, id_contrato, id_pessoa)"),
              QStringLiteral("CREATE INDEX IF NOT EXISTS repasses_dia ON repasses(repassado_em)"),
+             QStringLiteral("CREATE INDEX IF NOT EXISTS repasses_dono ON repasses(id_contrato, id_pessoa, competencia)"),
          }},
         // 22. repasse_descontos
         {QStringLiteral("repasse_descontos"),
@@ -1068,7 +1069,8 @@ const ColunaGarantida kColunasGarantidas[] = {
     {"avisos_enviando", "id_pessoa", "INTEGER DEFAULT 0"},
     // Por que a tentativa não saiu, num código que dá para agrupar (as linhas antigas ficam com '')
     {"avisos_log", "causa", "VARCHAR(24) DEFAULT ''"},
-    // Os créditos do acerto da rescisão (não viram lançamento): a fatura do mês da saída os abate
+    // Os créditos de um acerto da rescisão gravado por uma versão de antes, que a fatura e os avisos abatem (os de agora
+    // se acertam no livro)
     {"contratos", "rescisao_creditos", "TEXT DEFAULT ''"},
     // O lançamento de que um restante foi separado no recebimento parcial (0: não é restante). Leva o
     // restante junto com o recebimento que o fez: um recebimento que não vale na rede leva o dele
@@ -1119,6 +1121,8 @@ struct IndiceDeColuna
 const IndiceDeColuna kIndicesDeColuna[] = {
     // O fluxo de caixa lê os repasses do mês pelo dia em que foram feitos
     {"repasses", "repassado_em", "CREATE INDEX IF NOT EXISTS repasses_dia ON repasses(repassado_em)"},
+    // O que um mês registrado deixou o dono devendo: o último repasse gravado de cada contrato e dono
+    {"repasses", "id_pessoa", "CREATE INDEX IF NOT EXISTS repasses_dono ON repasses(id_contrato, id_pessoa, competencia)"},
 };
 
 } // namespace

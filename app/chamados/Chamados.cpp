@@ -5,6 +5,7 @@
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
+#include "financeiro/ContasPagar.h"
 #include "financeiro/Repasses.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
@@ -437,6 +438,12 @@ bool concluir(qint64 id, const QDate &data, double custo, const QString &quemPag
             return false;
         }
         idDesconto = novo;
+        // O conserto sai do repasse do mês: a conta do repasse ainda não paga segue o líquido
+        QString erroDasContas;
+        if (!ContasPagar::acompanharRepasses(competenciaDesconto, int(contrato), &erroDasContas)) {
+            porErro(erro, erroDasContas);
+            return false;
+        }
     }
     // Só o chamado ainda não concluído, exatamente uma linha (outro computador pode ter concluído antes)
     q.prepare(QStringLiteral("UPDATE chamados SET situacao = 'concluido', concluido_em = ?, custo = ?, quem_paga = ?, "
@@ -521,10 +528,24 @@ bool reabrir(qint64 id, QString *erro)
         }
     }
     if (c.id_desconto > 0) {
+        // O mês e o contrato do desconto, para a conta do repasse voltar a ter o que ele tirava
+        QString mesDoDesconto;
+        int contratoDoDesconto = 0;
+        q.prepare(QStringLiteral("SELECT competencia, id_contrato FROM repasse_descontos WHERE id = ?"));
+        q.addBindValue(c.id_desconto);
+        if (q.exec() && q.next()) {
+            mesDoDesconto = q.value(0).toString();
+            contratoDoDesconto = q.value(1).toInt();
+        }
         q.prepare(QStringLiteral("DELETE FROM repasse_descontos WHERE id = ?"));
         q.addBindValue(c.id_desconto);
         if (!q.exec()) {
             porErro(erro, falha);
+            return false;
+        }
+        QString erroDasContas;
+        if (!ContasPagar::acompanharRepasses(mesDoDesconto, contratoDoDesconto, &erroDasContas)) {
+            porErro(erro, erroDasContas);
             return false;
         }
     }

@@ -86,6 +86,136 @@ QString situacaoDoContrato(int idContrato)
 const QString kJaEncerrado = QStringLiteral("O contrato já está encerrado (talvez em outro computador): nada foi gravado. "
                                             "Confira o contrato; para outro acerto, reabra-o e calcule de novo.");
 
+// Um lançamento novo do acerto: do pagador, do imóvel e do contrato, no mês da saída, vencendo com o acerto; com
+// `pagoEm`, já pago nesse dia (o que os créditos acertam), senão em aberto. Falso com a razão do banco em *erro
+bool lancarNoAcerto(const Rescisao::Acerto &a, qint64 pagador, int imovel, const QString &criadoEm, const QString &tipo,
+                    const QString &descricao, qint64 centavos, const QString &pagoEm, QString *erro)
+{
+    QString erroId;
+    const qint64 id = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
+    if (id <= 0) {
+        *erro = erroId.isEmpty() ? QStringLiteral("Não foi possível reservar o número do lançamento.") : erroId;
+        return false;
+    }
+    const bool pago = !pagoEm.isEmpty();
+    const QString valor = QString::number(double(centavos) / 100.0, 'f', 2);
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
+                             "descricao, valor, vencimento, situacao, pago_em, valor_pago, forma_pagamento, criado_em) "
+                             "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(mesDaSaida(a));
+    q.addBindValue(pagador);
+    q.addBindValue(imovel);
+    q.addBindValue(a.idContrato);
+    q.addBindValue(tipo);
+    q.addBindValue(descricao);
+    q.addBindValue(valor);
+    q.addBindValue(a.vencimento.toString(kFormatoData));
+    q.addBindValue(pago ? QStringLiteral("pago") : QStringLiteral("aberto"));
+    q.addBindValue(pago ? pagoEm : QStringLiteral(""));
+    q.addBindValue(pago ? valor : QStringLiteral("0"));
+    q.addBindValue(pago ? Lancamentos::kFormaDaRescisao : QStringLiteral(""));
+    q.addBindValue(criadoEm);
+    if (!q.exec() || q.numRowsAffected() < 1) {
+        *erro = q.lastError().isValid() ? ErroDoBanco::texto(q.lastError()) : QStringLiteral("O lançamento não foi gravado.");
+        return false;
+    }
+    return true;
+}
+
+// Os créditos do inquilino se acertam na hora contra o que ele deve, como o termo os abate do saldo: quitam o que ficou
+// em aberto dele no contrato até o mês da saída (o que o acerto acabou de lançar também), o mais antigo antes; o que
+// fica coberto só em parte segue em aberto só no que falta, num lançamento novo que vence com o acerto. Os dias pagos e
+// não usados voltam como um aluguel negativo do mês da saída: o aluguel inteiro já foi recebido (e repassado), e assim
+// o proprietário recebe pelo mês só os dias usados, e o que deles não quita nada volta ao inquilino. O que sobra dos
+// outros créditos (a caução) é devolvido por fora. Roda na transação do acerto; falso com a razão do banco
+bool quitarComOsCreditos(const Rescisao::Acerto &a, qint64 pagador, int imovel, const QString &criadoEm, QString *erro)
+{
+    const auto falhar = [erro](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+    const QList<Rescisao::ItemAcerto> creditos = a.linhasDeCredito();
+    const qint64 diasNaoUsados = Dinheiro::centavos(a.aluguelADevolver());
+    qint64 resta = 0;
+    for (const Rescisao::ItemAcerto &c : creditos)
+        resta += Dinheiro::centavos(c.valor);
+    if (resta < 1)
+        return true;
+    const QString mes = mesDaSaida(a);
+    const QString pagoEm = qMin(a.dataSaida, QDate::currentDate()).toString(kFormatoData);
+    const QString vencimento = a.vencimento.toString(kFormatoData);
+    const auto centavosEmTexto = [](qint64 c) { return QString::number(double(c) / 100.0, 'f', 2); };
+
+    if (diasNaoUsados >= 1) {
+        QString motivo;
+        const QString descricao = creditos.first().descricao + QStringLiteral(" (rescisão)");
+        if (!lancarNoAcerto(a, pagador, imovel, criadoEm, QStringLiteral("aluguel"), descricao, -diasNaoUsados, pagoEm, &motivo))
+            return falhar(motivo);
+    }
+
+    // Só o que é de quem paga o acerto: a cobrança de outro pagador do contrato não leva o crédito do inquilino
+    QList<QPair<qint64, qint64>> abertos;
+    {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT id, valor FROM lancamentos WHERE id_contrato = ? AND id_pessoa = ? AND situacao = 'aberto' "
+                                 "AND competencia <= ? ORDER BY competencia, id"));
+        q.addBindValue(a.idContrato);
+        q.addBindValue(pagador);
+        q.addBindValue(mes);
+        if (!q.exec())
+            return falhar(ErroDoBanco::texto(q.lastError()));
+        while (q.next())
+            abertos.append({q.value(0).toLongLong(), Dinheiro::centavos(q.value(1).toDouble())});
+    }
+    for (const auto &[id, valor] : std::as_const(abertos)) {
+        if (resta < 1)
+            break;
+        if (valor < 1)
+            continue;
+        const qint64 cobre = qMin(valor, resta);
+        const bool parcial = cobre < valor;
+        QSqlQuery q;
+        q.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = ?, valor_pago = ?, forma_pagamento = ?%1 "
+                                 "WHERE id = ? AND situacao = 'aberto'")
+                      .arg(parcial ? QStringLiteral(", valor = ?") : QString()));
+        q.addBindValue(pagoEm);
+        q.addBindValue(centavosEmTexto(cobre));
+        q.addBindValue(Lancamentos::kFormaDaRescisao);
+        if (parcial)
+            q.addBindValue(centavosEmTexto(cobre));
+        q.addBindValue(id);
+        if (!q.exec())
+            return falhar(ErroDoBanco::texto(q.lastError()));
+        if (q.numRowsAffected() != 1)
+            return falhar(QStringLiteral("Uma cobrança em aberto do contrato mudou durante o acerto."));
+        if (parcial) {
+            QString erroId;
+            const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
+            if (novo <= 0)
+                return falhar(erroId.isEmpty() ? QStringLiteral("Não foi possível reservar o número do lançamento.") : erroId);
+            QSqlQuery resto;
+            resto.prepare(QStringLiteral(
+                "INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, descricao, valor, "
+                "vencimento, situacao, criado_em, id_encargo, repassar, id_origem) SELECT ?, competencia, id_pessoa, id_imovel, "
+                "id_contrato, id_cota, tipo, COALESCE(descricao, '') || ' (restante)', ?, ?, 'aberto', ?, COALESCE(id_encargo, 0), "
+                "COALESCE(repassar, 1), id FROM lancamentos WHERE id = ?"));
+            resto.addBindValue(novo);
+            resto.addBindValue(centavosEmTexto(valor - cobre));
+            resto.addBindValue(vencimento);
+            resto.addBindValue(criadoEm);
+            resto.addBindValue(id);
+            if (!resto.exec() || resto.numRowsAffected() != 1)
+                return falhar(ErroDoBanco::texto(resto.lastError()));
+        }
+        resta -= cobre;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace Rescisao {
@@ -413,43 +543,18 @@ bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
         return rodar(q, false);
     };
     auto lancarItem = [&](const QString &tipo, const QString &descricao, double valor) {
-        QString erroId;
-        const qint64 id = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
-        if (id <= 0)
-            return falhar(erroId.isEmpty() ? QStringLiteral("Não foi possível reservar o número do lançamento.") : erroId);
-        QSqlQuery q;
-        q.prepare(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, "
-                                 "tipo, descricao, valor, vencimento, situacao, criado_em) "
-                                 "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 'aberto', ?)"));
-        q.addBindValue(id);
-        q.addBindValue(mes);
-        q.addBindValue(pagador);
-        q.addBindValue(imovel);
-        q.addBindValue(a.idContrato);
-        q.addBindValue(tipo);
-        q.addBindValue(descricao);
-        q.addBindValue(QString::number(arredondar(valor), 'f', 2));
-        q.addBindValue(vencimento);
-        q.addBindValue(criadoEm);
-        return rodar(q, true);
+        QString motivo;
+        return lancarNoAcerto(a, pagador, imovel, criadoEm, tipo, descricao, Dinheiro::centavos(valor), QString(), &motivo)
+               || falhar(motivo);
     };
 
     {
-        // Os créditos do inquilino não viram lançamento: ficam com o contrato, para a fatura do mês da saída os
-        // abater do que cobra (o termo diz o saldo, e a fatura pede o mesmo)
-        Lancamentos::CreditosDaRescisao creditos;
-        creditos.competencia = mes;
-        creditos.id_pessoa = pagador;
-        for (const ItemAcerto &i : a.linhasDeCredito())
-            creditos.itens.append({i.descricao, i.valor});
-        // Como no termo: o que ficou em aberto dos meses anteriores é abatido primeiro
-        if (!creditos.itens.isEmpty() && !Lancamentos::repartirNosMesesAnteriores(a.idContrato, creditos))
-            return falhar(QStringLiteral("Não foi possível ler os lançamentos em aberto do contrato."));
+        // Os créditos se acertam no livro, logo abaixo: nada fica com o contrato para outro leitor abater (nem os de um
+        // acerto de antes de o contrato ser reaberto)
         QSqlQuery q;
-        q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ?, rescisao_creditos = ? WHERE "
+        q.prepare(QStringLiteral("UPDATE contratos SET situacao = 'encerrado', encerrado_em = ?, rescisao_creditos = '' WHERE "
                                  "id = ? AND situacao = 'ativo'"));
         q.addBindValue(a.dataSaida.toString(kFormatoData));
-        q.addBindValue(Lancamentos::textoDosCreditos(creditos));
         q.addBindValue(a.idContrato);
         if (!rodar(q, true))
             return false;
@@ -493,6 +598,12 @@ bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
     for (const qint64 id : a.idsACancelar)
         if (!cancelar(id))
             return false;
+
+    if (pagador > 0) {
+        QString erroDosCreditos;
+        if (!quitarComOsCreditos(a, pagador, imovel, criadoEm, &erroDosCreditos))
+            return falhar(erroDosCreditos);
+    }
 
     if (!t.confirmar())
         return falhar(t.erro());

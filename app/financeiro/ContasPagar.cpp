@@ -9,6 +9,7 @@
 #include "comuns/Dinheiro.h"
 #include "comuns/TextoPuro.h"
 #include "documentos/DocumentosEmitidos.h"
+#include "financeiro/ContasDosRepasses.h"
 #include "financeiro/Repasses.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
@@ -114,25 +115,12 @@ ContasPagar::Conta lerConta(const QSqlQuery &q, QHash<int, QString> *imoveis)
     return c;
 }
 
-// A chave de uma conta de repasse em (mês, contrato, proprietário); falso quando não é uma
-bool partesDaChave(const QString &chave, QString *mes, int *idContrato, int *idPessoa)
-{
-    if (chave.isEmpty())
-        return false;
-    const QStringList partes = chave.split(QLatin1Char('|'), Qt::KeepEmptyParts);
-    if (partes.size() != 3)
-        return false;
-    *mes = partes.at(0);
-    *idContrato = partes.at(1).toInt();
-    *idPessoa = partes.at(2).toInt();
-    return true;
-}
+using ContasDosRepasses::partesDaChave;
 
 // A linha do repasse do mês daquele contrato e proprietário; id_contrato 0 quando não há
 Repasses::Linha linhaDoRepasse(const QString &mes, int idContrato, int idPessoa)
 {
-    const QList<Repasses::Linha> linhas = Repasses::doMes(mes);
-    for (const Repasses::Linha &l : linhas)
+    for (const Repasses::Linha &l : Repasses::doMesDosContratos(mes, {idContrato}))
         if (l.id_contrato == idContrato && l.id_pessoa == idPessoa)
             return l;
     return {};
@@ -353,6 +341,7 @@ QList<ContasPagar::Conta> ContasPagar::listar(const QString &situacao, const QDa
         }
         contas << c;
     }
+    ContasDosRepasses::valoresDeHoje(contas);
     return contas;
 }
 
@@ -364,7 +353,9 @@ ContasPagar::Conta ContasPagar::carregar(int id)
     if (!q.exec() || !q.next())
         return {};
     QHash<int, QString> imoveis;
-    return lerConta(q, &imoveis);
+    QList<Conta> conta{lerConta(q, &imoveis)};
+    ContasDosRepasses::valoresDeHoje(conta);
+    return conta.first();
 }
 
 int ContasPagar::salvar(const Conta &conta, QString *erro)
@@ -496,6 +487,15 @@ int ContasPagar::salvar(const Conta &conta, QString *erro)
     }
     if (conta.id >= 1 && q.numRowsAffected() < 1)
         return falharId(erro, QStringLiteral("A conta não existe mais."));
+    // O desconto que mudou muda o líquido do repasse daquele mês (e, com ele, o dos seguintes): as contas dos repasses
+    // seguem, a do mês de antes e a do de agora
+    if (!igual) {
+        QString erroDasContas;
+        if (tinha && !acompanharRepasses(antes.competencia, antes.idContrato, &erroDasContas))
+            return falharId(erro, erroDasContas);
+        if (desconta && !acompanharRepasses(mes, conta.id_contrato, &erroDasContas))
+            return falharId(erro, erroDasContas);
+    }
     if (!t.confirmar())
         return falharId(erro, comMotivo(QStringLiteral("Não foi possível concluir a gravação da conta."), t.erro()));
     return id;
@@ -527,6 +527,11 @@ bool ContasPagar::excluir(int id, QString *erro)
     q.addBindValue(id);
     if (!q.exec())
         return falhar(erro, comMotivo(QStringLiteral("Não foi possível excluir a conta."), ErroDoBanco::texto(q.lastError())));
+    // Sem o desconto, o repasse do mês dele volta a ter mais: a conta do repasse segue
+    QString erroDasContas;
+    if (conta.id_desconto > 0 && desconto.idContrato > 0
+        && !acompanharRepasses(desconto.competencia, desconto.idContrato, &erroDasContas))
+        return falhar(erro, erroDasContas);
     if (!t.confirmar())
         return falhar(erro, comMotivo(QStringLiteral("Não foi possível concluir a exclusão da conta."), t.erro()));
     return true;
@@ -753,16 +758,29 @@ bool ContasPagar::emAbertoAte(const QDate &ate, int *quantas, double *soma)
         *soma = 0;
     if (!ate.isValid())
         return false;
-    // Só as que têm vencimento: a sem data não vence em dia nenhum
+    // Só as que têm vencimento: a sem data não vence em dia nenhum. A conta de um repasse ainda não feito vale o
+    // líquido de hoje dele, como na lista
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(valor), 0) FROM contas_pagar "
-                             "WHERE pago_em = '' AND vencimento <> '' AND vencimento <= ?"));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT chave_repasse, valor FROM contas_pagar WHERE pago_em = '' AND vencimento <> '' "
+                             "AND vencimento <= ?"));
     q.addBindValue(ate.toString(formatoData));
-    if (!q.exec() || !q.next())
+    if (!q.exec())
         return false;
+    QList<Conta> contas;
+    while (q.next()) {
+        Conta c;
+        c.chave_repasse = q.value(0).toString();
+        c.valor = q.value(1).toDouble();
+        contas << c;
+    }
+    ContasDosRepasses::valoresDeHoje(contas);
+    double total = 0;
+    for (const Conta &c : std::as_const(contas))
+        total += c.valor;
     if (quantas)
-        *quantas = q.value(0).toInt();
+        *quantas = int(contas.size());
     if (soma)
-        *soma = q.value(1).toDouble();
+        *soma = total;
     return true;
 }

@@ -36,6 +36,9 @@ public:
         QString observacoes;
         QString nome_pessoa;      // só para mostrar
         QString descricao_imovel; // só para mostrar
+        // A conta de um repasse ainda não feito: o valor lido é o líquido de hoje do repasse (nunca abaixo de zero), e
+        // pagá-la é fazer o repasse com esse valor
+        bool peloRepasse = false;
     };
 
     struct Recorrente
@@ -94,4 +97,8 @@ public:
     // quando essas não puderam sair
     static int gerarDosRepasses(const QString &competencia, QString *erro = nullptr, int *removidas = nullptr,
                                 QString *erroAoTirar = nullptr);
+    // As contas dos repasses do contrato ainda não pagas, do mês `desde` em diante, levadas ao líquido de hoje de cada
+    // repasse (depois de um desconto, de um repasse desfeito, do que um mês registrado deixou devendo); a do repasse
+    // que ficou sem o que pagar sai. Roda na transação de quem chama; falso com a razão em *erro, e nada muda
+    static bool acompanharRepasses(const QString &desde, int idContrato, QString *erro = nullptr);
 };

@@ -352,6 +352,9 @@ void ContasPagarView::pagar()
     auto *valor = new CampoValor(&dlg);
     valor->setObjectName(QStringLiteral("valorPago"));
     valor->definirCentavos(centavosDe(conta.valor));
+    // A baixa da conta de um repasse ainda não feito é o repasse, com o líquido de hoje: o valor mostrado é o que
+    // será gravado, e não se troca aqui
+    valor->setEnabled(!conta.peloRepasse);
     form->addRow(QStringLiteral("Valor pago:"), valor);
     auto *forma = new QComboBox(&dlg);
     forma->setObjectName(QStringLiteral("forma"));
@@ -383,6 +386,20 @@ void ContasPagarView::pagar()
 
     if (dlg.exec() != QDialog::Accepted)
         return;
+
+    // O líquido do repasse que mudou enquanto o diálogo estava aberto (um recebimento que chegou pela rede) não é o
+    // que foi confirmado: nada se grava, e a baixa de novo mostra o de agora
+    if (conta.peloRepasse) {
+        const ContasPagar::Conta agora = ContasPagar::carregar(id);
+        if (agora.peloRepasse && centavosDe(agora.valor) != valor->centavos()) {
+            TextoPuro::avisar(this, kTitulo,
+                              QStringLiteral("O repasse mudou enquanto a baixa estava aberta: hoje ele é de %1, não de %2. "
+                                             "Nada foi gravado; dê a baixa de novo.")
+                                  .arg(dinheiro(agora.valor), dinheiro(double(valor->centavos()) / 100.0)));
+            carregar();
+            return;
+        }
+    }
 
     // Um campo de valor apagado vale R$ 0,00 e é gravado assim
     QString erro;

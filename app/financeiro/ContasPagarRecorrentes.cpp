@@ -5,6 +5,7 @@
 #include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
+#include "financeiro/ContasDosRepasses.h"
 #include "financeiro/Repasses.h"
 #include "lancamentos/Lancamentos.h"
 #include "rede/SyncRede.h"
@@ -264,12 +265,12 @@ int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro, int
     }
     const QDate vencimento = inicio.addMonths(1).addDays(diaDoRepasse() - 1);
 
-    // As contas de repasse que o mês já tem: chave -> (id, paga)
-    QHash<QString, QPair<int, bool>> jaTem;
+    // As contas de repasse que o mês já tem
+    QHash<QString, ContasDosRepasses::Gravada> jaTem;
     {
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT chave_repasse, id, pago_em FROM contas_pagar WHERE chave_repasse LIKE ?"));
+        q.prepare(QStringLiteral("SELECT chave_repasse, id, pago_em, valor FROM contas_pagar WHERE chave_repasse LIKE ?"));
         q.addBindValue(competencia + QStringLiteral("|%"));
         if (!q.exec()) {
             if (erro)
@@ -277,7 +278,7 @@ int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro, int
             return -1;
         }
         while (q.next())
-            jaTem.insert(q.value(0).toString(), {q.value(1).toInt(), !q.value(2).toString().isEmpty()});
+            jaTem.insert(q.value(0).toString(), {q.value(1).toInt(), !q.value(2).toString().isEmpty(), q.value(3).toDouble()});
     }
 
     // Sem o mês inteiro lido, nada muda: uma conta em aberto sairia por um repasse que só não foi lido
@@ -290,30 +291,12 @@ int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro, int
     }
 
     int criadas = 0;
-    QSet<QString> queValem; // as chaves que ainda têm o que pagar, ou cujo repasse já foi feito
     for (const Repasses::Linha &l : linhas) {
-        if (l.id_pessoa <= 0)
+        if (l.id_pessoa <= 0 || l.id >= 1 || l.valor <= 0.004)
             continue;
         const QString chave = Repasses::chave(competencia, l.id_contrato, l.id_pessoa);
-        if (l.id >= 1 || l.valor <= 0.004) {
-            if (l.id >= 1)
-                queValem.insert(chave);
-            continue;
-        }
-        queValem.insert(chave);
-        const auto existente = jaTem.constFind(chave);
-        if (existente != jaTem.constEnd()) {
-            // A conta ainda em aberto acompanha o que foi recebido até agora; a paga fica como está
-            if (!existente->second) {
-                QSqlQuery up;
-                up.prepare(QStringLiteral("UPDATE contas_pagar SET valor = ? WHERE id = ? AND pago_em = ''"));
-                up.addBindValue(doisDecimais(l.valor));
-                up.addBindValue(existente->first);
-                if (!up.exec() && erro)
-                    *erro = QStringLiteral("Não foi possível atualizar o valor da conta do repasse.\n") + ErroDoBanco::texto(up.lastError());
-            }
-            continue;
-        }
+        if (jaTem.contains(chave))
+            continue; // a que já existe acompanha o repasse logo abaixo
         Conta c;
         c.descricao = QStringLiteral("Repasse %1 - %2").arg(Lancamentos::competenciaBr(competencia), l.imovel).left(120);
         c.id_pessoa = l.id_pessoa;
@@ -324,35 +307,21 @@ int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro, int
         c.chave_repasse = chave;
         c.valor = l.valor;
         c.vencimento = vencimento;
-        const int id = salvar(c, erro);
-        if (id > 0) {
+        if (salvar(c, erro) > 0)
             ++criadas;
-            jaTem.insert(chave, {id, false});
-        }
     }
 
-    // A conta em aberto cujo repasse ficou sem o que pagar (um desconto, um recebimento desfeito, o dono que
-    // saiu do imóvel) não representa mais nada: sai, para nenhuma lista mostrar dinheiro indo a quem não tem a
-    // receber. A paga fica como está. Todas numa ordem só; a falha tem a sua razão em *erroAoTirar, à parte das criadas
-    QStringList semValor;
-    for (auto it = jaTem.cbegin(); it != jaTem.cend(); ++it)
-        if (!it->second && !queValem.contains(it.key()))
-            semValor << QString::number(it->first);
-    if (!semValor.isEmpty()) {
-        QSqlQuery del;
-        del.prepare(QStringLiteral("DELETE FROM contas_pagar WHERE id IN (SELECT value FROM json_each(?)) AND pago_em = '' "
-                                   "AND chave_repasse LIKE ?"));
-        del.addBindValue(QLatin1Char('[') + semValor.join(QLatin1Char(',')) + QLatin1Char(']'));
-        del.addBindValue(competencia + QStringLiteral("|%"));
-        if (!del.exec()) {
-            if (erroAoTirar)
-                *erroAoTirar = ErroDoBanco::texto(del.lastError());
-            else if (erro)
-                *erro = QStringLiteral("A conta de um repasse que ficou sem o que pagar não pôde ser tirada.\n") +
-                        ErroDoBanco::texto(del.lastError());
-        } else if (removidas) {
-            *removidas = del.numRowsAffected();
-        }
+    // As que já existiam e ainda não foram pagas acompanham o que foi recebido até agora; a do repasse que ficou sem o
+    // que pagar sai. A paga fica como está. A falha ao tirar tem a sua razão em *erroAoTirar, à parte das criadas
+    QString motivo;
+    bool aoTirar = false;
+    if (!ContasDosRepasses::ajustar(jaTem, ContasDosRepasses::porChave(competencia, linhas), removidas, &motivo, &aoTirar)) {
+        if (aoTirar && erroAoTirar)
+            *erroAoTirar = motivo;
+        else if (erro)
+            *erro = (aoTirar ? QStringLiteral("A conta de um repasse que ficou sem o que pagar não pôde ser tirada.\n")
+                             : QStringLiteral("Não foi possível atualizar o valor da conta do repasse.\n"))
+                    + motivo;
     }
     return criadas;
 }

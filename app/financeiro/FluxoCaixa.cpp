@@ -64,38 +64,23 @@ QString descricaoDoRepasse(const QString &prefixo, const QString &competencia, c
     return texto;
 }
 
-// As chaves dos repasses feitos entre as chaves dadas ("mês|contrato|dono"), uma leitura por mês citado
-QSet<QString> chavesFeitas(const QStringList &chaves)
-{
-    QHash<QString, QSet<QString>> porMes;
-    for (const QString &chave : chaves)
-        porMes[chave.section(QLatin1Char('|'), 0, 0)].insert(chave);
-    QSet<QString> feitas;
-    for (auto it = porMes.constBegin(); it != porMes.constEnd(); ++it) {
-        LeituraDireta q(QStringLiteral("SELECT id_contrato, id_pessoa FROM repasses WHERE competencia = ?"));
-        q.ligar(1, it.key());
-        while (q.proxima()) {
-            const QString chave = Repasses::chave(it.key(), int(q.inteiro(0)), int(q.inteiro(1)));
-            if (it.value().contains(chave))
-                feitas.insert(chave);
-        }
-    }
-    return feitas;
-}
-
 } // namespace
 
 QList<LinhaFluxo> repassados(const QDate &de, const QDate &ate)
 {
     QList<LinhaFluxo> linhas;
     // Uma leitura só: o dono e o texto do imóvel do contrato vêm juntos (o imóvel como Imoveis::descricao).
-    // O mês registrado sem o que repassar (o proprietário ficou devendo) não tirou dinheiro do caixa
+    // O mês registrado sem o que repassar (o proprietário ficou devendo) não tirou dinheiro do caixa; o que tem a sua
+    // conta paga saiu por ela (no dia e no valor da conta), e não entra duas vezes
     LeituraDireta q(QStringLiteral(
         "SELECT r.repassado_em, r.competencia, r.valor, COALESCE(p.nome, ''), i.id, i.identificacao, i.tipo, "
         "COALESCE(g.nome, ''), i.endereco, i.nr FROM repasses r "
         "LEFT JOIN pessoas p ON p.id = r.id_pessoa LEFT JOIN contratos c ON c.id = r.id_contrato "
         "LEFT JOIN imoveis i ON i.id = c.id_imovel LEFT JOIN grupos g ON g.id = i.id_grupo "
-        "WHERE r.repassado_em BETWEEN ? AND ? AND r.valor > 0.004 ORDER BY r.repassado_em, r.id"));
+        "WHERE r.repassado_em BETWEEN ? AND ? AND r.valor > 0.004 AND NOT EXISTS (SELECT 1 FROM contas_pagar cp WHERE "
+        "cp.chave_repasse <> '' AND cp.chave_repasse = r.competencia || '|' || r.id_contrato || '|' || r.id_pessoa "
+        "AND cp.pago_em <> '') "
+        "ORDER BY r.repassado_em, r.id"));
     q.ligar(1, iso(de));
     q.ligar(2, iso(ate));
     Datas datas;
@@ -162,7 +147,12 @@ QList<LinhaFluxo> recebidos(const QDate &de, const QDate &ate)
         LinhaFluxo l;
         l.data = datas.de(q.bytes(0));
         l.descricao = descricaoComNome(QByteArray(), q.bytes(1), q.bytes(2), buffer);
-        l.entrada = q.numero(3);
+        // O recebido negativo (os dias pagos e não usados que o acerto da rescisão devolve) é dinheiro que sai
+        const double valor = q.numero(3);
+        if (valor < 0)
+            l.saida = -valor;
+        else
+            l.entrada = valor;
         linhas.append(std::move(l));
     }
     if (q.falhou())
@@ -226,18 +216,11 @@ QList<LinhaFluxo> linhasDoMes(const QDate &mes, bool comPrevisto)
     QList<LinhaFluxo> linhas = recebidos(primeiro, ultimo);
     // A comissão de uma venda entra no caixa da imobiliária como o aluguel recebido
     linhas.append(comissoesRecebidas(primeiro, ultimo));
-    // As contas pagas no mês, na ordem da lista (pagamento mais recente primeiro). A conta de um repasse
-    // feito sai no repasse (o registro paga a conta junto): contada aqui também, sairia duas vezes
-    const QList<ContasPagar::Conta> pagas = ContasPagar::listar(QStringLiteral("pagas"), primeiro, ultimo, QString());
-    QStringList chaves;
-    for (const ContasPagar::Conta &c : pagas)
-        if (!c.chave_repasse.isEmpty())
-            chaves << c.chave_repasse;
-    const QSet<QString> feitas = chavesFeitas(chaves);
-    for (const ContasPagar::Conta &c : pagas)
-        if (c.chave_repasse.isEmpty() || !feitas.contains(c.chave_repasse))
-            linhas.append(LinhaFluxo{c.pago_em, descricaoDaConta(QString(), c), 0, c.valor_pago, false});
-    // Os repasses feitos no mês, pela tela Repasses ou pelas contas: o dinheiro que foi aos donos
+    // Toda conta paga no mês, na ordem da lista (pagamento mais recente primeiro): o dinheiro saiu por ela, também a
+    // de um repasse (registrado ou não, com o que for que o mês registrou depois)
+    for (const ContasPagar::Conta &c : ContasPagar::listar(QStringLiteral("pagas"), primeiro, ultimo, QString()))
+        linhas.append(LinhaFluxo{c.pago_em, descricaoDaConta(QString(), c), 0, c.valor_pago, false});
+    // Os repasses feitos no mês pela tela Repasses, sem conta paga: o dinheiro que foi aos donos
     linhas.append(repassados(primeiro, ultimo));
     if (comPrevisto) {
         linhas.append(aReceber(primeiro, ultimo));

@@ -21,7 +21,7 @@ struct LinhaFluxo
 };
 
 // Os lançamentos pagos de `de` a `ate` (pago_em), sem os das cotas: descrição " - " nome de quem pagou,
-// entrada = valor_pago; na ordem do pagamento. Consulta que falha não dá linha nenhuma.
+// entrada = valor_pago (o negativo, devolvido, é saída); na ordem do pagamento. Consulta que falha não dá linha nenhuma.
 QList<LinhaFluxo> recebidos(const QDate &de, const QDate &ate);
 // As comissões de venda recebidas de `de` a `ate` (o dia do recebimento): "Comissão - Venda nº N - imóvel"
 // e " - " o nome de quem pagou quando há; entrada = a comissão. Consulta que falha não dá linha.
@@ -32,7 +32,8 @@ QList<LinhaFluxo> aReceber(const QDate &de, const QDate &ate);
 
 // Os repasses feitos de `de` a `ate` (repassado_em), o caminho de todo dia da tela Repasses: saída = o
 // líquido repassado, "Repasse MM/yyyy - imóvel - proprietário"; na ordem do dia. O registrado com líquido de
-// R$ 0,00 ou menos (nada foi ao dono) fica de fora. Consulta que falha não dá linha.
+// R$ 0,00 ou menos (nada foi ao dono) fica de fora, e o que tem a sua conta a pagar paga também (o dinheiro saiu pela
+// conta). Consulta que falha não dá linha.
 QList<LinhaFluxo> repassados(const QDate &de, const QDate &ate);
 // Os repasses que vencem no mês de `mes` (os do que foi recebido no mês anterior, no dia do repasse) e
 // ainda não foram feitos nem têm a sua conta a pagar (a conta já entra como conta): "(a pagar) Repasse
@@ -41,8 +42,8 @@ QList<LinhaFluxo> repassesAPagar(const QDate &mes);
 
 // Todas as linhas do mês de `mes` (qualquer dia dele), nesta ordem: por data (a inválida antes de todas);
 // no mesmo dia o realizado antes do previsto; de resto, recebidos, comissões de venda, contas pagas, repasses feitos, a receber,
-// a pagar e repasses a pagar. Um repasse entra uma vez só: a conta paga de um repasse feito fica de fora
-// (o repasse já está), em qualquer dia que tenha sido paga.
+// a pagar e repasses a pagar. Um repasse entra uma vez só: com a conta dele paga, pela conta (toda conta paga
+// entra); sem ela, pelo registro.
 QList<LinhaFluxo> linhasDoMes(const QDate &mes, bool comPrevisto);
 
 // Somas simples, sem arredondar: o realizado e o previsto

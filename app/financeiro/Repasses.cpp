@@ -54,10 +54,19 @@ struct Gravado
     QString repassado_em, forma, observacao;
 };
 
+// O que um mês registrado deixou um dono devendo no contrato
+struct Devido
+{
+    QString mes;
+    double valor = 0;
+};
+
 struct Contrato
 {
     qint64 id = 0;
     qint64 imovel = 0;
+    bool encerrado = false;
+    bool soPeloDevido = false; // no mês só pelo que um dono ficou devendo: só a linha dele
     double taxa = 0;
     double intermediacaoValor = 0;
     QString imovelTexto;
@@ -76,6 +85,18 @@ struct Contrato
 QList<Repasses::Linha> Repasses::doMes(const QString &competencia, QString *erro)
 {
     return calcular(competencia, QString(), nullptr, erro);
+}
+
+QList<Repasses::Linha> Repasses::doMesDosContratos(const QString &competencia, const QList<int> &idsContratos, QString *erro)
+{
+    if (idsContratos.isEmpty())
+        return {};
+    return calcular(competencia, DbLocal::listaJson(idsContratos), nullptr, erro);
+}
+
+QString Repasses::textoDoSaldoDevedor(const QString &competencia)
+{
+    return QStringLiteral("Saldo devedor do repasse de %1").arg(Lancamentos::competenciaBr(competencia));
 }
 
 QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QString &soContratos, const Simulacao *simulacao,
@@ -190,6 +211,35 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
         }
         conferir(l);
     }
+
+    // 3b. O que um mês registrado deixou o dono devendo: o último repasse gravado antes deste mês, quando negativo,
+    // desconta dos repasses seguintes do mesmo contrato e dono até ser coberto (o mês que o desconta grava o que
+    // sobrou, e o seguinte parte dele). O mês ainda não registrado antes de um já registrado não o desconta: o de
+    // depois já o levou
+    QHash<QPair<qint64, qint64>, Devido> devidos;
+    {
+        LeituraDireta l(QStringLiteral(
+            "SELECT r.id_contrato, r.id_pessoa, r.competencia, r.valor, EXISTS (SELECT 1 FROM repasses y WHERE y.id_contrato = "
+            "r.id_contrato AND y.id_pessoa = r.id_pessoa AND y.competencia > ?) FROM repasses r WHERE r.competencia < ? AND "
+            "r.valor < -0.004 AND r.id_pessoa > 0 AND r.id_contrato > 0 AND NOT EXISTS (SELECT 1 FROM repasses x WHERE "
+            "x.id_contrato = r.id_contrato AND x.id_pessoa = r.id_pessoa AND x.competencia > r.competencia AND "
+            "x.competencia < ?)%1").arg(filtro));
+        l.ligar(1, competencia);
+        l.ligar(2, competencia);
+        l.ligar(3, competencia);
+        if (!filtro.isEmpty())
+            l.ligar(4, soContratos);
+        while (l.proxima()) {
+            const QPair<qint64, qint64> chave{l.inteiro(0), l.inteiro(1)};
+            if (l.inteiro(4) != 0 && !gravados.contains(chave))
+                continue;
+            devidos.insert(chave, Devido{l.texto(2), Dinheiro::arredondar(-l.numero(3))});
+            const bool novo = !posicao.contains(chave.first);
+            Contrato &c = contrato(chave.first);
+            c.soPeloDevido = c.soPeloDevido || novo;
+        }
+        conferir(l);
+    }
     if (contratos.empty())
         return {};
 
@@ -204,13 +254,14 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
     std::vector<qint64> comIntermediacao;
     {
         LeituraDireta l(QStringLiteral("SELECT c.id, c.id_imovel, c.taxa_adm_pct, c.intermediacao_valor, i.id, i.identificacao, "
-                                       "i.tipo, i.endereco, i.nr, COALESCE(g.nome, '') FROM contratos c "
+                                       "i.tipo, i.endereco, i.nr, COALESCE(g.nome, ''), c.situacao FROM contratos c "
                                        "LEFT JOIN imoveis i ON i.id = c.id_imovel LEFT JOIN grupos g ON g.id = i.id_grupo "
                                        "WHERE c.id IN (SELECT value FROM json_each(?))"));
         l.ligar(1, idsJson);
         while (l.proxima()) {
             Contrato &c = contratos[size_t(posicao.value(l.inteiro(0)))];
             c.imovel = l.inteiro(1);
+            c.encerrado = l.texto(10) == QLatin1String("encerrado");
             c.taxa = l.numero(2);
             c.intermediacaoValor = l.numero(3);
             if (!l.nulo(4))
@@ -349,6 +400,8 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
 
         for (qsizetype k = 0; k < dosImovel.size(); ++k) {
             const Dono &d = dosImovel.at(k);
+            if (c.soPeloDevido && !devidos.contains({c.id, qint64(d.id)}))
+                continue;
             Linha r;
             r.id_contrato = int(c.id);
             r.id_pessoa = d.id;
@@ -362,6 +415,14 @@ QList<Repasses::Linha> Repasses::calcular(const QString &competencia, const QStr
             r.taxa_pct = c.taxa;
             r.taxa_valor = Dinheiro::arredondar(r.base_taxa * r.taxa_pct / 100.0);
             r.descontos = somaDe(dosDescontos, k);
+            r.contratoEncerrado = c.encerrado;
+            // O que o mês registrado deixou devendo vem antes dos descontos do mês, com o mês que o deixou
+            if (const auto devido = devidos.constFind({c.id, qint64(d.id)}); d.id > 0 && devido != devidos.constEnd()) {
+                r.saldoDevedor = devido->valor;
+                r.mesDoSaldoDevedor = devido->mes;
+                r.descontos = Dinheiro::arredondar(r.descontos + devido->valor);
+                r.listaDescontos.append({textoDoSaldoDevedor(devido->mes), devido->valor});
+            }
             r.intermediacao = intermediacoes.at(k);
             r.valor = Dinheiro::arredondar(r.recebido - r.taxa_valor - r.descontos - r.intermediacao);
             r.itens = itens;

@@ -51,6 +51,11 @@ public:
         // A soma das partes de todos os proprietários do imóvel (cada parte não positiva conta 100): cada um
         // recebe a sua parte sobre essa soma; fora de 100 a tela avisa antes de repassar
         double somaDosPercentuais = 100;
+        // O que um mês registrado antes deixou este dono devendo no contrato, descontado aqui (já em descontos e na
+        // primeira linha de listaDescontos); 0 quando não há
+        double saldoDevedor = 0;
+        QString mesDoSaldoDevedor; // o mês registrado que o deixou, "yyyy-MM"
+        bool contratoEncerrado = false;
     };
 
     struct Desconto
@@ -75,6 +80,10 @@ public:
     // O cálculo do mês ("yyyy-MM"); uma leitura que falhou põe o texto do banco em *erro (as linhas
     // então não são o mês inteiro)
     static QList<Linha> doMes(const QString &competencia, QString *erro = nullptr);
+    // As mesmas linhas do mês, só as dos contratos dados (as contas dos repasses pedem só as suas)
+    static QList<Linha> doMesDosContratos(const QString &competencia, const QList<int> &idsContratos, QString *erro = nullptr);
+    // O texto da linha de desconto do que um mês registrado deixou o proprietário devendo
+    static QString textoDoSaldoDevedor(const QString &competencia);
     // Se as partes do imóvel da linha somam 100
     static bool partesSomam100(const Linha &linha);
 

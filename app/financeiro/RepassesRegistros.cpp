@@ -5,6 +5,7 @@
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
+#include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
 #include "usuarios/Usuarios.h"
 
@@ -31,6 +32,12 @@ QString doBanco(const QString &inicio, const QString &textoDoBanco)
 {
     const QString motivo = textoDoBanco.trimmed();
     return motivo.isEmpty() ? inicio + QStringLiteral(".") : inicio + QStringLiteral(":\n") + motivo;
+}
+
+// O mês seguinte ao "yyyy-MM" dado
+QString proximoMes(const QString &competencia)
+{
+    return Lancamentos::inicioDaCompetencia(competencia).addMonths(1).toString(QStringLiteral("yyyy-MM"));
 }
 
 QString rotulo(const QList<QPair<QString, QString>> &lista, const QString &codigo)
@@ -122,6 +129,10 @@ bool Repasses::marcarRepassado(const QString &competencia, const Linha &linha, c
     q.addBindValue(chave(competencia, linha.id_contrato, linha.id_pessoa));
     if (!q.exec())
         return falhar(erro, doBanco(QStringLiteral("Não foi possível pagar a conta do repasse"), ErroDoBanco::texto(q.lastError())));
+    // O que este mês deixa o dono devendo (ou deixa de deixar) muda o líquido dos meses seguintes: as contas deles seguem
+    QString erroDasContas;
+    if (!ContasPagar::acompanharRepasses(proximoMes(competencia), linha.id_contrato, &erroDasContas))
+        return falhar(erro, erroDasContas);
 
     if (!t.confirmar())
         return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o repasse"), t.erro()));
@@ -142,7 +153,9 @@ bool Repasses::desfazer(int id, QString *erro)
         return falhar(erro, doBanco(QStringLiteral("Não foi possível desfazer o repasse"), ErroDoBanco::texto(q.lastError())));
     if (!q.next())
         return true; // já não há o que desfazer
-    const QString chaveDoRepasse = chave(q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt());
+    const QString mesDoRepasse = q.value(0).toString();
+    const int contratoDoRepasse = q.value(1).toInt();
+    const QString chaveDoRepasse = chave(mesDoRepasse, contratoDoRepasse, q.value(2).toInt());
     q.finish();
 
     // A conta do repasse volta a ficar em aberto, também a que foi paga à mão
@@ -155,6 +168,11 @@ bool Repasses::desfazer(int id, QString *erro)
     q.addBindValue(id);
     if (!q.exec())
         return falhar(erro, doBanco(QStringLiteral("Não foi possível desfazer o repasse"), ErroDoBanco::texto(q.lastError())));
+    // A conta que voltou a ficar em aberto vale o líquido de hoje, e as dos meses seguintes perdem (ou ganham) o que
+    // este mês deixava o dono devendo
+    QString erroDasContas;
+    if (!ContasPagar::acompanharRepasses(mesDoRepasse, contratoDoRepasse, &erroDasContas))
+        return falhar(erro, erroDasContas);
 
     if (!t.confirmar())
         return falhar(erro, doBanco(QStringLiteral("Não foi possível desfazer o repasse"), t.erro()));
@@ -226,6 +244,10 @@ bool Repasses::adicionarDesconto(const QString &competencia, int idContrato, con
     if (const QString trava = descontosTravados(competencia, idContrato); !trava.isEmpty())
         return falhar(erro, trava);
 
+    // O desconto e as contas dos repasses que ele muda, juntos
+    Transacao t;
+    if (!t.ok())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o desconto"), t.erro()));
     QString erroId;
     const qint64 id = DbLocal::novoId(QStringLiteral("repasse_descontos"), &erroId);
     if (id <= 0)
@@ -242,6 +264,11 @@ bool Repasses::adicionarDesconto(const QString &competencia, int idContrato, con
     q.addBindValue(nomeDoTipoDeDesconto(tipo).isEmpty() ? QStringLiteral("outro") : tipo);
     if (!q.exec() || q.numRowsAffected() != 1)
         return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o desconto"), ErroDoBanco::texto(q.lastError())));
+    QString erroDasContas;
+    if (!ContasPagar::acompanharRepasses(competencia, idContrato, &erroDasContas))
+        return falhar(erro, erroDasContas);
+    if (!t.confirmar())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível gravar o desconto"), t.erro()));
     return true;
 }
 
@@ -250,12 +277,19 @@ bool Repasses::excluirDesconto(int id, QString *erro)
     if (!Usuarios::exigirNivel(QStringLiteral("repasses"), 2, erro))
         return false;
     QSqlQuery q;
+    Transacao t;
+    if (!t.ok())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível excluir o desconto"), t.erro()));
     q.prepare(QStringLiteral("SELECT competencia, id_contrato FROM repasse_descontos WHERE id = ?"));
     q.addBindValue(id);
     if (!q.exec())
         return falhar(erro, doBanco(QStringLiteral("Não foi possível excluir o desconto"), ErroDoBanco::texto(q.lastError())));
+    QString mes;
+    int contrato = 0;
     if (q.next()) {
-        if (const QString trava = descontosTravados(q.value(0).toString(), q.value(1).toInt()); !trava.isEmpty())
+        mes = q.value(0).toString();
+        contrato = q.value(1).toInt();
+        if (const QString trava = descontosTravados(mes, contrato); !trava.isEmpty())
             return falhar(erro, trava);
     }
     q.finish();
@@ -263,6 +297,11 @@ bool Repasses::excluirDesconto(int id, QString *erro)
     q.addBindValue(id);
     if (!q.exec())
         return falhar(erro, doBanco(QStringLiteral("Não foi possível excluir o desconto"), ErroDoBanco::texto(q.lastError())));
+    QString erroDasContas;
+    if (contrato > 0 && !ContasPagar::acompanharRepasses(mes, contrato, &erroDasContas))
+        return falhar(erro, erroDasContas);
+    if (!t.confirmar())
+        return falhar(erro, doBanco(QStringLiteral("Não foi possível excluir o desconto"), t.erro()));
     return true;
 }
 

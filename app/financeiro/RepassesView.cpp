@@ -254,11 +254,19 @@ void RepassesView::carregar()
             situacao->setForeground(QColor(kVermelho));
         } else if (l.id <= 0 && l.valor < -0.004) {
             QString texto = textoDoQueDeve(l.valor);
-            texto[0] = texto.at(0).toUpper();
+            QString dica = QStringLiteral("A taxa e os descontos do mês passam do que entrou: não há o que repassar. "
+                                          "Repassar... registra o mês com o que ele deve.");
+            if (l.contratoEncerrado) {
+                // Sem aluguel por vir, o que ele deve não se desconta mais sozinho
+                texto = QStringLiteral("Contrato encerrado: ") + texto;
+                dica = QStringLiteral("O contrato acabou com o proprietário devendo: não há mais aluguel de que descontar. "
+                                      "Acerte com ele o que falta.");
+            } else {
+                texto[0] = texto.at(0).toUpper();
+            }
             situacao->setText(texto);
             situacao->setForeground(QColor(kAmarelo));
-            situacao->setToolTip(TextoPuro::dica(QStringLiteral("A taxa e os descontos do mês passam do que entrou: não há o "
-                                                                "que repassar. Repassar... registra o mês com o que ele deve.")));
+            situacao->setToolTip(TextoPuro::dica(dica));
             devido -= l.valor;
         } else if (l.id <= 0 && l.valor < 0.005) {
             situacao->setText(QStringLiteral("Nada a repassar"));

@@ -5,6 +5,7 @@
 #include "banco/CfgApp.h"
 #include "comuns/Dinheiro.h"
 #include "condominio/Condominio.h"
+#include "lancamentos/Lancamentos.h"
 #include "usuarios/Usuarios.h"
 
 #include <QSqlQuery>
@@ -170,11 +171,13 @@ QString Cobrancas::nomeDaForma(const QString &forma)
     for (const auto &f : lista)
         if (f.first == forma)
             return f.second;
-    // Só a baixa automática do PIX grava estas duas; não são oferecidas
+    // Só a baixa automática do PIX grava estas duas, e só o acerto da rescisão a dele; não são oferecidas
     if (forma == QLatin1String("pix_auto"))
         return QStringLiteral("PIX (baixa automática)");
     if (forma == QLatin1String("pix_teste"))
         return QStringLiteral("PIX de TESTE");
+    if (forma == Lancamentos::kFormaDaRescisao)
+        return QStringLiteral("Acerto da rescisão");
     return forma;
 }
 

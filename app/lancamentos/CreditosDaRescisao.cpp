@@ -35,14 +35,18 @@ double CreditosDaRescisao::abatimento(const QString &mes) const
     return nosMesesAnteriores.value(mes);
 }
 
-// O que está em aberto em cada mês anterior à saída, por mês, em ordem
-bool emAbertoAntes(qint64 idContrato, const QString &mes, QMap<QString, qint64> *emAberto)
+namespace {
+
+// O que o pagador do acerto tem em aberto em cada mês anterior à saída, por mês, em ordem (a cobrança de outro pagador
+// do contrato não leva o crédito do inquilino)
+bool emAbertoAntes(qint64 idContrato, qint64 idPessoa, const QString &mes, QMap<QString, qint64> *emAberto)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT competencia, SUM(valor - COALESCE(valor_pago, 0)) FROM lancamentos WHERE id_contrato = ? "
-                             "AND situacao = 'aberto' AND competencia < ? GROUP BY competencia ORDER BY competencia"));
+                             "AND id_pessoa = ? AND situacao = 'aberto' AND competencia < ? GROUP BY competencia ORDER BY competencia"));
     q.addBindValue(idContrato);
+    q.addBindValue(idPessoa);
     q.addBindValue(mes);
     if (!q.exec())
         return false;
@@ -50,25 +54,6 @@ bool emAbertoAntes(qint64 idContrato, const QString &mes, QMap<QString, qint64> 
         emAberto->insert(q.value(0).toString(), Dinheiro::centavos(q.value(1).toDouble()));
     return true;
 }
-
-bool repartirNosMesesAnteriores(qint64 idContrato, CreditosDaRescisao &c)
-{
-    c.meses.clear();
-    QMap<QString, qint64> emAberto;
-    if (c.competencia.isEmpty() || !emAbertoAntes(idContrato, c.competencia, &emAberto))
-        return false;
-    qint64 resta = Dinheiro::centavos(c.total());
-    for (auto it = emAberto.constBegin(); it != emAberto.constEnd() && resta > 0; ++it) {
-        const qint64 parte = qMin(resta, it.value());
-        if (parte < 1)
-            continue;
-        c.meses.insert(it.key(), double(parte) / 100.0);
-        resta -= parte;
-    }
-    return true;
-}
-
-namespace {
 
 // O que os créditos abatem hoje de cada mês anterior: o que o acerto repartiu, até o que ainda está em aberto
 void ajustar(CreditosDaRescisao &c, const QMap<QString, qint64> &emAberto)
@@ -85,31 +70,11 @@ void ajustarAoLivro(qint64 idContrato, CreditosDaRescisao &c)
 {
     c.nosMesesAnteriores.clear();
     QMap<QString, qint64> emAberto;
-    if (!c.meses.isEmpty() && emAbertoAntes(idContrato, c.competencia, &emAberto))
+    if (!c.meses.isEmpty() && emAbertoAntes(idContrato, c.id_pessoa, c.competencia, &emAberto))
         ajustar(c, emAberto);
 }
 
 } // namespace
-
-QString textoDosCreditos(const CreditosDaRescisao &creditos)
-{
-    QJsonArray itens;
-    for (const CreditoDaRescisao &c : creditos.itens)
-        itens.append(QJsonObject{{QStringLiteral("descricao"), c.descricao},
-                                 {QStringLiteral("valor"), Dinheiro::arredondar(c.valor)}});
-    if (itens.isEmpty() || creditos.competencia.isEmpty())
-        return QString();
-    QJsonObject o{{QStringLiteral("competencia"), creditos.competencia},
-                  {QStringLiteral("id_pessoa"), creditos.id_pessoa},
-                  {QStringLiteral("itens"), itens}};
-    QJsonObject meses;
-    for (auto it = creditos.meses.constBegin(); it != creditos.meses.constEnd(); ++it)
-        if (it.value() > 0.004)
-            meses.insert(it.key(), Dinheiro::arredondar(it.value()));
-    if (!meses.isEmpty())
-        o.insert(QStringLiteral("meses"), meses);
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
 
 CreditosDaRescisao lerCreditos(const QString &texto)
 {
@@ -178,6 +143,7 @@ QHash<qint64, CreditosDaRescisao> creditosDasRescisoes()
             "SELECT l.id_contrato, l.competencia, SUM(l.valor - COALESCE(l.valor_pago, 0)) FROM contratos c "
             "JOIN lancamentos l ON l.id_contrato = c.id AND l.situacao = 'aberto' AND l.competencia < "
             "(CASE WHEN json_valid(c.rescisao_creditos) THEN json_extract(c.rescisao_creditos, '$.competencia') END) "
+            "AND l.id_pessoa = (CASE WHEN json_valid(c.rescisao_creditos) THEN json_extract(c.rescisao_creditos, '$.id_pessoa') END) "
             "WHERE c.rescisao_creditos <> '' GROUP BY l.id_contrato, l.competencia"))) {
         while (q.next())
             emAberto[q.value(0).toLongLong()].insert(q.value(1).toString(), Dinheiro::centavos(q.value(2).toDouble()));

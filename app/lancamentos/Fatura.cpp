@@ -108,10 +108,10 @@ bool Fatura::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
         return false;
     }
 
-    // Um contrato encerrado com acerto: os créditos do inquilino (a caução devolvida, os dias pagos e não usados)
-    // não são lançamentos, mas abatem o que a fatura pede, como no termo da rescisão: primeiro o que ficou em aberto
-    // dos meses anteriores (a parte que coube a este mês, numa linha) e o que sobra deles, no mês da saída. Só na
-    // fatura de quem paga o acerto, como nos avisos
+    // Um contrato encerrado com acerto gravado por uma versão de antes: os créditos do inquilino (a caução devolvida,
+    // os dias pagos e não usados) ficaram fora do livro e abatem o que a fatura pede, como no termo da rescisão:
+    // primeiro o que ficou em aberto dos meses anteriores (a parte que coube a este mês, numa linha) e o que sobra deles,
+    // no mês da saída. Só na fatura de quem paga o acerto, como nos avisos. O acerto de agora os quita no próprio livro
     const Lancamentos::CreditosDaRescisao creditos = doContrato ? Lancamentos::creditosDaRescisao(idContrato, competencia, idPessoa)
                                                                 : Lancamentos::CreditosDaRescisao();
     const double abatido = creditos.abatimento(competencia);

@@ -188,10 +188,14 @@ bool salvarAvulso(Lancamento &lancamento, QString *erro = nullptr);
 QString dinheiro(double valor);
 
 // --- Os créditos do acerto da rescisão (a caução devolvida, os dias de aluguel pagos e não usados) ---
-// Nunca viram lançamento: ficam com o contrato (contratos.rescisao_creditos), no mês da saída e do inquilino
-// que paga o acerto. Como no termo, abatem primeiro o que ainda está em aberto dos meses anteriores do contrato
-// (o mais antigo antes, como o acerto os repartiu ao ser gravado) e o resto, o mês da saída: a fatura e os avisos
-// de cada mês pedem o que sobra dele
+// O acerto os quita no livro ao ser gravado (forma kFormaDaRescisao). Um acerto gravado por uma versão de antes os
+// deixava com o contrato (contratos.rescisao_creditos), no mês da saída e do inquilino que paga o acerto, e a fatura e os
+// avisos os abatem como então: primeiro o que ainda está em aberto dele nos meses anteriores do contrato (o mais antigo
+// antes, como o acerto os repartiu ao ser gravado) e o resto, o mês da saída
+
+// A forma de pagamento do lançamento quitado pelos créditos do acerto da rescisão (nunca oferecida ao receber)
+inline const QString kFormaDaRescisao = QStringLiteral("rescisao");
+
 struct CreditoDaRescisao
 {
     QString descricao;
@@ -204,8 +208,8 @@ struct CreditosDaRescisao
     QList<CreditoDaRescisao> itens;
     // O que o acerto abateu de cada mês anterior à saída em aberto quando foi gravado (guardado com os créditos)
     QMap<QString, double> meses;
-    // O que abate hoje cada um deles: o guardado, até o que ainda está em aberto nele (o que o inquilino pagou
-    // depois volta para o mês da saída)
+    // O que abate hoje cada um deles: o guardado, até o que ainda está em aberto nele do pagador do acerto (o que o
+    // inquilino pagou depois volta para o mês da saída)
     QHash<QString, double> nosMesesAnteriores;
     double total() const;
     // O que abate o mês dado: o mês anterior, a parte dele; o da saída, o que sobrou dos anteriores (o que passa
@@ -213,11 +217,6 @@ struct CreditosDaRescisao
     double abatimento(const QString &mes) const;
     double usadoNosMesesAnteriores() const;
 };
-// Reparte os créditos no que está em aberto nos meses anteriores à saída, o mais antigo primeiro (c.meses), na
-// gravação do acerto. Falso quando a leitura falha
-bool repartirNosMesesAnteriores(qint64 idContrato, CreditosDaRescisao &c);
-// O texto gravado (JSON compacto); vazio sem crédito
-QString textoDosCreditos(const CreditosDaRescisao &creditos);
 // O gravado lido; sem créditos quando o texto está vazio ou não se lê
 CreditosDaRescisao lerCreditos(const QString &texto);
 // Os créditos do acerto do contrato, só quando abatem algo do mês dado e são da pessoa dada, o pagador do acerto (sem

@@ -192,6 +192,7 @@ const QList<Indice> &indicesEsperados()
         {"avisos_log_falhas", "avisos_log", "data_hora", false, true},
         {"repasses_item", "repasses", "competencia,id_contrato,id_pessoa", true, false},
         {"repasses_dia", "repasses", "repassado_em", false, false},
+        {"repasses_dono", "repasses", "id_contrato,id_pessoa,competencia", false, false},
         {"repasse_descontos_mes", "repasse_descontos", "competencia,id_contrato", false, false},
         {"vistorias_contrato", "vistorias", "id_contrato", false, false},
         {"vistoria_comodos_v", "vistoria_comodos", "id_vistoria", false, false},
@@ -517,14 +518,14 @@ void TstEsquema::indicesDaLista()
 {
     BancoTeste banco;
     QVERIFY(banco.ok());
-    QCOMPARE(indicesEsperados().size(), 58);
+    QCOMPARE(indicesEsperados().size(), 59);
 
     int naLista = 0;
     for (const EntradaEsquema &e : listaDoEsquema())
         for (const QString &sql : e.seguintes)
             if (sql.contains(QLatin1String("INDEX IF NOT EXISTS")))
                 ++naLista;
-    QCOMPARE(naLista, 58);
+    QCOMPARE(naLista, 59);
 
     for (const Indice &i : indicesEsperados()) {
         const QString nome = QLatin1String(i.nome);
@@ -771,7 +772,7 @@ void TstEsquema::tabelaExistenteNaoGanhaIndice()
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("pessoas_nome")));
     QVERIFY(!existe(QStringLiteral("index"), QStringLiteral("pessoas_cpf_cnpj")));
     QVERIFY(existe(QStringLiteral("index"), QStringLiteral("imoveis_grupo")));
-    QCOMPARE(indicesDaListaNoBanco(), 56);
+    QCOMPARE(indicesDaListaNoBanco(), 57);
     QCOMPARE(tabelasDaListaNoBanco(), 65);
 }
 

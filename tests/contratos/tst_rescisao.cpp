@@ -5,6 +5,11 @@
 #include "comum/documentos/ModelosDocumento.h"
 #include "avisos/Avisos.h"
 #include "comuns/Dinheiro.h"
+#include "financeiro/FluxoCaixa.h"
+#include "financeiro/Repasses.h"
+#include "informes/InformeIr.h"
+#include "lancamentos/Cobrancas.h"
+#include "lancamentos/Recebimento.h"
 #include "contratos/Contratos.h"
 #include "contratos/Rescisao.h"
 #include "lancamentos/Fatura.h"
@@ -13,6 +18,9 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSet>
@@ -116,6 +124,34 @@ Rescisao::Acerto acertoEm(const QDate &saida, bool dispensar = true)
 }
 
 const QDate kDez(2024, 6, 10);
+
+// O acerto de 10/06/2024 como uma versão de antes o gravava: os débitos dados lançados (o aluguel do mês fica de fora) e
+// os créditos só com o contrato, repartidos pelos meses anteriores como em `meses`, nada quitado no livro. O id do
+// primeiro débito lançado
+int acertoDeAntes(const QList<Rescisao::ItemAcerto> &debitos, const QList<Rescisao::ItemAcerto> &creditos,
+                  const QVariantMap &meses = {})
+{
+    Rescisao::Acerto a = acertoEm(kDez);
+    a.aluguelProporcional = a.aluguelPago ? a.valorPago : 0;
+    a.itens = debitos;
+    QString erro;
+    if (!Rescisao::gravarAcerto(a, &erro))
+        qWarning("acerto: %s", qPrintable(erro));
+    QJsonArray itens;
+    for (const Rescisao::ItemAcerto &c : creditos)
+        itens.append(QJsonObject{{QStringLiteral("descricao"), c.descricao}, {QStringLiteral("valor"), c.valor}});
+    QJsonObject gravado{{QStringLiteral("competencia"), QStringLiteral("2024-06")}, {QStringLiteral("id_pessoa"), 12},
+                        {QStringLiteral("itens"), itens}};
+    if (!meses.isEmpty())
+        gravado.insert(QStringLiteral("meses"), QJsonObject::fromVariantMap(meses));
+    BancoTeste::exec(QStringLiteral("UPDATE contratos SET rescisao_creditos = ? WHERE id = ?"),
+                     {QString::fromUtf8(QJsonDocument(gravado).toJson(QJsonDocument::Compact)), kContrato});
+    return debitos.isEmpty() ? 0
+                             : BancoTeste::valor(QStringLiteral("SELECT MIN(id) FROM lancamentos WHERE tipo = 'extra' AND "
+                                                                "id_contrato = ? AND descricao = ?"),
+                                                 {kContrato, debitos.first().descricao})
+                                   .toInt();
+}
 
 } // namespace
 
@@ -418,7 +454,9 @@ private Q_SLOTS:
         QVERIFY2(t.contains(QStringLiteral("<h3>Saldo</h3><p><b>") + termo), qPrintable(t));
     }
 
-    // O que a gravação lança, muda e cancela, com o contrato encerrado, tudo numa transação
+    // O que a gravação lança, muda e cancela, com o contrato encerrado, tudo numa transação; a caução de R$ 2.000,00
+    // quita o que o inquilino deve do acerto (o mais antigo antes; o que ela cobre em parte fica em aberto no que
+    // falta), e os dias pagos e não usados voltam num aluguel negativo
     void gravarAcerto_data()
     {
         QTest::addColumn<QStringList>("fixos");
@@ -433,39 +471,41 @@ private Q_SLOTS:
         const QStringList depoisCancelados{"aluguel|cancelado|1000.00|Aluguel 07/2024|2024-07-10|2024-07",
                                            "aluguel|cancelado|1000.00|Aluguel 08/2024|2024-08-10|2024-08",
                                            "condominio|pago|300.00|Condomínio 08/2024|2024-08-10|2024-08"};
-        const QString multa = "multa|aberto|1312.50|Multa rescisória (devolução antes do prazo)|2024-06-15|2024-06";
-        const QString pintura = "extra|aberto|450.00|Pintura & massa <sala>|2024-06-15|2024-06";
+        const QString pintura = "extra|pago|450.00|Pintura & massa <sala>|2024-06-15|2024-06";
+        const QString diasNaoUsados = "aluguel|pago|%1|Aluguel de 06/2024 já pago: 20 dias não usados (rescisão)|2024-06-15|2024-06";
         QTest::newRow("aluguel não lançado, multa, débito; o que vence depois cancelado")
             << depois << kDez << -1.0 << true << true
             << depoisCancelados
-                   + QStringList{"aluguel|aberto|333.33|Aluguel 06/2024 (proporcional: 10 dias, rescisão)|2024-06-15|2024-06",
-                                 multa, pintura};
+                   + QStringList{"aluguel|pago|333.33|Aluguel 06/2024 (proporcional: 10 dias, rescisão)|2024-06-15|2024-06",
+                                 "multa|pago|1312.50|Multa rescisória (devolução antes do prazo)|2024-06-15|2024-06",
+                                 "extra|pago|354.17|Pintura & massa <sala>|2024-06-15|2024-06",
+                                 "extra|aberto|95.83|Pintura & massa <sala> (restante)|2024-06-15|2024-06"};
         QTest::newRow("aluguel lançado e em aberto passa ao proporcional")
             << QStringList{"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|aberto|0"} << kDez << -1.0 << false << true
-            << QStringList{"aluguel|aberto|333.33|Aluguel 06/2024 (proporcional: 10 dias, rescisão)|2024-06-15|2024-06",
-                           pintura};
+            << QStringList{"aluguel|pago|333.33|Aluguel 06/2024 (proporcional: 10 dias, rescisão)|2024-06-15|2024-06", pintura};
         QTest::newRow("proporcional zerado no diálogo cancela o aluguel")
             << QStringList{"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|aberto|0"} << kDez << 0.0 << false << true
             << QStringList{"aluguel|cancelado|1000.00|Aluguel 06/2024|2024-06-10|2024-06", pintura};
         QTest::newRow("aluguel pago fica como está")
             << QStringList{"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|pago|1000"} << kDez << -1.0 << false << true
-            << QStringList{"aluguel|pago|1000.00|Aluguel 06/2024|2024-06-10|2024-06", pintura};
+            << QStringList{"aluguel|pago|1000.00|Aluguel 06/2024|2024-06-10|2024-06", pintura, diasNaoUsados.arg("-666.67")};
         const QStringList emParte{"4|2024-06|aluguel|Aluguel 06/2024 (1ª parte)|600|2024-06-05|pago|660",
                                   "5|2024-06|aluguel|Aluguel 06/2024 (2ª parte)|400|2024-06-10|aberto|0"};
         QTest::newRow("pago em parte, saída no dia 10: o aberto é cancelado")
             << emParte << kDez << -1.0 << false << true
             << QStringList{"aluguel|pago|600.00|Aluguel 06/2024 (1ª parte)|2024-06-05|2024-06",
-                           "aluguel|cancelado|400.00|Aluguel 06/2024 (2ª parte)|2024-06-10|2024-06", pintura};
+                           "aluguel|cancelado|400.00|Aluguel 06/2024 (2ª parte)|2024-06-10|2024-06", pintura,
+                           diasNaoUsados.arg("-266.67")};
         QTest::newRow("pago em parte, saída no dia 24: o aberto fica com o que falta")
             << emParte << QDate(2024, 6, 24) << -1.0 << false << true
             << QStringList{"aluguel|pago|600.00|Aluguel 06/2024 (1ª parte)|2024-06-05|2024-06",
-                           "aluguel|aberto|200.00|Aluguel 06/2024 (proporcional: 24 dias, menos o já pago, rescisão)|"
+                           "aluguel|pago|200.00|Aluguel 06/2024 (proporcional: 24 dias, menos o já pago, rescisão)|"
                            "2024-06-29|2024-06",
-                           "extra|aberto|450.00|Pintura & massa <sala>|2024-06-29|2024-06"};
+                           "extra|pago|450.00|Pintura & massa <sala>|2024-06-29|2024-06"};
         QTest::newRow("dois em aberto: o primeiro fica com o proporcional, o outro é cancelado")
             << QStringList{"4|2024-06|aluguel|A|600|2024-06-05|aberto|0", "5|2024-06|aluguel|B|400|2024-06-10|aberto|0"}
             << kDez << -1.0 << false << true
-            << QStringList{"aluguel|aberto|333.33|Aluguel 06/2024 (proporcional: 10 dias, rescisão)|2024-06-15|2024-06",
+            << QStringList{"aluguel|pago|333.33|Aluguel 06/2024 (proporcional: 10 dias, rescisão)|2024-06-15|2024-06",
                            "aluguel|cancelado|400.00|B|2024-06-10|2024-06", pintura};
         QTest::newRow("sem locatário: encerra, ajusta e cancela, mas não lança")
             << depois + QStringList{"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|aberto|0"} << kDez << -1.0 << true
@@ -516,13 +556,178 @@ private Q_SLOTS:
             horas.insert(criado);
         }
         QVERIFY(horas.size() <= 1);
-        // Os créditos nunca viram lançamento
+        // A caução não vira lançamento: quita o que ele deve, no dia da saída
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE descricao LIKE '%caução%'")), 0);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE forma_pagamento = 'rescisao' AND pago_em <> ?"),
+                                    {saida.toString(Qt::ISODate)}),
+                 0);
     }
 
-    // Os créditos do acerto não viram lançamento, mas a fatura do mês da saída (e o aviso do mês) os abatem: mostra
-    // cada crédito e pede o que o termo diz, no PIX também; com créditos maiores, nada a pagar e o que devolver
-    void faturaDoAcerto_data()
+    // Os créditos do inquilino se acertam no livro ao gravar o acerto: quitam o que ele deve, o mais antigo antes, e o
+    // coberto em parte fica em aberto só no que falta; os dias pagos e não usados voltam como um aluguel negativo do mês
+    // da saída. Quem lê o livro diz o que o termo diz: o que fica em aberto, a fatura de cada mês, os avisos, o previsto
+    // do caixa, os repasses (o aluguel que entra é o devido, o mês da saída pelos dias usados) e o informe do IR.
+    // Aluguel de R$ 1.730,00; junho e julho em aberto, agosto pago; saída em 19/08 com reparos de R$ 412,35
+    void creditosQuitamNoLivro_data()
+    {
+        QTest::addColumn<double>("caucao");
+        QTest::addColumn<QString>("saldoDoTermo");
+        QTest::addColumn<QStringList>("emAberto");  // "tipo|valor|descricao|vencimento|competencia"
+        QTest::addColumn<QStringList>("quitados");  // pelo acerto: "competencia|tipo|valor|valor_pago|pago_em"
+        QTest::addColumn<qint64>("pedeJulho");
+        QTest::addColumn<qint64>("pedeAgosto");
+        const QString diasNaoUsados = QStringLiteral("2026-08|aluguel|-669.68|-669.68|2026-08-19");
+        QTest::newRow("caução de R$ 2.500,00") << 2500.0 << "A pagar pelo(a) locatário(a): R$ 702,67"
+                                               << QStringList{"aluguel|290.32|Aluguel 07/2026 (restante)|2026-08-24|2026-07",
+                                                              "extra|412.35|Reparos da vistoria|2026-08-24|2026-08"}
+                                               << QStringList{"2026-06|aluguel|1730.00|1730.00|2026-08-19",
+                                                              "2026-07|aluguel|1439.68|1439.68|2026-08-19", diasNaoUsados}
+                                               << qint64(29032) << qint64(41235);
+        QTest::newRow("caução de R$ 6.000,00") << 6000.0 << "A devolver ao(à) locatário(a): R$ 2.797,33" << QStringList()
+                                               << QStringList{"2026-06|aluguel|1730.00|1730.00|2026-08-19",
+                                                              "2026-07|aluguel|1730.00|1730.00|2026-08-19",
+                                                              "2026-08|extra|412.35|412.35|2026-08-19", diasNaoUsados}
+                                               << qint64(0) << qint64(0);
+    }
+    void creditosQuitamNoLivro()
+    {
+        QFETCH(double, caucao);
+        QFETCH(QString, saldoDoTermo);
+        QFETCH(QStringList, emAberto);
+        QFETCH(QStringList, quitados);
+        QFETCH(qint64, pedeJulho);
+        QFETCH(qint64, pedeAgosto);
+        Contrato c;
+        c.aluguel = 1730;
+        montar(c);
+        BancoTeste::exec(QStringLiteral("UPDATE pessoas SET email = 'bruno@exemplo.com.br' WHERE id = 12"));
+        lancar({"1|2026-06|aluguel|Aluguel 06/2026|1730|2026-07-10|aberto|0", "2|2026-07|aluguel|Aluguel 07/2026|1730|2026-08-10|aberto|0",
+                "3|2026-08|aluguel|Aluguel 08/2026|1730|2026-09-10|pago|1730"});
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET pago_em = '2026-08-05', forma_pagamento = 'pix' WHERE id = 3"));
+        Rescisao::Acerto a = acertoEm(QDate(2026, 8, 19));
+        QCOMPARE(a.aluguelProporcional, 1060.32);
+        a.itens = {{QStringLiteral("Reparos da vistoria"), 412.35, false}, {QStringLiteral("Devolução da caução"), caucao, true}};
+        QVERIFY2(Rescisao::termoHtml(a).contains(saldoDoTermo), qPrintable(Rescisao::termoHtml(a)));
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+
+        // O livro: o que segue em aberto soma o saldo do termo, e o que o acerto quitou
+        QStringList abertos, pelosCreditos;
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("SELECT tipo, valor, descricao, vencimento, competencia FROM lancamentos WHERE id_contrato = 7 "
+                                      "AND situacao = 'aberto' ORDER BY competencia, id")));
+        while (q.next())
+            abertos << QStringLiteral("%1|%2|%3|%4|%5").arg(q.value(0).toString(), QString::number(q.value(1).toDouble(), 'f', 2),
+                                                           q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
+        QCOMPARE(abertos, emAberto);
+        QVERIFY(q.exec(QStringLiteral("SELECT competencia, tipo, valor, valor_pago, pago_em FROM lancamentos WHERE id_contrato = 7 "
+                                      "AND situacao = 'pago' AND forma_pagamento = 'rescisao' ORDER BY competencia, valor DESC")));
+        while (q.next())
+            pelosCreditos << QStringLiteral("%1|%2|%3|%4|%5").arg(q.value(0).toString(), q.value(1).toString(),
+                                                                 QString::number(q.value(2).toDouble(), 'f', 2),
+                                                                 QString::number(q.value(3).toDouble(), 'f', 2), q.value(4).toString());
+        QCOMPARE(pelosCreditos, quitados);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE descricao LIKE '%caução%'")), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT rescisao_creditos FROM contratos WHERE id = 7")).toString(), QString());
+        QCOMPARE(Cobrancas::nomeDaForma(QStringLiteral("rescisao")), QStringLiteral("Acerto da rescisão"));
+
+        // As faturas pedem o que está em aberto, sem abater nada por conta própria
+        const qint64 reparos = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE tipo = 'extra' AND id_contrato = 7"))
+                                   .toLongLong();
+        Fatura::Conteudo julho, agosto;
+        QVERIFY(Fatura::montar(2, &julho));
+        QVERIFY(Fatura::montar(int(reparos), &agosto));
+        QCOMPARE(julho.centavos, pedeJulho);
+        QCOMPARE(agosto.centavos, pedeAgosto);
+        for (const Fatura::Conteudo *f : {&julho, &agosto})
+            QVERIFY2(!f->html.contains(QStringLiteral("Crédito da rescisão")), qPrintable(f->html));
+        QVERIFY2(agosto.html.contains(QStringLiteral("Aluguel de 08/2026 já pago: 12 dias não usados (rescisão)")), qPrintable(agosto.html));
+
+        // Os avisos e o previsto do caixa esperam o mesmo que o termo
+        qint64 nosAvisos = 0;
+        for (const Avisos::Item &it : Avisos::pendentes(a.vencimento.addDays(-1)))
+            nosAvisos += Dinheiro::centavos(it.valor);
+        QCOMPARE(nosAvisos, pedeJulho + pedeAgosto);
+        const FluxoCaixa::Totais caixa = FluxoCaixa::somar(FluxoCaixa::linhasDoMes(QDate(2026, 8, 1), true));
+        QCOMPARE(Dinheiro::centavos(caixa.aReceber), pedeJulho + pedeAgosto);
+
+        // O inquilino paga o saldo no vencimento do acerto: os repasses de agosto levam aos donos o aluguel devido (junho,
+        // julho e os 19 dias de agosto) e os reparos, o mesmo com qualquer caução; o informe do IR conta só o aluguel
+        QVERIFY(q.exec(QStringLiteral("SELECT id, valor FROM lancamentos WHERE id_contrato = 7 AND situacao = 'aberto'")));
+        QList<QPair<int, qint64>> aPagar;
+        while (q.next())
+            aPagar.append({q.value(0).toInt(), Dinheiro::centavos(q.value(1).toDouble())});
+        for (const auto &[id, centavos] : aPagar) {
+            const Recebimento::Gravacao g = Recebimento::receber(id, a.vencimento, centavos, QStringLiteral("pix"), a.vencimento);
+            QCOMPARE(int(g.resultado), int(Recebimento::Resultado::Gravado));
+        }
+        double recebido = 0;
+        for (const Repasses::Linha &l : Repasses::doMes(QStringLiteral("2026-08")))
+            recebido += l.recebido;
+        QCOMPARE(QString::number(recebido, 'f', 2), QStringLiteral("4932.67"));
+        const QList<InformeIr::Resumo> informes = InformeIr::doAno(2026, true, &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        double bruto = 0;
+        for (const InformeIr::Resumo &r : informes)
+            bruto += r.totalBruto;
+        QCOMPARE(QString::number(bruto, 'f', 2), QStringLiteral("4520.32"));
+    }
+
+    // Só as cobranças de quem paga o acerto levam os créditos: a de outro pagador do contrato fica em aberto como estava,
+    // e o que o crédito cobria dele fica com o inquilino
+    void creditosSoDoPagadorDoAcerto()
+    {
+        montar(Contrato());
+        lancar({"9|2024-05|aluguel|Aluguel 05/2024|1000|2024-05-10|aberto|0"});
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, descricao, "
+                                        "valor, vencimento, situacao) VALUES (8, '2024-04', 11, ?, ?, 'extra', 'Conserto do portão', "
+                                        "200, '2024-04-10', 'aberto')"),
+                         {kImovel, kContrato});
+        Rescisao::Acerto a = acertoEm(kDez);
+        a.aluguelProporcional = 0;
+        a.itens = {{QStringLiteral("Pintura"), 300, false}, {QStringLiteral("Devolução da caução"), 1300, true}};
+        // O termo conta o conserto da Ana entre os débitos: o saldo é o que ela deve
+        QVERIFY(Rescisao::termoHtml(a).contains(QStringLiteral("A pagar pelo(a) locatário(a): R$ 200,00")));
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        // O da Ana segue em aberto; o aluguel de maio e a pintura do Bruno, quitados: nada mais a cobrar dele
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT situacao || '|' || printf('%.2f', valor) FROM lancamentos WHERE id = 8"))
+                     .toString(),
+                 QStringLiteral("aberto|200.00"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE id_pessoa = 12 AND situacao = 'aberto'")), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f', SUM(valor_pago)) FROM lancamentos WHERE forma_pagamento = "
+                                                  "'rescisao'"))
+                     .toString(),
+                 QStringLiteral("1300.00"));
+    }
+
+    // Só os dias pagos e não usados, sem nada a quitar: o aluguel negativo do mês da saída os devolve, o mês de junho
+    // do proprietário fica com os dias usados e o caixa mostra o que saiu
+    void diasNaoUsadosVoltam()
+    {
+        montar(Contrato());
+        lancar({"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|pago|1000"});
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET pago_em = '2024-06-03', forma_pagamento = 'pix' WHERE id = 4"));
+        Rescisao::Acerto a = acertoEm(kDez);
+        QVERIFY(Rescisao::termoHtml(a).contains(QStringLiteral("A devolver ao(à) locatário(a): R$ 666,67")));
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        QCOMPARE(lancamentos(), QStringList({"aluguel|pago|1000.00|Aluguel 06/2024|2024-06-10|2024-06",
+                                             "aluguel|pago|-666.67|Aluguel de 06/2024 já pago: 20 dias não usados (rescisão)|"
+                                             "2024-06-15|2024-06"}));
+        double recebido = 0;
+        for (const Repasses::Linha &l : Repasses::doMes(QStringLiteral("2024-06")))
+            recebido += l.recebido;
+        QCOMPARE(QString::number(recebido, 'f', 2), QStringLiteral("333.33"));
+        const FluxoCaixa::Totais junho = FluxoCaixa::somar(FluxoCaixa::linhasDoMes(QDate(2024, 6, 1), false));
+        QCOMPARE(junho.entrou, 1000.0);
+        QCOMPARE(junho.saiu, 666.67);
+        QVERIFY(Avisos::pendentes(a.vencimento.addDays(-1)).isEmpty());
+    }
+
+    // O acerto de antes: a fatura do mês da saída mostra cada crédito e pede o que o termo diz, no PIX também; com
+    // créditos maiores, nada a pagar e o que devolver (e o aviso do mês pede o mesmo)
+    void faturaDoAcertoDeAntes_data()
     {
         QTest::addColumn<QStringList>("fixos");
         QTest::addColumn<QList<Rescisao::ItemAcerto>>("itens");
@@ -545,7 +750,7 @@ private Q_SLOTS:
                            QStringLiteral("<p><b>A devolver ao(à) locatário(a): R$&nbsp;216,67.</b></p>")}
             << qint64(0);
     }
-    void faturaDoAcerto()
+    void faturaDoAcertoDeAntes()
     {
         QFETCH(QStringList, fixos);
         QFETCH(QList<Rescisao::ItemAcerto>, itens);
@@ -558,33 +763,29 @@ private Q_SLOTS:
         if (!a.aluguelPago)
             a.aluguelProporcional = 0; // o aluguel do mês fica de fora: só os itens
         a.itens = itens;
-        QString erro;
-        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
         const QString termo = Rescisao::termoHtml(a);
-        const qint64 lancado = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE tipo = 'extra' AND id_contrato = ?"),
-                                                 {kContrato})
-                                   .toLongLong();
+        QList<Rescisao::ItemAcerto> debitos;
+        for (const Rescisao::ItemAcerto &i : itens)
+            if (!i.credito)
+                debitos.append(i);
+        // Os créditos como a versão de antes os guardava: as linhas de crédito do acerto
+        const int lancado = acertoDeAntes(debitos, a.linhasDeCredito());
         QVERIFY(lancado > 0);
         Fatura::Conteudo f;
-        QVERIFY(Fatura::montar(int(lancado), &f));
+        QVERIFY(Fatura::montar(lancado, &f));
         for (const QString &t : trechos)
             QVERIFY2(f.html.contains(t), qPrintable(t + QStringLiteral("\n\n") + f.html));
         QCOMPARE(f.centavos, centavos);
+        const QList<Avisos::Item> avisos = Avisos::pendentes(kDez.addDays(4));
         if (centavos > 0) {
             QVERIFY(termo.contains(QStringLiteral("A pagar pelo(a) locatário(a): R$ 638,90")));
-            // O aviso do mês pede o mesmo
-            const QList<Avisos::Item> avisos = Avisos::pendentes(a.vencimento.addDays(-1));
             QCOMPARE(avisos.size(), 1);
             QCOMPARE(avisos.first().valor, 638.90);
         } else {
             QVERIFY(termo.contains(QStringLiteral("A devolver ao(à) locatário(a): R$ 216,67")));
             QVERIFY(!f.html.contains(QStringLiteral("Este mês está pago")));
-            QVERIFY(Avisos::pendentes(a.vencimento.addDays(-1)).isEmpty());
+            QVERIFY(avisos.isEmpty());
         }
-        // Os créditos não viraram lançamento
-        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE valor < 0 OR descricao LIKE '%caução%' "
-                                                   "OR descricao LIKE '%não usados%'")),
-                 0);
         // Em outro mês do contrato, a fatura não abate nada
         lancar({"9|2024-05|aluguel|Aluguel 05/2024|1000|2024-05-10|aberto|0"});
         Fatura::Conteudo maio;
@@ -593,86 +794,17 @@ private Q_SLOTS:
         QCOMPARE(maio.centavos, qint64(100000));
     }
 
-    // O aluguel de um mês anterior ainda em aberto entra no termo, e a caução o abate (o atrasado primeiro): cada
-    // fatura do acerto pede a sua parte e, somadas, o que o termo diz; só o que passa de tudo é devolvido. Os avisos
-    // pedem o mesmo que as faturas
-    void creditosAbatemOsMesesDoTermo_data()
-    {
-        QTest::addColumn<double>("caucao");
-        QTest::addColumn<QString>("saldoDoTermo");
-        QTest::addColumn<qint64>("pedeMaio");
-        QTest::addColumn<qint64>("pedeJunho");
-        QTest::addColumn<QString>("devolverEmJunho"); // vazio: nada a devolver
-        QTest::newRow("a caução cobre o aluguel atrasado") << 1000.0 << "A pagar pelo(a) locatário(a): R$ 300,00" << qint64(0)
-                                                           << qint64(30000) << QString();
-        QTest::newRow("a caução cobre parte do atrasado") << 600.0 << "A pagar pelo(a) locatário(a): R$ 700,00" << qint64(40000)
-                                                          << qint64(30000) << QString();
-        QTest::newRow("a caução passa de tudo") << 1500.0 << "A devolver ao(à) locatário(a): R$ 200,00" << qint64(0) << qint64(0)
-                                                << "A devolver ao(à) locatário(a): R$&nbsp;200,00";
-    }
-    void creditosAbatemOsMesesDoTermo()
-    {
-        QFETCH(double, caucao);
-        QFETCH(QString, saldoDoTermo);
-        QFETCH(qint64, pedeMaio);
-        QFETCH(qint64, pedeJunho);
-        QFETCH(QString, devolverEmJunho);
-        montar(Contrato());
-        BancoTeste::exec(QStringLiteral("UPDATE pessoas SET email = 'bruno@exemplo.com.br' WHERE id = 12"));
-        lancar({"9|2024-05|aluguel|Aluguel 05/2024|1000|2024-05-10|aberto|0"});
-        Rescisao::Acerto a = acertoEm(kDez);
-        a.aluguelProporcional = 0;
-        a.itens = {{QStringLiteral("Pintura"), 300, false}, {QStringLiteral("Devolução da caução"), caucao, true}};
-        QString erro;
-        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
-        QVERIFY2(Rescisao::termoHtml(a).contains(saldoDoTermo), qPrintable(Rescisao::termoHtml(a)));
-        const qint64 pintura = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE tipo = 'extra' AND id_contrato = ?"),
-                                                 {kContrato})
-                                   .toLongLong();
-        Fatura::Conteudo junho, maio;
-        QVERIFY(Fatura::montar(int(pintura), &junho));
-        QVERIFY(Fatura::montar(9, &maio));
-        QCOMPARE(maio.centavos, pedeMaio);
-        QCOMPARE(junho.centavos, pedeJunho);
-        if (devolverEmJunho.isEmpty())
-            QVERIFY2(!junho.html.contains(QStringLiteral("A devolver")), qPrintable(junho.html));
-        else
-            QVERIFY2(junho.html.contains(devolverEmJunho), qPrintable(junho.html));
-        QVERIFY(!maio.html.contains(QStringLiteral("A devolver")));
-        // A caução que abateu maio aparece na fatura de maio
-        QVERIFY2(maio.html.contains(QStringLiteral("Crédito da rescisão")), qPrintable(maio.html));
-        // Os avisos do dia antes do vencimento do acerto: o lembrete de junho e a cobrança de maio, cada um com a sua parte
-        qint64 pedidoNosAvisos = 0;
-        for (const Avisos::Item &it : Avisos::pendentes(a.vencimento.addDays(-1)))
-            pedidoNosAvisos += Dinheiro::centavos(it.valor);
-        QCOMPARE(pedidoNosAvisos, pedeMaio + pedeJunho);
-        // O inquilino pagou maio inteiro depois: o crédito que o abatia volta para o mês da saída, a devolver
-        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', valor_pago = valor WHERE id = 9")));
-        Fatura::Conteudo depois;
-        QVERIFY(Fatura::montar(int(pintura), &depois));
-        QCOMPARE(depois.centavos, qint64(0));
-        QVERIFY2(depois.html.contains(QStringLiteral("A devolver ao(à) locatário(a): ") + Dinheiro::reaisHtml(caucao - 300)),
-                 qPrintable(depois.html));
-    }
-
-    // Os créditos do acerto são do inquilino que paga o acerto: a fatura de outro pagador do mesmo mês do contrato
-    // não os abate, como os avisos (cada um pede o que o seu grupo deve)
-    void creditosSoNaFaturaDoPagadorDoAcerto()
+    // Os créditos do acerto de antes são do inquilino que paga o acerto: a fatura de outro pagador do mesmo mês do
+    // contrato não os abate, como os avisos (cada um pede o que o seu grupo deve)
+    void creditosDeAntesSoNaFaturaDoPagadorDoAcerto()
     {
         montar(Contrato());
         BancoTeste::exec(QStringLiteral("UPDATE pessoas SET email = 'pessoa' || id || '@exemplo.com.br' WHERE id IN (11, 12)"));
-        Rescisao::Acerto a = acertoEm(kDez);
-        a.aluguelProporcional = 0;
-        a.itens = {{QStringLiteral("Pintura"), 300, false}, {QStringLiteral("Devolução da caução"), 600, true}};
-        QString erro;
-        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
-        const int pintura = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE tipo = 'extra' AND id_contrato = ?"),
-                                              {kContrato})
-                                .toInt();
+        const int pintura = acertoDeAntes({{QStringLiteral("Pintura"), 300, false}}, {{QStringLiteral("Devolução da caução"), 600, true}});
         QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, "
                                                 "descricao, valor, vencimento, situacao) VALUES (20, '2024-06', 11, ?, ?, 'extra', "
-                                                "'Conserto do portão', 200, ?, 'aberto')"),
-                                 {kImovel, kContrato, a.vencimento.toString(Qt::ISODate)}));
+                                                "'Conserto do portão', 200, '2024-06-15', 'aberto')"),
+                                 {kImovel, kContrato}));
         Fatura::Conteudo daAna, doBruno;
         QVERIFY(Fatura::montar(20, &daAna));
         QVERIFY(Fatura::montar(pintura, &doBruno));
@@ -683,14 +815,77 @@ private Q_SLOTS:
                  qPrintable(doBruno.html));
         QCOMPARE(doBruno.centavos, qint64(0));
         QStringList pedidos;
-        for (const Avisos::Item &it : Avisos::pendentes(a.vencimento.addDays(-1)))
+        for (const Avisos::Item &it : Avisos::pendentes(kDez.addDays(4)))
             pedidos << QStringLiteral("%1:%2").arg(it.idPessoa).arg(Dinheiro::centavos(it.valor));
         QCOMPARE(pedidos, QStringList{QStringLiteral("11:20000")});
     }
 
-    // O contrato do acerto reaberto não tem mais créditos da rescisão: a fatura e o aviso pedem tudo o que está em
-    // aberto. Nem o encerrado só com a data (sem acerto) herda os de um acerto de antes (gravados por uma versão que
-    // não os limpava ao reabrir)
+    // O acerto gravado por uma versão de antes (os créditos com o contrato, nada quitado no livro) se lê como antes:
+    // a fatura e os avisos de cada mês os abatem. Só o que está em aberto do inquilino do acerto leva a parte de um mês
+    // anterior: a de um mês em que só outro pagador deve volta ao mês da saída
+    void acertoDeAntesAbateComoAntes_data()
+    {
+        QTest::addColumn<double>("caucao");
+        QTest::addColumn<QVariantMap>("meses");
+        QTest::addColumn<qint64>("pedeMaio");
+        QTest::addColumn<qint64>("pedeJunho");
+        QTest::addColumn<QString>("devolverEmJunho"); // vazio: nada a devolver
+        QTest::newRow("a caução cobre o aluguel atrasado")
+            << 1000.0 << QVariantMap{{"2024-05", 1000}} << qint64(0) << qint64(30000) << QString();
+        QTest::newRow("a caução cobre parte do atrasado")
+            << 600.0 << QVariantMap{{"2024-05", 600}} << qint64(40000) << qint64(30000) << QString();
+        QTest::newRow("a caução passa de tudo") << 1500.0 << QVariantMap{{"2024-05", 1000}} << qint64(0) << qint64(0)
+                                                << "A devolver ao(à) locatário(a): R$&nbsp;200,00";
+        QTest::newRow("a parte de abril, em que só a Ana deve, volta a junho")
+            << 600.0 << QVariantMap{{"2024-04", 200}, {"2024-05", 400}} << qint64(60000) << qint64(10000) << QString();
+    }
+    void acertoDeAntesAbateComoAntes()
+    {
+        QFETCH(double, caucao);
+        QFETCH(QVariantMap, meses);
+        QFETCH(qint64, pedeMaio);
+        QFETCH(qint64, pedeJunho);
+        QFETCH(QString, devolverEmJunho);
+        montar(Contrato());
+        BancoTeste::exec(QStringLiteral("UPDATE pessoas SET email = 'pessoa' || id || '@exemplo.com.br' WHERE id IN (11, 12)"));
+        lancar({"9|2024-05|aluguel|Aluguel 05/2024|1000|2024-05-10|aberto|0"});
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, descricao, "
+                                        "valor, vencimento, situacao) VALUES (8, '2024-04', 11, ?, ?, 'extra', 'Conserto do portão', "
+                                        "200, '2024-04-10', 'aberto')"),
+                         {kImovel, kContrato});
+        const int pintura = acertoDeAntes({{QStringLiteral("Pintura"), 300, false}},
+                                          {{QStringLiteral("Devolução da caução"), caucao, true}}, meses);
+        Fatura::Conteudo junho, maio, abril;
+        QVERIFY(Fatura::montar(pintura, &junho));
+        QVERIFY(Fatura::montar(9, &maio));
+        QVERIFY(Fatura::montar(8, &abril));
+        QCOMPARE(maio.centavos, pedeMaio);
+        QCOMPARE(junho.centavos, pedeJunho);
+        // A da Ana pede o que ela deve, sem crédito do inquilino
+        QCOMPARE(abril.centavos, qint64(20000));
+        QVERIFY2(!abril.html.contains(QStringLiteral("Crédito da rescisão")), qPrintable(abril.html));
+        if (devolverEmJunho.isEmpty())
+            QVERIFY2(!junho.html.contains(QStringLiteral("A devolver")), qPrintable(junho.html));
+        else
+            QVERIFY2(junho.html.contains(devolverEmJunho), qPrintable(junho.html));
+        QVERIFY(!maio.html.contains(QStringLiteral("A devolver")));
+        // Os avisos do dia antes do vencimento do acerto: cada grupo do Bruno com a sua parte, e o da Ana inteiro
+        qint64 doBruno = 0, daAna = 0;
+        for (const Avisos::Item &it : Avisos::pendentes(kDez.addDays(4)))
+            (it.idPessoa == 12 ? doBruno : daAna) += Dinheiro::centavos(it.valor);
+        QCOMPARE(doBruno, pedeMaio + pedeJunho);
+        QCOMPARE(daAna, qint64(20000));
+        // O inquilino pagou maio inteiro depois: o crédito que o abatia volta para o mês da saída, a devolver
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', valor_pago = valor WHERE id = 9")));
+        Fatura::Conteudo depois;
+        QVERIFY(Fatura::montar(pintura, &depois));
+        QCOMPARE(depois.centavos, qint64(0));
+        QVERIFY2(depois.html.contains(QStringLiteral("A devolver ao(à) locatário(a): ") + Dinheiro::reaisHtml(caucao - 300)),
+                 qPrintable(depois.html));
+    }
+
+    // O contrato do acerto de antes reaberto não tem mais créditos da rescisão: a fatura e o aviso pedem tudo o que está
+    // em aberto. Nem o encerrado só com a data (sem acerto) herda os de um acerto de antes
     void reabertoSemOsCreditos_data()
     {
         QTest::addColumn<QString>("como");
@@ -703,17 +898,12 @@ private Q_SLOTS:
         montar(Contrato());
         BancoTeste::exec(QStringLiteral("UPDATE pessoas SET email = 'bruno@exemplo.com.br' WHERE id = 12"));
         lancar({"9|2024-05|aluguel|Aluguel 05/2024|1000|2024-05-10|aberto|0"});
-        Rescisao::Acerto a = acertoEm(kDez);
-        a.aluguelProporcional = 0;
-        a.itens = {{QStringLiteral("Pintura"), 300, false}, {QStringLiteral("Devolução da caução"), 600, true}};
-        QString erro;
-        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
-        const int pintura = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE tipo = 'extra' AND id_contrato = ?"),
-                                              {kContrato})
-                                .toInt();
+        const int pintura = acertoDeAntes({{QStringLiteral("Pintura"), 300, false}},
+                                          {{QStringLiteral("Devolução da caução"), 600, true}}, {{QStringLiteral("2024-05"), 600}});
         Fatura::Conteudo antes;
         QVERIFY(Fatura::montar(9, &antes));
         QCOMPARE(antes.centavos, qint64(40000));
+        QString erro;
         if (como == QLatin1String("reabrir")) {
             QVERIFY2(Contratos::reabrir(kContrato, &erro), qPrintable(erro));
         } else {
@@ -731,7 +921,7 @@ private Q_SLOTS:
         for (const Fatura::Conteudo *f : {&maio, &junho})
             QVERIFY2(!f->html.contains(QStringLiteral("Crédito da rescisão")), qPrintable(f->html));
         qint64 pedidoNosAvisos = 0;
-        for (const Avisos::Item &it : Avisos::pendentes(a.vencimento.addDays(-1)))
+        for (const Avisos::Item &it : Avisos::pendentes(kDez.addDays(4)))
             pedidoNosAvisos += Dinheiro::centavos(it.valor);
         QCOMPARE(pedidoNosAvisos, qint64(130000));
     }
@@ -756,6 +946,13 @@ private Q_SLOTS:
         QTest::newRow("o aluguel do mês") << "CREATE TRIGGER falha BEFORE UPDATE OF valor ON lancamentos "
                                              "BEGIN SELECT RAISE(ABORT, 'aluguel travado'); END"
                                           << "aluguel travado";
+        QTest::newRow("a quitação pela caução") << "CREATE TRIGGER falha BEFORE UPDATE ON lancamentos WHEN NEW.forma_pagamento = "
+                                                   "'rescisao' BEGIN SELECT RAISE(ABORT, 'quitação recusada'); END"
+                                                << "quitação recusada";
+        QTest::newRow("o que falta da cobrança quitada em parte")
+            << "CREATE TRIGGER falha BEFORE INSERT ON lancamentos WHEN NEW.id_origem > 0 "
+               "BEGIN SELECT RAISE(ABORT, 'restante recusado'); END"
+            << "restante recusado";
     }
     void gravarAcertoDesfazTudo()
     {
@@ -768,7 +965,7 @@ private Q_SLOTS:
         lancar({"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|aberto|0",
                 "5|2024-07|aluguel|Aluguel 07/2024|1000|2024-07-10|aberto|0"});
         Rescisao::Acerto a = acertoEm(kDez, false);
-        a.itens = {{QStringLiteral("Pintura"), 450, false}};
+        a.itens = {{QStringLiteral("Pintura"), 450, false}, {QStringLiteral("Devolução da caução"), 100, true}};
         const QStringList antes = lancamentos();
         BancoTeste::exec(gatilho);
         QString erro;

@@ -345,10 +345,13 @@ private Q_SLOTS:
                                 "2.000,00) não viram cobrança: acerte na hora (devolva ou desconte do saldo);\n• o termo de "
                                 "rescisão (PDF) fica em Documentos.\n\nSaldo a pagar pelo inquilino: R$ 95,83"));
         QCOMPARE(contrato(), QStringLiteral("encerrado|2024-06-10"));
-        QCOMPARE(lancamentos(), QStringLiteral("aluguel:cancelado:1000.00 aluguel:aberto:333.33 multa:aberto:1312.50 "
-                                               "extra:aberto:450.00"));
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT descricao FROM lancamentos WHERE tipo = 'extra'")).toString(),
-                 QStringLiteral("Pintura & massa"));
+        // A caução quita o aluguel, a multa e parte da pintura: fica em aberto o saldo do termo
+        QCOMPARE(lancamentos(), QStringLiteral("aluguel:cancelado:1000.00 aluguel:pago:333.33 multa:pago:1312.50 "
+                                               "extra:pago:354.17 extra:aberto:95.83"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT group_concat(descricao, '|') FROM (SELECT descricao FROM lancamentos "
+                                                  "WHERE tipo = 'extra' ORDER BY id)"))
+                     .toString(),
+                 QStringLiteral("Pintura & massa|Pintura & massa (restante)"));
         // O termo: guardado sob o contrato e aberto pelo visualizador (de mentira)
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM documentos_emitidos WHERE contexto = 'contrato' "
                                                    "AND id_registro = 7 AND nome_arquivo = 'Rescisao contrato 7 - Bruno Lima.pdf'")),
@@ -422,7 +425,8 @@ private Q_SLOTS:
         });
         QVERIFY(r);
         QCOMPARE(contrato(), QStringLiteral("encerrado|2024-06-10"));
-        QCOMPARE(lancamentos(), QStringLiteral("aluguel:cancelado:1000.00 aluguel:pago:1000.00"));
+        // Os 20 dias pagos e não usados voltam no aluguel negativo do mês
+        QCOMPARE(lancamentos(), QStringLiteral("aluguel:cancelado:1000.00 aluguel:pago:1000.00 aluguel:pago:-666.67"));
     }
 };
 

@@ -411,9 +411,9 @@ private slots:
     }
 
     // A conta do repasse feita quando o líquido era de R$ 500,00 e ainda em aberto: um desconto ou o recebimento
-    // desfeito deixa o mês sem o que repassar, e a rodada seguinte tira a conta (contando-a à parte). Nada mais
-    // mostra dinheiro indo à proprietária: nem as contas a pagar, nem o previsto do caixa, nem o cartão do
-    // início. A conta já paga de outro contrato, no mesmo caso, fica como estava
+    // desfeito deixa o mês sem o que repassar; o desconto já tira a conta, e a rodada seguinte tira a do recebimento
+    // desfeito (contando-a à parte). Nada mais mostra dinheiro indo à proprietária: nem as contas a pagar, nem o
+    // previsto do caixa, nem o cartão do início. A conta já paga de outro contrato, no mesmo caso, fica como estava
     void repasseQueFicouSemValor_data()
     {
         QTest::addColumn<QString>("mudanca");
@@ -470,9 +470,11 @@ private slots:
         else
             QCOMPARE(liquido, 0.0); // sem nada recebido nem descontado, o contrato nem aparece no mês
 
+        const bool peloDesconto = mudanca != QLatin1String("recebimento desfeito");
+        QCOMPARE(contas(QStringLiteral("chave_repasse <> '' AND pago_em = ''")), peloDesconto ? 0 : 1);
         QCOMPARE(ContasPagar::gerarDosRepasses(mes, &erro, &removidas), 0);
         QCOMPARE(erro, QString());
-        QCOMPARE(removidas, 1);
+        QCOMPARE(removidas, peloDesconto ? 0 : 1);
         QCOMPARE(contas(QStringLiteral("chave_repasse <> '' AND pago_em = ''")), 0);
         QCOMPARE(ContasPagar::carregar(emAberto).id, 0);
         // A paga não muda

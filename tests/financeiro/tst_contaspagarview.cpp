@@ -6,6 +6,7 @@
 #include "contratos/Contratos.h"
 #include "financeiro/ContasPagar.h"
 #include "financeiro/ContasPagarView.h"
+#include "financeiro/Repasses.h"
 #include "imoveis/Imoveis.h"
 #include "lancamentos/Lancamentos.h"
 #include "usuarios/PermissoesTela.h"
@@ -760,6 +761,74 @@ private Q_SLOTS:
         QVERIFY(r >= 0);
         QCOMPARE(celula(r, 5), QStringLiteral("R$ 90,00"));
         QCOMPARE(celula(r, 6), QStringLiteral("Paga em %1 (PIX)").arg(hoje.toString(br)));
+    }
+
+    // A conta de um repasse depois de um desconto: o diálogo mostra o líquido de agora, o valor não se troca, e o
+    // gravado (na conta e no repasse) é o que foi mostrado; o repasse que muda com o diálogo aberto não grava nada
+    void pagarContaDeRepasseDepoisDoDesconto()
+    {
+        EXIGE_MODELO();
+        const QString mesPassado = hoje.addMonths(-1).toString(QStringLiteral("yyyy-MM"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (10, 1, 60), "
+                                        "(10, 2, 40)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, id_imovel, tipo, valor, "
+                                        "valor_pago, pago_em, situacao) VALUES (1, ?, 2, 1, 10, 'aluguel', 1500, 1500, ?, 'pago')"),
+                         {mesPassado, mesPassado + QStringLiteral("-05")});
+        QString erro;
+        QCOMPARE(ContasPagar::gerarDosRepasses(mesPassado, &erro), 2);
+        QVERIFY2(Repasses::adicionarDesconto(mesPassado, 1, QStringLiteral("conserto"), QStringLiteral("Conserto"), 100, &erro),
+                 qPrintable(erro));
+        const auto contaDe = [&](int pessoa) {
+            return BancoTeste::valor(QStringLiteral("SELECT id FROM contas_pagar WHERE chave_repasse = ?"),
+                                     {Repasses::chave(mesPassado, 1, pessoa)})
+                .toInt();
+        };
+        abrir();
+        selecionar(contaDe(1));
+        QCOMPARE(celula(int(ids().indexOf(contaDe(1))), 5), QStringLiteral("R$ 750,00"));
+        bool viu = false;
+        Interacao::quandoModal(QStringLiteral("Pagar a conta"), [&](QWidget *w) {
+            auto *dlg = static_cast<QDialog *>(w);
+            QVERIFY(dlg->findChild<QLabel *>(QStringLiteral("cabecalho"))->text().endsWith(QStringLiteral(" · R$ 750,00")));
+            auto *valor = dlg->findChild<CampoValor *>(QStringLiteral("valorPago"));
+            QCOMPARE(valor->text(), QStringLiteral("R$ 750,00"));
+            QVERIFY(!valor->isEnabled());
+            viu = true;
+            Interacao::clicar(Interacao::botao(dlg, QStringLiteral("Dar a baixa")));
+        });
+        Interacao::CaixaLida lida;
+        Interacao::responderCaixa(QStringLiteral("No"), &lida);
+        Interacao::clicar(bt("pagar"));
+        QVERIFY(viu);
+        QCOMPARE(lida.texto, QStringLiteral("✅ Baixa feita.\n\nGuardar agora o comprovante do pagamento?"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f', valor_pago) FROM contas_pagar WHERE id = ?"), {contaDe(1)})
+                     .toString(),
+                 QStringLiteral("750.00"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f', valor) FROM repasses WHERE id_pessoa = 1")).toString(),
+                 QStringLiteral("750.00"));
+
+        // O de Bruno muda enquanto a baixa está aberta (outro desconto, de outro computador): nada se grava
+        selecionar(contaDe(2));
+        viu = false;
+        Interacao::quandoModal(QStringLiteral("Pagar a conta"), [&](QWidget *w) {
+            auto *dlg = static_cast<QDialog *>(w);
+            QCOMPARE(dlg->findChild<CampoValor *>(QStringLiteral("valorPago"))->text(), QStringLiteral("R$ 500,00"));
+            BancoTeste::exec(QStringLiteral("INSERT INTO repasse_descontos (id, competencia, id_contrato, descricao, valor, tipo) "
+                                            "VALUES (900, ?, 1, 'Outro', 50, 'outro')"),
+                             {mesPassado});
+            viu = true;
+            Interacao::clicar(Interacao::botao(dlg, QStringLiteral("Dar a baixa")));
+        });
+        Interacao::CaixaLida aviso;
+        Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
+        Interacao::clicar(bt("pagar"));
+        QVERIFY(viu);
+        QCOMPARE(aviso.titulo, QStringLiteral("Contas a pagar"));
+        QCOMPARE(aviso.texto, QStringLiteral("O repasse mudou enquanto a baixa estava aberta: hoje ele é de R$ 480,00, não de "
+                                             "R$ 500,00. Nada foi gravado; dê a baixa de novo."));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT pago_em FROM contas_pagar WHERE id = ?"), {contaDe(2)}).toString(), QString());
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM repasses WHERE id_pessoa = 2")), 0);
+        QCOMPARE(celula(int(ids().indexOf(contaDe(2))), 5), QStringLiteral("R$ 480,00"));
     }
 
     // Favorecido sem dados para pagar e valor guardado negativo: o aviso longo, sem botão de copiar, R$ 0,00

@@ -7,6 +7,7 @@
 #include "financeiro/ContasPagarView.h"
 #include "financeiro/Repasses.h"
 #include "lancamentos/Lancamentos.h"
+#include "lancamentos/Recebimento.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
@@ -456,11 +457,11 @@ private slots:
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM contas_pagar")), 0);
     }
 
-    // A conta em aberto de um repasse que um desconto deixou sem valor sai na rodada seguinte, e a caixa diz
-    // quantas saíram; a tela das contas a pagar do mês do vencimento fica sem ela
+    // A conta em aberto de um repasse que um recebimento desfeito deixou sem valor sai na rodada seguinte, e a caixa
+    // diz quantas saíram; a tela das contas a pagar do mês do vencimento fica sem ela (a de um desconto sai já com ele)
     void contaQueFicouSemValorSai()
     {
-        const QDate pago = aluguelDoMesPassado(500);
+        aluguelDoMesPassado(500);
         abrir();
         const auto rodar = [this]() {
             Interacao::CaixaLida caixa;
@@ -478,8 +479,7 @@ private slots:
         QCOMPARE(tabela->rowCount(), 1);
 
         QString erro;
-        QVERIFY2(Repasses::adicionarDesconto(competencia(pago), 1, QStringLiteral("conserto"), QStringLiteral("Portão"), 800, &erro),
-                 qPrintable(erro));
+        QVERIFY2(Recebimento::desfazer(50, &erro), qPrintable(erro));
         Interacao::CaixaLida segunda = rodar();
         QCOMPARE(segunda.titulo, QStringLiteral("Repasses do mês"));
         QCOMPARE(segunda.texto, QStringLiteral("1 conta(s) de repasse em aberto removida(s): o repasse ficou sem o que pagar ao "
@@ -495,8 +495,7 @@ private slots:
         abrir();
         QString erro;
         QCOMPARE(ContasPagar::gerarDosRepasses(competencia(pago), &erro), 1);
-        QVERIFY2(Repasses::adicionarDesconto(competencia(pago), 1, QStringLiteral("conserto"), QStringLiteral("Portão"), 800, &erro),
-                 qPrintable(erro));
+        QVERIFY2(Recebimento::desfazer(50, &erro), qPrintable(erro));
         BancoTeste::exec(QStringLiteral("CREATE TRIGGER teste_falha BEFORE DELETE ON contas_pagar "
                                         "BEGIN SELECT RAISE(ABORT, 'conta travada'); END"));
         Interacao::CaixaLida caixa;

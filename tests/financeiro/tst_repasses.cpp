@@ -311,7 +311,8 @@ private slots:
     }
 
     // A taxa de intermediação é cobrada uma vez por contrato: gravada num repasse, não volta noutro mês quando o
-    // primeiro pagamento do 1º aluguel muda de mês depois (o recebimento desfeito e refeito no mês seguinte)
+    // primeiro pagamento do 1º aluguel muda de mês depois (o recebimento desfeito e refeito no mês seguinte). O que
+    // abril registrado deixou o dono devendo sai de maio, numa linha com o mês
     void intermediacaoUmaVez()
     {
         BancoTeste b;
@@ -332,7 +333,9 @@ private slots:
         QCOMPARE(maio.first().intermediacao, 0.0);
         // O 1º aluguel segue fora da base (pagou a intermediação), o de maio entra
         QCOMPARE(maio.first().base_taxa, 600.0);
-        QCOMPARE(maio.first().valor, 580.63);
+        QCOMPARE(maio.first().listaDescontos,
+                 (QList<QPair<QString, double>>{{QStringLiteral("Saldo devedor do repasse de 04/2025"), 576.66}}));
+        QCOMPARE(maio.first().valor, 3.97);
         // Abril segue com a taxa gravada
         QCOMPARE(Repasses::doMes(QStringLiteral("2025-04")).value(0).intermediacao, 617.29);
     }

@@ -116,11 +116,14 @@ private Q_SLOTS:
         QCOMPARE(setembro.saiu, 0.0);
         QCOMPARE(setembro.entrou, 1000.0);
 
-        // O mês seguinte não cobra a taxa de novo, e o 1º aluguel não volta à base
+        // O mês seguinte não cobra a taxa de novo, o 1º aluguel não volta à base, e o que cada um ficou devendo em
+        // agosto sai dele, numa linha com o mês
         const QList<Repasses::Linha> seguinte = Repasses::doMes(QStringLiteral("2026-09"));
         QCOMPARE(linhaDe(seguinte, 2).intermediacao + linhaDe(seguinte, 3).intermediacao, 0.0);
-        QCOMPARE(linhaDe(seguinte, 2).valor, 540.0);
-        QCOMPARE(linhaDe(seguinte, 3).valor, 360.0);
+        QCOMPARE(linhaDe(seguinte, 2).listaDescontos,
+                 (QList<QPair<QString, double>>{{QStringLiteral("Saldo devedor do repasse de 08/2026"), 345.99}}));
+        QCOMPARE(linhaDe(seguinte, 2).valor, 194.01);
+        QCOMPARE(linhaDe(seguinte, 3).valor, 129.33);
 
         // O informe do IR: a taxa do mês é a que o repasse cobrou (a intermediação, sem taxa de administração
         // sobre o 1º aluguel), e o líquido de agosto é o do repasse
