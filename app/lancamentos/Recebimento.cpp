@@ -9,8 +9,10 @@
 #include "lancamentos/Lancamentos.h"
 #include "lancamentos/Recibo.h"
 #include "recebimentos/RecebimentosLocal.h"
+#include "rede/FormaDoRecebimento.h"
 #include "usuarios/Usuarios.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -116,9 +118,7 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
     // uma mudança do lançamento só, seguida do restante dele, e um recebimento que não vale leva os dois
     const bool parcial = l.valor > recebido + 0.004;
     QSqlQuery pago;
-    pago.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = ?, valor_pago = ?, "
-                                "forma_pagamento = ?%1 WHERE id = ? AND situacao = 'aberto'")
-                     .arg(parcial ? QStringLiteral(", valor = ?") : QString()));
+    pago.prepare(FormaDoRecebimento::comandoDoPago(parcial));
     pago.addBindValue(pagoEm.toString(QStringLiteral("yyyy-MM-dd")));
     pago.addBindValue(doisDecimais(recebido));
     pago.addBindValue(forma);
@@ -142,18 +142,10 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
             return desistir(Resultado::Falhou, falhou);
         }
         QSqlQuery resto;
-        resto.prepare(QStringLiteral(
-            "INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, descricao, "
-            "valor, vencimento, situacao, criado_em, id_encargo, repassar, id_origem) "
-            "SELECT ?, competencia, ?, ?, ?, ?, tipo, COALESCE(descricao, '') || ' (restante)', ?, vencimento, "
-            "'aberto', datetime('now','localtime'), COALESCE(id_encargo, 0), COALESCE(repassar, 1), id "
-            "FROM lancamentos WHERE id = ?"));
+        resto.prepare(FormaDoRecebimento::comandoDoRestante());
         resto.addBindValue(novo);
-        resto.addBindValue(l.idPessoa);
-        resto.addBindValue(l.idImovel);
-        resto.addBindValue(l.idContrato);
-        resto.addBindValue(l.idCota);
         resto.addBindValue(doisDecimais(l.valor - recebido));
+        resto.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         resto.addBindValue(idLancamento);
         if (!resto.exec() || resto.numRowsAffected() != 1) {
             qWarning("[Lançamentos] restante do lançamento %d: %s", idLancamento,

@@ -8,6 +8,7 @@
 #include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
+#include "rede/FormaDoRecebimento.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
@@ -442,10 +443,7 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
     bool gravou = true;
     for (const Baixado &a : std::as_const(baixados)) {
         const bool parcial = a.resto > 0;
-        QSqlQuery &pago = preparada(parcial ? c.pagoParcial : c.pago,
-                                    QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = ?, valor_pago = ?, "
-                                                   "forma_pagamento = ?%1 WHERE id = ? AND situacao = 'aberto'")
-                                        .arg(parcial ? QStringLiteral(", valor = ?") : QString()));
+        QSqlQuery &pago = preparada(parcial ? c.pagoParcial : c.pago, FormaDoRecebimento::comandoDoPago(parcial));
         int i = 0;
         pago.bindValue(i++, dataPaga);
         pago.bindValue(i++, decimal(a.paga + (a.id == alvo ? extra : 0)));
@@ -463,12 +461,7 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
             // mesmo repasse (como no recebimento à mão)
             QString erroId;
             const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
-            QSqlQuery &resto = preparada(
-                c.resto, QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, "
-                                        "tipo, descricao, valor, vencimento, situacao, criado_em, id_encargo, repassar, "
-                                        "id_origem) SELECT ?, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
-                                        "COALESCE(descricao, '') || ' (restante)', ?, vencimento, 'aberto', ?, "
-                                        "COALESCE(id_encargo, 0), COALESCE(repassar, 1), id FROM lancamentos WHERE id = ?"));
+            QSqlQuery &resto = preparada(c.resto, FormaDoRecebimento::comandoDoRestante());
             resto.bindValue(0, novo);
             resto.bindValue(1, decimal(a.resto));
             resto.bindValue(2, p.agora);

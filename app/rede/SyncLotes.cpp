@@ -3,6 +3,7 @@
 #include "comuns/Compactado.h"
 
 #include "banco/SyncLocal.h"
+#include "rede/FormaDoRecebimento.h"
 #include "rede/SyncRede.h"
 
 #include <QDateTime>
@@ -108,11 +109,9 @@ SyncLotes::LoteMontado SyncLotes::montar(int limite)
     {
         QSqlQuery q;
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT id, IFNULL(length(colunas), 0) + IFNULL(length(chave), 0) + 40, "
-                                   "CASE WHEN tabela = 'lancamentos' THEN json_extract(chave, '$.id') END, "
-                                   "CASE WHEN tabela = 'lancamentos' AND operacao = 'i' AND colunas <> '' "
-                                   "THEN json_extract(colunas, '$.id_origem') END "
-                                   "FROM sync_mudancas WHERE lote_id = '' ORDER BY id")))
+        if (!q.exec(QStringLiteral("SELECT id, IFNULL(length(colunas), 0) + IFNULL(length(chave), 0) + 40, %1, %2 "
+                                   "FROM sync_mudancas WHERE lote_id = '' ORDER BY id")
+                        .arg(FormaDoRecebimento::lancamentoDaMudanca(), FormaDoRecebimento::origemDaMudanca())))
             return {};
         qint64 soma = 0;
         bool algum = false;
