@@ -68,6 +68,39 @@ bool tabelaDaqui(const QString &tabela)
     return tabelasSincronizadas().contains(tabela) && !colunasDaTabela(tabela).nomesDasColunas.isEmpty();
 }
 
+// A primeira mudança do lote que não tem a forma de uma mudança, na frase do motivo; vazio quando todas
+// têm. Um lote assim não entra (nada dele, e o número não anda): aplicado sem ela, uma inclusão sem as
+// colunas viraria um registro vazio e este computador ficaria diferente dos outros para sempre. Na tabela
+// que não existe aqui só o nome da tabela é lido: o resto é de uma versão que este computador não conhece.
+QString mudancaMalformada(const QJsonArray &mudancas)
+{
+    for (qsizetype i = 0; i < mudancas.size(); ++i) {
+        const auto motivo = [i](const QString &onde, const QString &porque) {
+            return QStringLiteral("a mudança %1%2 está malformada (%3)").arg(i + 1).arg(onde, porque);
+        };
+        if (!mudancas.at(i).isObject())
+            return motivo(QString(), QStringLiteral("não é um objeto"));
+        const QJsonObject m = mudancas.at(i).toObject();
+        const QJsonValue t = m.value(QStringLiteral("t"));
+        if (!t.isString())
+            return motivo(QString(), QStringLiteral("não diz a tabela"));
+        if (!tabelaDaqui(t.toString()))
+            continue;
+        const QString onde = QStringLiteral(" (em %1)").arg(t.toString());
+        const QJsonValue o = m.value(QStringLiteral("o"));
+        if (!o.isString() || o.toString().isEmpty())
+            return motivo(onde, QStringLiteral("não diz a operação"));
+        if (!m.value(QStringLiteral("k")).isObject())
+            return motivo(onde, QStringLiteral("a chave não é um objeto"));
+        const QJsonValue b = m.value(QStringLiteral("b"));
+        if (!b.isUndefined() && !b.isDouble())
+            return motivo(onde, QStringLiteral("a base não é um número"));
+        if (o.toString() != QLatin1String("d") && !m.value(QStringLiteral("c")).isObject())
+            return motivo(onde, QStringLiteral("as colunas não são um objeto"));
+    }
+    return QString();
+}
+
 // O primeiro valor livre: "ana (2)", "ana (3)"... e, com todos tomados, um pedaço de UUID
 QString valorLivre(Aplicacao &ap, const QString &tabela, const QString &coluna, const QString &valor)
 {
@@ -559,6 +592,14 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         return guardarUltimaSeq(seq, erro);
     }
 
+    // A forma das mudanças é conferida antes de qualquer gravação
+    const QJsonArray mudancas = mudancasJson.toArray();
+    const QString malformada = mudancaMalformada(mudancas);
+    if (!malformada.isEmpty()) {
+        if (erro)
+            *erro = malformada;
+        return false;
+    }
 
     Aplicacao ap;
     ap.seq = seq;
@@ -588,7 +629,6 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         return false;
     };
 
-    const QJsonArray mudancas = mudancasJson.toArray();
     SyncRecebimentos::lerDoLote(ap, mudancas);
     for (const QJsonValue &valor : mudancas) {
         const QJsonObject m = valor.toObject();

@@ -444,9 +444,18 @@ void SyncRede::receberProximo(Recebimento r)
 {
     const int numero = SyncLocal::computador();
     while (r.proximo < r.lotes.size()) {
-        const QJsonObject entrada = r.lotes.at(r.proximo++).toObject();
+        const QJsonValue item = r.lotes.at(r.proximo++);
+        const QJsonObject entrada = item.toObject();
         const long long seq = inteiroDoJson(entrada.value(QStringLiteral("seq")));
-        // O que já está aqui (ou não é um número) não é pedido de novo
+        // Um item sem o número do lote não diz qual lote baixar: pulado, os números dos seguintes passariam
+        // por cima de um lote que nunca entraria aqui. A página para nele, e os de antes ficam
+        if (!item.isObject() || seq <= 0) {
+            r.aoTerminar(false, QStringLiteral("O servidor mandou a lista de lotes com um item sem o número do lote (o %1º "
+                                               "da página). Nada dele em diante foi aplicado; tente de novo mais tarde.")
+                                    .arg(r.proximo));
+            return;
+        }
+        // O que já está aqui não é pedido de novo
         if (seq <= SyncLotes::ultimaSeqAplicada())
             continue;
         // Os lotes deste computador que ele sabe confirmados: as mudanças já estão aqui

@@ -175,6 +175,18 @@ void TstAplicar::loteRuimNaoMexeEmNada_data()
         << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
                       + R"(,{"t":"pessoas","o":"u","k":{"id":10},"c":{"nome":null}}]})")
         << QStringLiteral("NOT NULL constraint failed: pessoas.nome");
+    // Uma mudança fora da forma recusa o lote inteiro, como a chave desconhecida
+    QTest::newRow("inclusão com as colunas num texto")
+        << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
+                      + R"(,{"t":"pessoas","o":"i","k":{"id":20000005},"c":"lixo"}]})")
+        << QStringLiteral("a mudança 3 (em pessoas) está malformada (as colunas não são um objeto)");
+    QTest::newRow("mudança que não é objeto")
+        << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao + R"(,"pessoas"]})")
+        << QStringLiteral("a mudança 3 está malformada (não é um objeto)");
+    QTest::newRow("chave em texto")
+        << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
+                      + R"(,{"t":"pessoas","o":"u","k":"20000001","c":{"nome":"X"}}]})")
+        << QStringLiteral("a mudança 3 (em pessoas) está malformada (a chave não é um objeto)");
     QTest::newRow("inclusão que o banco recusa")
         << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
                       + R"(,{"t":"pessoas","o":"i","k":{"id":20000005},"c":{"id":20000005,"nome":null}}]})")

@@ -149,6 +149,8 @@ private slots:
     void paginasDeLotesProprios();
     void recebimentoRecusado_data();
     void recebimentoRecusado();
+    void loteMalformadoNaoEntra_data();
+    void loteMalformadoNaoEntra();
     void loteDeOutroAplicado();
     void falhaNoTerceiroLote();
     void fotoPedidaLevaAntesAsMudancas_data();
@@ -1029,6 +1031,11 @@ void TstSyncCiclo::recebimentoRecusado_data()
     // Selado com a chave certa, mas o texto compactado diz ter 4 GiB: não é aberto, e fica anotado
     QTest::newRow("lote que diz ter 4 GiB")
         << 13 << "Não consegui aplicar o lote 1: aberto, ele passaria de 64 MiB, mais do que um lote da rede pode ter." << true;
+    // Um item da lista sem o número do lote não é pulado: os números dos seguintes passariam por cima dele
+    QTest::newRow("lista com um item sem número")
+        << 14 << "O servidor mandou a lista de lotes com um item sem o número do lote (o 1º da página). Nada dele em diante "
+                 "foi aplicado; tente de novo mais tarde."
+        << false;
 }
 
 void TstSyncCiclo::recebimentoRecusado()
@@ -1073,6 +1080,13 @@ void TstSyncCiclo::recebimentoRecusado()
             r->fecharSemResponder = true;
         if (lista && caso == 5)
             r->cortarCorpoEm = 10;
+        if (lista && caso == 14) {
+            QJsonObject corpo = QJsonDocument::fromJson(r->corpo).object();
+            QJsonArray lotes = corpo.value("lotes").toArray();
+            lotes.prepend(QJsonObject{{"seq", "1"}, {"computador", kOutro}});
+            corpo.insert("lotes", lotes);
+            *r = FakeWebApi::Resposta::json(200, corpo);
+        }
         if (!lista && caso == 6)
             r->corpo[40] = char(r->corpo[40] ^ 1);
         if (!lista && caso == 11)
@@ -1107,6 +1121,71 @@ void TstSyncCiclo::recebimentoRecusado()
     QCOMPARE(rede().estadoAtual() == SyncRede::Revogado, caso == 3);
     // Só a revogação desliga a captura
     QCOMPARE(SyncLocal::capturaLigada(), caso != 3);
+}
+
+// Um lote com uma mudança fora da forma (as colunas num texto, a mudança ou a chave que não são objetos)
+// não entra: nada dele é gravado, o número não anda, a falha fica anotada e o ciclo diz qual lote e por
+// quê. A mudança de uma tabela que não existe aqui (de uma versão mais nova) fica de fora, e o resto entra.
+void TstSyncCiclo::loteMalformadoNaoEntra_data()
+{
+    QTest::addColumn<QJsonValue>("mudanca");
+    QTest::addColumn<QString>("motivo"); // vazio: o lote entra
+
+    const int id = kOutro * 10000000 + 2;
+    const QJsonObject chave{{"id", id}};
+    QTest::newRow("inclusão com as colunas num texto")
+        << QJsonValue(QJsonObject{{"t", "pessoas"}, {"o", "i"}, {"k", chave}, {"b", 0}, {"c", "lixo"}})
+        << "a mudança 2 (em pessoas) está malformada (as colunas não são um objeto)";
+    QTest::newRow("alteração com as colunas num número")
+        << QJsonValue(QJsonObject{{"t", "pessoas"}, {"o", "u"}, {"k", chave}, {"b", 0}, {"c", 5}})
+        << "a mudança 2 (em pessoas) está malformada (as colunas não são um objeto)";
+    QTest::newRow("mudança que não é objeto") << QJsonValue(7) << "a mudança 2 está malformada (não é um objeto)";
+    QTest::newRow("chave que não é objeto")
+        << QJsonValue(QJsonObject{{"t", "pessoas"}, {"o", "u"}, {"k", QJsonArray{id}}, {"c", QJsonObject{{"nome", "X"}}}})
+        << "a mudança 2 (em pessoas) está malformada (a chave não é um objeto)";
+    QTest::newRow("exclusão sem chave")
+        << QJsonValue(QJsonObject{{"t", "pessoas"}, {"o", "d"}, {"b", 0}})
+        << "a mudança 2 (em pessoas) está malformada (a chave não é um objeto)";
+    QTest::newRow("mudança sem a tabela")
+        << QJsonValue(QJsonObject{{"o", "i"}, {"k", chave}, {"c", QJsonObject{{"id", id}}}})
+        << "a mudança 2 está malformada (não diz a tabela)";
+    QTest::newRow("mudança sem a operação")
+        << QJsonValue(QJsonObject{{"t", "pessoas"}, {"k", chave}, {"c", QJsonObject{{"id", id}, {"nome", "X"}}}})
+        << "a mudança 2 (em pessoas) está malformada (não diz a operação)";
+    QTest::newRow("base em texto")
+        << QJsonValue(QJsonObject{{"t", "pessoas"}, {"o", "u"}, {"k", chave}, {"b", "3"}, {"c", QJsonObject{{"nome", "X"}}}})
+        << "a mudança 2 (em pessoas) está malformada (a base não é um número)";
+    // Uma versão mais nova pode ter tabelas (e mudanças nelas) que esta não conhece
+    QTest::newRow("tabela de uma versão mais nova")
+        << QJsonValue(QJsonObject{{"t", "tabela_nova"}, {"o", "x"}, {"k", "outra forma"}, {"c", "lixo"}}) << QString();
+}
+
+void TstSyncCiclo::loteMalformadoNaoEntra()
+{
+    QFETCH(QJsonValue, mudanca);
+    QFETCH(QString, motivo);
+    const QByteArray texto = loteDoOutro({insercaoDePessoa(kOutro * 10000000 + 1, QStringLiteral("Carla")), mudanca});
+    m_sync->guardarLote(kOutro, SyncLotes::cifrar(texto, chaveDeTeste()));
+    const int pessoasAntes = contar(QStringLiteral("SELECT COUNT(*) FROM pessoas"));
+
+    Resultado r;
+    rede().receber(r.conclusao());
+    QVERIFY(r.esperar());
+    if (motivo.isEmpty()) {
+        QVERIFY2(r.ok, qPrintable(r.mensagem));
+        QCOMPARE(SyncLotes::ultimaSeqAplicada(), 1LL);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT group_concat(nome, '|') FROM pessoas")).toString(), QStringLiteral("Carla"));
+        QCOMPARE(SyncLotes::loteComFalha(), 0LL);
+        return;
+    }
+    QVERIFY(!r.ok);
+    QCOMPARE(r.mensagem, QStringLiteral("Não consegui aplicar o lote 1: ") + motivo);
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 0LL);
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), pessoasAntes);
+    int vezes = 0;
+    QString erro;
+    QCOMPARE(SyncLotes::loteComFalha(&vezes, &erro), 1LL);
+    QCOMPARE(erro, motivo);
 }
 
 void TstSyncCiclo::loteDeOutroAplicado()
