@@ -70,6 +70,8 @@ struct MudancaLocal
 
     // Ainda sem lugar na ordem do servidor antes de S
     bool pendente(qint64 s) const { return !empacotada || (temLote && (seq == 0 || seq > s)); }
+    // Ainda pode deixar de ir: solta, ou num lote que o servidor não confirmou
+    bool semConfirmacao() const { return !empacotada || (temLote && seq == 0); }
 };
 
 struct Apagado
@@ -77,6 +79,14 @@ struct Apagado
     QString tabela;
     qint64 id;
     QString rotulo;
+};
+
+// Um lançamento recebido e mudado de valor em computadores diferentes sem um ver o outro
+struct ValorERecebimento
+{
+    bool valorAqui = false;  // o valor foi mudado aqui (e recebido lá); senão, recebido aqui (e o valor, lá)
+    bool acertaAqui = false; // a mudança daqui vem depois na ordem do servidor: este computador acerta o lançamento
+    double valor = 0;        // o valor que o lançamento passou a ter
 };
 
 class Aplicacao
@@ -98,6 +108,11 @@ public:
     QHash<qint64, double> recebidosNoLote;
     QHash<qint64, double> restantes;
     QHash<qint64, int> destinos;
+    // Os lançamentos com recebimento e mudança de valor feitos sem um ver o outro, na ordem em que apareceram
+    QList<qint64> ordemDosValores;
+    QHash<qint64, ValorERecebimento> valores;
+    // Os lançamentos que um recebimento que não valeu levou (lidos uma vez por lote)
+    std::optional<QSet<qint64>> descartados;
     QString erro;
 
     // As consultas ficam preparadas durante o lote: num lote grande o mesmo texto roda milhares de vezes

@@ -285,9 +285,10 @@ bool aplicarInclusao(Aplicacao &ap, const QString &tabela, const InfoTabela &inf
     return true;
 }
 
-// Alteração recebida (ou inclusão de uma chave que já existe aqui): coluna a coluna, vale a mais recente
+// Alteração recebida (ou inclusão de uma chave que já existe aqui): coluna a coluna, vale a mais recente.
+// semAvisoDoValor: o valor do lançamento é acertado depois do lote, e o aviso diz como ele ficou
 bool aplicarAlteracao(Aplicacao &ap, const QString &tabela, const InfoTabela &info, const Chave &chave,
-                      const QJsonObject &c, qint64 base)
+                      const QJsonObject &c, qint64 base, bool semAvisoDoValor)
 {
     const QList<MudancaLocal> locais = ap.mudancasLocais(tabela, chave);
     const QSet<QString> p = ap.colunasPendentes(locais);
@@ -337,14 +338,17 @@ bool aplicarAlteracao(Aplicacao &ap, const QString &tabela, const InfoTabela &in
                 atuais << q->value(i);
         q->finish();
         if (atuais.size() == ler.size()) {
+            const auto calado = [semAvisoDoValor](const QString &coluna) {
+                return semAvisoDoValor && coluna == QLatin1String("valor");
+            };
             for (int i = 0; i < mantidas.size(); ++i)
-                if (textoDe(atuais.at(i)) != textoDe(recebidosMantidos.at(i)))
+                if (textoDe(atuais.at(i)) != textoDe(recebidosMantidos.at(i)) && !calado(mantidas.at(i)))
                     ap.avisos << SyncRotulos::valorMantido(rotulo(), mantidas.at(i), atuais.at(i), recebidosMantidos.at(i),
                                                            ap.origem);
             for (int j = 0; j < naoVistas.size(); ++j) {
                 const int i = naoVistas.at(j);
                 const QVariant &atual = atuais.at(mantidas.size() + j);
-                if (textoDe(atual) != textoDe(valoresTomados.at(i)))
+                if (textoDe(atual) != textoDe(valoresTomados.at(i)) && !calado(tomadas.at(i)))
                     ap.avisos << SyncRotulos::valorTrocado(rotulo(), tomadas.at(i), atual, valoresTomados.at(i), ap.origem);
             }
         }
@@ -629,6 +633,14 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         return false;
     };
 
+    // O número do lote entra já no começo da transação (e some com ela): o que este computador grava para
+    // a rede durante o lote (um login que cede o valor, um lançamento acertado) é feito depois de ver o
+    // lote, e a base dessas mudanças diz isso aos outros. O motivo é o do comando que não gravou: a
+    // conexão não guarda o erro de um comando
+    QString erroDoNumero;
+    if (!SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq), &erroDoNumero))
+        return desfazerAplicacao(erroDoNumero);
+
     SyncRecebimentos::lerDoLote(ap, mudancas);
     for (const QJsonValue &valor : mudancas) {
         const QJsonObject m = valor.toObject();
@@ -652,7 +664,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         const Chave chave = montarChave(info, membros);
         const QJsonObject c = m.value(QStringLiteral("c")).toObject();
 
-        // O recebimento de um lançamento já recebido por outro caminho: o que não valeu fica de fora
+        // Os recebimentos de lançamentos: o que não valeu (e o que saiu dele) fica de fora
         SyncRecebimentos::Decisao decisao;
         if (tabela == QLatin1String("lancamentos")) {
             if (!SyncRecebimentos::antesDaMudanca(ap, operacao, k, c, base, &decisao))
@@ -680,18 +692,16 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         else if (inclusao && !existe)
             ok = aplicarInclusao(ap, tabela, info, comAChave(c, k, info));
         else
-            ok = aplicarAlteracao(ap, tabela, info, chave, c, base);
+            ok = aplicarAlteracao(ap, tabela, info, chave, c, base, decisao.semAvisoDoValor);
         if (!ok)
             return desfazerAplicacao(ap.erro);
     }
+    if (!SyncRecebimentos::depoisDasMudancas(ap))
+        return desfazerAplicacao(ap.erro);
 
     conferirDepoisDoLote(ap);
     ap.esquecerConsultas();
 
-    // O motivo é o do comando que não gravou: a conexão não guarda o erro de um comando
-    QString erroDoNumero;
-    if (!SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq), &erroDoNumero))
-        return desfazerAplicacao(erroDoNumero);
     SyncLocal::usarCaptura(capturaAntes);
     pausa.reset();
     if (!db.commit()) {

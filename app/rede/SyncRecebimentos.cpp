@@ -1,11 +1,14 @@
-// Os recebimentos de lançamentos num lote recebido: dois recebimentos do mesmo lançamento feitos sem um ver
-// o outro.
+// Os recebimentos de lançamentos num lote recebido: dois recebimentos do mesmo lançamento, um recebimento
+// e uma mudança do valor feitos sem um ver o outro, e o que saiu de um recebimento que não valeu.
 #include "rede/SyncRecebimentos.h"
 
 #include "comuns/Dinheiro.h"
 #include "rede/FormaDoRecebimento.h"
 #include "rede/SyncRotulos.h"
 
+#include "banco/DbLocal.h"
+
+#include <QDateTime>
 #include <QJsonValue>
 
 namespace SyncRecebimentos {
@@ -23,6 +26,43 @@ bool poePago(const QJsonObject &c) { return FormaDoRecebimento::poePago(c); }
 Chave chaveDo(qint64 id)
 {
     return montarChave(colunasDaTabela(kLancamentos), {{QStringLiteral("id"), QJsonValue(id)}});
+}
+
+// --- O que saiu de um recebimento que não valeu ---
+//
+// O restante de um recebimento que não valeu não entra, e nem o que sair dele depois (o recebimento do
+// restante e o restante deste), em qualquer lote que chegue: sem a marca, o lote seguinte do mesmo
+// computador deixaria aqui um "(restante) (restante)" em aberto que o computador que o fez já não tem.
+
+bool lerDescartados(Aplicacao &ap)
+{
+    if (ap.descartados)
+        return true;
+    QSqlQuery *q = nullptr;
+    if (!ap.rodar(QStringLiteral("SELECT id FROM sync_lancamentos_descartados"), {}, &q)) {
+        ap.erro = erroDa(*q);
+        return false;
+    }
+    QSet<qint64> ids;
+    while (q->next())
+        ids.insert(q->value(0).toLongLong());
+    q->finish();
+    ap.descartados = ids;
+    return true;
+}
+
+bool descartar(Aplicacao &ap, qint64 id)
+{
+    if (!lerDescartados(ap))
+        return false;
+    QSqlQuery *q = nullptr;
+    if (!ap.rodar(QStringLiteral("INSERT OR IGNORE INTO sync_lancamentos_descartados (id, seq) VALUES (?, ?)"), {id, ap.seq},
+                  &q)) {
+        ap.erro = erroDa(*q);
+        return false;
+    }
+    ap.descartados->insert(id);
+    return true;
 }
 
 // --- Dois recebimentos do mesmo lançamento ---
@@ -103,6 +143,9 @@ bool desfazerRecebimentoDaqui(Aplicacao &ap, qint64 id, double valorAqui, const 
                     ap.erro = erroDa(*q);
                     return false;
                 }
+            // Se ele já tinha ido (num lote depois deste), os outros computadores também o deixam de fora
+            if (!descartar(ap, resto))
+                return false;
             origens.append(resto);
         }
     }
@@ -193,6 +236,217 @@ bool decidirRecebimento(Aplicacao &ap, qint64 id, Destino *destino)
     return true;
 }
 
+// --- Recebimento e mudança do valor ---
+//
+// O valor diz quanto o lançamento cobra; o recebimento, quanto entrou por ele. Feitos em computadores
+// diferentes sem um ver o outro, os dois valem: o recebido fica recebido, o que falta do valor novo fica
+// em aberto num restante e o recebido a mais é dito, para devolver ou conferir. Quem acerta o lançamento é
+// o computador cuja mudança vem depois na ordem do servidor (ela ainda está pendente quando chega a outra):
+// o acerto é gravado com a captura ligada e vai aos outros como qualquer mudança daqui, de modo que todos
+// terminam iguais. Os dois computadores ficam sabendo como o lançamento ficou.
+
+// Uma mudança do valor feita aqui, sem o recebimento junto
+bool mudouOValor(const MudancaLocal &m)
+{
+    return m.operacao == QLatin1Char('u') && m.mudaram.contains(QStringLiteral("valor"))
+           && !m.mudaram.contains(QStringLiteral("situacao"));
+}
+
+bool recebeu(const MudancaLocal &m)
+{
+    return m.operacao == QLatin1Char('u') && m.mudaram.contains(QStringLiteral("situacao"));
+}
+
+// Procura, entre as mudanças daqui do lançamento, a do tipo dado: pendente (este computador acerta) ou
+// confirmada antes deste lote sem que quem o mandou a tivesse visto
+template <typename Teste>
+bool acharMudanca(Aplicacao &ap, qint64 id, qint64 base, Teste teste, bool *pendente)
+{
+    const QString limite = base >= 0 ? QString() : agoraMenos15Minutos();
+    bool achou = false;
+    *pendente = false;
+    for (const MudancaLocal &m : ap.mudancasLocais(kLancamentos, chaveDo(id))) {
+        if (!teste(m))
+            continue;
+        if (m.pendente(ap.seq)) {
+            *pendente = true;
+            return true;
+        }
+        achou = achou || naoVista(m, ap.seq, base, limite);
+    }
+    return achou;
+}
+
+void anotarValor(Aplicacao &ap, qint64 id, const ValorERecebimento &v)
+{
+    ap.valores.insert(id, v);
+    ap.ordemDosValores << id;
+}
+
+// O recebimento recebido de um lançamento cujo valor foi mudado aqui
+bool examinarRecebimento(Aplicacao &ap, qint64 id, qint64 base)
+{
+    if (ap.valores.contains(id))
+        return true;
+    bool pendente = false;
+    if (!acharMudanca(ap, id, base, mudouOValor, &pendente))
+        return true;
+    QSqlQuery *q = nullptr;
+    if (!ap.rodar(QStringLiteral("SELECT valor FROM lancamentos WHERE id = ?"), {id}, &q)) {
+        ap.erro = erroDa(*q);
+        return false;
+    }
+    const bool existe = q->next();
+    const double valor = existe ? q->value(0).toDouble() : 0;
+    q->finish();
+    if (existe)
+        anotarValor(ap, id, {true, pendente, valor});
+    return true;
+}
+
+// A mudança do valor recebida de um lançamento recebido aqui
+bool examinarValor(Aplicacao &ap, qint64 id, const QJsonValue &valor, qint64 base)
+{
+    if (!valor.isDouble())
+        return true;
+    const auto ja = ap.valores.find(id);
+    if (ja != ap.valores.end()) {
+        // O valor mudado de novo no mesmo lote: vale o último
+        if (!ja->valorAqui)
+            ja->valor = valor.toDouble();
+        return true;
+    }
+    QSqlQuery *q = nullptr;
+    if (!ap.rodar(QStringLiteral("SELECT situacao FROM lancamentos WHERE id = ?"), {id}, &q)) {
+        ap.erro = erroDa(*q);
+        return false;
+    }
+    const bool pago = q->next() && q->value(0).toString() == QLatin1String("pago");
+    q->finish();
+    bool pendente = false;
+    if (pago && acharMudanca(ap, id, base, recebeu, &pendente))
+        anotarValor(ap, id, {false, pendente, valor.toDouble()});
+    return true;
+}
+
+struct Linha
+{
+    qint64 id = 0;
+    bool pago = false;
+    qint64 valor = 0;   // centavos
+    qint64 recebido = 0;
+    QString pagoEm;
+};
+
+// O lançamento e os restantes que saíram dele (e dos restantes deles), na ordem em que saíram; vazio
+// quando o lançamento não existe aqui
+bool lerCadeia(Aplicacao &ap, qint64 id, QList<Linha> *cadeia)
+{
+    const QString colunas = QStringLiteral("SELECT id, situacao, valor, valor_pago, pago_em FROM lancamentos WHERE ");
+    QSet<qint64> vistos;
+    QList<qint64> fila;
+    const auto ler = [&](const QString &condicao, qint64 valor) {
+        QSqlQuery *q = nullptr;
+        if (!ap.rodar(colunas + condicao, {valor}, &q)) {
+            ap.erro = erroDa(*q);
+            return false;
+        }
+        while (q->next()) {
+            const qint64 linha = q->value(0).toLongLong();
+            if (vistos.contains(linha))
+                continue;
+            vistos.insert(linha);
+            cadeia->append({linha, q->value(1).toString() == QLatin1String("pago"), Dinheiro::centavos(q->value(2).toDouble()),
+                            Dinheiro::centavos(q->value(3).toDouble()), q->value(4).toString()});
+            fila << linha;
+        }
+        q->finish();
+        return true;
+    };
+    if (!ler(QStringLiteral("id = ?"), id))
+        return false;
+    while (!fila.isEmpty())
+        if (!ler(QStringLiteral("id_origem = ? ORDER BY id"), fila.takeFirst()))
+            return false;
+    return true;
+}
+
+QString reais(qint64 centavos) { return QString::number(double(centavos) / 100.0, 'f', 2); }
+
+// O acerto do lançamento, gravado para a rede: o pago fica com o que recebeu, e o que falta do valor
+// fica em aberto no último restante (ou num restante novo, logo atrás do lançamento, como o do recebimento
+// parcial); sem nada faltando, os restantes em aberto saem
+bool acertar(Aplicacao &ap, qint64 id, const ValorERecebimento &v, const QList<Linha> &cadeia)
+{
+    const Linha &lancamento = cadeia.first();
+    const qint64 valor = Dinheiro::centavos(v.valor);
+    qint64 recebido = 0, pagoNosRestantes = 0, emAberto = 0;
+    QList<Linha> abertos;
+    for (const Linha &l : cadeia) {
+        if (l.pago) {
+            recebido += l.recebido;
+            if (l.id != id)
+                pagoNosRestantes += l.valor;
+        } else if (l.id != id) {
+            abertos << l;
+            emAberto += l.valor;
+        }
+    }
+    const qint64 falta = valor - recebido;
+    const qint64 valorDoLancamento = falta > 0 ? lancamento.recebido : std::max<qint64>(valor - pagoNosRestantes, 0);
+
+    if (valorDoLancamento != lancamento.valor) {
+        // O valor mudado aqui que ainda pode deixar de ir dá lugar ao do acerto: sem isso os outros
+        // computadores passariam por um lançamento pago com o valor de antes do acerto
+        if (v.valorAqui) {
+            for (const MudancaLocal &m : ap.mudancasLocais(kLancamentos, chaveDo(id))) {
+                if (!mudouOValor(m) || !m.semConfirmacao())
+                    continue;
+                QStringList ficam = m.mudaram;
+                ficam.removeAll(QStringLiteral("valor"));
+                QSqlQuery *q = nullptr;
+                const bool ok = ficam.isEmpty() ? ap.rodar(QStringLiteral("DELETE FROM sync_mudancas WHERE id = ?"), {m.id}, &q)
+                                                : ap.rodar(QStringLiteral("UPDATE sync_mudancas SET mudaram = ? WHERE id = ?"),
+                                                           {ficam.join(QLatin1Char(',')), m.id}, &q);
+                if (!ok) {
+                    ap.erro = erroDa(*q);
+                    return false;
+                }
+            }
+        }
+        if (!gravarParaARede(ap, kLancamentos, QStringLiteral("UPDATE lancamentos SET valor = ? WHERE id = ?"),
+                             {reais(valorDoLancamento), id}))
+            return false;
+    }
+
+    // Os restantes em aberto passam a somar o que falta, do último para o primeiro
+    qint64 diferenca = std::max<qint64>(falta, 0) - emAberto;
+    for (qsizetype i = abertos.size() - 1; i >= 0 && diferenca != 0; --i) {
+        const qint64 novo = abertos.at(i).valor + diferenca;
+        if (novo > 0) {
+            if (!gravarParaARede(ap, kLancamentos, QStringLiteral("UPDATE lancamentos SET valor = ? WHERE id = ?"),
+                                 {reais(novo), abertos.at(i).id}))
+                return false;
+            diferenca = 0;
+        } else {
+            if (!gravarParaARede(ap, kLancamentos, QStringLiteral("DELETE FROM lancamentos WHERE id = ?"), {abertos.at(i).id}))
+                return false;
+            diferenca = novo;
+        }
+    }
+    if (diferenca <= 0)
+        return true;
+    QString erroId;
+    const qint64 novo = DbLocal::novoId(kLancamentos, &erroId);
+    if (novo <= 0) {
+        ap.erro = erroId;
+        return false;
+    }
+    return gravarParaARede(ap, kLancamentos, FormaDoRecebimento::comandoDoRestante(),
+                           {novo, reais(diferenca), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                            id});
+}
+
 } // namespace
 
 void lerDoLote(Aplicacao &ap, const QJsonArray &mudancas)
@@ -254,16 +508,70 @@ void lerDoLote(Aplicacao &ap, const QJsonArray &mudancas)
     }
 }
 
-bool antesDaMudanca(Aplicacao &ap, const QString &operacao, const QJsonObject &k, const QJsonObject &c, qint64,
+bool antesDaMudanca(Aplicacao &ap, const QString &operacao, const QJsonObject &k, const QJsonObject &c, qint64 base,
                     Decisao *decisao)
 {
     *decisao = {};
+    const qint64 id = idDaChave(k);
+    if (id <= 0)
+        return true;
+    if (!lerDescartados(ap))
+        return false;
+    if (ap.descartados->contains(id)) {
+        decisao->pular = true;
+        return true;
+    }
+    const bool inclusao = operacao == QLatin1String("i");
+    if (inclusao && ap.descartados->contains(FormaDoRecebimento::origem(c))) {
+        decisao->pular = true;
+        return descartar(ap, id);
+    }
+
     // O recebimento de um lançamento já recebido por outro caminho: um dos dois vale inteiro
     if (const qint64 recebido = recebimentoDaMudanca(ap, operacao, k, c)) {
         Destino destino = Normal;
         if (!decidirRecebimento(ap, recebido, &destino))
             return false;
-        decisao->pular = destino == Descartado;
+        if (destino == Descartado) {
+            decisao->pular = true;
+            return !inclusao || descartar(ap, id);
+        }
+        // Na primeira mudança do recebimento (um lote antigo traz o valor do parcial antes do pago), com o
+        // valor daqui ainda como estava
+        if (recebido == id && operacao == QLatin1String("u") && !examinarRecebimento(ap, id, base))
+            return false;
+    } else if (operacao == QLatin1String("u") && c.contains(QStringLiteral("valor")) && !c.contains(QStringLiteral("situacao"))) {
+        if (!examinarValor(ap, id, c.value(QStringLiteral("valor")), base))
+            return false;
+    }
+    decisao->semAvisoDoValor = ap.valores.contains(id);
+    return true;
+}
+
+bool depoisDasMudancas(Aplicacao &ap)
+{
+    const InfoTabela &info = colunasDaTabela(kLancamentos);
+    for (const qint64 id : std::as_const(ap.ordemDosValores)) {
+        const ValorERecebimento v = ap.valores.value(id);
+        QList<Linha> cadeia;
+        if (!lerCadeia(ap, id, &cadeia))
+            return false;
+        // Apagado, ou com o recebimento desfeito no mesmo lote: não há o que acertar
+        if (cadeia.isEmpty() || !cadeia.first().pago)
+            continue;
+        if (v.acertaAqui && !acertar(ap, id, v, cadeia))
+            return false;
+        qint64 recebido = 0;
+        for (const Linha &l : std::as_const(cadeia))
+            if (l.pago)
+                recebido += l.recebido;
+        const qint64 falta = Dinheiro::centavos(v.valor) - recebido;
+        const Chave chave = chaveDo(id);
+        const QString rotulo = SyncRotulos::rotuloDoRegistro(kLancamentos, info.nomesDasColunas, chave.condicao, chave.valores);
+        ap.avisos << SyncRotulos::valorERecebimento(rotulo, ap.origem, v.valorAqui, v.acertaAqui, v.valor,
+                                                    double(recebido) / 100.0, cadeia.first().pagoEm,
+                                                    double(std::max<qint64>(falta, 0)) / 100.0,
+                                                    double(std::max<qint64>(-falta, 0)) / 100.0);
     }
     return true;
 }

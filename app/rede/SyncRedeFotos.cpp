@@ -523,6 +523,13 @@ bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *
                 }
             }
             QSqlQuery q;
+            // Os restantes que a rede deixou de fora até a foto: um lote depois dela que saia de um deles
+            // também fica de fora aqui (a foto de uma versão antiga não os tem, e os daqui ficam)
+            if (falha.isEmpty() && !colunas(QStringLiteral("foto"), QStringLiteral("sync_lancamentos_descartados")).isEmpty()
+                && (!q.exec(QStringLiteral("DELETE FROM main.sync_lancamentos_descartados"))
+                    || !q.exec(QStringLiteral("INSERT INTO main.sync_lancamentos_descartados (id, seq) SELECT id, seq FROM "
+                                              "foto.sync_lancamentos_descartados"))))
+                falha = QStringLiteral("sync_lancamentos_descartados: ") + ErroDoBanco::texto(q.lastError());
             if (falha.isEmpty()
                 && (!q.exec(QStringLiteral("DELETE FROM sync_mudancas")) || !q.exec(QStringLiteral("DELETE FROM sync_lotes_enviados"))))
                 falha = ErroDoBanco::texto(q.lastError());
