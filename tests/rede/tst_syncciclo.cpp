@@ -1329,6 +1329,9 @@ void TstSyncCiclo::fotoPedidaComEnvioQueFalha_data()
     // O prazo do pedido e o excesso de pedidos passam: a próxima passada ainda manda as mudanças
     QTest::newRow("prazo do pedido") << 408;
     QTest::newRow("pedidos demais") << 429;
+    // O acesso negado e o lote grande demais (que nem em partes entra) não são recusa das mudanças: elas ficam
+    QTest::newRow("acesso negado") << 401;
+    QTest::newRow("grande demais") << 413;
 }
 
 void TstSyncCiclo::fotoPedidaComEnvioQueFalha()
@@ -1365,7 +1368,15 @@ void TstSyncCiclo::fotoPedidaComEnvioQueFalha()
     const QString pessoas = QStringLiteral("SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)");
     if (status != 409) {
         QVERIFY(!r.ok);
-        QVERIFY2(r.mensagem.startsWith(status == 0 ? kSemRede : QStringLiteral("O servidor respondeu %1.").arg(status)),
+        const QString comeco = status == 0     ? kSemRede
+                               : status == 401 ? QStringLiteral("O servidor não aceita mais o acesso deste computador")
+                               : status == 413 ? QStringLiteral("O servidor não aceitou o lote por ser grande demais (O servidor "
+                                                                "respondeu 413), e ele não dá para dividir mais.")
+                                               : QStringLiteral("O servidor respondeu %1.").arg(status);
+        QVERIFY2(r.mensagem.startsWith(comeco), qPrintable(r.mensagem));
+        // O ciclo diz que nada se perdeu
+        QVERIFY2(r.mensagem.endsWith(QStringLiteral(" A foto do banco pedida pelo servidor fica para depois: 13 alteração(ões) "
+                                                    "feita(s) neste computador sem chegar à rede continuam guardadas aqui.")),
                  qPrintable(r.mensagem));
         QCOMPARE(fotosPedidas, 0);
         QCOMPARE(avisos.size(), 0);

@@ -201,6 +201,8 @@ private slots:
     void recebimentoEValor_data();
     void recebimentoEValor();
     void restanteDeRecebimentoQueNaoValeu();
+    void loteGrandeDemaisSaiEmPartes_data();
+    void loteGrandeDemaisSaiEmPartes();
     void revogadoVoltaPorPedido();
     void fotoComMudancasNaoEnviadas_data();
     void fotoComMudancasNaoEnviadas();
@@ -835,6 +837,64 @@ void TstVariosComputadores::restanteDeRecebimentoQueNaoValeu()
              QStringLiteral("1000.00|1000.00|pago|%1\n0").arg(dia1.toString(Qt::ISODate)));
 }
 
+// O servidor só aceita lotes até um tamanho: o lote maior sai em partes menores, que todos recebem; a
+// mudança sozinha maior que o limite não dá para dividir, fica guardada e o ciclo diz por quê
+void TstVariosComputadores::loteGrandeDemaisSaiEmPartes_data()
+{
+    QTest::addColumn<int>("pessoas");  // quantas pessoas o 2 cria fora do ar
+    QTest::addColumn<int>("tamanho");  // o tamanho das observações de cada uma (bytes aleatórios, em hexadecimal)
+    QTest::addColumn<bool>("divide");
+
+    QTest::newRow("quarenta pessoas num lote grande demais") << 40 << 150 << true;
+    QTest::newRow("uma pessoa só, grande demais") << 1 << 6000 << false;
+}
+
+void TstVariosComputadores::loteGrandeDemaisSaiEmPartes()
+{
+    QFETCH(int, pessoas);
+    QFETCH(int, tamanho);
+    QFETCH(bool, divide);
+    m_sorte.seed(37);
+    montar(2);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    foraDoAr({2});
+    QCOMPARE(dois.comando(QStringLiteral("sql WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                                         "INSERT INTO pessoas (id, nome, observacoes) SELECT %2 + x, 'Do 2 ' || x, "
+                                         "hex(randomblob(%3)) FROM n")
+                              .arg(pessoas)
+                              .arg(2 * kFaixa)
+                              .arg(tamanho)),
+             QStringLiteral("ok %1").arg(pessoas));
+    foraDoAr({});
+    m_sync->maiorLote = 4000;
+
+    const QString contar = QStringLiteral("valor SELECT count(*) FROM pessoas");
+    if (divide) {
+        QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+        QVERIFY2(m_sync->lotes.size() > 2, qPrintable(QString::number(m_sync->lotes.size())));
+        for (const FakeSync::Lote &l : std::as_const(m_sync->lotes))
+            QVERIFY2(l.corpo.size() <= 4000, qPrintable(QString::number(l.corpo.size())));
+    } else {
+        QCOMPARE(dois.comando(QStringLiteral("ciclo")),
+                 QStringLiteral("falha O servidor não aceitou o lote por ser grande demais (O servidor respondeu 413 "
+                                "(lote_grande_demais)), e ele não dá para dividir mais."));
+        QCOMPARE(m_sync->lotes.size(), 0);
+        QCOMPARE(dois.estado(), (QList<long long>{0, 0, 1}));
+        QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+        QCOMPARE(um.comando(contar), QStringLiteral("ok 0"));
+        // O servidor que passa a aceitar recebe a mudança que esperava
+        m_sync->maiorLote = 0;
+    }
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+    QCOMPARE(um.comando(contar), QStringLiteral("ok %1").arg(pessoas));
+    QCOMPARE(um.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+    todosIguais();
+}
+
 // O computador 2 é tirado da rede com uma mudança ainda não enviada: cada gravação feita enquanto isso
 // diz que fica só nele; ao entrar de novo por pedido, com número novo, os dados da rede tomam o lugar e a
 // conclusão conta todas as mudanças que ficaram de fora, com os registros delas
@@ -898,17 +958,21 @@ void TstVariosComputadores::revogadoVoltaPorPedido()
 // O computador 2 fica fora do ar com duas mudanças; enquanto isso o servidor deixa de ter os lotes
 // de antes da foto do banco e pede que ele recomece por ela. As mudanças vão antes da foto quando o
 // servidor as aceita; quando ele as recusa, a foto entra e o computador diz quantas ficaram de fora e onde.
+// O acesso negado e o lote grande demais não são recusa das mudanças: com o acesso negado elas ficam
+// guardadas, a foto espera e o ciclo diz isso; o lote grande demais sai em partes
 void TstVariosComputadores::fotoComMudancasNaoEnviadas_data()
 {
-    QTest::addColumn<bool>("recusa");
+    QTest::addColumn<int>("resposta"); // ao lote do 2: 0 (aceito), 409 (recusado), 401 (acesso), 413 (com as duas juntas)
 
-    QTest::newRow("o servidor aceita as mudanças antes da foto") << false;
-    QTest::newRow("o servidor recusa as mudanças") << true;
+    QTest::newRow("o servidor aceita as mudanças antes da foto") << 0;
+    QTest::newRow("o servidor recusa as mudanças") << 409;
+    QTest::newRow("o servidor não aceita o acesso no envio") << 401;
+    QTest::newRow("o servidor não aceita o lote inteiro") << 413;
 }
 
 void TstVariosComputadores::fotoComMudancasNaoEnviadas()
 {
-    QFETCH(bool, recusa);
+    QFETCH(int, resposta);
     m_sorte.seed(9);
     montarComUmaPessoa(2);
     if (QTest::currentTestFailed())
@@ -933,22 +997,44 @@ void TstVariosComputadores::fotoComMudancasNaoEnviadas()
     QCOMPARE(m_sync->fotos.size(), 1);
     m_sync->lotesDescartadosAte = m_sync->fotos.first().ateSeq;
     QVERIFY(m_sync->lotesDescartadosAte > 1);
-    // A recusa: o lote do 2 não fica no servidor
-    if (recusa)
-        m_sync->mexerNosLotes = [this](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
+    // O lote do 2 não fica no servidor: a recusa, o acesso negado ou, com as duas mudanças juntas, grande demais
+    int envios = 0;
+    if (resposta != 0)
+        m_sync->mexerNosLotes = [this, resposta, &envios](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
             if (p.metodo != "POST" || p.caminho != QLatin1String("/v1/sync/lotes") || p.cabecalho("X-Computador") != "2")
+                return;
+            ++envios;
+            const int mudancas =
+                int(QJsonDocument::fromJson(SyncLotes::decifrar(p.corpo, kChave)).object().value("mudancas").toArray().size());
+            if (resposta == 413 && mudancas < 2)
                 return;
             if (!m_sync->lotes.isEmpty() && m_sync->lotes.last().computador == 2) {
                 m_sync->lotes.removeLast();
                 --m_sync->ultimaSeq;
             }
-            *r = FakeWebApi::Resposta::json(409, QJsonObject{{"erro", "comecar_pela_foto"}});
+            *r = FakeWebApi::Resposta::json(resposta, QJsonObject{{"erro", resposta == 409   ? "comecar_pela_foto"
+                                                                          : resposta == 401 ? "token_invalido"
+                                                                                            : "lote_grande_demais"}});
         };
     foraDoAr({});
 
-    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
     const QString pessoas = QStringLiteral("valor SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)");
-    if (recusa) {
+    if (resposta == 401) {
+        // Nada se perde: a foto espera, e o ciclo diz que as mudanças continuam aqui
+        QCOMPARE(dois.comando(QStringLiteral("ciclo")),
+                 QStringLiteral("falha O servidor não aceita mais o acesso deste computador (ele caiu: outro computador "
+                                "recuperou o backup, por exemplo). Em Configurações → Usuários e rede, clique em \"Entrar numa "
+                                "rede\" e peça para o computador responsável aprovar de novo: o número e os dados daqui "
+                                "continuam. A foto do banco pedida pelo servidor fica para depois: 2 alteração(ões) feita(s) "
+                                "neste computador sem chegar à rede continuam guardadas aqui."));
+        QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+        QCOMPARE(dois.comando(pessoas), QStringLiteral("ok Base mudada no 2|Feita fora do ar"));
+        QCOMPARE(m_sync->fotos.size(), 1);
+        // O acesso de volta: as mudanças vão, e depois vem a foto
+        m_sync->mexerNosLotes = {};
+    }
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    if (resposta == 409) {
         QCOMPARE(dois.comando(QStringLiteral("avisos")),
                  QStringLiteral("ok O servidor pediu que este computador recomeçasse pela foto do banco da rede e não aceitou "
                                 "antes as mudanças daqui (O servidor respondeu 409 (comecar_pela_foto)). 2 alteração(ões) "
@@ -959,6 +1045,9 @@ void TstVariosComputadores::fotoComMudancasNaoEnviadas()
         QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
         QCOMPARE(dois.comando(pessoas), QStringLiteral("ok Base mudada no 2|Do 1|Feita fora do ar"));
     }
+    // Grande demais, o lote das duas saiu em dois, uma mudança em cada
+    if (resposta == 413)
+        QCOMPARE(envios, 3);
     m_sync->mexerNosLotes = {};
     QVERIFY2(assentar(&porque), qPrintable(porque));
     QCOMPARE(um.comando(pessoas), dois.comando(pessoas));
