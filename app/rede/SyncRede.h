@@ -85,7 +85,8 @@ public:
         QStringList registros; // "Pessoa "Ana"", na ordem em que foram mexidos (os dez primeiros)
         int outrosRegistros = 0; // os mexidos além desses
     };
-    static Descarte lerDescarte();
+    // foto: o banco da foto que vai tomar o lugar deste, de onde sai o nome de um registro apagado aqui
+    static Descarte lerDescarte(const QString &foto = QString());
     // "3 alteração(ões) feita(s) neste computador sem chegar à rede ficaram de fora...", com os registros
     static QString textoDoDescarte(const Descarte &descarte);
     // === fim: fotos ===

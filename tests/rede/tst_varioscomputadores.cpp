@@ -897,7 +897,8 @@ void TstVariosComputadores::loteGrandeDemaisSaiEmPartes()
 
 // O computador 2 é tirado da rede com uma mudança ainda não enviada: cada gravação feita enquanto isso
 // diz que fica só nele; ao entrar de novo por pedido, com número novo, os dados da rede tomam o lugar e a
-// conclusão conta todas as mudanças que ficaram de fora, com os registros delas
+// conclusão conta todas as mudanças que ficaram de fora, com os registros delas (o apagado aqui pelo nome
+// que tinha; o criado e apagado enquanto fora não conta: nada dele se perde)
 void TstVariosComputadores::revogadoVoltaPorPedido()
 {
     m_sorte.seed(5);
@@ -907,6 +908,12 @@ void TstVariosComputadores::revogadoVoltaPorPedido()
     Computador &um = *m_computadores.at(0);
     Computador &dois = *m_computadores.at(1);
     const int base = kFaixa + 1;
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Outra base'), (%2, 'Terceira base')")
+                            .arg(kFaixa + 2)
+                            .arg(kFaixa + 3)),
+             QStringLiteral("ok 2"));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
     QCOMPARE(um.comando(QStringLiteral("foto")), QStringLiteral("ok "));
 
     QCOMPARE(dois.comando(QStringLiteral("sql UPDATE pessoas SET nome = 'Antes de sair' WHERE id = %1").arg(base)),
@@ -926,10 +933,23 @@ void TstVariosComputadores::revogadoVoltaPorPedido()
                  QStringLiteral("ok 1"));
         QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok ") + soAqui);
     }
+    QCOMPARE(dois.comando(QStringLiteral("sql DELETE FROM pessoas WHERE id = %1").arg(kFaixa + 2)), QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok ") + soAqui);
+    QCOMPARE(dois.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Criada e apagada')").arg(2 * kFaixa + 3)),
+             QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("sql DELETE FROM pessoas WHERE id = %1").arg(2 * kFaixa + 3)), QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok ") + soAqui + QStringLiteral(" ¦ ") + soAqui);
+    // Mudado e apagado aqui: o nome é o que ele tinha aqui por último
+    QCOMPARE(dois.comando(QStringLiteral("sql UPDATE pessoas SET nome = 'Terceira mudada' WHERE id = %1").arg(kFaixa + 3)),
+             QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("sql DELETE FROM pessoas WHERE id = %1").arg(kFaixa + 3)), QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok ") + soAqui + QStringLiteral(" ¦ ") + soAqui);
     QCOMPARE(dois.comando(QStringLiteral("sql UPDATE pessoas SET nome = 'Ninguém' WHERE id = 999")), QStringLiteral("ok 0"));
     QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
     QCOMPARE(dois.comando(QStringLiteral("ciclo")).left(6), QStringLiteral("falha "));
-    QVERIFY(m_sync->lotes.size() == 1 && m_sync->lotes.first().computador == 1);
+    QCOMPARE(m_sync->lotes.size(), 2);
+    for (const FakeSync::Lote &l : std::as_const(m_sync->lotes))
+        QCOMPARE(l.computador, 1);
 
     // Entra de novo por pedido, aprovado no computador 1 com um número novo
     const QString codigo = dois.comando(QStringLiteral("pedir abcd-1234-ef Notebook"));
@@ -937,11 +957,12 @@ void TstVariosComputadores::revogadoVoltaPorPedido()
     QCOMPARE(m_sync->pedidosDeEntrada.size(), 1);
     QCOMPARE(m_sync->aprovarPedidoDeEntrada(m_sync->pedidosDeEntrada.first().id, kChave, QStringLiteral("Computador 1")), 3);
     QCOMPARE(dois.comando(QStringLiteral("consultar")),
-             QStringLiteral("ok 1 Pronto! Este é o computador 3 da rede e já está com os dados da imobiliária.  3 alteração(ões) "
+             QStringLiteral("ok 1 Pronto! Este é o computador 3 da rede e já está com os dados da imobiliária.  6 alteração(ões) "
                             "feita(s) neste computador sem chegar à rede ficaram de fora: os dados daqui agora são os da rede. "
-                            "Estavam em: Pessoa \"Antes de sair\", Pessoa \"Enquanto fora 1\", Pessoa \"Enquanto fora 2\".  "
-                            "(Aprovado por \"Computador 1\".)"));
-    QCOMPARE(dois.comando(QStringLiteral("valor SELECT group_concat(nome, '|') FROM pessoas")), QStringLiteral("ok Base"));
+                            "Estavam em: Pessoa \"Antes de sair\", Pessoa \"Enquanto fora 1\", Pessoa \"Enquanto fora 2\", "
+                            "Pessoa \"Outra base\", Pessoa \"Terceira mudada\".  (Aprovado por \"Computador 1\".)"));
+    QCOMPARE(dois.comando(QStringLiteral("valor SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)")),
+             QStringLiteral("ok Base|Outra base|Terceira base"));
     QCOMPARE(dois.comando(QStringLiteral("valor SELECT count(*) FROM sync_mudancas")), QStringLiteral("ok 0"));
 
     // De volta, o que se grava vai para a rede e não é mais dito
@@ -952,7 +973,7 @@ void TstVariosComputadores::revogadoVoltaPorPedido()
     QCOMPARE(m_sync->lotes.last().computador, 3);
     QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
     QCOMPARE(um.comando(QStringLiteral("valor SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)")),
-             QStringLiteral("ok Base|Depois de voltar"));
+             QStringLiteral("ok Base|Outra base|Terceira base|Depois de voltar"));
 }
 
 // O computador 2 fica fora do ar com duas mudanças; enquanto isso o servidor deixa de ter os lotes
