@@ -142,7 +142,7 @@ void Aplicacao::lerTabelasComMudancas()
 QList<MudancaLocal> Aplicacao::mudancasLocais(const QString &tabela, const Chave &chave)
 {
     QList<MudancaLocal> lista;
-    if (!m_todasComMudancas && !m_tabelasComMudancas.contains(tabela))
+    if (!temMudancasAqui(tabela))
         return lista;
     QSqlQuery *q = nullptr;
     if (rodar(QStringLiteral("SELECT m.operacao, m.mudaram, m.lote_id, l.seq, m.criada_em, m.id FROM sync_mudancas m "

@@ -123,6 +123,7 @@ public:
     // As tabelas em que este computador tem mudanças registradas: nas outras não há o que procurar
     void lerTabelasComMudancas();
     void mudouAqui(const QString &tabela) { m_tabelasComMudancas.insert(tabela); }
+    bool temMudancasAqui(const QString &tabela) const { return m_todasComMudancas || m_tabelasComMudancas.contains(tabela); }
 
     QList<MudancaLocal> mudancasLocais(const QString &tabela, const Chave &chave);
     // As colunas que este computador mudou e o servidor ainda não pôs antes deste lote ("*": a linha foi criada aqui)

@@ -68,37 +68,14 @@ bool tabelaDaqui(const QString &tabela)
     return tabelasSincronizadas().contains(tabela) && !colunasDaTabela(tabela).nomesDasColunas.isEmpty();
 }
 
-// A primeira mudança do lote que não tem a forma de uma mudança, na frase do motivo; vazio quando todas
-// têm. Um lote assim não entra (nada dele, e o número não anda): aplicado sem ela, uma inclusão sem as
-// colunas viraria um registro vazio e este computador ficaria diferente dos outros para sempre. Na tabela
-// que não existe aqui só o nome da tabela é lido: o resto é de uma versão que este computador não conhece.
-QString mudancaMalformada(const QJsonArray &mudancas)
+// O motivo de a mudança (a n-ésima do lote) não ter a forma de uma mudança. Um lote assim não entra
+// (nada dele, e o número não anda): aplicado sem ela, uma inclusão sem as colunas viraria um registro
+// vazio e este computador ficaria diferente dos outros para sempre
+QString malformada(qsizetype n, const QString &tabela, const QString &porque)
 {
-    for (qsizetype i = 0; i < mudancas.size(); ++i) {
-        const auto motivo = [i](const QString &onde, const QString &porque) {
-            return QStringLiteral("a mudança %1%2 está malformada (%3)").arg(i + 1).arg(onde, porque);
-        };
-        if (!mudancas.at(i).isObject())
-            return motivo(QString(), QStringLiteral("não é um objeto"));
-        const QJsonObject m = mudancas.at(i).toObject();
-        const QJsonValue t = m.value(QStringLiteral("t"));
-        if (!t.isString())
-            return motivo(QString(), QStringLiteral("não diz a tabela"));
-        if (!tabelaDaqui(t.toString()))
-            continue;
-        const QString onde = QStringLiteral(" (em %1)").arg(t.toString());
-        const QJsonValue o = m.value(QStringLiteral("o"));
-        if (!o.isString() || o.toString().isEmpty())
-            return motivo(onde, QStringLiteral("não diz a operação"));
-        if (!m.value(QStringLiteral("k")).isObject())
-            return motivo(onde, QStringLiteral("a chave não é um objeto"));
-        const QJsonValue b = m.value(QStringLiteral("b"));
-        if (!b.isUndefined() && !b.isDouble())
-            return motivo(onde, QStringLiteral("a base não é um número"));
-        if (o.toString() != QLatin1String("d") && !m.value(QStringLiteral("c")).isObject())
-            return motivo(onde, QStringLiteral("as colunas não são um objeto"));
-    }
-    return QString();
+    return QStringLiteral("a mudança %1%2 está malformada (%3)")
+        .arg(n)
+        .arg(tabela.isEmpty() ? QString() : QStringLiteral(" (em %1)").arg(tabela), porque);
 }
 
 // O primeiro valor livre: "ana (2)", "ana (3)"... e, com todos tomados, um pedaço de UUID
@@ -596,14 +573,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         return guardarUltimaSeq(seq, erro);
     }
 
-    // A forma das mudanças é conferida antes de qualquer gravação
     const QJsonArray mudancas = mudancasJson.toArray();
-    const QString malformada = mudancaMalformada(mudancas);
-    if (!malformada.isEmpty()) {
-        if (erro)
-            *erro = malformada;
-        return false;
-    }
 
     Aplicacao ap;
     ap.seq = seq;
@@ -642,17 +612,36 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         return desfazerAplicacao(erroDoNumero);
 
     SyncRecebimentos::lerDoLote(ap, mudancas);
-    for (const QJsonValue &valor : mudancas) {
+    for (qsizetype n = 1; n <= mudancas.size(); ++n) {
+        // A forma de cada mudança é conferida antes de ela entrar; a de uma tabela que não existe aqui é de
+        // uma versão que este computador não conhece, e só o nome da tabela é lido
+        const QJsonValue valor = mudancas.at(n - 1);
+        if (!valor.isObject())
+            return desfazerAplicacao(malformada(n, QString(), QStringLiteral("não é um objeto")));
         const QJsonObject m = valor.toObject();
-        const QString tabela = m.value(QStringLiteral("t")).toString();
-        const QString operacao = m.value(QStringLiteral("o")).toString();
-        const QJsonValue b = m.value(QStringLiteral("b"));
-        const qint64 base = b.isUndefined() ? -1 : b.toInteger();
+        const QJsonValue t = m.value(QStringLiteral("t"));
+        if (!t.isString())
+            return desfazerAplicacao(malformada(n, QString(), QStringLiteral("não diz a tabela")));
+        const QString tabela = t.toString();
         if (!tabelaDaqui(tabela))
             continue;
+        const QJsonValue o = m.value(QStringLiteral("o"));
+        const QString operacao = o.toString();
+        if (!o.isString() || operacao.isEmpty())
+            return desfazerAplicacao(malformada(n, tabela, QStringLiteral("não diz a operação")));
+        const QJsonValue kJson = m.value(QStringLiteral("k"));
+        if (!kJson.isObject())
+            return desfazerAplicacao(malformada(n, tabela, QStringLiteral("a chave não é um objeto")));
+        const QJsonValue b = m.value(QStringLiteral("b"));
+        if (!b.isUndefined() && !b.isDouble())
+            return desfazerAplicacao(malformada(n, tabela, QStringLiteral("a base não é um número")));
+        const QJsonValue cJson = m.value(QStringLiteral("c"));
+        if (operacao != QLatin1String("d") && !cJson.isObject())
+            return desfazerAplicacao(malformada(n, tabela, QStringLiteral("as colunas não são um objeto")));
+        const qint64 base = b.isUndefined() ? -1 : b.toInteger();
         const InfoTabela &info = colunasDaTabela(tabela);
 
-        const QJsonObject k = m.value(QStringLiteral("k")).toObject();
+        const QJsonObject k = kJson.toObject();
         QList<QPair<QString, QJsonValue>> membros;
         for (auto it = k.constBegin(); it != k.constEnd(); ++it) {
             if (it.key() != QLatin1String("rowid") && !info.nomesDasColunas.contains(it.key()))
@@ -662,7 +651,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         if (membros.isEmpty())
             continue;
         const Chave chave = montarChave(info, membros);
-        const QJsonObject c = m.value(QStringLiteral("c")).toObject();
+        const QJsonObject c = cJson.toObject();
 
         // Os recebimentos de lançamentos: o que não valeu (e o que saiu dele) fica de fora
         SyncRecebimentos::Decisao decisao;

@@ -262,9 +262,11 @@ bool recebeu(const MudancaLocal &m)
 template <typename Teste>
 bool acharMudanca(Aplicacao &ap, qint64 id, qint64 base, Teste teste, bool *pendente)
 {
+    *pendente = false;
+    if (!ap.temMudancasAqui(kLancamentos))
+        return false;
     const QString limite = base >= 0 ? QString() : agoraMenos15Minutos();
     bool achou = false;
-    *pendente = false;
     for (const MudancaLocal &m : ap.mudancasLocais(kLancamentos, chaveDo(id))) {
         if (!teste(m))
             continue;
@@ -316,6 +318,8 @@ bool examinarValor(Aplicacao &ap, qint64 id, const QJsonValue &valor, qint64 bas
             ja->valor = valor.toDouble();
         return true;
     }
+    if (!ap.temMudancasAqui(kLancamentos))
+        return true;
     QSqlQuery *q = nullptr;
     if (!ap.rodar(QStringLiteral("SELECT situacao FROM lancamentos WHERE id = ?"), {id}, &q)) {
         ap.erro = erroDa(*q);
@@ -451,29 +455,37 @@ bool acertar(Aplicacao &ap, qint64 id, const ValorERecebimento &v, const QList<L
 
 void lerDoLote(Aplicacao &ap, const QJsonArray &mudancas)
 {
-    struct Mudanca
-    {
-        QString operacao;
-        qint64 id;
-        QJsonObject c;
+    // As mudanças de lançamentos do lote (a posição de cada uma), lidas duas vezes só quando há recebimentos
+    QList<qsizetype> doLivro;
+    const auto ler = [&mudancas](qsizetype i, QString *operacao, qint64 *id, QJsonObject *c) {
+        const QJsonObject m = mudancas.at(i).toObject();
+        *id = idDaChave(m.value(QStringLiteral("k")).toObject());
+        if (m.value(QStringLiteral("t")).toString() != kLancamentos || *id <= 0)
+            return false;
+        *operacao = m.value(QStringLiteral("o")).toString();
+        *c = m.value(QStringLiteral("c")).toObject();
+        return true;
     };
-    QList<Mudanca> doLivro;
-    for (const QJsonValue &valor : mudancas) {
-        const QJsonObject m = valor.toObject();
-        const qint64 id = idDaChave(m.value(QStringLiteral("k")).toObject());
-        if (m.value(QStringLiteral("t")).toString() != kLancamentos || id <= 0)
+    for (qsizetype i = 0; i < mudancas.size(); ++i) {
+        QString operacao;
+        qint64 id = 0;
+        QJsonObject c;
+        if (!ler(i, &operacao, &id, &c))
             continue;
-        doLivro.append({m.value(QStringLiteral("o")).toString(), id, m.value(QStringLiteral("c")).toObject()});
-        const Mudanca &d = doLivro.last();
-        if (d.operacao == QLatin1String("u") && poePago(d.c) && !ap.recebimentos.contains(id))
-            ap.recebimentos.insert(id, d.c);
+        doLivro << i;
+        if (operacao == QLatin1String("u") && poePago(c) && !ap.recebimentos.contains(id))
+            ap.recebimentos.insert(id, c);
     }
     if (ap.recebimentos.isEmpty())
         return;
     // Como cada lançamento termina o lote: a inclusão e as alterações, na ordem em que vêm
     QHash<qint64, QJsonObject> comoFica;
     QHash<qint64, QList<qint64>> filhos;
-    for (const auto &[operacao, id, c] : std::as_const(doLivro)) {
+    for (const qsizetype i : std::as_const(doLivro)) {
+        QString operacao;
+        qint64 id = 0;
+        QJsonObject c;
+        ler(i, &operacao, &id, &c);
         if (operacao == QLatin1String("i")) {
             comoFica.insert(id, c);
             const qint64 origem = FormaDoRecebimento::origem(c);
