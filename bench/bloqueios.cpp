@@ -6,7 +6,8 @@
 // foto vão a um servidor de mentira em 127.0.0.1, numa linha de execução própria, que só recebe e responde.
 // Alvo: nenhum bloqueio acima de 100 ms, fora a abertura de uma tela, que fica dentro de 2× o seu piso (as
 // mesmas linhas lidas pelo sqlite3 de linha de comando); "Lançar os marcados", que grava com o andamento à vista,
-// nunca passa 100 ms sem um sinal novo; a sugestão das camadas do desenho fica dentro de 2× a identificação.
+// nunca passa 100 ms sem um sinal novo, e "Importar lotes..." (1.000, 4.000 e 20.000 linhas) e a gravação do
+// desenho dos lotes (20.000 contornos) nunca param a janela mais que isso; a sugestão das camadas do desenho fica dentro de 2× a identificação.
 // Uso: QT_QPA_PLATFORM=offscreen build/bench/bench_bloqueios <pasta da imobiliária> [vezes]   (padrão 3)
 #include "apoio/DesenhoDeMedida.h"
 #include "apoio/Medida.h"
@@ -19,11 +20,14 @@
 #include "imoveis/ImoveisListaView.h"
 #include "informes/InformeIr.h"
 #include "informes/InformeIrView.h"
+#include "comuns/Fmt.h"
 #include "janela/Partida.h"
 #include "lancamentos/CobrancasView.h"
 #include "lancamentos/GerarMesDialog.h"
 #include "lancamentos/Lancamentos.h"
 #include "lancamentos/LancamentosView.h"
+#include "loteamentos/Loteamentos.h"
+#include "loteamentos/LoteamentosTela.h"
 #include "pessoas/EscolherPessoa.h"
 #include "pessoas/PessoasListaView.h"
 #include "rede/SyncRede.h"
@@ -36,6 +40,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
@@ -427,6 +434,126 @@ int main(int argc, char *argv[])
         tabela.push_back({QStringLiteral("Lançar os marcados (%1)").arg(gravados), mediana(semSinal), mediana(tempos), mediana(pisos), true});
         Medida::saida() << "  " << tabela.back().nome << ": sem sinal " << Medida::ms(tabela.back().bloqueio)
                         << " ms; a confirmação no fim, com a barra cheia: " << Medida::ms(mediana(confirmacoes)) << " ms" << Qt::endl;
+    }
+
+    // --- "Importar lotes...": a planilha gravada fora da linha da janela, com o andamento à vista. O número é o maior
+    // trecho com a janela parada (o vigia) do começo da gravação ao resultado; o tempo, o de 1.000, 4.000 e 20.000
+    // lotes novos e o dos 20.000 de novo (só atualizados), com o tempo por mil linhas ao lado, que não cresce com a
+    // planilha; o piso, as mesmas linhas gravadas pelo sqlite3 (com os gatilhos, numa transação desfeita). Depois de
+    // cada vez os lotes são apagados, para a próxima criar os mesmos ---
+    {
+        QString erro;
+        const int grupo = Loteamentos::criar(QStringLiteral("Loteamento da medição"), QStringLiteral("Joinville"), QStringLiteral("SC"),
+                                             QString(), &erro);
+        if (grupo < 1)
+            qFatal("o loteamento da medição não foi criado: %s", qPrintable(erro));
+        auto planilha = [](int n) {
+            QString t = QStringLiteral("Quadra;Lote;Área;Declividade;Frente;Fundos;Valor\n");
+            for (int i = 1; i <= n; ++i)
+                t += QStringLiteral("A;%1;300;5;12;25;R$ 90.000,00\n").arg(i);
+            return t;
+        };
+        auto apagar = [grupo]() {
+            QSqlQuery q;
+            if (!q.exec(QStringLiteral("DELETE FROM lote_dados WHERE id_imovel IN (SELECT id FROM imoveis WHERE id_grupo = %1)").arg(grupo))
+                || !q.exec(QStringLiteral("DELETE FROM imoveis WHERE id_grupo = %1").arg(grupo)))
+                qFatal("os lotes da medição não foram apagados");
+        };
+        auto importar = [&](const QString &texto, int esperados, bool novos) {
+            Resultado r;
+            QElapsedTimer relogio;
+            vigia.comecar();
+            relogio.start();
+            const Loteamentos::ImportacaoDaPlanilha fim = LoteamentosTela::gravarPlanilha(nullptr, grupo, texto, 0);
+            r.tempo = relogio.nsecsElapsed() / 1000;
+            r.bloqueio = vigia.parar();
+            if (!fim.ok || (novos ? fim.criados : fim.atualizados) != esperados)
+                qFatal("a planilha não foi gravada: %s", qPrintable(fim.texto));
+            return r;
+        };
+        auto anotar = [&](const QString &nome, int linhas, const std::vector<qint64> &bloqueios, const std::vector<qint64> &tempos,
+                          const std::vector<qint64> &pisos) {
+            tabela.push_back({nome, mediana(bloqueios), mediana(tempos), mediana(pisos), true});
+            Medida::saida() << "  " << nome << ": sem sinal " << Medida::ms(tabela.back().bloqueio) << " ms; tempo "
+                            << Medida::ms(tabela.back().tempo) << " ms, " << Medida::ms(tabela.back().tempo * 1000 / linhas)
+                            << " ms por mil linhas" << Qt::endl;
+        };
+        const QString maior = planilha(20000);
+        for (const int n : {1000, 4000, 20000}) {
+            const QString texto = n == 20000 ? maior : planilha(n);
+            std::vector<qint64> bloqueios, tempos, pisos;
+            for (int i = 0; i <= vezes; ++i) {
+                const Resultado r = importar(texto, n, true);
+                const qint64 primeiro = umInteiro(QStringLiteral("SELECT MIN(id) FROM imoveis WHERE id_grupo = %1").arg(grupo));
+                apagar();
+                if (i == 0)
+                    continue; // a primeira aquece
+                bloqueios.push_back(r.bloqueio);
+                tempos.push_back(r.tempo);
+                pisos.push_back(PisosDasListas::pisoUs(banco, PisosDasListas::gravarLotes(grupo, n, primeiro, false), false));
+            }
+            anotar(QStringLiteral("Importar lotes: %1 novos").arg(Fmt::inteiro(n)), n, bloqueios, tempos, pisos);
+        }
+        {
+            importar(maior, 20000, true);
+            const qint64 primeiro = umInteiro(QStringLiteral("SELECT MIN(id) FROM imoveis WHERE id_grupo = %1").arg(grupo));
+            std::vector<qint64> bloqueios, tempos, pisos;
+            for (int i = 0; i < vezes; ++i) {
+                const Resultado r = importar(maior, 20000, false);
+                bloqueios.push_back(r.bloqueio);
+                tempos.push_back(r.tempo);
+                pisos.push_back(PisosDasListas::pisoUs(banco, PisosDasListas::gravarLotes(grupo, 20000, primeiro, true), false));
+            }
+            anotar(QStringLiteral("Importar lotes: os 20.000 de novo"), 20000, bloqueios, tempos, pisos);
+        }
+        // O desenho dos mesmos 20.000 lotes: o documento de contornos (o contorno, a localização, a frente e os fundos
+        // de cada um) gravado fora da linha da janela; o piso, as mesmas linhas pelo sqlite3, um comando por tabela
+        {
+            QJsonArray lotes;
+            for (int i = 1; i <= 20000; ++i)
+                lotes.append(QJsonObject{{QStringLiteral("quadra"), QStringLiteral("A")}, {QStringLiteral("lote"), QString::number(i)},
+                                         {QStringLiteral("pontos"), QJsonArray{QJsonArray{0, 0}, QJsonArray{10, 0}, QJsonArray{10, 30}, QJsonArray{0, 30}}},
+                                         {QStringLiteral("lat"), -27.1}, {QStringLiteral("lon"), -48.9}, {QStringLiteral("frente"), 10},
+                                         {QStringLiteral("fundos"), 30}});
+            const QByteArray documento = QJsonDocument(QJsonObject{{QStringLiteral("formato"), QStringLiteral("tarvelo-loteamento")},
+                                                                   {QStringLiteral("origem"), QStringLiteral("medição")},
+                                                                   {QStringLiteral("lotes"), lotes}})
+                                             .toJson(QJsonDocument::Compact);
+            const QString g = QString::number(grupo);
+            const QStringList piso = {QStringLiteral("BEGIN"),
+                                      QStringLiteral("INSERT INTO lote_contorno (id_imovel, pontos) SELECT id, '[[0,0],[10,0],[10,30],[0,30]]' "
+                                                     "FROM imoveis WHERE id_grupo = %1 ON CONFLICT(id_imovel) DO UPDATE SET pontos = "
+                                                     "excluded.pontos")
+                                          .arg(g),
+                                      QStringLiteral("UPDATE imoveis SET latitude = -27.1, longitude = -48.9 WHERE id_grupo = %1").arg(g),
+                                      QStringLiteral("UPDATE imoveis SET frente_m = 10 WHERE id_grupo = %1").arg(g),
+                                      QStringLiteral("UPDATE lote_dados SET fundos_m = 30 WHERE id_imovel IN (SELECT id FROM imoveis WHERE "
+                                                     "id_grupo = %1)")
+                                          .arg(g),
+                                      QStringLiteral("ROLLBACK")};
+            std::vector<qint64> bloqueios, tempos, pisos;
+            for (int i = 0; i <= vezes; ++i) {
+                QElapsedTimer relogio;
+                vigia.comecar();
+                relogio.start();
+                const Loteamentos::ImportacaoDoDesenho fim = LoteamentosTela::gravarDesenho(nullptr, grupo, documento);
+                const qint64 tempo = relogio.nsecsElapsed() / 1000;
+                const qint64 bloqueio = vigia.parar();
+                if (!fim.ok || fim.contornos != 20000)
+                    qFatal("o desenho não foi gravado: %s", qPrintable(fim.erro));
+                QSqlQuery q;
+                if (!q.exec(QStringLiteral("DELETE FROM lote_contorno WHERE id_imovel IN (SELECT id FROM imoveis WHERE id_grupo = %1)").arg(g))
+                    || !q.exec(QStringLiteral("DELETE FROM loteamento_desenho WHERE id_grupo = %1").arg(g)))
+                    qFatal("o desenho da medição não foi apagado");
+                if (i == 0)
+                    continue;
+                bloqueios.push_back(bloqueio);
+                tempos.push_back(tempo);
+                pisos.push_back(PisosDasListas::pisoUs(banco, piso, false));
+            }
+            anotar(QStringLiteral("Desenho dos lotes: 20.000 contornos"), 20000, bloqueios, tempos, pisos);
+        }
+        apagar();
     }
 
     // --- A sugestão das camadas do desenho ao abrir a importação (22.500 lotes), ao lado da identificação dos

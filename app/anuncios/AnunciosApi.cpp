@@ -397,23 +397,18 @@ void baixarProxima(const std::shared_ptr<Baixa> &b)
                             + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(nome)) + QStringLiteral(".jpg");
     QNetworkRequest pedido(QUrl(Anuncios::enderecoDoSite() + caminho));
     pedido.setTransferTimeout(30000);
+    OndrelHttp::pedirSemCompressao(pedido);
     QNetworkReply *r = b->rede->get(pedido);
-    auto grandeDemais = std::make_shared<bool>(false);
-    QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, limite, grandeDemais](qint64 recebido, qint64 total) {
-        if (recebido > limite || total > limite) {
-            *grandeDemais = true;
-            r->abort();
-        }
-    });
-    QObject::connect(r, &QNetworkReply::finished, r, [b, r, grande, idFoto, limite, grandeDemais]() {
-        const QByteArray corpo = r->readAll();
+    // A foto maior que o limite derruba a resposta enquanto chega
+    OndrelHttp::acompanhar(r, limite);
+    QObject::connect(r, &QNetworkReply::finished, r, [b, r, grande, idFoto]() {
+        QByteArray corpo;
         // Só a resposta 200 que chegou inteira: a foto cortada no meio também começa como JPEG
         const bool semErro = r->error() == QNetworkReply::NoError
                              && r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200
-                             && OndrelHttp::inteira(r, corpo);
+                             && OndrelHttp::inteira(r, &corpo);
         r->deleteLater();
-        bool aceito = semErro && !*grandeDemais && !corpo.isEmpty() && corpo.size() <= limite
-                      && corpo.startsWith("\xFF\xD8") && !Arquivos::jpegCortado(corpo);
+        bool aceito = semErro && !corpo.isEmpty() && corpo.startsWith("\xFF\xD8") && !Arquivos::jpegCortado(corpo);
         if (aceito && grande)
             aceito = Anuncios::idDaFoto(corpo) == idFoto;
         if (aceito) {
@@ -438,7 +433,7 @@ void Anuncios::baixarFotos(QNetworkAccessManager *rede, int idImovel, Conclusao 
     b->concluido = std::move(concluido);
     for (const Foto &f : a.fotos) {
         // Um id que não tem a forma de um id de foto não vira nome de arquivo
-        static const QRegularExpression forma(QStringLiteral("^[0-9a-f]{16}$"));
+        static const QRegularExpression forma(QStringLiteral("^[0-9a-f]{16}\\z"));
         if (!forma.match(f.id).hasMatch())
             continue;
         // A cortada no disco conta como faltando

@@ -153,7 +153,7 @@ bool Anuncios::salvarLogotipo(const QString &logotipo, QString *erro)
 QString Anuncios::limparDominio(const QString &dominio, bool *aceito)
 {
     static const QRegularExpression forma(
-        QStringLiteral("^(?=.{4,253}$)([a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?\\.)+[a-z]{2,}$"));
+        QStringLiteral("^(?=.{4,253}\\z)([a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?\\.)+[a-z]{2,}\\z"));
     QString d = dominio.trimmed().toLower();
     if (d.startsWith(QLatin1String("https://")))
         d = d.mid(8);

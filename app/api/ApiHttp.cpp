@@ -2,6 +2,7 @@
 
 #include "comum/cofre/TokenNoCofre.h"
 #include "comum/http/OndrelHttp.h"
+#include "comuns/Arquivos.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -10,12 +11,30 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <memory>
+#include <utility>
+
 namespace ApiHttp {
 
 namespace {
 
 // Endereço de fábrica da API; os testes e as instalações de homologação usam TARVELO_API.
 const char *const kEnderecoDeFabrica = "https://api.ondreltec.com.br";
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+qint64 &limiteGuardado(Tamanho tamanho)
+{
+    static qint64 limites[] = {
+        16 * kMiB,       // Json: a maior página de lista da API fica longe disto
+        40 * kMiB,       // Foto: a foto de um celular, com folga
+        64 * kMiB,       // Lote: lotes de uns 4 MiB, e o de uma mudança só maior que isso
+        24 * kMiB,       // Arquivo: até 20 MiB antes de selado, e o envelope
+        8192 * kMiB,     // FotoDoBanco: o banco inteiro da imobiliária, que vai para o disco
+        8192 * kMiB,     // Backup: o mesmo banco, cifrado
+    };
+    return limites[int(tamanho)];
+}
 
 QJsonObject comoObjeto(const QByteArray &bytes)
 {
@@ -37,6 +56,8 @@ struct Envio
     Cabecalhos cabecalhos;
     int tempoLimiteMs = kTempoLimiteMs;
     bool comToken = true;
+    Tamanho tamanho = Tamanho::Json;
+    QString arquivo; // não vazio: o corpo de um 200 vai para este arquivo
 };
 
 void enviar(QNetworkAccessManager *rede, const Envio &e, RespostaBruta fim)
@@ -64,8 +85,21 @@ void enviar(QNetworkAccessManager *rede, const Envio &e, RespostaBruta fim)
         return;
     }
 
+    // O corpo vai para o arquivo enquanto chega; o que não abre não chega a pedir nada
+    std::shared_ptr<Arquivos::AosPedacos> destino;
+    if (!e.arquivo.isEmpty()) {
+        destino = std::make_shared<Arquivos::AosPedacos>(e.arquivo);
+        QString motivo;
+        if (!destino->abrir(&motivo)) {
+            if (fim)
+                fim(0, QByteArray(), QJsonObject(), QStringLiteral("não consegui gravar o que viria do servidor (%1)").arg(motivo));
+            return;
+        }
+    }
+
     QNetworkRequest pedido(QUrl(urlBase() + e.caminho));
     pedido.setTransferTimeout(e.tempoLimiteMs);
+    OndrelHttp::pedirSemCompressao(pedido);
     // O token não segue um redirecionamento para outro servidor.
     pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto &[nome, valor] : e.cabecalhos)
@@ -81,23 +115,43 @@ void enviar(QNetworkAccessManager *rede, const Envio &e, RespostaBruta fim)
     else
         resposta = rede->sendCustomRequest(pedido, e.verbo, e.corpo);
 
-    QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, fim = std::move(fim)]() {
+    OndrelHttp::acompanhar(resposta, limite(e.tamanho), destino ? destino->dispositivo() : nullptr);
+
+    QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, destino, fim = std::move(fim)]() {
         const QVariant codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        QByteArray bytes = resposta->readAll();
         QString erro = resposta->error() == QNetworkReply::NoError ? QString() : resposta->errorString();
         int status = codigo.isValid() ? codigo.toInt() : 0;
-        // A conexão que caiu no meio do corpo não trouxe resposta: o pedaço que chegou não vale como corpo
+        // A conexão que caiu no meio do corpo, o corpo comprimido cortado e o que passou do limite não trouxeram
+        // resposta: o pedaço que chegou não vale como corpo
+        QByteArray bytes;
         QString motivo;
-        if (!OndrelHttp::inteira(resposta, bytes, &motivo)) {
+        if (!OndrelHttp::inteira(resposta, &bytes, &motivo)) {
             status = 0;
-            bytes.clear();
-            if (erro.isEmpty())
-                erro = motivo;
+            erro = motivo;
+        } else if (destino && status == 200 && !destino->concluir(&motivo)) {
+            status = 0;
+            erro = QStringLiteral("não consegui gravar o que veio do servidor (%1)").arg(motivo);
         }
+        // O que não ficou sai antes da conclusão, não quando a resposta for apagada
+        if (destino)
+            destino->descartar();
         resposta->deleteLater();
         if (fim)
             fim(status, bytes, comoObjeto(bytes), erro);
     });
+}
+
+Envio bruto(const QByteArray &verbo, const QString &caminho, const QByteArray &corpo, const Cabecalhos &cabecalhos,
+            int tempoLimiteMs, Tamanho tamanho)
+{
+    Envio e;
+    e.verbo = verbo;
+    e.caminho = caminho;
+    e.corpo = verbo == "GET" ? QByteArray() : corpo;
+    e.cabecalhos = cabecalhos;
+    e.tempoLimiteMs = tempoLimiteMs;
+    e.tamanho = tamanho;
+    return e;
 }
 
 RespostaBruta soObjeto(Resposta fim)
@@ -109,6 +163,17 @@ RespostaBruta soObjeto(Resposta fim)
 }
 
 } // namespace
+
+qint64 limite(Tamanho tamanho) { return limiteGuardado(tamanho); }
+
+QString recusaPorTamanho(const QString &erroRede)
+{
+    if (!OndrelHttp::grandeDemais(erroRede))
+        return QString();
+    return erroRede.left(1).toUpper() + erroRede.mid(1) + QStringLiteral(": nada dela foi usado.");
+}
+
+qint64 trocarLimite(Tamanho tamanho, qint64 bytes) { return std::exchange(limiteGuardado(tamanho), bytes); }
 
 QString enderecoDeFabrica() { return QString::fromLatin1(kEnderecoDeFabrica); }
 
@@ -170,25 +235,24 @@ void requisitarBytes(QNetworkAccessManager *rede, const QByteArray &verbo, const
 }
 
 void requisitarBruto(QNetworkAccessManager *rede, const QByteArray &verbo, const QString &caminho,
-                     const QByteArray &corpo, const Cabecalhos &cabecalhos, RespostaBruta fim, int tempoLimiteMs)
+                     const QByteArray &corpo, const Cabecalhos &cabecalhos, RespostaBruta fim, int tempoLimiteMs,
+                     Tamanho tamanho)
 {
-    Envio e;
-    e.verbo = verbo;
-    e.caminho = caminho;
-    e.corpo = verbo == "GET" ? QByteArray() : corpo;
-    e.cabecalhos = cabecalhos;
-    e.tempoLimiteMs = tempoLimiteMs;
+    enviar(rede, bruto(verbo, caminho, corpo, cabecalhos, tempoLimiteMs, tamanho), std::move(fim));
+}
+
+void baixar(QNetworkAccessManager *rede, const QString &caminho, const Cabecalhos &cabecalhos, const QString &arquivo,
+            RespostaBruta fim, int tempoLimiteMs, Tamanho tamanho)
+{
+    Envio e = bruto(QByteArrayLiteral("GET"), caminho, QByteArray(), cabecalhos, tempoLimiteMs, tamanho);
+    e.arquivo = arquivo;
     enviar(rede, e, std::move(fim));
 }
 
 void requisitarSemToken(QNetworkAccessManager *rede, const QByteArray &verbo, const QString &caminho,
                         const QByteArray &corpo, const Cabecalhos &cabecalhos, RespostaBruta fim)
 {
-    Envio e;
-    e.verbo = verbo;
-    e.caminho = caminho;
-    e.corpo = verbo == "GET" ? QByteArray() : corpo;
-    e.cabecalhos = cabecalhos;
+    Envio e = bruto(verbo, caminho, corpo, cabecalhos, kTempoLimiteMs, Tamanho::Json);
     e.comToken = false;
     enviar(rede, e, std::move(fim));
 }

@@ -24,6 +24,23 @@ using RespostaBruta =
 
 constexpr int kTempoLimiteMs = 60000;
 
+// O tamanho máximo de uma resposta, pelo que ela traz: a que passa dele é derrubada enquanto chega (nunca
+// ocupa mais memória que o limite) e chega à conclusão como sem resposta (status 0), com o motivo no erro
+enum class Tamanho {
+    Json,        // uma resposta da API (listas de uma página, confirmações)
+    Foto,        // uma foto (do portal, de um envio do celular)
+    Lote,        // um lote de mudanças da rede
+    Arquivo,     // um arquivo guardado da rede (até 20 MiB antes de selado)
+    FotoDoBanco, // a foto do banco da rede, que vai direto para o disco
+    Backup,      // uma versão do backup na nuvem, que também vai direto para o disco
+};
+qint64 limite(Tamanho tamanho);
+// A frase para o usuário quando o erro de rede de uma conclusão (status 0) é o de uma resposta que passou do
+// limite; vazio para qualquer outro erro (a conexão, o prazo), que cada um diz do seu jeito
+QString recusaPorTamanho(const QString &erroRede);
+// Para os testes: troca o limite de um tamanho e devolve o que valia
+qint64 trocarLimite(Tamanho tamanho, qint64 bytes);
+
 // TARVELO_API quando definida e não vazia; senão o endereço de fábrica
 QString urlBase();
 QString enderecoDeFabrica();
@@ -46,7 +63,13 @@ void requisitarBytes(QNetworkAccessManager *rede, const QByteArray &verbo, const
                      const QByteArray &corpo, const QByteArray &tipoConteudo, Resposta fim);
 // Cabeçalhos extras postos na ordem da lista
 void requisitarBruto(QNetworkAccessManager *rede, const QByteArray &verbo, const QString &caminho,
-                     const QByteArray &corpo, const Cabecalhos &cabecalhos, RespostaBruta fim, int tempoLimiteMs);
+                     const QByteArray &corpo, const Cabecalhos &cabecalhos, RespostaBruta fim, int tempoLimiteMs,
+                     Tamanho tamanho = Tamanho::Json);
+// GET de um corpo que é um arquivo: vai para `arquivo` enquanto chega, nunca inteiro na memória. O arquivo só
+// fica (tomando o lugar do que havia com esse nome) quando o status é 200 e a resposta veio inteira; então a
+// conclusão recebe os bytes vazios. Com outro status, os bytes e o objeto são a explicação do servidor.
+void baixar(QNetworkAccessManager *rede, const QString &caminho, const Cabecalhos &cabecalhos, const QString &arquivo,
+            RespostaBruta fim, int tempoLimiteMs, Tamanho tamanho);
 // Sem o cabeçalho Authorization (um computador que ainda não tem token); prazo de 60 s
 void requisitarSemToken(QNetworkAccessManager *rede, const QByteArray &verbo, const QString &caminho,
                         const QByteArray &corpo, const Cabecalhos &cabecalhos, RespostaBruta fim);

@@ -3,6 +3,7 @@
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
 #include "comum/http/OndrelHttp.h"
+#include "comuns/Arquivos.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
@@ -21,6 +22,8 @@ namespace Assinatura {
 namespace {
 
 constexpr int kPrazoDoArquivoMs = 120000;
+// Um contrato assinado, com as páginas das assinaturas, e folga
+constexpr qint64 kLimiteDoPdf = 64 * 1024 * 1024;
 constexpr int kMaximoDeSaltos = 5;
 // O contexto da cópia assinada cujo original foi apagado: fica com o próprio pedido como registro
 const QString kContextoSemOriginal = QStringLiteral("assinatura");
@@ -127,7 +130,8 @@ void Cliente::baixarAssinado(const QUrl &endereco, int saltos, std::function<voi
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (mesmaOrigemDoServico(endereco))
         req.setRawHeader("Authorization", QByteArrayLiteral("Bearer ") + token().toUtf8());
-    QNetworkReply *r = m_rede->get(req);
+    OndrelHttp::pedirSemCompressao(req);
+    QNetworkReply *r = acompanhada(m_rede->get(req), kLimiteDoPdf);
     connect(r, &QNetworkReply::finished, this, [this, r, endereco, saltos, fim] {
         r->deleteLater();
         const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -146,14 +150,19 @@ void Cliente::baixarAssinado(const QUrl &endereco, int saltos, std::function<voi
         }
         // Uma transferência que caiu no meio também começa com "%PDF": só vale a que chegou inteira (sem erro e,
         // com o tamanho declarado, com todos os bytes)
-        const QByteArray bytes = r->readAll();
+        QByteArray bytes;
         QString motivo;
-        if (!OndrelHttp::inteira(r, bytes, &motivo)) {
+        if (!OndrelHttp::inteira(r, &bytes, &motivo)) {
             fim(QByteArray(), motivo);
             return;
         }
         if (!bytes.startsWith("%PDF")) {
             fim(QByteArray(), QStringLiteral("a resposta não é um PDF"));
+            return;
+        }
+        // O PDF cortado na origem chega numa resposta completa: guardado, ficaria "assinado" e nunca mais viria
+        if (!Arquivos::pdfInteiro(bytes)) {
+            fim(QByteArray(), QStringLiteral("o PDF veio cortado, sem o fim do arquivo"));
             return;
         }
         fim(bytes, QString());
@@ -203,14 +212,12 @@ void Cliente::conferirUma(QList<long long> ids, int contagem, QList<QString> lin
         const QString consulta = QStringLiteral("query { document(id: \"") + idServico
                                  + QStringLiteral("\") { id files { signed } signatures { name email signed { created_at } "
                                                   "rejected { created_at } } } }");
-        QNetworkReply *r = m_rede->post(req, corpoGraphQL(consulta));
+        QNetworkReply *r = acompanhada(m_rede->post(req, corpoGraphQL(consulta)));
         connect(r, &QNetworkReply::finished, this,
                 [this, r, ids, contagem, linhas, fim, id, idDocumento, nome, total]() mutable {
                     r->deleteLater();
                     // A situação que caiu no meio não vale: conta como resposta sem o documento
-                    const QByteArray corpo = r->readAll();
-                    const QJsonObject obj = OndrelHttp::inteira(r, corpo) ? QJsonDocument::fromJson(corpo).object()
-                                                                           : QJsonObject();
+                    const QJsonObject obj = objetoDaResposta(r);
                     const QJsonObject doc = obj.value(QStringLiteral("data")).toObject().value(QStringLiteral("document")).toObject();
                     // Um documento sem a lista de assinaturas (ou com algo que não é assinatura nela) não se
                     // conta: vale como resposta sem o documento

@@ -137,6 +137,12 @@ public:
 
 private:
     void baixarAssinado(const QUrl &endereco, int saltos, std::function<void(const QByteArray &, const QString &)> fim);
+    // A resposta lida enquanto chega, até o limite (uma resposta do GraphQL, ou o PDF assinado)
+    static QNetworkReply *acompanhada(QNetworkReply *r, qint64 limite = kLimiteDaResposta);
+    // O objeto da resposta; vazio também quando ela caiu no meio (o pedaço que chegou não vale)
+    static QJsonObject objetoDaResposta(QNetworkReply *r);
+
+    static constexpr qint64 kLimiteDaResposta = 4 * 1024 * 1024;
 
     QNetworkAccessManager *m_rede;
 };

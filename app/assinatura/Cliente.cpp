@@ -28,12 +28,21 @@ namespace {
 const QString kCaminho = QStringLiteral("/v2/graphql");
 constexpr int kPrazoMs = 60000;
 
-// O objeto da resposta; vazio também quando ela caiu no meio (o pedaço que chegou não vale)
-QJsonObject objetoDaResposta(QNetworkReply *r)
+} // namespace
+
+QJsonObject Cliente::objetoDaResposta(QNetworkReply *r)
 {
-    const QByteArray corpo = r->readAll();
-    return OndrelHttp::inteira(r, corpo) ? QJsonDocument::fromJson(corpo).object() : QJsonObject();
+    QByteArray corpo;
+    return OndrelHttp::inteira(r, &corpo) ? QJsonDocument::fromJson(corpo).object() : QJsonObject();
 }
+
+QNetworkReply *Cliente::acompanhada(QNetworkReply *r, qint64 limite)
+{
+    OndrelHttp::acompanhar(r, limite);
+    return r;
+}
+
+namespace {
 
 } // namespace
 
@@ -57,6 +66,7 @@ QNetworkRequest Cliente::requisicaoGraphQL(const QString &token)
     QNetworkRequest req(QUrl(enderecoDoServico() + kCaminho));
     req.setRawHeader("Authorization", QByteArrayLiteral("Bearer ") + token.toUtf8());
     req.setTransferTimeout(kPrazoMs);
+    OndrelHttp::pedirSemCompressao(req);
     return req;
 }
 
@@ -130,7 +140,7 @@ void Cliente::conferirChave(const QString &token, Conclusao fim)
 {
     QNetworkRequest req = requisicaoGraphQL(token);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply *r = m_rede->post(req, corpoGraphQL(QStringLiteral("query { me { name email } }")));
+    QNetworkReply *r = acompanhada(m_rede->post(req, corpoGraphQL(QStringLiteral("query { me { name email } }"))));
     connect(r, &QNetworkReply::finished, this, [r, fim] {
         r->deleteLater();
         const QJsonObject obj = objetoDaResposta(r);
@@ -228,7 +238,7 @@ void Cliente::enviar(qint64 idDocumento, const QList<Signatario> &lista, const Q
     corpo->append(mapa);
     corpo->append(arquivo);
 
-    QNetworkReply *r = m_rede->post(requisicaoGraphQL(token()), corpo);
+    QNetworkReply *r = acompanhada(m_rede->post(requisicaoGraphQL(token()), corpo));
     corpo->setParent(r);
     const int enviados = int(signatarios.size());
     const QByteArray registroJson = QJsonDocument(registro).toJson(QJsonDocument::Compact);

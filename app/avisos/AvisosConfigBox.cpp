@@ -5,6 +5,7 @@
 #include "avisos/AvisosView.h"
 #include "avisos/TesteAvisoTarvelo.h"
 #include "comum/avisos/TesteAvisoDialog.h"
+#include "comuns/SufixoDaContagem.h"
 #include "comuns/TextoPuro.h"
 #include "lancamentos/Cobrancas.h"
 
@@ -75,7 +76,7 @@ AvisosConfigBox::AvisosConfigBox(QWidget *parent)
     m_pix->setObjectName(QStringLiteral("avisosPix"));
     m_pix->setRange(0, 365);
     m_pix->setPrefix(QStringLiteral("até "));
-    m_pix->setSuffix(QStringLiteral(" dias depois do vencimento"));
+    SufixoDaContagem::ligar(m_pix, QStringLiteral(" dia depois do vencimento"), QStringLiteral(" dias depois do vencimento"));
     m_pix->setSpecialValueText(QStringLiteral("só até o dia do vencimento"));
     m_pix->setToolTip(
         QStringLiteral("Vale para o PIX com baixa automática.\n\n"

@@ -237,25 +237,25 @@ void AvisosView::abrirPendentes(QWidget *parent)
     dialogo.exec();
 }
 
-void AvisosView::checagemDiaria(QWidget *parent)
+AvisosView::Oferta AvisosView::ofertaDoDia()
 {
     const QDateTime agora = Avisos::agora();
     const int hora = agora.time().hour();
     // A checagem vai das 8h às 20h59 (os avisos saem a partir das 7h)
     if (hora < 8 || hora > 20)
-        return;
+        return {};
     if (Avisos::rodando())
-        return;
+        return {};
     if (!Avisos::impedimento(false).isEmpty())
-        return;
+        return {};
     // Quem não pode mandar à mão não recebe a oferta; o dia fica para quem pode
     if (!recusaDoNivel().isEmpty())
-        return;
+        return {};
     const QDate hoje = agora.date();
     const QString hojeIso = hoje.toString(Qt::ISODate);
     QSettings memoria;
     if (memoria.value(kChaveDoDia).toString() == hojeIso)
-        return;
+        return {};
     // Antes de contar: o dia fica usado, aconteça o que acontecer depois
     memoria.setValue(kChaveDoDia, hojeIso);
     memoria.sync();
@@ -263,7 +263,7 @@ void AvisosView::checagemDiaria(QWidget *parent)
     const QList<Avisos::Item> pendentes = Avisos::pendentes(hoje);
     const QList<Avisos::Falhado> falhas = Avisos::falhadosParaMandar(pendentes, 30);
     if (pendentes.isEmpty() && falhas.isEmpty())
-        return;
+        return {};
 
     QStringList partes;
     if (!pendentes.isEmpty())
@@ -299,7 +299,7 @@ void AvisosView::checagemDiaria(QWidget *parent)
                 outros += m.quantos;
         }
         if (outros > 0)
-            linhas << QStringLiteral("• %1: outros motivos (veja em \"Avisos enviados\")").arg(outros);
+            linhas << QStringLiteral("• %1: outros motivos (veja em \"Avisos enviados\")").arg(Fmt::inteiro(outros));
         // Os que estão na vez saem mesmo assim, a não ser que nada possa sair deste computador
         resolverAntes = todosPersistem && (pendentes.isEmpty() || algumImpedeTudo);
         informativo = QStringLiteral("Por que falharam:\n") + linhas.join(QLatin1Char('\n'));
@@ -316,14 +316,30 @@ void AvisosView::checagemDiaria(QWidget *parent)
     informativo += resolverAntes ? QStringLiteral("A lista continua em \"Ver a lista\", se quiser conferir.")
                                  : QStringLiteral("Deseja reenviar agora? (Antes de mandar, você confere a lista.)");
 
-    QMessageBox caixa(QMessageBox::Warning, QStringLiteral("Avisos aos inquilinos e condôminos"),
-                      partes.join(QStringLiteral(", ")) + QLatin1Char('.'), QMessageBox::NoButton, parent);
+    Oferta oferta;
+    oferta.titulo = QStringLiteral("Avisos aos inquilinos e condôminos");
+    oferta.texto = partes.join(QStringLiteral(", ")) + QLatin1Char('.');
+    oferta.informativo = informativo;
+    oferta.resolverAntes = resolverAntes;
+    return oferta;
+}
+
+void AvisosView::checagemDiaria(QWidget *parent)
+{
+    const Oferta oferta = ofertaDoDia();
+    if (!oferta.vazia())
+        mostrarOferta(parent, oferta);
+}
+
+void AvisosView::mostrarOferta(QWidget *parent, const Oferta &oferta)
+{
+    QMessageBox caixa(QMessageBox::Warning, oferta.titulo, oferta.texto, QMessageBox::NoButton, parent);
     TextoPuro::prepararCaixa(&caixa);
-    caixa.setInformativeText(informativo);
-    QPushButton *ver = caixa.addButton(resolverAntes ? QStringLiteral("Ver a lista") : QStringLiteral("Ver e reenviar"),
+    caixa.setInformativeText(oferta.informativo);
+    QPushButton *ver = caixa.addButton(oferta.resolverAntes ? QStringLiteral("Ver a lista") : QStringLiteral("Ver e reenviar"),
                                        QMessageBox::AcceptRole);
     QPushButton *agoraNao = caixa.addButton(QStringLiteral("Agora não"), QMessageBox::RejectRole);
-    caixa.setDefaultButton(resolverAntes ? agoraNao : ver);
+    caixa.setDefaultButton(oferta.resolverAntes ? agoraNao : ver);
     caixa.exec();
     if (caixa.clickedButton() == ver)
         abrirPendentes(parent);

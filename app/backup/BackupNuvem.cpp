@@ -210,6 +210,7 @@ void pedir(QNetworkAccessManager *rede, const QByteArray &verbo, const QString &
     QNetworkRequest pedido(QUrl(ApiHttp::urlBase() + caminho));
     pedido.setTransferTimeout(kSemAndarMs);
     pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    OndrelHttp::pedirSemCompressao(pedido);
     if (!token.isEmpty())
         pedido.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     QByteArray bytes;
@@ -224,14 +225,15 @@ void pedir(QNetworkAccessManager *rede, const QByteArray &verbo, const QString &
         resposta = rede->post(pedido, bytes);
     else
         resposta = rede->sendCustomRequest(pedido, verbo, bytes);
+    OndrelHttp::acompanhar(resposta, ApiHttp::limite(ApiHttp::Tamanho::Json));
     QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, fim = std::move(fim)]() {
         const QVariant codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QByteArray lidos = resposta->readAll();
+        QByteArray lidos;
         QString erro = resposta->error() == QNetworkReply::NoError ? QString() : resposta->errorString();
-        // A resposta que caiu no meio é sem resposta: nem o status nem o pedaço do corpo valem
+        // A resposta que caiu no meio (ou passou do limite) é sem resposta: nem o status nem o pedaço do corpo valem
         QString motivo;
-        const bool inteira = OndrelHttp::inteira(resposta, lidos, &motivo);
-        if (!inteira && erro.isEmpty())
+        const bool inteira = OndrelHttp::inteira(resposta, &lidos, &motivo);
+        if (!inteira)
             erro = motivo;
         const int status = inteira && codigo.isValid() ? codigo.toInt() : 0;
         resposta->deleteLater();
@@ -413,6 +415,13 @@ QString avisoDaAtivacao()
     return QString();
 }
 
+QString semContaParaAtivar()
+{
+    if (!ApiHttp::tokenApi().isEmpty())
+        return QString();
+    return ApiHttp::textoSemCadastro(QStringLiteral("o backup na nuvem não foi ativado"));
+}
+
 void ativar(QNetworkAccessManager *rede, const QString &senha,
             std::function<void(bool, const QString &, const QByteArray &)> fim)
 {
@@ -483,6 +492,8 @@ void ativar(QNetworkAccessManager *rede, const QString &senha,
 QString textoErroServidor(int status, const QJsonObject &resposta, const QString &erroRede)
 {
     const QString erro = resposta.value(QStringLiteral("erro")).toString();
+    if (status == 0 && !ApiHttp::recusaPorTamanho(erroRede).isEmpty())
+        return ApiHttp::recusaPorTamanho(erroRede);
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor do tarvelo (") + erroRede + QStringLiteral(").");
     if (status == 401)
@@ -509,6 +520,8 @@ QString textoErroServidor(int status, const QJsonObject &resposta, const QString
 
 QString textoErroRecuperacao(int status, const QJsonObject &resposta, const QString &erroRede)
 {
+    if (status == 0 && !ApiHttp::recusaPorTamanho(erroRede).isEmpty())
+        return ApiHttp::recusaPorTamanho(erroRede);
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor do tarvelo (") + erroRede + QStringLiteral(").");
     const QString erro = resposta.value(QStringLiteral("erro")).toString();
@@ -676,27 +689,44 @@ void baixarVersao(QNetworkAccessManager *rede, const QString &token, const QStri
     pedido.setTransferTimeout(kSemAndarMs);
     pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     pedido.setRawHeader("Authorization", "Bearer " + (token.isEmpty() ? ApiHttp::tokenApi() : token).toUtf8());
+    OndrelHttp::pedirSemCompressao(pedido);
+    // O arquivo vai para o disco enquanto chega (um backup tem o tamanho do banco inteiro), com o resumo somado
+    // no caminho: nem a memória nem a conferência pedem o arquivo inteiro de uma vez
+    auto arquivo = std::make_shared<Arquivos::AosPedacos>(destino);
+    if (QString naoAbriu; !arquivo->abrir(&naoAbriu)) {
+        qWarning().noquote() << "[BackupNuvem] o arquivo baixado não foi gravado:" << naoAbriu;
+        fim(false, QStringLiteral("Não foi possível gravar o arquivo baixado."));
+        return;
+    }
     QNetworkReply *resposta = rede->get(pedido);
+    OndrelHttp::acompanhar(resposta, ApiHttp::limite(ApiHttp::Tamanho::Backup), arquivo->dispositivo());
     if (progresso)
         QObject::connect(resposta, &QNetworkReply::downloadProgress, resposta, progresso);
-    QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, destino, fim]() {
+    QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, arquivo, fim]() {
         const QVariant codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = codigo.isValid() ? codigo.toInt() : 0;
-        const QByteArray corpo = resposta->readAll();
+        QByteArray corpo;
+        QString motivo;
         const QByteArray declarado = resposta->rawHeader("X-Backup-Sha256").trimmed().toLower();
         const QString erroRede = resposta->error() == QNetworkReply::NoError ? QString() : resposta->errorString();
-        const bool inteira = OndrelHttp::inteira(resposta, corpo);
+        const bool inteira = OndrelHttp::inteira(resposta, &corpo, &motivo);
         resposta->deleteLater();
+        if (status != 200 || !inteira || declarado.isEmpty() || arquivo->sha256Hex() != declarado)
+            arquivo->descartar();
         if (status != 200) {
-            fim(false, textoErroServidor(inteira ? status : 0, inteira ? comoObjeto(corpo) : QJsonObject(), erroRede));
+            fim(false, textoErroServidor(inteira ? status : 0, inteira ? comoObjeto(corpo) : QJsonObject(),
+                                         inteira ? erroRede : motivo));
             return;
         }
-        if (!inteira || declarado.isEmpty()
-            || QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex() != declarado) {
-            fim(false, QStringLiteral("O arquivo baixado não confere (download incompleto ou corrompido). Tente de novo."));
+        if (!inteira || declarado.isEmpty() || arquivo->sha256Hex() != declarado) {
+            // O que passou do limite diz o seu motivo; o resto é o download que não confere
+            fim(false, OndrelHttp::grandeDemais(motivo)
+                           ? ApiHttp::recusaPorTamanho(motivo)
+                           : QStringLiteral("O arquivo baixado não confere (download incompleto ou corrompido). Tente de novo."));
             return;
         }
-        if (!Arquivos::gravarInteiro(destino, corpo)) {
+        if (!arquivo->concluir(&motivo)) {
+            qWarning().noquote() << "[BackupNuvem] o arquivo baixado não foi gravado:" << motivo;
             fim(false, QStringLiteral("Não foi possível gravar o arquivo baixado."));
             return;
         }
@@ -1050,7 +1080,9 @@ void mandarAoServidor(QNetworkAccessManager *rede, const QString &token, const s
         pedido.setRawHeader("X-Backup-Chaveiro-Versao", QByteArray::number(versaoChaveiro));
     const qint64 tamanho = p->corpo.size();
     const QString impressaoEnviada = p->impressao;
+    OndrelHttp::pedirSemCompressao(pedido);
     QNetworkReply *resposta = rede->post(pedido, p->corpo);
+    OndrelHttp::acompanhar(resposta, ApiHttp::limite(ApiHttp::Tamanho::Json));
     // O corpo vai com o pedido; a cópia daqui já não serve
     p->corpo.clear();
     if (andamento) {
@@ -1063,7 +1095,9 @@ void mandarAoServidor(QNetworkAccessManager *rede, const QString &token, const s
     QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, impressaoEnviada, tamanho, fim]() {
         const QVariant codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = codigo.isValid() ? codigo.toInt() : 0;
-        const QJsonObject objeto = comoObjeto(resposta->readAll());
+        QByteArray corpo;
+        OndrelHttp::inteira(resposta, &corpo);
+        const QJsonObject objeto = comoObjeto(corpo);
         const QString erroRede = resposta->error() == QNetworkReply::NoError ? QString() : resposta->errorString();
         resposta->deleteLater();
         if (status != 201) {

@@ -49,6 +49,9 @@ bool ativo();
 // backup_ultimo_envio como está gravado (vazio quando nunca enviou)
 QString ultimoEnvio();
 
+// Por que não dá para ativar neste computador antes mesmo da senha: sem o token da API a imobiliária não está
+// cadastrada aqui (não há conta no servidor para o chaveiro); vazio quando há token
+QString semContaParaAtivar();
 // Liga o backup na nuvem com a senha nova: o chaveiro (que tranca uma chave nova dos dados, ou, em
 // rede, a chave que este computador já tem, que é a da rede) e os dados de recuperação para o
 // servidor. Conclusão uma vez: (true, "", chave de recuperação) ou (false, frase, "")

@@ -208,6 +208,12 @@ void BackupNuvemDialog::ativar()
 {
     if (!podeAlterar())
         return;
+    // Antes da senha: num computador sem cadastro a ativação não teria para onde ir
+    const QString semConta = BackupNuvem::semContaParaAtivar();
+    if (!semConta.isEmpty()) {
+        TextoPuro::avisar(this, kTitulo, semConta);
+        return;
+    }
     QString senha;
     if (!pedirSenhaNova(&senha))
         return;

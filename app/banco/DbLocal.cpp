@@ -1,6 +1,7 @@
 #include "banco/DbLocal.h"
 
 #include "banco/ChaveLocal.h"
+#include "banco/ConexaoPropria.h"
 #include "banco/ErroDoBanco.h"
 #include "banco/Esquema.h"
 #include "banco/LeituraDireta.h"
@@ -9,6 +10,7 @@
 #include "banco/PastaSegura.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
+#include "banco/TravaDaPasta.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,13 +19,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStorageInfo>
-#include <QSysInfo>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
@@ -33,11 +33,6 @@
 #include <optional>
 
 #include <sqlite3.h>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <csignal>
-#endif
 
 namespace {
 
@@ -320,64 +315,14 @@ QSqlQuery &preparada(std::optional<QSqlQuery> &q, const char *sql)
 
 void DbLocal::usarPastaDeDados(const QString &pasta) { pastaFixada() = pasta; }
 
-namespace {
-
-// O processo que escreveu a trava ainda roda neste computador (ou não dá para saber: a trava é de outro
-// computador, de outro sistema, ilegível)
-bool donoDaTravaVivo(const QLockFile &trava)
-{
-    qint64 pid = 0;
-    QString computador, programa;
-    if (!trava.getLockInfo(&pid, &computador, &programa) || pid <= 0)
-        return true;
-    if (!computador.isEmpty() && computador != QSysInfo::machineHostName())
-        return true;
-#ifdef Q_OS_UNIX
-    if (::kill(pid_t(pid), 0) == -1 && errno == ESRCH)
-        return false;
-#endif
-#ifdef Q_OS_LINUX
-    // O número reaproveitado por outro programa (depois de reiniciar o computador) não é a cópia que travou
-    const QString executavel = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
-    if (!executavel.isEmpty() && !programa.isEmpty() && executavel != programa)
-        return false;
-#endif
-    return true;
-}
-
-} // namespace
-
 bool DbLocal::reservarPasta(int esperaMs, QString *erro)
 {
-    static std::unique_ptr<QLockFile> trava;
-    const QString arquivo = caminhoDb() + QStringLiteral(".lock");
-    if (trava && trava->fileName() == arquivo && trava->isLocked())
+    const QString pastaDoBanco = QFileInfo(caminhoDb()).absolutePath();
+    // Um atalho no lugar da pasta do banco levaria a trava para fora da pasta de dados: a abertura do banco o
+    // recusa e diz o que é
+    if (PastaSegura::passaPorAtalho(pastaDoBanco))
         return true;
-    trava = std::make_unique<QLockFile>(arquivo);
-    // Só a cópia viva segura a trava: a de um programa que caiu (o processo não existe mais) é tomada
-    trava->setStaleLockTime(0);
-    if (trava->tryLock(esperaMs)) {
-        PastaSegura::proteger(arquivo);
-        return true;
-    }
-    if (trava->error() != QLockFile::LockFailedError) {
-        trava.reset();
-        return true;
-    }
-    // A trava de uma cópia que caiu só é tomada onde se cria e apaga arquivo: numa pasta só de leitura ou
-    // num disco cheio ela fica, sem ninguém aberto na pasta. Não é outra cópia: a abertura do banco diz o
-    // que houve com a pasta
-    if (!donoDaTravaVivo(*trava)) {
-        trava.reset();
-        return true;
-    }
-    trava.reset();
-    if (erro)
-        *erro = QStringLiteral("O tarvelo já está aberto com a pasta de dados\n%1\n\nUse a janela que já está aberta (ou "
-                               "feche-a antes de abrir de novo): duas cópias do programa gravando na mesma pasta "
-                               "poderiam perder o que uma delas gravou.")
-                    .arg(QDir::toNativeSeparators(pastaDeDados()));
-    return false;
+    return TravaDaPasta::tomar(pastaDoBanco + QStringLiteral("/tarvelo.db.lock"), pastaDeDados(), esperaMs, erro);
 }
 
 QString DbLocal::pastaDeDados()
@@ -625,12 +570,7 @@ bool DbLocal::inicializar(QString *erro)
     }
 
     // Ajustes só desta conexão; o WAL, que muda o arquivo, vem depois do esquema e dos passos
-    {
-        QSqlQuery q(db);
-        for (const char *pragma : {"PRAGMA cache_size = -20000", "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = OFF",
-                                   "PRAGMA busy_timeout = 5000", "PRAGMA temp_store = MEMORY", "PRAGMA secure_delete = ON"})
-            executar(q, QLatin1String(pragma));
-    }
+    ConexaoPropria::ajustar(db);
 
     QString detalhe;
     if (!criarEsquema(db, &detalhe))
@@ -670,11 +610,9 @@ bool DbLocal::inicializar(QString *erro)
     // A troca de arquivos da rede e a auditoria se preparam depois, pela partida (que as conhece)
     if (!SyncLocal::preparar(db, &detalhe))
         return naoGravou(detalhe);
-    // O que versões anteriores criaram aberto a todas as contas do computador (pastas 755, arquivos 644)
-    // fica só do dono: o banco, as fotos, os arquivos guardados e as cópias de segurança
-    const QString pastaDoBanco = QFileInfo(caminho).absolutePath();
-    PastaSegura::protegerTudo(pastaDoBanco);
-    PastaSegura::protegerTudo(QDir::cleanPath(pastaDoBanco + QStringLiteral("/../db-backup")));
+    // O que versões anteriores criaram aberto a todas as contas do computador (pastas 755, arquivos 644) abaixo
+    // de db e db-backup não é percorrido aqui: são centenas de milhares de fotos numa imobiliária de anos, e a
+    // partida (Partida::protegerPastaAntiga) faz isso uma vez, depois da janela e fora da linha dela
     ChaveLocal::protegerConfiguracoes();
     return true;
 }
@@ -832,6 +770,64 @@ QString DbLocal::ordemAlfabetica(const QString &expressao)
     return QStringLiteral("%1, %2, %3").arg(chave1, chave2, expressao);
 }
 
+namespace {
+
+// O primeiro de `quantos` ids seguidos da faixa do computador `n` que ninguém recebeu, já reservados em sync_ids (o
+// próximo a dar fica depois deles), pelas consultas dadas (preparadas na conexão de quem reserva, dentro da
+// transação dela); 0 quando uma falha, que fica em *falhou
+qint64 reservarNaFaixa(const QString &tabela, qint64 n, qint64 quantos, QSqlQuery &maior, QSqlQuery &lembrado, QSqlQuery &sequencia,
+                       QSqlQuery &gravar, const QSqlQuery **falhou)
+{
+    const qint64 inicio = n > 0 ? n * 10000000LL : 1;
+    const qint64 fim = n > 0 ? n * 10000000LL + 10000000LL : 10000000LL;
+
+    qint64 candidato = inicio;
+    maior.bindValue(0, inicio);
+    maior.bindValue(1, fim);
+    if (!maior.exec() || !maior.next()) {
+        *falhou = &maior;
+        return 0;
+    }
+    if (!maior.value(0).isNull())
+        candidato = qMax(maior.value(0).toLongLong() + 1, inicio);
+    maior.finish();
+
+    lembrado.bindValue(0, tabela);
+    if (!lembrado.exec()) {
+        *falhou = &lembrado;
+        return 0;
+    }
+    if (lembrado.next()) {
+        const qint64 p = lembrado.value(0).toLongLong();
+        if (p >= inicio && p < fim && p > candidato)
+            candidato = p;
+    }
+    lembrado.finish();
+
+    if (n == 0) {
+        sequencia.bindValue(0, tabela);
+        if (sequencia.exec() && sequencia.next() && sequencia.value(0).toLongLong() + 1 > candidato)
+            candidato = sequencia.value(0).toLongLong() + 1;
+        sequencia.finish();
+    }
+
+    gravar.bindValue(0, tabela);
+    gravar.bindValue(1, candidato + quantos);
+    if (!gravar.exec()) {
+        *falhou = &gravar;
+        return 0;
+    }
+    return candidato;
+}
+
+const char *const kSqlLembrado = "SELECT proximo FROM sync_ids WHERE tabela = ?";
+const char *const kSqlSequencia = "SELECT seq FROM sqlite_sequence WHERE name = ?";
+const char *const kSqlGravar = "INSERT INTO sync_ids (tabela, proximo) VALUES (?, ?) ON CONFLICT(tabela) DO UPDATE SET proximo = excluded.proximo";
+
+QString sqlDoMaior(const QString &tabela) { return QStringLiteral("SELECT MAX(id) FROM %1 WHERE id >= ? AND id < ?").arg(tabela); }
+
+} // namespace
+
 qint64 DbLocal::novoId(const QString &tabela, QString *erro)
 {
     // Sem ler o maior id, o lembrado e gravar o próximo não há como garantir um id que ninguém
@@ -858,56 +854,58 @@ qint64 DbLocal::novoId(const QString &tabela, QString *erro)
             db.rollback();
         return 0;
     };
-    const qint64 n = SyncLocal::computador();
-    const qint64 inicio = n > 0 ? n * 10000000LL : 1;
-    const qint64 fim = n > 0 ? n * 10000000LL + 10000000LL : 10000000LL;
-
-    qint64 candidato = inicio;
     auto it = c.maior.find(tabela);
     if (it == c.maior.end()) {
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT MAX(id) FROM %1 WHERE id >= ? AND id < ?").arg(tabela));
+        q.prepare(sqlDoMaior(tabela));
         it = c.maior.insert(tabela, q);
     }
-    QSqlQuery &maior = *it;
-    maior.bindValue(0, inicio);
-    maior.bindValue(1, fim);
-    if (!maior.exec() || !maior.next())
-        return falhar(maior);
-    if (!maior.value(0).isNull())
-        candidato = qMax(maior.value(0).toLongLong() + 1, inicio);
-    maior.finish();
-
-    QSqlQuery &lembrado = preparada(c.lembrado, "SELECT proximo FROM sync_ids WHERE tabela = ?");
-    lembrado.bindValue(0, tabela);
-    if (!lembrado.exec())
-        return falhar(lembrado);
-    if (lembrado.next()) {
-        const qint64 p = lembrado.value(0).toLongLong();
-        if (p >= inicio && p < fim && p > candidato)
-            candidato = p;
-    }
-    lembrado.finish();
-
-    if (n == 0) {
-        QSqlQuery &seq = preparada(c.sequencia, "SELECT seq FROM sqlite_sequence WHERE name = ?");
-        seq.bindValue(0, tabela);
-        if (seq.exec() && seq.next() && seq.value(0).toLongLong() + 1 > candidato)
-            candidato = seq.value(0).toLongLong() + 1;
-        seq.finish();
-    }
-
-    QSqlQuery &gravar = preparada(c.gravar, "INSERT INTO sync_ids (tabela, proximo) VALUES (?, ?) "
-                                            "ON CONFLICT(tabela) DO UPDATE SET proximo = excluded.proximo");
-    gravar.bindValue(0, tabela);
-    gravar.bindValue(1, candidato + 1);
-    if (!gravar.exec())
-        return falhar(gravar);
+    const QSqlQuery *falhou = nullptr;
+    const qint64 candidato = reservarNaFaixa(tabela, SyncLocal::computador(), 1, *it, preparada(c.lembrado, kSqlLembrado),
+                                             preparada(c.sequencia, kSqlSequencia), preparada(c.gravar, kSqlGravar), &falhou);
+    if (candidato == 0)
+        return falhar(*falhou);
     if (propria) {
         QSqlQuery &confirmar = preparada(c.confirmar, "COMMIT");
         if (!confirmar.exec())
             return falhar(confirmar);
     }
     return candidato;
+}
+
+qint64 DbLocal::reservarIds(const QSqlDatabase &db, const QString &tabela, qint64 quantos, QString *erro)
+{
+    if (quantos < 1)
+        return 0;
+    Transacao t(db);
+    auto falhar = [erro](const QString &texto) -> qint64 {
+        if (erro)
+            *erro = texto;
+        return 0;
+    };
+    if (!t.ok())
+        return falhar(t.erro());
+    // O número do computador lido nesta conexão (o de SyncLocal lê pela padrão, que é de outra linha)
+    QSqlQuery estado(db);
+    estado.setForwardOnly(true);
+    if (!estado.prepare(QStringLiteral("SELECT valor FROM sync_estado WHERE chave = 'computador'")) || !estado.exec())
+        return falhar(ErroDoBanco::texto(estado.lastError()));
+    bool numero = false;
+    const qint64 n = estado.next() ? estado.value(0).toString().toLongLong(&numero) : 0;
+    estado.finish();
+    QSqlQuery maior(db), lembrado(db), sequencia(db), gravar(db);
+    for (QSqlQuery *q : {&maior, &lembrado, &sequencia, &gravar})
+        q->setForwardOnly(true);
+    maior.prepare(sqlDoMaior(tabela));
+    lembrado.prepare(QLatin1String(kSqlLembrado));
+    sequencia.prepare(QLatin1String(kSqlSequencia));
+    gravar.prepare(QLatin1String(kSqlGravar));
+    const QSqlQuery *falhou = nullptr;
+    const qint64 primeiro = reservarNaFaixa(tabela, numero ? n : 0, quantos, maior, lembrado, sequencia, gravar, &falhou);
+    if (primeiro == 0)
+        return falhar(ErroDoBanco::texto(falhou->lastError()));
+    if (!t.confirmar())
+        return falhar(t.erro());
+    return primeiro;
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QSqlDatabase;
+
 // Operações estáticas sobre o único banco local (conexão padrão).
 class DbLocal
 {
@@ -19,10 +21,10 @@ public:
     static QString caminhoDb();
     static QString programaParaReiniciar();
 
-    // A pasta de dados fica desta cópia do programa enquanto ela roda: outra cópia aberta na mesma pasta
-    // (um duplo clique, o atalho e a partida automática juntos) é recusada, com o texto que diz a pasta em
-    // *erro. Espera até esperaMs pela cópia que está fechando (a que reiniciou o programa). Uma pasta
-    // onde não se cria a trava (só de leitura) não é recusada aqui: a abertura do banco diz o que houve
+    // A pasta de dados fica desta cópia do programa enquanto ela roda (a trava db/tarvelo.db.lock, TravaDaPasta):
+    // outra cópia aberta na mesma pasta (um duplo clique, o atalho e a partida automática juntos), neste ou
+    // em outro computador, é recusada, com o texto que diz a pasta em *erro. Espera até esperaMs pela cópia que
+    // está fechando (a que reiniciou o programa)
     static bool reservarPasta(int esperaMs, QString *erro = nullptr);
 
     // Restauração deixada pelo backup: aplicada na partida, antes de abrir o banco
@@ -67,6 +69,9 @@ public:
     // Próximo id de uma tabela dentro da faixa deste computador; 0 (com o erro do driver em
     // *erro) quando não conseguiu ler ou reservar: um id nunca é dado duas vezes
     static qint64 novoId(const QString &tabela, QString *erro = nullptr);
+    // O mesmo para `quantos` inclusões de uma vez, numa conexão dada (a própria de um trabalho fora da linha da
+    // janela, ConexaoPropria): o primeiro de `quantos` ids seguidos, todos reservados; 0 com o erro em *erro
+    static qint64 reservarIds(const QSqlDatabase &db, const QString &tabela, qint64 quantos, QString *erro = nullptr);
 
     // Cópia consistente do banco `origem` em `destino` (VACUUM INTO) por uma conexão só de leitura aberta
     // aqui e fechada no fim: serve fora da linha da janela, enquanto ela grava na conexão padrão. A

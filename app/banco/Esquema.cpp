@@ -812,13 +812,15 @@ QList<EntradaEsquema> montarLista()
                         "criado_em DATETIME DEFAULT '', "
                         "ultima_seq INTEGER DEFAULT 0)"),
          {}},
-        // 45. vistoria_campo_ids
+        // 45. vistoria_campo_ids: o tipo (cômodo ou item) está na chave, pois o celular pode dar o mesmo id
+        // provisório aos dois; '' nas linhas de antes dele, que valem para os dois
         {QStringLiteral("vistoria_campo_ids"),
          QStringLiteral("CREATE TABLE IF NOT EXISTS vistoria_campo_ids ("
                         "codigo VARCHAR(40) NOT NULL, "
                         "provisorio VARCHAR(60) NOT NULL, "
                         "id_real INTEGER NOT NULL, "
-                        "PRIMARY KEY (codigo, provisorio))"),
+                        "tipo VARCHAR(10) NOT NULL DEFAULT '', "
+                        "PRIMARY KEY (codigo, tipo, provisorio))"),
          {}},
         // 46. vistoria_campo_fotos
         {QStringLiteral("vistoria_campo_fotos"),
@@ -1073,6 +1075,18 @@ const ColunaGarantida kColunasGarantidas[] = {
     {"lancamentos", "id_origem", "INTEGER DEFAULT 0"},
 };
 
+// Colunas que um banco antigo não tem e que fazem parte da chave primária: um ADD COLUMN não muda a chave, e a
+// tabela é refeita pelo desenho da lista, com as linhas que tinha (a coluna nova com o seu padrão)
+struct ChaveGarantida
+{
+    const char *tabela;
+    const char *coluna;
+};
+const ChaveGarantida kChavesGarantidas[] = {
+    // O mesmo id provisório do celular para um cômodo e para um item: a chave era só (codigo, provisorio)
+    {"vistoria_campo_ids", "tipo"},
+};
+
 // Índices que um banco antigo pode não ter (ou ter no desenho velho), feitos a cada abertura depois
 // das colunas garantidas; cada comando não faz nada quando o banco já está certo.
 const char *const kIndicesGarantidos[] = {
@@ -1081,6 +1095,17 @@ const char *const kIndicesGarantidos[] = {
     "CREATE UNIQUE INDEX IF NOT EXISTS avisos_enviando_pessoa ON avisos_enviando(tipo, canal, referencia, competencia, id_pessoa)",
     "CREATE INDEX IF NOT EXISTS avisos_log_item ON avisos_log(referencia, competencia, id_pessoa, canal, data_hora)",
     "CREATE INDEX IF NOT EXISTS avisos_log_falhas ON avisos_log(data_hora) WHERE sucesso = 0",
+};
+
+// Um usuário que já existiu aposenta o login único do primeiro acesso, também depois de as linhas de usuarios
+// saírem todas (um lote da rede que as apaga): a marca fica em cfg_app, que é só deste computador e que lote
+// nenhum toca. O gatilho a põe a cada usuário que entra (pela ficha, pelo primeiro acesso, pela rede); o banco
+// de uma versão anterior que já tem usuários a ganha aqui
+const char *const kMarcaDeUsuarios[] = {
+    "CREATE TRIGGER IF NOT EXISTS usuarios_existiram AFTER INSERT ON usuarios BEGIN "
+    "INSERT OR REPLACE INTO cfg_app (chave, valor) VALUES ('usuarios_existiram', '1'); END",
+    "INSERT OR REPLACE INTO cfg_app (chave, valor) SELECT 'usuarios_existiram', '1' WHERE EXISTS (SELECT 1 FROM usuarios) "
+    "AND NOT EXISTS (SELECT 1 FROM cfg_app WHERE chave = 'usuarios_existiram' AND valor = '1')",
 };
 
 // Índices garantidos que pedem uma coluna que um banco antigo pode ainda não ter (um passo de atualização a
@@ -1108,6 +1133,56 @@ QList<ColunaGarantida> colunasGarantidas()
 {
     return QList<ColunaGarantida>(std::begin(kColunasGarantidas), std::end(kColunasGarantidas));
 }
+
+namespace {
+
+// Refaz a tabela quando a coluna não está na chave primária dela; nada quando já está (ou a tabela não existe)
+bool garantirChave(QSqlDatabase &db, const ChaveGarantida &c, QString *erro)
+{
+    const QString tabela = QLatin1String(c.tabela);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?)"));
+    q.addBindValue(tabela);
+    if (!q.exec()) {
+        *erro = ErroDoBanco::texto(q.lastError());
+        return false;
+    }
+    QStringList colunas;
+    bool naChave = false;
+    while (q.next()) {
+        colunas << q.value(0).toString();
+        naChave = naChave || (q.value(0).toString() == QLatin1String(c.coluna) && q.value(1).toInt() > 0);
+    }
+    q.finish();
+    if (colunas.isEmpty() || naChave)
+        return true;
+    const EntradaEsquema *entrada = nullptr;
+    for (const EntradaEsquema &e : listaDoEsquema())
+        if (e.tabela == tabela)
+            entrada = &e;
+    if (!entrada) {
+        *erro = QStringLiteral("a tabela não está no desenho do banco");
+        return false;
+    }
+    QStringList nomes;
+    for (const QString &coluna : std::as_const(colunas))
+        nomes << QLatin1Char('"') + coluna + QLatin1Char('"');
+    const QString antiga = tabela + QStringLiteral("_antiga");
+    QStringList passos = {QStringLiteral("DROP TABLE IF EXISTS %1").arg(antiga),
+                          QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(tabela, antiga), entrada->criar};
+    passos << entrada->seguintes;
+    passos << QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(tabela, nomes.join(QStringLiteral(", ")), antiga)
+           << QStringLiteral("DROP TABLE %1").arg(antiga);
+    for (const QString &sql : std::as_const(passos)) {
+        if (!q.exec(sql)) {
+            *erro = ErroDoBanco::texto(q.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 bool criarEsquema(QSqlDatabase &db, QString *erro)
 {
@@ -1150,10 +1225,30 @@ bool criarEsquema(QSqlDatabase &db, QString *erro)
         }
     }
 
+    for (const ChaveGarantida &c : kChavesGarantidas) {
+        QString detalhe;
+        if (!garantirChave(db, c, &detalhe)) {
+            if (erro)
+                *erro = QStringLiteral("Erro ao pôr a coluna %1 na chave de %2: %3")
+                            .arg(QLatin1String(c.coluna), QLatin1String(c.tabela), detalhe);
+            transacao.desfazer();
+            return false;
+        }
+    }
+
     for (const char *sql : kIndicesGarantidos) {
         if (!q.exec(QLatin1String(sql))) {
             if (erro)
                 *erro = QStringLiteral("Erro ao garantir um índice: %1").arg(ErroDoBanco::texto(q.lastError()));
+            transacao.desfazer();
+            return false;
+        }
+    }
+
+    for (const char *sql : kMarcaDeUsuarios) {
+        if (!q.exec(QLatin1String(sql))) {
+            if (erro)
+                *erro = QStringLiteral("Erro ao guardar a marca dos usuários: %1").arg(ErroDoBanco::texto(q.lastError()));
             transacao.desfazer();
             return false;
         }

@@ -249,16 +249,20 @@ void proteger(const QString &caminho)
 #endif
 }
 
-void protegerTudo(const QString &pasta)
+bool protegerTudo(const QString &pasta, const std::function<bool()> &continuar)
 {
     if (ehAtalho(pasta))
-        return;
+        return true;
     proteger(pasta);
     // Sem FollowSymlinks: um atalho lá dentro não leva a proteção (nem a leitura) para fora da pasta
     QDirIterator it(pasta, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
-    while (it.hasNext())
+    while (it.hasNext()) {
+        if (continuar && !continuar())
+            return false;
         proteger(it.next());
+    }
+    return true;
 }
 
 } // namespace PastaSegura

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Pastas e arquivos da pasta de dados: só do dono (700 nas pastas, 600 nos arquivos), qualquer que seja a
 // umask, e sem nunca gravar através de um atalho (link simbólico) deixado lá dentro. O banco guarda senhas,
 // documentos e dados bancários de pessoas: nenhuma outra conta do computador lê, e um atalho plantado não
@@ -35,8 +37,10 @@ bool passaPorAtalho(const QString &caminho);
 // Só o dono: o grupo e os outros perdem tudo (755 vira 700, 644 vira 600; o que o dono não tinha ele
 // continua sem ter); um atalho fica como está (mudar o modo seguiria o atalho)
 void proteger(const QString &caminho);
-// A pasta e tudo o que há nela, sem entrar em atalhos: o que já existia antes desta versão, na partida
-void protegerTudo(const QString &pasta);
+// A pasta e tudo o que há nela, sem entrar em atalhos: o que versões anteriores criaram aberto a todos. Não
+// toca na tela nem no banco (roda fora da linha da janela); `continuar` é consultada a cada arquivo e, falsa,
+// para no meio. Verdadeiro quando percorreu tudo
+bool protegerTudo(const QString &pasta, const std::function<bool()> &continuar = {});
 
 // Texto da recusa de um atalho, para quem confere por conta própria
 QString recusaDeAtalho(const QString &caminho);

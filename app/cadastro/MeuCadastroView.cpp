@@ -13,6 +13,7 @@
 #include "banco/DbLocal.h"
 #include "cadastro/MeuCadastro.h"
 #include "cadastro/SobreDialog.h"
+#include "comuns/SufixoDaContagem.h"
 #include "comuns/EnderecoWidget.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
@@ -481,7 +482,7 @@ void MeuCadastroView::montarSeguranca(QVBoxLayout *pagina)
     auto *minutos = new QSpinBox(grupo);
     minutos->setObjectName(QStringLiteral("campoBloqueioMinutos"));
     minutos->setRange(1, 120);
-    minutos->setSuffix(QStringLiteral(" minutos sem uso"));
+    SufixoDaContagem::ligar(minutos, QStringLiteral(" minuto sem uso"), QStringLiteral(" minutos sem uso"));
     form->addRow(QStringLiteral("Bloquear depois de:"), minutos);
     pagina->addWidget(grupo);
 

@@ -17,8 +17,10 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -58,6 +60,8 @@ QString textoDoErroDoPortal(int status, const QJsonObject &resposta, const QStri
 {
     if (ApiHttp::semCadastroAqui(status, resposta))
         return ApiHttp::textoSemCadastro(QStringLiteral("nada foi mandado ao portal"));
+    if (status == 0 && !ApiHttp::recusaPorTamanho(erroRede).isEmpty())
+        return ApiHttp::recusaPorTamanho(erroRede);
     if (status == 0) {
         QString t = QStringLiteral("Sem conexão com o servidor do tarvelo.");
         if (!erroRede.isEmpty())
@@ -208,6 +212,7 @@ struct Busca
     int novos = 0;
     QList<QPair<qint64, QStringList>> fila;
     QStringList recusas; // os eventos que ficaram de fora por um número que não serve, com o motivo
+    QStringList fotosRecusadas; // as fotos que chegaram e não foram gravadas, com o motivo
     FimDaBusca fim;
 };
 Busca &busca()
@@ -274,6 +279,15 @@ QList<QPair<qint64, QStringList>> fotosQueFaltam()
     return faltam;
 }
 
+// A pasta do caminho que é um atalho (a mais de cima), dita como a recusa da gravação a diz
+QString atalhoNoCaminho(const QString &pasta)
+{
+    QString parte = pasta;
+    while (PastaSegura::passaPorAtalho(QFileInfo(parte).absolutePath()))
+        parte = QFileInfo(parte).absolutePath();
+    return PastaSegura::recusaDeAtalho(parte);
+}
+
 void baixarFotos(qint64 idChamado, QStringList nomes, std::function<void()> continuar)
 {
     // Um nome fora do padrão (barra, "..", ponto na frente) não é pedido: nenhum arquivo sai da pasta
@@ -284,20 +298,43 @@ void baixarFotos(qint64 idChamado, QStringList nomes, std::function<void()> cont
         return;
     }
     const QString nome = nomes.takeFirst();
+    // Um atalho plantado no lugar da pasta das fotos: nada é gravado por ele, e baixar a foto só daria a mesma
+    // recusa. O usuário sabe uma vez (por vez que o programa abre), e as buscas seguintes passam por ela caladas
+    // enquanto o atalho estiver lá. O atalho no lugar da própria foto a gravação troca pelo arquivo, sem segui-lo
+    const QString pasta = pastaDasFotos(idChamado);
+    if (PastaSegura::passaPorAtalho(pasta)) {
+        static QSet<QString> avisadas;
+        const QString caminho = caminhoDaFoto(idChamado, nome);
+        if (!avisadas.contains(caminho)) {
+            avisadas.insert(caminho);
+            qWarning().noquote() << "[Chamados] a foto" << nome << "do chamado" << idChamado << "passa por um atalho";
+            busca().fotosRecusadas << QStringLiteral("A foto %1 do chamado %2 não foi gravada: %3")
+                                          .arg(nome, QString::number(idChamado), atalhoNoCaminho(pasta));
+        }
+        baixarFotos(idChamado, nomes, continuar);
+        return;
+    }
     ApiHttp::requisitarBruto(
         rede(), "GET", QStringLiteral("/v1/portal/fotos/") + segmento(nome), QByteArray(), {},
         [idChamado, nome, nomes, continuar](int status, const QByteArray &bytes, const QJsonObject &, const QString &) {
             // Só a imagem inteira é gravada: a resposta completa também traz a foto que ficou cortada no servidor,
             // e essa, gravada, mostraria a parte que falta em cinza
             if (status == 200 && Arquivos::imagemInteira(bytes)) {
-                if (PastaSegura::criar(pastaDasFotos(idChamado)))
-                    Arquivos::gravarInteiro(caminhoDaFoto(idChamado, nome), bytes);
+                // A foto que chegou e não ficou gravada (um atalho plantado no lugar dela, o disco cheio) é dita ao
+                // usuário, não some calada
+                QString motivo;
+                if (!PastaSegura::criar(pastaDasFotos(idChamado), &motivo)
+                    || !Arquivos::gravarInteiro(caminhoDaFoto(idChamado, nome), bytes, &motivo)) {
+                    qWarning().noquote() << "[Chamados] a foto" << nome << "do chamado" << idChamado << "não foi gravada:" << motivo;
+                    busca().fotosRecusadas << QStringLiteral("A foto %1 do chamado %2 não foi gravada: %3")
+                                                  .arg(nome, QString::number(idChamado), motivo.trimmed());
+                }
             } else if (status == 404) {
                 esquecerFoto(idChamado, nome);
             }
             baixarFotos(idChamado, nomes, continuar);
         },
-        120000);
+        120000, ApiHttp::Tamanho::Foto);
 }
 
 void baixarFila(std::function<void()> continuar)
@@ -495,12 +532,15 @@ void terminar(bool ok, const QString &mensagem)
     const FimDaBusca fim = std::move(b.fim);
     const int novos = b.novos;
     const QStringList recusas = b.recusas;
+    const QStringList fotosRecusadas = b.fotosRecusadas;
     b = Busca();
     QString texto = mensagem;
     if (!recusas.isEmpty()) {
         texto += QStringLiteral("\n\n") + recusas.join(QLatin1Char('\n'));
         ok = false;
     }
+    if (!fotosRecusadas.isEmpty())
+        texto += QStringLiteral("\n\n") + fotosRecusadas.join(QLatin1Char('\n'));
     if (fim)
         fim(ok, novos, texto);
 }
@@ -521,13 +561,18 @@ void buscarEventos()
             if (!ok || maior < 0)
                 maior = 0;
             const qint64 inicio = maior;
-            // Pela ordem dos seq; o evento sem seq que sirva não tem lugar na ordem nem na marca: fica de fora
+            // Pela ordem dos seq. O evento sem seq que sirva não tem lugar na ordem nem na marca: fica de fora, e o
+            // usuário sabe por quê. O 0 também: os números começam em 1 e a marca nunca fica abaixo de 0, então ele
+            // ficaria sempre "já lido" sem nunca ter sido aplicado
             QList<QPair<qint64, QJsonObject>> eventos;
             for (const QJsonValue &v : resposta.value(QLatin1String("eventos")).toArray()) {
                 const QJsonObject e = v.toObject();
                 QString motivo;
-                const std::optional<qint64> seq = OndrelJson::naoNegativo(e.value(QLatin1String("seq")),
-                                                                          OndrelJson::Texto::Aceita, &motivo);
+                std::optional<qint64> seq = OndrelJson::naoNegativo(e.value(QLatin1String("seq")), OndrelJson::Texto::Aceita, &motivo);
+                if (seq && *seq == 0) {
+                    seq.reset();
+                    motivo = QStringLiteral("0: os números dos eventos começam em 1");
+                }
                 if (!seq) {
                     qWarning().noquote() << "[Chamados] um evento do portal sem seq que sirva:" << motivo;
                     b.recusas << textoDaRecusa(QStringLiteral("seq"), motivo);
@@ -539,30 +584,64 @@ void buscarEventos()
                              [](const auto &x, const auto &y) { return x.first < y.first; });
             // Para no primeiro evento que não ficou gravado: a marca fica antes dele, e só o que já está
             // gravado aqui é confirmado ao servidor (ele e os seguintes voltam na próxima busca). O que está
-            // na marca ou abaixo dela já foi aplicado (o servidor o mandou de novo, ou repetiu na página): não
-            // se aplica outra vez.
+            // na marca ou abaixo dela já foi aplicado (o servidor o mandou de novo): não se aplica outra vez.
+            // Os eventos de um mesmo seq (o servidor deu um número a dois eventos diferentes) entram juntos,
+            // numa transação com a marca: ou todos, ou nenhum; o mesmo evento repetido na página entra uma vez
             QString falha;
-            for (const auto &[seq, e] : std::as_const(eventos)) {
+            for (qsizetype i = 0; i < eventos.size();) {
+                const qint64 seq = eventos.at(i).first;
+                qsizetype fimDoGrupo = i;
+                while (fimDoGrupo < eventos.size() && eventos.at(fimDoGrupo).first == seq)
+                    ++fimDoGrupo;
+                const qsizetype comeco = i;
+                i = fimDoGrupo;
                 if (seq <= maior)
                     continue;
-                qint64 id = 0;
-                QStringList fotos;
+                int novos = 0;
+                QList<QPair<qint64, QStringList>> fila;
+                QStringList recusas;
+                QList<QJsonObject> vistos;
+                Transacao grupo;
                 QString motivo;
-                const Evento r = processarEvento(e, seq, &id, &fotos, &motivo);
-                if (r == Evento::Falhou) {
+                QString tipoQueFalhou = eventos.at(comeco).second.value(QLatin1String("tipo")).toString();
+                bool falhou = !grupo.ok();
+                if (falhou)
+                    motivo = grupo.erro();
+                for (qsizetype k = comeco; k < fimDoGrupo && !falhou; ++k) {
+                    const QJsonObject &e = eventos.at(k).second;
+                    QJsonObject semSeq = e;
+                    semSeq.remove(QLatin1String("seq"));
+                    if (vistos.contains(semSeq))
+                        continue;
+                    vistos << semSeq;
+                    qint64 id = 0;
+                    QStringList fotos;
+                    QString porque;
+                    const Evento r = processarEvento(e, seq, &id, &fotos, &porque);
+                    if (r == Evento::Falhou) {
+                        falhou = true;
+                        motivo = porque;
+                        tipoQueFalhou = e.value(QLatin1String("tipo")).toString();
+                    } else if (r == Evento::Recusado) {
+                        qWarning().noquote() << "[Chamados] o evento" << seq << "do portal ficou de fora:" << porque;
+                        recusas << porque;
+                    } else if (r == Evento::Criou) {
+                        ++novos;
+                        if (!fotos.isEmpty())
+                            fila.append({id, fotos});
+                    }
+                }
+                falhou = falhou || !marcarAte(seq, &motivo) || !grupo.confirmar();
+                if (falhou) {
+                    if (motivo.isEmpty())
+                        motivo = grupo.erro();
                     qWarning().noquote() << "[Chamados] gravar o evento" << seq << "do portal:" << motivo;
-                    falha = textoDaFalha(b.novos, e.value(QLatin1String("tipo")).toString(), motivo);
-                    break;
+                    falha = textoDaFalha(b.novos, tipoQueFalhou, motivo);
+                    break; // a guarda desfaz o grupo inteiro
                 }
-                if (r == Evento::Recusado) {
-                    qWarning().noquote() << "[Chamados] o evento" << seq << "do portal ficou de fora:" << motivo;
-                    b.recusas << motivo;
-                }
-                if (r == Evento::Criou) {
-                    ++b.novos;
-                    if (!fotos.isEmpty())
-                        b.fila.append({id, fotos});
-                }
+                b.novos += novos;
+                b.fila += fila;
+                b.recusas += recusas;
                 maior = seq;
             }
             if (falha.isEmpty()) {

@@ -2,10 +2,14 @@
 
 #include "banco/PastaSegura.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cctype>
+#include <cstdio>
 
 bool Arquivos::gravarInteiro(const QString &caminho, const QByteArray &bytes, QString *erro)
 {
@@ -29,6 +33,103 @@ bool Arquivos::gravarInteiro(const QString &caminho, const QByteArray &bytes, QS
         *erro = arquivo.errorString();
     arquivo.cancelWriting();
     return false;
+}
+
+// O temporário que soma o SHA-256 do que passa por ele
+class Arquivos::AosPedacos::Arquivo final : public QFile
+{
+public:
+    explicit Arquivo(const QString &nome)
+        : QFile(nome)
+        , m_resumo(QCryptographicHash::Sha256)
+    {
+    }
+    QByteArray sha256Hex() const { return m_resumo.result().toHex(); }
+
+protected:
+    qint64 writeData(const char *dados, qint64 n) override
+    {
+        const qint64 escritos = QFile::writeData(dados, n);
+        if (escritos > 0)
+            m_resumo.addData(QByteArrayView(dados, escritos));
+        return escritos;
+    }
+
+private:
+    QCryptographicHash m_resumo;
+};
+
+Arquivos::AosPedacos::AosPedacos(const QString &caminho)
+    : m_caminho(caminho)
+    , m_arquivo(std::make_unique<Arquivo>(caminho + QStringLiteral(".recebendo")))
+{
+}
+
+Arquivos::AosPedacos::~AosPedacos() { descartar(); }
+
+void Arquivos::AosPedacos::descartar()
+{
+    if (m_concluido)
+        return;
+    m_arquivo->close();
+    QFile::remove(m_arquivo->fileName());
+}
+
+QIODevice *Arquivos::AosPedacos::dispositivo() { return m_arquivo.get(); }
+
+QByteArray Arquivos::AosPedacos::sha256Hex() const { return m_arquivo->sha256Hex(); }
+
+bool Arquivos::AosPedacos::abrir(QString *erro)
+{
+    const QString temporario = m_arquivo->fileName();
+    const QFileInfo destino(m_caminho);
+    if (PastaSegura::dentro(m_caminho) && PastaSegura::passaPorAtalho(destino.absolutePath())) {
+        if (erro)
+            *erro = PastaSegura::recusaDeAtalho(destino.absolutePath());
+        return false;
+    }
+    if (destino.exists() && !destino.isFile() && !destino.isSymLink()) {
+        if (erro)
+            *erro = QStringLiteral("%1 não é um arquivo comum.").arg(QDir::toNativeSeparators(m_caminho));
+        return false;
+    }
+    // O que sobrou de um download que parou sai (um atalho sai ele mesmo, sem seguir); criado novo, o
+    // temporário nunca é um atalho plantado no lugar
+    QFile::remove(temporario);
+    if (!m_arquivo->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (erro)
+            *erro = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(temporario), m_arquivo->errorString());
+        return false;
+    }
+    if (PastaSegura::dentro(temporario))
+        PastaSegura::proteger(temporario);
+    return true;
+}
+
+bool Arquivos::AosPedacos::concluir(QString *erro)
+{
+    const QString temporario = m_arquivo->fileName();
+    auto falhar = [&](const QString &motivo) {
+        if (erro)
+            *erro = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_caminho), motivo);
+        m_arquivo->close();
+        QFile::remove(temporario);
+        return false;
+    };
+    if (!m_arquivo->isOpen())
+        return falhar(QStringLiteral("o arquivo não foi aberto"));
+    // O flush antes de fechar: a escrita que parou ao esvaziar o buffer (disco cheio) não passa por inteira
+    if (!m_arquivo->flush() || m_arquivo->error() != QFileDevice::NoError)
+        return falhar(m_arquivo->errorString());
+    m_arquivo->close();
+    // O rename troca o nome, também o de um atalho, sem seguir para onde ele aponta
+    if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(m_caminho).constData()) != 0) {
+        QFile::remove(m_caminho);
+        if (!QFile::rename(temporario, m_caminho))
+            return falhar(QStringLiteral("não deu para pôr o arquivo no lugar"));
+    }
+    m_concluido = true;
+    return true;
 }
 
 void Arquivos::Novos::anotar(const QString &caminho)
@@ -99,19 +200,91 @@ bool Arquivos::jpegCortado(const QByteArray &bytes)
     }
 }
 
-bool Arquivos::imagemInteira(const QByteArray &b)
+namespace {
+
+// O PNG bloco a bloco (tamanho, tipo, dados, CRC) até o IEND
+bool pngCortado(const QByteArray &b)
 {
-    if (b.startsWith(QByteArray("\xFF\xD8\xFF", 3)))
-        return !jpegCortado(b);
-    if (b.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8)))
-        return true;
-    return b.size() >= 12 && b.startsWith("RIFF") && b.mid(8, 4) == "WEBP";
+    const auto *d = reinterpret_cast<const uchar *>(b.constData());
+    const qsizetype n = b.size();
+    qsizetype pos = 8;
+    while (pos + 8 <= n) {
+        const quint32 tamanho = (quint32(d[pos]) << 24) | (quint32(d[pos + 1]) << 16) | (quint32(d[pos + 2]) << 8) | d[pos + 3];
+        const bool fim = b.mid(pos + 4, 4) == "IEND";
+        // tamanho, tipo, dados e CRC
+        const qint64 proximo = qint64(pos) + 12 + qint64(tamanho);
+        if (proximo > n)
+            return true;
+        if (fim)
+            return false;
+        pos = qsizetype(proximo);
+    }
+    return true;
 }
+
+// O WebP declara no RIFF o tamanho do que vem depois dos 8 primeiros bytes
+bool webpCortado(const QByteArray &b)
+{
+    const auto *d = reinterpret_cast<const uchar *>(b.constData());
+    const quint32 declarado = quint32(d[4]) | (quint32(d[5]) << 8) | (quint32(d[6]) << 16) | (quint32(d[7]) << 24);
+    return qint64(b.size()) < qint64(declarado) + 8 || declarado < 4;
+}
+
+bool ehJpeg(const QByteArray &b) { return b.startsWith(QByteArray("\xFF\xD8\xFF", 3)); }
+bool ehPng(const QByteArray &b) { return b.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8)); }
+bool ehWebp(const QByteArray &b) { return b.size() >= 12 && b.startsWith("RIFF") && b.mid(8, 4) == "WEBP"; }
+
+} // namespace
+
+bool Arquivos::imagemCortada(const QByteArray &b)
+{
+    if (ehJpeg(b))
+        return jpegCortado(b);
+    if (ehPng(b))
+        return pngCortado(b);
+    if (ehWebp(b))
+        return webpCortado(b);
+    return false;
+}
+
+bool Arquivos::imagemInteira(const QByteArray &b) { return (ehJpeg(b) || ehPng(b) || ehWebp(b)) && !imagemCortada(b); }
 
 bool Arquivos::fotoInteiraNoDisco(const QString &caminho)
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    return !jpegCortado(f.readAll());
+    return !imagemCortada(f.readAll());
+}
+
+bool Arquivos::pdfInteiro(const QByteArray &b)
+{
+    if (!b.startsWith("%PDF-"))
+        return false;
+    // O fim do PDF fica nos últimos 1024 bytes (o que os leitores toleram depois dele): o último "%%EOF",
+    // e antes dele o "startxref" com o lugar da tabela de referências, que fica antes dele
+    const qsizetype eof = b.lastIndexOf("%%EOF");
+    if (eof < 0 || b.size() - eof > 1024)
+        return false;
+    const qsizetype xref = b.lastIndexOf("startxref", eof);
+    if (xref < 0)
+        return false;
+    bool ok = false;
+    const qint64 onde = b.mid(xref + 9, eof - xref - 9).trimmed().toLongLong(&ok);
+    if (!ok || onde < 0 || onde >= xref)
+        return false;
+    // O linearizado traz um "%%EOF" logo depois da primeira página: o tamanho que ele declara diz se o resto veio
+    const qsizetype lin = b.left(1024).indexOf("/Linearized");
+    if (lin >= 0) {
+        const qsizetype l = b.indexOf("/L ", lin);
+        if (l >= 0 && l < 1024) {
+            qsizetype fimDoNumero = l + 3;
+            while (fimDoNumero < b.size() && std::isdigit(uchar(b.at(fimDoNumero))))
+                ++fimDoNumero;
+            const qint64 tamanho = b.mid(l + 3, fimDoNumero - l - 3).toLongLong(&ok);
+            if (ok && tamanho != b.size())
+                return false;
+        }
+    }
+    return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // Gravação de arquivos inteiros, e a conferência de que uma foto veio inteira.
 namespace Arquivos {
@@ -17,12 +20,45 @@ bool gravarInteiro(const QString &caminho, const QByteArray &bytes, QString *err
 // do fim da imagem (FF D9). Um JPEG assim ainda abre, com o que falta em cinza. O que vem depois do fim (o
 // vídeo curto das fotos de celular) não conta.
 bool jpegCortado(const QByteArray &bytes);
-// Os bytes são uma imagem que veio inteira: começam como JPEG, PNG ou WebP e, sendo JPEG, não estão
-// cortados. Uma resposta completa pode trazer a foto que já estava cortada no servidor.
+// Verdadeiro para uma imagem JPEG, PNG ou WebP que acaba antes do próprio fim: o JPEG antes do FF D9, o PNG
+// antes do bloco IEND, o WebP antes do tamanho que o cabeçalho RIFF declara. Outros formatos: falso.
+bool imagemCortada(const QByteArray &bytes);
+// Os bytes são uma imagem que veio inteira: começam como JPEG, PNG ou WebP e não estão cortados. Uma resposta
+// completa pode trazer a foto que já estava cortada no servidor.
 bool imagemInteira(const QByteArray &bytes);
-// O arquivo abre e, sendo JPEG, chega ao fim da imagem: a foto cortada no disco (por uma versão antiga, pelo
-// disco que encheu, pela cópia que parou) conta como faltando
+// O arquivo abre e, sendo JPEG, PNG ou WebP, chega ao fim da imagem: a foto cortada no disco (por uma versão
+// antiga, pelo disco que encheu, pela cópia que parou) conta como faltando
 bool fotoInteiraNoDisco(const QString &caminho);
+// Os bytes são um PDF inteiro: começam como PDF e terminam no fim dele ("startxref" e "%%EOF"), e o PDF
+// linearizado tem o tamanho que declara. O PDF cortado ainda começa com "%PDF".
+bool pdfInteiro(const QByteArray &bytes);
+
+// Um arquivo que chega aos pedaços (um download grande): vai para um temporário ao lado do nome pedido, criado
+// novo (nunca através de um atalho) e, na pasta de dados, só do dono; só concluir o põe no lugar do nome pedido,
+// inteiro. Sem concluir, o temporário sai e o que havia com o nome pedido continua como estava.
+class AosPedacos
+{
+public:
+    explicit AosPedacos(const QString &caminho);
+    ~AosPedacos();
+    AosPedacos(const AosPedacos &) = delete;
+    AosPedacos &operator=(const AosPedacos &) = delete;
+
+    bool abrir(QString *erro = nullptr);
+    QIODevice *dispositivo();
+    bool concluir(QString *erro = nullptr);
+    // Desiste agora: o temporário sai já (não quando o objeto sair)
+    void descartar();
+    // O SHA-256 (hexadecimal minúsculo) do que foi escrito até aqui, somado enquanto chegava: conferir um
+    // arquivo grande não pede que ele seja lido de novo
+    QByteArray sha256Hex() const;
+
+private:
+    class Arquivo;
+    QString m_caminho;
+    std::unique_ptr<Arquivo> m_arquivo;
+    bool m_concluido = false;
+};
 
 // Os arquivos que uma operação grava antes da linha do banco que os cita: se a linha não grava, os que ela
 // criou saem (os que já existiam antes dela, de outra linha, ficam). Anote antes de gravar cada um.

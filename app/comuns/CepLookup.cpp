@@ -12,6 +12,10 @@
 
 #include <memory>
 
+namespace {
+constexpr qint64 kLimiteDaResposta = 64 * 1024;
+}
+
 QString CepLookup::enderecoDoServico()
 {
     const QString doAmbiente = qEnvironmentVariable("TARVELO_CEP").trimmed();
@@ -29,7 +33,10 @@ void CepLookup::buscar(QNetworkAccessManager *rede, const QString &cep,
         return;
 
     QNetworkRequest pedido(QUrl(enderecoDoServico() + QStringLiteral("/ws/%1/json/").arg(digitos)));
+    OndrelHttp::pedirSemCompressao(pedido);
     QNetworkReply *resposta = rede->get(pedido);
+    // Um endereço é uma linha de texto
+    OndrelHttp::acompanhar(resposta, kLimiteDaResposta);
 
     // Um limite de tempo total: um serviço que aceita e não responde não prende a tela.
     auto *relogio = new QTimer(resposta);
@@ -44,8 +51,8 @@ void CepLookup::buscar(QNetworkAccessManager *rede, const QString &cep,
             return;
         *chamada = true;
         QJsonObject objeto;
-        const QByteArray corpo = resposta->readAll();
-        if (resposta->error() == QNetworkReply::NoError && OndrelHttp::inteira(resposta, corpo)) {
+        QByteArray corpo;
+        if (resposta->error() == QNetworkReply::NoError && OndrelHttp::inteira(resposta, &corpo)) {
             const QJsonDocument doc = QJsonDocument::fromJson(corpo);
             if (doc.isObject() && !doc.object().contains(QStringLiteral("erro")))
                 objeto = doc.object();

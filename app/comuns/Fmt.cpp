@@ -366,7 +366,7 @@ bool validarCnpj(const QString &texto) { return OndrelDigitos::cnpjConfere(carac
 
 bool validarCrp(const QString &texto)
 {
-    static const QRegularExpression formato(QStringLiteral("^(\\d{2})/(\\d{4,7})$"));
+    static const QRegularExpression formato(QStringLiteral("^(\\d{2})/(\\d{4,7})\\z"));
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return true;
@@ -397,7 +397,7 @@ bool validUf(const QString &texto)
 
 bool validEmail(const QString &texto)
 {
-    static const QRegularExpression padrao(QStringLiteral("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}$"));
+    static const QRegularExpression padrao(QStringLiteral("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}\\z"));
     return texto.isEmpty() || padrao.match(texto).hasMatch();
 }
 

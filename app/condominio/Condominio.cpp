@@ -184,21 +184,25 @@ QList<Condominio::UnidadeCobrada> Condominio::unidadesCobradas(int idGrupo)
     return unidades;
 }
 
-QMap<qint64, double> Condominio::dividir(int idGrupo, double total, const QString &divisao, QString *erro)
+QMap<qint64, double> Condominio::dividir(int idGrupo, double total, const QString &divisao, QString *erro,
+                                         QMap<qint64, double> *semPagador)
 {
-    return dividirEntre(unidadesCobradas(idGrupo), total, divisao, erro);
+    return dividirEntre(unidadesCobradas(idGrupo), total, divisao, erro, semPagador);
 }
 
 QMap<qint64, double> Condominio::dividirEntre(QList<UnidadeCobrada> unidades, double total, const QString &divisao,
-                                              QString *erro)
+                                              QString *erro, QMap<qint64, double> *semPagador)
 {
     QMap<qint64, double> valores;
+    if (semPagador)
+        semPagador->clear();
+    // Toda unidade entra na conta, com ou sem quem pague: a parte da que não tem ninguém não vai para as outras
     QList<UnidadeCobrada> cobradas;
     for (const UnidadeCobrada &u : unidades)
-        if (u.pagador > 0 && std::none_of(cobradas.cbegin(), cobradas.cend(), [&](const UnidadeCobrada &c) { return c.imovel == u.imovel; }))
+        if (std::none_of(cobradas.cbegin(), cobradas.cend(), [&](const UnidadeCobrada &c) { return c.imovel == u.imovel; }))
             cobradas.append(u);
     std::sort(cobradas.begin(), cobradas.end(), [](const UnidadeCobrada &a, const UnidadeCobrada &b) { return a.imovel < b.imovel; });
-    if (cobradas.isEmpty()) {
+    if (std::none_of(cobradas.cbegin(), cobradas.cend(), [](const UnidadeCobrada &u) { return u.pagador > 0; })) {
         if (erro)
             *erro = QStringLiteral("o condomínio não tem unidades cobradas (com dono, inquilino ou quem paga, em Cotas de "
                                    "condomínio)");
@@ -225,8 +229,13 @@ QMap<qint64, double> Condominio::dividirEntre(QList<UnidadeCobrada> unidades, do
     }
     const auto maior = std::max_element(partes.begin(), partes.end()); // a primeira das maiores
     *maior += centavos - repartido;
-    for (qsizetype i = 0; i < cobradas.size(); ++i)
-        valores.insert(cobradas.at(i).imovel, double(partes[size_t(i)]) / 100.0);
+    for (qsizetype i = 0; i < cobradas.size(); ++i) {
+        const double parte = double(partes[size_t(i)]) / 100.0;
+        if (cobradas.at(i).pagador > 0)
+            valores.insert(cobradas.at(i).imovel, parte);
+        else if (semPagador)
+            semPagador->insert(cobradas.at(i).imovel, parte);
+    }
     return valores;
 }
 

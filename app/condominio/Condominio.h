@@ -54,14 +54,16 @@ public:
         double fracao = 0;
         qint64 pagador = 0; // sem pagador (0) a unidade não é cobrada
     };
-    // O rateio de um total entre as unidades cobradas do condomínio (as ativas, com a cota ativa ou sem cota,
-    // que têm quem pague), pela fração ideal ou em partes iguais, em centavos inteiros: cada uma a sua parte
-    // truncada, e o que sobra vai para a primeira (na ordem dos ids) de maior parte. Vazio, com o motivo em
-    // *erro, quando não há unidade cobrada ou as frações não somam nada.
-    static QMap<qint64, double> dividir(int idGrupo, double total, const QString &divisao, QString *erro = nullptr);
+    // O rateio de um total entre as unidades do condomínio (as ativas, com a cota ativa ou sem cota), pela
+    // fração ideal ou em partes iguais, em centavos inteiros: cada uma a sua parte truncada, e o que sobra vai
+    // para a primeira (na ordem dos ids) de maior parte. Volta a parte das que têm quem pague; a unidade sem
+    // quem pague fica com a sua parte (em *semPagador), que não é cobrada de ninguém nem passa para as outras.
+    // Vazio, com o motivo em *erro, quando não há unidade cobrada ou as frações não somam nada.
+    static QMap<qint64, double> dividir(int idGrupo, double total, const QString &divisao, QString *erro = nullptr,
+                                        QMap<qint64, double> *semPagador = nullptr);
     // A mesma conta sobre unidades já lidas (a geração do mês lê todas de uma vez)
     static QMap<qint64, double> dividirEntre(QList<UnidadeCobrada> unidades, double total, const QString &divisao,
-                                             QString *erro = nullptr);
+                                             QString *erro = nullptr, QMap<qint64, double> *semPagador = nullptr);
     // As unidades do rateio de um condomínio (as de cotasDoCondominio com a cota ativa), na ordem dos ids
     static QList<UnidadeCobrada> unidadesCobradas(int idGrupo);
     // O fundo de reserva de uma cota: valor × percentual ÷ 100 arredondado ao centavo; 0 quando um deles é 0

@@ -220,16 +220,23 @@ bool Condominio::montarBalancete(int idGrupo, const QString &competencia, Balanc
             if (c.ativa)
                 unidades.append({c.imovel, c.fracao, c.pagador});
         }
-        const QMap<qint64, double> partes = dividirEntre(unidades, r.totalRateavel, r.regra.divisao, &r.erroDoRateio);
-        for (auto it = partes.cbegin(); it != partes.cend(); ++it) {
+        QMap<qint64, double> semPagador;
+        const QMap<qint64, double> partes =
+            dividirEntre(unidades, r.totalRateavel, r.regra.divisao, &r.erroDoRateio, &semPagador);
+        // Cada unidade com a sua parte, na ordem dos ids; a sem quem pague aparece com a dela, que não é cobrada
+        QMap<qint64, double> todas = partes;
+        if (!partes.isEmpty())
+            todas.insert(semPagador);
+        for (auto it = todas.cbegin(); it != todas.cend(); ++it) {
             const CotaDaUnidade *c = porUnidade.value(it.key());
+            const bool cobrada = partes.contains(it.key());
             ParteDoRateio p;
             p.imovel = it.key();
             p.unidade = c ? c->unidade : QString();
-            p.pagador = c ? c->nomePagador : QString();
+            p.pagador = cobrada ? (c ? c->nomePagador : QString()) : QStringLiteral("sem quem pague (não cobrada)");
             p.fracao = c ? c->fracao : 0;
             p.valor = it.value();
-            p.fundo = fundoDeReserva(p.valor, r.regra.fundo_reserva_pct);
+            p.fundo = cobrada ? fundoDeReserva(p.valor, r.regra.fundo_reserva_pct) : 0;
             r.fundoDoRateio += p.fundo;
             r.rateio.append(p);
         }

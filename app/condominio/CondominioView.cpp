@@ -341,7 +341,7 @@ void CondominioView::carregarCotas()
     const QString divisao = regra.divisao == QLatin1String("igual") ? QStringLiteral("em partes iguais")
                                                                     : QStringLiteral("pela fração ideal");
     // No rateio, a cota do mês é a parte de cada unidade nas despesas rateáveis do mês anterior
-    QMap<qint64, double> partes;
+    QMap<qint64, double> partes, semPagador;
     QString resumo;
     if (rateio) {
         const QString anterior = Condominio::competenciaAnterior(competencia());
@@ -354,9 +354,18 @@ void CondominioView::carregarCotas()
                 if (c.ativa)
                     unidades.append({c.imovel, c.fracao, c.pagador});
             QString erro;
-            partes = Condominio::dividirEntre(unidades, total, regra.divisao, &erro);
+            partes = Condominio::dividirEntre(unidades, total, regra.divisao, &erro, &semPagador);
             if (partes.isEmpty())
                 resumo += QStringLiteral("<br><span style='color:#d64545'>⚠ Sem rateio: %1.</span>").arg(erro.toHtmlEscaped());
+            QStringList quais;
+            for (const Condominio::CotaDaUnidade &c : cotas)
+                if (semPagador.contains(c.imovel))
+                    quais << TextoPuro::escapar(c.unidade) + QStringLiteral(" (") + Condominio::dinheiro(semPagador.value(c.imovel))
+                                 + QLatin1Char(')');
+            if (!quais.isEmpty())
+                resumo += QStringLiteral("<br><span style='color:#b08900'>⚠ Sem quem pague: %1. A parte delas não é cobrada "
+                                         "de ninguém nem passa para as outras unidades.</span>")
+                              .arg(quais.join(QStringLiteral("; ")));
         } else {
             resumo += QStringLiteral(" Sem despesas rateáveis naquele mês, não há cota a cobrar.");
         }
@@ -387,7 +396,9 @@ void CondominioView::carregarCotas()
             quem = c.nomePagador + QStringLiteral(" (automático)");
         m_cotas->setItem(i, 2, new QTableWidgetItem(quem));
         QString valor;
-        if (!c.ativa || c.pagador <= 0)
+        if (c.ativa && c.pagador <= 0 && semPagador.contains(c.imovel))
+            valor = Condominio::dinheiro(semPagador.value(c.imovel)) + QStringLiteral(" (sem quem pague)");
+        else if (!c.ativa || c.pagador <= 0)
             valor = QStringLiteral("—");
         else if (rateio)
             valor = partes.contains(c.imovel) ? Condominio::dinheiro(partes.value(c.imovel)) + QStringLiteral(" (rateio)")

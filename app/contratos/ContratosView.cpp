@@ -1,5 +1,6 @@
 #include "contratos/ContratosView.h"
 
+#include "comuns/SufixoDaContagem.h"
 #include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/MemoriaColunas.h"
@@ -242,7 +243,7 @@ QWidget *ContratosView::montarAbaContrato()
     m_prazo = new QSpinBox(aba);
     m_prazo->setObjectName(QStringLiteral("prazo"));
     m_prazo->setRange(1, 360);
-    m_prazo->setSuffix(QStringLiteral(" meses"));
+    SufixoDaContagem::ligar(m_prazo, QStringLiteral(" mês"), QStringLiteral(" meses"));
     m_fim = new QLabel(aba);
     m_fim->setObjectName(QStringLiteral("fim"));
     linhaInicio->addWidget(m_inicio);

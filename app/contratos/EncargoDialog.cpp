@@ -1,4 +1,5 @@
 #include "contratos/EncargoDialog.h"
+#include "comuns/SufixoDaContagem.h"
 #include "comuns/Dinheiro.h"
 
 #include "comuns/CampoData.h"
@@ -81,7 +82,7 @@ bool EncargoDialog::editar(QWidget *pai, Lancamentos::Encargo *encargo, bool nov
     auto *parcelas = new QSpinBox(&dlg);
     parcelas->setObjectName(QStringLiteral("parcelas"));
     parcelas->setRange(0, 360);
-    parcelas->setSuffix(QStringLiteral(" parcelas"));
+    SufixoDaContagem::ligar(parcelas, QStringLiteral(" parcela"), QStringLiteral(" parcelas"));
     parcelas->setSpecialValueText(QStringLiteral("todas (enquanto durar o contrato)"));
     parcelas->setValue(qBound(0, encargo->parcelas, 360));
     parcelas->setToolTip(QStringLiteral("0 = todo mês, enquanto durar o contrato. Ex.: IPTU em 10 parcelas."));

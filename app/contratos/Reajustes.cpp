@@ -31,6 +31,8 @@ namespace Reajustes {
 
 namespace {
 
+constexpr qint64 kLimiteDaSerie = 2 * 1024 * 1024;
+
 // "yyyy-MM-dd" sem passar pelo QDate::fromString com formato, que pesa nas listas grandes;
 // aceita exatamente o que aquele aceita (dez caracteres, dígitos e traços) e dá data inválida no resto
 QDate dataSql(QByteArrayView t)
@@ -210,7 +212,10 @@ void buscarIndice(QNetworkAccessManager *rede, const QString &indice, const QDat
                                       .arg(QString::number(serie), de, ate)));
     // Um serviço que aceita e para de mandar não prende a tela: o Qt abandona e dá erro de rede
     pedido.setTransferTimeout(tempoLimiteMs);
+    OndrelHttp::pedirSemCompressao(pedido);
     QNetworkReply *resposta = rede->get(pedido);
+    // 24 meses de uma série são poucos KB
+    OndrelHttp::acompanhar(resposta, kLimiteDaSerie);
 
     // Uma chamada só, venha pelo fim da resposta ou pela destruição dela junto com o gerenciador
     auto chamada = std::make_shared<bool>(false);
@@ -219,15 +224,15 @@ void buscarIndice(QNetworkAccessManager *rede, const QString &indice, const QDat
         if (*chamada)
             return;
         *chamada = true;
-        if (resposta->error() != QNetworkReply::NoError) {
-            concluir(false, 0, QString(), semResposta(resposta->errorString(), indice, mes));
+        // Só a série que chegou inteira: cortada, faltariam os últimos meses e o índice sairia menor
+        QByteArray corpo;
+        QString motivo;
+        if (!OndrelHttp::inteira(resposta, &corpo, &motivo)) {
+            concluir(false, 0, QString(), semResposta(motivo, indice, mes));
             return;
         }
-        // Só a série que chegou inteira: cortada, faltariam os últimos meses e o índice sairia menor
-        const QByteArray corpo = resposta->readAll();
-        QString motivo;
-        if (!OndrelHttp::inteira(resposta, corpo, &motivo)) {
-            concluir(false, 0, QString(), semResposta(motivo, indice, mes));
+        if (resposta->error() != QNetworkReply::NoError) {
+            concluir(false, 0, QString(), semResposta(resposta->errorString(), indice, mes));
             return;
         }
         acumular(corpo, indice, limite, concluir);
@@ -247,6 +252,16 @@ double novoValor(double valorAtual, double percentual)
 {
     // Pelo arredondamento do dinheiro de todo o programa: o meio centavo que o double guarda um fio abaixo sobe
     return Dinheiro::arredondar(valorAtual * (100 + percentual) / 100);
+}
+
+QDate dataDoReajuste(const QDate &mes, const QDate &hoje)
+{
+    if (!mes.isValid())
+        return hoje;
+    const QDate ultimo = QDate(mes.year(), mes.month(), 1).addMonths(1).addDays(-1);
+    // Gravar o dia de hoje num reajuste atrasado empurraria o próximo um ano: a conta dos dez meses
+    // contaria de hoje, não do mês do aniversário
+    return hoje.isValid() && hoje < ultimo ? hoje : ultimo;
 }
 
 bool podeAplicar(QString *erro) { return Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro); }

@@ -49,6 +49,11 @@ double novoValor(double valorAtual, double percentual);
 // Quem pode aplicar reajustes (alterar em Contratos); falso com a recusa pronta em *erro
 bool podeAplicar(QString *erro = nullptr);
 
+// A data gravada como último reajuste quando o do mês de `mes` é aplicado em `hoje`: hoje, mas nunca depois
+// do último dia do mês do reajuste. O reajuste aplicado com atraso fica no seu mês, e o do ano seguinte vence
+// no mesmo mês, por mais atrasado que este tenha sido.
+QDate dataDoReajuste(const QDate &mes, const QDate &hoje);
+
 // Grava o aluguel novo e a linha do histórico numa transação; falso com o motivo em *erro.
 // Não confere se o contrato está ativo ou no mês: quem chama escolhe os contratos.
 bool aplicar(int idContrato, const QString &indice, double percentual, const QString &periodo, const QDate &data,

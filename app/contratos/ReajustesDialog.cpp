@@ -396,7 +396,7 @@ void ReajustesDialog::aplicar()
         const int mostrados = 5;
         QString quem = contratosSem.mid(0, mostrados).join(QStringLiteral(", "));
         if (contratosSem.size() > mostrados)
-            quem += QStringLiteral(" e mais %1").arg(contratosSem.size() - mostrados);
+            quem += QStringLiteral(" e mais %1").arg(Fmt::inteiro(contratosSem.size() - mostrados));
         rotuloSituacao->setText(emVermelho(
             {QStringLiteral("Falta o percentual do %1 (está em 0): digite o percentual ou desmarque %2 (%3). Nada foi "
                             "reajustado.")
@@ -419,7 +419,7 @@ void ReajustesDialog::aplicar()
     QSet<int> aindaNoMes;
     for (const Reajustes::Item &it : Reajustes::doMes(mes))
         aindaNoMes.insert(it.idContrato);
-    const QDate hoje = QDate::currentDate();
+    const QDate data = Reajustes::dataDoReajuste(mes, QDate::currentDate());
     int feitos = 0;
     QStringList falhas;
     for (int i : std::as_const(escolhidas)) {
@@ -427,7 +427,7 @@ void ReajustesDialog::aplicar()
         QString erro;
         if (!aindaNoMes.contains(it.idContrato))
             falhas << it.imovel + QStringLiteral(": já foi reajustado ou encerrado (em outro computador, talvez); nada mudou.");
-        else if (Reajustes::aplicar(it.idContrato, it.indice, percentualDe(it.indice), periodos.value(it.indice), hoje, &erro))
+        else if (Reajustes::aplicar(it.idContrato, it.indice, percentualDe(it.indice), periodos.value(it.indice), data, &erro))
             ++feitos;
         else
             falhas << it.imovel + QStringLiteral(": ") + erro;

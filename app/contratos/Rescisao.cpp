@@ -5,6 +5,7 @@
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
 #include "comum/documentos/ModelosDocumento.h"
+#include "comuns/Fmt.h"
 #include "comuns/Dinheiro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "lancamentos/Lancamentos.h"
@@ -66,13 +67,11 @@ void lerAluguelDoMes(Rescisao::Acerto &a)
 // Uma linha da confirmação ou do termo para o aluguel que ainda falta do mês da saída
 QString descricaoDoAluguelLancado(const Rescisao::Acerto &a)
 {
+    const QString dias = Fmt::contagem(a.diasUsados, QStringLiteral("dia"), QStringLiteral("dias"));
     if (a.valorPago > Rescisao::kFolga)
-        return QStringLiteral("Aluguel %1 (proporcional: %2 dias, menos o já pago, rescisão)")
-            .arg(Lancamentos::competenciaBr(mesDaSaida(a)))
-            .arg(a.diasUsados);
-    return QStringLiteral("Aluguel %1 (proporcional: %2 dias, rescisão)")
-        .arg(Lancamentos::competenciaBr(mesDaSaida(a)))
-        .arg(a.diasUsados);
+        return QStringLiteral("Aluguel %1 (proporcional: %2, menos o já pago, rescisão)")
+            .arg(Lancamentos::competenciaBr(mesDaSaida(a)), dias);
+    return QStringLiteral("Aluguel %1 (proporcional: %2, rescisão)").arg(Lancamentos::competenciaBr(mesDaSaida(a)), dias);
 }
 
 // A situação guardada do contrato; vazia quando não há o contrato (ou a leitura falha)
@@ -129,9 +128,10 @@ QList<ItemAcerto> Acerto::linhasDeCredito() const
 {
     QList<ItemAcerto> linhas;
     if (const double devolver = aluguelADevolver(); devolver > kFolga)
-        linhas.append({QStringLiteral("Aluguel de %1 já pago: %2 dias não usados")
-                           .arg(Lancamentos::competenciaBr(dataSaida.toString(QStringLiteral("yyyy-MM"))))
-                           .arg(diasDoMes - diasUsados),
+        linhas.append({QStringLiteral("Aluguel de %1 já pago: %2")
+                           .arg(Lancamentos::competenciaBr(dataSaida.toString(QStringLiteral("yyyy-MM"))),
+                                Fmt::contagem(diasDoMes - diasUsados, QStringLiteral("dia não usado"),
+                                              QStringLiteral("dias não usados"))),
                        devolver, true});
     for (const ItemAcerto &i : itens)
         if (i.credito && i.valor > kFolga)

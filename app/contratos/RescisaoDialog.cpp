@@ -1,6 +1,7 @@
 #include "contratos/Rescisao.h"
 
 #include "comum/documentos/ModelosDocumento.h"
+#include "comuns/SufixoDaContagem.h"
 #include "comuns/CampoData.h"
 #include "comuns/CampoValor.h"
 #include "comuns/Dinheiro.h"
@@ -143,7 +144,7 @@ DialogoDaRescisao::DialogoDaRescisao(QWidget *pai, Rescisao::Acerto acerto) : QD
     m_multaAlugueis->setRange(0, 12);
     m_multaAlugueis->setSingleStep(0.5);
     m_multaAlugueis->setDecimals(1);
-    m_multaAlugueis->setSuffix(QStringLiteral(" aluguéis"));
+    SufixoDaContagem::ligar(m_multaAlugueis, QStringLiteral(" aluguel"), QStringLiteral(" aluguéis"));
     m_multaAlugueis->setValue(m_acerto.multaAlugueis);
     m_multaAlugueis->setToolTip(QStringLiteral("A multa escrita no contrato (o mais comum é 3 aluguéis); é cobrada "
                                                "proporcional ao tempo que falta para o fim do prazo"));
@@ -407,7 +408,7 @@ QString Rescisao::resumoHtml(const Acerto &a)
     if (a.totalEmAberto > kFolga)
         t += QStringLiteral("Cobranças já lançadas e em aberto: %1 (%2)<br>")
                  .arg(valorEmReais(a.totalEmAberto))
-                 .arg(a.emAberto.size());
+                 .arg(Fmt::inteiro(a.emAberto.size()));
     t += QStringLiteral("Débitos: <b>") + valorEmReais(a.totalDebitos()) + QStringLiteral("</b> · Créditos: <b>")
          + valorEmReais(a.totalCreditos()) + QStringLiteral("</b><br>");
     const double saldo = a.saldo();

@@ -113,9 +113,11 @@ QString Rescisao::termoHtml(const Acerto &a)
         h += linha(texto, aluguel);
     }
     if (a.valorMulta > kFolga)
-        h += linha(QStringLiteral("Multa por devolução antes do prazo (Lei 8.245/91, art. 4º): %1 aluguéis, proporcional a "
-                                  "%2 de %3 dias que faltavam (prazo até %4)")
+        h += linha(QStringLiteral("Multa por devolução antes do prazo (Lei 8.245/91, art. 4º): %1 %2, proporcional a "
+                                  "%3 de %4 dias que faltavam (prazo até %5)")
                        .arg(ptBr.toString(a.multaAlugueis, 'g', 3))
+                       .arg(ptBr.toString(a.multaAlugueis, 'g', 3) == QLatin1String("1") ? QStringLiteral("aluguel")
+                                                                                           : QStringLiteral("aluguéis"))
                        .arg(ptBr.toString(a.diasQueFaltam))
                        .arg(ptBr.toString(a.diasDoPrazo))
                        .arg(dataCurta(a.fimDoPrazo)),

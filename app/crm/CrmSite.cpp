@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLocale>
@@ -50,20 +51,47 @@ int inteiro32(const QJsonValue &v)
     return n > std::numeric_limits<int>::max() || n < std::numeric_limits<int>::min() ? 0 : int(n);
 }
 
-// O id do servidor como texto: o texto como veio, ou o número na forma decimal mais curta
+// O id do servidor como texto: o texto como veio, ou o número na forma decimal mais curta (o inteiro de 64 bits
+// com todos os dígitos: passado por double, 9007199254740995 viraria o id de outra entrada)
 QString idDoServidor(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString().trimmed();
     if (v.isDouble()) {
+        if (const std::optional<qint64> n = OndrelJson::inteiro(v))
+            return QString::number(*n);
         const double d = v.toDouble();
         if (!std::isfinite(d))
             return QString();
-        if (d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
     return QString();
+}
+
+// As entradas sem número (seq 0 ou que não se lê) não ficam para trás da marca: o servidor as manda de novo a
+// cada busca, e a entrada que o usuário apagou voltaria. Os ids delas, uma vez decididas, ficam aqui (os mais
+// recentes), e a entrada repetida não se decide outra vez
+const QString kDecididas = QStringLiteral("crm_site_sem_seq");
+constexpr int kDecididasGuardadas = 1000;
+
+QStringList decididas()
+{
+    QStringList ids;
+    for (const QJsonValue &v : QJsonDocument::fromJson(CfgApp::valor(kDecididas).toUtf8()).array())
+        if (v.isString())
+            ids << v.toString();
+    return ids;
+}
+
+bool lembrarDecidida(QStringList *ids, const QString &id, QString *erro)
+{
+    if (ids->contains(id))
+        return true;
+    ids->append(id);
+    while (ids->size() > kDecididasGuardadas)
+        ids->removeFirst();
+    return CfgApp::salvar(kDecididas, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(*ids)).toJson(QJsonDocument::Compact)),
+                          erro);
 }
 
 double valorDoPerfil(const QJsonValue &v)
@@ -106,8 +134,9 @@ bool jaImportado(const QString &idServidor, QString *erro)
 enum class Entrada { Nada, Gravou, Falhou };
 
 // Grava uma entrada do site como interessado novo com a anotação no histórico, os dois juntos (a nota traz
-// a mensagem da pessoa: sem ela, o que a pessoa escreveu se perderia); Falhou com o motivo em *erro
-Entrada importarInteressado(const QJsonObject &e, QString *erro)
+// a mensagem da pessoa: sem ela, o que a pessoa escreveu se perderia); Falhou com o motivo em *erro. Com
+// `decididas` (a entrada sem número), o id dela fica lembrado junto, e a já lembrada não entra de novo
+Entrada importarInteressado(const QJsonObject &e, QStringList *decididas, QString *erro)
 {
     // Quem grava é o sistema, pelo formulário do site, não o usuário da tela (a busca vai também para quem
     // só vê os interessados: o botão não some)
@@ -115,8 +144,10 @@ Entrada importarInteressado(const QJsonObject &e, QString *erro)
     const QString idServidor = idDoServidor(e.value(QLatin1String("id")));
     if (idServidor.isEmpty())
         return Entrada::Nada;
-    if (jaImportado(idServidor, erro))
+    if (decididas && decididas->contains(idServidor))
         return Entrada::Nada;
+    if (jaImportado(idServidor, erro))
+        return decididas && !lembrarDecidida(decididas, idServidor, erro) ? Entrada::Falhou : Entrada::Nada;
     if (!erro->isEmpty())
         return Entrada::Falhou;
 
@@ -133,14 +164,9 @@ Entrada importarInteressado(const QJsonObject &e, QString *erro)
     // O consentimento veio do formulário do site, não foi registrado à mão
     if (i.consentimento_em.isValid() && i.consentimento_texto.trimmed().isEmpty())
         i.consentimento_texto = QStringLiteral("Pelo formulário do site.");
-    const QJsonValue imovel = e.value(QLatin1String("id_imovel"));
-    if (imovel.isString()) {
-        bool ok = false;
-        const int n = imovel.toString().trimmed().toInt(&ok);
-        i.id_imovel_interesse = ok && n > 0 ? n : 0;
-    } else {
-        i.id_imovel_interesse = qMax(0, inteiro32(imovel));
-    }
+    // Número ou texto de dígitos (o texto com um NUL no meio não é o número que vem antes dele)
+    const qint64 imovel = OndrelJson::naoNegativo(e.value(QLatin1String("id_imovel")), OndrelJson::Texto::Aceita).value_or(0);
+    i.id_imovel_interesse = imovel <= std::numeric_limits<int>::max() ? int(imovel) : 0;
 
     const QJsonValue perfilValor = e.value(QLatin1String("perfil"));
     const QJsonObject perfil = perfilValor.isObject() ? perfilValor.toObject() : QJsonObject();
@@ -213,6 +239,8 @@ Entrada importarInteressado(const QJsonObject &e, QString *erro)
             *erro = QStringLiteral("a anotação não ficou gravada");
         return Entrada::Falhou;
     }
+    if (decididas && !lembrarDecidida(decididas, idServidor, erro))
+        return Entrada::Falhou;
     if (!t.confirmar()) {
         *erro = t.erro();
         return Entrada::Falhou;
@@ -247,7 +275,9 @@ void buscarPagina(std::shared_ptr<int> contador, FimDaBusca fim)
                         [contador, fim, marca](int status, const QJsonObject &resposta, const QString &erroRede) {
                             if (status != 200) {
                                 QString texto;
-                                if (status == 0)
+                                if (status == 0 && !ApiHttp::recusaPorTamanho(erroRede).isEmpty())
+                                    texto = ApiHttp::recusaPorTamanho(erroRede);
+                                else if (status == 0)
                                     texto = QStringLiteral("Sem conexão com o servidor do tarvelo.");
                                 else if (status == 404)
                                     texto = QStringLiteral("O servidor ainda não tem os interessados do site.");
@@ -271,15 +301,17 @@ void buscarPagina(std::shared_ptr<int> contador, FimDaBusca fim)
                             // Para na primeira entrada que não ficou gravada: a marca fica antes dela e só o que
                             // está gravado aqui é confirmado (ela e as seguintes voltam na próxima busca)
                             QString falha;
+                            QStringList semNumero = decididas();
                             for (const QJsonValue &v : resposta.value(QLatin1String("interessados")).toArray()) {
                                 const QJsonObject entrada = v.isObject() ? v.toObject() : QJsonObject();
                                 const qint64 seq = OndrelJson::naoNegativo(entrada.value(QLatin1String("seq"))).value_or(0);
                                 // Na marca ou abaixo dela já foi lida (o servidor a mandou de novo): nem o interessado
-                                // que o usuário apagou daqui volta por ela
+                                // que o usuário apagou daqui volta por ela. A sem número não tem marca: o id dela fica
+                                // lembrado, para o mesmo efeito
                                 if (seq > 0 && seq <= inicio)
                                     continue;
                                 QString motivo;
-                                const Entrada r = importarInteressado(entrada, &motivo);
+                                const Entrada r = importarInteressado(entrada, seq > 0 ? nullptr : &semNumero, &motivo);
                                 if (r == Entrada::Falhou) {
                                     qWarning().noquote() << "[Crm] gravar o interessado" << seq << "do site:" << motivo;
                                     falha = textoDaFalha(*contador, motivo);
@@ -313,7 +345,9 @@ void buscarPagina(std::shared_ptr<int> contador, FimDaBusca fim)
                             // Uma página que diz "mais" sem mover a marca não pede a seguinte: pediria a mesma
                             // para sempre
                             const bool mais = resposta.value(QLatin1String("mais")).toBool() && ultima > inicio;
-                            const QJsonObject corpo{{QStringLiteral("ate_seq"), double(ultima)}};
+                            // O número exato, como inteiro: por double, 9007199254740995 iria como 9007199254740996 e o
+                            // servidor apagaria uma entrada que não foi lida
+                            const QJsonObject corpo{{QStringLiteral("ate_seq"), QJsonValue(ultima)}};
                             ApiHttp::requisitar(rede(), "POST", QStringLiteral("/v1/interessados/confirmar"), &corpo,
                                                 [contador, fim, mais, falha](int, const QJsonObject &, const QString &) {
                                                     if (!falha.isEmpty()) {

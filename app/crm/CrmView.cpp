@@ -298,6 +298,9 @@ void CrmView::abrirFicha(int id, bool alterar, bool agendar)
         ficha->comecarNovo();
     }
     dialogo.setWindowTitle(ficha->tituloDaFicha());
+    // Da altura do que a ficha mostra: no tamanho de partida sobrava uma faixa vazia embaixo do formulário
+    ajustarAoConteudo(&dialogo, true);
+    vigiarConteudo(&dialogo);
     if (agendar)
         QTimer::singleShot(0, ficha, [ficha]() { ficha->registrar(QStringLiteral("visita")); });
     dialogo.exec();

@@ -276,6 +276,12 @@ bool Vendas::salvar(Venda &venda, QString *erro)
                                          "entre 0 e 100."));
         return false;
     }
+    // O sinal é parte do preço: acima dele, o recibo de sinal diria recebido mais do que a venda vale
+    if (Dinheiro::centavos(venda.sinal_valor) > Dinheiro::centavos(venda.valor)) {
+        definirErro(erro, QStringLiteral("O sinal (%1) não pode passar do valor da venda (%2).")
+                              .arg(Dinheiro::reais(venda.sinal_valor), Dinheiro::reais(venda.valor)));
+        return false;
+    }
     if (!naLista(formasDePagamento(), venda.forma_pagamento)) {
         definirErro(erro, QStringLiteral("Forma de pagamento desconhecida."));
         return false;
@@ -374,6 +380,51 @@ int Vendas::pagadorDaComissao(const Venda &venda)
     q.prepare(QStringLiteral("SELECT id_pessoa FROM imovel_proprietarios WHERE id_imovel = ? ORDER BY percentual DESC LIMIT 1"));
     q.addBindValue(venda.id_imovel);
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+QList<Vendas::ComissaoRecebida> Vendas::comissoesRecebidas(const QDate &de, const QDate &ate, bool *ok)
+{
+    QList<ComissaoRecebida> lista;
+    if (ok)
+        *ok = false;
+    if (!de.isValid() || !ate.isValid())
+        return lista;
+    // Toda comissão com o dia do recebimento, em qualquer etapa: o dinheiro entrou, mesmo que a venda
+    // tenha parado depois
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT id FROM vendas WHERE comissao_recebida_em BETWEEN ? AND ? "
+                             "ORDER BY comissao_recebida_em, id"));
+    q.addBindValue(de.toString(formatoData));
+    q.addBindValue(ate.toString(formatoData));
+    if (!q.exec())
+        return lista;
+    QList<qint64> ids;
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    for (qint64 id : std::as_const(ids)) {
+        const Venda v = carregar(id);
+        if (v.id != id)
+            return {};
+        ComissaoRecebida c;
+        c.idVenda = id;
+        c.data = v.comissaoRecebidaEm();
+        c.valor = comissao(v.valor, v.comissao_pct);
+        if (!c.data.isValid() || c.valor < 0.005)
+            continue;
+        c.titulo = titulo(id);
+        if (const int pagador = pagadorDaComissao(v); pagador > 0) {
+            QSqlQuery nome;
+            nome.prepare(QStringLiteral("SELECT nome FROM pessoas WHERE id = ?"));
+            nome.addBindValue(pagador);
+            if (nome.exec() && nome.next())
+                c.pagador = nome.value(0).toString();
+        }
+        lista.append(c);
+    }
+    if (ok)
+        *ok = true;
+    return lista;
 }
 
 QList<Vendas::Andamento> Vendas::andamento(qint64 idVenda)

@@ -78,6 +78,19 @@ double comissao(double valor, double pct);
 // A parte do corretor em reais, pela mesma regra sobre a comissão
 double parteDoCorretor(double comissao, double pct);
 
+// Uma comissão que a imobiliária recebeu: o dinheiro que entra no caixa no dia do recebimento
+struct ComissaoRecebida
+{
+    qint64 idVenda = 0;
+    QDate data;       // comissao_recebida_em
+    double valor = 0; // comissao(valor, comissao_pct)
+    QString titulo;   // Vendas::titulo
+    QString pagador;  // o nome de quem paga a comissão; vazio sem ninguém
+};
+// As comissões recebidas de `de` a `ate`, na ordem do dia e do número da venda (as acima de meio centavo).
+// Falso em *ok quando a consulta falhou (a lista volta vazia).
+QList<ComissaoRecebida> comissoesRecebidas(const QDate &de, const QDate &ate, bool *ok = nullptr);
+
 // Uma linha da lista de vendas, com os textos já lidos numa consulta só
 struct Linha
 {

@@ -255,7 +255,7 @@ int ContasPagar::gerarDosRepasses(const QString &competencia, QString *erro, int
             *erro = SyncRede::textoSoResponsavel(QStringLiteral("Criar as contas dos repasses"));
         return -1;
     }
-    static const QRegularExpression formaDoMes(QStringLiteral("^\\d{4}-\\d{2}$"));
+    static const QRegularExpression formaDoMes(QStringLiteral("^\\d{4}-\\d{2}\\z"));
     const QDate inicio = QDate::fromString(competencia + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     if (!formaDoMes.match(competencia).hasMatch() || !inicio.isValid()) {
         if (erro)

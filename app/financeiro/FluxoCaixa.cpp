@@ -1,6 +1,7 @@
 #include "financeiro/FluxoCaixa.h"
 
 #include "banco/LeituraDireta.h"
+#include "crm/Vendas.h"
 #include "financeiro/ContasPagar.h"
 #include "financeiro/Repasses.h"
 #include "imoveis/Imoveis.h"
@@ -169,6 +170,18 @@ QList<LinhaFluxo> recebidos(const QDate &de, const QDate &ate)
     return linhas;
 }
 
+QList<LinhaFluxo> comissoesRecebidas(const QDate &de, const QDate &ate)
+{
+    QList<LinhaFluxo> linhas;
+    for (const Vendas::ComissaoRecebida &c : Vendas::comissoesRecebidas(de, ate)) {
+        QString descricao = QStringLiteral("Comissão - ") + c.titulo;
+        if (!c.pagador.isEmpty())
+            descricao += QStringLiteral(" - ") + c.pagador;
+        linhas.append(LinhaFluxo{c.data, descricao, c.valor, 0, false});
+    }
+    return linhas;
+}
+
 QList<LinhaFluxo> aReceber(const QDate &de, const QDate &ate)
 {
     QList<LinhaFluxo> linhas;
@@ -211,6 +224,8 @@ QList<LinhaFluxo> linhasDoMes(const QDate &mes, bool comPrevisto)
     const QDate ultimo = primeiro.addMonths(1).addDays(-1);
 
     QList<LinhaFluxo> linhas = recebidos(primeiro, ultimo);
+    // A comissão de uma venda entra no caixa da imobiliária como o aluguel recebido
+    linhas.append(comissoesRecebidas(primeiro, ultimo));
     // As contas pagas no mês, na ordem da lista (pagamento mais recente primeiro). A conta de um repasse
     // feito sai no repasse (o registro paga a conta junto): contada aqui também, sairia duas vezes
     const QList<ContasPagar::Conta> pagas = ContasPagar::listar(QStringLiteral("pagas"), primeiro, ultimo, QString());

@@ -23,6 +23,9 @@ struct LinhaFluxo
 // Os lançamentos pagos de `de` a `ate` (pago_em), sem os das cotas: descrição " - " nome de quem pagou,
 // entrada = valor_pago; na ordem do pagamento. Consulta que falha não dá linha nenhuma.
 QList<LinhaFluxo> recebidos(const QDate &de, const QDate &ate);
+// As comissões de venda recebidas de `de` a `ate` (o dia do recebimento): "Comissão - Venda nº N - imóvel"
+// e " - " o nome de quem pagou quando há; entrada = a comissão. Consulta que falha não dá linha.
+QList<LinhaFluxo> comissoesRecebidas(const QDate &de, const QDate &ate);
 // Os lançamentos nem pagos nem cancelados que vencem de `de` a `ate`, sem os das cotas, cujo resto
 // (valor − valor_pago) passa de 0,004: "(a receber) " descrição " - " nome, entrada = o resto.
 QList<LinhaFluxo> aReceber(const QDate &de, const QDate &ate);
@@ -37,7 +40,7 @@ QList<LinhaFluxo> repassados(const QDate &de, const QDate &ate);
 QList<LinhaFluxo> repassesAPagar(const QDate &mes);
 
 // Todas as linhas do mês de `mes` (qualquer dia dele), nesta ordem: por data (a inválida antes de todas);
-// no mesmo dia o realizado antes do previsto; de resto, recebidos, contas pagas, repasses feitos, a receber,
+// no mesmo dia o realizado antes do previsto; de resto, recebidos, comissões de venda, contas pagas, repasses feitos, a receber,
 // a pagar e repasses a pagar. Um repasse entra uma vez só: a conta paga de um repasse feito fica de fora
 // (o repasse já está), em qualquer dia que tenha sido paga.
 QList<LinhaFluxo> linhasDoMes(const QDate &mes, bool comPrevisto);

@@ -33,6 +33,29 @@
 
 #include <algorithm>
 
+namespace {
+
+// O endereço é um formulário dentro da ficha, com a coluna dos rótulos dele: todos os rótulos na largura do
+// maior, para os campos dos dois começarem na mesma coluna
+void alinharRotulos(std::initializer_list<QFormLayout *> formularios)
+{
+    QList<QWidget *> rotulos;
+    int largura = 0;
+    for (QFormLayout *f : formularios) {
+        if (!f)
+            continue;
+        for (int r = 0; r < f->rowCount(); ++r)
+            if (QLayoutItem *item = f->itemAt(r, QFormLayout::LabelRole); item && item->widget()) {
+                rotulos << item->widget();
+                largura = std::max(largura, item->widget()->sizeHint().width());
+            }
+    }
+    for (QWidget *r : std::as_const(rotulos))
+        r->setMinimumWidth(largura);
+}
+
+} // namespace
+
 using CamposDaFicha::novoDecimal;
 using CamposDaFicha::novoForm;
 using CamposDaFicha::selecionarPorDado;
@@ -90,6 +113,7 @@ FichaGrupo::FichaGrupo(QWidget *parent)
     m_observacoesGrupo = new QPlainTextEdit(dados);
     m_observacoesGrupo->setMaximumHeight(80);
     form->addRow(QStringLiteral("Observações:"), m_observacoesGrupo);
+    alinharRotulos({form, qobject_cast<QFormLayout *>(m_enderecoGrupo->layout())});
     m_cadastrarNoGrupo = new QPushButton(QStringLiteral("Cadastrar um imóvel neste prédio"), dados);
     layDados->addWidget(m_cadastrarNoGrupo, 0, Qt::AlignLeft);
     layDados->addStretch();
@@ -430,14 +454,11 @@ void FichaGrupo::mostrarResumos()
         }
         QStringList partes;
         for (const Loteamentos::Situacao &s : Loteamentos::situacoes())
-            partes << QStringLiteral("<span style='color:%1'>●</span> %2 %3")
-                          .arg(s.cor.name())
-                          .arg(porSituacao.value(s.chave))
-                          .arg(s.nome.toLower());
+            partes << QStringLiteral("<span style='color:%1'>●</span> %2").arg(s.cor.name(), Loteamentos::contarNaSituacao(porSituacao.value(s.chave), s));
         const bool planta = Loteamentos::carregarLoteamento(idAtual).temPlanta;
         const int contornos = int(Loteamentos::desenho(idAtual).contornos.size());
-        QString texto = QStringLiteral("<b>%1 lotes</b>: %2<br>Planta: %3%4")
-                            .arg(Fmt::inteiro(lotes.size()), partes.join(QStringLiteral(" · ")),
+        QString texto = QStringLiteral("<b>%1</b>: %2<br>Planta: %3%4")
+                            .arg(Fmt::contagem(lotes.size(), QStringLiteral("lote"), QStringLiteral("lotes")), partes.join(QStringLiteral(" · ")),
                                  planta ? QStringLiteral("sim") : QStringLiteral("ainda não (\"Planta e lotes...\")"),
                                  planta ? QStringLiteral(" · %1 de %2 lotes marcados nela").arg(Fmt::inteiro(marcados), Fmt::inteiro(lotes.size()))
                                         : QString());

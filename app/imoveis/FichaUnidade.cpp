@@ -1,5 +1,7 @@
 #include "imoveis/FichaUnidade.h"
 
+#include "comum/digitos/CampoDeDigitos.h"
+
 #include "banco/CfgApp.h"
 #include "comuns/CampoData.h"
 #include "comuns/Dinheiro.h"
@@ -161,7 +163,8 @@ FichaUnidade::FichaUnidade(QWidget *parent)
     extra->addWidget(new QLabel(QStringLiteral("Entrega:"), m_obraExtra));
     m_entrega = new QLineEdit(m_obraExtra);
     m_entrega->setObjectName(QStringLiteral("entrega"));
-    m_entrega->setInputMask(QStringLiteral("00/0000;_"));
+    // O mês e o ano só de dígitos, com a barra no lugar: a máscara perdia dígitos quando clicada no meio
+    OndrelDigitos::usarNoCampo(m_entrega, 6, QStringLiteral("##/####"));
     m_entrega->setMaximumWidth(90);
     m_entrega->setToolTip(QStringLiteral("O mês e o ano da entrega (ex.: 06/2027)"));
     extra->addWidget(m_entrega);
@@ -252,7 +255,11 @@ FichaUnidade::FichaUnidade(QWidget *parent)
     m_proprietarios->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_proprietarios->verticalHeader()->hide();
     m_proprietarios->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_proprietarios->setMaximumHeight(120);
+    // O cabeçalho e três linhas inteiras, sempre: só com o máximo, a ficha numa área de rolagem deixava a tabela no
+    // mínimo dela, uma linha e meia
+    m_proprietarios->setFixedHeight(m_proprietarios->horizontalHeader()->sizeHint().height()
+                                    + 3 * m_proprietarios->verticalHeader()->defaultSectionSize()
+                                    + 2 * m_proprietarios->frameWidth());
     lay->addWidget(m_proprietarios);
     auto *formObs = novoForm();
     m_observacoes = new QPlainTextEdit(ficha);

@@ -635,6 +635,13 @@ void ImoveisListaView::carregar()
     m_tabela->setUpdatesEnabled(true);
     ajustarColunas(m_tabela);
     m_tabela->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    // O tipo e o nome do grupo sempre inteiros: as larguras vêm da primeira carga, quando os loteamentos (fechados
+    // até a busca ou o clique) ainda não mostravam os seus lotes, nem existia o loteamento criado depois
+    for (const int coluna : {1, 2}) {
+        const int precisa = static_cast<QAbstractItemView *>(m_tabela)->sizeHintForColumn(coluna);
+        if (m_tabela->horizontalHeader()->sectionSize(coluna) < precisa)
+            m_tabela->horizontalHeader()->resizeSection(coluna, precisa);
+    }
     repartirLargura(m_tabela);
     m_contagem->setText(Fmt::contagem(nUnidades, QStringLiteral("imóvel"), QStringLiteral("imóveis")) + QStringLiteral(" · ")
                         + Fmt::contagem(nGrupos, QStringLiteral("prédio/condomínio"), QStringLiteral("prédios/condomínios")));

@@ -1,5 +1,6 @@
 // A barra de status da janela principal: pasta de dados, versão, tema, ID Sistema, versão nova e rede.
 #include "janela/MainWindow.h"
+#include "janela/AvisosNaBarra.h"
 
 #include "banco/DbLocal.h"
 #include "cadastro/MeuCadastro.h"
@@ -81,6 +82,14 @@ void MainWindow::criarBotaoVersaoNova()
     versaoNova->setObjectName(QStringLiteral("botaoVersaoNova"));
     // Primeiro dos permanentes: depois só do rótulo da pasta de dados, o único da área da esquerda
     statusBar()->insertPermanentWidget(1, versaoNova);
+}
+
+void MainWindow::criarAvisosNaBarra()
+{
+    // Os avisos das tarefas de fundo esperam o clique do usuário logo depois da pasta de dados: permanentes, ficam à
+    // vista também com a mensagem passageira
+    m_avisosNaBarra = new AvisosNaBarra(this);
+    statusBar()->insertPermanentWidget(1, m_avisosNaBarra);
 }
 
 void MainWindow::criarBotaoRede()

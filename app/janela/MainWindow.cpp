@@ -43,7 +43,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QNetworkAccessManager>
 #include <QResizeEvent>
 #include <QScreen>
@@ -83,7 +85,6 @@ MainWindow::MainWindow(QWidget *parent)
     FocoVisivel::usarNaAplicacao();
     setWindowTitle(QStringLiteral("tarvelo — versão de teste"));
     resize(1200, 760);
-    caberNaTela();
 
     m_temaAtual = CfgApp::tema();
     if (!Tema::nomesTemas().contains(m_temaAtual))
@@ -114,11 +115,14 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_rede = new QNetworkAccessManager(this);
     criarBotaoVersaoNova();
+    criarAvisosNaBarra();
     atualizarSituacao();
 
     iniciarBloqueio();
     criarBotaoRede();
     iniciarTarefas();
+    // Com tudo montado: o tamanho de partida dentro da área livre, e o mínimo dado pela janela desde já
+    caberNaTela();
 }
 
 MainWindow::~MainWindow()
@@ -350,32 +354,94 @@ void MainWindow::alternarTema()
 // ---------------------------------------------------------------------------------------------
 // Fechamento e tamanho
 
+QMargins MainWindow::moldura() const
+{
+    const QRect fora = frameGeometry();
+    const QRect dentro = geometry();
+    return QMargins(dentro.left() - fora.left(), dentro.top() - fora.top(), fora.right() - dentro.right(),
+                    fora.bottom() - dentro.bottom());
+}
+
+QRect MainWindow::retanguloNaTela(const QRect &livre, const QRect &janela, const QMargins &moldura, const QSize &minimo)
+{
+    const QSize extra(moldura.left() + moldura.right(), moldura.top() + moldura.bottom());
+    const QSize tamanho = QSize(qMin(janela.width(), livre.width() - extra.width()),
+                                qMin(janela.height(), livre.height() - extra.height()))
+                              .expandedTo(minimo);
+    // Dentro da área livre com a moldura, para a barra de status não ficar sob o painel da tela
+    QRect fora(janela.topLeft() - QPoint(moldura.left(), moldura.top()), tamanho + extra);
+    fora.moveLeft(qBound(livre.left(), fora.left(), qMax(livre.left(), livre.right() - fora.width() + 1)));
+    fora.moveTop(qBound(livre.top(), fora.top(), qMax(livre.top(), livre.bottom() - fora.height() + 1)));
+    return QRect(fora.topLeft() + QPoint(moldura.left(), moldura.top()), tamanho);
+}
+
 void MainWindow::caberNaTela()
 {
+    m_ajusteMarcado = false;
     const QScreen *tela = screen();
-    if (!tela)
+    // Maximizada (ou em tela cheia) quem acerta o tamanho é o gerenciador de janelas
+    if (!tela || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
-    const QRect livre = tela->availableGeometry();
+    limitarMinimo();
     // A moldura (título e bordas) só é conhecida depois que a janela aparece
-    const QRect moldura = isVisible() ? frameGeometry() : geometry();
-    const int extraL = geometry().left() - moldura.left();
-    const int extraT = geometry().top() - moldura.top();
-    const int extraW = moldura.width() - width();
-    const int extraH = moldura.height() - height();
-    const QSize cabe(qMin(width(), livre.width() - extraW), qMin(height(), livre.height() - extraH));
-    if (cabe != size()) {
+    const QMargins m = isVisible() ? moldura() : QMargins();
+    m_molduraDoAjuste = m;
+    const QRect novo = retanguloNaTela(tela->availableGeometry(), geometry(), m, minimumSize());
+    if (novo.size() != size()) {
         // O aviso do tamanho é para quem arrasta a borda, não para este ajuste
         m_ajustandoNaTela = true;
-        resize(cabe.expandedTo(minimumSize()));
+        resize(novo.size());
         m_ajustandoNaTela = false;
     }
-    // Dentro da área livre, para a barra de status não ficar sob o painel da tela
-    QRect fora(geometry().topLeft() - QPoint(extraL, extraT), size() + QSize(extraW, extraH));
-    if (!livre.contains(fora)) {
-        fora.moveLeft(qBound(livre.left(), fora.left(), qMax(livre.left(), livre.right() - fora.width() + 1)));
-        fora.moveTop(qBound(livre.top(), fora.top(), qMax(livre.top(), livre.bottom() - fora.height() + 1)));
-        move(fora.topLeft());
-    }
+    // move() posiciona a moldura
+    const QPoint canto = novo.topLeft() - QPoint(m.left(), m.top());
+    if (canto != frameGeometry().topLeft())
+        move(canto);
+}
+
+void MainWindow::conferirMoldura()
+{
+    if (!m_coubeNaTela || m_ajusteMarcado || !isVisible()
+        || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    if (moldura() == m_molduraDoAjuste)
+        return;
+    // O gerenciador de janelas pôs (ou trocou) a moldura depois do primeiro ajuste: com o título de 20 px a barra de
+    // status ficava cortada embaixo
+    m_ajusteMarcado = true;
+    QTimer::singleShot(0, this, &MainWindow::caberNaTela);
+}
+
+void MainWindow::limitarMinimo()
+{
+    const QScreen *tela = screen();
+    if (m_limitandoMinimo || !tela || !layout())
+        return;
+    const QMargins m = isVisible() ? moldura() : QMargins();
+    const QRect livre = tela->availableGeometry();
+    const QSize cabe(livre.width() - m.left() - m.right(), livre.height() - m.top() - m.bottom());
+    // Mínimo dado pela janela (não pelo layout, que o poria do tamanho do que as telas pedem, mesmo maior que a tela)
+    const QSize minimo = layout()->totalMinimumSize().boundedTo(cabe);
+    if (minimo == minimumSize())
+        return;
+    m_limitandoMinimo = true;
+    setMinimumSize(minimo);
+    m_limitandoMinimo = false;
+}
+
+bool MainWindow::event(QEvent *evento)
+{
+    const bool tratado = QMainWindow::event(evento);
+    // O layout já refez as contas (ele recebe o pedido antes da janela): o mínimo novo, dentro da tela
+    if (evento->type() == QEvent::LayoutRequest)
+        limitarMinimo();
+    return tratado;
+}
+
+void MainWindow::moveEvent(QMoveEvent *evento)
+{
+    QMainWindow::moveEvent(evento);
+    conferirMoldura();
 }
 
 void MainWindow::showEvent(QShowEvent *evento)
@@ -384,7 +450,9 @@ void MainWindow::showEvent(QShowEvent *evento)
     if (m_coubeNaTela || evento->spontaneous())
         return;
     m_coubeNaTela = true;
-    // Na volta seguinte o gerenciador de janelas já pôs a moldura
+    m_ajusteMarcado = true;
+    // Na volta seguinte o gerenciador de janelas costuma ter posto a moldura; quando a põe mais tarde, a mudança
+    // dela chama o ajuste de novo (conferirMoldura)
     QTimer::singleShot(0, this, &MainWindow::caberNaTela);
 }
 
@@ -428,6 +496,7 @@ void MainWindow::closeEvent(QCloseEvent *evento)
 void MainWindow::resizeEvent(QResizeEvent *evento)
 {
     QMainWindow::resizeEvent(evento);
+    conferirMoldura();
     if (!isVisible() || m_ajustandoNaTela)
         return;
     const QSize antigo = evento->oldSize();

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -12,11 +13,13 @@
 
 #include <functional>
 
+class AvisosNaBarra;
 class QAbstractButton;
 class QButtonGroup;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QMoveEvent;
 class QNetworkAccessManager;
 class QPushButton;
 class QScrollArea;
@@ -68,8 +71,12 @@ public:
     void aplicarTema(const QString &tema);
 
     // O tamanho de partida (1200 × 760) diminui onde a área livre da tela é menor: a janela
-    // inteira, com a barra de status, fica à vista
+    // inteira, com a barra de status, fica à vista. Roda de novo quando o gerenciador de janelas põe
+    // (ou troca) a moldura, que só se conhece depois que a janela aparece
     void caberNaTela();
+    // A conta do ajuste: o retângulo da janela (sem a moldura) dentro da área livre, com a moldura dada em
+    // volta, nunca menor que o mínimo; o mesmo retângulo quando já cabe
+    static QRect retanguloNaTela(const QRect &livre, const QRect &janela, const QMargins &moldura, const QSize &minimo);
 
     // Estado, para quem hospeda telas e para os testes
     QString nomeTelaAtual() const { return m_nomeTelaAtual; }
@@ -77,6 +84,8 @@ public:
     QString temaAtual() const { return m_temaAtual; }
     QString posicaoMenu() const { return m_posicaoMenu; }
     QNetworkAccessManager *rede() const { return m_rede; }
+    // Os avisos das tarefas de fundo que esperam o clique do usuário na barra de status
+    AvisosNaBarra *avisosNaBarra() const { return m_avisosNaBarra; }
 
     // Os textos dos avisos da rede e do PIX
     static QString textoAlteracoesSubstituidas(const QStringList &avisos);
@@ -84,11 +93,20 @@ public:
     static QString textoBaixasFeitas(int quantidade, bool algumaDeTeste, const QStringList &detalhes);
 
 protected:
+    bool event(QEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
+    void moveEvent(QMoveEvent *evento) override;
     void resizeEvent(QResizeEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
 
 private:
+    // A moldura que o gerenciador de janelas pôs em volta (zero enquanto não pôs)
+    QMargins moldura() const;
+    // O ajuste à tela de novo, numa volta seguinte, quando a moldura mudou desde o último
+    void conferirMoldura();
+    // O mínimo que as telas pedem, sem passar da área livre: uma tela (ou o menu) que pede mais não tira a janela de
+    // maximizada nem a faz crescer para fora da tela
+    void limitarMinimo();
     bool menuHorizontal() const;
     // Rola o menu até o botão (o marcado fica sempre à vista)
     void mostrarNoMenu(QAbstractButton *botao);
@@ -106,12 +124,15 @@ private:
     // Barra de status (BarraDeStatus.cpp)
     void criarBarraDeStatus();
     void criarBotaoVersaoNova();
+    void criarAvisosNaBarra();
     void criarBotaoRede();
     void copiarId();
     // Tarefas de fundo (TarefasDeFundo.cpp)
     void iniciarBloqueio();
     void iniciarTarefas();
     void trabalhoDePartida();
+    // O aviso de uma tarefa de fundo entra na fila da barra de status; o clique do usuário abre a caixa
+    void avisarNaBarra(int icone, const QString &titulo, const QString &texto, bool modalNaJanela);
     void mostrarAviso(int icone, const QString &titulo, const QString &texto, bool modalNaJanela);
     // O envio do backup na nuvem das 6 horas, com o passo na barra de status
     void enviarBackupAutomatico();
@@ -151,14 +172,19 @@ private:
     QToolButton *m_botaoCopiarId = nullptr;
     QPushButton *m_botaoRede = nullptr;
     QLabel *m_rotuloBackup = nullptr;
+    AvisosNaBarra *m_avisosNaBarra = nullptr;
 
     // Aviso do tamanho ao redimensionar
     QLabel *m_avisoTamanho = nullptr;
     QTimer *m_timerTamanho = nullptr;
 
-    // Fechamento: os passos de saída rodam uma vez só
+    // Ajuste à tela: a moldura do último ajuste, e se um já está marcado para a volta seguinte
     bool m_coubeNaTela = false;
     bool m_ajustandoNaTela = false;
+    bool m_ajusteMarcado = false;
+    QMargins m_molduraDoAjuste;
+    bool m_limitandoMinimo = false;
+    // Fechamento: os passos de saída rodam uma vez só
     bool m_fechando = false;
     bool m_fechou = false;
 };

@@ -167,7 +167,13 @@ public:
 
     void acertar()
     {
-        const int altura = m_menu->heightForWidth(m_area->viewport()->width()) + 2;
+        // A largura que as fileiras vão ter é a da janela (o menu de cima ou de baixo vai de um lado ao outro): a da
+        // vista ainda é a de partida quando a área acaba de nascer, e no aviso do tamanho novo a vista ainda não
+        // mudou. Com ela, o menu pedia uma entrada por fileira, a altura passava de 1.000 px e a janela crescia
+        // (saindo de maximizada) para caber o mínimo
+        const QWidget *pai = m_area->parentWidget();
+        const int largura = (pai ? pai->contentsRect().width() : m_area->width()) - 2 * m_area->frameWidth();
+        const int altura = m_menu->heightForWidth(largura) + 2;
         if (altura > 2 && m_area->height() != altura)
             m_area->setFixedHeight(altura);
     }

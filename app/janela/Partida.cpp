@@ -4,11 +4,14 @@
 #include "backup/BackupNuvem.h"
 #include "backup/BackupVizinhos.h"
 #include "backup/RecuperacaoDialog.h"
+#include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
+#include "banco/PastaSegura.h"
 #include "chamados/ChamadosTela.h"
 #include "cadastro/MeuCadastro.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "comuns/TextoPuro.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "documentos/DocumentosTarvelo.h"
 #include "imoveis/ImoveisView.h"
 #include "janela/FiltrosAplicacao.h"
@@ -35,7 +38,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -119,6 +124,30 @@ bool abrirBanco(QString *erro)
     if (erro)
         *erro = explicado.isEmpty() ? detalhe : explicado;
     return false;
+}
+
+bool protegerPastaAntiga(QObject *dono)
+{
+    const QString marca = QStringLiteral("pasta_protegida");
+    if (CfgApp::valor(marca) == QLatin1String("1"))
+        return false;
+    const QString pastaDoBanco = QFileInfo(DbLocal::arquivoAberto()).absolutePath();
+    const QStringList pastas = {pastaDoBanco, QDir::cleanPath(pastaDoBanco + QStringLiteral("/../db-backup"))};
+    TrabalhoDeFundo::rodar(
+        dono,
+        [pastas](TrabalhoDeFundo::Andamento &andamento) {
+            andamento.informar(QStringLiteral("Deixando a pasta de dados só para este usuário"));
+            for (const QString &pasta : pastas)
+                if (!PastaSegura::protegerTudo(pasta, [&andamento] { return !andamento.cancelado(); }))
+                    return;
+        },
+        [marca](bool cancelado) {
+            QString erro;
+            // Sem a marca, a partida seguinte percorre de novo
+            if (!cancelado && !CfgApp::salvar(marca, QStringLiteral("1"), &erro))
+                qWarning().noquote() << "[Partida] a pasta de dados ficou só do dono, mas a marca não gravou:" << erro;
+        });
+    return true;
 }
 
 LoginDialog::Acoes acoesDoLogin()
@@ -228,6 +257,7 @@ int rodar(QApplication &app)
     {
         auto janela = std::make_unique<MainWindow>();
         janela->show();
+        protegerPastaAntiga(janela.get());
         resultado = app.exec();
     }
     QApplication::removeTranslator(tradutor.get());

@@ -1,6 +1,7 @@
 // As tarefas de fundo da janela principal: o bloqueio, os timers, os avisos da rede e do PIX e o
 // trabalho de partida.
 #include "janela/MainWindow.h"
+#include "janela/AvisosNaBarra.h"
 
 #include "assinatura/Assinatura.h"
 #include "avisos/Avisos.h"
@@ -41,19 +42,27 @@ void MainWindow::iniciarBloqueio()
 void MainWindow::iniciarTarefas()
 {
     SyncRede &sync = SyncRede::instancia();
+    // Os avisos chegam no meio do trabalho: esperam na barra de status o clique do usuário (avisarNaBarra)
     connect(&sync, &SyncRede::alteracoesSubstituidas, this, [this](const QStringList &avisos) {
-        mostrarAviso(QMessageBox::Information, QStringLiteral("Rede: confira estes dados"),
-                     textoAlteracoesSubstituidas(avisos), false);
+        avisarNaBarra(QMessageBox::Information, QStringLiteral("Rede: confira estes dados"),
+                      textoAlteracoesSubstituidas(avisos), false);
     });
     // Cada gravação que fica só neste computador é dita na barra de status, sem parar o trabalho
     connect(&sync, &SyncRede::salvoSoNesteComputador, this,
             [this](const QString &aviso) { statusBar()->showMessage(aviso, kTempoDoAvisoDeGravacao); });
     connect(&sync, &SyncRede::eventosDaRede, this, [this](const QStringList &avisos) {
-        mostrarAviso(QMessageBox::Information, QStringLiteral("Rede: o que mudou"), textoEventosDaRede(avisos), false);
+        avisarNaBarra(QMessageBox::Information, QStringLiteral("Rede: o que mudou"), textoEventosDaRede(avisos), false);
     });
     connect(&sync, &SyncRede::pedidoDeEntrada, this,
             [this](const QString &pedidoId, const QString &nome, const QByteArray &chavePublica, const QString &aviso) {
-                PedidoEntrada::perguntar(this, pedidoId, nome, chavePublica, aviso);
+                // A pergunta espera o usuário: "Decidir depois" já existia, o pedido continua no servidor
+                QPointer<MainWindow> eu(this);
+                m_avisosNaBarra->acrescentar(QStringLiteral("Pedido para entrar na rede"),
+                                             QStringLiteral("\"%1\" pediu para entrar na rede.").arg(nome),
+                                             [eu, pedidoId, nome, chavePublica, aviso]() {
+                                                 if (eu)
+                                                     PedidoEntrada::perguntar(eu, pedidoId, nome, chavePublica, aviso);
+                                             });
             });
 
     auto *timerPix = new QTimer(this);
@@ -64,11 +73,11 @@ void MainWindow::iniciarTarefas()
     RecebimentosSync::Notificador *notificador = RecebimentosSync::notificador();
     connect(notificador, &RecebimentosSync::Notificador::baixasFeitas, this,
             [this](int quantidade, bool algumaDeTeste, const QStringList &detalhes) {
-                mostrarAviso(QMessageBox::Information, QStringLiteral("PIX recebido"),
-                             textoBaixasFeitas(quantidade, algumaDeTeste, detalhes), true);
+                avisarNaBarra(QMessageBox::Information, QStringLiteral("PIX recebido"),
+                              textoBaixasFeitas(quantidade, algumaDeTeste, detalhes), true);
             });
     connect(notificador, &RecebimentosSync::Notificador::aviso, this, [this](const QString &texto) {
-        mostrarAviso(QMessageBox::Warning, QStringLiteral("PIX: confira"), texto, true);
+        avisarNaBarra(QMessageBox::Warning, QStringLiteral("PIX: confira"), texto, true);
     });
 
     auto *timerAvisos = new QTimer(this);
@@ -81,9 +90,18 @@ void MainWindow::iniciarTarefas()
     timerChecagem->setObjectName(QStringLiteral("timerChecagemAvisos"));
     timerChecagem->setInterval(300000);
     connect(timerChecagem, &QTimer::timeout, this, [this]() {
-        // Só com o usuário diante da janela, sem outra caixa aberta por cima
-        if (isActiveWindow() && !QApplication::activeModalWidget())
-            AvisosView::checagemDiaria(this);
+        // Só com o usuário diante da janela, sem outra caixa aberta por cima; a oferta do dia espera na barra de
+        // status (a caixa que abria sozinha no meio da nota fiscal tomava o clique do usuário)
+        if (!isActiveWindow() || QApplication::activeModalWidget())
+            return;
+        const AvisosView::Oferta oferta = AvisosView::ofertaDoDia();
+        if (oferta.vazia())
+            return;
+        QPointer<MainWindow> eu(this);
+        m_avisosNaBarra->acrescentar(oferta.titulo, oferta.texto, [eu, oferta]() {
+            if (eu)
+                AvisosView::mostrarOferta(eu, oferta);
+        });
     });
     timerChecagem->start();
 
@@ -135,7 +153,7 @@ QString MainWindow::textoAlteracoesSubstituidas(const QStringList &avisos)
                                    "mudado em dois computadores, vale o que sincronizou por último):\n\n• ")
                     + avisos.mid(0, 10).join(QStringLiteral("\n• "));
     if (avisos.size() > 10)
-        texto += QStringLiteral("\n... e mais %1.").arg(avisos.size() - 10);
+        texto += QStringLiteral("\n... e mais %1.").arg(Fmt::inteiro(avisos.size() - 10));
     return texto + QStringLiteral("\n\nSe o certo era o outro valor, é só alterar de novo.");
 }
 
@@ -151,6 +169,15 @@ QString MainWindow::textoBaixasFeitas(int quantidade, bool algumaDeTeste, const 
         Fmt::contagem(quantidade, QStringLiteral("PIX recebido"), QStringLiteral("PIX recebidos"));
     return QStringLiteral("✅ %1 com baixa automática%2:\n\n%3\n\nJá está em Cobranças → Recebidos.")
         .arg(quantos, algumaDeTeste ? QStringLiteral(" (TESTE)") : QString(), detalhes.join(QLatin1Char('\n')));
+}
+
+void MainWindow::avisarNaBarra(int icone, const QString &titulo, const QString &texto, bool modalNaJanela)
+{
+    QPointer<MainWindow> eu(this);
+    m_avisosNaBarra->acrescentar(titulo, texto, [eu, icone, titulo, texto, modalNaJanela]() {
+        if (eu)
+            eu->mostrarAviso(icone, titulo, texto, modalNaJanela);
+    });
 }
 
 void MainWindow::mostrarAviso(int icone, const QString &titulo, const QString &texto, bool modalNaJanela)

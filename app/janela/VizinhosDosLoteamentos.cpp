@@ -18,6 +18,9 @@ LoteamentosTela::Vizinhos dasFichas()
         ficha->comecarNovo();
         const QString titulo = ficha->tituloDaFicha();
         dlg.setWindowTitle(titulo.isEmpty() ? QStringLiteral("Novo interessado") : titulo);
+        // Como a ficha aberta pelos Interessados: da altura do que mostra, sem a faixa vazia embaixo
+        dlg.ajustarAoConteudo(true);
+        dlg.vigiarConteudo();
         dlg.exec();
         return ficha->idInteressado();
     };

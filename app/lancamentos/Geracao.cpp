@@ -2,11 +2,13 @@
 // cotas e fundos de reserva dos condomínios), proposto só lendo e lançado depois numa transação.
 // Tudo em poucas consultas por conjunto: nada de uma consulta por contrato ou por unidade.
 #include "lancamentos/Lancamentos.h"
+#include "lancamentos/SemPagador.h"
 
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
 #include "banco/LeituraDireta.h"
 #include "banco/Transacao.h"
+#include "comuns/Fmt.h"
 #include "comuns/Dinheiro.h"
 #include "condominio/Condominio.h"
 #include "usuarios/Usuarios.h"
@@ -152,7 +154,7 @@ void proporContratos(const QString &competencia, const QDate &primeiro, const QD
             if (inicio.isValid() && inicio > primeiro) {
                 const qint64 dias = inicio.daysTo(ultimo) + 1;
                 p.valor = Dinheiro::arredondar(double(dias) * c.aluguel / double(diasDoMes));
-                p.descricao += QStringLiteral(" (proporcional: %1 dias)").arg(dias);
+                p.descricao += QStringLiteral(" (proporcional: %1)").arg(Fmt::contagem(dias, QStringLiteral("dia"), QStringLiteral("dias")));
                 p.observacao = QStringLiteral("contrato começou em %1").arg(inicio.toString(QStringLiteral("dd/MM/yyyy")));
             }
             propostas.append(p);
@@ -202,7 +204,7 @@ struct Unidade
 QString percentualTexto(double pct) { return QLocale().toString(pct, 'g', 4); }
 
 void proporCondominios(const QString &competencia, const QDate &primeiro, const JaLancado &ja,
-                       QList<Lancamentos::Proposta> &propostas)
+                       QList<Lancamentos::Proposta> &propostas, QList<Lancamentos::SemPagador> *semPagador)
 {
     // A cota de cada unidade é a de menor id, a mesma da aba das cotas e de garantirCota: uma unidade com
     // duas cotas paga uma cota só, a que a aba mostra
@@ -242,14 +244,14 @@ void proporCondominios(const QString &competencia, const QDate &primeiro, const 
         const Condominio::Config regra = Condominio::config(int(unidades[i].grupo));
         const bool rateio = regra.modo == QLatin1String("rateio");
         double despesas = 0;
-        QMap<qint64, double> rateados;
+        QMap<qint64, double> rateados, naoCobrados;
         if (rateio) {
             despesas = Condominio::totalDespesas(int(unidades[i].grupo), anterior, true);
             if (despesas > 0) {
                 QList<Condominio::UnidadeCobrada> doGrupo;
                 for (size_t k = i; k < fim; ++k)
                     doGrupo.append({unidades[k].imovel, unidades[k].fracao, unidades[k].pagador});
-                rateados = Condominio::dividirEntre(doGrupo, despesas, regra.divisao);
+                rateados = Condominio::dividirEntre(doGrupo, despesas, regra.divisao, nullptr, &naoCobrados);
             }
         }
         const QString notaRateio =
@@ -259,8 +261,13 @@ void proporCondominios(const QString &competencia, const QDate &primeiro, const 
 
         for (size_t k = i; k < fim; ++k) {
             const Unidade &u = unidades[k];
-            if (u.pagador <= 0)
+            if (u.pagador <= 0) {
+                // Ninguém a cobrar: a cota dela fica de fora, dita a quem confere, e não passa para as outras
+                const double cota = rateio ? naoCobrados.value(u.imovel, 0.0) : Condominio::valorDaCota(u.valorFixo, regra);
+                if (semPagador && cota > 0 && !ja.cotaLancada(u.cota, u.imovel, condominio))
+                    semPagador->append({u.imovel, cota});
                 continue;
+            }
             Lancamentos::Proposta p;
             p.competencia = competencia;
             p.tipo = condominio;
@@ -307,6 +314,13 @@ int falhar(QString *erro, const QString &texto)
 
 QList<Lancamentos::Proposta> Lancamentos::propostasDoMes(const QString &competencia)
 {
+    return propostasDoMes(competencia, nullptr);
+}
+
+QList<Lancamentos::Proposta> Lancamentos::propostasDoMes(const QString &competencia, QList<SemPagador> *semPagador)
+{
+    if (semPagador)
+        semPagador->clear();
     QList<Proposta> propostas;
     const QDate primeiro = inicioDaCompetencia(competencia);
     if (!primeiro.isValid())
@@ -314,7 +328,7 @@ QList<Lancamentos::Proposta> Lancamentos::propostasDoMes(const QString &competen
     const QDate ultimo = primeiro.addMonths(1).addDays(-1);
     const JaLancado ja = lerJaLancado(competencia);
     proporContratos(competencia, primeiro, ultimo, ja, propostas);
-    proporCondominios(competencia, primeiro, ja, propostas);
+    proporCondominios(competencia, primeiro, ja, propostas, semPagador);
     return propostas;
 }
 

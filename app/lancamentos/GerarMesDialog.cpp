@@ -193,6 +193,13 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     layout->addLayout(linhaReajustes);
     connect(m_abrirReajustes, &QPushButton::clicked, this, &GerarMesDialog::abrirReajustes);
 
+    m_semPagador = new QLabel(this);
+    m_semPagador->setObjectName(QStringLiteral("semQuemPague"));
+    m_semPagador->setTextFormat(Qt::RichText);
+    m_semPagador->setWordWrap(true);
+    m_semPagador->hide();
+    layout->addWidget(m_semPagador);
+
     m_modelo = new PropostasDoMes(this);
     m_tabela = new QTableView(this);
     m_tabela->setModel(m_modelo);
@@ -215,7 +222,7 @@ GerarMesDialog::GerarMesDialog(const QString &competencia, QWidget *parent)
     // O andamento da gravação dos marcados (só enquanto grava)
     m_andamento = new QProgressBar(this);
     m_andamento->setObjectName(QStringLiteral("andamento"));
-    m_andamento->setFormat(QStringLiteral("Lançando %v de %m..."));
+    connect(m_andamento, &QProgressBar::valueChanged, this, &GerarMesDialog::textoDoAndamento);
     m_andamento->hide();
     layout->addWidget(m_andamento);
 
@@ -262,6 +269,7 @@ void GerarMesDialog::accept()
         w->setEnabled(false);
     m_andamento->setRange(0, std::max(1, int(lista.size())));
     m_andamento->setValue(0);
+    textoDoAndamento();
     m_andamento->show();
     if (layout())
         layout()->activate();
@@ -273,6 +281,36 @@ void GerarMesDialog::accept()
             m_andamento->setValue(feitas);
     });
     QDialog::accept();
+}
+
+void GerarMesDialog::mostrarSemPagador(const QList<Lancamentos::SemPagador> &semPagador)
+{
+    m_semPagador->setVisible(!semPagador.isEmpty());
+    if (semPagador.isEmpty()) {
+        m_semPagador->clear();
+        return;
+    }
+    QList<qint64> ids;
+    for (const Lancamentos::SemPagador &u : semPagador)
+        ids << u.id_imovel;
+    const QHash<qint64, QString> nomes = Imoveis::descricoes(semRepetir(ids));
+    QStringList unidades;
+    for (const Lancamentos::SemPagador &u : semPagador)
+        unidades << TextoPuro::escapar(nomes.value(u.id_imovel)) + QStringLiteral(" (") + Lancamentos::dinheiro(u.valor)
+                        + QLatin1Char(')');
+    m_semPagador->setText(
+        QStringLiteral("<span style='color:#b08900'>⚠ Sem quem pague, fora desta geração: %1. A cota delas não passa "
+                       "para as outras unidades; escolha quem paga em Condomínio → Cotas.</span>")
+            .arg(unidades.join(QStringLiteral("; "))));
+}
+
+void GerarMesDialog::textoDoAndamento()
+{
+    m_andamento->setFormat(QStringLiteral("Lançando %1 de %2...")
+                               .arg(Fmt::inteiro(m_andamento->value()), Fmt::inteiro(m_andamento->maximum())));
+    // Sem %v no texto a barra só se pinta de novo quando a faixa cresce: o número novo aparece já
+    if (m_andamento->isVisible())
+        m_andamento->repaint();
 }
 
 void GerarMesDialog::atualizarReajustes()
@@ -327,7 +365,9 @@ void GerarMesDialog::dimensionar()
 
 void GerarMesDialog::preencher()
 {
-    m_propostas = Lancamentos::propostasDoMes(m_competencia);
+    QList<Lancamentos::SemPagador> semPagador;
+    m_propostas = Lancamentos::propostasDoMes(m_competencia, &semPagador);
+    mostrarSemPagador(semPagador);
 
     const bool antes = m_tabela->blockSignals(true);
     // Os nomes e os imóveis de todas as propostas numa consulta cada, não uma por linha

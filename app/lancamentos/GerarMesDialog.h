@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lancamentos/Lancamentos.h"
+#include "lancamentos/SemPagador.h"
 
 #include <QDate>
 #include <QDialog>
@@ -61,11 +61,15 @@ private:
     Gravacao m_gravacao;
     bool m_gravando = false;
     QLabel *m_reajustes = nullptr;
+    QLabel *m_semPagador = nullptr; // as unidades de condomínio que ficam sem lançar, sem quem pague
     QPushButton *m_abrirReajustes = nullptr;
 
     // O aviso dos reajustes do mês ainda não aplicados (o aluguel deles sairia com o valor antigo)
+    void mostrarSemPagador(const QList<Lancamentos::SemPagador> &semPagador);
     void atualizarReajustes();
     void abrirReajustes();
     // A janela do tamanho das colunas (o "Valor" sempre inteiro), dentro da tela
     void dimensionar();
+    // "Lançando 1.742 de 3.397...": o %v e o %m da barra saem sem o ponto dos milhares
+    void textoDoAndamento();
 };

@@ -78,8 +78,10 @@ bool ReceberDialog::receber(QWidget *tela, int idLancamento)
     layout->addWidget(botoes);
 
     double devido = 0;
+    Cobrancas::Calculo calculo;
     const auto mostrarDevido = [&]() {
         const Cobrancas::Calculo c = Cobrancas::calcular(idLancamento, data->date());
+        calculo = c;
         devido = c.total;
         if (c.dias <= 0)
             rotuloDevido->setText(QStringLiteral("<b>%1</b> (em dia)").arg(Recebimento::dinheiro(c.total)));
@@ -98,7 +100,16 @@ bool ReceberDialog::receber(QWidget *tela, int idLancamento)
         // O que falta conta do que foi digitado: com o campo vazio, falta o valor inteiro (não um centavo a mais)
         const double digitado = std::max(r, 0.0);
         const QString cor = QStringLiteral("#b08900");
-        if (l.valor > r + 0.004)
+        const Recebimento::Divisao divisao = Recebimento::dividir(l.valor, calculo, Dinheiro::centavos(digitado));
+        if (l.valor > r + 0.004 && divisao.restanteVenceNoPagamento)
+            // Atrasado: a multa e os juros do que foi pago não somem, ficam no que falta
+            dica->setText(QStringLiteral("<span style='color:%1'>Recebendo menos que o devido: o recebido paga primeiro a "
+                                         "multa e os juros (%2), depois o valor; o que falta nessa data (%3, com a multa "
+                                         "e os juros que o recebido não cobre) continua em aberto como um lançamento "
+                                         "novo, com vencimento em %4.</span>")
+                              .arg(cor, Recebimento::dinheiro(divisao.encargosPagos), Recebimento::dinheiro(divisao.restante),
+                                   data->date().toString(QStringLiteral("dd/MM/yyyy"))));
+        else if (l.valor > r + 0.004)
             dica->setText(QStringLiteral("<span style='color:%1'>Recebendo menos que o valor original: o que falta "
                                          "(%2) continua em aberto como um lançamento novo.</span>")
                               .arg(cor, Recebimento::dinheiro(l.valor - digitado)));

@@ -19,6 +19,8 @@
 #include <QVariant>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace {
 
 QString doisDecimais(double v) { return QString::number(Dinheiro::arredondar(v), 'f', 2); }
@@ -112,18 +114,19 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
     if (const QString razao = conferir(l, pagoEm, centavosRecebidos, hoje); !razao.isEmpty())
         return desistir(Resultado::Recusado, razao);
     const double recebido = static_cast<double>(centavosRecebidos) / 100.0;
+    const Divisao divisao = dividir(l.valor, Cobrancas::calcular(idLancamento, pagoEm), centavosRecebidos);
 
     // Primeiro o pago, só enquanto ainda em aberto: se outro computador já recebeu, nada se separa. O
     // pago e o valor do parcial saem num comando só, e o restante logo atrás: na rede o recebimento é
     // uma mudança do lançamento só, seguida do restante dele, e um recebimento que não vale leva os dois
-    const bool parcial = l.valor > recebido + 0.004;
+    const bool parcial = divisao.parcial;
     QSqlQuery pago;
     pago.prepare(FormaDoRecebimento::comandoDoPago(parcial));
     pago.addBindValue(pagoEm.toString(QStringLiteral("yyyy-MM-dd")));
     pago.addBindValue(doisDecimais(recebido));
     pago.addBindValue(forma);
     if (parcial)
-        pago.addBindValue(doisDecimais(recebido));
+        pago.addBindValue(doisDecimais(divisao.valorPago));
     pago.addBindValue(idLancamento);
     if (!pago.exec()) {
         qWarning("[Lançamentos] recebimento do lançamento %d: %s", idLancamento,
@@ -144,7 +147,10 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
         QSqlQuery resto;
         resto.prepare(FormaDoRecebimento::comandoDoRestante());
         resto.addBindValue(novo);
-        resto.addBindValue(doisDecimais(l.valor - recebido));
+        resto.addBindValue(doisDecimais(divisao.restante));
+        // O restante de um atrasado vence no dia do pagamento; o de um em dia, no vencimento dele
+        resto.addBindValue(divisao.restanteVenceNoPagamento ? QVariant(pagoEm.toString(QStringLiteral("yyyy-MM-dd")))
+                                                            : QVariant());
         resto.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         resto.addBindValue(idLancamento);
         if (!resto.exec() || resto.numRowsAffected() != 1) {
@@ -192,6 +198,25 @@ bool Recebimento::desfazer(int idLancamento, QString *erro)
     if (erro)
         *erro = QStringLiteral("Não foi possível desfazer o recebimento: ") + ErroDoBanco::texto(q.lastError());
     return false;
+}
+
+Recebimento::Divisao Recebimento::dividir(double valor, const Cobrancas::Calculo &devido, qint64 centavosRecebidos)
+{
+    Divisao d;
+    const double recebido = static_cast<double>(std::max<qint64>(centavosRecebidos, 0)) / 100.0;
+    d.parcial = valor > recebido + 0.004;
+    const double encargos = devido.dias > 0 ? Dinheiro::arredondar(devido.multa + devido.juros) : 0.0;
+    if (!d.parcial || encargos < 0.005) {
+        // Em dia (ou o valor inteiro recebido): o recebido fica como o valor, e o que falta, com o mesmo vencimento
+        d.valorPago = d.parcial ? recebido : valor;
+        d.restante = d.parcial ? Dinheiro::arredondar(valor - recebido) : 0.0;
+        return d;
+    }
+    d.encargosPagos = std::min(recebido, encargos);
+    d.valorPago = Dinheiro::arredondar(recebido - d.encargosPagos);
+    d.restante = Dinheiro::arredondar(devido.total - recebido);
+    d.restanteVenceNoPagamento = true;
+    return d;
 }
 
 double Recebimento::aMais(qint64 centavosRecebidos, double devido)

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -24,6 +25,7 @@ const QString msgLinha = QStringLiteral("O DXF está com um erro na linha %1.");
 const QString msgSemLinhas = QStringLiteral("O DXF não tem nenhuma linha no desenho (o \"modelo\").");
 const QString msgCortado = QStringLiteral("O DXF está incompleto (o arquivo foi cortado).");
 const QString msgGrande = QStringLiteral("O DXF é grande demais (mais de 512 MB).");
+const QString msgCancelado = QStringLiteral("A leitura do desenho foi cancelada.");
 const QString msgForaDoAlcance = QStringLiteral(
     "O DXF tem uma coordenada fora do que um levantamento pode ter na linha %1 (mais de um bilhão de unidades do "
     "centro do desenho). Confira no programa do topógrafo se o desenho está em metros e apague o ponto perdido.");
@@ -464,7 +466,7 @@ void processarEntidade(Estado &e, QStringView nome, const std::vector<Par> &pare
 
 } // namespace
 
-bool DesenhoDxf::ler(const QString &caminho, Arquivo *arquivo, QString *erro)
+bool DesenhoDxf::ler(const QString &caminho, Arquivo *arquivo, QString *erro, const std::function<bool(int porcento)> &andamento)
 {
     *arquivo = Arquivo();
     auto falhar = [erro](const QString &m) {
@@ -533,6 +535,8 @@ bool DesenhoDxf::ler(const QString &caminho, Arquivo *arquivo, QString *erro)
     QStringView linhaCodigo, linhaValor;
     while (!fim && proximaLinha(&linhaCodigo)) {
         const qsizetype numeroDoCodigo = numeroLinha;
+        if (andamento && numeroDoCodigo % 8192 == 1 && !andamento(int(pos * 100 / std::max<qsizetype>(total, 1))))
+            return falhar(msgCancelado);
         if (!proximaLinha(&linhaValor))
             break; // uma última linha sem par fica de fora
         int codigo = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QPointF>
 #include <QPolygonF>
@@ -83,7 +85,8 @@ public:
     // a que passa disto é recusada com a linha
     static constexpr double maiorCoordenada = 1e9;
 
-    static bool ler(const QString &caminho, Arquivo *arquivo, QString *erro);
+    // `andamento` (quando dado) recebe o quanto do arquivo já foi lido (0 a 100) e, falso, para a leitura
+    static bool ler(const QString &caminho, Arquivo *arquivo, QString *erro, const std::function<bool(int porcento)> &andamento = {});
 
     static double area(const QPolygonF &pontos);
     static QPointF pontoDentro(const QPolygonF &pontos);

@@ -17,7 +17,7 @@ namespace {
 
 bool pareceNumeroDeLote(const QString &texto)
 {
-    static const QRegularExpression forma(QStringLiteral("^\\d{1,3}[A-Za-z]?$"));
+    static const QRegularExpression forma(QStringLiteral("^\\d{1,3}[A-Za-z]?\\z"));
     return forma.match(texto.trimmed()).hasMatch();
 }
 

@@ -1,6 +1,8 @@
 #include "loteamentos/ImportarDesenhoDialog.h"
+#include "loteamentos/LoteamentosTela.h"
 
 #include "comuns/CursorDeEspera.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
 #include "comuns/MemoriaColunas.h"
@@ -51,17 +53,40 @@ QJsonArray par(const QPointF &p) { return QJsonArray({arredondar(p.x(), 3), arre
 
 bool ImportarDesenhoDialog::importar(QWidget *pai, int idLoteamento, const QString &caminhoDxf, const QString &nomeArquivo)
 {
-    DesenhoDxf::Arquivo arquivo;
-    QString erro;
-    bool leu = false;
+    // O DXF (até centenas de MB) é lido fora da linha da janela, com o andamento à vista
+    struct Lido
     {
-        CursorDeEspera espera;
-        leu = DesenhoDxf::ler(caminhoDxf, &arquivo, &erro);
-    }
-    if (!leu) {
-        TextoPuro::avisar(pai, titulo, erro);
+        DesenhoDxf::Arquivo arquivo;
+        QString erro;
+        bool ok = false;
+    };
+    auto lido = std::make_shared<Lido>();
+    const bool leu = LoteamentosTela::esperarComAndamento(
+        pai, titulo, QStringLiteral("Lendo o desenho..."), QStringLiteral("Cancelando..."),
+        [&](QObject *dono, std::function<void(int)> aoAndar, std::function<void()> aoTerminar) {
+            return TrabalhoDeFundo::rodar(
+                dono,
+                [lido, caminhoDxf](TrabalhoDeFundo::Andamento &andamento) {
+                    const QString passo = QStringLiteral("lendo o desenho");
+                    andamento.informar(passo, 0);
+                    lido->ok = DesenhoDxf::ler(caminhoDxf, &lido->arquivo, &lido->erro, [&andamento, &passo](int porcento) {
+                        andamento.informar(passo, porcento);
+                        return !andamento.cancelado();
+                    });
+                },
+                [aoTerminar](bool) { aoTerminar(); },
+                [aoAndar](const QString &, int porcento) {
+                    if (porcento >= 0)
+                        aoAndar(porcento);
+                });
+        });
+    if (!leu)
+        return false; // cancelada por quem pediu: nada a dizer
+    if (!lido->ok) {
+        TextoPuro::avisar(pai, titulo, lido->erro);
         return false;
     }
+    const DesenhoDxf::Arquivo &arquivo = lido->arquivo;
     const QString nome = nomeArquivo.isEmpty() ? QFileInfo(caminhoDxf).fileName() : nomeArquivo;
     ImportarDesenhoDialog dlg(pai, idLoteamento, caminhoDxf, nome, arquivo);
     if (dlg.lotesCadastro.isEmpty()) {
@@ -492,20 +517,19 @@ bool ImportarDesenhoDialog::gravar()
                            {QStringLiteral("fundo"), fundo}});
     const QByteArray bytes = QJsonDocument(doc).toJson(QJsonDocument::Compact);
 
-    int gravados = 0;
-    QStringList naoCadastrados, semContorno, semLocalizacao;
-    QString erro;
-    bool ok = false;
-    {
-        CursorDeEspera espera;
-        ok = Loteamentos::importarDesenho(idLoteamento, bytes, &gravados, &naoCadastrados, &semContorno, &erro, &semLocalizacao);
-    }
-    // O aviso conta os que ficaram mesmo sem a localização gravada
-    const qsizetype semLatLon = semLocalizacao.size();
-    if (!ok) {
-        TextoPuro::avisar(this, titulo, erro);
+    const Loteamentos::ImportacaoDoDesenho r = LoteamentosTela::gravarDesenho(this, idLoteamento, bytes);
+    if (r.cancelada) {
+        TextoPuro::informar(this, titulo, r.erro);
         return false;
     }
+    if (!r.ok) {
+        TextoPuro::avisar(this, titulo, r.erro);
+        return false;
+    }
+    const int gravados = r.contornos;
+    const QStringList &semContorno = r.semContorno;
+    // O aviso conta os que ficaram mesmo sem a localização gravada
+    const qsizetype semLatLon = r.semLocalizacao.size();
     QString texto = QStringLiteral("✅ %1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação.")
                         .arg(Fmt::inteiro(gravados));
     if (semLatLon > 0)

@@ -1,4 +1,5 @@
 #include "loteamentos/Loteamentos.h"
+#include "loteamentos/LotesNoBanco.h"
 
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
@@ -54,7 +55,7 @@ Loteamentos::Situacao Loteamentos::situacao(const QString &chave)
     return situacoes().first();
 }
 
-namespace {
+namespace LotesNoBanco {
 
 const char *const sqlLotes = "SELECT i.id, i.id_grupo, l.quadra, COALESCE(NULLIF(l.lote, ''), i.identificacao), i.area_terreno_m2, i.frente_m, "
                              "l.fundos_m, l.declividade_pct, i.caracteristicas, l.valor, l.situacao, l.reservado_ate, "
@@ -88,6 +89,97 @@ Loteamentos::Lote loteDa(const LeituraDireta &q)
     return l;
 }
 
+bool podeAlterar(QString *erro)
+{
+    if (Usuarios::nivel(QStringLiteral("imoveis")) >= 2)
+        return true;
+    if (erro)
+        *erro = Loteamentos::textoSemPermissao();
+    return false;
+}
+
+bool conferirQuadraELote(Loteamentos::Lote &lote, QString *erro)
+{
+    if (!lote.quadra.trimmed().isEmpty() && !lote.lote.trimmed().isEmpty()) {
+        lote.quadra = Loteamentos::normalizarQuadra(lote.quadra);
+        lote.lote = Loteamentos::normalizarLote(lote.lote);
+        if (!lote.quadra.isEmpty() && !lote.lote.isEmpty())
+            return true;
+    }
+    *erro = QStringLiteral("Preencha a quadra e o número do lote.");
+    return false;
+}
+
+namespace {
+
+QVariant ouNulo(double v) { return v < 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v); }
+
+QString naoGravou(const QSqlQuery &q) { return QStringLiteral("Não foi possível gravar o lote: ") + ErroDoBanco::texto(q.lastError()); }
+
+} // namespace
+
+Gravacao::Gravacao(const QSqlDatabase &db)
+    : m_inserir(db), m_atualizar(db), m_dados(db)
+{
+    m_inserir.prepare(QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, cidade, uf, area_m2, area_terreno_m2, "
+                                     "frente_m, caracteristicas, ativo) VALUES (?, ?, 'terreno', ?, ?, ?, ?, ?, ?, ?, 1)"));
+    m_atualizar.prepare(QStringLiteral("UPDATE imoveis SET identificacao = ?, area_m2 = ?, area_terreno_m2 = ?, frente_m = ?, "
+                                       "caracteristicas = ? WHERE id = ?"));
+    m_dados.prepare(QStringLiteral("INSERT INTO lote_dados (id_imovel, quadra, lote, declividade_pct, fundos_m, valor, situacao, reservado_ate, "
+                                   "id_interessado, observacoes, mapa_x, mapa_y) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                   "ON CONFLICT(id_imovel) DO UPDATE SET quadra = excluded.quadra, lote = excluded.lote, "
+                                   "declividade_pct = excluded.declividade_pct, fundos_m = excluded.fundos_m, valor = excluded.valor, "
+                                   "situacao = excluded.situacao, reservado_ate = excluded.reservado_ate, "
+                                   "id_interessado = excluded.id_interessado, observacoes = excluded.observacoes"));
+}
+
+bool Gravacao::gravar(Loteamentos::Lote &lote, qint64 idNovo, const QString &cidade, const QString &uf, QString *erro)
+{
+    const QString caracteristicas = lote.caracteristicas.trimmed();
+    auto ligar = [](QSqlQuery &q, std::initializer_list<QVariant> valores) {
+        int i = 0;
+        for (const QVariant &v : valores)
+            q.bindValue(i++, v);
+    };
+    if (lote.id < 1) {
+        ligar(m_inserir, {idNovo, lote.idGrupo, lote.titulo(), cidade, uf, lote.area, lote.area, lote.frente, caracteristicas});
+        if (!m_inserir.exec()) {
+            *erro = naoGravou(m_inserir);
+            return false;
+        }
+        lote.id = int(idNovo);
+    } else {
+        ligar(m_atualizar, {lote.titulo(), lote.area, lote.area, lote.frente, caracteristicas, lote.id});
+        if (!m_atualizar.exec()) {
+            *erro = naoGravou(m_atualizar);
+            return false;
+        }
+        if (m_atualizar.numRowsAffected() < 1) {
+            // O imóvel sumiu (apagado em outro computador): nada de dados de lote para um imóvel que não existe
+            *erro = QStringLiteral("Não foi possível gravar o lote: ele não existe mais (foi apagado em outro computador?).");
+            return false;
+        }
+    }
+    const bool reservado = lote.situacaoManual == QLatin1String("reservado");
+    const bool comPessoa = reservado || lote.situacaoManual == QLatin1String("aguardando") || lote.situacaoManual == QLatin1String("vendido");
+    const QVariant data = reservado && lote.reservadoAte.isValid() ? QVariant(lote.reservadoAte.toString(QStringLiteral("yyyy-MM-dd")))
+                                                                   : QVariant(QMetaType(QMetaType::QString));
+    ligar(m_dados, {lote.id, lote.quadra, lote.lote, ouNulo(lote.declividade), lote.fundos, lote.valor, lote.situacaoManual, data,
+                    comPessoa ? lote.idInteressado : 0, lote.observacoes.trimmed(), ouNulo(lote.mapaX), ouNulo(lote.mapaY)});
+    if (!m_dados.exec()) {
+        *erro = naoGravou(m_dados);
+        return false;
+    }
+    return true;
+}
+
+} // namespace LotesNoBanco
+
+namespace {
+
+using LotesNoBanco::loteDa;
+using LotesNoBanco::sqlLotes;
+
 // A ordem do loteamento sobre pedaços de texto (a lista de imóveis ordena sem criar um QString por lote)
 struct ChaveDoLote
 {
@@ -104,9 +196,49 @@ ChaveDoLote chaveDo(QStringView quadra, QStringView lote)
     return k;
 }
 
+bool ehDigito(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Os textos como as listas de unidades os ordenam: os números pelo valor ("Lote 2" antes de "Lote 10", "2A" antes
+// de "10A"), as letras sem a caixa; no empate (07 e 7, a e A), pelo texto. Uma ordem fraca estrita: comparar um
+// número com uma letra é comparar o primeiro dígito com ela
+int compararNatural(QStringView a, QStringView b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (ehDigito(a.at(i)) && ehDigito(b.at(j))) {
+            qsizetype fa = i, fb = j;
+            while (fa < a.size() && ehDigito(a.at(fa)))
+                ++fa;
+            while (fb < b.size() && ehDigito(b.at(fb)))
+                ++fb;
+            // Sem os zeros da frente, o mais comprido é o maior; do mesmo tamanho, algarismo a algarismo
+            qsizetype ia = i, ib = j;
+            while (ia < fa - 1 && a.at(ia) == QLatin1Char('0'))
+                ++ia;
+            while (ib < fb - 1 && b.at(ib) == QLatin1Char('0'))
+                ++ib;
+            if (fa - ia != fb - ib)
+                return fa - ia < fb - ib ? -1 : 1;
+            if (const int c = a.sliced(ia, fa - ia).compare(b.sliced(ib, fb - ib)); c != 0)
+                return c;
+            i = fa;
+            j = fb;
+            continue;
+        }
+        const char32_t ca = a.at(i).toCaseFolded().unicode(), cb = b.at(j).toCaseFolded().unicode();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return a.compare(b);
+}
+
 // Quadra: a mais curta antes, depois letra a letra. Lote: os inteiros antes, entre si pelo valor (e pelo
-// texto no empate, "07" e "7"); os outros entre si pelo texto. Uma ordem fraca estrita também quando
-// números e textos se misturam numa quadra (9, 10, 1A).
+// texto no empate, "07" e "7"); os outros entre si na ordem das unidades (os números dentro deles pelo
+// valor). Uma ordem fraca estrita também quando números e textos se misturam numa quadra (9, 10, 1A).
 bool chaveAntes(const ChaveDoLote &a, const ChaveDoLote &b)
 {
     if (a.quadra.size() != b.quadra.size())
@@ -117,7 +249,9 @@ bool chaveAntes(const ChaveDoLote &a, const ChaveDoLote &b)
         return a.inteiro;
     if (a.inteiro && a.numero != b.numero)
         return a.numero < b.numero;
-    return a.lote.compare(b.lote) < 0;
+    if (a.inteiro)
+        return a.lote.compare(b.lote) < 0;
+    return compararNatural(a.lote, b.lote) < 0;
 }
 
 void ordenarLotes(QList<Loteamentos::Lote> &lista)
@@ -128,6 +262,22 @@ void ordenarLotes(QList<Loteamentos::Lote> &lista)
 }
 
 } // namespace
+
+bool LotesNoBanco::lerLotes(const QSqlDatabase &db, int idGrupo, QList<Loteamentos::Lote> *lotes, QString *erro)
+{
+    lotes->clear();
+    LeituraDireta q(db, QString::fromLatin1(sqlLotes).arg(QStringLiteral("i.id_grupo = ? AND i.ativo = 1")), {idGrupo});
+    while (q.proxima())
+        *lotes << loteDa(q);
+    if (q.falhou()) {
+        lotes->clear();
+        if (erro)
+            *erro = q.erro();
+        return false;
+    }
+    ordenarLotes(*lotes);
+    return true;
+}
 
 bool Loteamentos::ehLoteamento(int idGrupo)
 {
@@ -142,9 +292,7 @@ bool Loteamentos::ehLoteamento(int idGrupo)
 QList<Loteamentos::Lote> Loteamentos::lotes(int idGrupo)
 {
     QList<Lote> lista;
-    LeituraDireta q(QString::fromLatin1(sqlLotes).arg(QStringLiteral("i.id_grupo = ? AND i.ativo = 1")), {idGrupo});
-    while (q.proxima())
-        lista << loteDa(q);
+    LotesNoBanco::lerLotes(QSqlDatabase::database(), idGrupo, &lista, nullptr);
     // A venda de cada lote numa consulta só: a concluída, senão a mais nova que não é desistência
     QHash<int, qsizetype> posicao;
     for (qsizetype i = 0; i < lista.size(); ++i)
@@ -164,7 +312,6 @@ QList<Loteamentos::Lote> Loteamentos::lotes(int idGrupo)
         l.etapaVenda = v.texto(2);
         l.idComprador = int(v.inteiro(3));
     }
-    ordenarLotes(lista);
     return lista;
 }
 
@@ -301,6 +448,19 @@ QString Loteamentos::Lote::titulo() const
     return QStringLiteral("Quadra %1 - Lote %2").arg(quadra, lote);
 }
 
+QString Loteamentos::contarNaSituacao(qint64 quantos, const Situacao &situacao)
+{
+    // O plural de cada nome (os de duas palavras só mudam na primeira, e "aguardando" e "em negociação" não mudam)
+    static const QHash<QString, QString> plurais = {{QStringLiteral("disponivel"), QStringLiteral("disponíveis")},
+                                                    {QStringLiteral("reservado"), QStringLiteral("reservados")},
+                                                    {QStringLiteral("aguardando"), QStringLiteral("aguardando resposta")},
+                                                    {QStringLiteral("negociacao"), QStringLiteral("em negociação")},
+                                                    {QStringLiteral("vendido"), QStringLiteral("vendidos")},
+                                                    {QStringLiteral("indisponivel"), QStringLiteral("indisponíveis")}};
+    const QString singular = situacao.nome.toLower();
+    return Fmt::contagem(quantos, singular, plurais.value(situacao.chave, singular));
+}
+
 QList<Loteamentos::Situacao> Loteamentos::situacoesManuais()
 {
     QList<Situacao> lista;
@@ -316,16 +476,6 @@ namespace {
 
 QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-// Toda gravação dos loteamentos confere, dentro da própria operação, o nível de alterar os imóveis
-bool podeAlterar(QString *erro)
-{
-    if (Usuarios::nivel(QStringLiteral("imoveis")) >= 2)
-        return true;
-    if (erro)
-        *erro = Loteamentos::textoSemPermissao();
-    return false;
-}
-
 bool executar(QSqlQuery &q, const QString &sql, const QVariantList &valores)
 {
     if (!q.prepare(sql))
@@ -335,69 +485,7 @@ bool executar(QSqlQuery &q, const QString &sql, const QVariantList &valores)
     return q.exec();
 }
 
-QVariant ouNulo(double v) { return v < 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v); }
-
-// Grava um lote sem transação própria (a de salvar, ou a da planilha com um ponto de retorno por linha)
-bool gravarLote(Loteamentos::Lote &lote, QString *erro)
-{
-    if (lote.quadra.trimmed().isEmpty() || lote.lote.trimmed().isEmpty()) {
-        *erro = QStringLiteral("Preencha a quadra e o número do lote.");
-        return false;
-    }
-    lote.quadra = Loteamentos::normalizarQuadra(lote.quadra);
-    lote.lote = Loteamentos::normalizarLote(lote.lote);
-    if (lote.quadra.isEmpty() || lote.lote.isEmpty()) {
-        *erro = QStringLiteral("Preencha a quadra e o número do lote.");
-        return false;
-    }
-    QSqlQuery q;
-    const QString caracteristicas = lote.caracteristicas.trimmed();
-    if (lote.id < 1) {
-        const Loteamentos::Loteamento g = Loteamentos::carregarLoteamento(lote.idGrupo);
-        QString erroId;
-        const qint64 id = DbLocal::novoId(QStringLiteral("imoveis"), &erroId);
-        if (id < 1) {
-            *erro = QStringLiteral("Não foi possível gravar o lote: ") + erroId;
-            return false;
-        }
-        if (!executar(q,
-                      QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, cidade, uf, area_m2, area_terreno_m2, "
-                                     "frente_m, caracteristicas, ativo) VALUES (?, ?, 'terreno', ?, ?, ?, ?, ?, ?, ?, 1)"),
-                      {id, lote.idGrupo, lote.titulo(), g.cidade, g.uf, lote.area, lote.area, lote.frente, caracteristicas})) {
-            *erro = QStringLiteral("Não foi possível gravar o lote: ") + ErroDoBanco::texto(q.lastError());
-            return false;
-        }
-        lote.id = int(id);
-    } else if (!executar(q,
-                         QStringLiteral("UPDATE imoveis SET identificacao = ?, area_m2 = ?, area_terreno_m2 = ?, frente_m = ?, "
-                                        "caracteristicas = ? WHERE id = ?"),
-                         {lote.titulo(), lote.area, lote.area, lote.frente, caracteristicas, lote.id})) {
-        *erro = QStringLiteral("Não foi possível gravar o lote: ") + ErroDoBanco::texto(q.lastError());
-        return false;
-    } else if (q.numRowsAffected() < 1) {
-        // O imóvel sumiu (apagado em outro computador): nada de dados de lote para um imóvel que não existe
-        *erro = QStringLiteral("Não foi possível gravar o lote: ele não existe mais (foi apagado em outro computador?).");
-        return false;
-    }
-    const bool reservado = lote.situacaoManual == QLatin1String("reservado");
-    const bool comPessoa = reservado || lote.situacaoManual == QLatin1String("aguardando") || lote.situacaoManual == QLatin1String("vendido");
-    const QVariant data = reservado && lote.reservadoAte.isValid() ? QVariant(lote.reservadoAte.toString(QStringLiteral("yyyy-MM-dd")))
-                                                                   : QVariant(QMetaType(QMetaType::QString));
-    QSqlQuery d;
-    if (!executar(d,
-                  QStringLiteral("INSERT INTO lote_dados (id_imovel, quadra, lote, declividade_pct, fundos_m, valor, situacao, reservado_ate, "
-                                 "id_interessado, observacoes, mapa_x, mapa_y) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                 "ON CONFLICT(id_imovel) DO UPDATE SET quadra = excluded.quadra, lote = excluded.lote, "
-                                 "declividade_pct = excluded.declividade_pct, fundos_m = excluded.fundos_m, valor = excluded.valor, "
-                                 "situacao = excluded.situacao, reservado_ate = excluded.reservado_ate, "
-                                 "id_interessado = excluded.id_interessado, observacoes = excluded.observacoes"),
-                  {lote.id, lote.quadra, lote.lote, ouNulo(lote.declividade), lote.fundos, lote.valor, lote.situacaoManual, data,
-                   comPessoa ? lote.idInteressado : 0, lote.observacoes.trimmed(), ouNulo(lote.mapaX), ouNulo(lote.mapaY)})) {
-        *erro = QStringLiteral("Não foi possível gravar o lote: ") + ErroDoBanco::texto(d.lastError());
-        return false;
-    }
-    return true;
-}
+using LotesNoBanco::podeAlterar;
 
 // O lote ativo do loteamento com esta quadra e número (formas canônicas), tirando o próprio; 0 sem ele
 int outroComAChave(int idGrupo, const QString &quadra, const QString &lote, int idProprio)
@@ -539,7 +627,21 @@ bool Loteamentos::salvar(Lote &lote, QString *erro)
         *erro = QStringLiteral("Já existe este lote (") + carregar(outro).titulo() + QStringLiteral(") no loteamento.");
         return falhar();
     }
-    if (!gravarLote(lote, erro))
+    if (!LotesNoBanco::conferirQuadraELote(lote, erro))
+        return falhar();
+    qint64 idNovo = 0;
+    Loteamento grupo;
+    if (lote.id < 1) {
+        grupo = carregarLoteamento(lote.idGrupo);
+        QString erroId;
+        idNovo = DbLocal::novoId(QStringLiteral("imoveis"), &erroId);
+        if (idNovo < 1) {
+            *erro = QStringLiteral("Não foi possível gravar o lote: ") + erroId;
+            return falhar();
+        }
+    }
+    LotesNoBanco::Gravacao gravacao(QSqlDatabase::database());
+    if (!gravacao.gravar(lote, idNovo, grupo.cidade, grupo.uf, erro))
         return falhar();
     if (!t.confirmar()) {
         *erro = QStringLiteral("Não foi possível gravar o lote: ") + t.erro();
@@ -688,315 +790,6 @@ bool Loteamentos::girarPlanta(int idGrupo, QString *erro)
         *erro = t.erro();
         return false;
     }
-    return true;
-}
-
-// --- A planilha ---
-
-namespace {
-
-// Um número da planilha: o valor (-1 quando a célula está vazia ou não é número) ou, sem vírgula e com
-// pontos entre grupos de três dígitos ("1.250"), as duas leituras possíveis, para a linha dizer qual é
-struct NumeroDaPlanilha
-{
-    double valor = -1;
-    QString milhar;  // "1250", quando a célula se lê dos dois jeitos
-    QString decimal; // "1,25"
-    bool ambiguo() const { return !milhar.isEmpty(); }
-};
-
-// Sem vírgula, o ponto é o decimal; mas uma planilha brasileira escreve 120.000 para cento e vinte mil: os
-// pontos entre grupos de exatamente três dígitos são de milhar no valor em reais (com ou sem "R$") e sempre
-// que há mais de um (1.250.000 não é decimal). Nas outras colunas, um só ponto assim (1.250) não se adivinha
-NumeroDaPlanilha numeroDaPlanilha(QString celula, bool reais)
-{
-    static const QRegularExpression outros(QStringLiteral("[^0-9,.-]"));
-    static const QRegularExpression agrupado(QStringLiteral("^-?[1-9][0-9]{0,2}(\\.[0-9]{3})+$"));
-    celula = celula.trimmed();
-    celula.remove(QLatin1Char('%'));
-    celula.remove(outros);
-    NumeroDaPlanilha n;
-    if (celula.contains(QLatin1Char(','))) {
-        celula.remove(QLatin1Char('.'));
-        celula.replace(QLatin1Char(','), QLatin1Char('.'));
-    } else if (agrupado.match(celula).hasMatch()) {
-        if (!reais && celula.count(QLatin1Char('.')) == 1) {
-            n.milhar = QString(celula).remove(QLatin1Char('.'));
-            n.decimal = QString(celula).replace(QLatin1Char('.'), QLatin1Char(','));
-            while (n.decimal.endsWith(QLatin1Char('0')))
-                n.decimal.chop(1);
-            if (n.decimal.endsWith(QLatin1Char(',')))
-                n.decimal.chop(1);
-            return n;
-        }
-        celula.remove(QLatin1Char('.'));
-    }
-    if (celula.isEmpty())
-        return n;
-    bool ok = false;
-    const double v = celula.toDouble(&ok);
-    n.valor = ok && std::isfinite(v) ? v : -1;
-    return n;
-}
-
-// O comando que falha diz o motivo dele (o da conexão seria o de outro comando)
-bool comando(const QString &sql, QString *erro = nullptr)
-{
-    QSqlQuery q;
-    if (q.exec(sql))
-        return true;
-    if (erro)
-        *erro = ErroDoBanco::texto(q.lastError());
-    return false;
-}
-
-// O que passa do que a ficha do lote guarda (área, declividade, frente, fundos, valor): o problema da linha,
-// vazio quando cabe
-QString foraDaFicha(double area, double declividade, double frente, double fundos, double valor)
-{
-    if (area > Loteamentos::maiorArea)
-        return QStringLiteral("a área passa do máximo (9.999.999 m²)");
-    if (declividade > Loteamentos::maiorDeclividade)
-        return QStringLiteral("a declividade passa do máximo (1.000%)");
-    if (frente > Loteamentos::maiorMedida)
-        return QStringLiteral("a frente passa do máximo (99.999 m)");
-    if (fundos > Loteamentos::maiorMedida)
-        return QStringLiteral("os fundos passam do máximo (99.999 m)");
-    if (valor > Loteamentos::maiorValor)
-        return QStringLiteral("o valor passa do máximo (R$ 999.999.999,99)");
-    return QString();
-}
-
-// A primeira palavra do nome de uma coluna, sem acentos e em minúsculas ("Área (m²)" dá "area")
-QString palavraDoCabecalho(const QString &celula)
-{
-    QString sem;
-    for (const QChar c : celula.normalized(QString::NormalizationForm_KD))
-        if (c.unicode() < 128)
-            sem += c.toLower();
-    static const QRegularExpression palavra(QStringLiteral("[a-z]+"));
-    const QRegularExpressionMatch m = palavra.match(sem);
-    return m.hasMatch() ? m.captured() : QString();
-}
-
-// Os nomes que cada coluna da planilha aceita no cabeçalho (a palavra inteira, ou o começo dela nos de 4
-// letras ou mais: "Quadras", "Declividade (%)", "Decliv.")
-struct ColunaDaPlanilha
-{
-    const char *nome; // como a mensagem diz
-    std::initializer_list<const char *> aceitos;
-};
-
-const ColunaDaPlanilha colunasEsperadas[] = {
-    {"Quadra", {"quadra", "qd", "qda"}},
-    {"Lote", {"lote", "lt", "numero", "num", "nr", "no", "n"}},
-    {"Área (m²)", {"area"}},
-    {"Declividade (%)", {"declividade", "decliv", "inclinacao"}},
-    {"Frente (m)", {"frente", "testada"}},
-    {"Fundos (m)", {"fundos", "fundo"}},
-    {"Valor (R$)", {"valor", "preco"}},
-};
-
-bool nomeDaColuna(const ColunaDaPlanilha &coluna, const QString &palavra)
-{
-    for (const char *aceito : coluna.aceitos) {
-        const QLatin1String a(aceito);
-        if (palavra == a || (a.size() >= 4 && palavra.startsWith(a)))
-            return true;
-    }
-    return false;
-}
-
-bool pareceCabecalhoDoLote(const QString &celula)
-{
-    static const QRegularExpression digito(QStringLiteral("[0-9]"));
-    const QString p = palavraDoCabecalho(celula);
-    return !celula.contains(digito) && p.size() >= 2 && nomeDaColuna(colunasEsperadas[1], p);
-}
-
-// O cabeçalho que não casa com as colunas lidas pela posição: o texto da recusa; vazio quando casa (uma
-// coluna sem nome não contradiz nada; as depois da sétima não são lidas)
-QString cabecalhoErrado(const QStringList &celulas)
-{
-    const qsizetype n = std::min<qsizetype>(celulas.size(), std::size(colunasEsperadas));
-    for (qsizetype i = 0; i < n; ++i) {
-        if (celulas.at(i).isEmpty() || nomeDaColuna(colunasEsperadas[i], palavraDoCabecalho(celulas.at(i))))
-            continue;
-        return QStringLiteral("A primeira linha da planilha não tem as colunas na ordem que o tarvelo lê: a coluna %1 é \"%2\", e ali "
-                              "vem %3.\n\nAs colunas, nesta ordem: %4. As quatro últimas podem ficar vazias ou faltar. Arrume a "
-                              "planilha e importe de novo: nada foi gravado.")
-            .arg(i + 1)
-            .arg(celulas.at(i), QString::fromUtf8(colunasEsperadas[i].nome), Loteamentos::colunasDaPlanilha());
-    }
-    return QString();
-}
-
-} // namespace
-
-QString Loteamentos::colunasDaPlanilha()
-{
-    QStringList nomes;
-    for (const ColunaDaPlanilha &c : colunasEsperadas)
-        nomes << QString::fromUtf8(c.nome);
-    return nomes.join(QStringLiteral("; "));
-}
-
-bool Loteamentos::importarCsv(int idGrupo, const QString &texto, int idProprietario, int *criados, int *atualizados, QString *erro)
-{
-    *criados = 0;
-    *atualizados = 0;
-    if (!podeAlterar(erro))
-        return false;
-    QHash<QString, Lote> porChave;
-    for (const Lote &l : lotes(idGrupo))
-        porChave.insert(l.quadra + QLatin1Char('|') + l.lote, l);
-    static const QRegularExpression quebras(QStringLiteral("[\r\n]+"));
-    QString corpo = texto;
-    if (corpo.startsWith(QChar(0xFEFF)))
-        corpo.remove(0, 1);
-    const QStringList linhas = corpo.split(quebras, Qt::SkipEmptyParts);
-    Transacao t;
-    if (!t.ok()) {
-        *erro = QStringLiteral("Não foi possível gravar o lote: ") + t.erro();
-        return false;
-    }
-    QStringList problemas;
-    bool cabecalhoPossivel = true; // a primeira linha que não é comentário pode ser o cabeçalho
-    for (int n = 0; n < linhas.size(); ++n) {
-        const QString linha = linhas.at(n).trimmed();
-        const int numero = n + 1;
-        if (linha.isEmpty() || linha.startsWith(QLatin1Char('#')))
-            continue;
-        const bool podeSerCabecalho = cabecalhoPossivel;
-        cabecalhoPossivel = false;
-        const QChar separador = linha.contains(QLatin1Char(';')) ? QLatin1Char(';')
-                                : linha.contains(QLatin1Char('\t')) ? QLatin1Char('\t')
-                                                                    : QLatin1Char(',');
-        QStringList celulas = linha.split(separador);
-        for (QString &c : celulas) {
-            c = c.trimmed();
-            c.remove(QLatin1Char('"'));
-        }
-        if (celulas.size() < 3) {
-            problemas << QStringLiteral("linha %1: faltam colunas").arg(numero);
-            continue;
-        }
-        // As colunas de números, na ordem: área, declividade, frente, fundos e o valor em reais
-        static const char *const nomesDosNumeros[][2] = {
-            {"a área", "pode"}, {"a declividade", "pode"}, {"a frente", "pode"}, {"os fundos", "podem"}, {"o valor", "pode"}};
-        NumeroDaPlanilha numeros[5];
-        QString ambiguo;
-        for (int i = 0; i < 5; ++i) {
-            if (2 + i >= celulas.size())
-                continue;
-            numeros[i] = numeroDaPlanilha(celulas.at(2 + i), i == 4);
-            if (numeros[i].ambiguo() && ambiguo.isEmpty())
-                ambiguo = QStringLiteral("%1 \"%2\" %3 ser %4 ou %5; escreva um dos dois (a vírgula separa os decimais)")
-                              .arg(QString::fromUtf8(nomesDosNumeros[i][0]), celulas.at(2 + i), QString::fromUtf8(nomesDosNumeros[i][1]),
-                                   numeros[i].milhar, numeros[i].decimal);
-        }
-        const double area = numeros[0].valor;
-        // O cabeçalho: a área que não é número, ou o nome da coluna do lote no lugar do número ("Área m2" tem
-        // um 2, mas "Lote" não é número de lote); um número que se lê dos dois jeitos é número
-        const bool cabecalho = podeSerCabecalho && !numeros[0].ambiguo() && (!(area > 0) || pareceCabecalhoDoLote(celulas.at(1)));
-        if (!cabecalho && !ambiguo.isEmpty()) {
-            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(ambiguo);
-            continue;
-        }
-        if (!(area > 0) || cabecalho) {
-            if (!cabecalho) {
-                problemas << QStringLiteral("linha %1: a área não é um número").arg(numero);
-                continue;
-            }
-            // O cabeçalho diz o que cada coluna é: as colunas vão pela posição, então um cabeçalho em outra
-            // ordem ("Valor" onde vai a declividade) gravaria um número no lugar errado; recusado inteiro
-            const QString errado = cabecalhoErrado(celulas);
-            if (!errado.isEmpty()) {
-                *erro = errado;
-                return false;
-            }
-            continue;
-        }
-        const QString quadra = normalizarQuadra(celulas.at(0)), numeroDoLote = normalizarLote(celulas.at(1));
-        if (quadra.isEmpty() || numeroDoLote.isEmpty()) {
-            problemas << QStringLiteral("linha %1: falta a quadra ou o lote").arg(numero);
-            continue;
-        }
-        const QString chave = quadra + QLatin1Char('|') + numeroDoLote;
-        const auto achado = porChave.constFind(chave);
-        const bool novo = achado == porChave.constEnd();
-        Lote lote = novo ? Lote() : *achado;
-        if (novo)
-            lote.idGrupo = idGrupo;
-        lote.quadra = quadra;
-        lote.lote = numeroDoLote;
-        lote.area = area;
-        auto celula = [&](int i) { return numeros[i - 2].valor; };
-        // Um número maior que o que a ficha do lote mostra e grava não entra: a ficha o cortaria calada
-        const QString passou = foraDaFicha(area, celula(3), celula(4), celula(5), celula(6));
-        if (!passou.isEmpty()) {
-            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(passou);
-            continue;
-        }
-        if (const double v = celula(3); celulas.size() > 3 && v >= 0)
-            lote.declividade = v;
-        if (const double v = celula(4); v > 0)
-            lote.frente = v;
-        if (const double v = celula(5); v > 0)
-            lote.fundos = v;
-        if (const double v = celula(6); v > 0)
-            lote.valor = v;
-        // Cada linha inteira ou nada: o imóvel, os dados do lote e o dono juntos
-        QString falhaDoPonto;
-        if (!comando(QStringLiteral("SAVEPOINT linha_da_planilha"), &falhaDoPonto)) {
-            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(falhaDoPonto);
-            continue;
-        }
-        QString erroDaLinha;
-        bool ok = gravarLote(lote, &erroDaLinha);
-        if (ok && novo && idProprietario > 0) {
-            QSqlQuery d;
-            ok = executar(d, QStringLiteral("INSERT OR IGNORE INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (?, ?, 100)"),
-                          {lote.id, idProprietario});
-            if (!ok)
-                erroDaLinha = QStringLiteral("Não foi possível gravar o proprietário: ") + ErroDoBanco::texto(d.lastError());
-        }
-        // Sem o ponto de retorno desfeito (ou solto), a linha ficaria pela metade: a planilha inteira volta
-        auto pararTudo = [&]() {
-            *erro = QStringLiteral("Não foi possível gravar os lotes (linha %1): ").arg(numero) + falhaDoPonto;
-            *criados = 0;
-            *atualizados = 0;
-            return false;
-        };
-        if (!ok) {
-            if (!comando(QStringLiteral("ROLLBACK TO linha_da_planilha"), &falhaDoPonto)
-                || !comando(QStringLiteral("RELEASE linha_da_planilha"), &falhaDoPonto))
-                return pararTudo();
-            problemas << QStringLiteral("linha %1: %2").arg(numero).arg(erroDaLinha);
-            continue;
-        }
-        if (!comando(QStringLiteral("RELEASE linha_da_planilha"), &falhaDoPonto))
-            return pararTudo();
-        if (novo) {
-            ++*criados;
-            porChave.insert(chave, lote);
-        } else {
-            ++*atualizados;
-        }
-    }
-    if (!t.confirmar()) {
-        *erro = QStringLiteral("Não foi possível gravar os lotes: ") + t.erro();
-        *criados = 0;
-        *atualizados = 0;
-        return false;
-    }
-    const QString primeiros = problemas.mid(0, 10).join(QLatin1Char('\n'));
-    if (*criados + *atualizados == 0) {
-        *erro = problemas.isEmpty() ? QStringLiteral("Não achei nenhum lote no arquivo.") : QStringLiteral("Nenhum lote foi lido:\n") + primeiros;
-        return false;
-    }
-    if (!problemas.isEmpty())
-        *erro = QStringLiteral("%1 linha(s) com problema:\n").arg(Fmt::inteiro(problemas.size())) + primeiros;
     return true;
 }
 

@@ -16,7 +16,14 @@
 #include <QStringList>
 // === fim desenho ===
 
+#include <functional>
+#include <memory>
 #include <vector>
+
+class QObject;
+namespace TrabalhoDeFundo {
+class Andamento;
+}
 
 // Loteamentos: os lotes de cada loteamento, as situações, a planta e o desenho.
 class Loteamentos
@@ -83,6 +90,22 @@ public:
     // desfaz tudo e diz qual foi.
     static bool importarDesenho(int idGrupo, const QByteArray &dados, int *contornos, QStringList *naoCadastrados,
                                 QStringList *semContorno, QString *erro, QStringList *semLocalizacao = nullptr);
+    // O resultado do documento gravado fora da linha da janela: o de importarDesenho
+    struct ImportacaoDoDesenho
+    {
+        bool ok = false;
+        bool cancelada = false; // parada por quem pediu: nada ficou gravado
+        int contornos = 0;
+        QStringList naoCadastrados;
+        QStringList semContorno;
+        QStringList semLocalizacao;
+        QString erro;
+    };
+    // A mesma gravação numa conexão própria, fora da linha da janela (como importarCsvAoFundo): aoAndar com o
+    // quanto foi (0 a 100), aoTerminar uma vez com o resultado; sem o nível, aoTerminar na hora e nada começa
+    static std::shared_ptr<TrabalhoDeFundo::Andamento> importarDesenhoAoFundo(QObject *dono, int idGrupo, const QByteArray &dados,
+                                                                             std::function<void(int porcento)> aoAndar,
+                                                                             std::function<void(const ImportacaoDoDesenho &)> aoTerminar);
     // === fim desenho ===
 
     // O que a limpeza completa tirou e o que ficou
@@ -96,6 +119,9 @@ public:
 
     static const QList<Situacao> &situacoes();
     static Situacao situacao(const QString &chave);
+    // Quantos lotes estão na situação, como os resumos dizem: agrupados e com o nome dela em minúsculas, no
+    // singular só para 1 ("1 disponível", "1.001 disponíveis", "3 aguardando resposta")
+    static QString contarNaSituacao(qint64 quantos, const Situacao &situacao);
     // As situações que se escolhem à mão (todas menos "negociacao", que vem da venda)
     static QList<Situacao> situacoesManuais();
     // Formas canônicas: maiúsculas, sem "QUADRA"/"QD." nem "LOTE" na frente, o número inteiro sem zeros à esquerda
@@ -132,8 +158,25 @@ public:
 
     // A planilha de lotes: cada linha grava inteira ou nada; erro recebe o relatório também no sucesso. As
     // colunas vão pela posição (colunasDaPlanilha); um cabeçalho com os nomes em outra ordem é recusado inteiro.
+    // Cada número é lido como foi escrito: o que não é número, o negativo e o que se lê de dois jeitos são
+    // ditos na linha, que fica de fora.
     static bool importarCsv(int idGrupo, const QString &texto, int idProprietario, int *criados, int *atualizados,
                             QString *erro);
+    // O resultado da planilha importada fora da linha da janela: o de importarCsv
+    struct ImportacaoDaPlanilha
+    {
+        bool ok = false;        // algum lote criado ou atualizado
+        bool cancelada = false; // parada por quem pediu: nada ficou gravado
+        int criados = 0;
+        int atualizados = 0;
+        QString texto; // o relatório (o erro de importarCsv)
+    };
+    // A mesma importação fora da linha da janela, numa conexão própria: aoAndar vem na linha da janela com o
+    // quanto foi gravado (0 a 100) e aoTerminar, uma vez, com o resultado. Sem o nível de alterar, aoTerminar
+    // vem na hora com a recusa e nada começa (nulo). O andamento devolvido cancela; sumir o dono também
+    static std::shared_ptr<TrabalhoDeFundo::Andamento> importarCsvAoFundo(QObject *dono, int idGrupo, const QString &texto,
+                                                                         int idProprietario, std::function<void(int porcento)> aoAndar,
+                                                                         std::function<void(const ImportacaoDaPlanilha &)> aoTerminar);
     // "Quadra; Lote; Área (m²); Declividade (%); Frente (m); Fundos (m); Valor (R$)": a ordem lida
     static QString colunasDaPlanilha();
     // O maior de cada número do lote, o que a ficha mostra e grava: a planilha e o desenho não passam disso

@@ -1,8 +1,12 @@
 #include "loteamentos/Loteamentos.h"
 
+#include "banco/ConexaoPropria.h"
+#include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "loteamentos/DesenhoDxf.h"
+#include "loteamentos/LotesNoBanco.h"
 #include "usuarios/Usuarios.h"
 
 #include <QDateTime>
@@ -123,14 +127,17 @@ Loteamentos::Desenho Loteamentos::desenho(int idGrupo)
     return d;
 }
 
-bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *contornos, QStringList *naoCadastrados,
-                                  QStringList *semContorno, QString *erro, QStringList *semLocalizacao)
+namespace {
+
+// O documento de contornos gravado numa transação da conexão dada (a padrão, ou a própria de um trabalho fora da
+// linha da janela): os lotes do loteamento lidos uma vez e cada comando preparado uma vez. `andamento` (fora da
+// linha da janela) recebe o quanto foi e pode cancelar: cancelado, nada fica
+bool importarDesenhoNaConexao(const QSqlDatabase &db, int idGrupo, const QByteArray &dados, Loteamentos::ImportacaoDoDesenho *r,
+                              TrabalhoDeFundo::Andamento *andamento)
 {
-    *contornos = 0;
-    naoCadastrados->clear();
-    semContorno->clear();
-    if (semLocalizacao)
-        semLocalizacao->clear();
+    int *contornos = &r->contornos;
+    QStringList *naoCadastrados = &r->naoCadastrados, *semContorno = &r->semContorno;
+    QString *erro = &r->erro;
     // Uma falha desfaz a importação inteira: nenhum contorno ficou gravado, e a contagem diz isso
     auto falhar = [erro, contornos](const QString &m) {
         *contornos = 0;
@@ -138,8 +145,9 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
             *erro = m;
         return false;
     };
-    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, erro))
-        return false;
+    const QString passo = QStringLiteral("gravando o desenho");
+    if (andamento)
+        andamento->informar(passo, 0);
 
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(dados, &pe);
@@ -158,7 +166,15 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
     QHash<QString, int> indice;
     QHash<QString, QString> nomeGuardado;
     QStringList chaves;
-    for (const Lote &l : lotes(idGrupo)) {
+    Transacao t(db);
+    if (!t.ok())
+        return falhar(QStringLiteral("Não foi possível gravar o contorno: ") + t.erro());
+    // Dentro da transação, que já tem a trava de gravação: os lotes lidos são os que recebem os contornos
+    QList<Loteamentos::Lote> doLoteamento;
+    QString erroDaLeitura;
+    if (!LotesNoBanco::lerLotes(db, idGrupo, &doLoteamento, &erroDaLeitura))
+        return falhar(QStringLiteral("Não foi possível ler os lotes do loteamento: ") + erroDaLeitura);
+    for (const Loteamentos::Lote &l : std::as_const(doLoteamento)) {
         const QString chave = quadraNormal(l.quadra) + QLatin1Char('|') + loteNormal(l.lote);
         if (!indice.contains(chave))
             chaves << chave;
@@ -166,12 +182,9 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
         nomeGuardado.insert(chave, l.quadra + l.lote);
     }
 
-    Transacao t;
-    if (!t.ok())
-        return falhar(QStringLiteral("Não foi possível gravar o contorno: ") + t.erro());
     QSet<int> comContorno, comPosicao;
     QStringList semPosicao;
-    QSqlQuery contorno, posicao, frente, fundos;
+    QSqlQuery contorno(db), posicao(db), frente(db), fundos(db);
     contorno.prepare(QStringLiteral("INSERT INTO lote_contorno (id_imovel, pontos) VALUES (?, ?) "
                                     "ON CONFLICT(id_imovel) DO UPDATE SET pontos = excluded.pontos"));
     posicao.prepare(QStringLiteral("UPDATE imoveis SET latitude = ?, longitude = ? WHERE id = ?"));
@@ -186,7 +199,18 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
         const QString texto = ErroDoBanco::texto(q.lastError()).trimmed();
         return texto.isEmpty() ? QStringLiteral("o imóvel do lote não existe mais") : texto;
     };
-    for (const QJsonValue &v : vLotes.toArray()) {
+    const QJsonArray osLotes = vLotes.toArray();
+    const qsizetype total = osLotes.size();
+    for (qsizetype k = 0; k < total; ++k) {
+        if (andamento) {
+            if (andamento->cancelado()) {
+                t.desfazer();
+                r->cancelada = true;
+                return falhar(QStringLiteral("Importação cancelada: nenhum contorno foi gravado."));
+            }
+            andamento->informar(passo, int(k * 100 / total));
+        }
+        const QJsonValue v = osLotes.at(k);
         if (!v.isObject())
             continue;
         const QJsonObject o = v.toObject();
@@ -222,14 +246,14 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
         }
         // Frente e fundos maiores que os da ficha do lote não são medidas de lote: ficam como estavam
         const double f = o.value(QLatin1String("frente")).toDouble();
-        if (f > 0 && f <= maiorMedida) {
+        if (f > 0 && f <= Loteamentos::maiorMedida) {
             frente.addBindValue(f);
             frente.addBindValue(id);
             if (!gravou(frente))
                 return falhar(QStringLiteral("Não foi possível gravar a frente do lote %1: %2").arg(nome, motivo(frente)));
         }
         const double fu = o.value(QLatin1String("fundos")).toDouble();
-        if (fu > 0 && fu <= maiorMedida) {
+        if (fu > 0 && fu <= Loteamentos::maiorMedida) {
             fundos.addBindValue(fu);
             fundos.addBindValue(id);
             if (!gravou(fundos))
@@ -250,7 +274,7 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
         return falhar(QStringLiteral("Nenhum lote do arquivo combina com os lotes cadastrados (pela quadra e o número)."));
     }
 
-    QSqlQuery d;
+    QSqlQuery d(db);
     d.prepare(QStringLiteral("INSERT INTO loteamento_desenho (id_grupo, fundo, origem, alterado_em) VALUES (?, ?, ?, ?) "
                              "ON CONFLICT(id_grupo) DO UPDATE SET fundo = excluded.fundo, origem = excluded.origem, "
                              "alterado_em = excluded.alterado_em"));
@@ -260,9 +284,56 @@ bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *con
     d.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!d.exec())
         return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + ErroDoBanco::texto(d.lastError()));
+    if (andamento)
+        andamento->informar(passo, 100);
     if (!t.confirmar())
         return falhar(QStringLiteral("Não foi possível gravar o desenho: ") + t.erro());
-    if (semLocalizacao)
-        *semLocalizacao = semPosicao;
+    r->semLocalizacao = semPosicao;
     return true;
+}
+
+} // namespace
+
+bool Loteamentos::importarDesenho(int idGrupo, const QByteArray &dados, int *contornos, QStringList *naoCadastrados,
+                                  QStringList *semContorno, QString *erro, QStringList *semLocalizacao)
+{
+    ImportacaoDoDesenho r;
+    r.ok = Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, &r.erro)
+           && importarDesenhoNaConexao(QSqlDatabase::database(), idGrupo, dados, &r, nullptr);
+    *contornos = r.contornos;
+    *naoCadastrados = r.naoCadastrados;
+    *semContorno = r.semContorno;
+    if (semLocalizacao)
+        *semLocalizacao = r.semLocalizacao;
+    if (!r.ok && erro)
+        *erro = r.erro;
+    return r.ok;
+}
+
+std::shared_ptr<TrabalhoDeFundo::Andamento> Loteamentos::importarDesenhoAoFundo(QObject *dono, int idGrupo, const QByteArray &dados,
+                                                                               std::function<void(int porcento)> aoAndar,
+                                                                               std::function<void(const ImportacaoDoDesenho &)> aoTerminar)
+{
+    auto resultado = std::make_shared<ImportacaoDoDesenho>();
+    if (!Usuarios::exigirNivel(QStringLiteral("imoveis"), 2, &resultado->erro)) {
+        aoTerminar(*resultado);
+        return nullptr;
+    }
+    // O arquivo do banco é lido aqui, na linha da janela (a conexão padrão é dela); o trabalho abre a sua
+    const QString arquivo = DbLocal::arquivoAberto();
+    return TrabalhoDeFundo::rodar(
+        dono,
+        [resultado, arquivo, idGrupo, dados](TrabalhoDeFundo::Andamento &andamento) {
+            ConexaoPropria conexao(arquivo);
+            if (!conexao.ok()) {
+                resultado->erro = QStringLiteral("Não foi possível gravar o desenho: ") + conexao.erro();
+                return;
+            }
+            resultado->ok = importarDesenhoNaConexao(conexao.db(), idGrupo, dados, resultado.get(), &andamento);
+        },
+        [resultado, aoTerminar](bool) { aoTerminar(*resultado); },
+        [aoAndar](const QString &, int porcento) {
+            if (aoAndar && porcento >= 0)
+                aoAndar(porcento);
+        });
 }

@@ -2,6 +2,7 @@
 
 #include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "pessoas/EscolherPessoa.h"
 
 #include "loteamentos/ImportarDesenhoDialog.h"
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -80,20 +82,114 @@ bool LoteamentosTela::importarLotes(QWidget *pai, int idGrupo)
                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes)
         dono = EscolherPessoa::escolher(pai, QStringLiteral("Proprietário dos lotes (a loteadora)"), 0, QString());
-    int criados = 0, atualizados = 0;
-    QString problemas;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = Loteamentos::importarCsv(idGrupo, texto, dono, &criados, &atualizados, &problemas);
-    QApplication::restoreOverrideCursor();
-    if (!ok) {
-        TextoPuro::avisar(pai, titulo, problemas);
+    const Loteamentos::ImportacaoDaPlanilha r = gravarPlanilha(pai, idGrupo, texto, dono);
+    if (r.cancelada) {
+        TextoPuro::informar(pai, titulo, r.texto);
         return false;
     }
-    QString mensagem = QStringLiteral("✅ %1 lote(s) novo(s), %2 atualizado(s).").arg(Fmt::inteiro(criados)).arg(Fmt::inteiro(atualizados));
-    if (!problemas.isEmpty())
-        mensagem += QStringLiteral("\n\n") + problemas;
+    if (!r.ok) {
+        TextoPuro::avisar(pai, titulo, r.texto);
+        return false;
+    }
+    QString mensagem = QStringLiteral("✅ %1 lote(s) novo(s), %2 atualizado(s).").arg(Fmt::inteiro(r.criados)).arg(Fmt::inteiro(r.atualizados));
+    if (!r.texto.isEmpty())
+        mensagem += QStringLiteral("\n\n") + r.texto;
     TextoPuro::informar(pai, titulo, mensagem);
     return true;
+}
+
+bool LoteamentosTela::esperarComAndamento(QWidget *pai, const QString &titulo, const QString &rotulo, const QString &cancelando,
+                                          const ComecarTrabalho &comecar)
+{
+    // O trabalho anda fora da linha da janela: a janela segue pintando e respondendo, com o andamento à vista
+    QProgressDialog progresso(rotulo, QStringLiteral("Cancelar"), 0, 100, pai);
+    progresso.setWindowTitle(titulo);
+    progresso.setWindowModality(Qt::WindowModal);
+    progresso.setMinimumDuration(limites().mostrarMs);
+    progresso.setAutoClose(false);
+    progresso.setAutoReset(false);
+    progresso.setValue(0); // conta o prazo para aparecer a partir daqui
+    // O fim chega por aqui mesmo se esta função já voltou (o programa fechando no meio): nada da pilha nele
+    struct Espera
+    {
+        bool acabou = false;
+        bool cancelou = false;
+        QPointer<QEventLoop> laco;
+    };
+    auto espera = std::make_shared<Espera>();
+    QEventLoop laco;
+    espera->laco = &laco;
+    QPointer<QProgressDialog> barra(&progresso);
+    const std::shared_ptr<TrabalhoDeFundo::Andamento> andamento = comecar(
+        &progresso,
+        [barra](int porcento) {
+            if (barra)
+                barra->setValue(porcento);
+        },
+        [espera]() {
+            espera->acabou = true;
+            if (espera->laco)
+                espera->laco->quit();
+        });
+    if (andamento)
+        QObject::connect(&progresso, &QProgressDialog::canceled, &laco, [andamento, barra, espera, cancelando] {
+            espera->cancelou = true;
+            andamento->cancelar();
+            if (barra)
+                barra->setLabelText(cancelando);
+        });
+    if (!espera->acabou)
+        laco.exec();
+    QObject::disconnect(&progresso, nullptr, &laco, nullptr);
+    progresso.close();
+    if (!espera->acabou && andamento)
+        andamento->cancelar(); // o laço parou sem o fim (o programa saindo): o trabalho para sem deixar nada
+    return espera->acabou && !espera->cancelou;
+}
+
+namespace {
+
+// O resultado do trabalho do modelo que grava fora da linha da janela (importarCsvAoFundo, importarDesenhoAoFundo),
+// esperado com o andamento à vista; `cancelado` é o que se diz quando a espera para sem o fim
+template <typename Resultado, typename AoFundo>
+Resultado gravarAoFundo(QWidget *pai, const QString &titulo, const QString &rotulo, const QString &cancelando, const Resultado &cancelado,
+                        const AoFundo &aoFundo)
+{
+    auto fim = std::make_shared<Resultado>(cancelado);
+    LoteamentosTela::esperarComAndamento(pai, titulo, rotulo, cancelando,
+                                         [&](QObject *dono, std::function<void(int)> aoAndar, std::function<void()> aoTerminar) {
+                                             return aoFundo(dono, std::move(aoAndar), [fim, aoTerminar](const Resultado &r) {
+                                                 *fim = r;
+                                                 aoTerminar();
+                                             });
+                                         });
+    return *fim;
+}
+
+} // namespace
+
+Loteamentos::ImportacaoDaPlanilha LoteamentosTela::gravarPlanilha(QWidget *pai, int idGrupo, const QString &texto, int idProprietario)
+{
+    Loteamentos::ImportacaoDaPlanilha cancelada;
+    cancelada.cancelada = true;
+    cancelada.texto = QStringLiteral("Importação cancelada: nenhum lote foi gravado.");
+    return gravarAoFundo(pai, QStringLiteral("Importar lotes"), QStringLiteral("Gravando os lotes da planilha..."),
+                         QStringLiteral("Cancelando: nada do que foi lido fica gravado..."), cancelada,
+                         [&](QObject *dono, std::function<void(int)> aoAndar, std::function<void(const Loteamentos::ImportacaoDaPlanilha &)> aoTerminar) {
+                             return Loteamentos::importarCsvAoFundo(dono, idGrupo, texto, idProprietario, std::move(aoAndar), std::move(aoTerminar));
+                         });
+}
+
+Loteamentos::ImportacaoDoDesenho LoteamentosTela::gravarDesenho(QWidget *pai, int idGrupo, const QByteArray &dados)
+{
+    Loteamentos::ImportacaoDoDesenho cancelada;
+    cancelada.cancelada = true;
+    cancelada.erro = QStringLiteral("Importação cancelada: nenhum contorno foi gravado.");
+    return gravarAoFundo(pai, QStringLiteral("Desenho dos lotes"), QStringLiteral("Gravando os contornos dos lotes..."),
+                         QStringLiteral("Cancelando: nada do desenho fica gravado..."), cancelada,
+                         [&](QObject *dono, std::function<void(int)> aoAndar, std::function<void(const Loteamentos::ImportacaoDoDesenho &)> aoTerminar) {
+                             return Loteamentos::importarDesenhoAoFundo(dono, idGrupo, dados, std::move(aoAndar), std::move(aoTerminar));
+                         });
 }
 
 QString LoteamentosTela::conversor()
@@ -198,13 +294,17 @@ bool LoteamentosTela::importarDesenho(QWidget *pai, int idGrupo)
         TextoPuro::avisar(pai, titulo, QStringLiteral("Não consegui abrir o arquivo."));
         return false;
     }
-    int contornos = 0;
-    QStringList naoCadastrados, semContorno, semLocalizacao;
-    QString erro;
-    if (!Loteamentos::importarDesenho(idGrupo, arquivo.readAll(), &contornos, &naoCadastrados, &semContorno, &erro, &semLocalizacao)) {
-        TextoPuro::avisar(pai, titulo, erro);
+    const Loteamentos::ImportacaoDoDesenho r = gravarDesenho(pai, idGrupo, arquivo.readAll());
+    if (r.cancelada) {
+        TextoPuro::informar(pai, titulo, r.erro);
         return false;
     }
+    if (!r.ok) {
+        TextoPuro::avisar(pai, titulo, r.erro);
+        return false;
+    }
+    const int contornos = r.contornos;
+    const QStringList &naoCadastrados = r.naoCadastrados, &semContorno = r.semContorno, &semLocalizacao = r.semLocalizacao;
     QString texto = QStringLiteral("✅ %1 lote(s) com o contorno do desenho. Na planta, cada lote aparece pintado inteiro na cor da situação")
                         .arg(Fmt::inteiro(contornos));
     // A localização só é dita do que o arquivo trouxe e ficou gravado

@@ -384,8 +384,8 @@ void LoteamentosView::carregarLotes(int idSelecionar)
     if (!lotes.isEmpty()) {
         QStringList partes;
         for (const Loteamentos::Situacao &s : Loteamentos::situacoes())
-            partes << QStringLiteral("<span style='color:%1'>●</span> %2 %3").arg(s.cor.name()).arg(Fmt::inteiro(contagem.value(s.chave))).arg(s.nome.toLower());
-        QString texto = QStringLiteral("<b>%1 lotes</b> (%2): ").arg(Fmt::inteiro(lotes.size())).arg(local.toString(areaTotal, 'f', 2) + QStringLiteral(" m²"))
+            partes << QStringLiteral("<span style='color:%1'>●</span> %2").arg(s.cor.name(), Loteamentos::contarNaSituacao(contagem.value(s.chave), s));
+        QString texto = QStringLiteral("<b>%1</b> (%2): ").arg(Fmt::contagem(lotes.size(), QStringLiteral("lote"), QStringLiteral("lotes"))).arg(local.toString(areaTotal, 'f', 2) + QStringLiteral(" m²"))
                         + partes.join(QStringLiteral(" · "));
         if (vendidoTotal > 0)
             texto += QStringLiteral("<br>Vendido: <b>") + Dinheiro::reais(vendidoTotal) + QStringLiteral("</b>");

@@ -1,4 +1,5 @@
 #include "nfse/Emissor.h"
+#include "nfse/NotasEmitidas.h"
 #include "comum/nfse/OndrelNfse.h"
 
 #include "banco/DbLocal.h"
@@ -123,10 +124,16 @@ void Emissor::proximo()
     Linha linha = *achada;
     notaGuardada(m_grupo, m_competencia, m_config.ambiente, &linha);
     if (linha.situacao == QLatin1String("emitida")) {
-        ++m_emitidas;
-        Q_EMIT progresso(chave, QStringLiteral("emitida"), QStringLiteral("Já emitida."));
-        seguir(0);
-        return;
+        // O que entrou depois da nota (uma taxa, uma cota a mais) sai numa nota própria, só com a diferença
+        const double emitido = valorEmitido(m_grupo, linha, m_competencia, m_config.ambiente);
+        if (diferenca(linha, emitido) > 0) {
+            linha = linhaDaDiferenca(linha, emitido);
+        } else {
+            ++m_emitidas;
+            Q_EMIT progresso(chave, QStringLiteral("emitida"), QStringLiteral("Já emitida."));
+            seguir(0);
+            return;
+        }
     }
     const bool estavaPendente = linha.situacao == QLatin1String("pendente");
     if (linha.situacao == QLatin1String("cancelada")) { // a cancelada fica; a linha ganha uma nota nova

@@ -5,6 +5,7 @@
 #include "banco/CfgApp.h"
 #include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
+#include "comuns/Fmt.h"
 #include "comuns/Versao.h"
 #include "usuarios/Usuarios.h"
 
@@ -224,6 +225,16 @@ Config config(int grupoEmissor)
 
 bool salvarConfig(const Config &c) { return salvarConfig(c, nullptr); }
 
+QString recusaDoMunicipio(const QString &codigo)
+{
+    const qsizetype digitos = OndrelNfse::soDigitos(codigo).size();
+    if (digitos == 0 || digitos == 7)
+        return QString();
+    return QStringLiteral("O código IBGE do município tem 7 dígitos (ex.: 4205407), e o digitado tem %1. Confira o código "
+                          "ou busque pelo CEP.")
+        .arg(Fmt::contagem(digitos, QStringLiteral("dígito"), QStringLiteral("dígitos")));
+}
+
 bool salvarConfig(const Config &c, QString *erro)
 {
     QString motivo;
@@ -236,6 +247,9 @@ bool salvarConfig(const Config &c, QString *erro)
         avisar("salvar a configuração:", motivo);
         return falhou(motivo);
     }
+    motivo = recusaDoMunicipio(c.cod_municipio);
+    if (!motivo.isEmpty())
+        return falhou(motivo);
 
     // As linhas (sincronizadas) e as configurações deste computador juntas: nada fica pela metade
     Transacao t;

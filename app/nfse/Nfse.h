@@ -249,5 +249,8 @@ QString cepDoEmitente(int grupoEmissor);
 
 // A mesma gravação, com o motivo pronto para mostrar em *erro quando não gravou
 bool salvarConfig(const Config &c, QString *erro);
+// O município (código do IBGE) vazio ou com os 7 dígitos: vazio quando serve, senão o que dizer. Um código de 6
+// dígitos gravado calado só aparecia nas notas do mês, como "Falta o código IBGE"
+QString recusaDoMunicipio(const QString &codigo);
 
 } // namespace Nfse

@@ -444,7 +444,9 @@ void FilaEmail::postar(int idNota, const QByteArray &corpo, const QByteArray &to
     // Como no cliente da API: o token não segue um redirecionamento para outro servidor
     pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     m_ocupado = true;
+    OndrelHttp::pedirSemCompressao(pedido);
     QNetworkReply *resposta = m_rede->post(pedido, corpo);
+    OndrelHttp::acompanhar(resposta, ApiHttp::limite(ApiHttp::Tamanho::Json));
     connect(resposta, &QNetworkReply::finished, this, [this, resposta, idNota]() { tratarResposta(resposta, idNota); });
 }
 
@@ -454,10 +456,9 @@ void FilaEmail::tratarResposta(QNetworkReply *resposta, int idNota)
     m_ocupado = false;
 
     const QVariant codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Uma resposta abortada (prazo esgotado) já vem fechada
-    const QByteArray corpo = resposta->isOpen() ? resposta->readAll() : QByteArray();
     // A que caiu no meio é sem resposta: vai de novo mais tarde (com a mesma chave), não vira "falhou"
-    const bool inteira = OndrelHttp::inteira(resposta, corpo);
+    QByteArray corpo;
+    const bool inteira = OndrelHttp::inteira(resposta, &corpo);
     const int status = inteira && codigo.isValid() ? codigo.toInt() : 0;
     const QJsonDocument doc = QJsonDocument::fromJson(inteira ? corpo : QByteArray());
     const QJsonObject r = doc.isObject() ? doc.object() : QJsonObject();

@@ -1,4 +1,5 @@
 #include "nfse/NfseTabelaModelo.h"
+#include "nfse/NotasEmitidas.h"
 #include "comuns/Dinheiro.h"
 
 #include "comuns/TextoPuro.h"
@@ -40,20 +41,50 @@ NfseTabelaModelo::NfseTabelaModelo(QObject *parent)
 
 QString NfseTabelaModelo::dinheiro(double valor) { return Dinheiro::reais(valor); }
 
-void NfseTabelaModelo::carregar(const QStringList &legendas, QList<Nfse::Linha> linhas)
+void NfseTabelaModelo::carregar(const QStringList &legendas, QList<Nfse::Linha> linhas, const QHash<int, double> &emitidos,
+                                const QList<Nfse::Linha> &soNotas)
 {
     beginResetModel();
     m_legendas = QStringList{QString()} + legendas;
     m_linhas = std::move(linhas);
+    m_soNotas = soNotas.size();
+    m_linhas.append(soNotas);
     m_marcadas.clear();
     m_problemas.clear();
     m_situacoes.clear();
+    m_diferencas.clear();
     m_problemas.reserve(m_linhas.size());
     m_situacoes.reserve(m_linhas.size());
-    for (const Nfse::Linha &l : std::as_const(m_linhas)) {
-        const QString problema = Nfse::problemaDaLinha(l);
+    m_diferencas.reserve(m_linhas.size());
+    for (qsizetype r = 0; r < m_linhas.size(); ++r) {
+        const Nfse::Linha &l = m_linhas.at(r);
+        const bool daNota = r >= m_linhas.size() - m_soNotas;
+        const double diferenca =
+            daNota || l.situacao != QLatin1String("emitida") ? 0.0 : Nfse::diferenca(l, emitidos.value(chave(l), 0.0));
+        m_diferencas << diferenca;
+        const QString problema = daNota ? QString() : Nfse::problemaDaLinha(l);
         Pintura p = pintar(l.situacao);
         p.dica = l.mensagens;
+        if (daNota) {
+            p.texto = QStringLiteral("✅ Emitida (fora das linhas do mês)");
+            p.dica = QStringLiteral("A nota nº %1 foi emitida, mas a linha dela mudou ou saiu do mês (um repasse desfeito, "
+                                    "uma cobrança tirada). Ela continua valendo até ser cancelada.")
+                         .arg(l.n_dps);
+        } else if (diferenca > 0) {
+            const double emitido = emitidos.value(chave(l), 0.0);
+            p.texto = QStringLiteral("⚠ Difere da nota: falta %1").arg(dinheiro(diferenca));
+            p.frente = QBrush(QColor(kAmarelo));
+            p.dica = QStringLiteral("As notas emitidas somam %1 e a linha, %2: marque a linha para emitir a diferença (%3) "
+                                    "numa nota própria.")
+                         .arg(dinheiro(emitido), dinheiro(l.total), dinheiro(diferenca));
+        } else if (diferenca < 0) {
+            const double emitido = emitidos.value(chave(l), 0.0);
+            p.texto = QStringLiteral("⚠ Difere da nota: %1 a mais na nota").arg(dinheiro(-diferenca));
+            p.frente = QBrush(QColor(kAmarelo));
+            p.dica = QStringLiteral("As notas emitidas somam %1 e a linha, agora, %2: para acertar, cancele a nota e emita "
+                                    "de novo.")
+                         .arg(dinheiro(emitido), dinheiro(l.total));
+        }
         // Falta dado para emitir: a situação diz, e a dica explica (com a última tentativa, se houve)
         if (!problema.isEmpty() && l.situacao != QLatin1String("emitida")) {
             p.dica = problema;
@@ -74,7 +105,10 @@ int NfseTabelaModelo::columnCount(const QModelIndex &pai) const { return pai.isV
 
 bool NfseTabelaModelo::marcavel(int r) const
 {
-    return r >= 0 && r < m_linhas.size() && m_linhas.at(r).situacao != QLatin1String("emitida") && m_problemas.at(r).isEmpty();
+    if (r < 0 || r >= m_linhas.size() || soNota(r) || !m_problemas.at(r).isEmpty())
+        return false;
+    // A emitida se marca só para a nota do que passou dela
+    return m_linhas.at(r).situacao != QLatin1String("emitida") || m_diferencas.at(r) > 0;
 }
 
 QString NfseTabelaModelo::texto(int r, int coluna) const
@@ -113,7 +147,10 @@ QVariant NfseTabelaModelo::data(const QModelIndex &indice, int papel) const
         return coluna == Marca ? QVariant(int(marcada(r) ? Qt::Checked : Qt::Unchecked)) : QVariant();
     case Qt::ToolTipRole:
         if (coluna == Marca)
-            return l.situacao == QLatin1String("emitida")
+            return soNota(r) ? QStringLiteral("Nota emitida fora das linhas do mês")
+                   : l.situacao == QLatin1String("emitida") && m_diferencas.at(r) > 0
+                       ? QStringLiteral("Marque para emitir a diferença (%1) numa nota própria").arg(dinheiro(m_diferencas.at(r)))
+                   : l.situacao == QLatin1String("emitida")
                        ? QStringLiteral("Já emitida")
                        : (!m_problemas.at(r).isEmpty() ? TextoPuro::dica(m_problemas.at(r))
                                                        : QStringLiteral("Marque para emitir"));

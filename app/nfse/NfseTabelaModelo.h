@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QBrush>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -27,8 +28,11 @@ public:
 
     explicit NfseTabelaModelo(QObject *parent = nullptr);
 
-    // As legendas das colunas 1 a 6 e as linhas novas, num reset só; as marcas e o andamento anteriores somem
-    void carregar(const QStringList &legendas, QList<Nfse::Linha> linhas);
+    // As legendas das colunas 1 a 6 e as linhas novas, num reset só; as marcas e o andamento anteriores somem.
+    // `emitidos`: o que as notas emitidas de cada linha somam, pela chave (a linha que passou disso se marca para
+    // a nota da diferença); `soNotas`: as notas emitidas que nenhuma linha mostra, listadas no fim, sem marca
+    void carregar(const QStringList &legendas, QList<Nfse::Linha> linhas, const QHash<int, double> &emitidos = {},
+                  const QList<Nfse::Linha> &soNotas = {});
 
     int rowCount(const QModelIndex &pai = {}) const override;
     int columnCount(const QModelIndex &pai = {}) const override;
@@ -38,6 +42,10 @@ public:
     QVariant headerData(int secao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
 
     const Nfse::Linha &linha(int r) const { return m_linhas.at(r); }
+    // A linha só mostra uma nota emitida (a linha dela mudou ou saiu do mês)
+    bool soNota(int r) const { return r >= m_linhas.size() - m_soNotas; }
+    // O total da linha menos o que as suas notas emitidas somam (0 sem nota emitida ou quando bate)
+    double diferenca(int r) const { return m_diferencas.at(r); }
     // O que falta para emitir a linha (vazio quando ela pode ser emitida)
     const QString &problema(int r) const { return m_problemas.at(r); }
     // A linha se marca: a nota não foi emitida e não falta dado
@@ -74,4 +82,6 @@ private:
     QStringList m_problemas;
     QList<Pintura> m_situacoes;
     QSet<int> m_marcadas; // as linhas marcadas
+    QList<double> m_diferencas;
+    qsizetype m_soNotas = 0; // as últimas linhas, só de nota
 };

@@ -1,4 +1,5 @@
 #include "nfse/NfseView.h"
+#include "nfse/NotasEmitidas.h"
 
 #include "comuns/BuscaNaLista.h"
 #include "comuns/Fmt.h"
@@ -377,16 +378,21 @@ void NfseView::carregar()
 
     // Um reset só da tabela inteira: a vista pede os textos das linhas que mostra (a taxa de administração de uma
     // imobiliária grande tem milhares de proprietários)
-    m_modelo->carregar(colunas, Nfse::linhasDaCompetencia(id, competencia(), config.ambiente));
-    const int linhas = m_modelo->rowCount();
+    // Com as notas emitidas que nenhuma linha mostra mais, no fim: elas seguem à vista e canceláveis
+    const QList<Nfse::Linha> doMes = Nfse::linhasDaCompetencia(id, competencia(), config.ambiente);
+    m_modelo->carregar(colunas, doMes, Nfse::valoresEmitidos(id, competencia(), config.ambiente),
+                       Nfse::notasForaDasLinhas(id, competencia(), config.ambiente, doMes));
+    const int todas = m_modelo->rowCount();
+    const int linhas = int(doMes.size());
     double total = 0;
     double totalEmitidas = 0;
     int emitidas = 0;
     int faltando = 0;
-    for (int r = 0; r < linhas; ++r) {
+    for (int r = 0; r < todas; ++r) {
         const Nfse::Linha &l = m_modelo->linha(r);
         const bool emitida = l.situacao == QLatin1String("emitida");
-        total += l.total;
+        if (!m_modelo->soNota(r))
+            total += l.total;
         if (emitida) {
             ++emitidas;
             totalEmitidas += l.valor_nota;
@@ -396,10 +402,10 @@ void NfseView::carregar()
     }
     for (int c : {Unidade, Documento, Valor, Situacao})
         m_tabela->resizeColumnToContents(c);
-    m_alturasFeitas.assign(size_t(linhas), false);
+    m_alturasFeitas.assign(size_t(todas), false);
     m_ajusteDasAlturas->start();
 
-    if (linhas > 0) {
+    if (linhas > 0 || todas > 0) {
         QString quantas;
         if (ehAluguel)
             quantas = Fmt::contagem(linhas, QStringLiteral("inquilino"), QStringLiteral("inquilinos"));
@@ -524,9 +530,10 @@ void NfseView::emitir()
         return;
     }
     double total = 0;
+    // A linha já emitida vai só pela diferença (a sua nota própria); as que só mostram uma nota não se emitem
     for (int r = 0; r < m_modelo->rowCount(); ++r)
-        if (chaves.contains(NfseTabelaModelo::chave(m_modelo->linha(r))))
-            total += m_modelo->linha(r).total;
+        if (!m_modelo->soNota(r) && chaves.contains(NfseTabelaModelo::chave(m_modelo->linha(r))))
+            total += m_modelo->diferenca(r) > 0 ? m_modelo->diferenca(r) : m_modelo->linha(r).total;
     const auto resposta = TextoPuro::perguntar(
         this, QStringLiteral("Conferir antes de emitir"),
         QStringLiteral("Notas de: %1\nMês: %2\nAmbiente: %3\n\n%4, total %5.\n\nEmitir agora?")

@@ -1,6 +1,8 @@
 // A configuração da nota de um emissor (o diálogo por tipo de emissor) e o teste do certificado.
 #include "nfse/NfseView.h"
 
+#include "comum/digitos/CampoDeDigitos.h"
+
 #include "comuns/CepLookup.h"
 #include "comuns/TextoPuro.h"
 #include "nfse/Nfse.h"
@@ -26,6 +28,8 @@
 namespace {
 
 enum class Tipo { Aluguel, Imobiliaria, Condominio };
+
+const QString kPadraoNbs = QStringLiteral("#.####.##.##");
 
 int digitos(const QString &texto)
 {
@@ -55,15 +59,23 @@ QComboBox *combo(const QList<QPair<QString, QString>> &opcoes, const QString &va
     return c;
 }
 
-QLineEdit *campo(const QString &valor, const QString &mascara, int larguraMaxima, const QString &nome, QWidget *pai)
+QLineEdit *campo(const QString &valor, int larguraMaxima, const QString &nome, QWidget *pai)
 {
     auto *e = new QLineEdit(pai);
     e->setObjectName(nome);
-    if (!mascara.isEmpty())
-        e->setInputMask(mascara);
     e->setText(valor);
     if (larguraMaxima > 0)
         e->setMaximumWidth(larguraMaxima);
+    return e;
+}
+
+// Os códigos: só dígitos, até o número deles, com os pontos do padrão quando há um (a máscara do campo perdia
+// dígitos quando se clicava no meio dele)
+QLineEdit *codigo(const QString &valor, int digitos, const QString &padrao, int larguraMaxima, const QString &nome,
+                  QWidget *pai)
+{
+    QLineEdit *e = campo(valor, larguraMaxima, nome, pai);
+    OndrelDigitos::usarNoCampo(e, digitos, padrao);
     return e;
 }
 
@@ -140,7 +152,7 @@ void NfseView::configurar()
     form->addRow(QStringLiteral("Ambiente:"), ambiente);
 
     auto *linhaCert = new QHBoxLayout;
-    QLineEdit *arquivo = campo(c.certificado_arquivo, QString(), 0, QStringLiteral("campoCertificado"), &dialogo);
+    QLineEdit *arquivo = campo(c.certificado_arquivo, 0, QStringLiteral("campoCertificado"), &dialogo);
     arquivo->setReadOnly(true);
     arquivo->setPlaceholderText(QStringLiteral("o arquivo .pfx do certificado A1 ") + deQuem());
     auto *escolherArquivo = new QPushButton(QStringLiteral("Escolher..."), &dialogo);
@@ -149,7 +161,7 @@ void NfseView::configurar()
     form->addRow(QStringLiteral("Certificado A1:"), linhaCert);
 
     auto *linhaMun = new QHBoxLayout;
-    QLineEdit *municipio = campo(c.cod_municipio, QStringLiteral("9999999;_"), 110, QStringLiteral("campoMunicipio"), &dialogo);
+    QLineEdit *municipio = codigo(c.cod_municipio, 7, QString(), 110, QStringLiteral("campoMunicipio"), &dialogo);
     auto *buscarCep = new QPushButton(tipo == Tipo::Aluguel       ? QStringLiteral("Buscar pelo CEP do proprietário")
                                       : tipo == Tipo::Imobiliaria ? QStringLiteral("Buscar pelo CEP do Meu Cadastro")
                                                                   : QStringLiteral("Buscar pelo CEP do condomínio"),
@@ -161,7 +173,7 @@ void NfseView::configurar()
     linhaMun->addWidget(situacaoCep, 1);
     form->addRow(QStringLiteral("Município (IBGE):"), linhaMun);
 
-    QLineEdit *serie = campo(c.serie, QStringLiteral("99999;"), 80, QStringLiteral("campoSerie"), &dialogo);
+    QLineEdit *serie = codigo(c.serie, 5, QString(), 80, QStringLiteral("campoSerie"), &dialogo);
     form->addRow(QStringLiteral("Série da DPS:"), serie);
 
     auto numero = [&dialogo](qint64 valor, const QString &nome) {
@@ -192,7 +204,7 @@ void NfseView::configurar()
     QLabel *rotuloApuracao = nullptr;
     QLabel *rotuloTributosSn = nullptr;
     if (!condominio) {
-        inscricao = campo(c.inscricao_municipal, QString(), 180, QStringLiteral("campoInscricao"), &dialogo);
+        inscricao = campo(c.inscricao_municipal, 180, QStringLiteral("campoInscricao"), &dialogo);
         inscricao->setToolTip(tipo == Tipo::Aluguel
                                   ? QStringLiteral("A inscrição municipal do proprietário (se a prefeitura deu uma)")
                                   : QStringLiteral("A inscrição municipal da imobiliária (se a prefeitura deu uma)"));
@@ -208,7 +220,7 @@ void NfseView::configurar()
                          c.reg_ap_trib_sn, QStringLiteral("comboApuracao"), &dialogo);
         rotuloApuracao = new QLabel(QStringLiteral("Apuração no Simples:"), &dialogo);
         form->addRow(rotuloApuracao, apuracao);
-        tributosSn = campo(c.p_tot_trib_sn, QString(), 80, QStringLiteral("campoTributosSimples"), &dialogo);
+        tributosSn = campo(c.p_tot_trib_sn, 80, QStringLiteral("campoTributosSimples"), &dialogo);
         tributosSn->setPlaceholderText(QStringLiteral("6,00"));
         tributosSn->setToolTip(QStringLiteral("O percentual aproximado dos tributos do Simples (a contabilidade informa)"));
         rotuloTributosSn = new QLabel(QStringLiteral("Tributos do Simples (%):"), &dialogo);
@@ -237,7 +249,7 @@ void NfseView::configurar()
         form->addRow(piscofins);
     }
     if (tipo == Tipo::Imobiliaria) {
-        aliquota = campo(c.aliquota_iss, QString(), 80, QStringLiteral("campoAliquotaIss"), &dialogo);
+        aliquota = campo(c.aliquota_iss, 80, QStringLiteral("campoAliquotaIss"), &dialogo);
         aliquota->setPlaceholderText(QStringLiteral("2,00"));
         aliquota->setToolTip(
             QStringLiteral("A alíquota do ISS da administração de imóveis no município (vazio = não informa)"));
@@ -255,11 +267,11 @@ void NfseView::configurar()
         form->addRow(QStringLiteral("Descrição da nota:"), descricao);
 
     auto *linhaCodigo = new QHBoxLayout;
-    QLineEdit *codigo = campo(c.ctrib_nac, QStringLiteral("999999;"), 90, QStringLiteral("campoCodigoTributacao"), &dialogo);
-    codigo->setToolTip(dicaCodigo);
+    QLineEdit *tributacao = codigo(c.ctrib_nac, 6, QString(), 90, QStringLiteral("campoCodigoTributacao"), &dialogo);
+    tributacao->setToolTip(dicaCodigo);
     auto *rotuloCodigo = new QLabel(notaCodigo, &dialogo);
     rotuloCodigo->setStyleSheet(QStringLiteral("color: gray;"));
-    linhaCodigo->addWidget(codigo);
+    linhaCodigo->addWidget(tributacao);
     linhaCodigo->addWidget(rotuloCodigo, 1);
     form->addRow(QStringLiteral("Código de tributação:"), linhaCodigo);
 
@@ -273,8 +285,8 @@ void NfseView::configurar()
     QLineEdit *cclass = nullptr;
     if (!condominio) {
         auto *linhaNbs = new QHBoxLayout;
-        nbsRes = campo(c.nbs_res, QStringLiteral("9.9999.99.99;"), 120, QStringLiteral("campoNbsRes"), &dialogo);
-        nbsNres = campo(c.nbs_nres, QStringLiteral("9.9999.99.99;"), 120, QStringLiteral("campoNbsNres"), &dialogo);
+        nbsRes = codigo(c.nbs_res, 9, kPadraoNbs, 120, QStringLiteral("campoNbsRes"), &dialogo);
+        nbsNres = codigo(c.nbs_nres, 9, kPadraoNbs, 120, QStringLiteral("campoNbsNres"), &dialogo);
         nbsNres->setToolTip(tipo == Tipo::Aluguel
                                 ? QStringLiteral("Para o imóvel comercial (sala, loja, barracão, prédio). Vazio = usa o residencial.")
                                 : QStringLiteral("Para o proprietário que só tem imóveis comerciais (sala, loja, barracão, "
@@ -293,9 +305,9 @@ void NfseView::configurar()
         form->addRow(ibscbs);
 
         auto *linhaIbs = new QHBoxLayout;
-        cstServico = campo(c.cst_servico, QStringLiteral("999;"), 60, QStringLiteral("campoCst"), &dialogo);
-        cclassServico = campo(c.cclass_servico, QStringLiteral("999999;"), 90, QStringLiteral("campoClassificacao"), &dialogo);
-        cindop = campo(c.cindop, QStringLiteral("999999;"), 90, QStringLiteral("campoIndicador"), &dialogo);
+        cstServico = codigo(c.cst_servico, 3, QString(), 60, QStringLiteral("campoCst"), &dialogo);
+        cclassServico = codigo(c.cclass_servico, 6, QString(), 90, QStringLiteral("campoClassificacao"), &dialogo);
+        cindop = codigo(c.cindop, 6, QString(), 90, QStringLiteral("campoIndicador"), &dialogo);
         cindop->setToolTip(tipo == Tipo::Aluguel
                                ? QStringLiteral("Indicador da operação (cIndOp). Sugerido para o aluguel: 020201.")
                                : QStringLiteral("Indicador da operação (cIndOp). Sugerido: 020301 = localidade do imóvel."));
@@ -308,9 +320,9 @@ void NfseView::configurar()
         form->addRow(QStringLiteral("IBS/CBS — CST:"), linhaIbs);
     } else {
         auto *linhaIbs = new QHBoxLayout;
-        cst = campo(c.cst, QStringLiteral("999;"), 60, QStringLiteral("campoCst"), &dialogo);
+        cst = codigo(c.cst, 3, QString(), 60, QStringLiteral("campoCst"), &dialogo);
         cst->setToolTip(QStringLiteral("IBS/CBS: o CST (3 dígitos). Sugerido para o condomínio: 410."));
-        cclass = campo(c.c_class_trib, QStringLiteral("999999;"), 90, QStringLiteral("campoClassificacao"), &dialogo);
+        cclass = codigo(c.c_class_trib, 6, QString(), 90, QStringLiteral("campoClassificacao"), &dialogo);
         cclass->setToolTip(QStringLiteral("IBS/CBS: a classificação tributária (6 dígitos). Sugerido para o condomínio: 410012."));
         linhaIbs->addWidget(cst);
         linhaIbs->addWidget(new QLabel(QStringLiteral("Classificação:"), &dialogo));
@@ -376,6 +388,13 @@ void NfseView::configurar()
         ibs();
     }
     connect(caixa, &QDialogButtonBox::accepted, &dialogo, [&]() {
+        // O município fora dos 7 dígitos não se grava calado: as notas do mês o recusariam depois
+        const QString semMunicipio = Nfse::recusaDoMunicipio(municipio->text());
+        if (!semMunicipio.isEmpty()) {
+            TextoPuro::informar(&dialogo, QStringLiteral("Nota fiscal"), semMunicipio);
+            municipio->setFocus();
+            return;
+        }
         if (!condominio) {
             const int cIndOp = digitos(cindop->text());
             const bool ok = digitos(nbsRes->text()) == 9 && (digitos(nbsNres->text()) == 0 || digitos(nbsNres->text()) == 9)
@@ -389,7 +408,7 @@ void NfseView::configurar()
                 return;
             }
         }
-        if (codigo->text().trimmed().size() != 6
+        if (tributacao->text().trimmed().size() != 6
             || (condominio && (cst->text().trimmed().size() != 3 || cclass->text().trimmed().size() != 6))) {
             TextoPuro::informar(&dialogo, QStringLiteral("Nota fiscal"),
                                      QStringLiteral("O código de tributação tem 6 dígitos; o CST, 3; a classificação, 6."));
@@ -402,7 +421,7 @@ void NfseView::configurar()
     if (dialogo.exec() != QDialog::Accepted)
         return;
 
-    c.ctrib_nac = codigo->text().trimmed();
+    c.ctrib_nac = tributacao->text().trimmed();
     if (!condominio) {
         c.ibscbs = ibscbs->isChecked();
         c.nbs_res = soDigitos(nbsRes->text());

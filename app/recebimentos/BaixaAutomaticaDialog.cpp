@@ -1,6 +1,7 @@
 #include "recebimentos/BaixaAutomaticaDialog.h"
 
 #include "comum/recebimentos/OndrelRecebimentos.h"
+#include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "recebimentos/CadastroContaDialog.h"
 #include "recebimentos/CertificadoPublico.h"
@@ -33,7 +34,7 @@ QString fraseDaSituacao(const QJsonObject &conta)
         QString frase = QStringLiteral("✔ ativa: os PIX desta conta dão baixa sozinhos");
         const int dias = conta.value(QStringLiteral("dias_para_vencer")).toInt(999);
         if (dias <= 30)
-            frase += QStringLiteral(" (⚠ o certificado vence em %1 dias)").arg(dias);
+            frase += QStringLiteral(" (⚠ o certificado vence em %1)").arg(Fmt::contagem(dias, QStringLiteral("dia"), QStringLiteral("dias")));
         return frase;
     }
     if (status == QLatin1String("aguardando_equipe"))

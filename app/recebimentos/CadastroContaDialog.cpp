@@ -2,6 +2,7 @@
 
 #include "comum/pix/OndrelPix.h"
 #include "comum/recebimentos/OndrelRecebimentos.h"
+#include "comuns/Fmt.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/TextoPuro.h"
 #include "recebimentos/ApoioDasTelas.h"
@@ -473,8 +474,9 @@ void CadastroContaDialog::enviar()
                                      cert.value(QStringLiteral("documento")).toString().toHtmlEscaped(),
                                      dataDe(cert.value(QStringLiteral("vence_em")).toString()));
             if (cert.value(QStringLiteral("alerta_vencimento")).toBool())
-                texto += QStringLiteral("<br>⚠ Atenção: o certificado vence em %1 dias. Renove logo.")
-                             .arg(cert.value(QStringLiteral("dias_para_vencer")).toInt());
+                texto += QStringLiteral("<br>⚠ Atenção: o certificado vence em %1. Renove logo.")
+                             .arg(Fmt::contagem(cert.value(QStringLiteral("dias_para_vencer")).toInt(), QStringLiteral("dia"),
+                                                QStringLiteral("dias")));
             if (cert.value(QStringLiteral("formato")).toString() == QLatin1String("regravado"))
                 texto += QStringLiteral("<br>(O certificado estava num formato antigo e foi convertido no servidor, com a "
                                         "mesma senha.)");

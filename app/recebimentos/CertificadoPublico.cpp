@@ -3,6 +3,7 @@
 #include "api/ApiHttp.h"
 #include "comum/openssl/OndrelOpenSsl.h"
 #include "comum/recebimentos/OndrelRecebimentos.h"
+#include "comuns/Fmt.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/TextoPuro.h"
 #include "recebimentos/ApoioDasTelas.h"
@@ -389,8 +390,9 @@ void Dialogo::extrair()
                                          soData(resposta.value(QStringLiteral("valido_ate"))));
                             if (resposta.value(QStringLiteral("alerta_vencimento")).toBool())
                                 texto += QStringLiteral("<br><span style='color:#b08900;'><b>Atenção:</b> este certificado "
-                                                        "vence em %1 dias. Lembre-se de renová-lo.</span>")
-                                             .arg(resposta.value(QStringLiteral("dias_para_vencer")).toInt());
+                                                        "vence em %1. Lembre-se de renová-lo.</span>")
+                                             .arg(Fmt::contagem(resposta.value(QStringLiteral("dias_para_vencer")).toInt(),
+                                                                QStringLiteral("dia"), QStringLiteral("dias")));
                             texto += QStringLiteral("<br><br>O link vale até %1:")
                                          .arg(soData(resposta.value(QStringLiteral("link_expira_em"))));
                             eu->m_info->setText(texto);

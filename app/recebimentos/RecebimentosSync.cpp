@@ -7,6 +7,7 @@
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
 #include "banco/Transacao.h"
+#include "comuns/Fmt.h"
 #include "comuns/Dinheiro.h"
 #include "rede/FormaDoRecebimento.h"
 #include "rede/SyncRede.h"
@@ -173,11 +174,11 @@ bool centavosDe(const QJsonValue &v, qint64 *saida)
     if (v.isDouble()) {
         d = v.toDouble();
     } else if (v.isString()) {
-        bool ok = false;
-        const qlonglong n = v.toString().trimmed().toLongLong(&ok, 10);
-        if (!ok)
+        // Só o texto de dígitos: o toLongLong pararia num NUL e leria o que vem antes dele
+        const std::optional<qint64> n = OndrelJson::inteiro(v, OndrelJson::Texto::Aceita);
+        if (!n)
             return false;
-        d = double(n);
+        d = double(*n);
     } else {
         return false;
     }
@@ -464,8 +465,9 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
             QSqlQuery &resto = preparada(c.resto, FormaDoRecebimento::comandoDoRestante());
             resto.bindValue(0, novo);
             resto.bindValue(1, decimal(a.resto));
-            resto.bindValue(2, p.agora);
-            resto.bindValue(3, a.id);
+            resto.bindValue(2, QVariant());
+            resto.bindValue(3, p.agora);
+            resto.bindValue(4, a.id);
             if (novo <= 0 || !resto.exec() || resto.numRowsAffected() != 1) {
                 qWarning("[Recebimentos] separar o restante do lançamento %lld: %s", a.id,
                          qPrintable(novo > 0 ? ErroDoBanco::texto(resto.lastError()) : erroId));
@@ -604,9 +606,9 @@ bool baixarPagamento(const QJsonObject &objeto, Contagem &c, Efeitos &e)
     if (p.deTeste())
         e.algumaDeTeste = true;
     const qint64 encargos = p.multa + p.juros;
-    const QString atraso = encargos > 0 ? QStringLiteral(" (com multa e juros: R$ %1, %2 dias de atraso)")
-                                              .arg(reais(encargos))
-                                              .arg(p.diasAtraso)
+    const QString atraso = encargos > 0 ? QStringLiteral(" (com multa e juros: R$ %1, %2)")
+                                              .arg(reais(encargos), Fmt::contagem(p.diasAtraso, QStringLiteral("dia de atraso"),
+                                                                                  QStringLiteral("dias de atraso")))
                                         : QString();
     e.detalhes << QStringLiteral("%1 — R$ %2, pago em %3%4%5").arg(nome(), reais(p.valor), p.data(), atraso, p.sufixo());
     if (p.devolvido > 0)

@@ -18,7 +18,7 @@ QString comandoDoRestante()
     return QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
                           "descricao, valor, vencimento, situacao, criado_em, id_encargo, repassar, id_origem) "
                           "SELECT ?, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
-                          "COALESCE(descricao, '') || ' (restante)', ?, vencimento, 'aberto', ?, COALESCE(id_encargo, 0), "
+                          "COALESCE(descricao, '') || ' (restante)', ?, COALESCE(?, vencimento), 'aberto', ?, COALESCE(id_encargo, 0), "
                           "COALESCE(repassar, 1), id FROM lancamentos WHERE id = ?");
 }
 

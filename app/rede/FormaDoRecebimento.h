@@ -15,7 +15,8 @@ namespace FormaDoRecebimento {
 // ordem: pago_em ("yyyy-MM-dd"), valor_pago, forma_pagamento, o valor (só no parcial) e o id
 QString comandoDoPago(bool parcial);
 // O restante de um lançamento, em aberto, com o mesmo encargo e o mesmo repasse e " (restante)" na
-// descrição. Os valores, na ordem: o id novo, o valor do restante, criado_em e o id de origem
+// descrição. Os valores, na ordem: o id novo, o valor do restante, o vencimento (nulo: o do lançamento),
+// criado_em e o id de origem
 QString comandoDoRestante();
 
 // As colunas que o recebimento (e o desfazer dele) grava no lançamento

@@ -125,19 +125,19 @@ SyncArquivos::Arquivo SyncArquivos::arquivoDoDocumento(qint64 id)
 
 bool SyncArquivos::paiValido(const QString &pai)
 {
-    static const QRegularExpression re(QStringLiteral("^[1-9][0-9]{0,17}$"));
+    static const QRegularExpression re(QStringLiteral("^[1-9][0-9]{0,17}\\z"));
     return re.match(pai).hasMatch();
 }
 
 bool SyncArquivos::idDeFotoValido(const QString &id)
 {
-    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{16}$"));
+    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{16}\\z"));
     return re.match(id).hasMatch();
 }
 
 bool SyncArquivos::caminhoDeFotoValido(const QString &caminho)
 {
-    static const QRegularExpression re(QStringLiteral("^db/(anuncios|vistorias)/([1-9][0-9]{0,17})/([0-9a-f]{16})-[gm]\\.jpg$"));
+    static const QRegularExpression re(QStringLiteral("^db/(anuncios|vistorias)/([1-9][0-9]{0,17})/([0-9a-f]{16})-[gm]\\.jpg\\z"));
     if (!re.match(caminho).hasMatch())
         return false;
     // A forma já impede "..", mas o caminho final ainda tem de ficar debaixo da pasta de dados

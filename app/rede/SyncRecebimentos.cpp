@@ -447,7 +447,7 @@ bool acertar(Aplicacao &ap, qint64 id, const ValorERecebimento &v, const QList<L
         return false;
     }
     return gravarParaARede(ap, kLancamentos, FormaDoRecebimento::comandoDoRestante(),
-                           {novo, reais(diferenca), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                           {novo, reais(diferenca), QVariant(), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                             id});
 }
 

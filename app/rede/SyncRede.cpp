@@ -126,6 +126,8 @@ SyncRede::Cabecalhos SyncRede::cabecalhos() const
 
 QString SyncRede::textoDoErro(int status, const QJsonObject &resposta, const QString &erroDeRede) const
 {
+    if (status == 0 && !ApiHttp::recusaPorTamanho(erroDeRede).isEmpty())
+        return ApiHttp::recusaPorTamanho(erroDeRede);
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor do tarvelo.")
                + (erroDeRede.isEmpty() ? QString() : QStringLiteral(" (") + erroDeRede + QLatin1Char(')'));

@@ -98,7 +98,7 @@ void SyncRede::baixarArquivos(std::function<void()> aoTerminar)
                     SyncArquivos::marcarEspera(arquivo.chave);
                 self(self, resto, gravados + (guardado ? 1 : 0), fim);
             },
-            kTempoDoArquivoMs);
+            kTempoDoArquivoMs, ApiHttp::Tamanho::Arquivo);
     };
     passo(passo, SyncArquivos::paraBaixar(kArquivosPorPassada), 0, std::move(aoTerminar));
 }

@@ -526,7 +526,7 @@ void SyncRede::receberProximo(Recebimento r)
                                    const QString &erroDeRede) mutable {
                 aplicarRecebido(std::move(r), seq, sha256, status, bytes, resposta, erroDeRede);
             },
-            kPrazoMs);
+            kPrazoMs, ApiHttp::Tamanho::Lote);
         return;
     }
 

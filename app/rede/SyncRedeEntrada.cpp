@@ -49,22 +49,9 @@ const QStringList &chavesDoPedido()
     return chaves;
 }
 
-// Número vindo do servidor: um número inteiro do JSON ou um texto numérico; 0 para o resto
-qint64 numeroDoJson(const QJsonValue &v)
-{
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e18)
-            return 0;
-        return qint64(d);
-    }
-    if (v.isString()) {
-        bool ok = false;
-        const qint64 n = v.toString().trimmed().toLongLong(&ok);
-        return ok ? n : 0;
-    }
-    return 0;
-}
+// Número vindo do servidor: um número inteiro do JSON ou um texto numérico; 0 para o resto (o texto com um NUL
+// no meio também: não vale como os dígitos antes dele)
+qint64 numeroDoJson(const QJsonValue &v) { return OndrelJson::inteiro(v, OndrelJson::Texto::Aceita).value_or(0); }
 
 QByteArray json(const QJsonObject &objeto) { return QJsonDocument(objeto).toJson(QJsonDocument::Compact); }
 

@@ -9,7 +9,7 @@
 #include "banco/Segredos.h"
 #include "banco/SyncLocal.h"
 #include "banco/Transacao.h"
-#include "comuns/Arquivos.h"
+#include "comum/json/OndrelJson.h"
 #include "comuns/Fmt.h"
 #include "comuns/TrabalhoDeFundo.h"
 #include "rede/SyncLotes.h"
@@ -149,7 +149,6 @@ struct FotoAMandar
 // A foto baixada, a caminho da troca das tabelas
 struct FotoRecebida
 {
-    QByteArray bytes;
     QString sha;
     QString cifrado;
     QString banco;
@@ -246,7 +245,7 @@ SyncRede::Descarte SyncRede::lerDescarte(const QString &foto)
             ++d.outrosRegistros;
     }
     // O nome de cada registro mostrado, lido antes de a foto tomar o lugar dele
-    static const QRegularExpression nomeSimples(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression nomeSimples(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\z"));
     for (const Registro *r : std::as_const(mostrados)) {
         const QString &tabela = r->tabela;
         const QJsonObject k = QJsonDocument::fromJson(r->chave.toUtf8()).object();
@@ -421,42 +420,41 @@ void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QStr
                 return;
             }
             const QString fotoId = resposta.value(QStringLiteral("foto_id")).toVariant().toString();
-            const long long ateSeq = resposta.value(QStringLiteral("ate_seq")).toInteger();
+            // Um número que não é inteiro de 64 bits (1.5, 1e19, texto) não vale como 0
+            const long long ateSeq = OndrelJson::naoNegativo(resposta.value(QStringLiteral("ate_seq"))).value_or(-1);
             const QString sha = resposta.value(QStringLiteral("sha256")).toString();
             // O número vai no caminho do pedido: nada de barras, pontos ou espaços vindos de fora
-            static const QRegularExpression idAceito(QStringLiteral("^[A-Za-z0-9_-]{1,100}$"));
+            static const QRegularExpression idAceito(QStringLiteral("^[A-Za-z0-9_-]{1,100}\\z"));
             if (!idAceito.match(fotoId).hasMatch() || ateSeq < 0) {
                 fim(false, 0, QStringLiteral("O servidor respondeu sem uma foto do banco válida (tente de novo)."));
                 return;
             }
-            ApiHttp::requisitarBruto(
-                rede(), QByteArrayLiteral("GET"), QStringLiteral("/v1/sync/fotos/") + fotoId, QByteArray(), cabecalhos(),
-                [this, fim, ateSeq, sha](int statusArquivo, const QByteArray &bytes, const QJsonObject &respostaArquivo,
-                                         const QString &erroArquivo) {
+            // A foto do banco tem o tamanho do banco inteiro: vai para o disco enquanto chega, nunca inteira na
+            // memória; só do dono, inteira ou nada, e nunca através de um atalho deixado na pasta do banco
+            auto recebida = std::make_shared<FotoRecebida>();
+            recebida->sha = sha;
+            recebida->cifrado = pastaDoBanco() + QStringLiteral("/sync-foto-recebida.cif");
+            recebida->banco = pastaDoBanco() + QStringLiteral("/sync-foto-recebida.db");
+            recebida->chave = chave();
+            ApiHttp::baixar(
+                rede(), QStringLiteral("/v1/sync/fotos/") + fotoId, cabecalhos(), recebida->cifrado,
+                [this, fim, ateSeq, recebida](int statusArquivo, const QByteArray &, const QJsonObject &respostaArquivo,
+                                              const QString &erroArquivo) {
                     if (statusArquivo != 200) {
                         fim(false, 0, textoDoErro(statusArquivo, respostaArquivo, erroArquivo));
                         return;
                     }
-                    // A conferência, a gravação e a decifra rodam fora da linha da janela; a troca das tabelas,
-                    // numa transação da conexão padrão, volta para ela
-                    auto recebida = std::make_shared<FotoRecebida>();
-                    recebida->bytes = bytes;
-                    recebida->sha = sha;
-                    recebida->cifrado = pastaDoBanco() + QStringLiteral("/sync-foto-recebida.cif");
-                    recebida->banco = pastaDoBanco() + QStringLiteral("/sync-foto-recebida.db");
-                    recebida->chave = chave();
+                    // A conferência e a decifra rodam fora da linha da janela; a troca das tabelas, numa transação
+                    // da conexão padrão, volta para ela
                     TrabalhoDeFundo::rodar(
                         this,
                         [recebida](TrabalhoDeFundo::Andamento &andamento) {
                             andamento.informar(QStringLiteral("conferindo e decifrando"));
-                            const QByteArray arquivo = std::exchange(recebida->bytes, QByteArray());
-                            if (!recebida->sha.isEmpty() && recebida->sha != hexSha256(arquivo)) {
+                            if (!recebida->sha.isEmpty() && recebida->sha != BackupCripto::sha256Arquivo(recebida->cifrado)) {
+                                QFile::remove(recebida->cifrado);
                                 recebida->erro = QStringLiteral("A foto do banco chegou diferente da enviada (tente de novo).");
                                 return;
                             }
-                            // Só do dono, inteiro ou nada, e nunca através de um atalho deixado na pasta do banco
-                            if (!Arquivos::gravarInteiro(recebida->cifrado, arquivo, &recebida->erro))
-                                return;
                             QString erro;
                             QFile::remove(recebida->banco);
                             const bool abriu =
@@ -499,7 +497,7 @@ void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QStr
                             fim(true, ateSeq, QString());
                         });
                 },
-                kTempoDaFotoMs);
+                kTempoDaFotoMs, ApiHttp::Tamanho::FotoDoBanco);
         },
         kTempoDaConsultaMs);
 }

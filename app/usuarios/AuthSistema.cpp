@@ -53,7 +53,8 @@ int limitarMinutos(int m) { return std::clamp(m, 1, 120); }
 bool AuthSistema::loginConfigurado()
 {
     garantirLinhaDeAcesso();
-    if (Usuarios::existemUsuarios())
+    // Com os usuários apagados, a entrada diz isso (e não oferece criar um acesso novo)
+    if (Usuarios::existemUsuarios() || Usuarios::usuariosApagados())
         return true;
     QSqlQuery q;
     return q.exec(QStringLiteral("SELECT login, senha_hash FROM cfg_acesso WHERE id = 1")) && q.next()
@@ -81,6 +82,10 @@ bool AuthSistema::verificarCredenciais(const QString &login, const QString &senh
     // desativado ouve que foi desativado
     if (Usuarios::existemUsuarios())
         return Usuarios::entrar(login, senha, erro);
+    // Todos apagados (um lote da rede): a senha do primeiro acesso, ainda em cfg_acesso, não abre o programa com
+    // todos os direitos
+    if (Usuarios::usuariosApagados())
+        return falhar(erro, Usuarios::textoUsuariosApagados());
 
     QSqlQuery q;
     if (!q.exec(QStringLiteral("SELECT login, senha_hash FROM cfg_acesso WHERE id = 1")) || !q.next())
@@ -105,6 +110,9 @@ bool AuthSistema::definirCredenciais(const QString &login, const QString &senha,
     garantirLinhaDeAcesso();
     if (Usuarios::existemUsuarios())
         return Usuarios::trocarSenha(login, senha, erro);
+    // Um acesso novo (ou a senha redefinida pelo código do e-mail) viraria um administrador novo
+    if (Usuarios::usuariosApagados())
+        return falhar(erro, Usuarios::textoUsuariosApagados());
     const QString l = login.trimmed();
     if (l.isEmpty())
         return falhar(erro, QStringLiteral("O login não pode ficar em branco."));

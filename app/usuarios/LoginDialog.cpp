@@ -34,12 +34,20 @@ LoginDialog::LoginDialog(Modo m, QWidget *parent, Acoes acoes)
     setMinimumWidth(340);
     auto *layout = new QVBoxLayout(this);
 
-    if (modo == CriarAcesso) {
-        auto *primeira = new QLabel(QStringLiteral("É a primeira vez que o sistema é usado."), this);
+    // Os usuários apagados (um lote da rede): a entrada diz isso e oferece os dois caminhos de volta
+    const bool semUsuarios = modo == Entrar && Usuarios::usuariosApagados();
+    if (modo == CriarAcesso || semUsuarios) {
+        auto *primeira = new QLabel(semUsuarios ? Usuarios::textoUsuariosApagados()
+                                                : QStringLiteral("É a primeira vez que o sistema é usado."),
+                                    this);
+        primeira->setObjectName(semUsuarios ? QStringLiteral("avisoSemUsuarios") : QString());
+        primeira->setTextFormat(Qt::PlainText);
         primeira->setWordWrap(true);
         layout->addWidget(primeira);
 
-        botaoRecuperar = new QPushButton(QStringLiteral("Já usava o tarvelo em outro computador?\nRecuperar os meus dados"), this);
+        botaoRecuperar = new QPushButton(semUsuarios ? QStringLiteral("Restaurar um backup de antes disso\nRecuperar os meus dados")
+                                                     : QStringLiteral("Já usava o tarvelo em outro computador?\nRecuperar os meus dados"),
+                                         this);
         botaoRecuperar->setToolTip(QStringLiteral("Para quem tinha o backup na nuvem ativado: use o ID Sistema e a senha de "
                                                   "backup\n(ou a chave da folha de recuperação)."));
         botaoRecuperar->setAutoDefault(false);
@@ -47,7 +55,8 @@ LoginDialog::LoginDialog(Modo m, QWidget *parent, Acoes acoes)
         layout->addWidget(botaoRecuperar);
         connect(botaoRecuperar, &QPushButton::clicked, this, &LoginDialog::recuperar);
 
-        botaoRede = new QPushButton(QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária"),
+        botaoRede = new QPushButton(semUsuarios ? QStringLiteral("Entrar de novo na rede da imobiliária")
+                                                : QStringLiteral("Este computador vai trabalhar junto com outro?\nEntrar na rede da imobiliária"),
                                     this);
         botaoRede->setToolTip(QStringLiteral("O outro computador aprova o pedido (com um código de 6 números) e este fica com os "
                                              "mesmos dados.\nDepois, crie aqui o login e a senha deste computador."));
@@ -56,10 +65,12 @@ LoginDialog::LoginDialog(Modo m, QWidget *parent, Acoes acoes)
         layout->addWidget(botaoRede);
         connect(botaoRede, &QPushButton::clicked, this, &LoginDialog::entrarNaRede);
 
-        auto *ou = new QLabel(QStringLiteral("ou cadastre um login e uma senha novos, para proteger o acesso:"), this);
-        ou->setWordWrap(true);
-        ou->setStyleSheet(QStringLiteral("color: palette(mid);"));
-        layout->addWidget(ou);
+        if (!semUsuarios) {
+            auto *ou = new QLabel(QStringLiteral("ou cadastre um login e uma senha novos, para proteger o acesso:"), this);
+            ou->setWordWrap(true);
+            ou->setStyleSheet(QStringLiteral("color: palette(mid);"));
+            layout->addWidget(ou);
+        }
     }
 
     auto *form = new QFormLayout;
@@ -153,6 +164,11 @@ void LoginDialog::entrarNaRede()
         TextoPuro::informar(this, QStringLiteral("Rede"),
                                  QStringLiteral("Pronto. Agora entre com o seu login e a sua senha do tarvelo (os mesmos dos "
                                                 "outros computadores)."));
+        done(2);
+        return;
+    }
+    // Na entrada sem os usuários, nada a criar aqui: a entrada volta, e segue dizendo que eles faltam
+    if (modo == Entrar) {
         done(2);
         return;
     }

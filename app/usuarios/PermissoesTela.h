@@ -44,7 +44,8 @@ inline int tipoDoBotao(QString legenda)
         QStringLiteral("Nova de saída"),
         QStringLiteral("Nova de entrada"),
         QStringLiteral("Encerrar contrato"),
-        QStringLiteral("Vistoria"),
+        // "Vistoria..." fica fora: quem só vê os contratos vê as vistorias, sem mexer (a lista esconde o que cria ou
+        // apaga, e o editor abre travado)
         QStringLiteral("Valor"),
         QStringLiteral("Usar como capa"),
         QStringLiteral("Pôr fotos"),

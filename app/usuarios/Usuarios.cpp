@@ -1,5 +1,6 @@
 #include "usuarios/Usuarios.h"
 
+#include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
 #include "banco/SyncLocal.h"
@@ -134,11 +135,24 @@ bool Usuarios::existemUsuarios()
     return q.exec(QStringLiteral("SELECT COUNT(*) FROM usuarios")) && q.next() && q.value(0).toInt() > 0;
 }
 
+bool Usuarios::usuariosApagados()
+{
+    // A marca é posta pelo esquema (o gatilho de usuarios e a passada de cada abertura)
+    return !existemUsuarios() && CfgApp::valor(QStringLiteral("usuarios_existiram")) == QLatin1String("1");
+}
+
+QString Usuarios::textoUsuariosApagados()
+{
+    return QStringLiteral("Não há mais nenhum usuário do tarvelo neste computador: os usuários foram apagados (por uma "
+                          "mudança que veio da rede), e o login do primeiro acesso não vale mais. Para voltar a entrar, "
+                          "restaure um backup de antes disso ou entre de novo na rede da imobiliária.");
+}
+
 bool Usuarios::criarPrimeiroSePreciso(QString *erro)
 {
-    // Só o primeiro: com usuários cadastrados (mesmo todos desativados), o login único não vira outro
-    // administrador com a senha do primeiro acesso
-    if (existemUsuarios())
+    // Só o primeiro: com usuários cadastrados (mesmo todos desativados), ou depois de eles terem sido apagados,
+    // o login único não vira outro administrador com a senha do primeiro acesso
+    if (existemUsuarios() || usuariosApagados())
         return true;
     QSqlQuery q;
     // Numa rede só o computador responsável promove o seu login; os outros recebem os usuários dele

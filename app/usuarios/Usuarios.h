@@ -28,7 +28,12 @@ public:
     // Há algum usuário cadastrado, ativo ou não: daí em diante o login único de cfg_acesso não abre mais o
     // programa (todos desativados não devolvem a senha do primeiro acesso)
     static bool existemUsuarios();
-    // O login da tabela de acesso vira o primeiro administrador quando ainda não há usuários;
+    // Já houve usuário neste banco e agora não há nenhum (um lote da rede apagou as linhas): o login único do
+    // primeiro acesso não volta a abrir o programa, nem um acesso novo é criado; entra-se de novo pelos usuários
+    // que voltarem (um backup, a rede)
+    static bool usuariosApagados();
+    static QString textoUsuariosApagados();
+    // O login da tabela de acesso vira o primeiro administrador quando ainda não houve usuário nenhum;
     // falso (com o erro do driver) só quando a inclusão falhou
     static bool criarPrimeiroSePreciso(QString *erro = nullptr);
     static bool entrar(const QString &login, const QString &senha, QString *erro = nullptr);

@@ -1,5 +1,6 @@
 #include "vistorias/CelularDialog.h"
 
+#include "comuns/SufixoDaContagem.h"
 #include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "vistorias/VistoriaCampo.h"
@@ -135,7 +136,7 @@ CelularDialog::CelularDialog(QWidget *pai, int idVistoria, EditorDoCelular edito
     m_dias = new QSpinBox(m_linhaCriar);
     m_dias->setRange(1, 30);
     m_dias->setValue(7);
-    m_dias->setSuffix(QStringLiteral(" dias"));
+    SufixoDaContagem::ligar(m_dias, QStringLiteral(" dia"), QStringLiteral(" dias"));
     linha->addWidget(m_dias);
     linha->addStretch();
     m_criar = new QPushButton(QStringLiteral("Criar o link do celular"), m_linhaCriar);

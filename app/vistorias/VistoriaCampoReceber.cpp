@@ -121,31 +121,67 @@ QString provisorio(const QJsonValue &v)
     return t.isEmpty() || t.size() > 60 ? QString() : t;
 }
 
-bool comodoDaVistoria(qint64 idComodo, int idVistoria)
+// O lançamento que não se aplica (um cômodo ou item que não é desta vistoria, um id provisório vazio) conta como
+// envio que não se leu: a confirmação só passa do que entrou ou foi contado, nunca de um envio sumido calado
+void naoLido(Efeito &e, const QString &porque)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT 1 FROM vistoria_comodos WHERE id = ? AND id_vistoria = ?"));
-    q.addBindValue(idComodo);
-    q.addBindValue(idVistoria);
-    return q.exec() && q.next();
+    qWarning().noquote() << "VistoriaCampo: um envio do celular não se aplica:" << porque;
+    ++e.naoLidos;
 }
 
-qint64 mapeado(const QString &codigo, const QString &prov)
+// Se a linha existe; *e.falha quando a consulta não rodou (então não se sabe, e nada se cria no lugar)
+bool existe(const QString &sql, qint64 id, qint64 dono, Efeito &e)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT id_real FROM vistoria_campo_ids WHERE codigo = ? AND provisorio = ?"));
+    q.prepare(sql);
+    q.addBindValue(id);
+    q.addBindValue(dono);
+    if (!q.exec()) {
+        e.falha = falhaDoBanco(ErroDoBanco::texto(q.lastError()));
+        return false;
+    }
+    return q.next();
+}
+
+bool comodoDaVistoria(qint64 idComodo, int idVistoria, Efeito &e)
+{
+    return existe(QStringLiteral("SELECT 1 FROM vistoria_comodos WHERE id = ? AND id_vistoria = ?"), idComodo, idVistoria, e);
+}
+
+// Os ids provisórios de cômodos e de itens ficam apartados pelo tipo: o celular pode dar "p1" aos dois. A linha
+// de antes do tipo ('') vale para os dois, e quem a usa confere se o id ainda é do que procura.
+const QString kComodo = QStringLiteral("comodo");
+const QString kItem = QStringLiteral("item");
+
+struct Mapa
+{
+    qint64 id = 0;
+    bool doTipo = false; // false: a linha sem tipo de antes, que pode ser do outro
+};
+
+Mapa mapeado(const QString &codigo, const QString &tipo, const QString &prov, Efeito &e)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT id_real, tipo FROM vistoria_campo_ids WHERE codigo = ? AND provisorio = ? AND tipo IN (?, '') "
+                             "ORDER BY tipo DESC LIMIT 1"));
     q.addBindValue(codigo);
     q.addBindValue(prov);
-    if (q.exec() && q.next())
-        return q.value(0).toLongLong();
-    return 0;
+    q.addBindValue(tipo);
+    if (!q.exec()) {
+        e.falha = falhaDoBanco(ErroDoBanco::texto(q.lastError()));
+        return {};
+    }
+    if (!q.next())
+        return {};
+    return {q.value(0).toLongLong(), !q.value(1).toString().isEmpty()};
 }
 
-bool mapear(const QString &codigo, const QString &prov, qint64 idReal, QString *erro)
+bool mapear(const QString &codigo, const QString &tipo, const QString &prov, qint64 idReal, QString *erro)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO vistoria_campo_ids (codigo, provisorio, id_real) VALUES (?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO vistoria_campo_ids (codigo, tipo, provisorio, id_real) VALUES (?, ?, ?, ?)"));
     q.addBindValue(codigo);
+    q.addBindValue(tipo);
     q.addBindValue(prov);
     q.addBindValue(idReal);
     if (q.exec())
@@ -154,21 +190,32 @@ bool mapear(const QString &codigo, const QString &prov, qint64 idReal, QString *
     return false;
 }
 
-// O cômodo do lançamento (criado quando o id é provisório e novo); 0 quando não há
+// O cômodo do lançamento (criado quando o id é provisório e novo); 0 quando não há (contado como não lido) ou
+// quando a gravação falhou (e.falha)
 qint64 resolverComodo(const Corrida &c, const QJsonObject &o, Efeito &e)
 {
     const QJsonValue v = o.value(QStringLiteral("id_comodo"));
     const int idVistoria = c.sessao.id_vistoria;
     if (v.isDouble()) {
         const qint64 id = idDoPacote(v);
-        return id > 0 && comodoDaVistoria(id, idVistoria) ? id : 0;
+        if (id > 0 && comodoDaVistoria(id, idVistoria, e))
+            return id;
+        if (e.falha.isEmpty())
+            naoLido(e, QStringLiteral("o cômodo %1 não é desta vistoria").arg(OndrelJson::comoVeio(v)));
+        return 0;
     }
     const QString prov = provisorio(v);
-    if (prov.isEmpty())
+    if (prov.isEmpty()) {
+        naoLido(e, QStringLiteral("sem o cômodo (%1)").arg(OndrelJson::comoVeio(v)));
         return 0;
-    const qint64 real = mapeado(c.sessao.codigo, prov);
-    if (real > 0 && comodoDaVistoria(real, idVistoria))
+    }
+    const qint64 real = mapeado(c.sessao.codigo, kComodo, prov, e).id;
+    if (!e.falha.isEmpty())
+        return 0;
+    if (real > 0 && comodoDaVistoria(real, idVistoria, e))
         return real;
+    if (!e.falha.isEmpty())
+        return 0;
     QString nome = o.value(QStringLiteral("comodo_nome")).toString().trimmed().left(60);
     if (nome.isEmpty())
         nome = QStringLiteral("Cômodo novo");
@@ -178,7 +225,7 @@ qint64 resolverComodo(const Corrida &c, const QJsonObject &o, Efeito &e)
         e.falha = falhaDoBanco(erro);
         return 0;
     }
-    if (!mapear(c.sessao.codigo, prov, novo, &erro)) {
+    if (!mapear(c.sessao.codigo, kComodo, prov, novo, &erro)) {
         e.falha = falhaDoBanco(erro);
         return 0;
     }
@@ -194,6 +241,11 @@ bool codigoDeEstado(const QString &codigo)
     return false;
 }
 
+bool itemDoComodo(qint64 idItem, qint64 idComodo, Efeito &e)
+{
+    return existe(QStringLiteral("SELECT 1 FROM vistoria_itens WHERE id = ? AND id_comodo = ?"), idItem, idComodo, e);
+}
+
 void aplicarItem(const Corrida &c, const QJsonObject &o, Efeito &e)
 {
     const qint64 idComodo = resolverComodo(c, o, e);
@@ -205,7 +257,17 @@ void aplicarItem(const Corrida &c, const QJsonObject &o, Efeito &e)
     if (vItem.isDouble()) {
         idItem = idDoPacote(vItem);
     } else if (const QString prov = provisorio(vItem); !prov.isEmpty()) {
-        idItem = mapeado(c.sessao.codigo, prov);
+        const Mapa mapa = mapeado(c.sessao.codigo, kItem, prov, e);
+        if (!e.falha.isEmpty())
+            return;
+        idItem = mapa.id;
+        // A linha sem tipo de antes que não é um item deste cômodo era a de um cômodo com o mesmo id provisório:
+        // não é deste item, que ainda não tem o seu (o item apagado aqui tem, e não volta pelo celular)
+        if (idItem > 0 && !mapa.doTipo && !itemDoComodo(idItem, idComodo, e)) {
+            if (!e.falha.isEmpty())
+                return;
+            idItem = 0;
+        }
         if (idItem <= 0) {
             QString nome = o.value(QStringLiteral("item_nome")).toString().trimmed().left(80);
             if (nome.isEmpty())
@@ -216,21 +278,29 @@ void aplicarItem(const Corrida &c, const QJsonObject &o, Efeito &e)
                 e.falha = falhaDoBanco(erro);
                 return;
             }
-            if (!mapear(c.sessao.codigo, prov, idItem, &erro)) {
+            if (!mapear(c.sessao.codigo, kItem, prov, idItem, &erro)) {
                 e.falha = falhaDoBanco(erro);
                 return;
             }
         }
     }
-    if (idItem <= 0)
+    if (idItem <= 0) {
+        naoLido(e, QStringLiteral("sem o item (%1)").arg(OndrelJson::comoVeio(vItem)));
         return;
+    }
 
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT nome, estado, observacao, valor_reparo FROM vistoria_itens WHERE id = ? AND id_comodo = ?"));
     q.addBindValue(idItem);
     q.addBindValue(idComodo);
-    if (!q.exec() || !q.next())
+    if (!q.exec()) {
+        e.falha = falhaDoBanco(ErroDoBanco::texto(q.lastError()));
         return;
+    }
+    if (!q.next()) {
+        naoLido(e, QStringLiteral("o item %1 não é do cômodo %2").arg(idItem).arg(idComodo));
+        return;
+    }
     Vistorias::Item item;
     item.id = int(idItem);
     item.nome = q.value(0).toString();
@@ -262,8 +332,10 @@ void aplicarItem(const Corrida &c, const QJsonObject &o, Efeito &e)
 void aplicarCabecalho(const Corrida &c, const QJsonObject &o, Efeito &e)
 {
     Vistorias::Vistoria v = Vistorias::carregar(c.sessao.id_vistoria);
-    if (v.id <= 0)
+    if (v.id <= 0) {
+        naoLido(e, QStringLiteral("a vistoria não está mais aqui"));
         return;
+    }
     const struct
     {
         const char *chave;
@@ -377,13 +449,13 @@ void aplicarDescricaoDeFoto(const Corrida &c, const QJsonObject &o, Efeito &e, Q
     const QString arquivo = vArquivo.isString() ? vArquivo.toString() : QString();
     // O nome vira caminho de arquivo: o que não é um id do servidor não se lê
     if (!Interno::idAceitavel(arquivo)) {
-        ++e.naoLidos;
+        naoLido(e, QStringLiteral("a foto com o arquivo %1").arg(OndrelJson::comoVeio(vArquivo)));
         return;
     }
     const qint64 idComodo = resolverComodo(c, o, e);
     if (idComodo <= 0)
         return;
-    static const QRegularExpression hex16(QStringLiteral("^[0-9a-f]{16}$"));
+    static const QRegularExpression hex16(QStringLiteral("^[0-9a-f]{16}\\z"));
     QString fotoEntrada = o.value(QStringLiteral("foto_entrada")).toString();
     if (!hex16.match(fotoEntrada).hasMatch())
         fotoEntrada.clear();
@@ -428,10 +500,17 @@ bool aplicar(const Ptr &c, const std::function<void(Efeito &, QStringList &)> &p
 bool lerEntrada(const Ptr &c, const Entrada &entrada, const QByteArray &bytes, QString *mensagem)
 {
     const Sessao &s = c->sessao;
+    // O corpo que não é o que o servidor listou (um pedaço, outro arquivo) é como uma resposta que não veio: a
+    // busca para sem confirmar, e a próxima pede de novo. Só o que chegou inteiro e como listado, e não abre,
+    // conta como não lido
+    if (!entrada.sha256.isEmpty() && entrada.sha256.compare(Interno::sha256Hex(bytes), Qt::CaseInsensitive) != 0) {
+        qWarning().noquote() << QStringLiteral("VistoriaCampo: um arquivo do celular chegou diferente do listado (seq %1)").arg(entrada.seq);
+        *mensagem = QStringLiteral("Um envio do celular chegou diferente do que o servidor listou (um pedaço, ou outro "
+                                   "arquivo). Nada desta busca foi confirmado ao servidor: tente de novo.");
+        return false;
+    }
     bool aberto = false;
-    QByteArray claro;
-    if (entrada.sha256.isEmpty() || entrada.sha256 == Interno::sha256Hex(bytes))
-        claro = decifrar(s.chave, aad(s.codigo, entrada.id), bytes, &aberto);
+    const QByteArray claro = decifrar(s.chave, aad(s.codigo, entrada.id), bytes, &aberto);
     if (!aberto) {
         qWarning().noquote() << QStringLiteral("VistoriaCampo: um arquivo do celular não decifrou (seq %1)").arg(entrada.seq);
         ++c->recebido.naoLidos;
@@ -461,6 +540,7 @@ bool lerEntrada(const Ptr &c, const Entrada &entrada, const QByteArray &bytes, Q
     const QJsonDocument doc = QJsonDocument::fromJson(claro);
     const QJsonObject o = doc.isObject() ? doc.object() : QJsonObject();
     if (o.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("VistoriaCampo: um envio do celular não é um lançamento (seq %1)").arg(entrada.seq);
         ++c->recebido.naoLidos;
         return true;
     }
@@ -474,7 +554,7 @@ bool lerEntrada(const Ptr &c, const Entrada &entrada, const QByteArray &bytes, Q
     if (tipo == QLatin1String("foto"))
         return aplicar(
             c, [&](Efeito &e, QStringList &apagarDepois) { aplicarDescricaoDeFoto(*c, o, e, apagarDepois); }, mensagem);
-    return true; // um tipo que esta versão não conhece passa sem contar
+    return true; // um tipo que esta versão não conhece (de uma página mais nova do celular) passa sem contar
 }
 
 void receberPagina(const Ptr &c);
@@ -528,6 +608,7 @@ void processar(const Ptr &c)
         return;
     }
     const Entrada entrada = c->entradas.at(c->indice);
+    // Um envio é um lançamento ou uma foto: o que passa do tamanho de uma foto é recusado enquanto chega
     ApiHttp::requisitarBruto(
         Interno::rede(), "GET", caminho(c->sessao) + QStringLiteral("/arquivos/") + entrada.id, QByteArray(), {},
         [c, entrada](int status, const QByteArray &bytes, const QJsonObject &resposta, const QString &erroRede) {
@@ -550,7 +631,7 @@ void processar(const Ptr &c)
             ++c->indice;
             processar(c);
         },
-        Interno::kPrazoMs);
+        Interno::kPrazoMs, ApiHttp::Tamanho::Foto);
 }
 
 void receberPagina(const Ptr &c)

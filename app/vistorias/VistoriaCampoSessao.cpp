@@ -66,7 +66,7 @@ QString caminhoDa(const QString &codigo) { return QStringLiteral("/v1/vistorias/
 // O código dado pelo servidor vai em todos os caminhos: só letras, dígitos, "_" e "-", até 40
 bool codigoAceitavel(const QString &codigo)
 {
-    static const QRegularExpression padrao(QStringLiteral("^[A-Za-z0-9_-]{1,40}$"));
+    static const QRegularExpression padrao(QStringLiteral("^[A-Za-z0-9_-]{1,40}\\z"));
     return padrao.match(codigo).hasMatch();
 }
 
@@ -315,6 +315,8 @@ QString textoDoErroDoCelular(int status, const QJsonObject &resposta, const QStr
     const QString erro = resposta.value(QStringLiteral("erro")).toString();
     if (status == 404)
         return QStringLiteral("Este link do celular não existe mais no servidor (venceu ou foi encerrado).");
+    if (status == 0 && !ApiHttp::recusaPorTamanho(erroRede).isEmpty())
+        return ApiHttp::recusaPorTamanho(erroRede);
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor do tarvelo. Confira a internet e tente de novo.");
     if (erro == QLatin1String("sessoes_demais"))
@@ -373,7 +375,7 @@ void esquecerSessao(const QString &codigo, int idVistoria)
 
 bool idAceitavel(const QString &id)
 {
-    static const QRegularExpression padrao(QStringLiteral("^[A-Za-z0-9_-]{1,60}$"));
+    static const QRegularExpression padrao(QStringLiteral("^[A-Za-z0-9_-]{1,60}\\z"));
     return padrao.match(id).hasMatch();
 }
 

@@ -64,7 +64,7 @@ void VistoriasApoio::apagarArquivos(int idVistoria, const QStringList &fotos)
 {
     for (const QString &foto : fotos) {
         // Só nomes de foto de verdade viram caminho (o id vem do banco, que a rede também escreve)
-        static const QRegularExpression idDeFoto(QStringLiteral("^[0-9a-f]{16}$"));
+        static const QRegularExpression idDeFoto(QStringLiteral("^[0-9a-f]{16}\\z"));
         if (!idDeFoto.match(foto).hasMatch())
             continue;
         QFile::remove(Vistorias::arquivoFoto(idVistoria, foto, true));
@@ -129,7 +129,7 @@ QString Vistorias::acrescentarFoto(int idVistoria, int idComodo, const QString &
         return falhaDe(FalhaDaFoto::NaoAbre,
                        QStringLiteral("Não consegui abrir a imagem (%1).").arg(Anuncios::motivoDaImagem(leitor, arquivo)));
     // Um JPEG cortado no meio ainda "abre" (o resto vem cinza): o fluxo da imagem tem de chegar ao fim dela
-    if ((formato == "jpeg" || formato == "jpg") && !Arquivos::fotoInteiraNoDisco(arquivo))
+    if (!Arquivos::fotoInteiraNoDisco(arquivo))
         return falhaDe(FalhaDaFoto::NaoAbre, QStringLiteral("Não consegui abrir a imagem (o arquivo está incompleto)."));
 
     const QByteArray grande = Anuncios::jpegLimpo(imagem, kLadoGrande, kLimiteGrande);

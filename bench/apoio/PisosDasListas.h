@@ -234,4 +234,32 @@ inline QStringList informeIr(int ano)
             QStringLiteral("SELECT id, nome, cpf_cnpj FROM pessoas WHERE id IN (SELECT value FROM json_each('%1'))").arg(listaJson(pessoas))};
 }
 
+// A planilha de lotes gravada: as mesmas linhas que a importação grava (o imóvel e os dados do lote de cada um, ou
+// a troca dos números quando o lote já existe), pelo sqlite3 numa transação desfeita no fim, com os gatilhos do
+// banco, um comando por tabela para todas as linhas (o menor custo de gravar essas linhas). `primeiroId`: o id do
+// primeiro lote (os outros seguem); lote i da quadra A, de 300 m²
+inline QStringList gravarLotes(int idGrupo, int quantos, qint64 primeiroId, bool atualizar)
+{
+    const QString n = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(quantos);
+    const QString p = QString::number(primeiroId), u = QString::number(primeiroId + quantos - 1);
+    if (atualizar)
+        return {QStringLiteral("BEGIN"),
+                QStringLiteral("UPDATE imoveis SET identificacao = 'Quadra A - Lote ' || (id - %1 + 1), area_m2 = 300, area_terreno_m2 = 300, "
+                               "frente_m = 12, caracteristicas = '' WHERE id BETWEEN %1 AND %2")
+                    .arg(p, u),
+                QStringLiteral("UPDATE lote_dados SET quadra = 'A', lote = CAST(id_imovel - %1 + 1 AS TEXT), declividade_pct = 5, fundos_m = 25, "
+                               "valor = 90000 WHERE id_imovel BETWEEN %1 AND %2")
+                    .arg(p, u),
+                QStringLiteral("ROLLBACK")};
+    return {QStringLiteral("BEGIN"),
+            QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, cidade, uf, area_m2, area_terreno_m2, frente_m, "
+                           "caracteristicas, ativo) %1SELECT %2 + i - 1, %3, 'terreno', 'Quadra A - Lote ' || i, '', '', 300, 300, 12, '', 1 FROM n")
+                .arg(n, p)
+                .arg(idGrupo),
+            QStringLiteral("INSERT INTO lote_dados (id_imovel, quadra, lote, declividade_pct, fundos_m, valor, situacao, id_interessado, "
+                           "observacoes) %1SELECT %2 + i - 1, 'A', CAST(i AS TEXT), 5, 25, 90000, 'disponivel', 0, '' FROM n")
+                .arg(n, p),
+            QStringLiteral("ROLLBACK")};
+}
+
 } // namespace PisosDasListas

@@ -226,7 +226,9 @@ private:
             m_campoSenha->clear();
             m_campoSenha->setFocus();
             const qint64 ms = agora.msecsTo(m_bloqueadoAte);
-            mostrarErro(QStringLiteral("Muitas tentativas. Aguarde %1 segundos.").arg((ms + 999) / 1000));
+            const qint64 segundos = (ms + 999) / 1000;
+            mostrarErro(segundos == 1 ? QStringLiteral("Muitas tentativas. Aguarde 1 segundo.")
+                                      : QStringLiteral("Muitas tentativas. Aguarde %1 segundos.").arg(segundos));
             return;
         }
         const QString logado = p.loginAtual ? p.loginAtual() : QString();

@@ -1,6 +1,7 @@
 #include "comum/acesso/SenhaDesktopDialog.h"
 
 #include "comum/acesso/OndrelAcesso.h"
+#include "comum/digitos/CampoDeDigitos.h"
 #include "comum/texto/OndrelTexto.h"
 
 #include <QApplication>
@@ -99,7 +100,8 @@ void SenhaDesktopDialog::montar()
     campoCodigo = new QLineEdit(codigo);
     campoCodigo->setObjectName(QStringLiteral("campoCodigo"));
     campoCodigo->setMaxLength(6);
-    campoCodigo->setInputMask(QStringLiteral("999999;_"));
+    // Só os 6 números, guardados onde se digita (a máscara, clicada no meio, escrevia por cima e perdia números)
+    OndrelDigitos::usarNoCampo(campoCodigo, 6);
     campoCodigo->setPlaceholderText(QStringLiteral("6 números"));
     fc->addRow(QStringLiteral("Código:"), campoCodigo);
     lc->addLayout(fc);

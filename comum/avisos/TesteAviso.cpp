@@ -11,7 +11,7 @@ bool valorParaCentavos(const QString &texto, qint64 *centavos)
     t = t.trimmed();
     // Todo ponto é o separador de milhar: "12.50" são 1250 reais
     t.remove(QLatin1Char('.'));
-    static const QRegularExpression padrao(QStringLiteral("^(\\d{1,9})(,(\\d{1,2}))?$"));
+    static const QRegularExpression padrao(QStringLiteral("^(\\d{1,9})(,(\\d{1,2}))?\\z"));
     const QRegularExpressionMatch m = padrao.match(t);
     if (!m.hasMatch())
         return false;

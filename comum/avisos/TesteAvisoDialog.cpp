@@ -273,7 +273,7 @@ bool TesteAvisoDialog::montarCorpo(QString *caminho, QJsonObject *corpo, QString
                           + kExemploFora + QStringLiteral(")."));
     } else {
         destino = m_email->text().trimmed();
-        static const QRegularExpression padrao(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+        static const QRegularExpression padrao(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+\\z"));
         if (!padrao.match(destino).hasMatch())
             return falhar(QStringLiteral("Preencha o e-mail para onde enviar (ex.: ") + kExemploEmail + QStringLiteral(")."));
     }

@@ -28,6 +28,8 @@ const QString kTreinamentoPadrao = QStringLiteral("https://treinamento.spc.org.b
 const QString kEspacoDoServico = QStringLiteral("http://webservice.consulta.spcjava.spcbrasil.org");
 const QString kEnvelopeSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 const QString kEnderecamento = QStringLiteral("http://www.w3.org/2005/08/addressing");
+// Uma consulta (o relatório inteiro de uma pessoa) ou a lista de produtos: poucos KB
+constexpr qint64 kMaiorResposta = 8 * 1024 * 1024;
 
 struct Estado
 {
@@ -71,6 +73,7 @@ QNetworkRequest requisicao(const QString &caminho, const Config &config, QByteAr
 {
     QNetworkRequest req(QUrl(enderecoDoAmbiente(config.ambiente) + caminho));
     req.setTransferTimeout(tempoMs);
+    OndrelHttp::pedirSemCompressao(req);
     // Só redireciona para a mesma origem; a credencial nunca vai a outro servidor
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QByteArray credencial = config.operador.trimmed().toUtf8();
@@ -421,7 +424,8 @@ void preencher(Resultado &r, const QJsonObject &o)
         qint64 dias = 0;
         if (membro == QLatin1String("consultaRealizada")
             && inteiroDoJson(s.value(QStringLiteral("quantidadeDiasConsultados")), 100000, &dias))
-            q.titulo += QStringLiteral(" (últimos %1 dias)").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(dias));
+            q.titulo += dias == 1 ? QStringLiteral(" (último dia)")
+                                  : QStringLiteral(" (últimos %1 dias)").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(dias));
         r.quadros << q;
     }
 }
@@ -508,15 +512,14 @@ void consultar(QNetworkAccessManager *rede, const Config &config, const QString 
     if (!rede)
         return;
     QNetworkReply *resposta = rede->post(req, QJsonDocument(corpo).toJson(QJsonDocument::Compact));
+    OndrelHttp::acompanhar(resposta, kMaiorResposta);
     QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, concluir]() {
         resposta->deleteLater();
-        QByteArray corpoLido = resposta->readAll();
+        QByteArray corpoLido;
         // A resposta que caiu no meio é sem resposta (a consulta não se lê pela metade)
         QString motivo;
-        const bool inteira = OndrelHttp::inteira(resposta, corpoLido, &motivo);
+        const bool inteira = OndrelHttp::inteira(resposta, &corpoLido, &motivo);
         const int status = inteira ? resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
-        if (!inteira)
-            corpoLido.clear();
         if (resposta->error() != QNetworkReply::NoError && status == 0)
             qWarning("[ConsultaCredito] rede: %s", qPrintable(inteira ? resposta->errorString() : motivo));
         const Resultado r = interpretar(status, corpoLido);
@@ -541,13 +544,13 @@ void listarProdutos(QNetworkAccessManager *rede, const Config &config, QByteArra
     if (!rede)
         return;
     QNetworkReply *resposta = rede->post(req, envelopeDaListaDeProdutos());
+    OndrelHttp::acompanhar(resposta, kMaiorResposta);
     QObject::connect(resposta, &QNetworkReply::finished, resposta, [resposta, concluir]() {
         resposta->deleteLater();
-        QByteArray corpo = resposta->readAll();
-        const bool inteira = OndrelHttp::inteira(resposta, corpo);
+        // A lista que caiu no meio não mostra só uma parte dos produtos: sem corpo
+        QByteArray corpo;
+        const bool inteira = OndrelHttp::inteira(resposta, &corpo);
         const int status = inteira ? resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
-        if (!inteira)
-            corpo.clear(); // a lista que caiu no meio não mostra só uma parte dos produtos
         QString falha;
         QList<Produto> produtos;
         QXmlStreamReader xml(corpo);

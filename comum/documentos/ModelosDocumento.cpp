@@ -239,10 +239,12 @@ QString ModelosDocumento::valorPorExtenso(qint64 centavos)
         for (int i = 0; i < 7 && resto > 0; ++i, resto /= 1000)
             grupos[i] = int(resto % 1000);
         QStringList textos;
+        int ultimoGrupo = 0; // o valor do último grupo que não é zero, seja ele das unidades, do mil ou do milhão
         for (int i = 6; i >= 1; --i) {
             const int n = grupos[i];
             if (!n)
                 continue;
+            ultimoGrupo = n;
             if (i == 1)
                 textos.append(n == 1 ? QStringLiteral("mil") : grupoPorExtenso(n) + QStringLiteral(" mil"));
             else
@@ -250,10 +252,13 @@ QString ModelosDocumento::valorPorExtenso(qint64 centavos)
                               + QString::fromUtf8(n == 1 ? kEscalas[i].um : kEscalas[i].varios));
         }
         const int unidades = grupos[0];
-        if (unidades)
+        if (unidades) {
+            ultimoGrupo = unidades;
             textos.append(grupoPorExtenso(unidades));
-        // " e " antes do último só quando ele é menor que cem ou uma centena redonda
-        const bool eAntesDoUltimo = unidades > 0 && (unidades < 100 || unidades % 100 == 0);
+        }
+        // " e " antes do último grupo dito quando ele é menor que cem ou uma centena redonda, também quando
+        // ele é o do mil ("um milhão e mil", "dois milhões e quinhentos mil"; mas "quinhentos e trinta mil")
+        const bool eAntesDoUltimo = ultimoGrupo < 100 || ultimoGrupo % 100 == 0;
         for (qsizetype i = 0; i < textos.size(); ++i) {
             if (i > 0)
                 textoReais += (eAntesDoUltimo && i == textos.size() - 1) ? QStringLiteral(" e ") : QStringLiteral(" ");
@@ -373,7 +378,7 @@ QString comExtensao(const QString &nome, const QString &tipo)
         if (aceitas.contains(sufixo.toLower()))
             return nome;
         // Parece extensão (letras e dígitos, ao menos uma letra): sai; senão ("12.2026", "1.2 João") fica no nome
-        static const QRegularExpression extensao(QStringLiteral("^(?=.*[A-Za-z])[A-Za-z0-9]{1,12}$"));
+        static const QRegularExpression extensao(QStringLiteral("^(?=.*[A-Za-z])[A-Za-z0-9]{1,12}\\z"));
         if (extensao.match(sufixo).hasMatch())
             base = nome.left(ponto);
     }
@@ -384,6 +389,23 @@ QString comExtensao(const QString &nome, const QString &tipo)
             base.chop(1);
     }
     return base.trimmed() + QLatin1Char('.') + tipo;
+}
+} // namespace
+
+namespace {
+constexpr QFileDevice::Permissions kSoDoDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A pasta em 700 e os arquivos dela em 600; um atalho lá dentro fica como está (mudar o modo seguiria o atalho).
+// O que vale é a pasta: fechada, nenhuma outra conta chega aos arquivos, mesmo a um que não mudou de modo
+bool soDoDono(const QString &pasta)
+{
+    if (!QFile::setPermissions(pasta, kSoDoDono | QFileDevice::ExeOwner))
+        return false;
+    const QFileInfoList dentro = QDir(pasta).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &arquivo : dentro)
+        if (!arquivo.isSymLink() && !QFile::setPermissions(arquivo.filePath(), kSoDoDono))
+            qWarning().noquote() << "[ModelosDocumento] arquivo aberto antes não ficou só do dono:" << arquivo.filePath();
+    return true;
 }
 } // namespace
 
@@ -410,7 +432,6 @@ bool ModelosDocumento::abrirPdf(const QString &nomeArquivo, const QByteArray &by
         subpasta = QStringLiteral("documentos");
     const QString temporaria = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
     const QString pasta = temporaria + QLatin1Char('/') + subpasta;
-    const bool novaPasta = !QFileInfo::exists(pasta);
     QDir().mkpath(pasta);
     const QFileInfo infoPasta(pasta);
     // A pasta temporária costuma ser de todos: a nossa subpasta não pode ser atalho nem de outro usuário
@@ -422,8 +443,11 @@ bool ModelosDocumento::abrirPdf(const QString &nomeArquivo, const QByteArray &by
         if (deOutro)
             return falha(QStringLiteral("A pasta temporária %1 não é uma pasta deste usuário; o arquivo não foi gravado.")
                              .arg(QDir::toNativeSeparators(pasta)));
-        if (novaPasta) // os documentos têm dados pessoais: só o dono lê a pasta
-            QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Os documentos têm dados pessoais: só o dono lê a pasta e o que há nela, a cada uso (a pasta e os
+        // arquivos que uma versão anterior deixou abertos a todos também)
+        if (!soDoDono(pasta))
+            return falha(QStringLiteral("A pasta temporária %1 não pôde ficar só deste usuário; o arquivo não foi gravado.")
+                             .arg(QDir::toNativeSeparators(pasta)));
     }
     const QString caminho = QDir::cleanPath(pasta + QLatin1Char('/') + arquivo);
     if (!caminho.startsWith(pasta + QLatin1Char('/')) || caminho.mid(pasta.size() + 1).contains(QLatin1Char('/')))
@@ -433,7 +457,7 @@ bool ModelosDocumento::abrirPdf(const QString &nomeArquivo, const QByteArray &by
     if (QFileInfo(caminho).isSymLink())
         QFile::remove(caminho);
     QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, kSoDoDono))
         return falha(f.errorString());
     if (f.write(bytes) != bytes.size()) {
         const QString texto = f.errorString();

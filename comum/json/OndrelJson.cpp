@@ -9,6 +9,18 @@ namespace {
 // 2^63: o primeiro double que não cabe num qint64 (os dois limites são exatos em double)
 constexpr double kLimite = 9223372036854775808.0;
 
+// O sinal e os dígitos, nada mais: o QString::toLongLong para no primeiro NUL e leria "1\u0000…" como 1
+bool soDigitos(const QString &t)
+{
+    const qsizetype inicio = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (t.size() <= inicio)
+        return false;
+    for (qsizetype i = inicio; i < t.size(); ++i)
+        if (t.at(i) < QLatin1Char('0') || t.at(i) > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 void dizer(QString *motivo, const QString &texto)
 {
     if (motivo)
@@ -37,8 +49,14 @@ QString soTexto(const QJsonValue &v)
 
 QString comoVeio(const QJsonValue &v)
 {
-    if (v.isString())
-        return QLatin1Char('"') + v.toString().left(40) + QLatin1Char('"');
+    if (v.isString()) {
+        // Um NUL ou outro caractere de controle no meio da mensagem cortaria ou bagunçaria o texto
+        QString t = v.toString().left(40);
+        for (QChar &c : t)
+            if (c.category() == QChar::Other_Control)
+                c = QChar::ReplacementCharacter;
+        return QLatin1Char('"') + t + QLatin1Char('"');
+    }
     if (v.isDouble()) {
         const qint64 n = v.toInteger(0);
         if (n != 0 || v.toDouble() == 0)
@@ -77,7 +95,7 @@ std::optional<qint64> inteiro(const QJsonValue &v, Texto texto, QString *motivo)
     if (v.isString() && texto == Texto::Aceita) {
         const QString t = v.toString().trimmed();
         bool ok = false;
-        const qint64 n = t.toLongLong(&ok, 10);
+        const qint64 n = soDigitos(t) ? t.toLongLong(&ok, 10) : 0;
         if (ok)
             return n;
         dizer(motivo, QStringLiteral("%1 não é um número inteiro de 64 bits").arg(comoVeio(v)));

@@ -110,9 +110,9 @@ Retorno lerResposta(QNetworkReply *resposta, const Andamento &a)
     // metade), e o passo seguinte consulta antes de mandar de novo. A queda da conexão tem o seu texto abaixo;
     // aqui só o corpo mais curto que o tamanho declarado sem erro nenhum da conexão
     if (codigo.isValid() && codigo.toInt() > 0 && !OndrelHttp::erroDeTransporte(resposta)) {
-        const QByteArray corpo = resposta->readAll();
+        QByteArray corpo;
         QString motivo;
-        if (!OndrelHttp::inteira(resposta, corpo, &motivo)) {
+        if (!OndrelHttp::inteira(resposta, &corpo, &motivo)) {
             r.falha = semResposta(motivo);
             return r;
         }
@@ -453,6 +453,7 @@ void pedir(const NfseCore::Certificado &certificado, const QByteArray &verbo, co
     QNetworkRequest pedido(endereco);
     pedido.setSslConfiguration(tls);
     pedido.setTransferTimeout(kTempoLimiteMs);
+    OndrelHttp::pedirSemCompressao(pedido);
     pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     pedido.setRawHeader("Accept", "application/json");
     if (verbo == "POST")

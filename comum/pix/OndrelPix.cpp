@@ -125,7 +125,7 @@ QString normalizarChave(TipoChave tipo, const QString &chave, QString *erro)
     }
     case Email: {
         static const QRegularExpression padrao(
-            QStringLiteral("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}$"));
+            QStringLiteral("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}\\z"));
         const QString e = texto.toLower();
         if (e.isEmpty())
             return QString();
@@ -136,7 +136,7 @@ QString normalizarChave(TipoChave tipo, const QString &chave, QString *erro)
     }
     case Aleatoria: {
         static const QRegularExpression padrao(
-            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\z"));
         const QString a = texto.toLower();
         if (padrao.match(a).hasMatch())
             return a;

@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <cmath>
+#include <limits>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -77,9 +78,9 @@ int inteiro(const QJsonObject &resposta, const QString &chave, int padrao)
     if (v.isDouble())
         return v.toInt(padrao);
     if (v.isString()) {
-        bool ok = false;
-        const int n = v.toString().trimmed().toInt(&ok);
-        return ok ? n : padrao;
+        // Só o texto de dígitos: o toInt pararia num NUL e leria o que vem antes dele
+        const std::optional<qint64> n = OndrelJson::inteiro(v, OndrelJson::Texto::Aceita);
+        return n && *n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max() ? int(*n) : padrao;
     }
     return padrao;
 }

@@ -1,12 +1,19 @@
 #include "comum/texto/OndrelTexto.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QUrl>
 #include <QWidget>
+
+#include <QtMath>
 
 namespace OndrelTexto {
 
@@ -45,8 +52,47 @@ public:
     {
         if (evento->type() == QEvent::Show || evento->type() == QEvent::Polish)
             aplicar(static_cast<QWidget *>(alvo));
+        // Antes da conta do tamanho que a caixa faz ao aparecer
+        if (evento->type() == QEvent::Show)
+            if (auto *caixa = qobject_cast<QMessageBox *>(alvo))
+                larguraDoTitulo(caixa);
         return false;
     }
+
+private:
+    // O título inteiro na barra da janela: a caixa do Qt reserva só 50 px além do título, e o gerenciador de janelas
+    // põe ali o ícone e os botões (fechar, maximizar...), numa letra que costuma ser maior e em negrito. Com um texto
+    // curto, um título como "Avisos aos inquilinos e condôminos" saía cortado
+    static void larguraDoTitulo(QMessageBox *caixa)
+    {
+        auto *grade = qobject_cast<QGridLayout *>(caixa->layout());
+        if (!grade)
+            return;
+        QFont fonte = QApplication::font("QMdiSubWindowTitleBar");
+        fonte.setBold(true);
+        int largura = qCeil(QFontMetricsF(fonte).horizontalAdvance(caixa->windowTitle()) * 1.15) + kBotoesDaMoldura;
+        if (const QScreen *tela = caixa->screen())
+            largura = qMin(largura, tela->availableGeometry().width() * 9 / 10);
+        const char *const kLargura = "ondrelLarguraDoTitulo";
+        const int antes = caixa->property(kLargura).toInt();
+        if (antes == largura)
+            return;
+        for (int i = 0; i < grade->count(); ++i) {
+            QSpacerItem *espaco = grade->itemAt(i)->spacerItem();
+            if (antes > 0 && espaco && espaco->sizeHint() == QSize(antes, 0)) {
+                espaco->changeSize(largura, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+                grade->invalidate();
+                caixa->setProperty(kLargura, largura);
+                return;
+            }
+        }
+        grade->addItem(new QSpacerItem(largura, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grade->rowCount(), 0, 1,
+                       grade->columnCount());
+        caixa->setProperty(kLargura, largura);
+    }
+
+    // O que o gerenciador de janelas ocupa na barra do título além do texto: o ícone e três botões
+    static constexpr int kBotoesDaMoldura = 160;
 };
 
 QMessageBox::StandardButton mostrar(QWidget *pai, QMessageBox::Icon icone, const QString &titulo, const QString &texto,

@@ -22,6 +22,8 @@ namespace {
 constexpr int kPrimeiraBuscaMs = 20 * 1000;
 constexpr int kIntervaloMs = 12 * 60 * 60 * 1000;
 constexpr int kTempoLimiteMs = 30 * 1000;
+// A descrição da última versão: o número e as novidades
+constexpr qint64 kMaiorResposta = 256 * 1024;
 } // namespace
 
 BotaoVersaoNova::BotaoVersaoNova(QNetworkAccessManager *rede, const Programa &programa, std::function<bool()> fechar,
@@ -52,7 +54,9 @@ void BotaoVersaoNova::verificar()
     }
     QNetworkRequest pedido{QUrl(enderecoDaUltima(m_programa))};
     pedido.setTransferTimeout(kTempoLimiteMs);
+    OndrelHttp::pedirSemCompressao(pedido);
     QNetworkReply *resposta = m_rede->get(pedido);
+    OndrelHttp::acompanhar(resposta, kMaiorResposta);
     // O botão some com a janela: a resposta que chegar depois não tem a quem falar.
     connect(resposta, &QNetworkReply::finished, this, [this, resposta]() {
         resposta->deleteLater();
@@ -62,8 +66,8 @@ void BotaoVersaoNova::verificar()
             Q_EMIT verificado();
             return;
         }
-        const QByteArray corpo = resposta->readAll();
-        if (!OndrelHttp::inteira(resposta, corpo)) {
+        QByteArray corpo;
+        if (!OndrelHttp::inteira(resposta, &corpo)) {
             Q_EMIT verificado();
             return;
         }

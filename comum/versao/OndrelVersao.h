@@ -19,7 +19,8 @@ QString enderecoDeFabrica();
 QString plataforma();
 // O endereço do arquivo que descreve a última versão publicada
 QString enderecoDaUltima(const Programa &programa);
-// Verdadeiro só quando "versao" é maior que a atual (números separados por ponto)
+// Verdadeiro só quando "versao" é maior que a atual, número a número (os zeros do fim não contam). Uma versão
+// é só dígitos separados por pontos; qualquer outra coisa (letras, espaços, ";" no meio) não é versão nova
 bool eMaisNova(const QString &versao, const QString &atual);
 // O atualizador: a pasta "instalador" ao lado do programa
 QString caminhoDoAtualizador();

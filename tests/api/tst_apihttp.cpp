@@ -2,10 +2,14 @@
 
 #include "api/ApiHttp.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "comum/nfse/OndrelNfse.h"
 
 #include "CapturaDeLog.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -49,6 +53,15 @@ struct Recebido
 
 const QJsonObject kRoraz{{QStringLiteral("erro"), QStringLiteral("roraz_ivarodo")}};
 
+// Um corpo que o gzip não encolhe demais, para o corte cair no meio do fluxo
+QByteArray textoComprido()
+{
+    QByteArray claro;
+    for (int i = 0; i < 3000; ++i)
+        claro += QByteArray::number(i * 7919 % 10007) + ' ';
+    return claro;
+}
+
 } // namespace
 
 class TstApiHttp : public QObject
@@ -76,6 +89,13 @@ private slots:
     void respostaCortada_data();
     void respostaCortada();
     void redirecionamentoNaoLevaOToken();
+    void pedeSemCompressao();
+    void respostaComprimida_data();
+    void respostaComprimida();
+    void respostaGrandeDemais_data();
+    void respostaGrandeDemais();
+    void baixarParaArquivo_data();
+    void baixarParaArquivo();
 
 private:
     QNetworkAccessManager *m_rede = nullptr;
@@ -451,6 +471,188 @@ void TstApiHttp::redirecionamentoNaoLevaOToken()
     QVERIFY(fora.status != 200);
     QTest::qWait(100);
     QCOMPARE(outro.pedidos().size(), 0);
+}
+
+// O pedido diz que a resposta vem sem compressão: a que o Qt pede por conta própria (gzip, deflate, br, zstd)
+// ele mesmo descomprime, e a cortada sai como a parte que deu, sem erro nenhum
+void TstApiHttp::pedeSemCompressao()
+{
+    m_api->rota("GET", "/v1/portal/eventos", 200, QJsonObject{{QStringLiteral("eventos"), QJsonArray()}});
+    Recebido r;
+    ApiHttp::requisitar(m_rede, "GET", QStringLiteral("/v1/portal/eventos?depois=0"), nullptr, r.resposta());
+    QTRY_COMPARE(r.vezes, 1);
+    QCOMPARE(r.status, 200);
+    QCOMPARE(m_api->ultimo().cabecalho("Accept-Encoding"), QByteArray("identity"));
+}
+
+void TstApiHttp::respostaComprimida_data()
+{
+    QTest::addColumn<QByteArray>("codificacao");
+    QTest::addColumn<QByteArray>("corpo");
+    QTest::addColumn<qsizetype>("cortarEm");
+    QTest::addColumn<bool>("vale");
+    const QByteArray claro = textoComprido();
+    const QByteArray gz = OndrelNfse::gzip(claro);
+    const QByteArray zlib = qCompress(claro).mid(4); // o qCompress põe o tamanho na frente do fluxo zlib
+    QTest::newRow("gzip inteiro") << QByteArray("gzip") << gz << qsizetype(-1) << true;
+    QTest::newRow("deflate inteiro") << QByteArray("deflate") << zlib << qsizetype(-1) << true;
+    QTest::newRow("gzip cortado, com o tamanho inteiro declarado") << QByteArray("gzip") << gz << gz.size() / 2 << false;
+    QTest::newRow("gzip cortado na origem, com o tamanho dele") << QByteArray("gzip") << gz.left(gz.size() / 2)
+                                                                << qsizetype(-1) << false;
+    QTest::newRow("deflate cortado na origem") << QByteArray("deflate") << zlib.left(zlib.size() / 2) << qsizetype(-1)
+                                               << false;
+    QTest::newRow("gzip danificado") << QByteArray("gzip") << gz.left(40) + QByteArray(200, 'x') << qsizetype(-1) << false;
+    QTest::newRow("br, que não se lê aqui") << QByteArray("br") << QByteArray("\x1b\x03\x00\xf8\x25\x00\xa2") << qsizetype(-1)
+                                           << false;
+}
+
+// O corpo comprimido que o servidor manda mesmo assim vale só quando o fluxo chega ao fim: o cortado, com ou
+// sem o tamanho certo declarado, é sem resposta em todos os caminhos
+void TstApiHttp::respostaComprimida()
+{
+    QFETCH(QByteArray, codificacao);
+    QFETCH(QByteArray, corpo);
+    QFETCH(qsizetype, cortarEm);
+    QFETCH(bool, vale);
+    m_api->rota("GET", "/v1/vistorias/campo/c1/arquivos/a1", [=](const FakeWebApi::Pedido &) {
+        FakeWebApi::Resposta r = FakeWebApi::Resposta::bytes(200, corpo, "application/octet-stream",
+                                                             {{"Content-Encoding", codificacao}});
+        r.cortarCorpoEm = cortarEm;
+        return r;
+    });
+    Recebido b;
+    ApiHttp::requisitarBruto(m_rede, "GET", QStringLiteral("/v1/vistorias/campo/c1/arquivos/a1"), {}, {}, b.bruta(), 120000,
+                             ApiHttp::Tamanho::Foto);
+    QTRY_COMPARE(b.vezes, 1);
+    if (vale) {
+        QCOMPARE(b.status, 200);
+        QCOMPARE(b.bytes, textoComprido());
+        QCOMPARE(b.erro, QString());
+        return;
+    }
+    QCOMPARE(b.status, 0);
+    QCOMPARE(b.bytes, QByteArray());
+    QVERIFY(!b.erro.isEmpty());
+    // A conexão que cai tem o texto do Qt; o corte na origem, o da conferência do fluxo
+    if (cortarEm < 0)
+        QVERIFY2(b.erro.contains(QLatin1String("comprimida")), qPrintable(b.erro));
+}
+
+void TstApiHttp::respostaGrandeDemais_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("declarado");
+    QTest::newRow("200 com o tamanho declarado") << 200 << true;
+    QTest::newRow("200 sem tamanho, aos pedaços") << 200 << false;
+    QTest::newRow("500 grande") << 500 << true;
+}
+
+// A resposta que passa do limite do que ela traz é derrubada enquanto chega e não vira corpo: status 0, e o
+// motivo numa frase
+void TstApiHttp::respostaGrandeDemais()
+{
+    QFETCH(int, status);
+    QFETCH(bool, declarado);
+    const qint64 antes = ApiHttp::trocarLimite(ApiHttp::Tamanho::Foto, 64 * 1024);
+    const QByteArray grande(200 * 1024, 'x');
+    m_api->rota("GET", "/v1/portal/fotos/{nome}", [=](const FakeWebApi::Pedido &) {
+        FakeWebApi::Resposta r = FakeWebApi::Resposta::bytes(status, grande, "image/jpeg");
+        r.semTamanho = !declarado;
+        return r;
+    });
+    Recebido b;
+    ApiHttp::requisitarBruto(m_rede, "GET", QStringLiteral("/v1/portal/fotos/f1"), {}, {}, b.bruta(), 120000,
+                             ApiHttp::Tamanho::Foto);
+    QTRY_COMPARE(b.vezes, 1);
+    QCOMPARE(b.status, 0);
+    QVERIFY(b.bytes.isEmpty());
+    QCOMPARE(b.erro, QStringLiteral("a resposta do servidor passou de 64 KB, o máximo para o que ela traz, e foi recusada"));
+
+    // No limite, passa; e o limite de uma foto não vale para o que é de outro tamanho
+    m_api->rotaBruta("GET", "/v1/portal/fotos/f2", 200, grande.left(64 * 1024), "image/jpeg");
+    Recebido noLimite;
+    ApiHttp::requisitarBruto(m_rede, "GET", QStringLiteral("/v1/portal/fotos/f2"), {}, {}, noLimite.bruta(), 120000,
+                             ApiHttp::Tamanho::Foto);
+    QTRY_COMPARE(noLimite.vezes, 1);
+    QCOMPARE(noLimite.status, 200);
+    QCOMPARE(noLimite.bytes.size(), 64 * 1024);
+    Recebido lote;
+    ApiHttp::requisitarBruto(m_rede, "GET", QStringLiteral("/v1/portal/fotos/f1"), {}, {}, lote.bruta(), 120000,
+                             ApiHttp::Tamanho::Lote);
+    QTRY_COMPARE(lote.vezes, 1);
+    QCOMPARE(lote.status, status);
+    ApiHttp::trocarLimite(ApiHttp::Tamanho::Foto, antes);
+}
+
+void TstApiHttp::baixarParaArquivo_data()
+{
+    QTest::addColumn<int>("caso");
+    QTest::newRow("inteiro") << 0;
+    QTest::newRow("cortado no meio") << 1;
+    QTest::newRow("gzip cortado na origem") << 2;
+    QTest::newRow("passou do limite") << 3;
+    QTest::newRow("404 com a explicação") << 4;
+}
+
+// O corpo que é um arquivo vai para o disco enquanto chega; o arquivo só fica, no lugar do que havia, quando a
+// resposta veio inteira e é 200. Nada de temporário sobra
+void TstApiHttp::baixarParaArquivo()
+{
+    QFETCH(int, caso);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath(QStringLiteral("foto-recebida.cif"));
+    {
+        QFile velho(destino);
+        QVERIFY(velho.open(QIODevice::WriteOnly));
+        velho.write("o de antes");
+    }
+    const qint64 antes = ApiHttp::trocarLimite(ApiHttp::Tamanho::FotoDoBanco, 100 * 1024);
+    QByteArray arquivo;
+    for (int i = 0; i < 9000; ++i)
+        arquivo += QByteArray::number(i) + ',';
+    m_api->rota("GET", "/v1/sync/fotos/{id}", [=](const FakeWebApi::Pedido &) {
+        switch (caso) {
+        case 1: {
+            FakeWebApi::Resposta r = FakeWebApi::Resposta::bytes(200, arquivo);
+            r.cortarCorpoEm = arquivo.size() / 2;
+            return r;
+        }
+        case 2:
+            return FakeWebApi::Resposta::bytes(200, OndrelNfse::gzip(arquivo).left(500), "application/octet-stream",
+                                               {{"Content-Encoding", "gzip"}});
+        case 3: return FakeWebApi::Resposta::bytes(200, QByteArray(300 * 1024, 'z'));
+        case 4: return FakeWebApi::Resposta::json(404, QJsonObject{{QStringLiteral("erro"), QStringLiteral("foto_nao_encontrada")}});
+        default: return FakeWebApi::Resposta::bytes(200, arquivo);
+        }
+    });
+    Recebido b;
+    ApiHttp::baixar(m_rede, QStringLiteral("/v1/sync/fotos/f7"), {{"X-Computador", "2"}}, destino, b.bruta(), 120000,
+                    ApiHttp::Tamanho::FotoDoBanco);
+    QTRY_COMPARE(b.vezes, 1);
+    ApiHttp::trocarLimite(ApiHttp::Tamanho::FotoDoBanco, antes);
+    QFile lido(destino);
+    QVERIFY(lido.open(QIODevice::ReadOnly));
+    const QByteArray noDisco = lido.readAll();
+    QVERIFY(!QFile::exists(destino + QStringLiteral(".recebendo")));
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("foto-recebida.cif")});
+    QCOMPARE(m_api->ultimo().cabecalho("X-Computador"), QByteArray("2"));
+    QVERIFY(b.bytes.isEmpty() || caso == 4);
+    if (caso == 0) {
+        QCOMPARE(b.status, 200);
+        QCOMPARE(noDisco, arquivo);
+        return;
+    }
+    QCOMPARE(noDisco, QByteArray("o de antes"));
+    if (caso == 4) {
+        QCOMPARE(b.status, 404);
+        QCOMPARE(b.objeto.value(QStringLiteral("erro")).toString(), QStringLiteral("foto_nao_encontrada"));
+        return;
+    }
+    QCOMPARE(b.status, 0);
+    QVERIFY(!b.erro.isEmpty());
+    if (caso == 3)
+        QVERIFY2(b.erro.contains(QLatin1String("passou de 100 KB")), qPrintable(b.erro));
 }
 
 QTEST_MAIN(TstApiHttp)

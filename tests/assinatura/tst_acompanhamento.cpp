@@ -5,6 +5,7 @@
 
 #include "assinatura/Assinatura.h"
 #include "comum/documentos/ModelosDocumento.h"
+#include "comum/nfse/OndrelNfse.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -245,6 +246,11 @@ private Q_SLOTS:
         QTest::newRow("outra origem por HTTP") << 10 << naoVeio.arg("o endereço do arquivo não é seguro (sem HTTPS)");
         QTest::newRow("desvio para outra origem por HTTP") << 11 << naoVeio.arg("o endereço do arquivo não é seguro (sem HTTPS)");
         QTest::newRow("arquivo que não existe") << 12 << naoVeio.arg("código 404");
+        // O PDF em gzip que chega cortado (a conexão cai, ou cortado na origem com o tamanho dele) e o PDF cortado
+        // na origem numa resposta completa: nada é guardado como "assinado"
+        QTest::newRow("gzip com a conexão que cai") << 13 << "Contrato Ana: assinado, mas o PDF assinado não veio (";
+        QTest::newRow("gzip cortado na origem") << 14 << naoVeio.arg("a resposta comprimida chegou incompleta");
+        QTest::newRow("PDF cortado na origem") << 15 << naoVeio.arg("o PDF veio cortado, sem o fim do arquivo");
     }
     void respostasRuins()
     {
@@ -267,6 +273,20 @@ private Q_SLOTS:
         case 10: d.arquivo = servico->enderecoDoArquivo("doc-a", outra.get()); break;
         case 11: d.arquivo = servico->desvio("doc-a", servico->enderecoDoArquivo("doc-a", outra.get())); break;
         case 12: d.arquivo = api->endereco() + QStringLiteral("/nada/doc-a.pdf"); break;
+        case 13:
+            servico->comprimirArquivo = true;
+            servico->cortarArquivoEm = 3000;
+            break;
+        case 14:
+            servico->comprimirArquivo = true;
+            servico->pdfAssinado = assinado; // o corte fica no gzip, pelo roteiro abaixo
+            break;
+        case 15: servico->pdfAssinado = assinado.left(assinado.size() * 44 / 100); break;
+        }
+        if (caso == 14) {
+            // Os primeiros 3.000 bytes do gzip, servidos com o tamanho deles: a resposta chega "inteira"
+            const QByteArray gz = OndrelNfse::gzip(assinado).left(3000);
+            api->rotaBruta("GET", "/arquivos/doc-a.pdf", 200, gz, "application/pdf", {{"Content-Encoding", "gzip"}});
         }
         servico->documentos["doc-a"] = d;
         const Fim f = passada();

@@ -135,7 +135,8 @@ void TstAvisosConfigBox::sufixos_data()
     QTest::newRow("cobrança 9") << "avisosCobranca" << 9 << "no dia seguinte ao vencimento e, depois, a cada 9 dias";
     QTest::newRow("cobrança 0") << "avisosCobranca" << 0 << "não mandar cobrança";
     QTest::newRow("pix 0") << "avisosPix" << 0 << "só até o dia do vencimento";
-    QTest::newRow("pix 1") << "avisosPix" << 1 << "até 1 dias depois do vencimento";
+    QTest::newRow("pix 1") << "avisosPix" << 1 << "até 1 dia depois do vencimento";
+    QTest::newRow("pix 2") << "avisosPix" << 2 << "até 2 dias depois do vencimento";
 }
 
 // O sufixo acompanha o valor mostrado, com a seta do teclado como o usuário faz; cada mudança avisa a tela

@@ -4,6 +4,7 @@
 #include "Interacao.h"
 #include "TravaDeFundo.h"
 
+#include "api/ApiHttp.h"
 #include "backup/BackupCripto.h"
 #include "backup/BackupNuvem.h"
 #include "backup/BackupNuvemDialog.h"
@@ -118,6 +119,7 @@ private slots:
     void quemSoVeNaoMexe();
     void ativarPedeSenhaMostraAFolhaEEnvia();
     void ativacaoRecusada();
+    void ativarSemCadastroDizOndeVaiOToken();
     void ativarDeNovoDizOQueValeParaAChave_data();
     void ativarDeNovoDizOQueValeParaAChave();
     void fazerBackupAgoraEnviaMesmoSemMudanca();
@@ -566,6 +568,40 @@ void TstBackupNuvemDialog::ativacaoRecusada()
     QVERIFY(ativar(&d)->isVisible() && ativar(&d)->isEnabled());
     QVERIFY(!BackupNuvem::ativo());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+// Um computador que nunca teve conta (sem o token da API): antes de pedir a senha, a caixa diz que a imobiliária
+// não está cadastrada aqui e onde vai o token; nada vai ao servidor e nada muda
+void TstBackupNuvemDialog::ativarSemCadastroDizOndeVaiOToken()
+{
+    m_token.clear();
+    QVERIFY(ApiHttp::tokenApi().isEmpty());
+    BackupNuvemDialog d;
+    d.show();
+    // A senha pedida antes da caixa (o que não deve acontecer) é anotada e recusada, para o teste seguir
+    bool pediuSenha = false;
+    QTimer vigia;
+    connect(&vigia, &QTimer::timeout, &d, [&pediuSenha]() {
+        if (QWidget *senha = Interacao::janelaAberta(QStringLiteral("Senha de backup"))) {
+            pediuSenha = true;
+            if (auto *dialogo = qobject_cast<QDialog *>(senha))
+                dialogo->reject();
+        }
+    });
+    vigia.start(20);
+    Interacao::CaixaLida caixa;
+    Interacao::responderCaixa(QStringLiteral("OK"), &caixa);
+    QTest::mouseClick(ativar(&d), Qt::LeftButton);
+    QVERIFY(Interacao::esperar([&] { return caixa.apareceu; }));
+    QCOMPARE(caixa.titulo, QStringLiteral("Backup na nuvem"));
+    QCOMPARE(caixa.texto, QStringLiteral("A imobiliária não está cadastrada neste computador (falta o token da API): o "
+                                         "backup na nuvem não foi ativado. Ponha o token da API, que vem da Ondrel Tec, em "
+                                         "Configurações → Sistema (\"Conta no servidor do tarvelo\")."));
+    QVERIFY(!pediuSenha);
+    QVERIFY(m_api->pedidos().isEmpty());
+    QCOMPARE(situacao(&d)->text(), kTextoDesligado);
+    QVERIFY(ativar(&d)->isVisible() && ativar(&d)->isEnabled());
+    QVERIFY(!BackupNuvem::ativo());
 }
 
 void TstBackupNuvemDialog::ativarDeNovoDizOQueValeParaAChave_data()

@@ -8,16 +8,21 @@
 //     salvo <id>          uma gravação que deu certo (o que o programa diria "salvo" ao usuário)
 //     falha <texto>       uma gravação que não deu certo
 //
-//     copia_tarvelo <pasta> <gravações> [--reiniciando] [--sem-trava] [--segurar] [--transacao]
+//     copia_tarvelo <pasta> <gravações> [--reiniciando] [--sem-trava] [--segurar] [--transacao] [--sem-privilegio]
 //
-// Com --segurar, depois de aberto espera comandos na entrada: "gravar <n>" ou "sair". --sem-trava abre o
-// banco sem a trava da pasta (dois processos que gravam no mesmo banco); --transacao grava cada linha numa
-// transação (a guarda Transacao) com o id reservado dentro dela.
+// Com --segurar, depois de aberto espera comandos na entrada: "gravar <n>", "sair" ou "reiniciar <arquivo>"
+// (como a restauração: começa outra cópia com --reiniciando, que grava 5 e responde no arquivo, e sai).
+// --sem-trava abre o banco sem a trava da pasta (dois processos que gravam no mesmo banco); --transacao grava
+// cada linha numa transação (a guarda Transacao) com o id reservado dentro dela; --sem-privilegio roda como
+// um usuário comum roda (sem passar por cima das permissões dos arquivos, também quando o teste é do root).
+#include "SemPrivilegio.h"
+
 #include "banco/DbLocal.h"
 #include "banco/Transacao.h"
 #include "janela/Partida.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -82,6 +87,11 @@ int main(int argc, char **argv)
         fprintf(stderr, "uso: copia_tarvelo <pasta> <gravações> [--reiniciando] [--sem-trava] [--segurar]\n");
         return 64;
     }
+    std::optional<SemPrivilegio> semPrivilegio;
+    if (args.contains(QStringLiteral("--sem-privilegio")) && !semPrivilegio.emplace().ok()) {
+        responder(QStringLiteral("erro sem tirar os privilégios"));
+        return 2;
+    }
     DbLocal::usarPastaDeDados(args.at(1));
     QString erro;
     if (!args.contains(QStringLiteral("--sem-trava")) && !Partida::reservarPasta(args, &erro)) {
@@ -105,6 +115,14 @@ int main(int argc, char **argv)
                 gravar(comando.mid(7).toInt());
             else if (comando == QLatin1String("sair"))
                 break;
+            else if (comando.startsWith(QLatin1String("reiniciar "))) {
+                QProcess nova;
+                nova.setProgram(QCoreApplication::applicationFilePath());
+                nova.setArguments({args.at(1), QStringLiteral("5"), QStringLiteral("--reiniciando")});
+                nova.setStandardOutputFile(comando.mid(10));
+                responder(nova.startDetached() ? QStringLiteral("reiniciou") : QStringLiteral("falha ao reiniciar"));
+                break;
+            }
             responder(QStringLiteral("pronto"));
         }
     }

@@ -258,6 +258,7 @@ private slots:
     void colunaGarantidaNaAbertura();
     void chavesDeEnvioAntigasGanhamAPessoa();
     void registroDosAvisosGanhaACausa();
+    void idsDoCelularGanhamOTipoNaChave();
     void atualizadoIgualAoNovo();
     void tabelasSincronizadasComGatilhos();
     void modelosDocumentoComOMesmoDesenho();
@@ -322,7 +323,7 @@ void TstEsquema::colunasPorTabela()
         {"portal_acessos", 8}, {"chamados_portal", 8}, {"crm_interessados", 26}, {"crm_atividades", 9},
         {"pessoas_pagamento", 10}, {"pessoa_papeis", 3}, {"lote_dados", 12}, {"lote_contorno", 2},
         {"loteamento_desenho", 4}, {"loteamento_planta", 6}, {"itens_cobranca", 9}, {"credito_config", 6},
-        {"credito_consultas", 14}, {"pessoa_foto", 4}, {"vistoria_campo", 7}, {"vistoria_campo_ids", 3},
+        {"credito_consultas", 14}, {"pessoa_foto", 4}, {"vistoria_campo", 7}, {"vistoria_campo_ids", 4},
         {"vistoria_campo_fotos", 5}, {"vistoria_fotos", 6}, {"vistoria_pares", 7}, {"anuncio_fotos", 5},
         {"avisos_enviando", 7}, {"cfg_acesso", 3}, {"atividades", 10}, {"usuarios", 9}, {"contas_recebimento", 12},
         {"contrato_reajustes", 9}, {"condominio_config", 7}, {"condominio_despesas", 13},
@@ -458,6 +459,7 @@ void TstEsquema::tiposEPadroes_data()
     linha("vistoria_pares", "semelhanca", "REAL|0|-1|0");
     linha("vistoria_campo", "chave", "TEXT|1|''|0");
     linha("vistoria_campo_ids", "id_real", "INTEGER|1|NULL|0");
+    linha("vistoria_campo_ids", "tipo", "VARCHAR(10)|1|''|2");
     linha("chamados", "quem_paga", "VARCHAR(12)|0|'proprietario'|0");
     linha("chamados_portal", "id_chamado", "INTEGER|0|NULL|1");
     linha("portal_acessos", "id_acesso", "VARCHAR(40)|0|NULL|1");
@@ -894,6 +896,35 @@ void TstEsquema::registroDosAvisosGanhaACausa()
              QStringLiteral("Sem conexão|"));
     QVERIFY2(banco.reabrir(&erro), qPrintable(erro)); // já tem: nada a fazer
     QCOMPARE(desenho(QStringLiteral("avisos_log")).size(), 13);
+}
+
+// Os ids provisórios do celular eram só (codigo, provisorio): o mesmo "p1" de um cômodo e de um item não cabiam
+// juntos. A abertura refaz a tabela com o tipo na chave, sem perder as linhas (que ficam com o tipo vazio), e a
+// segunda abertura não mexe mais nela
+void TstEsquema::idsDoCelularGanhamOTipoNaChave()
+{
+    BancoTeste banco;
+    QVERIFY(banco.ok());
+    BancoTeste::exec(QStringLiteral("DROP TABLE vistoria_campo_ids"));
+    BancoTeste::exec(QStringLiteral("CREATE TABLE vistoria_campo_ids (codigo VARCHAR(40) NOT NULL, provisorio VARCHAR(60) NOT NULL, "
+                                    "id_real INTEGER NOT NULL, PRIMARY KEY (codigo, provisorio))"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo_ids VALUES ('c1', 'p1', 7), ('c1', 'p2', 8)"));
+    QString erro;
+    QVERIFY2(banco.reabrir(&erro), qPrintable(erro));
+    QCOMPARE(DbLocal::versaoBanco(), 19);
+    QCOMPARE(desenho(QStringLiteral("vistoria_campo_ids")).last(), QStringLiteral("tipo|VARCHAR(10)|1|''|2"));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT group_concat(provisorio || '=' || id_real || '/' || tipo, ',') FROM "
+                                              "(SELECT * FROM vistoria_campo_ids ORDER BY provisorio)")).toString(),
+             QStringLiteral("p1=7/,p2=8/"));
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO vistoria_campo_ids (codigo, tipo, provisorio, id_real) VALUES ('c1', 'item', 'p1', 9)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO vistoria_campo_ids (codigo, tipo, provisorio, id_real) VALUES ('c1', 'comodo', 'p1', 7)")));
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO vistoria_campo_ids (codigo, tipo, provisorio, id_real) VALUES ('c1', 'item', 'p1', 10)")));
+    QVERIFY(!existe(QStringLiteral("table"), QStringLiteral("vistoria_campo_ids_antiga")));
+    const QString desenhoAntes = BancoTeste::valor(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'vistoria_campo_ids'")).toString();
+    QVERIFY2(banco.reabrir(&erro), qPrintable(erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_campo_ids")), 4);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'vistoria_campo_ids'")).toString(), desenhoAntes);
 }
 
 void TstEsquema::atualizadoIgualAoNovo()

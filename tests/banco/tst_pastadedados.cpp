@@ -1,7 +1,8 @@
 // A pasta de dados é da conta que usa o programa: com a umask de sempre (022) as pastas nascem 700 e os
 // arquivos 600 (o banco e os arquivos dele, as cópias de segurança, a restauração preparada, a chave deste
 // computador, as fotos e os arquivos que chegam da rede), o que uma versão anterior deixou aberto fica só do
-// dono na partida, e um atalho (link simbólico) plantado lá dentro nunca recebe uma gravação.
+// dono depois da partida (uma vez, fora da linha da janela), e um atalho (link simbólico) plantado lá dentro
+// nunca recebe uma gravação.
 #include "BancoTeste.h"
 #include "anuncios/DadosAnuncios.h"
 #include "vistorias/VistoriasDeTeste.h"
@@ -10,9 +11,11 @@
 #include "backup/BackupCripto.h"
 #include "backup/BackupNuvem.h"
 #include "backup/DbBackup.h"
+#include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
 #include "banco/Segredos.h"
 #include "comuns/Arquivos.h"
+#include "janela/Partida.h"
 #include "rede/SyncArquivos.h"
 #include "vistorias/Vistorias.h"
 
@@ -190,9 +193,28 @@ void TstPastaDeDados::partidaFechaOQueFicouAberto()
     QVERIFY(!abertosATodos(dados + QStringLiteral("/db")).isEmpty());
 
     QVERIFY2(b.reabrir(&erro), qPrintable(erro));
+    // A partida abre o banco sem percorrer a pasta; a passada de depois da janela, fora da linha dela, fecha tudo
+    QObject janela;
+    QVERIFY(Partida::protegerPastaAntiga(&janela));
+    QTRY_COMPARE(CfgApp::valor(QStringLiteral("pasta_protegida")), QStringLiteral("1"));
     QCOMPARE(abertosATodos(dados + QStringLiteral("/db")), QStringList());
     QCOMPARE(abertosATodos(dados + QStringLiteral("/db-backup")), QStringList());
     QCOMPARE(modo(configuracoes), 0600);
+
+    // Uma vez só: nas partidas seguintes a pasta não é percorrida de novo (um arquivo aberto à mão fica), e o
+    // que o programa grava já nasce só do dono
+    const QString foto = dados + arquivos.first();
+    QVERIFY(::chmod(QFile::encodeName(foto).constData(), 0644) == 0);
+    QVERIFY2(b.reabrir(&erro), qPrintable(erro));
+    QVERIFY(!Partida::protegerPastaAntiga(&janela));
+    QCOMPARE(modo(foto), 0644);
+    QTemporaryDir fora;
+    const int comodo = vistoriaComComodo(9);
+    const QString nova = Vistorias::acrescentarFoto(9, comodo, fotoDeTeste(fora.path()), &erro);
+    QVERIFY2(!nova.isEmpty(), qPrintable(erro));
+    QVERIFY(::chmod(QFile::encodeName(foto).constData(), 0600) == 0);
+    QCOMPARE(abertosATodos(dados + QStringLiteral("/db")), QStringList());
+    QCOMPARE(abertosATodos(dados + QStringLiteral("/db-backup")), QStringList());
 }
 
 void TstPastaDeDados::atalhosNuncaRecebemGravacao_data()

@@ -1,5 +1,6 @@
 #include "BancoTeste.h"
 
+#include "banco/ConexaoPropria.h"
 #include "banco/DbLocal.h"
 #include "banco/SyncLocal.h"
 
@@ -8,13 +9,25 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
 void definirComputador(int n)
 {
     BancoTeste::exec(QStringLiteral("UPDATE sync_estado SET valor = ? WHERE chave = 'computador'"), {QString::number(n)});
+}
+
+// As pessoas com os ids dados, a sequência da tabela (-1: sem mexer) e o número do computador
+void prepararFaixa(int computador, const QList<qint64> &ids, qint64 sequencia)
+{
+    for (qint64 id : ids)
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, 'x')"), {id});
+    if (sequencia >= 0)
+        BancoTeste::exec(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = 'pessoas'"), {sequencia});
+    definirComputador(computador);
 }
 
 struct Mudanca
@@ -46,6 +59,9 @@ private slots:
 
     void novoId_data();
     void novoId();
+    void reservarIds_data() { novoId_data(); }
+    void reservarIds();
+    void conexaoPropriaNaoCriaBanco();
     void doisPedidosSemInclusao();
     void idApagadoNaoVolta();
     void gravacaoQueFalhaNaoDaId();
@@ -92,13 +108,54 @@ void TstSyncLocal::novoId()
     QFETCH(qint64, sequencia);
     QFETCH(qint64, esperado);
 
-    for (qint64 id : ids)
-        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (?, 'x')"), {id});
-    if (sequencia >= 0)
-        BancoTeste::exec(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = 'pessoas'"), {sequencia});
-    definirComputador(computador);
+    prepararFaixa(computador, ids, sequencia);
     QCOMPARE(DbLocal::novoId(QStringLiteral("pessoas")), esperado);
     QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT proximo FROM sync_ids WHERE tabela = 'pessoas'")).toLongLong(), esperado + 1);
+}
+
+// Os ids de muitas inclusões de uma vez, numa conexão própria fora da linha da janela (a da planilha de lotes):
+// a mesma faixa e as mesmas regras do novoId, todos reservados, e o próximo novoId vem depois deles
+void TstSyncLocal::reservarIds()
+{
+    QFETCH(int, computador);
+    QFETCH(QList<qint64>, ids);
+    QFETCH(qint64, sequencia);
+    QFETCH(qint64, esperado);
+
+    prepararFaixa(computador, ids, sequencia);
+    const QString arquivo = DbLocal::arquivoAberto();
+    qint64 primeiro = -1;
+    QString erro;
+    QThread *linha = QThread::create([&] {
+        ConexaoPropria c(arquivo);
+        if (!c.ok()) {
+            erro = c.erro();
+            return;
+        }
+        primeiro = DbLocal::reservarIds(c.db(), QStringLiteral("pessoas"), 3, &erro);
+    });
+    linha->start();
+    QVERIFY(linha->wait(20000));
+    delete linha;
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    QCOMPARE(primeiro, esperado);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT proximo FROM sync_ids WHERE tabela = 'pessoas'")).toLongLong(), esperado + 3);
+    QCOMPARE(DbLocal::novoId(QStringLiteral("pessoas")), esperado + 3);
+}
+
+// A conexão própria abre só o banco que existe: o que sumiu não vira um arquivo vazio no lugar dele
+void TstSyncLocal::conexaoPropriaNaoCriaBanco()
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("sumiu.db"));
+    {
+        ConexaoPropria c(arquivo);
+        QVERIFY(!c.ok());
+        QVERIFY(!c.erro().isEmpty());
+    }
+    QVERIFY(!QFile::exists(arquivo));
+    ConexaoPropria semBanco{QString()};
+    QVERIFY(!semBanco.ok());
 }
 
 void TstSyncLocal::doisPedidosSemInclusao()

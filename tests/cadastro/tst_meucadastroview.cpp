@@ -125,6 +125,7 @@ private slots:
     void temaEMenuPreviaCancelarESalvar();
     void tokenTrocadoNuncaVolta();
     void minutosDoBloqueioComOSalvar();
+    void minutoNoSingular();
     void paginaDosUsuarios();
     void nivelDoUsuario_data();
     void nivelDoUsuario();
@@ -717,6 +718,31 @@ void TstMeuCadastroView::minutosDoBloqueioComOSalvar()
     QVERIFY(botao(&tela, QStringLiteral("Salvar"), true)->isEnabled());
     clicar(botao(&tela, QStringLiteral("Salvar"), true));
     QCOMPARE(CfgApp::valor(QStringLiteral("bloqueio_minutos")), QStringLiteral("120"));
+}
+
+// "1 minuto sem uso", no singular, também quando é o guardado; com a seta o sufixo acompanha o valor
+void TstMeuCadastroView::minutoNoSingular()
+{
+    gravarLinha(1, QStringLiteral("Imobiliária"));
+    CfgApp::salvar(QStringLiteral("bloqueio_minutos"), QStringLiteral("1"));
+    MeuCadastroView tela;
+    tela.show();
+    tela.mostrarAssunto(QStringLiteral("Segurança"));
+    auto *minutos = campo<QSpinBox>(&tela, "campoBloqueioMinutos");
+    QCOMPARE(minutos->text(), QStringLiteral("1 minuto sem uso"));
+    clicar(botao(&tela, QStringLiteral("Alterar"), true));
+    minutos->setFocus();
+    QTest::keyClick(minutos, Qt::Key_Up);
+    QCOMPARE(minutos->text(), QStringLiteral("2 minutos sem uso"));
+    QTest::keyClick(minutos, Qt::Key_Down);
+    QCOMPARE(minutos->text(), QStringLiteral("1 minuto sem uso"));
+    // Digitado: apagado tudo e o número novo
+    QTest::keyClick(minutos, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(minutos, QStringLiteral("15"));
+    QCOMPARE(minutos->value(), 15);
+    QCOMPARE(minutos->text(), QStringLiteral("15 minutos sem uso"));
+    clicar(botao(&tela, QStringLiteral("Salvar"), true));
+    QCOMPARE(CfgApp::valor(QStringLiteral("bloqueio_minutos")), QStringLiteral("15"));
 }
 
 void TstMeuCadastroView::paginaDosUsuarios()

@@ -8,8 +8,12 @@
 #include "comuns/Arquivos.h"
 #include "comum/cofre/TokenNoCofre.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -77,6 +81,30 @@ private:
     {
         Interacao::esperar([r]() { return r->veio; }, 20000);
         return *r;
+    }
+
+    // Fotos nos formatos que o programa aceita, inteiras, e o corte de cada uma
+    static void tabelaDeFotosCortadas()
+    {
+        QTest::addColumn<QByteArray>("foto");
+        QTest::addColumn<QByteArray>("cortada");
+        const QByteArray jpeg = FakeChamados::jpeg(5004);
+        QTest::newRow("JPEG") << jpeg << jpeg.left(100);
+        QBuffer buffer;
+        QImage imagem(320, 240, QImage::Format_RGB32);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                imagem.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+        buffer.open(QIODevice::WriteOnly);
+        imagem.save(&buffer, "PNG");
+        QTest::newRow("PNG") << buffer.data() << buffer.data().left(buffer.data().size() * 6 / 10);
+        // WebP sem perdas: o cabeçalho RIFF com o tamanho de tudo o que vem depois dele
+        const QByteArray corpo = QByteArray("VP8L") + QByteArray("\x20\x00\x00\x00", 4) + QByteArray(32, '\x5a');
+        QByteArray webp = "RIFF";
+        const quint32 n = quint32(4 + corpo.size());
+        webp.append(char(n & 0xFF)).append(char((n >> 8) & 0xFF)).append(char((n >> 16) & 0xFF)).append(char(n >> 24));
+        webp += "WEBP" + corpo;
+        QTest::newRow("WebP") << webp << webp.left(30);
     }
 
 private slots:
@@ -180,7 +208,11 @@ private slots:
     {
         QVERIFY(Arquivos::imagemInteira(FakeChamados::jpeg()));
         QVERIFY(Arquivos::imagemInteira(FakeChamados::png()));
-        QVERIFY(Arquivos::imagemInteira(QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16)));
+        // O RIFF do WebP declara o tamanho do que vem depois dos 8 primeiros bytes: 8, aqui, é tudo
+        QVERIFY(Arquivos::imagemInteira(QByteArray("RIFF\x08\0\0\0WEBPVP8 ", 16)));
+        QVERIFY(!Arquivos::imagemInteira(QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16)));
+        QVERIFY(!Arquivos::imagemInteira(FakeChamados::png().chopped(12))); // sem o bloco IEND
+        QVERIFY(!Arquivos::imagemInteira(FakeChamados::png().left(16)));
         QVERIFY(!Arquivos::imagemInteira(QByteArray()));
         QVERIFY(!Arquivos::imagemInteira(QByteArray("<html>erro</html>")));
         QVERIFY(!Arquivos::imagemInteira(FakeChamados::jpeg(5004).left(100)));
@@ -645,13 +677,17 @@ private slots:
     }
 
     // A foto que já estava cortada no servidor chega numa resposta completa: não vira um arquivo (que
-    // mostraria o que falta em cinza), fica faltando como a que não é imagem, e a inteira, quando o servidor
-    // a tiver, é gravada
+    // mostraria o que falta em cinza, contado como baixado para sempre), fica faltando como a que não é imagem,
+    // e a inteira, quando o servidor a tiver, é gravada. Vale para JPEG, PNG e WebP
+    void fotoCortadaNoServidorNaoGrava_data() { tabelaDeFotosCortadas(); }
     void fotoCortadaNoServidorNaoGrava()
     {
+        QFETCH(QByteArray, foto);
+        QFETCH(QByteArray, cortada);
+        QVERIFY(Arquivos::imagemInteira(foto));
+        QVERIFY(!Arquivos::imagemInteira(cortada));
         m_portal->evento(novo(QStringLiteral("PS"), QStringLiteral("hidraulica"), QJsonArray{QJsonObject{{"id", "f4"}}}));
-        const QByteArray foto = FakeChamados::jpeg(5004);
-        m_portal->foto(QStringLiteral("f4"), foto.left(100));
+        m_portal->foto(QStringLiteral("f4"), cortada);
         QVERIFY(buscar().ok);
         const qint64 id = doPortal(QStringLiteral("PS"));
         QVERIFY(id > 0);
@@ -671,11 +707,13 @@ private slots:
     }
 
     // Uma foto que ficou cortada no disco (gravada por uma versão antiga, ou o disco encheu no meio) não
-    // conta como baixada: a busca seguinte a pede de novo e a troca pela inteira
+    // conta como baixada: a busca seguinte a pede de novo e a troca pela inteira, em qualquer dos formatos
+    void fotoCortadaNoDiscoVoltaNaProxima_data() { tabelaDeFotosCortadas(); }
     void fotoCortadaNoDiscoVoltaNaProxima()
     {
+        QFETCH(QByteArray, foto);
+        QFETCH(QByteArray, cortada);
         m_portal->evento(novo(QStringLiteral("PD"), QStringLiteral("hidraulica"), QJsonArray{QJsonObject{{"id", "f3"}}}));
-        const QByteArray foto = FakeChamados::jpeg(5004);
         m_portal->foto(QStringLiteral("f3"), foto);
         QVERIFY(buscar().ok);
         const qint64 id = doPortal(QStringLiteral("PD"));
@@ -684,7 +722,7 @@ private slots:
         {
             QFile f(arquivo);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QCOMPARE(f.write(foto.left(100)), qint64(100));
+            QCOMPARE(f.write(cortada), qint64(cortada.size()));
         }
         m_portal->fotosPedidas.clear();
         QVERIFY(buscar().ok);
@@ -696,6 +734,93 @@ private slots:
         m_portal->fotosPedidas.clear();
         QVERIFY(buscar().ok);
         QVERIFY(m_portal->fotosPedidas.isEmpty());
+    }
+
+    // Dois eventos diferentes com o mesmo seq na página (o servidor repetiu o número): os dois entram, e a marca
+    // passa deles juntos. O grupo entra inteiro ou nada: o segundo que não grava leva o primeiro junto, a marca
+    // fica antes dos dois, nada se confirma além dela, e a busca seguinte aplica os dois uma vez só
+    void doisEventosComOMesmoSeq_data()
+    {
+        QTest::addColumn<bool>("segundoFalha");
+        QTest::newRow("os dois gravam") << false;
+        QTest::newRow("o segundo não grava") << true;
+    }
+    void doisEventosComOMesmoSeq()
+    {
+        QFETCH(bool, segundoFalha);
+        m_portal->evento(novo(QStringLiteral("P1")));
+        QVERIFY(buscar().ok);
+        const qint64 id = doPortal(QStringLiteral("P1"));
+        QVERIFY(id > 0);
+        m_portal->evento(QJsonObject{{"seq", 2}, {"tipo", "comentario_inquilino"}, {"id_chamado", "P1"}, {"texto", "A"}});
+        m_portal->evento(QJsonObject{{"seq", 2}, {"tipo", "comentario_inquilino"}, {"id_chamado", "P1"}, {"texto", "B"}});
+        if (segundoFalha)
+            QVERIFY(BancoTeste::exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON chamado_andamento WHEN NEW.texto LIKE "
+                                                    "'%: B' BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        auto notas = [id](const QString &texto) {
+            int n = 0;
+            for (const Chamados::Andamento &a : Chamados::andamento(id))
+                n += a.texto == QStringLiteral("Comentário do inquilino no portal: ") + texto ? 1 : 0;
+            return n;
+        };
+        const Busca b = buscar();
+        if (segundoFalha) {
+            QVERIFY(!b.ok);
+            QVERIFY2(b.mensagem.contains(QLatin1String("disco cheio")), qPrintable(b.mensagem));
+            QVERIFY2(b.mensagem.contains(QStringLiteral("um comentário do inquilino que veio do portal")), qPrintable(b.mensagem));
+            QCOMPARE(notas(QStringLiteral("A")), 0);
+            QCOMPARE(CfgApp::valor(QStringLiteral("portal_seq")), QStringLiteral("1"));
+            QCOMPARE(m_portal->confirmados, QList<qint64>{1});
+            QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER recusa")));
+            QVERIFY(buscar().ok);
+        } else {
+            QVERIFY2(b.ok, qPrintable(b.mensagem));
+            QCOMPARE(b.mensagem, QStringLiteral("Nada novo no portal."));
+        }
+        QCOMPARE(notas(QStringLiteral("A")), 1);
+        QCOMPARE(notas(QStringLiteral("B")), 1);
+        QCOMPARE(CfgApp::valor(QStringLiteral("portal_seq")), QStringLiteral("2"));
+        QCOMPARE(m_portal->confirmados.last(), 2);
+    }
+
+    // A pasta das fotos do chamado trocada por um atalho para fora: a foto não é gravada por ele, o usuário
+    // sabe (uma vez), e enquanto o atalho estiver lá a foto não é pedida de novo a cada busca
+    void fotoComAtalhoPlantado()
+    {
+        m_portal->evento(novo(QStringLiteral("PA"), QStringLiteral("hidraulica"), QJsonArray{QJsonObject{{"id", "f6"}}}));
+        m_portal->api.rota("GET", QStringLiteral("/v1/portal/fotos/f6"), 500, QJsonObject());
+        QVERIFY(buscar().ok);
+        const qint64 id = doPortal(QStringLiteral("PA"));
+        QVERIFY(id > 0);
+        QTemporaryDir fora;
+        QVERIFY(fora.isValid());
+        const QString pasta = Chamados::pastaDasFotos(id);
+        QDir().mkpath(QFileInfo(pasta).absolutePath());
+        QDir(pasta).removeRecursively();
+        QVERIFY(QFile::link(fora.path(), pasta));
+        m_portal->api.rotaBruta("GET", QStringLiteral("/v1/portal/fotos/f6"), 200, FakeChamados::jpeg(5004), "image/jpeg");
+        const auto pedidosDaFoto = [this] { return m_portal->pedidosA("GET", QStringLiteral("/v1/portal/fotos/f6")).size(); };
+        const qsizetype antes = pedidosDaFoto();
+
+        const Busca b = buscar();
+        QCOMPARE(pedidosDaFoto(), antes);
+        QVERIFY2(b.mensagem.startsWith(QStringLiteral("Nada novo no portal.\n\nA foto f6 do chamado %1 não foi gravada: ").arg(id)),
+                 qPrintable(b.mensagem));
+        QVERIFY2(b.mensagem.contains(QStringLiteral("atalho")), qPrintable(b.mensagem));
+        QVERIFY(QDir(fora.path()).entryList(QDir::Files).isEmpty());
+
+        const Busca outra = buscar();
+        QVERIFY(outra.ok);
+        QCOMPARE(outra.mensagem, QStringLiteral("Nada novo no portal."));
+        QCOMPARE(pedidosDaFoto(), antes);
+        QVERIFY(QDir(fora.path()).entryList(QDir::Files).isEmpty());
+
+        // Sem o atalho, a foto vem e fica na pasta do chamado
+        QVERIFY(QFile::remove(pasta));
+        QVERIFY(buscar().ok);
+        QCOMPARE(pedidosDaFoto(), antes + 1);
+        QVERIFY(QFileInfo(pasta + QStringLiteral("/f6.jpg")).isFile());
+        QVERIFY(QDir(fora.path()).entryList(QDir::Files).isEmpty());
     }
 
     // O evento que volta (o servidor ignorou "depois", o mesmo evento duas vezes na página, a marca que
@@ -767,6 +892,12 @@ private slots:
         QTest::newRow("texto que não é número") << "id_imovel" << QJsonValue(QStringLiteral("dez")) << false;
         QTest::newRow("seq no menor de 64 bits") << "seq" << QJsonValue(QStringLiteral("-9223372036854775808")) << false;
         QTest::newRow("seq com casas") << "seq" << QJsonValue(2.5) << false;
+        // O 0 ficaria sempre "na marca ou abaixo dela": nunca aplicado, e "Nada novo no portal." a cada busca
+        QTest::newRow("seq zero") << "seq" << QJsonValue(0) << false;
+        QTest::newRow("seq zero em texto") << "seq" << QJsonValue(QStringLiteral("0")) << false;
+        // O NUL no meio do texto não faz do que vem antes dele o número
+        QTest::newRow("seq em texto com NUL") << "seq" << QJsonValue(QString::fromUtf8("2\0" "9", 3)) << false;
+        QTest::newRow("id do imóvel em texto com NUL") << "id_imovel" << QJsonValue(QString::fromUtf8("10\0" "77", 5)) << false;
         QTest::newRow("id do chamado enorme") << "id_chamado" << QJsonValue(1e19) << false;
     }
     void numerosDeFora()

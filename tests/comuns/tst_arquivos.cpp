@@ -1,8 +1,11 @@
 #include "comuns/Arquivos.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,7 +22,168 @@ private Q_SLOTS:
     void gravarInteiro_data();
     void gravarInteiro();
     void naoTrocaArquivoEspecial();
+    void imagemCortada_data();
+    void imagemCortada();
+    void pdfInteiro_data();
+    void pdfInteiro();
+    void aosPedacos_data();
+    void aosPedacos();
 };
+
+namespace {
+
+// Um PDF mínimo de verdade, com a tabela de referências no lugar que o "startxref" diz; linearizado, com o
+// tamanho do arquivo inteiro no dicionário do começo
+QByteArray pdfMinimo(bool linearizado = false)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> lugares;
+    const QByteArray objetos[] = {
+        linearizado ? QByteArray("<< /Linearized 1 /L 0000000000 /N 1 >>") : QByteArray("<< /Type /Catalog /Pages 2 0 R >>"),
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+    };
+    for (int i = 0; i < 3; ++i) {
+        lugares << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
+        if (linearizado && i == 0)
+            pdf += "xref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\nstartxref\n0\n%%EOF\n" + QByteArray(2000, ' ') + "\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 4\n0000000000 65535 f \n";
+    for (const qsizetype l : lugares)
+        pdf += QByteArray::number(l).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    if (linearizado)
+        pdf.replace("/L 0000000000", "/L " + QByteArray::number(pdf.size()).rightJustified(10, '0'));
+    return pdf;
+}
+
+QByteArray png(int lado)
+{
+    QImage imagem(lado, lado, QImage::Format_RGB32);
+    for (int y = 0; y < lado; ++y)
+        for (int x = 0; x < lado; ++x)
+            imagem.setPixel(x, y, qRgb(x * 5 % 256, y * 3 % 256, (x ^ y) % 256));
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    imagem.save(&b, "PNG");
+    return b.data();
+}
+
+QByteArray riff(const QByteArray &corpo, qint64 declarado = -1)
+{
+    const quint32 n = quint32(declarado >= 0 ? declarado : 4 + corpo.size());
+    QByteArray b = "RIFF";
+    b.append(char(n & 0xFF)).append(char((n >> 8) & 0xFF)).append(char((n >> 16) & 0xFF)).append(char(n >> 24));
+    return b + "WEBP" + corpo;
+}
+
+} // namespace
+
+void TstArquivos::imagemCortada_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("cortada");
+    QTest::addColumn<bool>("inteira");
+    const QByteArray p = png(64);
+    QTest::newRow("PNG inteiro") << p << false << true;
+    QTest::newRow("PNG sem o IEND") << p.chopped(12) << true << false;
+    QTest::newRow("PNG cortado no meio") << p.left(p.size() / 2) << true << false;
+    QTest::newRow("só a assinatura do PNG") << p.left(8) << true << false;
+    QTest::newRow("PNG com bytes depois do fim") << p + "lixo" << false << true;
+    const QByteArray vp8 = QByteArray("VP8L") + QByteArray("\x10\0\0\0", 4) + QByteArray(16, 'v');
+    QTest::newRow("WebP inteiro") << riff(vp8) << false << true;
+    QTest::newRow("WebP cortado") << riff(vp8).chopped(5) << true << false;
+    QTest::newRow("WebP que declara menos que o cabeçalho") << riff(vp8, 2) << true << false;
+    QTest::newRow("JPEG sem o fim") << QByteArray("\xFF\xD8\xFF\xE0\x00\x04" "ab", 8) << true << false;
+    QTest::newRow("outro formato") << QByteArray("BM\x36\x00") << false << false;
+    QTest::newRow("vazio") << QByteArray() << false << false;
+}
+
+// A conferência da imagem inteira vale para os formatos que o programa aceita: o PNG lido bloco a bloco até o
+// IEND, o WebP pelo tamanho do RIFF, o JPEG até o fim da imagem; e a foto cortada no disco conta como faltando
+void TstArquivos::imagemCortada()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, cortada);
+    QFETCH(bool, inteira);
+    QCOMPARE(Arquivos::imagemCortada(bytes), cortada);
+    QCOMPARE(Arquivos::imagemInteira(bytes), inteira);
+    QTemporaryDir tmp;
+    const QString caminho = tmp.filePath(QStringLiteral("foto.jpg"));
+    QVERIFY(Arquivos::gravarInteiro(caminho, bytes));
+    QCOMPARE(Arquivos::fotoInteiraNoDisco(caminho), !cortada);
+}
+
+void TstArquivos::pdfInteiro_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("inteiro");
+    const QByteArray pdf = pdfMinimo();
+    const QByteArray linear = pdfMinimo(true);
+    QTest::newRow("inteiro") << pdf << true;
+    QTest::newRow("sem a quebra do fim") << pdf.chopped(1) << true;
+    QTest::newRow("com espaço depois do fim") << pdf + "\r\n  \n" << true;
+    QTest::newRow("cortado a 44%") << pdf.left(pdf.size() * 44 / 100) << false;
+    QTest::newRow("sem o %%EOF") << pdf.left(pdf.lastIndexOf("%%EOF")) << false;
+    QTest::newRow("startxref fora do arquivo") << QByteArray(pdf).replace("startxref\n", "startxref\n9") << false;
+    QTest::newRow("não é PDF") << QByteArray("<html>%%EOF</html>") << false;
+    QTest::newRow("linearizado inteiro") << linear << true;
+    // O linearizado cortado logo depois do primeiro "%%EOF" (o da primeira página) parece terminar ali
+    QTest::newRow("linearizado cortado depois da primeira página") << linear.left(linear.indexOf("%%EOF") + 15) << false;
+}
+
+void TstArquivos::pdfInteiro()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, inteiro);
+    QCOMPARE(Arquivos::pdfInteiro(bytes), inteiro);
+}
+
+void TstArquivos::aosPedacos_data()
+{
+    QTest::addColumn<bool>("conclui");
+    QTest::addColumn<bool>("atalhoNoLugar");
+    QTest::newRow("concluído troca o que havia") << true << false;
+    QTest::newRow("descartado deixa o que havia") << false << false;
+    QTest::newRow("um atalho no lugar é trocado, nunca seguido") << true << true;
+}
+
+// O arquivo que chega aos pedaços vai para um temporário e só concluído toma o lugar do nome pedido, com o
+// SHA-256 do que passou por ele; nada sobra na pasta
+void TstArquivos::aosPedacos()
+{
+    QFETCH(bool, conclui);
+    QFETCH(bool, atalhoNoLugar);
+    QTemporaryDir tmp;
+    QTemporaryDir fora;
+    const QString caminho = tmp.filePath(QStringLiteral("recebido.bin"));
+    const QString alvoDoAtalho = fora.filePath(QStringLiteral("de-outro.txt"));
+    QVERIFY(Arquivos::gravarInteiro(atalhoNoLugar ? alvoDoAtalho : caminho, "o de antes"));
+    if (atalhoNoLugar)
+        QVERIFY(QFile::link(alvoDoAtalho, caminho));
+    {
+        Arquivos::AosPedacos a(caminho);
+        QString erro;
+        QVERIFY2(a.abrir(&erro), qPrintable(erro));
+        QCOMPARE(a.dispositivo()->write("pedaço 1, "), qint64(11));
+        QCOMPARE(a.dispositivo()->write("pedaço 2"), qint64(9));
+        QCOMPARE(a.sha256Hex(), QCryptographicHash::hash(QByteArray("pedaço 1, pedaço 2"), QCryptographicHash::Sha256).toHex());
+        if (conclui)
+            QVERIFY2(a.concluir(&erro), qPrintable(erro));
+    }
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), conclui ? QByteArray("pedaço 1, pedaço 2") : QByteArray("o de antes"));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("recebido.bin")});
+    if (atalhoNoLugar) {
+        QVERIFY(!QFileInfo(caminho).isSymLink());
+        QFile deOutro(alvoDoAtalho);
+        QVERIFY(deOutro.open(QIODevice::ReadOnly));
+        QCOMPARE(deOutro.readAll(), QByteArray("o de antes"));
+    }
+}
 
 void TstArquivos::gravarInteiro_data()
 {

@@ -365,6 +365,8 @@ void TstFmt::email_data()
     QTest::newRow("espaço no fim") << "ana@x.com " << false;
     QTest::newRow("domínio de uma letra") << "ana@x.c" << false;
     QTest::newRow("sem arroba") << "ana.x.com" << false;
+    // O "$" de uma expressão aceita uma quebra de linha no fim: o e-mail com ela não é e-mail
+    QTest::newRow("quebra de linha no fim") << "ana@x.com\n" << false;
 }
 
 void TstFmt::email()

@@ -3,6 +3,7 @@
 #include "suporte/TextoNaTela.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QInputDialog>
 #include <QLabel>
@@ -177,6 +178,42 @@ private slots:
     }
 
     // Uma caixa montada à mão: o texto e o informativo (posto antes ou depois de preparar) como digitados
+    // O título inteiro: a caixa fica larga o bastante para o título em negrito (como os gerenciadores de janela o
+    // desenham) e os botões da moldura, mesmo com um texto curto; também quando o título muda com ela aberta
+    void tituloInteiro_data()
+    {
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("avisos que não saíram") << QStringLiteral("Avisos aos inquilinos e condôminos")
+                                               << QStringLiteral("141 avisos não foram enviados.");
+        QTest::newRow("texto de uma palavra") << QStringLiteral("Rede: confira estes dados") << QStringLiteral("Ok.");
+    }
+    void tituloInteiro()
+    {
+        QFETCH(QString, titulo);
+        QFETCH(QString, texto);
+        QFont fonte = QApplication::font("QMdiSubWindowTitleBar");
+        fonte.setBold(true);
+        const auto precisa = [&fonte](const QString &t) { return QFontMetrics(fonte).horizontalAdvance(t) + 150; };
+        QMessageBox caixa(QMessageBox::Warning, titulo, texto, QMessageBox::Ok);
+        TextoPuro::prepararCaixa(&caixa);
+        caixa.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&caixa));
+        QVERIFY2(caixa.width() >= precisa(titulo), qPrintable(QStringLiteral("%1 < %2").arg(caixa.width()).arg(precisa(titulo))));
+        caixa.hide();
+        const QString maior = titulo + QStringLiteral(" — e mais um pedaço do título");
+        caixa.setWindowTitle(maior);
+        caixa.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&caixa));
+        QVERIFY2(caixa.width() >= precisa(maior), qPrintable(QStringLiteral("%1 < %2").arg(caixa.width()).arg(precisa(maior))));
+        // As caixas prontas do TextoPuro também
+        Interacao::quandoModal<QMessageBox>([&](QMessageBox *c) {
+            QVERIFY(c->width() >= precisa(titulo));
+            c->accept();
+        });
+        TextoPuro::avisar(nullptr, titulo, texto);
+    }
+
     void caixaMontada_data() { dadosComMarcacao(); }
     void caixaMontada()
     {

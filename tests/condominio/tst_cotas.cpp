@@ -157,9 +157,56 @@ private Q_SLOTS:
         QVERIFY(Condominio::dividir(5, 100, QStringLiteral("fracao"), &erro).isEmpty());
         QCOMPARE(erro, QStringLiteral("as unidades não têm fração ideal (em Imóveis); cadastre as frações ou divida em partes iguais"));
         erro.clear();
-        const QMap<qint64, double> r = Condominio::dividir(5, 100, QStringLiteral("igual"), &erro);
-        QCOMPARE(r.keys(), QList<qint64>({52})); // a 51 sem ninguém, a 53 com a cota desativada
-        QCOMPARE(r.value(52), 100.0);
+        QMap<qint64, double> semPagador;
+        const QMap<qint64, double> r = Condominio::dividir(5, 100, QStringLiteral("igual"), &erro, &semPagador);
+        // A 53 com a cota desativada fica de fora; a 51 sem ninguém fica com a sua metade, que não é cobrada
+        QCOMPARE(r.keys(), QList<qint64>({52}));
+        QCOMPARE(r.value(52), 50.0);
+        QCOMPARE(semPagador.keys(), QList<qint64>({51}));
+        QCOMPARE(semPagador.value(51), 50.0);
+    }
+
+    // A unidade sem quem pague fica com a sua parte: as outras pagam só a delas
+    void semQuemPagueFicaComASuaParte_data()
+    {
+        QTest::addColumn<QList<double>>("fracoes");
+        QTest::addColumn<QString>("divisao");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QList<int>>("donos"); // das unidades 51, 52, 53; 0 = sem quem pague
+        QTest::addColumn<QList<double>>("partes"); // a parte de cada uma, cobrada ou não
+        // R$ 300,00 em três de fração igual, a 53 sem ninguém: 100,00 para cada, não 150,00 para as duas
+        QTest::newRow("fração igual, a última sem ninguém") << QList<double>{1, 1, 1} << "fracao" << 300.0 << QList<int>{7, 8, 0}
+                                                            << QList<double>{100, 100, 100};
+        QTest::newRow("partes iguais, a primeira sem ninguém") << QList<double>{0, 0, 0} << "igual" << 300.0 << QList<int>{0, 8, 9}
+                                                               << QList<double>{100, 100, 100};
+        // 1000,00 por 0,2 / 0,3 / 0,5 com a maior sem ninguém: 200,00 e 300,00 cobrados, os 500,00 dela não
+        QTest::newRow("a maior sem ninguém") << QList<double>{0.2, 0.3, 0.5} << "fracao" << 1000.0 << QList<int>{7, 8, 0}
+                                             << QList<double>{200, 300, 500};
+        // 100,00 em três: o centavo que sobra fica na primeira das maiores, cobrada ou não
+        QTest::newRow("o centavo na sem ninguém") << QList<double>{1, 1, 1} << "igual" << 100.0 << QList<int>{0, 8, 9}
+                                                  << QList<double>{33.34, 33.33, 33.33};
+    }
+    void semQuemPagueFicaComASuaParte()
+    {
+        QFETCH(QList<double>, fracoes);
+        QFETCH(QString, divisao);
+        QFETCH(double, total);
+        QFETCH(QList<int>, donos);
+        QFETCH(QList<double>, partes);
+        unidades(fracoes);
+        for (int i = 0; i < 3; ++i)
+            if (donos.at(i) > 0)
+                dono(51 + i, donos.at(i));
+        QString erro;
+        QMap<qint64, double> semPagador;
+        const QMap<qint64, double> r = Condominio::dividir(5, total, divisao, &erro, &semPagador);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        for (int i = 0; i < 3; ++i) {
+            const qint64 u = 51 + i;
+            QCOMPARE(r.contains(u), donos.at(i) > 0);
+            QCOMPARE(semPagador.contains(u), donos.at(i) == 0);
+            QCOMPARE(donos.at(i) > 0 ? r.value(u) : semPagador.value(u), partes.at(i));
+        }
     }
 };
 

@@ -9,6 +9,7 @@
 #include "comum/usuarios/OndrelUsuarios.h"
 #include "usuarios/PermissoesTela.h"
 #include "usuarios/Usuarios.h"
+#include "vistorias/VistoriaDialog.h"
 #include "vistorias/VistoriasDialog.h"
 
 #include <QAbstractItemModel>
@@ -23,6 +24,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 #include <memory>
@@ -582,7 +584,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("nivel");
         QTest::addColumn<QStringList>("visiveis");
-        QTest::newRow("1") << 1 << QStringList({"Exibir"});
+        QTest::newRow("1") << 1 << QStringList({"Exibir", "Vistoria..."});
         QTest::newRow("2") << 2
                            << QStringList({"Novo contrato", "Exibir", "Alterar", "Documento...", "Vistoria...",
                                            "Reabrir", "Reajustes..."});
@@ -612,6 +614,60 @@ private Q_SLOTS:
             if (b->isVisible())
                 vistos << b->text();
         QCOMPARE(vistos, visiveis);
+    }
+
+    // Quem só vê os contratos ("Contratos (e vistorias, rescisão)": Só ver) vê as vistorias pelo botão, só para ver:
+    // a lista sem o que cria ou apaga, o laudo à mão, e o editor travado
+    void soVerVeAsVistorias()
+    {
+        const QString hash = OndrelUsuarios::hashDaSenha(QStringLiteral("s"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "
+                                        "VALUES ('u', 'Usuária', ?, 0, 1, ?)"),
+                         {hash, OndrelUsuarios::jsonDePermissoes({{QStringLiteral("contratos"), 1}})});
+        QString erro;
+        QVERIFY2(Usuarios::entrar(QStringLiteral("u"), QStringLiteral("s"), &erro), qPrintable(erro));
+        carteira();
+        BancoTeste::exec(QStringLiteral("INSERT INTO vistorias (id, id_contrato, tipo, data, vistoriador) VALUES (1, 3, "
+                                        "'entrada', '2023-05-10', 'Zeca')"));
+        ContratosListaView *v = abrir();
+        PermissoesTela::aplicar(v, QStringLiteral("contratos"));
+        QApplication::processEvents();
+        selecionarId(v, 3);
+        QPushButton *vistoria = bt(v, "Vistoria...");
+        QVERIFY(vistoria->isVisible() && vistoria->isEnabled());
+
+        QStringList naLista;
+        int linhas = -1;
+        bool editorTravado = false;
+        QString vistoriador;
+        Interacao::quandoModal<VistoriasDialog>([&](QWidget *lista) {
+            QVERIFY(QTest::qWaitForWindowExposed(lista));
+            for (QPushButton *b : lista->findChildren<QPushButton *>())
+                if (b->isVisible())
+                    naLista << b->text();
+            auto *t = lista->findChild<QTableWidget *>();
+            linhas = t->rowCount();
+            Interacao::quandoModal<VistoriaDialog>([&](QWidget *editor) {
+                auto *campo = editor->findChild<QLineEdit *>(QStringLiteral("vistoriador"));
+                vistoriador = campo->text();
+                auto *concluida = editor->findChild<QCheckBox *>();
+                editorTravado = campo->isReadOnly() && !concluida->isEnabled();
+                static_cast<QDialog *>(editor)->reject();
+            });
+            // Dois cliques na linha abrem a vistoria
+            const QPoint ponto = t->visualRect(t->model()->index(0, 0)).center();
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, ponto);
+            QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, ponto);
+            QApplication::processEvents();
+            Interacao::clicar(bt(lista, "Fechar"));
+        });
+        QTest::mouseClick(vistoria, Qt::LeftButton);
+        QCOMPARE(naLista, QStringList({"Abrir", "Laudo (PDF)", "Fechar"}));
+        QCOMPARE(linhas, 1);
+        QCOMPARE(vistoriador, QStringLiteral("Zeca"));
+        QVERIFY(editorTravado);
+        // Nada mudou na vistoria
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistorias")), 1);
     }
 
     // Encerrar pela ficha escondida: a lista relida e o contrato continua escolhido

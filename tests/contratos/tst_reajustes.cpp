@@ -381,6 +381,52 @@ private Q_SLOTS:
                  QStringLiteral("1567.5|1548.69|"));
     }
 
+    // O reajuste aplicado com atraso fica no mês dele: o do ano seguinte vence no mesmo mês de aniversário
+    void reajusteAtrasadoVenceNoAnoSeguinte_data()
+    {
+        QTest::addColumn<QDate>("mes");
+        QTest::addColumn<QDate>("aplicadoEm");
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("em dia") << QDate(2025, 1, 1) << QDate(2025, 1, 15) << "2025-01-15";
+        QTest::newRow("dois meses atrasado") << QDate(2025, 1, 1) << QDate(2025, 3, 1) << "2025-01-31";
+        QTest::newRow("onze meses atrasado") << QDate(2025, 1, 1) << QDate(2025, 12, 20) << "2025-01-31";
+        QTest::newRow("fevereiro bissexto") << QDate(2024, 2, 1) << QDate(2024, 4, 30) << "2024-02-29";
+        QTest::newRow("adiantado") << QDate(2025, 3, 1) << QDate(2025, 2, 20) << "2025-02-20";
+    }
+    void reajusteAtrasadoVenceNoAnoSeguinte()
+    {
+        QFETCH(QDate, mes);
+        QFETCH(QDate, aplicadoEm);
+        QFETCH(QString, gravado);
+        contrato(1, mes.addYears(-2).toString(QStringLiteral("yyyy-MM-dd")), mes.month(), "", "IVAR", 1000);
+        QCOMPARE(Reajustes::doMes(mes).size(), 1);
+        QString erro;
+        QVERIFY2(Reajustes::aplicar(1, QStringLiteral("IVAR"), 5, QString(), Reajustes::dataDoReajuste(mes, aplicadoEm), &erro),
+                 qPrintable(erro));
+        QCOMPARE(BancoTeste::valor("SELECT ultimo_reajuste || '|' || (SELECT data FROM contrato_reajustes) FROM contratos")
+                     .toString(),
+                 gravado + QLatin1Char('|') + gravado);
+        QVERIFY(Reajustes::doMes(mes).isEmpty());
+        QCOMPARE(Reajustes::doMes(mes.addYears(1)).size(), 1);
+    }
+
+    // O último reajuste gravado antes (o dia em que foi aplicado) segue a mesma conta dos dez meses
+    void reajusteGuardadoSegueValendo_data()
+    {
+        QTest::addColumn<QString>("ultimo");
+        QTest::addColumn<bool>("vence");
+        QTest::newRow("aplicado no mês") << "2025-01-20" << true;
+        QTest::newRow("aplicado dois meses antes") << "2024-11-05" << true;
+        QTest::newRow("aplicado há menos de dez meses") << "2025-04-01" << false;
+    }
+    void reajusteGuardadoSegueValendo()
+    {
+        QFETCH(QString, ultimo);
+        QFETCH(bool, vence);
+        contrato(1, "2023-01-10", 1, ultimo, "IGP-M", 1000);
+        QCOMPARE(Reajustes::doMes(QDate(2026, 1, 1)).size(), vence ? 1 : 0);
+    }
+
     void aplicarContratoQueNaoExiste()
     {
         QString erro;

@@ -452,6 +452,27 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::valor("SELECT valor_aluguel FROM contratos WHERE id = 2").toDouble(), 2000.0);
     }
 
+    // O reajuste de dois meses atrás, aplicado hoje, fica no mês dele: o do ano seguinte vence no aniversário
+    void reajusteAtrasadoFicaNoMesDele()
+    {
+        const QDate atrasado = esteMes.addMonths(-2);
+        contrato(1, atrasado, QStringLiteral("IVAR"), 1000, QStringLiteral("Apto 1"));
+        ReajustesDialog d;
+        Interacao::clicar(achar<BotaoSeta>(&d, QStringLiteral("mesAnterior")));
+        Interacao::clicar(achar<BotaoSeta>(&d, QStringLiteral("mesAnterior")));
+        QCOMPARE(tabela(&d)->rowCount(), 1);
+        campo(&d, QStringLiteral("IVAR"))->setValue(10);
+        Interacao::responderCaixa(QStringLiteral("Yes"));
+        Interacao::clicar(botao(&d, QStringLiteral("Aplicar o marcado")));
+        QVERIFY2(situacao(&d).startsWith(QStringLiteral("✅ 1 contrato reajustado.")), qPrintable(situacao(&d)));
+        const QString ultimoDia = atrasado.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(BancoTeste::valor("SELECT ultimo_reajuste || '|' || CAST(valor_aluguel AS TEXT) FROM contratos").toString(),
+                 ultimoDia + QStringLiteral("|1100"));
+        QCOMPARE(BancoTeste::valor("SELECT data FROM contrato_reajustes").toString(), ultimoDia);
+        QCOMPARE(Reajustes::doMes(atrasado.addYears(1)).size(), 1);
+        QVERIFY(Reajustes::doMes(atrasado).isEmpty());
+    }
+
     // Só ver em Contratos: aplicar recusa antes de perguntar e nada muda
     void aplicarSemNivel()
     {

@@ -50,6 +50,10 @@ private slots:
     void entradaSemNome();
     void entradaQueVoltaEntraUmaVez_data();
     void entradaQueVoltaEntraUmaVez();
+    void confirmaONumeroExato_data();
+    void confirmaONumeroExato();
+    void entradaSemNumeroDecididaUmaVez_data();
+    void entradaSemNumeroDecididaUmaVez();
 
 private:
     struct Fim
@@ -638,4 +642,85 @@ void TstCrmSite::entradaQueVoltaEntraUmaVez()
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE id_servidor = 'r1'")), apagado ? 0 : 1);
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE id_servidor = 'r2'")), 1);
     QCOMPARE(marca(), QStringLiteral("2"));
+}
+
+// A confirmação vai com o número inteiro exato: passado por double, 9007199254740995 iria como
+// 9007199254740996 e o servidor apagaria uma entrada que não foi lida. O id que é número fica como veio
+void TstCrmSite::confirmaONumeroExato_data()
+{
+    QTest::addColumn<qint64>("seq");
+    QTest::newRow("2^53 + 1") << qint64(9007199254740993LL);
+    QTest::newRow("2^53 + 3") << qint64(9007199254740995LL);
+    QTest::newRow("2^62 + 1") << qint64(4611686018427387905LL);
+}
+
+void TstCrmSite::confirmaONumeroExato()
+{
+    QFETCH(qint64, seq);
+    FakeCrm site;
+    site.usarComoApi();
+    QJsonObject e = entrada(QString());
+    e.insert(QStringLiteral("id"), QJsonValue(seq));
+    e.insert(QStringLiteral("seq"), QJsonValue(seq));
+    site.acrescentar(e);
+    const Fim f = buscarEEsperar();
+    QVERIFY2(f.ok, qPrintable(f.mensagem));
+    QCOMPARE(f.novos, 1);
+    QCOMPARE(site.confirmacoes(), QList<qint64>{seq});
+    QByteArray corpo;
+    for (const FakeWebApi::Pedido &p : site.api().pedidos())
+        if (p.caminho == QLatin1String("/v1/interessados/confirmar"))
+            corpo = p.corpo;
+    QCOMPARE(corpo, QByteArray("{\"ate_seq\":") + QByteArray::number(seq) + '}');
+    QCOMPARE(marca(), QString::number(seq));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE id_servidor = ?"), {QString::number(seq)}), 1);
+}
+
+void TstCrmSite::entradaSemNumeroDecididaUmaVez_data()
+{
+    QTest::addColumn<QJsonValue>("seq");
+    QTest::newRow("seq 0") << QJsonValue(0);
+    QTest::newRow("seq que não se lê") << QJsonValue(QStringLiteral("abc"));
+    QTest::newRow("seq com casas") << QJsonValue(1.5);
+    QTest::newRow("sem seq") << QJsonValue(QJsonValue::Undefined);
+}
+
+// A entrada sem número (0, ou um que não se lê) não fica atrás da marca, e o servidor a repete a cada busca: ela
+// entra uma vez, e a que o usuário apagou não volta nas buscas seguintes
+void TstCrmSite::entradaSemNumeroDecididaUmaVez()
+{
+    QFETCH(QJsonValue, seq);
+    FakeCrm site;
+    site.usarComoApi();
+    QJsonObject semNumero = entrada(QStringLiteral("z1"), QStringLiteral("Zilda"));
+    if (seq.isUndefined())
+        semNumero.remove(QStringLiteral("seq"));
+    else
+        semNumero.insert(QStringLiteral("seq"), seq);
+    site.ajustarPagina = [semNumero](QJsonObject &p) {
+        QJsonArray lista = p.value(QStringLiteral("interessados")).toArray();
+        lista.append(semNumero);
+        p.insert(QStringLiteral("interessados"), lista);
+    };
+    site.acrescentar(entrada(QStringLiteral("a1"), QStringLiteral("Ana")));
+    const Fim f = buscarEEsperar();
+    QVERIFY2(f.ok, qPrintable(f.mensagem));
+    QCOMPARE(f.novos, 2);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE id_servidor = 'z1'")), 1);
+    QCOMPARE(site.confirmacoes(), QList<qint64>{1});
+
+    // Ainda aqui: não se repete; apagada aqui: não volta
+    const Fim segunda = buscarEEsperar();
+    QVERIFY(segunda.ok);
+    QCOMPARE(segunda.novos, 0);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE id_servidor = 'z1'")), 1);
+    QVERIFY(BancoTeste::exec(QStringLiteral("DELETE FROM crm_interessados WHERE id_servidor = 'z1'")));
+    for (int i = 0; i < 2; ++i) {
+        const Fim depois = buscarEEsperar();
+        QVERIFY(depois.ok);
+        QCOMPARE(depois.novos, 0);
+        QCOMPARE(depois.mensagem, QStringLiteral("Nenhum interessado novo do site."));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE id_servidor = 'z1'")), 0);
+    }
+    QCOMPARE(site.confirmacoes().last(), 1);
 }

@@ -41,6 +41,7 @@ private slots:
     void regrasDaComissao();
     void entradasRuins_data();
     void entradasRuins();
+    void sinalAteOPreco();
     void soVer();
     void listar();
     void loteComAVenda();
@@ -391,6 +392,13 @@ void TstVendasModelo::entradasRuins_data()
     QTest::newRow("comissão acima de 100") << qint64(10) << 100.0 << 0.0 << 101.0 << "avista" << valores;
     QTest::newRow("forma desconhecida") << qint64(10) << 100.0 << 0.0 << 6.0 << "troca"
                                         << QStringLiteral("Forma de pagamento desconhecida.");
+    // O sinal é parte do preço: acima dele (nem que por um centavo) não grava
+    QTest::newRow("sinal acima do preço") << qint64(10) << 150000.0 << 200000.0 << 6.0 << "financiamento"
+                                          << QStringLiteral("O sinal (R$ 200.000,00) não pode passar do valor da venda "
+                                                            "(R$ 150.000,00).");
+    QTest::newRow("sinal um centavo acima") << qint64(10) << 1234.56 << 1234.57 << 6.0 << "avista"
+                                            << QStringLiteral("O sinal (R$ 1.234,57) não pode passar do valor da venda "
+                                                              "(R$ 1.234,56).");
 }
 
 void TstVendasModelo::entradasRuins()
@@ -412,6 +420,22 @@ void TstVendasModelo::entradasRuins()
     QCOMPARE(lido, erro);
     QCOMPARE(v.id, qint64(0));
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vendas")), 0);
+}
+
+// O sinal igual ao preço grava; baixar o preço de uma venda gravada para menos que o sinal é recusado e a
+// venda fica como estava
+void TstVendasModelo::sinalAteOPreco()
+{
+    const qint64 id = novaVenda(10, 150000);
+    Vendas::Venda v = Vendas::carregar(id);
+    v.sinal_valor = 150000;
+    QString erro;
+    QVERIFY2(Vendas::salvar(v, &erro), qPrintable(erro));
+    v.valor = 149999.99;
+    QVERIFY(!Vendas::salvar(v, &erro));
+    QCOMPARE(erro, QStringLiteral("O sinal (R$ 150.000,00) não pode passar do valor da venda (R$ 149.999,99)."));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT valor || '|' || sinal_valor FROM vendas WHERE id = %1").arg(id)).toString(),
+             QStringLiteral("150000|150000"));
 }
 
 // Quem só vê as vendas não grava nada por nenhuma das operações

@@ -15,9 +15,11 @@
 #include <QBrush>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -578,6 +581,59 @@ private Q_SLOTS:
         QVERIFY(outra.apareceu);
         QCOMPARE(outra.texto, lida.texto);
         QCOMPARE(visualizador.abertos, QList<QUrl>());
+    }
+
+    // A pasta dos documentos abertos feita por uma versão anterior (755, os PDFs 644): a cada abertura ela volta a
+    // ser só do dono, e os arquivos também, os de antes e o de agora; um atalho lá dentro não é seguido
+    void pastaDosAbertosSoDoDono()
+    {
+        QTemporaryDir temporaria;
+        QVERIFY(temporaria.isValid());
+        const QByteArray tmpAntes = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temporaria.path().toUtf8());
+        const auto voltar = qScopeGuard([&tmpAntes]() {
+            if (tmpAntes.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmpAntes);
+        });
+        const QString pasta = QDir(temporaria.path()).canonicalPath() + QStringLiteral("/tarvelo");
+        QVERIFY(QDir().mkpath(pasta));
+        const auto todos = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                           | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(pasta, todos));
+        const QString antigo = pasta + QStringLiteral("/Contrato antigo.pdf");
+        QFile f(antigo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kPdf);
+        f.close();
+        const auto legivel = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(antigo, legivel));
+        // Um atalho para um arquivo de fora: o modo do alvo não muda
+        const QString fora = temporaria.path() + QStringLiteral("/de-outro.txt");
+        QFile alvo(fora);
+        QVERIFY(alvo.open(QIODevice::WriteOnly));
+        alvo.close();
+        QVERIFY(QFile::setPermissions(fora, legivel));
+        QVERIFY(QFile::link(fora, pasta + QStringLiteral("/atalho.pdf")));
+
+        documento(1, "contrato", "Contrato.pdf");
+        DocumentosView *v = abrir();
+        selecionarId(v, 1);
+        Interacao::clicar(bt(v, "Abrir / imprimir"));
+        QCOMPARE(visualizador.abertos, QList<QUrl>{QUrl::fromLocalFile(pasta + QStringLiteral("/Contrato.pdf"))});
+
+        const auto soDoDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const auto modo = [](const QString &caminho) {
+            return QFileInfo(caminho).permissions()
+                   & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                      | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+                      | QFileDevice::ExeOther);
+        };
+        QCOMPARE(modo(pasta), soDoDono | QFileDevice::ExeOwner);
+        QCOMPARE(modo(pasta + QStringLiteral("/Contrato.pdf")), soDoDono);
+        QCOMPARE(modo(antigo), soDoDono);
+        QCOMPARE(modo(fora), legivel);
     }
 
     // A cópia escreve os bytes guardados (troca um arquivo que já existia) e diz onde ficou

@@ -149,6 +149,43 @@ private slots:
         banco.reset();
     }
 
+    // A comissão de venda recebida entra no dia do recebimento, pelo valor da venda × a porcentagem, com quem a
+    // pagou; a recebida em outro mês e a ainda não recebida ficam de fora
+    void comissoesDeVendaEntram()
+    {
+        pessoa(1, QStringLiteral("Gisele Inquilina"));
+        pessoa(2, QStringLiteral("Carlos Dono"));
+        pessoa(3, QStringLiteral("Ana Compra"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao, endereco, nr) VALUES "
+                                        "(10, 'casa', 'Casa azul', 'Rua A', '5'), (11, 'casa', 'Casa verde', 'Rua B', '7')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (10, 2, 100)"));
+        lancamento(1, QStringLiteral("Aluguel"), 1, QStringLiteral("2000.00"), diaDoMes(10), QStringLiteral("pago"), diaDoMes(10),
+                   QStringLiteral("2000.00"));
+        const QString antes = primeiroDoMes().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO vendas (id, id_imovel, id_comprador, valor, comissao_pct, comissao_paga_por, "
+                                        "etapa, comissao_recebida_em) VALUES "
+                                        "(1, 10, 3, '350000.00', '6.00', 'vendedor', 'concluida', ?), "
+                                        "(2, 11, 3, '1234.56', '5.50', 'comprador', 'escritura', ?), "
+                                        "(3, 11, 3, '90000.00', '6.00', 'comprador', 'concluida', ?), "
+                                        "(4, 11, 3, '80000.00', '6.00', 'comprador', 'contrato', '')"),
+                         {diaDoMes(20), diaDoMes(3), antes});
+        abrir();
+        QCOMPARE(modelo()->rowCount(), 3);
+        QCOMPARE(linha(0), (QStringList{br(diaDoMes(3)), QStringLiteral("Comissão - Venda nº 2 - %1 - Ana Compra").arg(Imoveis::descricao(11)),
+                                        QStringLiteral("R$ 67,90"), QString(), QStringLiteral("R$ 67,90")}));
+        QCOMPARE(linha(1), (QStringList{br(diaDoMes(10)), QStringLiteral("Aluguel - Gisele Inquilina"), QStringLiteral("R$ 2.000,00"),
+                                        QString(), QStringLiteral("R$ 2.067,90")}));
+        QCOMPARE(linha(2), (QStringList{br(diaDoMes(20)), QStringLiteral("Comissão - Venda nº 1 - %1 - Carlos Dono").arg(Imoveis::descricao(10)),
+                                        QStringLiteral("R$ 21.000,00"), QString(), QStringLiteral("R$ 23.067,90")}));
+        QVERIFY(resumo().startsWith(QStringLiteral("Entrou: <b>R$ 23.067,90</b> · Saiu: <b>R$ 0,00</b> · Saldo do mês: "
+                                                   "<b>R$ 23.067,90</b>")));
+        // Desfeito o recebimento (a data vira NULL), a comissão sai do caixa
+        BancoTeste::exec(QStringLiteral("UPDATE vendas SET comissao_recebida_em = NULL WHERE id = 1"));
+        tela->carregar();
+        QCOMPARE(modelo()->rowCount(), 2);
+        QVERIFY(resumo().startsWith(QStringLiteral("Entrou: <b>R$ 2.067,90</b>")));
+    }
+
     // Mês sem nada: tabela vazia e tudo R$ 0,00; o título, as colunas e a caixa do previsto marcada
     void mesSemMovimento()
     {

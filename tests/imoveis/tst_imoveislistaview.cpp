@@ -339,6 +339,34 @@ private slots:
         QCOMPARE(botao(&lista, QStringLiteral("Reativar"))->toolTip(), QStringLiteral("Volta a mostrar na lista"));
         QCOMPARE(texto(tabela, tabela->currentIndex().row(), 5), QStringLiteral("inativo"));
     }
+    // Os lotes na busca: os que não são só número (cadastrados como imóveis do loteamento, "Lote 10") na ordem das
+    // unidades, com os números pelo valor; e o nome do loteamento inteiro na coluna do grupo, que a primeira carga
+    // (com o loteamento fechado e só o prédio de nome curto à vista) tinha medido estreita
+    void lotesNaBusca()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, cidade, uf) VALUES (1, 'predio', 'Ed. A', '', ''), "
+                                        "(3, 'loteamento', 'LoteamentoJardimDasPalmeiras', 'Joaçaba', 'SC')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, tipo, identificacao) VALUES (10, 1, 'sala', 'Sala 1'), "
+                                        "(20, 3, 'terreno', 'Lote 2'), (21, 3, 'terreno', 'Lote 10'), (22, 3, 'terreno', 'Lote 1'), "
+                                        "(23, 3, 'terreno', 'Lote 9')"));
+        ImoveisListaView lista;
+        lista.resize(1366 - 220, 700);
+        lista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lista));
+        auto *tabela = lista.findChild<QTableView *>(QStringLiteral("tabelaImoveis"));
+        QVERIFY(!coluna(tabela, 0).contains(QStringLiteral("      Lote 1")));
+        substituir(lista.findChild<QLineEdit *>(), QStringLiteral("lote"));
+        QCOMPARE(coluna(tabela, 0), (QStringList{QStringLiteral("▾ LoteamentoJardimDasPalmeiras"), QStringLiteral("      Lote 1"),
+                                                 QStringLiteral("      Lote 2"), QStringLiteral("      Lote 9"), QStringLiteral("      Lote 10")}));
+        QCOMPARE(texto(tabela, 1, 2), QStringLiteral("LoteamentoJardimDasPalmeiras"));
+        QHeaderView *h = tabela->horizontalHeader();
+        for (const int c : {1, 2})
+            QVERIFY2(h->sectionSize(c) >= static_cast<QAbstractItemView *>(tabela)->sizeHintForColumn(c),
+                     qPrintable(QStringLiteral("coluna %1: %2 de %3").arg(c).arg(h->sectionSize(c)).arg(static_cast<QAbstractItemView *>(tabela)->sizeHintForColumn(c))));
+        QCOMPARE(tabela->horizontalScrollBar()->maximum(), 0);
+    }
 };
 
 QTEST_MAIN(TstImoveisListaView)

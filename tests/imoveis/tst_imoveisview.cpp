@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -155,6 +156,28 @@ private slots:
         clicar(botao(&v, QStringLiteral("Salvar")));
         QCOMPARE(lida.texto, mensagem);
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM imoveis")), 0);
+    }
+
+    // A entrega da obra (mês e ano) clicada no meio do campo guarda o que se digita, com a barra no lugar
+    void entregaClicadaNoMeio()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        ImoveisView v;
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        v.comecarNovoImovel(0);
+        digitar(campo<QLineEdit>(&v, "identificacao"), QStringLiteral("Apto 302"));
+        escolherDado(campo<QComboBox>(&v, "situacaoObra"), QStringLiteral("em_obra"));
+        auto *entrega = campo<QLineEdit>(&v, "entrega");
+        QVERIFY(entrega->isVisible());
+        QTest::mouseClick(entrega, Qt::LeftButton, {}, QPoint(entrega->width() / 2, entrega->height() / 2));
+        digitar(entrega, QStringLiteral("062027"));
+        QCOMPARE(entrega->text(), QStringLiteral("06/2027"));
+        clicar(botao(&v, QStringLiteral("Salvar")));
+        QVERIFY(!v.emEdicao());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT entrega FROM imoveis WHERE identificacao = 'Apto 302'")).toString(),
+                 QStringLiteral("2027-06"));
     }
 
     void mesmoEnderecoDoPredio()
@@ -444,6 +467,60 @@ private slots:
         QVERIFY(v.podeSair());
         QVERIFY(!v.emEdicao());
         QCOMPARE(campo<QLineEdit>(&v, "mapa")->text(), QString());
+    }
+    // A ficha do loteamento: os campos do endereço na mesma coluna dos outros (o endereço é um formulário dentro
+    // dela), também na do condomínio e na do prédio
+    void camposNaMesmaColuna_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("loteamento") << QStringLiteral("loteamento");
+        QTest::newRow("condomínio") << QStringLiteral("condominio");
+        QTest::newRow("prédio") << QStringLiteral("predio");
+    }
+    void camposNaMesmaColuna()
+    {
+        QFETCH(QString, tipo);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, cidade, uf) VALUES (4, ?, 'Jardim das Palmeiras', 'Joinville', 'SC')"),
+                         {tipo});
+        ImoveisView v;
+        v.resize(1100, 800);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        v.abrirGrupo(4, false);
+        auto *ficha = v.findChild<QWidget *>(QStringLiteral("fichaGrupo"));
+        auto x = [ficha](QWidget *w) { return w->mapTo(ficha, QPoint(0, 0)).x(); };
+        auto *endereco = campo<EnderecoWidget>(&v, "enderecoGrupo");
+        const int coluna = x(campo<QLineEdit>(&v, "nomeGrupo"));
+        for (QWidget *w : std::initializer_list<QWidget *>{endereco->campoCep(), endereco->campoEndereco(), endereco->campoNumero(),
+                                                           endereco->campoBairro(), endereco->campoCidade(),
+                                                           ficha->findChild<QPlainTextEdit *>()})
+            QCOMPARE(x(w), coluna);
+    }
+
+    // O resumo dos lotes na ficha do loteamento: as contagens com o ponto de milhar e no plural certo
+    void resumoDosLotesConta()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome) VALUES (4, 'loteamento', 'Jardim')"));
+        BancoTeste::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1002) "
+                                        "INSERT INTO imoveis (id, id_grupo, tipo, identificacao, ativo) SELECT 100 + i, 4, 'terreno', "
+                                        "'Lote ' || i, 1 FROM n"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO lote_dados (id_imovel, quadra, lote, situacao) SELECT id, 'A', "
+                                        "SUBSTR(identificacao, 6), CASE id WHEN 101 THEN 'reservado' WHEN 102 THEN 'vendido' "
+                                        "ELSE 'disponivel' END FROM imoveis"));
+        ImoveisView v;
+        v.abrirGrupo(4, false);
+        QVERIFY2(campo<QLabel>(&v, "resumoLotes")
+                     ->text()
+                     .startsWith(QStringLiteral("<b>1.002 lotes</b>: <span style='color:#2f9e44'>●</span> 1.000 disponíveis · "
+                                                "<span style='color:#b08900'>●</span> 1 reservado · <span style='color:#e8590c'>●</span> "
+                                                "0 aguardando resposta · <span style='color:#1c7ed6'>●</span> 0 em negociação · "
+                                                "<span style='color:#d64545'>●</span> 1 vendido · <span style='color:#868e96'>●</span> 0 "
+                                                "indisponíveis<br>Planta: ")),
+                 qPrintable(campo<QLabel>(&v, "resumoLotes")->text()));
     }
 };
 

@@ -9,7 +9,9 @@
 #include "pessoas/PessoasListaView.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 
@@ -96,6 +99,9 @@ private slots:
     void abasNaoMexemNaFicha_data();
     void abasNaoMexemNaFicha();
     void interessadoSemFaixasVazias();
+    void interessadoSemFaixaEmbaixo_data();
+    void interessadoSemFaixaEmbaixo();
+    void proprietariosEmLinhasInteiras();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -241,6 +247,95 @@ void TstFichasNasAbas::interessadoSemFaixasVazias()
     Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Novo interessado"), true));
     QVERIFY(abriu);
     QVERIFY2(faixas.isEmpty(), qPrintable(faixas.join(QStringLiteral("; "))));
+}
+
+void TstFichasNasAbas::interessadoSemFaixaEmbaixo_data()
+{
+    QTest::addColumn<bool>("novo");
+    QTest::newRow("novo") << true;
+    QTest::newRow("gravado, pelo Exibir") << false;
+}
+
+// A ficha do interessado abre da altura do que mostra: nenhuma faixa vazia embaixo do formulário da primeira aba
+void TstFichasNasAbas::interessadoSemFaixaEmbaixo()
+{
+    QFETCH(bool, novo);
+    if (!novo)
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO crm_interessados (id, nome) VALUES (1, 'Zeca Souza')")));
+    CrmView tela;
+    tela.resize(1000, 700);
+    tela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tela));
+    int sobra = -1;
+    QString onde;
+    Interacao::quandoModal<FichaDialog>([&](QWidget *dialogo) {
+        esperarAjustes();
+        auto *abas = dialogo->findChild<QTabWidget *>();
+        QWidget *pagina = abas ? abas->widget(0) : nullptr;
+        auto *form = pagina ? pagina->findChild<QFormLayout *>() : nullptr;
+        if (form) {
+            const int margem = pagina->layout()->contentsMargins().bottom();
+            sobra = pagina->height() - margem - (form->geometry().bottom() + 1);
+            onde = QStringLiteral("diálogo de %1 px, aba de %2, formulário até %3")
+                       .arg(dialogo->height())
+                       .arg(pagina->height())
+                       .arg(form->geometry().bottom());
+        }
+        Interacao::responderCaixaSeAparecer(QStringLiteral("Discard"), nullptr, 1000);
+        static_cast<QDialog *>(dialogo)->done(0);
+    });
+    if (novo) {
+        Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Novo interessado"), true));
+    } else {
+        auto *lista = Interacao::maiorLista(&tela);
+        QVERIFY(lista);
+        lista->setCurrentIndex(lista->model()->index(0, 0));
+        Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Exibir"), true));
+    }
+    QVERIFY2(sobra >= 0, qPrintable(onde));
+    QVERIFY2(sobra <= 12, qPrintable(QStringLiteral("%1 px vazios embaixo (%2)").arg(sobra).arg(onde)));
+}
+
+// A ficha do imóvel aberta pela lista: a tabela dos proprietários mostra as linhas inteiras (não uma e meia), com o
+// cabeçalho, também quando a ficha não cabe na altura e rola
+void TstFichasNasAbas::proprietariosEmLinhasInteiras()
+{
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (11, 'Ana Souza'), (12, 'Bruno Lima'), "
+                                            "(13, 'Carla Dias')")));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (1, 'casa', 'Casa Azul')")));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES "
+                                            "(1, 11, 50), (1, 12, 30), (1, 13, 20)")));
+    ImoveisListaView lista;
+    lista.resize(1000, 700);
+    lista.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lista));
+    lista.selecionar(false, 1);
+    QStringList cortadas;
+    int linhas = 0;
+    Interacao::quandoModal<FichaDialog>([&](QWidget *dialogo) {
+        esperarAjustes();
+        auto *t = dialogo->findChild<QTableWidget *>(QStringLiteral("tabelaProprietarios"));
+        if (!t) {
+            cortadas << QStringLiteral("sem a tabela");
+        } else {
+            linhas = t->rowCount();
+            for (int r = 0; r < t->rowCount(); ++r) {
+                const QRect celula = t->visualRect(t->model()->index(r, 0));
+                if (!t->viewport()->rect().contains(celula))
+                    cortadas << QStringLiteral("linha %1 em %2..%3 numa vista de %4 px")
+                                    .arg(r + 1)
+                                    .arg(celula.top())
+                                    .arg(celula.bottom())
+                                    .arg(t->viewport()->height());
+            }
+            if (!t->horizontalHeader()->isVisible())
+                cortadas << QStringLiteral("sem o cabeçalho");
+        }
+        static_cast<QDialog *>(dialogo)->done(0);
+    });
+    Interacao::clicar(Interacao::botao(&lista, QStringLiteral("Exibir"), true));
+    QCOMPARE(linhas, 3);
+    QVERIFY2(cortadas.isEmpty(), qPrintable(cortadas.join(QStringLiteral("; "))));
 }
 
 int main(int argc, char *argv[]) { return rodarNaTela<TstFichasNasAbas>(argc, argv, 1366, 768); }

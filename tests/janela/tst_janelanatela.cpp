@@ -1,4 +1,5 @@
 #include "BancoTeste.h"
+#include "Interacao.h"
 #include "janela/TelaOffscreen.h"
 
 #include "banco/CfgApp.h"
@@ -8,7 +9,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -91,6 +94,13 @@ private slots:
     }
 
     void janelaCabeNaAreaLivre();
+    void trocaDoMenuMantemAJanela_data();
+    void trocaDoMenuMantemAJanela();
+    void cadaTelaCabeNaJanela_data();
+    void cadaTelaCabeNaJanela();
+    void telaQuePedeDemaisNaoTiraDeMaximizada();
+    void retanguloNaTela_data();
+    void retanguloNaTela();
     void menuDeCimaOuDeBaixo_data();
     void menuDeCimaOuDeBaixo();
     void menuDeCimaCabeNaLargura_data();
@@ -131,6 +141,171 @@ void TstJanelaNaTela::janelaCabeNaAreaLivre()
                                                     .arg(naTela.y())
                                                     .arg(naTela.width())
                                                     .arg(naTela.height())));
+}
+
+void TstJanelaNaTela::trocaDoMenuMantemAJanela_data()
+{
+    QTest::addColumn<QString>("posicao");
+    QTest::addColumn<int>("passos"); // setas para baixo desde "À direita" na caixa "Menu:"
+    QTest::addColumn<bool>("maximizada");
+    QTest::newRow("em cima, maximizada") << "cima" << 2 << true;
+    QTest::newRow("embaixo, maximizada") << "baixo" << 3 << true;
+    QTest::newRow("em cima") << "cima" << 2 << false;
+    QTest::newRow("embaixo") << "baixo" << 3 << false;
+    QTest::newRow("à esquerda, maximizada") << "esquerda" << 1 << true;
+}
+
+// Trocar a posição do menu com o programa aberto (Configurações → Aparência, pelo teclado como o usuário faz): a
+// janela continua no estado em que estava (maximizada ou não), inteira na área livre, com o mínimo dentro dela; a
+// página das Configurações com o Salvar à vista e o menu inteiro dentro da janela
+void TstJanelaNaTela::trocaDoMenuMantemAJanela()
+{
+    QFETCH(QString, posicao);
+    QFETCH(int, passos);
+    QFETCH(bool, maximizada);
+    MainWindow *janela = abrirJanela(QStringLiteral("direita"));
+    const QRect livre = janela->screen()->availableGeometry();
+    if (maximizada) {
+        janela->showMaximized();
+        esperarMenu();
+        QVERIFY(janela->isMaximized());
+    }
+    const QSize antes = janela->frameGeometry().size();
+    janela->abrirAssuntoConfig(QStringLiteral("Aparência"));
+    esperarMenu();
+    auto *cfg = qobject_cast<MeuCadastroView *>(janela->telaAtual());
+    QVERIFY(cfg);
+    auto *caixa = cfg->findChild<QComboBox *>(QStringLiteral("campoPosicaoMenu"));
+    QVERIFY(caixa && caixa->isVisible());
+    caixa->setFocus();
+    for (int i = 0; i < passos; ++i) {
+        QTest::keyClick(caixa, Qt::Key_Down);
+        esperarMenu();
+    }
+    esperarMenu();
+    QCOMPARE(janela->posicaoMenu(), posicao);
+
+    QCOMPARE(janela->isMaximized(), maximizada);
+    QCOMPARE(janela->frameGeometry().size(), antes);
+    QVERIFY2(livre.contains(janela->frameGeometry()),
+             qPrintable(QStringLiteral("janela em %1,%2 %3×%4")
+                            .arg(janela->frameGeometry().x())
+                            .arg(janela->frameGeometry().y())
+                            .arg(janela->frameGeometry().width())
+                            .arg(janela->frameGeometry().height())));
+    const QSize minimo = janela->minimumSizeHint().expandedTo(janela->minimumSize());
+    QVERIFY2(minimo.width() <= livre.width() && minimo.height() <= livre.height(),
+             qPrintable(QStringLiteral("mínimo %1×%2").arg(minimo.width()).arg(minimo.height())));
+    // O que o usuário precisa ver: o menu inteiro, a página com o Salvar e a barra de status, dentro da janela
+    const QRect dentro = janela->rect();
+    const auto naJanela = [janela](QWidget *w) { return QRect(w->mapTo(janela, QPoint(0, 0)), w->size()); };
+    QVERIFY(dentro.contains(naJanela(areaMenu(janela))));
+    QVERIFY(dentro.contains(naJanela(janela->statusBar())));
+    QAbstractButton *salvar = Interacao::botao(cfg, QStringLiteral("Salvar"), true);
+    QVERIFY(salvar);
+    QVERIFY2(dentro.contains(naJanela(salvar)), qPrintable(QStringLiteral("Salvar em y=%1").arg(naJanela(salvar).y())));
+    QVERIFY2(cfg->height() >= 300, qPrintable(QStringLiteral("página de %1 px").arg(cfg->height())));
+    QVERIFY(caixa->isVisible());
+}
+
+void TstJanelaNaTela::cadaTelaCabeNaJanela_data()
+{
+    QTest::addColumn<QString>("posicao");
+    for (const char *p : {"direita", "esquerda", "cima", "baixo"})
+        QTest::newRow(p) << QString::fromLatin1(p);
+}
+
+// Nenhuma tela, em nenhuma posição do menu, pede mais do que a janela maximizada numa tela de 1366 × 740 tem: a
+// janela não sai de maximizada nem cresce, e cada tela cabe inteira na área do conteúdo
+void TstJanelaNaTela::cadaTelaCabeNaJanela()
+{
+    QFETCH(QString, posicao);
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO grupos (tipo, nome, ativo) VALUES ('condominio', 'Jardim', 1)")));
+    MainWindow *janela = abrirJanela(posicao);
+    janela->showMaximized();
+    esperarMenu();
+    const QSize maximizada = janela->size();
+    const QRect livre = janela->screen()->availableGeometry();
+    auto *conteudo = janela->findChild<QFrame *>(QStringLiteral("areaConteudo"));
+    QStringList todas = legendas();
+    todas << QStringLiteral("Condomínio");
+    for (const QString &legenda : std::as_const(todas)) {
+        janela->abrirTela(legenda);
+        esperarMenu();
+        QCOMPARE(janela->nomeTelaAtual(), legenda);
+        QVERIFY2(janela->isMaximized(), qPrintable(legenda));
+        QCOMPARE(janela->size(), maximizada);
+        QVERIFY(livre.contains(janela->frameGeometry()));
+        QWidget *tela = janela->telaAtual() ? static_cast<QWidget *>(janela->telaAtual()) : nullptr;
+        if (!tela)
+            continue;
+        const QSize pede = tela->minimumSizeHint().expandedTo(tela->minimumSize());
+        QVERIFY2(pede.width() <= conteudo->width() && pede.height() <= conteudo->height(),
+                 qPrintable(QStringLiteral("%1 pede %2×%3 numa área de %4×%5")
+                                .arg(legenda)
+                                .arg(pede.width())
+                                .arg(pede.height())
+                                .arg(conteudo->width())
+                                .arg(conteudo->height())));
+    }
+}
+
+// Uma tela que pede mais altura do que a tela do computador tem: a janela maximizada fica como está, o mínimo dela
+// não passa da área livre, e de volta ao tamanho normal ela continua inteira à vista
+void TstJanelaNaTela::telaQuePedeDemaisNaoTiraDeMaximizada()
+{
+    MainWindow *janela = abrirJanela(QStringLiteral("cima"));
+    const QRect livre = janela->screen()->availableGeometry();
+    janela->showMaximized();
+    esperarMenu();
+    const QSize maximizada = janela->size();
+    auto *grande = new QWidget;
+    grande->setMinimumSize(900, 2000);
+    janela->exibirNaAreaConteudo(grande);
+    esperarMenu();
+    QVERIFY(janela->isMaximized());
+    QCOMPARE(janela->size(), maximizada);
+    QVERIFY2(janela->minimumSize().height() <= livre.height(), qPrintable(QString::number(janela->minimumSize().height())));
+    janela->showNormal();
+    esperarMenu();
+    QVERIFY(!janela->isMaximized());
+    QVERIFY2(livre.contains(janela->frameGeometry()),
+             qPrintable(QStringLiteral("%1×%2").arg(janela->frameGeometry().width()).arg(janela->frameGeometry().height())));
+}
+
+void TstJanelaNaTela::retanguloNaTela_data()
+{
+    QTest::addColumn<QRect>("livre");
+    QTest::addColumn<QRect>("janela");
+    QTest::addColumn<QMargins>("moldura");
+    QTest::addColumn<QSize>("minimo");
+    QTest::addColumn<QRect>("esperado");
+    const QRect tela(0, 0, 1366, 768);
+    // 1200 × 760 sob um título de 20 px numa tela de 768: a moldura passaria 13 px da borda de baixo
+    QTest::newRow("título de 20 px") << tela << QRect(83, 24, 1200, 760) << QMargins(1, 20, 1, 1) << QSize(480, 360)
+                                     << QRect(83, 20, 1200, 747);
+    QTest::newRow("já cabe") << tela << QRect(100, 50, 1000, 600) << QMargins(1, 20, 1, 1) << QSize(480, 360)
+                             << QRect(100, 50, 1000, 600);
+    QTest::newRow("antes da moldura") << tela << QRect(83, 4, 1200, 760) << QMargins() << QSize(480, 360)
+                                      << QRect(83, 4, 1200, 760);
+    QTest::newRow("painel embaixo, passando da direita")
+        << QRect(0, 0, 1366, 740) << QRect(300, 10, 1200, 760) << QMargins(2, 2, 2, 2) << QSize(480, 360)
+        << QRect(164, 2, 1200, 736);
+    QTest::newRow("painel em cima") << QRect(0, 32, 1366, 736) << QRect(50, 0, 800, 600) << QMargins() << QSize(480, 360)
+                                    << QRect(50, 32, 800, 600);
+    QTest::newRow("o mínimo vale") << QRect(0, 0, 1024, 600) << QRect(0, 0, 1200, 760) << QMargins() << QSize(800, 650)
+                                   << QRect(0, 0, 1024, 650);
+}
+
+// A conta do ajuste à tela com a moldura que o gerenciador de janelas pôs
+void TstJanelaNaTela::retanguloNaTela()
+{
+    QFETCH(QRect, livre);
+    QFETCH(QRect, janela);
+    QFETCH(QMargins, moldura);
+    QFETCH(QSize, minimo);
+    QFETCH(QRect, esperado);
+    QCOMPARE(MainWindow::retanguloNaTela(livre, janela, moldura, minimo), esperado);
 }
 
 void TstJanelaNaTela::menuDeCimaOuDeBaixo_data()

@@ -1,4 +1,5 @@
 #include "AcessoTeste.h"
+#include "AvisosTelas.h"
 #include "BancoTeste.h"
 #include "FakeBackup.h"
 #include "FakeWebApi.h"
@@ -13,6 +14,7 @@
 #include "cadastro/MeuCadastroView.h"
 #include "imoveis/ImoveisListaView.h"
 #include "imoveis/ImoveisView.h"
+#include "janela/AvisosNaBarra.h"
 #include "janela/MainWindow.h"
 #include "comuns/TelaBase.h"
 #include "recebimentos/RecebimentosSync.h"
@@ -31,12 +33,15 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QSettings>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QSqlDatabase>
@@ -235,6 +240,7 @@ private slots:
     void textoBaixas_data();
     void textoBaixas();
     void avisosAparecem();
+    void checagemDosAvisosNaoTomaOClique();
 
     void tamanhoAoRedimensionar();
     void fecharRegistraSaidaEFazCopiaDoDia();
@@ -1024,22 +1030,38 @@ void TstMainWindow::textoBaixas()
     QCOMPARE(MainWindow::textoBaixasFeitas(quantidade, teste, detalhes), texto);
 }
 
+// Os avisos das tarefas de fundo (PIX e rede) nunca abrem uma caixa sozinhos: esperam na barra de status, com o
+// título inteiro, e o clique do usuário abre a caixa de sempre (a do PIX modal na janela, as da rede soltas)
 void TstMainWindow::avisosAparecem()
 {
     auto janela = novaJanela();
+    AvisosNaBarra *barra = janela->avisosNaBarra();
+    QVERIFY(barra);
+    QVERIFY(!barra->isVisible());
+    QCOMPARE(barra->focusPolicy(), Qt::NoFocus);
 
     emit RecebimentosSync::notificador()->baixasFeitas(1, false, {QStringLiteral("Ana: R$ 10,00")});
     QApplication::processEvents();
+    QVERIFY(caixasAbertas(janela.get()).isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(barra->isVisible());
+    QCOMPARE(barra->text(), QStringLiteral("🔔 PIX recebido"));
+    QTest::mouseClick(barra, Qt::LeftButton);
     auto abertas = caixasAbertas(janela.get());
     QCOMPARE(abertas.size(), 1);
     QCOMPARE(abertas.first()->windowTitle(), QStringLiteral("PIX recebido"));
+    QCOMPARE(abertas.first()->text(), MainWindow::textoBaixasFeitas(1, false, {QStringLiteral("Ana: R$ 10,00")}));
     QCOMPARE(abertas.first()->icon(), QMessageBox::Information);
     QCOMPARE(abertas.first()->windowModality(), Qt::WindowModal);
     QVERIFY(abertas.first()->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(!barra->isVisible());
     fecharCaixas(janela.get());
 
     emit RecebimentosSync::notificador()->aviso(QStringLiteral("Um PIX sem lançamento em aberto."));
     QApplication::processEvents();
+    QVERIFY(caixasAbertas(janela.get()).isEmpty());
+    QCOMPARE(barra->text(), QStringLiteral("🔔 PIX: confira"));
+    QTest::mouseClick(barra, Qt::LeftButton);
     abertas = caixasAbertas(janela.get());
     QCOMPARE(abertas.size(), 1);
     QCOMPARE(abertas.first()->windowTitle(), QStringLiteral("PIX: confira"));
@@ -1047,9 +1069,17 @@ void TstMainWindow::avisosAparecem()
     QCOMPARE(abertas.first()->text(), QStringLiteral("Um PIX sem lançamento em aberto."));
     fecharCaixas(janela.get());
 
+    // Dois na fila: o mais antigo primeiro, o botão diz quantos esperam depois dele
     emit SyncRede::instancia().alteracoesSubstituidas({QStringLiteral("Pessoa Ana: telefone")});
     emit SyncRede::instancia().eventosDaRede({QStringLiteral("Entrou o computador Vendas.")});
     QApplication::processEvents();
+    QVERIFY(caixasAbertas(janela.get()).isEmpty());
+    QCOMPARE(barra->text(), QStringLiteral("🔔 Rede: confira estes dados (e mais 1)"));
+    QCOMPARE(barra->titulos(), (QStringList{QStringLiteral("Rede: confira estes dados"), QStringLiteral("Rede: o que mudou")}));
+    QTest::mouseClick(barra, Qt::LeftButton);
+    QCOMPARE(barra->text(), QStringLiteral("🔔 Rede: o que mudou"));
+    QTest::mouseClick(barra, Qt::LeftButton);
+    QVERIFY(!barra->isVisible());
     abertas = caixasAbertas(janela.get());
     QCOMPARE(abertas.size(), 2);
     for (QMessageBox *c : abertas)
@@ -1061,6 +1091,22 @@ void TstMainWindow::avisosAparecem()
     fecharCaixas(janela.get());
     QVERIFY(janela->findChildren<QMessageBox *>().isEmpty());
 
+    // O pedido de outro computador para entrar na rede também espera o clique
+    emit SyncRede::instancia().pedidoDeEntrada(QStringLiteral("p-1"), QStringLiteral("Vendas"), QByteArray(32, 'k'),
+                                                QString());
+    QApplication::processEvents();
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(barra->text(), QStringLiteral("🔔 Pedido para entrar na rede"));
+    QString pergunta;
+    Interacao::quandoModal(QStringLiteral("Pedido para entrar na rede"), [&pergunta](QWidget *w) {
+        auto *c = static_cast<QMessageBox *>(w);
+        pergunta = c->text();
+        Interacao::clicar(Interacao::botao(c, QStringLiteral("Decidir depois")));
+    });
+    QTest::mouseClick(barra, Qt::LeftButton);
+    QVERIFY2(pergunta.contains(QStringLiteral("quer entrar na rede da imobiliária")), qPrintable(pergunta));
+    QVERIFY(!barra->isVisible());
+
     // A gravação que fica só neste computador é dita na barra de status, sem caixa por cima do trabalho
     const QString soAqui = QStringLiteral("Salvo só neste computador: ele foi tirado da rede (revogado), e o que se salva aqui "
                                           "não vai para os outros computadores.");
@@ -1068,6 +1114,80 @@ void TstMainWindow::avisosAparecem()
     QApplication::processEvents();
     QCOMPARE(janela->statusBar()->currentMessage(), soAqui);
     QVERIFY(caixasAbertas(janela.get()).isEmpty());
+}
+
+// A checagem dos avisos que não saíram chega no meio do trabalho: nenhuma caixa toma o clique nem as teclas do
+// usuário; a oferta espera na barra de status com o título inteiro, e o clique nela abre a caixa de sempre
+void TstMainWindow::checagemDosAvisosNaoTomaOClique()
+{
+    AvisosTelas::pararRelogio(QDateTime(QDate(2025, 3, 10), QTime(10, 0)));
+    QSettings().remove(QStringLiteral("avisos/checagem_dia"));
+    const auto relogio = qScopeGuard([] {
+        AvisosTelas::relogioDoSistema();
+        QSettings().remove(QStringLiteral("avisos/checagem_dia"));
+    });
+    const int ana = AvisosTelas::pessoa(QStringLiteral("Ana"), QStringLiteral("ana@exemplo.com"), QStringLiteral("(11) 98888-7777"));
+    AvisosTelas::lancamento(ana, 1, QStringLiteral("2025-03"), QDate(2025, 3, 12), 1500.0);
+    const int bruno = AvisosTelas::pessoa(QStringLiteral("Bruno"), QStringLiteral("bruno@exemplo.com"), QString());
+    AvisosTelas::lancamento(bruno, 2, QStringLiteral("2025-03"), QDate(2025, 3, 5), 800.5);
+
+    auto janela = novaJanela();
+    QApplication::setActiveWindow(janela.get());
+    QVERIFY(QTest::qWaitForWindowActive(janela.get()));
+    janela->abrirTela(QStringLiteral("Pessoas"));
+    removerTelasTrocadas();
+    auto *busca = janela->telaAtual()->findChild<QLineEdit *>();
+    QVERIFY(busca);
+    busca->setFocus();
+    Interacao::digitar(busca, QStringLiteral("An"));
+
+    // A checagem das 5 em 5 minutos roda agora; uma caixa que abrisse sozinha é anotada (e fechada)
+    auto *timer = janela->findChild<QTimer *>(QStringLiteral("timerChecagemAvisos"), Qt::FindDirectChildrenOnly);
+    QVERIFY(timer);
+    Interacao::CaixaLida sozinha;
+    Interacao::responderCaixaSeAparecer(QStringLiteral("Agora não"), &sozinha, 1000);
+    timer->start(0);
+    QTest::qWait(50);
+    timer->start(300000);
+    Interacao::esperar([&sozinha]() { return sozinha.apareceu; }, 1200); // além do prazo do vigia
+    QVERIFY2(!sozinha.apareceu, qPrintable(QStringLiteral("a caixa \"%1\" abriu sozinha").arg(sozinha.titulo)));
+    QCOMPARE(QSettings().value(QStringLiteral("avisos/checagem_dia")).toString(), QStringLiteral("2025-03-10"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(caixasAbertas(janela.get()).isEmpty());
+    // O usuário segue digitando e clicando na tela: tudo chega lá
+    Interacao::digitar(busca, QStringLiteral("a"));
+    QCOMPARE(busca->text(), QStringLiteral("Ana"));
+    QTest::mouseClick(busca, Qt::LeftButton, {}, QPoint(2, busca->height() / 2));
+    QVERIFY(busca->hasFocus());
+    QVERIFY(!QApplication::activeModalWidget());
+
+    AvisosNaBarra *barra = janela->avisosNaBarra();
+    QVERIFY(barra->isVisible());
+    QCOMPARE(barra->text(), QStringLiteral("🔔 Avisos aos inquilinos e condôminos"));
+    const QRect naBarra(barra->mapTo(janela.get(), QPoint(0, 0)), barra->size());
+    QVERIFY(janela->rect().contains(naBarra));
+    QCOMPARE(barra->fontMetrics().horizontalAdvance(barra->text()) <= barra->contentsRect().width(), true);
+
+    QString titulo, texto;
+    int largura = 0;
+    Interacao::quandoModal<QMessageBox>([&](QMessageBox *c) {
+        titulo = c->windowTitle();
+        texto = c->text();
+        largura = c->width();
+        Interacao::clicar(Interacao::botao(c, QStringLiteral("Agora não")));
+    });
+    QTest::mouseClick(barra, Qt::LeftButton);
+    QCOMPARE(titulo, QStringLiteral("Avisos aos inquilinos e condôminos"));
+    QCOMPARE(texto, QStringLiteral("2 avisos não foram enviados."));
+    QFont fonte = QApplication::font("QMdiSubWindowTitleBar");
+    fonte.setBold(true);
+    QVERIFY2(largura >= QFontMetrics(fonte).horizontalAdvance(titulo) + 150, qPrintable(QString::number(largura)));
+    QVERIFY(!barra->isVisible());
+    // No mesmo dia a checagem não oferece de novo
+    timer->start(0);
+    QTest::qWait(50);
+    timer->start(300000);
+    QVERIFY(!barra->isVisible());
 }
 
 void TstMainWindow::tamanhoAoRedimensionar()

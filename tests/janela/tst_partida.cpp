@@ -3,7 +3,9 @@
 #include "BancoTeste.h"
 #include "Interacao.h"
 
+#include "banco/CfgApp.h"
 #include "banco/DbLocal.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "janela/FiltrosAplicacao.h"
 #include "janela/MainWindow.h"
 #include "janela/Partida.h"
@@ -14,6 +16,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -28,12 +32,16 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <atomic>
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,6 +60,27 @@ void fecharJanelaQuandoAparecer()
         }
     });
     timer->start(20);
+}
+
+// O modo (as nove permissões) de um caminho, sem seguir atalho
+int modo(const QString &caminho)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(caminho).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// Cada pasta e arquivo abaixo da pasta dada com um modo diferente do esperado (o caminho e o modo)
+QStringList foraDoModo(const QString &pasta, int modoDasPastas, int modoDosArquivos)
+{
+    QStringList fora;
+    QDirIterator it(pasta, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString c = it.next();
+        const int m = modo(c);
+        if (m != (QFileInfo(c).isDir() ? modoDasPastas : modoDosArquivos))
+            fora << QStringLiteral("%1 %2").arg(c).arg(m, 0, 8);
+    }
+    return fora;
 }
 
 void rodaSobre(QWidget *alvo)
@@ -82,6 +111,7 @@ private slots:
     void restauracaoAvisaAntesDoLogin();
     void restauracaoFalhaAvisaESegue();
     void reiniciadaAvisaEnquantoEspera();
+    void pastaAntigaFicaSoDoDonoDepoisDaJanela();
 };
 
 void TstPartida::traducao()
@@ -347,6 +377,77 @@ void TstPartida::reiniciadaAvisaEnquantoEspera()
     QVERIFY(!QApplication::overrideCursor());
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY(w->objectName() != QLatin1String("esperaDaOutraCopia"));
+}
+
+void TstPartida::pastaAntigaFicaSoDoDonoDepoisDaJanela()
+{
+    // As fotos das vistorias e as cópias que uma versão anterior deixou abertas a todas as contas (pastas 755,
+    // arquivos 644): a partida não as percorre antes do login (numa imobiliária de anos são centenas de milhares);
+    // depois que a janela aparece, fora da linha dela, tudo fica só do dono
+    BancoTeste b;
+    QVERIFY2(b.ok(), qPrintable(b.erro()));
+    const QString dados = b.pasta();
+    QStringList fotos;
+    for (int i = 0; i < 60; ++i) {
+        const QString foto = dados + QStringLiteral("/db/vistorias/%1/foto-%2.jpg").arg(1 + i / 20).arg(i);
+        QVERIFY(QDir().mkpath(QFileInfo(foto).absolutePath()));
+        QFile f(foto);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("jpeg") == 4);
+        fotos << foto;
+    }
+    const QString copia = dados + QStringLiteral("/db-backup/db-07-10h30.db");
+    QVERIFY(QDir().mkpath(dados + QStringLiteral("/db-backup")));
+    QVERIFY(QFile(copia).open(QIODevice::WriteOnly));
+    b.fechar();
+    for (const QString &pasta : {dados + QStringLiteral("/db"), dados + QStringLiteral("/db-backup")}) {
+        QDirIterator it(pasta, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString c = it.next();
+            QVERIFY(::chmod(QFile::encodeName(c).constData(), QFileInfo(c).isDir() ? 0755 : 0644) == 0);
+        }
+    }
+
+    QStringList noLogin;
+    Interacao::quandoModal(QStringLiteral("Criar acesso ao sistema"), [&](QWidget *d) {
+        noLogin = foraDoModo(dados + QStringLiteral("/db/vistorias"), 0755, 0644);
+        AcessoTeste::preencherEEntrar(d, {{QStringLiteral("campoLogin"), QStringLiteral("chefe")},
+                                          {QStringLiteral("campoSenha"), QStringLiteral("senha")},
+                                          {QStringLiteral("campoConfirmar"), QStringLiteral("senha")}});
+    });
+    std::atomic<bool> naLinhaDaJanela{false}, passou{false};
+    QThread *const daJanela = qApp->thread();
+    TrabalhoDeFundo::vigiarPassos([&](const QString &) {
+        passou = true;
+        if (QThread::currentThread() == daJanela)
+            naLinhaDaJanela = true;
+    });
+    // A janela fecha quando a passada terminou (ou, sem ela, depois de um prazo que só segura um teste travado)
+    auto *vigia = new QTimer(qApp);
+    QElapsedTimer relogio;
+    relogio.start();
+    connect(vigia, &QTimer::timeout, vigia, [vigia, relogio]() {
+        const bool terminou = TrabalhoDeFundo::emAndamento() == 0
+                              && CfgApp::valor(QStringLiteral("pasta_protegida")) == QLatin1String("1");
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<MainWindow *>(w) && w->isVisible() && !QApplication::activeModalWidget()
+                && (terminou || relogio.elapsed() > 20000)) {
+                vigia->deleteLater();
+                w->close();
+                return;
+            }
+    });
+    vigia->start(20);
+    const int fim = Partida::rodar(*qApp);
+    TrabalhoDeFundo::vigiarPassos({});
+    QCOMPARE(fim, 0);
+    // No login ainda estava tudo como a versão anterior deixou
+    QCOMPARE(noLogin, QStringList());
+    QVERIFY(passou);
+    QVERIFY(!naLinhaDaJanela);
+    QCOMPARE(foraDoModo(dados + QStringLiteral("/db"), 0700, 0600), QStringList());
+    QCOMPARE(foraDoModo(dados + QStringLiteral("/db-backup"), 0700, 0600), QStringList());
+    QCOMPARE(modo(dados + QStringLiteral("/db-backup")), 0700);
+    QCOMPARE(CfgApp::valor(QStringLiteral("pasta_protegida")), QStringLiteral("1"));
 }
 
 QTEST_MAIN(TstPartida)

@@ -291,7 +291,10 @@ void TstCobrancas::valorPorExtenso_data()
     QTest::newRow("2.021") << 2021.0 << "dois mil e vinte e um reais";
     QTest::newRow("1.234,56") << 1234.56 << "mil duzentos e trinta e quatro reais e cinquenta e seis centavos";
     QTest::newRow("1.000.000") << 1000000.0 << "um milhão de reais";
-    QTest::newRow("2.500.000") << 2500000.0 << "dois milhões quinhentos mil reais";
+    QTest::newRow("2.500.000") << 2500000.0 << "dois milhões e quinhentos mil reais";
+    QTest::newRow("1.001.000") << 1001000.0 << "um milhão e mil reais";
+    QTest::newRow("2.530.000") << 2530000.0 << "dois milhões quinhentos e trinta mil reais";
+    QTest::newRow("2.530.000,05") << 2530000.05 << "dois milhões quinhentos e trinta mil reais e cinco centavos";
     QTest::newRow("1.000.001") << 1000001.0 << "um milhão e um reais";
     QTest::newRow("3.000.000.000") << 3000000000.0 << "três bilhões de reais";
     QTest::newRow("15,50") << 15.5 << "quinze reais e cinquenta centavos";

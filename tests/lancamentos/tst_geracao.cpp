@@ -2,6 +2,7 @@
 
 #include "condominio/Condominio.h"
 #include "lancamentos/Lancamentos.h"
+#include "lancamentos/SemPagador.h"
 
 #include <QLocale>
 #include <QtTest>
@@ -70,6 +71,8 @@ private slots:
     void unidadeComDuasCotas();
     void rateio_data();
     void rateio();
+    void semQuemPague_data();
+    void semQuemPague();
     void gravarEGerarDeNovo();
     void gravarCriaACotaQueFalta();
     void falhaDesfazOMesInteiro();
@@ -92,7 +95,7 @@ void TstGeracao::aluguel_data()
                                            << "Aluguel 06/2025 (proporcional: 15 dias)" << "contrato começou em 16/06/2025"
                                            << QDate(2025, 7, 10);
     QTest::newRow("último dia: 1 dia") << "2025-06" << "2025-06-30" << 1000.0 << "vencido" << qint64(3333)
-                                       << "Aluguel 06/2025 (proporcional: 1 dias)" << "contrato começou em 30/06/2025"
+                                       << "Aluguel 06/2025 (proporcional: 1 dia)" << "contrato começou em 30/06/2025"
                                        << QDate(2025, 7, 10);
     QTest::newRow("dia 11 de 31: 21 dias") << "2025-07" << "2025-07-11" << 1000.0 << "antecipado" << qint64(67742)
                                            << "Aluguel 07/2025 (proporcional: 21 dias)" << "contrato começou em 11/07/2025"
@@ -400,6 +403,48 @@ void TstGeracao::rateio()
         QCOMPARE(qRound64(quotas.at(i).valor * 100), cotas.at(i));
         QCOMPARE(quotas.at(i).observacao, nota);
     }
+}
+
+// A unidade sem quem pague não é lançada, fica dita na proposta com a sua cota, e a parte dela no rateio não
+// passa para as outras
+void TstGeracao::semQuemPague_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QString>("divisao");
+    QTest::addColumn<QList<qint64>>("cotas");  // centavos lançados para as unidades 1 e 2
+    QTest::addColumn<qint64>("daSemPagador"); // centavos da unidade 3, sem quem pague
+    // R$ 300,00 em três de fração igual: 100,00 cada, e não 150,00 para as duas que têm quem pague
+    QTest::newRow("rateio pela fração") << "rateio" << "fracao" << QList<qint64>{10000, 10000} << qint64(10000);
+    QTest::newRow("rateio em partes iguais") << "rateio" << "igual" << QList<qint64>{10000, 10000} << qint64(10000);
+    QTest::newRow("cota fixa") << "fixa" << "fracao" << QList<qint64>{50000, 50000} << qint64(50000);
+}
+
+void TstGeracao::semQuemPague()
+{
+    QFETCH(QString, modo);
+    QFETCH(QString, divisao);
+    QFETCH(QList<qint64>, cotas);
+    QFETCH(qint64, daSemPagador);
+    BancoTeste banco;
+    QVERIFY(banco.ok());
+    condominio(1, modo, 10, 500, 5, divisao);
+    unidade(1, 1, 0.2);
+    unidade(2, 1, 0.2);
+    unidade(3, 1, 0.2);
+    BancoTeste::exec(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel) VALUES (1, 1, 11), (2, 2, 12), (3, 3, 0)"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO condominio_despesas (id_grupo, competencia, valor, rateavel) VALUES "
+                                    "(1, '2025-05', 300, 1)"));
+    QList<Lancamentos::SemPagador> semPagador;
+    const QList<Proposta> ps = Lancamentos::propostasDoMes(QStringLiteral("2025-06"), &semPagador);
+    const QList<Proposta> quotas = doTipo(ps, QStringLiteral("condominio"));
+    QCOMPARE(quotas.size(), cotas.size());
+    for (int i = 0; i < cotas.size(); ++i) {
+        QCOMPARE(quotas.at(i).id_imovel, i + 1);
+        QCOMPARE(qRound64(quotas.at(i).valor * 100), cotas.at(i));
+    }
+    QCOMPARE(semPagador.size(), 1);
+    QCOMPARE(semPagador.at(0).id_imovel, 3);
+    QCOMPARE(qRound64(semPagador.at(0).valor * 100), daSemPagador);
 }
 
 void TstGeracao::gravarEGerarDeNovo()

@@ -1,6 +1,7 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/Interacao.h"
 
+#include "imoveis/Imoveis.h"
 #include "janela/VizinhosDoLivro.h"
 #include "lancamentos/GerarMesDialog.h"
 #include "lancamentos/Lancamentos.h"
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -212,6 +214,37 @@ private slots:
         // A próxima abertura segue a escolha gravada
         GerarMesDialog outro(mesAtual());
         QVERIFY(qobject_cast<QRadioButton *>(Interacao::botao(&outro, QStringLiteral("no próprio mês")))->isChecked());
+    }
+
+    // A unidade de condomínio sem quem pague fica fora da lista e dita acima dela, com a sua parte do rateio,
+    // que as outras não pagam: R$ 300,00 em três de fração igual dá R$ 100,00 a cada uma
+    void unidadeSemQuemPagueDita()
+    {
+        const QString anterior = QDate::currentDate().addMonths(-1).toString(QStringLiteral("yyyy-MM"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO grupos (id, tipo, nome, dia_vencimento, ativo) VALUES "
+                                        "(1, 'condominio', 'Residencial Sol', 5, 1)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO condominio_config (id_grupo, modo, divisao, fundo_reserva_pct, cota_padrao) "
+                                        "VALUES (1, 'rateio', 'fracao', 0, 0)"));
+        for (int i = 1; i <= 3; ++i)
+            BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, id_grupo, identificacao, fracao_ideal, ativo) VALUES (?, 1, ?, 1, 1)"),
+                             {i, QStringLiteral("Apto <%1>").arg(i)});
+        BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (11, 'Ana'), (12, 'Bia')"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO cotas (id, id_imovel, id_responsavel) VALUES (1, 1, 11), (2, 2, 12), (3, 3, 0)"));
+        BancoTeste::exec(QStringLiteral("INSERT INTO condominio_despesas (id_grupo, competencia, valor, rateavel) VALUES (1, ?, 300, 1)"),
+                         {anterior});
+        GerarMesDialog d(mesAtual());
+        d.show();
+        QTableView *t = tabelaDe(&d);
+        QCOMPARE(t->model()->rowCount(), 2);
+        QCOMPARE(texto(t, 0, 4), QStringLiteral("R$ 100,00"));
+        QCOMPARE(texto(t, 1, 4), QStringLiteral("R$ 100,00"));
+        QCOMPARE(contagemDe(&d)->text(), QStringLiteral("2 marcado(s), total <b>R$ 200,00</b>"));
+        QLabel *aviso = d.findChild<QLabel *>(QStringLiteral("semQuemPague"));
+        QVERIFY(aviso && aviso->isVisible());
+        QVERIFY(Imoveis::descricao(3).contains(QStringLiteral("Apto <3>")));
+        QVERIFY2(aviso->text().contains(QStringLiteral("Sem quem pague, fora desta geração: %1 (R$ 100,00).")
+                                            .arg(Imoveis::descricao(3).toHtmlEscaped())),
+                 qPrintable(aviso->text()));
     }
 
     // A marca se tira e se põe com o mouse, na caixinha da linha: a contagem e o que será lançado seguem
@@ -433,6 +466,43 @@ private slots:
         QCOMPARE(pinturas.last().valor, 240);
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(linhasDaTela(tela.get()), 240);
+    }
+
+    // Com milhares de marcados, a barra conta como o dinheiro se escreve: "Lançando 1.200 de 1.200...", pintada
+    void andamentoComMilhares()
+    {
+        QVERIFY(BancoTeste::exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+            "INSERT INTO pessoas (id, nome) SELECT i, 'Pessoa ' || i FROM n")));
+        QVERIFY(BancoTeste::exec(QStringLiteral(
+            "INSERT INTO imoveis (id, identificacao) SELECT 100 + id, 'Casa ' || id FROM pessoas")));
+        QVERIFY(BancoTeste::exec(QStringLiteral(
+            "INSERT INTO contratos (id, id_imovel, valor_aluguel, dia_vencimento, inicio, forma_aluguel, situacao) "
+            "SELECT id, 100 + id, 1000, 10, '2020-01-01', 'vencido', 'ativo' FROM pessoas")));
+        QVERIFY(BancoTeste::exec(QStringLiteral(
+            "INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) SELECT id, id, 'locatario' FROM pessoas")));
+        abrir();
+        QStringList textos;
+        std::unique_ptr<QObject> olheiro;
+        Interacao::quandoModal(QStringLiteral("Gerar o mês"), [&](QWidget *d) {
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            auto *barra = d->findChild<QProgressBar *>();
+            QVERIFY(barra);
+            olheiro.reset(new FiltroDePintura(barra, [&textos, barra] { textos.append(barra->text()); }));
+            Interacao::responderCaixa(QStringLiteral("OK"));
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Lançar os marcados")));
+        });
+        Interacao::clicar(Interacao::botao(tela.get(), QStringLiteral("Gerar o mês...")));
+        QCOMPARE(lancados(), 1200);
+        QVERIFY(!textos.isEmpty());
+        QCOMPARE(textos.last(), QStringLiteral("Lançando 1.200 de 1.200..."));
+        const QRegularExpression forma(QStringLiteral("^Lançando (\\d{1,3}|1\\.\\d{3}) de 1\\.200\\.\\.\\.$"));
+        bool milhar = false;
+        for (const QString &t : std::as_const(textos)) {
+            QVERIFY2(forma.match(t).hasMatch(), qPrintable(t));
+            milhar = milhar || t.startsWith(QStringLiteral("Lançando 1."));
+        }
+        QVERIFY(milhar);
     }
 
     // O banco recusa a gravação: a caixa crítica com o motivo, nada gravado

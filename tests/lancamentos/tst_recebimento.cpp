@@ -2,6 +2,7 @@
 #include "suporte/Interacao.h"
 
 #include "comuns/CampoValor.h"
+#include "lancamentos/Cobrancas.h"
 #include "lancamentos/ReceberDialog.h"
 #include "lancamentos/Recebimento.h"
 
@@ -78,8 +79,10 @@ private slots:
         const QDate dia(2026, 3, 10);
         QTest::newRow("inteiro com multa e juros") << qint64(102033) << dia << ok << "1000.00" << "1020.33" << "" << "";
         QTest::newRow("sem a multa e os juros") << qint64(100000) << dia << ok << "1000.00" << "1000.00" << "" << "";
-        QTest::newRow("parcial") << qint64(60000) << dia << ok << "600.00" << "600.00" << "400.00" << "";
-        QTest::newRow("um centavo a menos") << qint64(99999) << dia << ok << "999.99" << "999.99" << "0.01" << "";
+        // Um dia de atraso: o recebido paga primeiro a multa (20,00) e os juros (0,33); o restante é o que o dia
+        // ainda deve (1.020,33 − recebido)
+        QTest::newRow("parcial") << qint64(60000) << dia << ok << "579.67" << "600.00" << "420.33" << "";
+        QTest::newRow("um centavo a menos") << qint64(99999) << dia << ok << "979.66" << "999.99" << "20.34" << "";
         QTest::newRow("em dia no vencimento") << qint64(100000) << QDate(2026, 3, 9) << ok << "1000.00" << "1000.00"
                                               << "" << "";
         // Mais que o devido: grava o que entrou, sem resto
@@ -118,18 +121,60 @@ private slots:
         QCOMPARE(g.idRestante > 0, !restante.isEmpty());
         if (restante.isEmpty())
             return;
-        // O restante: o mesmo mês, pagador, imóvel, contrato, tipo, vencimento, encargo e repasse
+        // O restante: o mesmo mês, pagador, imóvel, contrato, tipo, encargo e repasse; o do atrasado vence no
+        // dia do pagamento (a multa e os juros até ali já estão nele)
         const int r = g.idRestante;
+        const QString vencimento = pagoEm > QDate(2026, 3, 9) ? pagoEm.toString(Qt::ISODate) : QStringLiteral("2026-03-09");
         QCOMPARE(texto(QStringLiteral("valor"), r), restante);
         QCOMPARE(texto(QStringLiteral("situacao"), r), QStringLiteral("aberto"));
         QCOMPARE(texto(QStringLiteral("descricao"), r), QStringLiteral("Aluguel (restante)"));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE id = ? AND competencia = "
                                                    "'2026-03' AND id_pessoa = 7 AND id_imovel = 20 AND id_contrato = 3 "
-                                                   "AND id_cota = 0 AND tipo = 'aluguel' AND vencimento = '2026-03-09' "
+                                                   "AND id_cota = 0 AND tipo = 'aluguel' AND vencimento = ? "
                                                    "AND id_encargo = 5 AND repassar = 0 AND valor_pago = 0 AND pago_em = '' "
                                                    "AND criado_em <> ''"),
-                                    {r}),
+                                    {r, vencimento}),
                  1);
+    }
+
+    // O parcial de um atrasado não perdoa a multa e os juros da parte paga: o recebido paga primeiro a multa e os
+    // juros, e o restante custa no dia o que o recebido não cobriu. R$ 1.234,56 com 31 dias de atraso (2% de multa,
+    // 1% ao mês): multa 24,69, juros 12,76, devido 1.272,01
+    void parcialAtrasadoLevaAMultaEOsJuros_data()
+    {
+        QTest::addColumn<qint64>("centavos");
+        QTest::addColumn<QDate>("pagoEm");
+        QTest::addColumn<QString>("valor");      // o valor que fica no pago: a parte do valor que o recebido pagou
+        QTest::addColumn<QString>("restante");
+        QTest::addColumn<QString>("vencimento"); // do restante
+        QTest::addColumn<QString>("devidoDoRestante"); // o restante pago no mesmo dia
+        const QDate dia(2026, 3, 10);
+        // 600,00 − 37,45 de multa e juros = 562,55 do valor; falta 1.272,01 − 600,00 = 672,01
+        QTest::newRow("600 de 1.272,01") << qint64(60000) << dia << "562.55" << "672.01" << "2026-03-10" << "672.01";
+        // Menos que a multa e os juros: nada do valor pago, o restante é o devido menos o recebido
+        QTest::newRow("menos que a multa e os juros") << qint64(2000) << dia << "0.00" << "1252.01" << "2026-03-10" << "1252.01";
+        QTest::newRow("só a multa e os juros") << qint64(3745) << dia << "0.00" << "1234.56" << "2026-03-10" << "1234.56";
+        // Em dia: sem multa nem juros, o restante é o valor menos o recebido, com o vencimento de antes
+        QTest::newRow("em dia") << qint64(60000) << QDate(2026, 2, 7) << "600.00" << "634.56" << "2026-02-07" << "634.56";
+    }
+    void parcialAtrasadoLevaAMultaEOsJuros()
+    {
+        QFETCH(qint64, centavos);
+        QFETCH(QDate, pagoEm);
+        QFETCH(QString, valor);
+        QFETCH(QString, restante);
+        QFETCH(QString, vencimento);
+        QFETCH(QString, devidoDoRestante);
+        lancamento(100, 1234.56, QStringLiteral("2026-02-07"));
+        QCOMPARE(Cobrancas::calcular(100, QDate(2026, 3, 10)).total, 1272.01);
+        const Recebimento::Gravacao g = Recebimento::receber(100, pagoEm, centavos, QStringLiteral("pix"), m_hoje);
+        QCOMPARE(g.resultado, Recebimento::Resultado::Gravado);
+        QCOMPARE(texto(QStringLiteral("valor"), 100), valor);
+        QCOMPARE(texto(QStringLiteral("valor_pago"), 100), QString::number(centavos / 100.0, 'f', 2));
+        QVERIFY(g.idRestante > 0);
+        QCOMPARE(texto(QStringLiteral("valor"), g.idRestante), restante);
+        QCOMPARE(texto(QStringLiteral("vencimento"), g.idRestante), vencimento);
+        QCOMPARE(QString::number(Cobrancas::calcular(g.idRestante, pagoEm).total, 'f', 2), devidoDoRestante);
     }
 
     // Outro computador recebeu enquanto o diálogo estava aberto: nada se grava, nada se separa
@@ -161,14 +206,16 @@ private slots:
         QCOMPARE(Recebimento::receber(101, m_hoje, 20000, QStringLiteral("pix"), m_hoje).grupoQuitado, QString());
         // A cota do mesmo contrato: o grupo é o da cota, e ela ainda contava como aberta no contrato
         QCOMPARE(Recebimento::receber(102, m_hoje, 30000, QStringLiteral("pix"), m_hoje).grupoQuitado, QStringLiteral("U-17"));
+        // O restante do aluguel com um dia de atraso: 1.020,33 − 600,00, vencendo no dia do pagamento
         const int resto = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE descricao = 'Aluguel (restante)'")).toInt();
-        QCOMPARE(Recebimento::receber(resto, m_hoje, 40000, QStringLiteral("pix"), m_hoje).grupoQuitado, QStringLiteral("C-3"));
+        QCOMPARE(Recebimento::receber(resto, m_hoje, 42033, QStringLiteral("pix"), m_hoje).grupoQuitado, QStringLiteral("C-3"));
         const Recebimento::Gravacao avulso = Recebimento::receber(103, m_hoje, 5000, QStringLiteral("pix"), m_hoje);
         QCOMPARE(avulso.resultado, Recebimento::Resultado::Gravado);
         QCOMPARE(avulso.grupoQuitado, QString());
     }
 
-    // O desfazer de um parcial: aberto de novo com o valor recebido, o restante intocado; só o que está pago volta
+    // O desfazer de um parcial: aberto de novo com a parte do valor que o recebido pagou (600,00 menos a multa e os
+    // juros de um dia, 20,33), o restante intocado; só o que está pago volta
     void desfazer()
     {
         lancamento(100, 1000, QStringLiteral("2026-03-09"));
@@ -176,11 +223,11 @@ private slots:
         QCOMPARE(g.resultado, Recebimento::Resultado::Gravado);
         QVERIFY(Recebimento::desfazer(100));
         QCOMPARE(texto(QStringLiteral("situacao"), 100), QStringLiteral("aberto"));
-        QCOMPARE(texto(QStringLiteral("valor"), 100), QStringLiteral("600.00"));
+        QCOMPARE(texto(QStringLiteral("valor"), 100), QStringLiteral("579.67"));
         QCOMPARE(texto(QStringLiteral("valor_pago"), 100), QStringLiteral("0.00"));
         QCOMPARE(texto(QStringLiteral("pago_em"), 100), QString());
         QCOMPARE(texto(QStringLiteral("forma_pagamento"), 100), QString());
-        QCOMPARE(texto(QStringLiteral("valor"), g.idRestante), QStringLiteral("400.00"));
+        QCOMPARE(texto(QStringLiteral("valor"), g.idRestante), QStringLiteral("420.33"));
         QCOMPARE(texto(QStringLiteral("situacao"), g.idRestante), QStringLiteral("aberto"));
 
         BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'cancelado' WHERE id = ?"), {g.idRestante});
@@ -196,9 +243,10 @@ private slots:
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("mostrado");
         QTest::addColumn<QString>("dicaOuAviso");
-        QTest::newRow("com ponto e vírgula") << "1.000,5" << "R$ 100,05" << "o que falta (R$ 899,95)";
+        // Vencido ontem: o que falta conta a multa e os juros do dia (1.020,33 − o recebido)
+        QTest::newRow("com ponto e vírgula") << "1.000,5" << "R$ 100,05" << "o que falta nessa data (R$ 920,28";
         QTest::newRow("com ponto decimal") << "1000.50" << "R$ 1.000,50" << "(R$ 19,83 a menos)";
-        QTest::newRow("negativo") << "-3" << "R$ 0,03" << "o que falta (R$ 999,97)";
+        QTest::newRow("negativo") << "-3" << "R$ 0,03" << "o que falta nessa data (R$ 1.020,30";
         QTest::newRow("letras") << "abc" << "R$ 0,00" << "Preencha o valor recebido.";
     }
     void valorDigitado()
@@ -288,6 +336,39 @@ private slots:
         QCOMPARE(total(), centavos < 350000 ? 2 : 1);
     }
 
+    // O parcial de hoje de R$ 1.234,56 vencido há 31 dias: a dica diz a multa e os juros que o recebido paga e o
+    // que falta com eles; recebido, o restante custa hoje exatamente isso
+    void dicaDoParcialAtrasado()
+    {
+        const QDate hoje = QDate::currentDate();
+        lancamento(100, 1234.56, hoje.addDays(-31).toString(Qt::ISODate));
+        QWidget tela;
+        tela.show();
+        QString devido, dica;
+        Interacao::quandoModal(QStringLiteral("Receber"), [&](QWidget *d) {
+            devido = d->findChild<QLabel *>(QStringLiteral("devido"))->text();
+            auto *valor = d->findChild<CampoValor *>(QStringLiteral("valorRecebido"));
+            valor->selectAll();
+            QTest::keyClick(valor, Qt::Key_Backspace);
+            Interacao::digitar(valor, QStringLiteral("60000"));
+            dica = d->findChild<QLabel *>(QStringLiteral("dica"))->text();
+            Interacao::responderCaixa(QStringLiteral("No"));
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Receber")));
+        });
+        QVERIFY(ReceberDialog::receber(&tela, 100));
+        QCOMPARE(devido, QStringLiteral("<b>R$ 1.272,01</b> (31 dias de atraso: multa R$ 24,69 + juros R$ 12,76)"));
+        QCOMPARE(dica, QStringLiteral("<span style='color:#b08900'>Recebendo menos que o devido: o recebido paga primeiro a "
+                                      "multa e os juros (R$ 37,45), depois o valor; o que falta nessa data (R$ 672,01, com "
+                                      "a multa e os juros que o recebido não cobre) continua em aberto como um lançamento "
+                                      "novo, com vencimento em %1.</span>")
+                           .arg(hoje.toString(QStringLiteral("dd/MM/yyyy"))));
+        const int resto = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE id <> 100")).toInt();
+        QCOMPARE(texto(QStringLiteral("valor"), 100), QStringLiteral("562.55"));
+        QCOMPARE(texto(QStringLiteral("valor_pago"), 100), QStringLiteral("600.00"));
+        QCOMPARE(texto(QStringLiteral("valor"), resto), QStringLiteral("672.01"));
+        QCOMPARE(Cobrancas::calcular(resto, hoje).total, 672.01);
+    }
+
     // O diálogo: o devido de hoje com a multa e os juros, a dica do parcial, a recusa do valor vazio
     // e do lançamento recebido em outro computador enquanto estava aberto
     void dialogo()
@@ -326,8 +407,12 @@ private slots:
         });
         ReceberDialog::receber(&tela, 100);
         QCOMPARE(devido, QStringLiteral("<b>R$ 1.020,33</b> (1 dia de atraso: multa R$ 20,00 + juros R$ 0,33)"));
-        QCOMPARE(dicaParcial, QStringLiteral("<span style='color:#b08900'>Recebendo menos que o valor original: o que "
-                                             "falta (R$ 400,00) continua em aberto como um lançamento novo.</span>"));
+        // Um dia de atraso: os 600,00 pagam a multa e os juros (20,33) e 579,67 do valor; faltam 1.020,33 − 600,00
+        QCOMPARE(dicaParcial, QStringLiteral("<span style='color:#b08900'>Recebendo menos que o devido: o recebido paga "
+                                             "primeiro a multa e os juros (R$ 20,33), depois o valor; o que falta nessa "
+                                             "data (R$ 420,33, com a multa e os juros que o recebido não cobre) continua "
+                                             "em aberto como um lançamento novo, com vencimento em %1.</span>")
+                                  .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
         QCOMPARE(avisos.size(), 2);
         QCOMPARE(avisos.value(0), QStringLiteral("Preencha o valor recebido."));
         QVERIFY2(avisos.value(1).contains(QStringLiteral("já foi recebido")), qPrintable(avisos.value(1)));

@@ -1,6 +1,8 @@
 // O desenho guardado do loteamento: o documento de contornos gravado (importarDesenho) e lido (desenho).
 #include "AcessoTeste.h"
 #include "BancoTeste.h"
+#include "TravaDeFundo.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "loteamentos/Loteamentos.h"
 #include "usuarios/Usuarios.h"
 
@@ -276,6 +278,58 @@ private slots:
         QVERIFY(AcessoTeste::entrarComNivel(QStringLiteral("imoveis"), 2));
         QVERIFY2(Loteamentos::importarDesenho(5, doc, &n, &nao, &sem, &erro), qPrintable(erro));
         QCOMPARE(n, 1);
+    }
+    // Gravado como as telas gravam: fora da linha da janela, numa conexão própria; cancelado no meio, nada fica
+    void gravaAoFundo()
+    {
+        const QJsonArray lotes = {QJsonObject({{"quadra", "A"}, {"lote", "7"}, {"lat", -27.1}, {"lon", -48.9}, {"frente", 12.5},
+                                               {"pontos", pontos({{0, 0}, {10, 0}, {10, 30}, {0, 30}})}}),
+                                  QJsonObject({{"quadra", "A"}, {"lote", "12"}, {"pontos", pontos({{0, 0}, {5, 0}, {5, 5}})}}),
+                                  QJsonObject({{"quadra", "Z"}, {"lote", "99"}, {"pontos", pontos({{0, 0}, {5, 0}, {5, 5}})}})};
+        auto gravar = [](const QByteArray &dados, Loteamentos::ImportacaoDoDesenho *r) {
+            bool acabou = false;
+            const auto andamento = Loteamentos::importarDesenhoAoFundo(nullptr, 5, dados, {}, [&](const Loteamentos::ImportacaoDoDesenho &fim) {
+                *r = fim;
+                acabou = true;
+            });
+            return std::make_pair(andamento, QTest::qWaitFor([&] { return acabou; }, 30000));
+        };
+        Loteamentos::ImportacaoDoDesenho r;
+        QVERIFY(gravar(documento(lotes), &r).second);
+        QVERIFY2(r.ok, qPrintable(r.erro));
+        QCOMPARE(r.contornos, 2);
+        QCOMPARE(r.naoCadastrados, QStringList({"Z99"}));
+        QCOMPARE(r.semContorno, QStringList({"B1", "Casa"}));
+        QCOMPARE(r.semLocalizacao, QStringList({"A12"}));
+        QCOMPARE(Loteamentos::desenho(5).contornos.size(), 2);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT frente_m FROM imoveis WHERE id = 101")).toDouble(), 12.5);
+
+        QVERIFY(BancoTeste::exec(QStringLiteral("DELETE FROM lote_contorno")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("DELETE FROM loteamento_desenho")));
+        bool acabou = false;
+        QVERIFY(TravaDeFundo::cancelarNoPasso(
+            QStringLiteral("gravando o desenho"),
+            [&] {
+                return Loteamentos::importarDesenhoAoFundo(nullptr, 5, documento(lotes), {}, [&](const Loteamentos::ImportacaoDoDesenho &fim) {
+                    r = fim;
+                    acabou = true;
+                });
+            },
+            [&] { return acabou; }));
+        QVERIFY(r.cancelada);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.contornos, 0);
+        QCOMPARE(r.erro, QStringLiteral("Importação cancelada: nenhum contorno foi gravado."));
+        QCOMPARE(linhasGravadas(), 0);
+
+        // Quem só vê recebe a recusa na hora, e nada começa
+        QVERIFY(AcessoTeste::entrarComNivel(QStringLiteral("imoveis"), 1));
+        const auto [semNivel, veio] = gravar(documento(lotes), &r);
+        QVERIFY(!semNivel);
+        QVERIFY(veio);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.erro.isEmpty());
+        QCOMPARE(linhasGravadas(), 0);
     }
 };
 

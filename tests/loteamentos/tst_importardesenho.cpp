@@ -2,6 +2,7 @@
 // sugeridas, o resumo, a escolha à mão e a gravação com a latitude e a longitude de cada lote.
 #include "BancoTeste.h"
 #include "Interacao.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "loteamentos/ImportarDesenhoDialog.h"
 #include "loteamentos/Loteamentos.h"
 #include "loteamentos/LoteamentosTela.h"
@@ -12,10 +13,14 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 class TstImportarDesenho : public QObject
 {
@@ -132,6 +137,63 @@ private slots:
         QCOMPARE(d.fundo.size(), 3);
         QCOMPARE(d.fundo.at(0).size(), 5);
         QCOMPARE(d.fundo.at(0).first(), d.fundo.at(0).last());
+    }
+
+    // O DXF é lido e o desenho gravado fora da linha da janela: cada caixa do andamento aparece e é lida com o
+    // trabalho parado no meio, em outra linha; "Cancelar" na leitura volta sem abrir nada e sem caixa
+    void lerEGravarForaDaJanela()
+    {
+        LoteamentosTela::LimitesDaConversao prazo;
+        prazo.mostrarMs = 0;
+        LoteamentosTela::definirLimitesDaConversao(prazo);
+        QSemaphore seguir;
+        std::atomic<int> parados{0};
+        TrabalhoDeFundo::vigiarPassos([&](const QString &passo) {
+            if (passo != QLatin1String("lendo o desenho") && passo != QLatin1String("gravando o desenho"))
+                return;
+            ++parados;
+            seguir.tryAcquire(1, 15000);
+        });
+        QStringList rotulos;
+        int trabalhos = 0;
+        auto lerAndamento = [&](int vez) {
+            Interacao::quandoModal<QProgressDialog>([&, vez](QProgressDialog *d) {
+                QVERIFY(Interacao::esperar([&] { return parados.load() == vez; }, 15000));
+                rotulos << d->windowTitle() + QStringLiteral(": ") + d->labelText();
+                trabalhos += TrabalhoDeFundo::emAndamento();
+                seguir.release();
+            });
+        };
+        Interacao::CaixaLida aviso;
+        lerAndamento(1);
+        Interacao::quandoModal<ImportarDesenhoDialog>([&](ImportarDesenhoDialog *d) {
+            lerAndamento(2);
+            Interacao::responderCaixa(QStringLiteral("OK"), &aviso);
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Gravar o desenho")));
+        });
+        QVERIFY(ImportarDesenhoDialog::importar(nullptr, 5, m_dir.filePath(QStringLiteral("loteamento_utm.dxf")), QString()));
+        QCOMPARE(rotulos, QStringList({QStringLiteral("Desenho dos lotes: Lendo o desenho..."),
+                                       QStringLiteral("Desenho dos lotes: Gravando os contornos dos lotes...")}));
+        QCOMPARE(trabalhos, 2);
+        QVERIFY2(aviso.texto.startsWith(QStringLiteral("✅ 3 lote(s) com o contorno do desenho.")), qPrintable(aviso.texto));
+        QCOMPARE(Loteamentos::desenho(5).contornos.size(), 3);
+
+        // Cancelada a leitura: nem o diálogo do desenho nem caixa nenhuma
+        QVERIFY(BancoTeste::exec(QStringLiteral("DELETE FROM lote_contorno")));
+        parados = 0;
+        Interacao::CaixaLida nenhuma;
+        Interacao::quandoModal<QProgressDialog>([&](QProgressDialog *d) {
+            QVERIFY(Interacao::esperar([&] { return parados.load() == 1; }, 15000));
+            Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &nenhuma, 300);
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Cancelar")));
+            seguir.release();
+        });
+        QVERIFY(!ImportarDesenhoDialog::importar(nullptr, 5, m_dir.filePath(QStringLiteral("loteamento_utm.dxf")), QString()));
+        TrabalhoDeFundo::vigiarPassos({});
+        LoteamentosTela::definirLimitesDaConversao({});
+        QTest::qWait(400); // o prazo de quem responderia a caixa passa aqui, antes do próximo teste
+        QVERIFY(!nenhuma.apareceu);
+        QVERIFY(Loteamentos::desenho(5).contornos.isEmpty());
     }
 
     void semFrenteQuandoDesmarcado()

@@ -1,6 +1,9 @@
 #include "suporte/AcessoTeste.h"
 #include "suporte/BancoTeste.h"
+#include "suporte/TravaDeFundo.h"
 
+#include "banco/LeituraDireta.h"
+#include "comuns/TrabalhoDeFundo.h"
 #include "loteamentos/Loteamentos.h"
 #include "usuarios/Usuarios.h"
 
@@ -8,9 +11,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
 #include <QtTest>
 
 #include <algorithm>
+
+#include <sqlite3.h>
 
 // Os loteamentos e os lotes: situações, ordem, formas canônicas, gravar (com a recusa do repetido), criar
 // numa transação, a planta, a planilha (cada linha inteira ou nada), a limpeza que confere de novo cada
@@ -45,6 +51,12 @@ private slots:
     void planilhaDuasVezes();
     void planilhaCabecalho_data();
     void planilhaCabecalho();
+    void planilhaComoEscrita_data();
+    void planilhaComoEscrita();
+    void planilhaLeUmaVez();
+    void planilhaAoFundo();
+    void planilhaAoFundoCancelada();
+    void ordemNaturalDosLotes();
     void apagarConfereDeNovo();
     void limparTudo();
     void semNivelNadaGrava();
@@ -53,7 +65,39 @@ private:
     BancoTeste *m_banco = nullptr;
     int m_grupo = 0;
     int novoLote(const QString &quadra, const QString &lote, const QString &situacao = QStringLiteral("disponivel"));
+    // A planilha gravada como a tela grava: fora da linha da janela, esperando o fim
+    bool importarAoFundo(const QString &texto, int dono, Loteamentos::ImportacaoDaPlanilha *r);
+    // O lote gravado com os números esperados: "quadra|lote|área|declividade|frente|valor", ou com os fundos antes
+    // do valor (sete partes)
+    void conferirLote(const QString &esperado) const;
 };
+
+void TstLoteamentos::conferirLote(const QString &esperado) const
+{
+    const QStringList p = esperado.split('|');
+    Loteamentos::Lote l;
+    for (const Loteamentos::Lote &gravado : Loteamentos::lotes(m_grupo))
+        if (gravado.quadra == p.at(0) && gravado.lote == p.at(1))
+            l = gravado;
+    QVERIFY2(l.id > 0, qPrintable(esperado));
+    const bool comFundos = p.size() == 7;
+    QCOMPARE(l.area, p.at(2).toDouble());
+    QCOMPARE(l.declividade, p.at(3).toDouble());
+    QCOMPARE(l.frente, p.at(4).toDouble());
+    if (comFundos)
+        QCOMPARE(l.fundos, p.at(5).toDouble());
+    QCOMPARE(l.valor, p.at(comFundos ? 6 : 5).toDouble());
+}
+
+bool TstLoteamentos::importarAoFundo(const QString &texto, int dono, Loteamentos::ImportacaoDaPlanilha *r)
+{
+    bool acabou = false;
+    Loteamentos::importarCsvAoFundo(nullptr, m_grupo, texto, dono, {}, [&](const Loteamentos::ImportacaoDaPlanilha &fim) {
+        *r = fim;
+        acabou = true;
+    });
+    return QTest::qWaitFor([&] { return acabou; }, 30000);
+}
 
 void TstLoteamentos::init()
 {
@@ -477,18 +521,7 @@ void TstLoteamentos::planilha()
     QCOMPARE(e, erro);
     if (conferir.isEmpty())
         return;
-    const QStringList p = conferir.split('|');
-    bool achou = false;
-    for (const Loteamentos::Lote &l : Loteamentos::lotes(m_grupo)) {
-        if (l.quadra != p.at(0) || l.lote != p.at(1))
-            continue;
-        achou = true;
-        QCOMPARE(l.area, p.at(2).toDouble());
-        QCOMPARE(l.declividade, p.at(3).toDouble());
-        QCOMPARE(l.frente, p.at(4).toDouble());
-        QCOMPARE(l.valor, p.at(5).toDouble());
-    }
-    QVERIFY(achou);
+    conferirLote(conferir);
 }
 
 // Uma linha que falha no meio (o imóvel gravado, os dados do lote recusados) não deixa nada dela
@@ -663,6 +696,179 @@ void TstLoteamentos::planilhaCabecalho()
     QCOMPARE(lotes.at(0).area, 300.0);
     QCOMPARE(lotes.at(0).declividade, declividade);
     QCOMPARE(lotes.at(0).valor, valor);
+}
+
+void TstLoteamentos::planilhaComoEscrita_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("criados");
+    QTest::addColumn<QString>("relatorio");
+    QTest::addColumn<QString>("conferir"); // quadra|lote|area|declividade|frente|fundos|valor
+    const QString duas = QStringLiteral("; escreva um dos dois (a vírgula separa os decimais)");
+    // Uma planilha em inglês escreve 120,000 para cento e vinte mil: o valor que se lê de dois jeitos é dito
+    QTest::newRow("valor em inglês") << QStringLiteral("A;1;300;;;;120,000\nA;2;300;;;;120.000\n") << 1
+                                     << "1 linha(s) com problema:\nlinha 1: o valor \"120,000\" pode ser 120000 ou 120" + duas
+                                     << "A|2|300|-1|0|0|120000";
+    QTest::newRow("centavos demais") << QStringLiteral("A;1;300;;;;R$ 1.250,555\nA;2;300;;;;R$ 1.250,50\n") << 1
+                                     << "1 linha(s) com problema:\nlinha 1: o valor \"R$ 1.250,555\" tem mais de dois decimais (os centavos)"
+                                     << "A|2|300|-1|0|0|1250.5";
+    QTest::newRow("vírgula de milhar e ponto decimal")
+        << QStringLiteral("A;1;1,250.75\nA;2;300;;;;1,250.75\nA;3;300\n") << 1
+        << "2 linha(s) com problema:\nlinha 1: a área \"1,250.75\" pode ser 1250,75 ou 1,25075" + duas
+               + "\nlinha 2: o valor \"1,250.75\" pode ser 1250,75 ou 1,25075" + duas
+        << "A|3|300|-1|0|0|0";
+    QTest::newRow("com as unidades") << QStringLiteral("A;1;360 m2;12%;12 m;30m;R$ 90.000,00\nA;2;360m²\n") << 2 << QString()
+                                     << "A|1|360|12|12|30|90000";
+    // Nada é tirado da célula para sobrar dígitos: "360 m2" na frente seria 3.602
+    QTest::newRow("palavras e contas")
+        << QStringLiteral("A;1;300;;12x30\nA;2;300;;;12 a 15\nA;3;300;;;;1e5\nA;4;300;;;;a combinar\nA;5;360 metros\nA;6;300;;360 m2\nA;7;300\n")
+        << 1
+        << "6 linha(s) com problema:\nlinha 1: a frente \"12x30\" não é um número\nlinha 2: os fundos \"12 a 15\" não são um número\n"
+           "linha 3: o valor \"1e5\" não é um número\nlinha 4: o valor \"a combinar\" não é um número\nlinha 5: a área não é um número\n"
+           "linha 6: a frente \"360 m2\" não é um número"
+        << "A|7|300|-1|0|0|0";
+    QTest::newRow("negativos") << QStringLiteral("A;1;300;;;;R$ -5.000\nA;2;300;-5\nA;3;300;;;-3\nA;4;300;;-2,5\nA;5;300;0;0;0;0\n") << 1
+                               << "4 linha(s) com problema:\nlinha 1: o valor \"R$ -5.000\" não pode ser negativo\nlinha 2: a declividade "
+                                  "\"-5\" não pode ser negativa\nlinha 3: os fundos \"-3\" não podem ser negativos\nlinha 4: a frente "
+                                  "\"-2,5\" não pode ser negativa"
+                               << "A|5|300|0|0|0|0";
+    // As aspas guardam o separador: a área "360,5" de uma planilha de vírgulas é um número só
+    QTest::newRow("aspas numa planilha de vírgulas") << QStringLiteral("A,1,\"360,5\",,12,30\n") << 1 << QString() << "A|1|360.5|-1|12|30|0";
+    QTest::newRow("aspas com o ponto e vírgula") << QStringLiteral("\"A;B\";1;300\n") << 1 << QString() << "A;B|1|300|-1|0|0|0";
+    // O primeiro lote com a área em branco ou errada é um lote, não o cabeçalho: a linha dele diz, as outras entram
+    QTest::newRow("primeiro lote sem área") << QStringLiteral("A;1;;\nA;2;300\n") << 1
+                                           << "1 linha(s) com problema:\nlinha 1: a área não é um número" << "A|2|300|-1|0|0|0";
+    QTest::newRow("primeiro lote com área errada") << QStringLiteral("A;1;x;5\nA;2;300\n") << 1
+                                                  << "1 linha(s) com problema:\nlinha 1: a área não é um número" << "A|2|300|-1|0|0|0";
+}
+
+// A planilha lida como foi escrita, pela importação que a tela usa (fora da linha da janela)
+void TstLoteamentos::planilhaComoEscrita()
+{
+    QFETCH(QString, texto);
+    QFETCH(int, criados);
+    QFETCH(QString, relatorio);
+    QFETCH(QString, conferir);
+    Loteamentos::ImportacaoDaPlanilha r;
+    QVERIFY(importarAoFundo(texto, 0, &r));
+    QVERIFY2(r.ok, qPrintable(r.texto));
+    QCOMPARE(r.criados, criados);
+    QCOMPARE(r.texto, relatorio);
+    QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis WHERE id_grupo = ?", {m_grupo}), criados);
+    conferirLote(conferir);
+}
+
+namespace {
+
+int contarLeituras(unsigned, void *contador, void *, void *sql)
+{
+    if (qstrnicmp(static_cast<const char *>(sql), "SELECT", 6) == 0)
+        ++*static_cast<int *>(contador);
+    return 0;
+}
+
+} // namespace
+
+// A planilha cresce com as linhas: os lotes do loteamento, a cidade dele e os ids dos novos lidos uma vez,
+// nunca uma consulta por linha (as leituras de 10 e de 300 linhas, novas ou de novo, são as mesmas)
+void TstLoteamentos::planilhaLeUmaVez()
+{
+    sqlite3 *c = LeituraDireta::conexao(QSqlDatabase::database());
+    QVERIFY(c);
+    auto leituras = [&](int linhas, int primeiro) {
+        QString texto;
+        for (int i = 0; i < linhas; ++i)
+            texto += QStringLiteral("Q;%1;300;;12;30;90.000,00\n").arg(primeiro + i);
+        int contador = 0, criados = 0, atualizados = 0;
+        QString erro;
+        sqlite3_trace_v2(c, SQLITE_TRACE_STMT, contarLeituras, &contador);
+        const bool ok = Loteamentos::importarCsv(m_grupo, texto, 0, &criados, &atualizados, &erro);
+        sqlite3_trace_v2(c, 0, nullptr, nullptr);
+        return ok && criados + atualizados == linhas ? contador : -1;
+    };
+    const int novas = leituras(10, 1);
+    QVERIFY(novas > 0);
+    QCOMPARE(leituras(300, 11), novas);
+    // De novo, as mesmas linhas só atualizam
+    const int deNovo = leituras(10, 1);
+    QVERIFY(deNovo > 0);
+    QCOMPARE(leituras(300, 11), deNovo);
+}
+
+// A tela grava fora da linha da janela, numa conexão própria: os lotes e os donos ficam, e a tela os lê depois;
+// quem só vê recebe a recusa na hora, sem nada começar
+void TstLoteamentos::planilhaAoFundo()
+{
+    QVERIFY(BancoTeste::exec("INSERT INTO pessoas (id, nome) VALUES (3, 'Loteadora')"));
+    Loteamentos::ImportacaoDaPlanilha r;
+    QVERIFY(importarAoFundo(QStringLiteral("Quadra;Lote;Área\nA;1;300\nA;2;310,5\nA;1;320\n"), 3, &r));
+    QVERIFY2(r.ok, qPrintable(r.texto));
+    QCOMPARE(r.criados, 2);
+    QCOMPARE(r.atualizados, 1);
+    QCOMPARE(r.texto, QString());
+    const QList<Loteamentos::Lote> lotes = Loteamentos::lotes(m_grupo);
+    QCOMPARE(lotes.size(), 2);
+    QCOMPARE(lotes.at(0).area, 320.0);
+    QCOMPARE(BancoTeste::valor("SELECT cidade || '/' || uf FROM imoveis WHERE id = ?", {lotes.at(1).id}).toString(), QStringLiteral("Joinville/SC"));
+    QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imovel_proprietarios WHERE id_pessoa = 3 AND percentual = 100"), 2);
+    // Os ids dos lotes são os deste computador, e o próximo imóvel cadastrado aqui vem depois deles
+    const int depois = novoLote("B", "1");
+    QVERIFY(depois > lotes.at(0).id && depois > lotes.at(1).id);
+
+    QVERIFY(AcessoTeste::entrarComNivel(QStringLiteral("imoveis"), 1));
+    bool veio = false;
+    const auto andamento = Loteamentos::importarCsvAoFundo(nullptr, m_grupo, QStringLiteral("A;9;300"), 0, {},
+                                                           [&](const Loteamentos::ImportacaoDaPlanilha &fim) {
+                                                               veio = true;
+                                                               r = fim;
+                                                           });
+    QVERIFY(!andamento);
+    QVERIFY(veio);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.texto, QStringLiteral("O seu usuário pode só ver os imóveis (e os loteamentos)."));
+    QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis WHERE id_grupo = ?", {m_grupo}), 3);
+}
+
+// Cancelada no meio: nenhum lote fica, nem o dono, e o resultado diz isso
+void TstLoteamentos::planilhaAoFundoCancelada()
+{
+    QString texto;
+    for (int i = 1; i <= 50; ++i)
+        texto += QStringLiteral("A;%1;300\n").arg(i);
+    bool acabou = false;
+    Loteamentos::ImportacaoDaPlanilha r;
+    QVERIFY(TravaDeFundo::cancelarNoPasso(
+        QStringLiteral("gravando os lotes"),
+        [&] {
+            return Loteamentos::importarCsvAoFundo(nullptr, m_grupo, texto, 0, {}, [&](const Loteamentos::ImportacaoDaPlanilha &fim) {
+                r = fim;
+                acabou = true;
+            });
+        },
+        [&] { return acabou; }));
+    QVERIFY(r.cancelada);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.criados, 0);
+    QCOMPARE(r.texto, QStringLiteral("Importação cancelada: nenhum lote foi gravado."));
+    QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis"), 0);
+    QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM lote_dados"), 0);
+}
+
+// Os números dentro de um lote que não é só número vão pelo valor, como nas unidades: Lote 2 antes de Lote 10
+void TstLoteamentos::ordemNaturalDosLotes()
+{
+    QVERIFY(BancoTeste::exec("INSERT INTO imoveis (id, id_grupo, tipo, identificacao, ativo) VALUES (7001, ?, 'terreno', 'Lote 10', 1), "
+                             "(7002, ?, 'terreno', 'Lote 2', 1), (7003, ?, 'terreno', 'lote 1', 1), (7004, ?, 'terreno', 'Lote 02', 1)",
+                             {m_grupo, m_grupo, m_grupo, m_grupo}));
+    QVERIFY(novoLote(QStringLiteral("A"), QStringLiteral("10B")) > 0);
+    QVERIFY(novoLote(QStringLiteral("A"), QStringLiteral("9B")) > 0);
+    QVERIFY(novoLote(QStringLiteral("A"), QStringLiteral("12")) > 0);
+    QStringList lidos;
+    for (const Loteamentos::Lote &l : Loteamentos::lotes(m_grupo))
+        lidos << l.quadra + QLatin1Char('|') + l.lote;
+    QCOMPARE(lidos, (QStringList{"|lote 1", "|Lote 02", "|Lote 2", "|Lote 10", "A|12", "A|9B", "A|10B"}));
+    QVERIFY(Loteamentos::antes(QString(), QStringLiteral("Lote 9"), QString(), QStringLiteral("Lote 10")));
+    QVERIFY(!Loteamentos::antes(QString(), QStringLiteral("Lote 10"), QString(), QStringLiteral("Lote 9")));
 }
 
 QTEST_MAIN(TstLoteamentos)

@@ -2,7 +2,9 @@
 #include "suporte/BancoTeste.h"
 #include "suporte/FakeDwg2Dxf.h"
 #include "suporte/Interacao.h"
+#include "suporte/TravaDeFundo.h"
 
+#include "comuns/TrabalhoDeFundo.h"
 #include "loteamentos/Loteamentos.h"
 #include "loteamentos/LoteamentosTela.h"
 #include "loteamentos/LoteamentosView.h"
@@ -20,11 +22,13 @@
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPainter>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QDoubleSpinBox>
 #include <QtTest>
+
 
 using Interacao::CaixaLida;
 
@@ -77,12 +81,17 @@ private slots:
     void plantaDeLoteamentoInativo();
     void plantaDevolveOLimiteDoLeitor();
     void planilhaDizAsColunas();
+    void planilhaComAndamento();
+    void planilhaCanceladaNaTela();
+    void contagensDoResumo_data();
+    void contagensDoResumo();
 
 private:
     BancoTeste *m_banco = nullptr;
     QTemporaryDir *m_pasta = nullptr;
     int m_grupo = 0;
     QString registro() const { return m_pasta->path() + QStringLiteral("/registro.txt"); }
+    QString planilha(int lotes) const;
     void escolherArquivo(const QString &caminho, std::function<void()> depois = {});
 };
 
@@ -746,6 +755,133 @@ void TstLoteamentosTelas::planilhaDizAsColunas()
     QCOMPARE(fim.titulo, QStringLiteral("Importar lotes"));
     QVERIFY2(fim.texto.contains(QStringLiteral("a coluna 4 é \"Valor\", e ali vem Declividade (%)")), qPrintable(fim.texto));
     QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis"), 0);
+}
+
+// Uma planilha de lotes no disco, com o cabeçalho e `lotes` lotes da quadra A
+QString TstLoteamentosTelas::planilha(int lotes) const
+{
+    const QString caminho = m_pasta->path() + QStringLiteral("/lotes.csv");
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write("Quadra;Lote;\xc3\x81rea;Declividade;Frente;Fundos;Valor\n");
+    for (int i = 1; i <= lotes; ++i)
+        f.write(QStringLiteral("A;%1;300;5;12;25;R$ 90.000,00\n").arg(i).toUtf8());
+    return caminho;
+}
+
+// "Importar lotes..." da tela do loteamento: a gravação anda fora da linha da janela, que mostra o andamento e
+// segue respondendo (a caixa do andamento aparece e é lida enquanto a gravação está parada no meio); no fim, o
+// resultado e os lotes na lista
+void TstLoteamentosTelas::planilhaComAndamento()
+{
+    const QString caminho = planilha(300);
+    QVERIFY(!caminho.isEmpty());
+    LoteamentosTela::LimitesDaConversao prazo;
+    prazo.mostrarMs = 0;
+    LoteamentosTela::definirLimitesDaConversao(prazo);
+    TravaDeFundo trava(QStringLiteral("gravando os lotes"));
+    LoteamentosView tela;
+    tela.resize(1200, 800);
+    tela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tela));
+    QString titulo, rotulo;
+    int maximo = -1, maiorValor = -1, trabalhos = -1;
+    bool pintou = false;
+    Interacao::quandoModal<QProgressDialog>([&](QProgressDialog *d) {
+        QVERIFY(trava.esperarChegar());
+        // A gravação está parada no meio, fora desta linha: a janela responde, pinta e lê a caixa do andamento
+        trabalhos = TrabalhoDeFundo::emAndamento();
+        titulo = d->windowTitle();
+        rotulo = d->labelText();
+        maximo = d->maximum();
+        tela.repaint();
+        pintou = true;
+        QObject::connect(d->findChild<QProgressBar *>(), &QProgressBar::valueChanged, d, [&](int v) { maiorValor = std::max(maiorValor, v); });
+        trava.soltar();
+    });
+    CaixaLida pergunta, fim;
+    escolherArquivo(caminho, [&] { responderEDepois(QMessageBox::No, &pergunta, &fim); });
+    Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Importar lotes...")));
+    QVERIFY(!trava.algumNaJanela());
+    QCOMPARE(trava.passos(), QStringList({QStringLiteral("lendo a planilha"), QStringLiteral("gravando os lotes")}));
+    QVERIFY(fim.apareceu);
+    QCOMPARE(titulo, QStringLiteral("Importar lotes"));
+    QCOMPARE(rotulo, QStringLiteral("Gravando os lotes da planilha..."));
+    QCOMPARE(maximo, 100);
+    QCOMPARE(trabalhos, 1);
+    QVERIFY(pintou);
+    QCOMPARE(maiorValor, 100);
+    QCOMPARE(fim.titulo, QStringLiteral("Importar lotes"));
+    QCOMPARE(fim.texto, QStringLiteral("✅ 300 lote(s) novo(s), 0 atualizado(s)."));
+    QCOMPARE(tela.findChild<QTableWidget *>()->rowCount(), 300);
+    QCOMPARE(Loteamentos::lotes(m_grupo).at(299).valor, 90000.0);
+    bool resumo = false;
+    for (QLabel *l : tela.findChildren<QLabel *>())
+        resumo = resumo || l->text().startsWith(QStringLiteral("<b>300 lotes</b> (90.000,00 m²)"));
+    QVERIFY(resumo);
+}
+
+// "Cancelar" no andamento: nenhum lote fica gravado, e a caixa diz isso
+void TstLoteamentosTelas::planilhaCanceladaNaTela()
+{
+    const QString caminho = planilha(200);
+    LoteamentosTela::LimitesDaConversao prazo;
+    prazo.mostrarMs = 0;
+    LoteamentosTela::definirLimitesDaConversao(prazo);
+    TravaDeFundo trava(QStringLiteral("gravando os lotes"));
+    QWidget pai;
+    pai.show();
+    Interacao::quandoModal<QProgressDialog>([&](QProgressDialog *d) {
+        QVERIFY(trava.esperarChegar());
+        Interacao::clicar(Interacao::botao(d, QStringLiteral("Cancelar")));
+        trava.soltar();
+    });
+    CaixaLida pergunta, fim;
+    escolherArquivo(caminho, [&] { responderEDepois(QMessageBox::No, &pergunta, &fim); });
+    QVERIFY(!LoteamentosTela::importarLotes(&pai, m_grupo));
+    QCOMPARE(fim.titulo, QStringLiteral("Importar lotes"));
+    QCOMPARE(fim.texto, QStringLiteral("Importação cancelada: nenhum lote foi gravado."));
+    QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM imoveis"), 0);
+}
+
+void TstLoteamentosTelas::contagensDoResumo_data()
+{
+    QTest::addColumn<int>("disponiveis");
+    QTest::addColumn<int>("vendidos");
+    QTest::addColumn<QString>("resumo");
+    auto texto = [](const QString &lotes, const QString &area, const QString &disponiveis, const QString &vendidos) {
+        return QStringLiteral("<b>%1</b> (%2 m²): <span style='color:#2f9e44'>●</span> %3 · <span style='color:#b08900'>●</span> 0 reservados · "
+                              "<span style='color:#e8590c'>●</span> 0 aguardando resposta · <span style='color:#1c7ed6'>●</span> 0 em "
+                              "negociação · <span style='color:#d64545'>●</span> %4 · <span style='color:#868e96'>●</span> 0 indisponíveis")
+            .arg(lotes, area, disponiveis, vendidos);
+    };
+    QTest::newRow("um lote") << 1 << 0 << texto("1 lote", "300,00", "1 disponível", "0 vendidos");
+    QTest::newRow("um de cada") << 1 << 1 << texto("2 lotes", "600,00", "1 disponível", "1 vendido");
+    QTest::newRow("plural") << 25 << 2 << texto("27 lotes", "8.100,00", "25 disponíveis", "2 vendidos");
+    QTest::newRow("milhares") << 1001 << 1 << texto("1.002 lotes", "300.600,00", "1.001 disponíveis", "1 vendido");
+}
+
+// As contagens do resumo do loteamento com o ponto de milhar e no plural certo
+void TstLoteamentosTelas::contagensDoResumo()
+{
+    QFETCH(int, disponiveis);
+    QFETCH(int, vendidos);
+    QFETCH(QString, resumo);
+    QString csv;
+    for (int i = 1; i <= disponiveis + vendidos; ++i)
+        csv += QStringLiteral("A;%1;300\n").arg(i);
+    int c = 0, a = 0;
+    QString erro;
+    QVERIFY2(Loteamentos::importarCsv(m_grupo, csv, 0, &c, &a, &erro), qPrintable(erro));
+    QVERIFY(BancoTeste::exec("UPDATE lote_dados SET situacao = 'vendido' WHERE CAST(lote AS INTEGER) > ?", {disponiveis}));
+    LoteamentosView tela;
+    tela.show();
+    QStringList textos;
+    for (QLabel *l : tela.findChildren<QLabel *>())
+        if (l->text().startsWith(QStringLiteral("<b>")))
+            textos << l->text();
+    QCOMPARE(textos, QStringList{resumo});
 }
 
 QTEST_MAIN(TstLoteamentosTelas)

@@ -318,6 +318,111 @@ private Q_SLOTS:
         QCOMPARE(Nfse::config(kGrupo).cod_municipio, QString());
     }
 
+    // O município clicado no meio guarda o que se digita (a máscara escrevia por cima e perdia dígitos); fora dos 7
+    // dígitos o Salvar recusa com a caixa e o diálogo fica aberto, sem gravar nada
+    void municipioGuardaODigitado_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<int>("clique"); // posição do cursor onde se clica; -1: o meio do campo
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("mostrado");
+        QTest::addColumn<QString>("gravado"); // vazio: recusado
+        QTest::newRow("vazio, clique no meio") << "" << -1 << "4205407" << "4205407" << "4205407";
+        QTest::newRow("faltava um dígito no meio") << "420507" << 4 << "4" << "4205407" << "4205407";
+        QTest::newRow("digitado com ponto e traço") << "" << -1 << "42.054-07" << "4205407" << "4205407";
+        QTest::newRow("um oitavo dígito não entra") << "4205407" << 3 << "9" << "4205407" << "4205407";
+        QTest::newRow("seis dígitos") << "" << -1 << "420540" << "420540" << "";
+        QTest::newRow("faltava um, clique no fim do texto") << "420507" << 6 << "" << "420507" << "";
+    }
+    void municipioGuardaODigitado()
+    {
+        QFETCH(QString, antes);
+        QFETCH(int, clique);
+        QFETCH(QString, digitado);
+        QFETCH(QString, mostrado);
+        QFETCH(QString, gravado);
+        NfseView tela;
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        QString visto;
+        QString recusa;
+        bool fechou = false;
+        comDialogo(tela, [&](QWidget *d) {
+            auto *municipio = campo<QLineEdit>(d, "campoMunicipio");
+            municipio->setText(antes);
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            QPoint ponto(municipio->width() / 2, municipio->height() / 2);
+            if (clique >= 0) {
+                municipio->setCursorPosition(clique);
+                ponto = municipio->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+                municipio->setCursorPosition(0);
+            }
+            QTest::mouseClick(municipio, Qt::LeftButton, {}, ponto);
+            if (clique >= 0)
+                QCOMPARE(municipio->cursorPosition(), clique);
+            Interacao::digitar(municipio, digitado);
+            visto = municipio->text();
+            if (gravado.isEmpty()) {
+                recusa = recusaAoSalvar(d);
+                Interacao::clicar(cancelarDialogo(d));
+                return;
+            }
+            Interacao::clicar(salvar(d));
+            fechou = !d->isVisible();
+        });
+        QCOMPARE(visto, mostrado);
+        if (gravado.isEmpty()) {
+            QCOMPARE(recusa, QStringLiteral("O código IBGE do município tem 7 dígitos (ex.: 4205407), e o digitado tem 6 "
+                                            "dígitos. Confira o código ou busque pelo CEP."));
+            QCOMPARE(m_banco->contar(QStringLiteral("SELECT count(*) FROM nfse_config")), 0);
+            return;
+        }
+        QVERIFY(fechou);
+        QCOMPARE(Nfse::config(kGrupo).cod_municipio, gravado);
+    }
+
+    // Os outros códigos do diálogo também guardam o que se digita no meio, e o NBS mostra os pontos enquanto se digita
+    void codigosGuardamODigitado()
+    {
+        NfseView tela;
+        QVERIFY(tela.escolherCondominio(0));
+        QString nbs, cst, classificacao, serie;
+        Interacao::CaixaLida aviso;
+        Interacao::quandoModal(kTitulo + QStringLiteral("Imobiliária: taxa de administração"), [&](QWidget *d) {
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            const auto noMeio = [](QLineEdit *e, const QString &texto) {
+                QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(e->width() / 2, e->height() / 2));
+                Interacao::digitar(e, texto);
+                return e->text();
+            };
+            nbs = noMeio(campo<QLineEdit>(d, "campoNbsRes"), QStringLiteral("110011100"));
+            auto *marca = campo<QCheckBox>(d, "marcaIbsCbs");
+            marca->setChecked(true);
+            auto *campoCst = campo<QLineEdit>(d, "campoCst");
+            campoCst->clear();
+            cst = noMeio(campoCst, QStringLiteral("201"));
+            auto *campoClasse = campo<QLineEdit>(d, "campoClassificacao");
+            campoClasse->clear();
+            classificacao = noMeio(campoClasse, QStringLiteral("200047"));
+            auto *campoSerie = campo<QLineEdit>(d, "campoSerie");
+            campoSerie->clear();
+            serie = noMeio(campoSerie, QStringLiteral("12"));
+            Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &aviso, 1000);
+            Interacao::clicar(salvar(d));
+        });
+        tela.configurar();
+        Interacao::esperar([&aviso]() { return aviso.apareceu; }, 1500); // além do prazo da resposta
+        QVERIFY2(!aviso.apareceu, qPrintable(aviso.texto));
+        QCOMPARE(nbs, QStringLiteral("1.1001.11.00"));
+        QCOMPARE(cst, QStringLiteral("201"));
+        QCOMPARE(classificacao, QStringLiteral("200047"));
+        QCOMPARE(serie, QStringLiteral("12"));
+        const Nfse::Config c = Nfse::config(0);
+        QCOMPARE(c.nbs_res, QStringLiteral("110011100"));
+        QCOMPARE(c.cst_servico, QStringLiteral("201"));
+        QCOMPARE(c.cclass_servico, QStringLiteral("200047"));
+        QCOMPARE(c.serie, QStringLiteral("12"));
+    }
+
     // Quem só vê a nota fiscal não chega ao diálogo (também pela tela escondida das fichas)
     void soVerNaoConfigura()
     {

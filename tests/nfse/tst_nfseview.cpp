@@ -431,6 +431,128 @@ private Q_SLOTS:
         QVERIFY(!emitir->isEnabled());
     }
 
+    // Uma cobrança lançada depois da nota: a linha diz que difere, se marca, e a emissão manda só a diferença
+    // (R$ 75,00) numa nota própria; a nota de antes continua listada, com o cancelamento
+    void diferencaVaiNumaNotaPropria()
+    {
+        BancoTeste b;
+        QVERIFY(b.ok());
+        const QList<int> cotas = condominio(2);
+        QVERIFY(configurarCondominio());
+        const QString antes = FakeSefin::chave(7);
+        QVERIFY(exec(QStringLiteral("INSERT INTO nfse_notas (id, id_grupo, id_cota, id_pessoa, competencia, ambiente, valor, n_dps, "
+                                    "situacao, chave_acesso, nfse_xml_gz_b64, emitida_em) VALUES (900, ?, ?, 0, ?, '2', 450, '1', "
+                                    "'emitida', ?, ?, '2026-01-02 10:00:00')"),
+                     {kGrupo, cotas.at(0), mesAtual(), antes, FakeSefin::gzB64(FakeSefin::nfseXml(antes))}));
+        Nfse::Config c = Nfse::config(kGrupo);
+        c.proximo_teste = 2;
+        QVERIFY(Nfse::salvarConfig(c));
+        // A taxa lançada depois da nota
+        QVERIFY(exec(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_cota, tipo, descricao, valor, "
+                                    "vencimento, situacao) SELECT competencia, id_pessoa, id_imovel, id_cota, 'multa', "
+                                    "'Multa do salão', 75, vencimento, 'aberto' FROM lancamentos WHERE id_cota = ?"),
+                     {cotas.at(0)}));
+        FakeSefin sefin;
+        QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
+        sefin.apontar();
+        sefin.rota("POST", QStringLiteral("/nfse"), [](const FakeSefin::Pedido &) {
+            return FakeSefin::emitida(FakeSefin::chave(8), FakeSefin::nfseXml(FakeSefin::chave(8)));
+        });
+
+        NfseView tela;
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        tela.resize(1000, 600);
+        tela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tela));
+        QTableView *tabela = tabelaDe(&tela);
+        QCOMPARE(linhas(tabela), 2);
+        QCOMPARE(texto(tabela, 0, 5), QStringLiteral("R$ 525,00"));
+        QCOMPARE(texto(tabela, 0, 6), QStringLiteral("⚠ Difere da nota: falta R$ 75,00"));
+        QCOMPARE(celula(tabela, 0, 6, Qt::ToolTipRole).toString(),
+                 QStringLiteral("As notas emitidas somam R$ 450,00 e a linha, R$ 525,00: marque a linha para emitir a "
+                                "diferença (R$ 75,00) numa nota própria."));
+        QVERIFY(marcavel(tabela, 0));
+        clicarNaMarca(tabela, 0);
+        QVERIFY(marcada(tabela, 0));
+        QCOMPARE(tela.cotasMarcadas(), QList<int>{cotas.at(0)});
+
+        Interacao::CaixaLida conferir, fim;
+        Interacao::quandoModal(QStringLiteral("Conferir antes de emitir"), [&](QWidget *w) {
+            auto *caixa = qobject_cast<QMessageBox *>(w);
+            conferir.apareceu = true;
+            conferir.texto = caixa->text();
+            digitarSenhaQuandoPedir(QStringLiteral("Certificado do condomínio"), CertificadosTeste::pki().senha);
+            caixa->button(QMessageBox::Yes)->click();
+        });
+        Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Emitir as marcadas...")));
+        QVERIFY(conferir.apareceu);
+        QVERIFY2(conferir.texto.contains(QStringLiteral("1 nota, total R$ 75,00.")), qPrintable(conferir.texto));
+        Interacao::responderCaixa(QStringLiteral("OK"), &fim);
+        QVERIFY(Interacao::esperar([&fim]() { return fim.apareceu; }, 60000));
+        QCOMPARE(sefin.dps().size(), 1);
+        QCOMPARE(valor(QStringLiteral("SELECT group_concat(CAST(valor AS TEXT) || ':' || situacao || ':' || n_dps, ' ') FROM "
+                                      "(SELECT * FROM nfse_notas WHERE id_cota = ? ORDER BY id)"),
+                       {cotas.at(0)})
+                     .toString(),
+                 QStringLiteral("450:emitida:1 75:emitida:2"));
+        QVERIFY2(valor(QStringLiteral("SELECT descricao FROM nfse_notas WHERE n_dps = '2'")).toString().contains(
+                     QStringLiteral("Diferença da nota nº 1")),
+                 qPrintable(valor(QStringLiteral("SELECT descricao FROM nfse_notas WHERE n_dps = '2'")).toString()));
+
+        // Recarregada: a linha bate com as duas notas e não se marca; a nota de antes segue listada, cancelável
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        tela.carregar();
+        QCOMPARE(linhas(tabela), 3);
+        QCOMPARE(texto(tabela, 0, 6), QStringLiteral("✅ Emitida"));
+        QVERIFY(!marcavel(tabela, 0));
+        QCOMPARE(texto(tabela, 2, 1), QStringLiteral("Apto 101"));
+        QCOMPARE(texto(tabela, 2, 5), QStringLiteral("R$ 450,00"));
+        QCOMPARE(texto(tabela, 2, 6), QStringLiteral("✅ Emitida (fora das linhas do mês)"));
+        QVERIFY(!marcavel(tabela, 2));
+        QVERIFY(tela.findChild<QLabel *>(QStringLiteral("rotuloResumo"))->text().startsWith(
+            QStringLiteral("2 unidades, total R$ 975,00. Emitidas: <b>2</b> (R$ 525,00).")));
+        selecionar(tabela, 2, 1);
+        QVERIFY(Interacao::botao(&tela, QStringLiteral("Cancelar a nota..."))->isEnabled());
+    }
+
+    // A nota emitida cuja linha saiu do mês (a cobrança tirada, o repasse desfeito) segue listada, para ver e
+    // cancelar; de uma cota ou da taxa de administração de um proprietário
+    void notaSemLinhaSegueListada_data()
+    {
+        QTest::addColumn<int>("emissor");
+        QTest::addColumn<QString>("unidade");
+        QTest::newRow("cota cancelada") << kGrupo << "Apto 101";
+        QTest::newRow("repasse desfeito") << 0 << "Nota nº 4";
+    }
+    void notaSemLinhaSegueListada()
+    {
+        QFETCH(int, emissor);
+        QFETCH(QString, unidade);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        const QList<int> cotas = condominio(1);
+        QVERIFY(exec(QStringLiteral("UPDATE lancamentos SET situacao = 'cancelado'")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO pessoas (id, nome, cpf_cnpj) VALUES (77, 'Dono Sul', '52998224725')")));
+        const QString chave = FakeSefin::chave(4);
+        QVERIFY(exec(QStringLiteral("INSERT INTO nfse_notas (id_grupo, id_cota, id_pessoa, competencia, ambiente, valor, n_dps, "
+                                    "situacao, chave_acesso, nfse_xml_gz_b64, emitida_em) VALUES (?, ?, 77, ?, '2', 149.07, '4', "
+                                    "'emitida', ?, ?, '2026-01-02 10:00:00')"),
+                     {emissor, emissor > 0 ? cotas.at(0) : 0, mesAtual(), chave, FakeSefin::gzB64(FakeSefin::nfseXml(chave))}));
+        QVERIFY(Nfse::linhasDaCompetencia(emissor, mesAtual(), QStringLiteral("2")).isEmpty());
+        NfseView tela;
+        QVERIFY(tela.escolherCondominio(emissor));
+        QTableView *tabela = tabelaDe(&tela);
+        QCOMPARE(linhas(tabela), 1);
+        QCOMPARE(texto(tabela, 0, 1), unidade);
+        QCOMPARE(texto(tabela, 0, 2), QStringLiteral("Dono Sul"));
+        QCOMPARE(texto(tabela, 0, 5), QStringLiteral("R$ 149,07"));
+        QCOMPARE(texto(tabela, 0, 6), QStringLiteral("✅ Emitida (fora das linhas do mês)"));
+        QVERIFY(!marcavel(tabela, 0));
+        selecionar(tabela, 0, 1);
+        QVERIFY(Interacao::botao(&tela, QStringLiteral("Ver a nota"))->isEnabled());
+        QVERIFY(Interacao::botao(&tela, QStringLiteral("Cancelar a nota..."))->isEnabled());
+    }
+
     // 409 e a consulta que diz 404: a linha volta recusada, com o motivo, e o fim conta o problema
     void numeroUsadoAchadoPelaConsulta()
     {

@@ -130,6 +130,9 @@ private slots:
         QTest::newRow("ativa, vence em 30 dias")
             << QJsonArray{c({{"status", "ativa"}, {"dias_para_vencer", 30}})}
             << "<b>" + ativa + " (⚠ o certificado vence em 30 dias)</b>" + fim << false;
+        QTest::newRow("ativa, vence amanhã")
+            << QJsonArray{c({{"status", "ativa"}, {"dias_para_vencer", 1}})}
+            << "<b>" + ativa + " (⚠ o certificado vence em 1 dia)</b>" + fim << false;
         QTest::newRow("ativa, vence em 31 dias") << QJsonArray{c({{"status", "ativa"}, {"dias_para_vencer", 31}})}
                                                  << "<b>" + ativa + "</b>" + fim << false;
         QTest::newRow("ativa, sem os dias") << QJsonArray{c({{"status", "ativa"}})} << "<b>" + ativa + "</b>" + fim << false;

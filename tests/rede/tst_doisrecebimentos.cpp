@@ -147,7 +147,8 @@ void TstDoisRecebimentos::umRecebimentoFica()
     QFETCH(QStringList, avisos);
 
     QVERIFY(semCaptura(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (1, 'Inquilina')")));
-    QVERIFY(semCaptura(QStringLiteral("INSERT INTO contratos (id, id_imovel) VALUES (7, 0)")));
+    // Sem multa nem juros: o aluguel vence antes do dia do recebimento, e o restante de um parcial fica no valor
+    QVERIFY(semCaptura(QStringLiteral("INSERT INTO contratos (id, id_imovel, multa_atraso_pct, juros_mes_pct) VALUES (7, 0, 0, 0)")));
     QVERIFY(semCaptura(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, tipo, descricao, valor, "
                                       "vencimento, situacao) VALUES (%1, '2026-11', 1, 7, 'aluguel', 'Aluguel 11/2026', 1000, "
                                       "'2026-12-10', 'aberto')")

@@ -3,10 +3,12 @@
 #include "FakeWebApi.h"
 #include "TravaDeFundo.h"
 
+#include "api/ApiHttp.h"
 #include "backup/BackupCripto.h"
 #include "banco/DbLocal.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "comum/nfse/OndrelNfse.h"
 #include "rede/RedeAba.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRede.h"
@@ -629,6 +631,14 @@ void TstFotos::carregarRuim_data()
     QTest::newRow("cortada no fim") << "cortada" << true << QString() << kNaoAbriu;
     QTest::newRow("não é banco") << "não é banco" << true << QString()
                                  << QStringLiteral("A foto do banco recebida não abre como banco de dados: ");
+    // Comprimida sem ser pedida e cortada: sem resposta, nada gravado
+    QTest::newRow("gzip cortado na origem") << "gzip cortado" << true << QString() << QStringLiteral("Sem conexão com o servidor do tarvelo.");
+    QTest::newRow("gzip com a conexão que cai") << "gzip caiu" << true << QString() << QStringLiteral("Sem conexão com o servidor do tarvelo.");
+    // Maior que o limite da foto do banco (aqui, 1 KB): recusada enquanto chega, com a frase
+    QTest::newRow("passou do limite") << "grande" << true
+                                      << QStringLiteral("A resposta do servidor passou de 1 KB, o máximo para o que ela traz, e foi "
+                                                        "recusada: nada dela foi usado.")
+                                      << QString();
 }
 
 // Cada recusa com a sua frase; o banco fica como estava e nenhum temporário sobra
@@ -667,8 +677,19 @@ void TstFotos::carregarRuim()
     }
     if (caso != QStringLiteral("sem foto"))
         m_sync->fotos.append({id, 77, bytes, 1});
+    if (caso.startsWith(QStringLiteral("gzip")))
+        m_sync->mexerNaFoto = [caso](FakeWebApi::Resposta *r) {
+            const QByteArray gz = OndrelNfse::gzip(r->corpo);
+            r->corpo = caso == QStringLiteral("gzip cortado") ? gz.left(gz.size() / 2) : gz;
+            r->cabecalhos.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+            if (caso == QStringLiteral("gzip caiu"))
+                r->cortarCorpoEm = gz.size() / 2;
+        };
+    const qint64 limiteAntes = caso == QStringLiteral("grande") ? ApiHttp::trocarLimite(ApiHttp::Tamanho::FotoDoBanco, 1024) : -1;
 
     const Carga c = carregar();
+    if (limiteAntes >= 0)
+        ApiHttp::trocarLimite(ApiHttp::Tamanho::FotoDoBanco, limiteAntes);
     QCOMPARE(c.vezes, 1);
     QVERIFY(!c.ok);
     QCOMPARE(c.seq, 0LL);

@@ -5,6 +5,7 @@
 #include "backup/BackupCripto.h"
 #include "banco/SyncLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "comum/nfse/OndrelNfse.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRede.h"
 
@@ -1031,9 +1032,16 @@ void TstSyncCiclo::recebimentoRecusado_data()
     // Selado com a chave certa, mas o texto compactado diz ter 4 GiB: não é aberto, e fica anotado
     QTest::newRow("lote que diz ter 4 GiB")
         << 13 << "Não consegui aplicar o lote 1: aberto, ele passaria de 64 MiB, mais do que um lote da rede pode ter." << true;
+    // Comprimido sem ser pedido e cortado (na origem, com o tamanho dele, ou com a conexão que cai): sem resposta
+    QTest::newRow("lote em gzip cortado na origem, sem resumo") << 14 << kSemRede << false;
+    QTest::newRow("lote em gzip com a conexão que cai") << 15 << kSemRede << false;
+    // Maior que o limite de um lote (aqui, 100 bytes): recusado enquanto chega, com a frase
+    QTest::newRow("lote maior que o limite")
+        << 16 << "A resposta do servidor passou de 100 bytes, o máximo para o que ela traz, e foi recusada: nada dela foi usado."
+        << false;
     // Um item da lista sem o número do lote não é pulado: os números dos seguintes passariam por cima dele
     QTest::newRow("lista com um item sem número")
-        << 14 << "O servidor mandou a lista de lotes com um item sem o número do lote (o 1º da página). Nada dele em diante "
+        << 17 << "O servidor mandou a lista de lotes com um item sem o número do lote (o 1º da página). Nada dele em diante "
                  "foi aplicado; tente de novo mais tarde."
         << false;
 }
@@ -1064,7 +1072,7 @@ void TstSyncCiclo::recebimentoRecusado()
         envelope = QByteArrayLiteral("TRS1") + nonce + caixa;
     }
     m_sync->guardarLote(kOutro, caso == 8 ? QByteArray(300, 'x') : envelope);
-    if (caso == 12)
+    if (caso == 12 || caso == 14)
         m_sync->listarSemSha256 = true;
     if (caso == 3)
         m_sync->computador(kEste)->ativo = false;
@@ -1080,7 +1088,7 @@ void TstSyncCiclo::recebimentoRecusado()
             r->fecharSemResponder = true;
         if (lista && caso == 5)
             r->cortarCorpoEm = 10;
-        if (lista && caso == 14) {
+        if (lista && caso == 17) {
             QJsonObject corpo = QJsonDocument::fromJson(r->corpo).object();
             QJsonArray lotes = corpo.value("lotes").toArray();
             lotes.prepend(QJsonObject{{"seq", "1"}, {"computador", kOutro}});
@@ -1093,7 +1101,17 @@ void TstSyncCiclo::recebimentoRecusado()
             *r = FakeWebApi::Resposta::json(404, QJsonObject{{"erro", "lote_inexistente"}});
         if (!lista && caso == 12)
             r->cortarCorpoEm = r->corpo.size() / 2;
+        if (!lista && (caso == 14 || caso == 15)) {
+            const QByteArray gz = OndrelNfse::gzip(r->corpo);
+            r->corpo = caso == 14 ? gz.left(gz.size() / 2) : gz;
+            r->cabecalhos.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+            if (caso == 15)
+                r->cortarCorpoEm = gz.size() / 2;
+        }
     };
+    const qint64 limiteAntes = ApiHttp::limite(ApiHttp::Tamanho::Lote);
+    if (caso == 16)
+        ApiHttp::trocarLimite(ApiHttp::Tamanho::Lote, 100);
     BancoTeste::exec(QStringLiteral("UPDATE sync_estado SET valor = '0' WHERE chave = 'ultima_seq'"));
     const int pessoasAntes = contar(QStringLiteral("SELECT COUNT(*) FROM pessoas"));
 
@@ -1103,7 +1121,7 @@ void TstSyncCiclo::recebimentoRecusado()
         QVERIFY(r.esperar());
         QVERIFY(!r.ok);
         QVERIFY2(r.mensagem.startsWith(mensagem), qPrintable(r.mensagem));
-        if (caso != 4 && caso != 5 && caso != 12)
+        if (mensagem != kSemRede)
             QCOMPARE(r.mensagem, mensagem);
         QCOMPARE(r.vezes, 1);
         QCOMPARE(SyncLotes::ultimaSeqAplicada(), 0LL);
@@ -1116,6 +1134,7 @@ void TstSyncCiclo::recebimentoRecusado()
             QCOMPARE(erro, mensagem.mid(QStringLiteral("Não consegui aplicar o lote 1: ").size()));
         }
     }
+    ApiHttp::trocarLimite(ApiHttp::Tamanho::Lote, limiteAntes);
     // Só uma lista que chegou inteira conta para o intervalo de 30 s
     QCOMPARE(rede().m_ultimoRecebimento.isValid(), caso >= 6);
     QCOMPARE(rede().estadoAtual() == SyncRede::Revogado, caso == 3);

@@ -291,7 +291,10 @@ void TstVariosComputadores::montarComUmAluguel(int quantos)
     Computador &um = *m_computadores.first();
     QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Inquilina')").arg(kFaixa + 1)),
              QStringLiteral("ok 1"));
-    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO contratos (id, id_imovel) VALUES (7, 0)")), QStringLiteral("ok 1"));
+    // Sem multa nem juros: o aluguel vence antes do dia do recebimento, e o restante de um parcial fica no valor
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO contratos (id, id_imovel, multa_atraso_pct, juros_mes_pct) "
+                                       "VALUES (7, 0, 0, 0)")),
+             QStringLiteral("ok 1"));
     QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, tipo, descricao, "
                                        "valor, vencimento, situacao) VALUES (%1, '2026-11', %2, 7, 'aluguel', "
                                        "'Aluguel 11/2026', 1000, '2026-12-10', 'aberto')")

@@ -1,4 +1,6 @@
 #include "FakeAssinatura.h"
+
+#include "comum/nfse/OndrelNfse.h"
 #include "CertificadosTeste.h"
 #include "HttpDeTeste.h"
 
@@ -80,7 +82,9 @@ int FakeAssinatura::pedidosDoArquivo(const FakeWebApi &api, bool comAutorizacao)
 
 FakeWebApi::Resposta FakeAssinatura::arquivo(const FakeWebApi::Pedido &) const
 {
-    FakeWebApi::Resposta r = FakeWebApi::Resposta::bytes(200, pdfAssinado, "application/pdf");
+    FakeWebApi::Resposta r = comprimirArquivo ? FakeWebApi::Resposta::bytes(200, OndrelNfse::gzip(pdfAssinado), "application/pdf",
+                                                                            {{"Content-Encoding", "gzip"}})
+                                              : FakeWebApi::Resposta::bytes(200, pdfAssinado, "application/pdf");
     r.cortarCorpoEm = cortarArquivoEm;
     return r;
 }

@@ -82,6 +82,8 @@ public:
     QByteArray pdfAssinado;  // o que "/arquivos/<id>.pdf" serve
     // O PDF servido cai no meio (>= 0: só estes bytes)
     qsizetype cortarArquivoEm = -1;
+    // O PDF servido em gzip ("Content-Encoding: gzip"), mesmo sem ser pedido; o corte vale para o comprimido
+    bool comprimirArquivo = false;
     // Resposta para o envio no lugar da criação (erros do serviço)
     std::function<FakeWebApi::Resposta()> respostaDoEnvio;
 

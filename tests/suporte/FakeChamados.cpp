@@ -1,5 +1,8 @@
 #include "FakeChamados.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -113,4 +116,13 @@ QByteArray FakeChamados::jpeg(int tamanho)
     return b;
 }
 
-QByteArray FakeChamados::png() { return QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16); }
+QByteArray FakeChamados::png()
+{
+    // Um PNG inteiro de verdade (até o bloco IEND): o começo só já é um PNG cortado
+    QImage imagem(4, 3, QImage::Format_RGB32);
+    imagem.fill(qRgb(40, 120, 200));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    imagem.save(&buffer, "PNG");
+    return buffer.data();
+}

@@ -63,7 +63,7 @@ public:
     // Os pedidos feitos a um caminho (sem a consulta), na ordem
     QList<FakeWebApi::Pedido> pedidosA(const QByteArray &metodo, const QString &prefixo) const;
 
-    // JPEG, PNG e WebP mínimos (só o começo importa para quem confere)
+    // JPEG e PNG pequenos e inteiros (a conferência lê até o fim da imagem)
     static QByteArray jpeg(int tamanho = 64);
     static QByteArray png();
 

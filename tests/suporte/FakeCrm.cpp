@@ -37,7 +37,8 @@ FakeCrm::FakeCrm(FakeWebApi *api)
     m_api = api;
     m_api->rota("GET", QStringLiteral("/v1/interessados"), [this](const FakeWebApi::Pedido &p) { return pagina(p); });
     m_api->rota("POST", QStringLiteral("/v1/interessados/confirmar"), [this](const FakeWebApi::Pedido &p) {
-        m_confirmacoes.append(qint64(p.json().value(QStringLiteral("ate_seq")).toDouble()));
+        // O número como veio: um inteiro de 64 bits que passou por double chega com outro valor
+        m_confirmacoes.append(p.json().value(QStringLiteral("ate_seq")).toInteger());
         return FakeWebApi::Resposta::json(200, QJsonObject{{QStringLiteral("ok"), true}});
     });
 }
@@ -45,8 +46,8 @@ FakeCrm::FakeCrm(FakeWebApi *api)
 void FakeCrm::acrescentar(QJsonObject entrada)
 {
     if (!entrada.contains(QStringLiteral("seq")))
-        entrada.insert(QStringLiteral("seq"), double(m_seq + 1));
-    m_seq = qMax(m_seq, qint64(entrada.value(QStringLiteral("seq")).toDouble()));
+        entrada.insert(QStringLiteral("seq"), QJsonValue(m_seq + 1));
+    m_seq = qMax(m_seq, entrada.value(QStringLiteral("seq")).toInteger());
     m_entradas.append(entrada);
 }
 
@@ -77,7 +78,7 @@ FakeWebApi::Resposta FakeCrm::pagina(const FakeWebApi::Pedido &p)
     qint64 ultima = marca;
     bool mais = false;
     for (const QJsonObject &e : m_entradas) {
-        const qint64 seq = qint64(e.value(QStringLiteral("seq")).toDouble());
+        const qint64 seq = e.value(QStringLiteral("seq")).toInteger(qint64(e.value(QStringLiteral("seq")).toDouble()));
         if (seq <= marca)
             continue;
         if (itens.size() >= limite) {
@@ -88,7 +89,7 @@ FakeWebApi::Resposta FakeCrm::pagina(const FakeWebApi::Pedido &p)
         ultima = qMax(ultima, seq);
     }
     QJsonObject resposta{{QStringLiteral("interessados"), itens},
-                         {QStringLiteral("ultima_seq"), double(ultima)},
+                         {QStringLiteral("ultima_seq"), QJsonValue(ultima)},
                          {QStringLiteral("mais"), mais}};
     if (ajustarPagina)
         ajustarPagina(resposta);

@@ -89,6 +89,8 @@ public:
     QList<Foto> fotos;
     // Quando não nulo, vai no lugar do "sha256" verdadeiro da última foto (vazio: a chave não vai)
     std::optional<QString> shaAnunciado;
+    // Mexe na resposta já pronta do arquivo de uma foto (comprimir, cortar no meio...)
+    std::function<void(FakeWebApi::Resposta *)> mexerNaFoto;
     // PUT/GET /v1/sync/arquivos/{chave}: os bytes selados guardados por chave
     QHash<QString, QByteArray> arquivos;
     // Chave -> resposta dada ao PUT no lugar de guardar (status e "erro")

@@ -40,8 +40,12 @@ void FakeSync::rotasDeFotos()
         if (auto barrado = barrar(p))
             return *barrado;
         for (const Foto &f : std::as_const(fotos))
-            if (f.id == p.parametros.value(QStringLiteral("id")))
-                return Resposta::bytes(200, f.bytes);
+            if (f.id == p.parametros.value(QStringLiteral("id"))) {
+                Resposta r = Resposta::bytes(200, f.bytes);
+                if (mexerNaFoto)
+                    mexerNaFoto(&r);
+                return r;
+            }
         return Resposta::json(404, QJsonObject{{"erro", "sem_foto"}});
     });
     // Depois da rota de {id}: a mais recente vence

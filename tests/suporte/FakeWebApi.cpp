@@ -223,7 +223,9 @@ void FakeWebApi::responder(QTcpSocket *socket, const Resposta &r)
         QByteArray saida = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + HttpDeTeste::textoDoStatus(r.status) + "\r\n";
         for (const auto &[nome, valor] : r.cabecalhos)
             saida += nome + ": " + valor + "\r\n";
-        saida += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\nConnection: close\r\n\r\n";
+        if (!r.semTamanho)
+            saida += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
+        saida += "Connection: close\r\n\r\n";
         saida += r.cortarCorpoEm >= 0 ? r.corpo.left(r.cortarCorpoEm) : r.corpo;
         socket->write(saida);
     }

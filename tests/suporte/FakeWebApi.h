@@ -64,6 +64,8 @@ public:
         // >= 0: manda o cabeçalho (com o Content-Length do corpo inteiro) e só estes bytes do corpo, e
         // fecha: a resposta cai no meio
         qsizetype cortarCorpoEm = -1;
+        // Sem o Content-Length: o corpo acaba quando a conexão fecha
+        bool semTamanho = false;
 
         static Resposta json(int status, const QJsonObject &objeto);
         static Resposta json(int status, const QJsonArray &lista);

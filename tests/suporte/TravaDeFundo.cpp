@@ -51,3 +51,15 @@ bool TravaDeFundo::esperarTodos(int ms)
         QCoreApplication::processEvents();
     return acabou;
 }
+
+bool TravaDeFundo::cancelarNoPasso(const QString &passo, const std::function<std::shared_ptr<TrabalhoDeFundo::Andamento>()> &comecar,
+                                   const std::function<bool()> &acabou)
+{
+    TravaDeFundo trava(passo);
+    const std::shared_ptr<TrabalhoDeFundo::Andamento> andamento = comecar();
+    if (!andamento || !trava.esperarChegar())
+        return false;
+    andamento->cancelar();
+    trava.soltar();
+    return QTest::qWaitFor(acabou, 30000) && !trava.algumNaJanela();
+}

@@ -6,6 +6,12 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+
+namespace TrabalhoDeFundo {
+class Andamento;
+}
 
 // Segura o trabalho de fundo (TrabalhoDeFundo) no primeiro passo que começa com o texto dado, até o teste
 // soltar: enquanto ele espera, a linha da janela segue e o teste olha a tela. Anota os passos vistos e se
@@ -29,6 +35,10 @@ public:
 
     // Espera os trabalhos de fundo acabarem e a linha da janela receber o fim deles
     static bool esperarTodos(int ms = 30000);
+    // Começa o trabalho (`comecar` devolve o andamento dele), segura-o no passo, cancela e solta: verdadeiro quando
+    // ele chegou ao passo fora da linha da janela e o fim (`acabou`) veio depois
+    static bool cancelarNoPasso(const QString &passo, const std::function<std::shared_ptr<TrabalhoDeFundo::Andamento>()> &comecar,
+                                const std::function<bool()> &acabou);
 
 private:
     QString m_passo;

@@ -1,4 +1,5 @@
 #include "BancoTeste.h"
+#include "LoteRecebido.h"
 
 #include "comum/acesso/OndrelAcesso.h"
 #include "banco/CfgApp.h"
@@ -6,6 +7,7 @@
 #include "api/ApiHttp.h"
 #include "usuarios/AuthSistema.h"
 #include "comum/usuarios/OndrelUsuarios.h"
+#include "rede/SyncLotes.h"
 #include "usuarios/Usuarios.h"
 
 #include <QSqlQuery>
@@ -57,6 +59,8 @@ private slots:
     void comUsuarios();
     void senhaTrocadaNaoVolta_data();
     void senhaTrocadaNaoVolta();
+    void usuariosApagadosPorUmLote_data();
+    void usuariosApagadosPorUmLote();
     void redefinirPorCodigoRegistra();
     void redefinirDaTelaDeEntrada();
     void redefinirSemUsuarios();
@@ -193,6 +197,85 @@ void TstAuthSistema::senhaTrocadaNaoVolta()
     QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("outra"), &erro));
     QVERIFY(OndrelUsuarios::senhaConfere(BancoTeste::valor(QStringLiteral("SELECT senha_hash FROM usuarios")).toString(),
                                          QStringLiteral("outra")));
+}
+
+void TstAuthSistema::usuariosApagadosPorUmLote_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::newRow("adm virou chefe, com senha nova") << QStringLiteral("renomeado");
+    QTest::newRow("outra administradora, e a senha do primeiro acesso nunca trocada") << QStringLiteral("maria");
+    QTest::newRow("banco de uma versão anterior, que já tinha usuários") << QStringLiteral("antigo");
+}
+
+// Um lote da rede apaga todas as linhas de usuarios (nenhuma tela faz isso): a senha do primeiro acesso,
+// que ficou em cfg_acesso, não volta a abrir o programa como administrador, nem cria um de novo. O login diz
+// que os usuários se foram e como voltar; um acesso novo também é recusado, nesta partida e nas seguintes
+void TstAuthSistema::usuariosApagadosPorUmLote()
+{
+    QFETCH(QString, antes);
+    // O computador responsável da rede, o único que promove o login único
+    for (const auto &[chave, valor] : {std::pair{"computador", "1"}, std::pair{"responsavel", "1"}, std::pair{"captura", "1"}})
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT OR REPLACE INTO sync_estado (chave, valor) VALUES (?, ?)"),
+                                 {QLatin1String(chave), QLatin1String(valor)}));
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("primeira")));
+    QString erro;
+    if (antes == QLatin1String("renomeado")) {
+        Usuarios::Usuario adm = Usuarios::carregar(BancoTeste::valor(QStringLiteral("SELECT id FROM usuarios")).toLongLong());
+        adm.login = QStringLiteral("chefe");
+        QVERIFY2(Usuarios::salvar(adm, QStringLiteral("nova"), &erro), qPrintable(erro));
+    } else {
+        Usuarios::Usuario maria;
+        maria.login = QStringLiteral("maria");
+        Usuarios::aplicarModelo(maria, Usuarios::Administrador);
+        QVERIFY2(Usuarios::salvar(maria, QStringLiteral("m"), &erro), qPrintable(erro));
+    }
+    if (antes == QLatin1String("antigo")) {
+        // O banco como uma versão anterior o deixou: usuários, e nada que diga que eles existiram
+        QVERIFY(BancoTeste::exec(QStringLiteral("DELETE FROM cfg_app WHERE chave = 'usuarios_existiram'")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("DROP TRIGGER IF EXISTS usuarios_existiram")));
+        QVERIFY2(m_banco->reabrir(&erro), qPrintable(erro));
+    }
+
+    LoteRecebido lote(2);
+    QSqlQuery ids(QStringLiteral("SELECT id FROM usuarios"));
+    int apagados = 0;
+    while (ids.next()) {
+        lote.exclusao(QStringLiteral("usuarios"), ids.value(0).toLongLong());
+        ++apagados;
+    }
+    QCOMPARE(apagados, antes == QLatin1String("renomeado") ? 1 : 2);
+    QVERIFY2(SyncLotes::aplicar(lote.json(), 5, &erro), qPrintable(erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios")), 0);
+
+    const QString apagadosTexto = QStringLiteral(
+        "Não há mais nenhum usuário do tarvelo neste computador: os usuários foram apagados (por uma mudança que veio "
+        "da rede), e o login do primeiro acesso não vale mais. Para voltar a entrar, restaure um backup de antes disso "
+        "ou entre de novo na rede da imobiliária.");
+    for (int partida = 0; partida < 2; ++partida) {
+        QVERIFY(AuthSistema::loginConfigurado());
+        QVERIFY(!AuthSistema::verificarCredenciais(QStringLiteral("adm"), QStringLiteral("primeira"), &erro));
+        QCOMPARE(erro, apagadosTexto);
+        QVERIFY(!Usuarios::logado());
+        // Nem um acesso novo, nem a senha redefinida pelo código do e-mail: ninguém vira administrador
+        QVERIFY(!AuthSistema::definirCredenciais(QStringLiteral("novo"), QStringLiteral("n"), &erro));
+        QCOMPARE(erro, apagadosTexto);
+        QVERIFY(!AuthSistema::redefinirPorCodigo(QStringLiteral("adm"), QStringLiteral("n"), &erro));
+        QCOMPARE(erro, apagadosTexto);
+        QVERIFY(Usuarios::criarPrimeiroSePreciso());
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios")), 0);
+        QVERIFY(OndrelUsuarios::senhaConfere(BancoTeste::valor(QStringLiteral("SELECT senha_hash FROM cfg_acesso")).toString(),
+                                             QStringLiteral("primeira")));
+        QVERIFY2(m_banco->reabrir(&erro), qPrintable(erro));
+    }
+
+    // Os usuários de volta (a rede manda de novo, ou um backup): entra-se por eles
+    LoteRecebido volta(2);
+    volta.inclusao(QStringLiteral("usuarios"),
+                   QStringLiteral(R"({"id":20000001,"login":"ana","senha_hash":"%1","administrador":1,"ativo":1})")
+                       .arg(OndrelUsuarios::hashDaSenha(QStringLiteral("a"))));
+    QVERIFY2(SyncLotes::aplicar(volta.json(), 6, &erro), qPrintable(erro));
+    QVERIFY2(AuthSistema::verificarCredenciais(QStringLiteral("ana"), QStringLiteral("a"), &erro), qPrintable(erro));
+    QCOMPARE(Usuarios::atual().login, QStringLiteral("ana"));
 }
 
 void TstAuthSistema::redefinirPorCodigoRegistra()

@@ -11,6 +11,7 @@
 
 #include <QTimer>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -81,6 +82,7 @@ private slots:
     void acoesDadasDeFora();
     void redeComUsuariosTodosDesativados();
     void esqueciSemLogin();
+    void usuariosApagadosNaEntrada();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -401,6 +403,49 @@ void TstLoginDialog::esqueciSemLogin()
     Interacao::clicar(Interacao::botao(&d, QStringLiteral("Esqueci minha senha")));
     QTRY_COMPARE(c.titulo, QStringLiteral("Campo obrigatório"));
     QCOMPARE(c.texto, QStringLiteral("Informe o login."));
+}
+
+void TstLoginDialog::usuariosApagadosNaEntrada()
+{
+    // O primeiro acesso virou "adm"; uma segunda administradora entrou; depois todas as linhas de usuarios
+    // saíram (um lote da rede). A entrada diz que os usuários se foram e oferece os dois caminhos de volta; o
+    // login do primeiro acesso, com a senha de sempre, não abre o programa
+    QVERIFY(AuthSistema::definirCredenciais(QStringLiteral("adm"), QStringLiteral("primeira")));
+    Usuarios::Usuario maria;
+    maria.login = QStringLiteral("maria");
+    Usuarios::aplicarModelo(maria, Usuarios::Administrador);
+    QVERIFY(Usuarios::salvar(maria, QStringLiteral("m")));
+    QVERIFY(BancoTeste::exec(QStringLiteral("DELETE FROM usuarios")));
+
+    const QString apagados = QStringLiteral(
+        "Não há mais nenhum usuário do tarvelo neste computador: os usuários foram apagados (por uma mudança que veio "
+        "da rede), e o login do primeiro acesso não vale mais. Para voltar a entrar, restaure um backup de antes disso "
+        "ou entre de novo na rede da imobiliária.");
+    LoginDialog::Acoes acoes;
+    acoes.redeVisivel = [] { return true; };
+    acoes.entrarNaRede = [](QWidget *) { return false; };
+    acoes.recuperar = [](QWidget *) { return false; };
+    QString aviso;
+    QStringList botoes;
+    Caixa c;
+    quandoModal(QStringLiteral("Entrar no tarvelo"), [&](QWidget *d) {
+        if (auto *rotulo = d->findChild<QLabel *>(QStringLiteral("avisoSemUsuarios")); rotulo && rotulo->isVisibleTo(d))
+            aviso = rotulo->text();
+        botoes = legendasVisiveis(d);
+        lerCaixa(&c);
+        AcessoTeste::preencherEEntrar(d, {{QStringLiteral("campoLogin"), QStringLiteral("adm")},
+                                          {QStringLiteral("campoSenha"), QStringLiteral("primeira")}});
+        QTimer::singleShot(0, d, [d] { static_cast<QDialog *>(d)->reject(); });
+    });
+    QVERIFY(!LoginDialog::autenticarNaEntrada(nullptr, acoes));
+    QCOMPARE(aviso, apagados);
+    QVERIFY2(botoes.contains(QStringLiteral("Restaurar um backup de antes disso\nRecuperar os meus dados")),
+             qPrintable(botoes.join(QLatin1Char('|'))));
+    QVERIFY2(botoes.contains(QStringLiteral("Entrar de novo na rede da imobiliária")), qPrintable(botoes.join(QLatin1Char('|'))));
+    QCOMPARE(c.titulo, QStringLiteral("Não foi possível entrar"));
+    QCOMPARE(c.texto, apagados);
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios")), 0);
+    QVERIFY(!Usuarios::logado());
 }
 
 QTEST_MAIN(TstLoginDialog)

@@ -101,6 +101,7 @@ private slots:
     void soOLoginFixadoMuda();
     void confirmarFalhas_data();
     void confirmarFalhas();
+    void codigoClicadoNoMeio();
     void pedidoFalhas_data();
     void pedidoFalhas();
     void concluirFalhas_data();
@@ -227,6 +228,26 @@ void TstSenhaEsquecida::confirmarFalhas()
         QCOMPARE(campo(&d, "campoCodigo")->text(), QString());
         QVERIFY(campo(&d, "campoCodigo")->hasFocus());
     }
+}
+
+// O código do e-mail clicado no meio do campo vazio: os 6 números digitados vão inteiros (a máscara punha o cursor
+// onde se clicou e perdia os primeiros)
+void TstSenhaEsquecida::codigoClicadoNoMeio()
+{
+    SenhaDesktopDialog d(nullptr, QStringLiteral("ana"));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    clicar(&d, "Enviar o código");
+    QLineEdit *c = campo(&d, "campoCodigo");
+    QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() / 2, c->height() / 2));
+    Interacao::digitar(c, QStringLiteral("654321"));
+    QCOMPARE(c->text(), QStringLiteral("654321"));
+    // Um sétimo número não entra
+    Interacao::digitar(c, QStringLiteral("9"));
+    QCOMPARE(c->text(), QStringLiteral("654321"));
+    QTest::keyClick(c, Qt::Key_Return);
+    QCOMPARE(::pagina(&d), 2);
+    QCOMPARE(m_api->ultimo().json(), (QJsonObject{{QStringLiteral("codigo"), QStringLiteral("654321")}}));
 }
 
 void TstSenhaEsquecida::pedidoFalhas_data()

@@ -118,6 +118,19 @@ void TstBotaoVersaoNova::comparaVersoes_data()
     QTest::newRow("espaços") << " 0.0.25 " << true;
     QTest::newRow("vazia") << "" << false;
     QTest::newRow("lixo") << "nova" << false;
+    // Uma versão é só dígitos e pontos: o que vem depois do número não faz dela uma versão nova
+    QTest::newRow("com comando depois") << "0.0.25; rm -rf ~" << false;
+    QTest::newRow("com letras depois") << "0.0.25abc" << false;
+    QTest::newRow("com HTML na linha seguinte") << "0.0.25\n<b>x</b>" << false;
+    QTest::newRow("com espaço no meio") << "0.0 .25" << false;
+    QTest::newRow("ponto no fim") << "0.0.25." << false;
+    QTest::newRow("dois pontos seguidos") << "0..25" << false;
+    QTest::newRow("sinal") << "+0.0.25" << false;
+    QTest::newRow("dígitos de outra escrita") << QString::fromUtf8("٠.٠.٢٥") << false;
+    // Número a número: os zeros do fim não fazem outra versão, os da frente não mudam o número
+    QTest::newRow("zero a mais no fim") << "0.0.24.0" << false;
+    QTest::newRow("zeros na frente") << "0.0.024" << false;
+    QTest::newRow("número enorme") << "0.0.99999999999999999999999" << true;
 }
 
 void TstBotaoVersaoNova::comparaVersoes()
@@ -155,6 +168,16 @@ void TstBotaoVersaoNova::apareceSoComVersaoMaisNova()
     buscar(botao);
     QVERIFY(botao.isVisible());
     m_site->fecharSemResponder(false);
+
+    // um texto que não é só a versão: não é versão nova, nada vai para o botão (nem para o atualizador)
+    for (const char *torta : {"0.0.25; rm -rf ~", "0.0.25abc", "0.0.25\n<b>x</b>", "0.0.24.0"}) {
+        m_site->rota("GET", caminhoDaUltima(), 200, ultima(QString::fromUtf8(torta)));
+        buscar(botao);
+        QVERIFY2(!botao.isVisible(), torta);
+        QCOMPARE(botao.versaoNova(), QString());
+        QVERIFY2(!botao.text().contains(QLatin1String("rm -rf")) && !botao.text().contains(QLatin1String("abc")),
+                 qPrintable(botao.text()));
+    }
 
     // a publicação voltou atrás: some
     m_site->rota("GET", caminhoDaUltima(), 200, ultima(QStringLiteral("0.0.20")));

@@ -382,6 +382,9 @@ void TstVistoriaCampo::idsDoServidor_data()
     QTest::newRow("consulta") << QStringLiteral("a?x=1") << false;
     QTest::newRow("acento") << QStringLiteral("ção") << false;
     QTest::newRow("espaço") << QStringLiteral("a b") << false;
+    // O "$" de uma expressão aceita uma quebra de linha no fim: o id dela iria para o caminho
+    QTest::newRow("quebra de linha no fim") << QStringLiteral("ok\n") << false;
+    QTest::newRow("quebra de linha no meio") << QStringLiteral("ok\nx") << false;
 }
 
 void TstVistoriaCampo::idsDoServidor()

@@ -6,8 +6,10 @@
 #include "CapturaDeLog.h"
 #include "FakeVistoriaCampo.h"
 
+#include "api/ApiHttp.h"
 #include "banco/DbLocal.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "comum/nfse/OndrelNfse.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,8 +215,12 @@ private slots:
         QVERIFY2(b.ok, qPrintable(b.mensagem));
         QCOMPARE(b.r.itens, 2);
         QVERIFY(b.r.cabecalho);
-        QCOMPARE(b.r.naoLidos, 0);
-        QCOMPARE(b.r.texto(), QStringLiteral("Chegaram do celular: 2 itens, leituras/chaves/observações."));
+        // Os três que não se aplicam (o item de outro cômodo, o cômodo de outra vistoria, o id com casas) não somem
+        // calados: contam como envios que não se leram, e só então a confirmação passa deles
+        QCOMPARE(b.r.naoLidos, 3);
+        QCOMPARE(b.r.texto(), QStringLiteral("Chegaram do celular: 2 itens, leituras/chaves/observações. "
+                                             "3 envio(s) não puderam ser lidos."));
+        QCOMPARE(confirmacoes(), QStringList{QStringLiteral("{\"ate_seq\":6}")});
         const Vistorias::Vistoria v = Vistorias::carregar(m_idVistoria);
         QCOMPARE(v.chaves, QStringLiteral("3 chaves e 1 controle"));
         QCOMPARE(v.leituraAgua, QStringLiteral("123"));
@@ -312,7 +318,6 @@ private slots:
     void naoLidos_data()
     {
         QTest::addColumn<int>("caso");
-        QTest::newRow("sha256 errado") << 0;
         QTest::newRow("byte mexido") << 1;
         QTest::newRow("envelope curto") << 2;
         QTest::newRow("versão 2") << 3;
@@ -634,17 +639,25 @@ private slots:
     }
 
     // A transferência que cai no meio (o tamanho prometido não chegou) é "sem resposta": nada se conta
-    // como ilegível, nada se confirma, e a próxima busca pede o mesmo envio de novo, inteiro
+    // como ilegível, nada se confirma, e a próxima busca pede o mesmo envio de novo, inteiro. O envelope
+    // comprimido que o servidor mandou sem ser pedido e chegou cortado (com a conexão que cai, ou cortado na
+    // origem com o tamanho dele) também; o inteiro e comprimido vale pelo que descomprime
     void transferenciaCortada_data()
     {
         QTest::addColumn<bool>("foto");
-        QTest::newRow("item") << false;
-        QTest::newRow("foto") << true;
+        QTest::addColumn<int>("compressao"); // 0: nenhuma; 1: gzip, a conexão cai; 2: gzip cortado na origem
+        QTest::newRow("item") << false << 0;
+        QTest::newRow("foto") << true << 0;
+        QTest::newRow("item em gzip, conexão que cai") << false << 1;
+        QTest::newRow("item em gzip cortado na origem") << false << 2;
+        QTest::newRow("foto em gzip, conexão que cai") << true << 1;
+        QTest::newRow("foto em gzip cortada na origem") << true << 2;
     }
 
     void transferenciaCortada()
     {
         QFETCH(bool, foto);
+        QFETCH(int, compressao);
         if (foto) {
             m_relay->lancarFoto(m_codigo, VistoriaDeTeste::jpeg(1200, 900, 7), QStringLiteral("foto-3"));
             m_relay->lancar(m_codigo, QJsonObject{{"tipo", "foto"}, {"arquivo", "foto-3"}, {"id_comodo", m_sala}});
@@ -653,9 +666,16 @@ private slots:
                                                   {"estado", "ruim"}, {"observacao", "trinca grande"}});
         }
         const FakeVistoriaCampo::Lancamento l = m_relay->lancamentos(m_codigo).value(0);
-        FakeWebApi::Resposta cortada = FakeWebApi::Resposta::bytes(200, l.envelope);
-        cortada.cortarCorpoEm = l.envelope.size() / 2;
-        m_relay->responder("GET", QStringLiteral("/v1/vistorias/campo/{c}/arquivos/") + l.id, cortada);
+        const QByteArray gz = OndrelNfse::gzip(l.envelope);
+        const FakeWebApi::Cabecalhos comprimido{{"Content-Encoding", "gzip"}};
+        const QString caminho = QStringLiteral("/v1/vistorias/campo/{c}/arquivos/") + l.id;
+        FakeWebApi::Resposta cortada = compressao == 0   ? FakeWebApi::Resposta::bytes(200, l.envelope)
+                                       : compressao == 1 ? FakeWebApi::Resposta::bytes(200, gz, "application/octet-stream", comprimido)
+                                                         : FakeWebApi::Resposta::bytes(200, gz.left(gz.size() / 2),
+                                                                                       "application/octet-stream", comprimido);
+        if (compressao < 2)
+            cortada.cortarCorpoEm = cortada.corpo.size() / 2;
+        m_relay->responder("GET", caminho, cortada);
 
         const Busca b = buscar();
         QVERIFY(!b.ok);
@@ -670,6 +690,8 @@ private slots:
         QVERIFY(Vistorias::fotosDoComodo(m_idVistoria, m_sala).isEmpty());
         QVERIFY(!QFile::exists(Interno::arquivoDoCelular(m_idVistoria, QStringLiteral("foto-3"))));
 
+        if (compressao > 0)
+            m_relay->responder("GET", caminho, FakeWebApi::Resposta::bytes(200, gz, "application/octet-stream", comprimido));
         const Busca depois = buscar();
         QVERIFY2(depois.ok, qPrintable(depois.mensagem));
         QCOMPARE(depois.r.naoLidos, 0);
@@ -768,6 +790,113 @@ private slots:
         QCOMPARE(estadoDoItem(m_piso), QStringLiteral("ruim"));
         QCOMPARE(confirmacoes(), QStringList{QStringLiteral("{\"ate_seq\":3}")});
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT ultima_seq FROM vistoria_campo")).toInt(), 3);
+    }
+
+    // O envelope que não é o que o servidor listou (outro SHA-256: um pedaço, outro arquivo) é uma resposta a
+    // pedir de novo, não um envio ilegível: a busca para sem confirmar nada, o item fica como estava, e a busca
+    // seguinte, com o envelope certo, aplica e confirma
+    void envioDiferenteDoListado_data()
+    {
+        QTest::addColumn<int>("caso");
+        QTest::newRow("outro sha256 na lista") << 0;
+        QTest::newRow("cortado na origem, resposta completa") << 1;
+        QTest::newRow("sha256 em maiúsculas confere") << 2;
+    }
+
+    void envioDiferenteDoListado()
+    {
+        QFETCH(int, caso);
+        m_relay->lancar(m_codigo, QJsonObject{{"tipo", "item"}, {"id_comodo", m_sala}, {"id_item", m_parede}, {"estado", "ruim"}});
+        const QString alvo = m_relay->lancar(m_codigo, QJsonObject{{"tipo", "item"}, {"id_comodo", m_sala}, {"id_item", m_piso},
+                                                                   {"estado", "ruim"}, {"observacao", "trinca grande"}});
+        const FakeVistoriaCampo::Lancamento l = m_relay->lancamentos(m_codigo).value(1);
+        QByteArray lista = QJsonDocument(QJsonObject{
+            {"lancamentos", QJsonArray{QJsonObject{{"seq", 1}, {"id", m_relay->lancamentos(m_codigo).value(0).id}, {"tipo", "json"}},
+                                       QJsonObject{{"seq", 2}, {"id", alvo}, {"tipo", "json"},
+                                                   {"sha256", caso == 0   ? QString(64, QLatin1Char('a'))
+                                                              : caso == 2 ? l.sha256.toUpper()
+                                                                          : l.sha256}}}},
+            {"mais", false}}).toJson(QJsonDocument::Compact);
+        m_relay->falharBruto("GET", "/v1/vistorias/campo/{c}/lancamentos", 200, lista);
+        if (caso == 1)
+            m_relay->falharBruto("GET", QStringLiteral("/v1/vistorias/campo/{c}/arquivos/") + alvo, 200,
+                                 l.envelope.left(l.envelope.size() / 2));
+        const Busca b = buscar();
+        if (caso == 2) {
+            QVERIFY2(b.ok, qPrintable(b.mensagem));
+            QCOMPARE(b.r.itens, 2);
+            QCOMPARE(confirmacoes(), QStringList{QStringLiteral("{\"ate_seq\":2}")});
+            return;
+        }
+        QVERIFY(!b.ok);
+        QCOMPARE(b.mensagem, QStringLiteral("Um envio do celular chegou diferente do que o servidor listou (um pedaço, ou outro "
+                                            "arquivo). Nada desta busca foi confirmado ao servidor: tente de novo."));
+        QCOMPARE(b.r.naoLidos, 0);
+        QVERIFY(confirmacoes().isEmpty());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT ultima_seq FROM vistoria_campo")).toInt(), 0);
+        QCOMPARE(m_relay->lancamentos(m_codigo).size(), 2);
+        QCOMPARE(estadoDoItem(m_piso), QStringLiteral("bom"));
+        QCOMPARE(observacaoDoItem(m_piso), QStringLiteral("sem riscos"));
+
+        const Busca depois = buscar();
+        QVERIFY2(depois.ok, qPrintable(depois.mensagem));
+        QCOMPARE(depois.r.naoLidos, 0);
+        QCOMPARE(estadoDoItem(m_piso), QStringLiteral("ruim"));
+        QCOMPARE(observacaoDoItem(m_piso), QStringLiteral("trinca grande"));
+        QCOMPARE(confirmacoes(), QStringList{QStringLiteral("{\"ate_seq\":2}")});
+    }
+
+    // Um envio maior que uma foto (um servidor que manda sem parar) é recusado enquanto chega, com a frase, e nada
+    // se confirma
+    void envioGrandeDemais()
+    {
+        const qint64 antes = ApiHttp::trocarLimite(ApiHttp::Tamanho::Foto, 32 * 1024);
+        m_relay->lancarFoto(m_codigo, VistoriaDeTeste::jpeg(1200, 900, 7), QStringLiteral("foto-6"));
+        const Busca b = buscar();
+        ApiHttp::trocarLimite(ApiHttp::Tamanho::Foto, antes);
+        QVERIFY(!b.ok);
+        QCOMPARE(b.mensagem, QStringLiteral("A resposta do servidor passou de 32 KB, o máximo para o que ela traz, e foi "
+                                            "recusada: nada dela foi usado."));
+        QCOMPARE(b.r.naoLidos, 0);
+        QVERIFY(confirmacoes().isEmpty());
+        QCOMPARE(m_relay->lancamentos(m_codigo).size(), 1);
+    }
+
+    // O celular pode dar o mesmo id provisório a um cômodo e a um item ("p1" para os dois): são dois, cada um no
+    // seu tipo. O item entra no cômodo novo, nada some calado, e o mesmo par de novo não cria nada
+    void comodoEItemComOMesmoIdProvisorio()
+    {
+        m_relay->lancar(m_codigo, QJsonObject{{"tipo", "comodo"}, {"id_comodo", "p1"}, {"comodo_nome", "Varanda"}});
+        m_relay->lancar(m_codigo, QJsonObject{{"tipo", "item"}, {"id_comodo", "p1"}, {"comodo_nome", "Varanda"}, {"id_item", "p1"},
+                                              {"item_nome", "Churrasqueira"}, {"estado", "ruim"}});
+        // O item provisório "p1" num cômodo conhecido também é o mesmo item
+        Busca b = buscar();
+        QVERIFY2(b.ok, qPrintable(b.mensagem));
+        QCOMPARE(b.r.comodosNovos, 1);
+        QCOMPARE(b.r.itens, 1);
+        QCOMPARE(b.r.naoLidos, 0);
+        QCOMPARE(b.r.texto(), QStringLiteral("Chegaram do celular: 1 item, 1 cômodo novo."));
+        const int varanda = BancoTeste::valor(QStringLiteral("SELECT id FROM vistoria_comodos WHERE nome = 'Varanda'")).toInt();
+        QVERIFY(varanda > 0);
+        const int churrasqueira =
+            BancoTeste::valor(QStringLiteral("SELECT id FROM vistoria_itens WHERE nome = 'Churrasqueira' AND id_comodo = ?"), {varanda})
+                .toInt();
+        QVERIFY(churrasqueira > 0);
+        QCOMPARE(estadoDoItem(churrasqueira), QStringLiteral("ruim"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT group_concat(tipo || ':' || id_real, ',') FROM "
+                                                  "(SELECT tipo, id_real FROM vistoria_campo_ids WHERE provisorio = 'p1' ORDER BY tipo)"))
+                     .toString(),
+                 QStringLiteral("comodo:%1,item:%2").arg(varanda).arg(churrasqueira));
+        QCOMPARE(confirmacoes(), QStringList{QStringLiteral("{\"ate_seq\":2}")});
+
+        m_relay->lancar(m_codigo, QJsonObject{{"tipo", "item"}, {"id_comodo", "p1"}, {"id_item", "p1"}, {"estado", "regular"}});
+        b = buscar();
+        QVERIFY2(b.ok, qPrintable(b.mensagem));
+        QCOMPARE(b.r.itens, 1);
+        QCOMPARE(b.r.comodosNovos, 0);
+        QCOMPARE(estadoDoItem(churrasqueira), QStringLiteral("regular"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_itens WHERE id_comodo = ?"), {varanda}), 1);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_comodos WHERE id_vistoria = ?"), {m_idVistoria}), 3);
     }
 
     // Bytes que não são imagem: não entram, e o usuário sabe que algo não se leu

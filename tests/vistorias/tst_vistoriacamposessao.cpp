@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(m_relay->pacoteAberto(codigo).value("formato").toInt(), 1);
 
         // O servidor não conhece mais o link: esquecido aqui, com o que esperava
-        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo_ids VALUES (?, 'p1', 5)"), {codigo}));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo_ids (codigo, provisorio, id_real) VALUES (?, 'p1', 5)"), {codigo}));
         QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo_fotos (codigo, arquivo, tem_arquivo) VALUES (?, 'f1', 1)"),
                                  {codigo}));
         const QString espera = Interno::arquivoDoCelular(m_idVistoria, QStringLiteral("f1"));
@@ -331,7 +331,7 @@ private slots:
         VistoriaCampo::encerrar(m_idVistoria, guardar(&f));
         QVERIFY(f.chamado && f.ok); // sem sessão: sucesso na hora
         const QString codigo = abrir();
-        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo_ids VALUES (?, 'p1', 5)"), {codigo}));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo_ids (codigo, provisorio, id_real) VALUES (?, 'p1', 5)"), {codigo}));
         QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO vistoria_campo_fotos (codigo, arquivo, id_comodo) VALUES (?, 'f2', 3)"),
                                  {codigo}));
         const QString espera = Interno::arquivoDoCelular(m_idVistoria, QStringLiteral("f9"));
