@@ -5,6 +5,7 @@
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/Imputacao.h"
 #include "lancamentos/Cobrancas.h"
 #include "lancamentos/Lancamentos.h"
 #include "lancamentos/Recibo.h"
@@ -16,8 +17,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <QtDebug>
-
-#include <algorithm>
 
 namespace {
 
@@ -210,20 +209,15 @@ bool Recebimento::desfazer(int idLancamento, QString *erro)
 
 Recebimento::Divisao Recebimento::dividir(double valor, const Cobrancas::Calculo &devido, qint64 centavosRecebidos)
 {
+    const qint64 encargos = devido.dias > 0 ? Dinheiro::centavos(devido.multa + devido.juros) : 0;
+    const Imputacao::Divisao i =
+        Imputacao::dividir(Dinheiro::centavos(valor), encargos, centavosRecebidos, Imputacao::Falta::DoValor);
     Divisao d;
-    const double recebido = static_cast<double>(std::max<qint64>(centavosRecebidos, 0)) / 100.0;
-    d.parcial = valor > recebido + 0.004;
-    const double encargos = devido.dias > 0 ? Dinheiro::arredondar(devido.multa + devido.juros) : 0.0;
-    if (!d.parcial || encargos < 0.005) {
-        // Em dia (ou o valor inteiro recebido): o recebido fica como o valor, e o que falta, com o mesmo vencimento
-        d.valorPago = d.parcial ? recebido : valor;
-        d.restante = d.parcial ? Dinheiro::arredondar(valor - recebido) : 0.0;
-        return d;
-    }
-    d.encargosPagos = std::min(recebido, encargos);
-    d.valorPago = Dinheiro::arredondar(recebido - d.encargosPagos);
-    d.restante = Dinheiro::arredondar(devido.total - recebido);
-    d.restanteVenceNoPagamento = true;
+    d.parcial = i.parcial;
+    d.valorPago = static_cast<double>(i.valorPago) / 100.0;
+    d.encargosPagos = static_cast<double>(i.encargosPagos) / 100.0;
+    d.restante = static_cast<double>(i.restante) / 100.0;
+    d.restanteVenceNoPagamento = i.restanteVenceNoPagamento;
     return d;
 }
 

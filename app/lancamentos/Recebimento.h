@@ -37,10 +37,11 @@ QString conferir(const Aberto &lancamento, const QDate &pagoEm, qint64 centavosR
 // Quanto o recebido passa do devido do dia (0 quando não passa de R$ 0,004)
 double aMais(qint64 centavosRecebidos, double devido);
 
-// Como um recebimento menor que o valor se divide. O recebido paga primeiro a multa e os juros do dia
-// (como o Código Civil imputa o pagamento primeiro nos juros vencidos) e o resto dele, o valor; o restante é
-// o que o dia ainda deve (devido − recebido), com a multa e os juros que o recebido não cobriu. Do atrasado,
-// o restante vence no dia do pagamento: os dias até ali já estão na conta dele e não contam duas vezes.
+// Como um recebimento menor que o valor se divide, pela regra de Imputacao. O recebido paga primeiro a multa e os
+// juros do dia e o resto dele, o valor; o restante é o que o dia ainda deve (devido − recebido), com a multa e os
+// juros que o recebido não cobriu. Do atrasado, o restante vence no dia do pagamento: os dias até ali já estão na
+// conta dele e não contam duas vezes. Receber à mão entre o valor e o devido é um desconto combinado: não deixa
+// restante.
 struct Divisao
 {
     bool parcial = false;       // o recebido é menos que o valor do lançamento: o que falta fica em aberto
