@@ -28,7 +28,7 @@ bool Recebimento::lerAberto(int idLancamento, Aberto *l)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT id_pessoa, id_imovel, descricao, valor, vencimento, competencia, id_contrato, "
-                             "id_cota, tipo FROM lancamentos WHERE id = ? AND situacao = 'aberto'"));
+                             "id_cota, tipo, multa_cobrada FROM lancamentos WHERE id = ? AND situacao = 'aberto'"));
     q.addBindValue(idLancamento);
     if (!q.exec() || !q.next())
         return false;
@@ -42,6 +42,7 @@ bool Recebimento::lerAberto(int idLancamento, Aberto *l)
     l->idContrato = q.value(6).toInt();
     l->idCota = q.value(7).toInt();
     l->tipo = q.value(8).toString();
+    l->multaCobrada = q.value(9).toInt() != 0;
     return true;
 }
 
@@ -135,7 +136,8 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
     if (pago.numRowsAffected() != 1)
         return desistir(Resultado::JaRecebido, jaRecebido);
 
-    // Parcial: o que falta fica em aberto num lançamento novo, com o mesmo encargo e o mesmo repasse
+    // Parcial: o que falta fica em aberto num lançamento novo, com o mesmo encargo e o mesmo repasse. A multa do
+    // restante de um atrasado já foi cobrada (e a do restante de um restante também): ele só rende juros
     if (parcial) {
         QString erroId;
         const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
@@ -146,9 +148,9 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
         QSqlQuery resto;
         resto.prepare(QStringLiteral(
             "INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, descricao, "
-            "valor, vencimento, situacao, criado_em, id_encargo, repassar, id_origem) "
+            "valor, vencimento, situacao, criado_em, id_encargo, repassar, id_origem, multa_cobrada) "
             "SELECT ?, competencia, ?, ?, ?, ?, tipo, COALESCE(descricao, '') || ' (restante)', ?, %1, "
-            "'aberto', datetime('now','localtime'), COALESCE(id_encargo, 0), COALESCE(repassar, 1), id "
+            "'aberto', datetime('now','localtime'), COALESCE(id_encargo, 0), COALESCE(repassar, 1), id, ? "
             "FROM lancamentos WHERE id = ?")
                           .arg(divisao.restanteVenceNoPagamento ? QStringLiteral("?") : QStringLiteral("vencimento")));
         resto.addBindValue(novo);
@@ -159,6 +161,7 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
         resto.addBindValue(doisDecimais(divisao.restante));
         if (divisao.restanteVenceNoPagamento)
             resto.addBindValue(pagoEm.toString(QStringLiteral("yyyy-MM-dd")));
+        resto.addBindValue(l.multaCobrada || divisao.restanteVenceNoPagamento ? 1 : 0);
         resto.addBindValue(idLancamento);
         if (!resto.exec() || resto.numRowsAffected() != 1) {
             qWarning("[Lançamentos] restante do lançamento %d: %s", idLancamento,
