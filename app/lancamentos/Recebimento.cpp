@@ -4,6 +4,7 @@
 
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
+#include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
 #include "comuns/Imputacao.h"
 #include "lancamentos/Cobrancas.h"
@@ -199,15 +200,35 @@ bool Recebimento::desfazer(int idLancamento, QString *erro)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 3, erro))
         return false;
+    const auto falhou = [erro](const QString &motivo) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível desfazer o recebimento: ") + motivo;
+        return false;
+    };
+    Transacao t;
+    if (!t.ok())
+        return falhou(t.erro());
+    // O restante que o parcial atrasado separou, ainda em aberto e com o vencimento que ele lhe deu (o dia do
+    // pagamento), volta ao vencimento e à multa do lançamento: o pagamento desfeito não pagou a multa e os juros
+    // dele. O restante mudado depois (vencimento trocado, recebido) fica como está.
+    QSqlQuery resto;
+    resto.prepare(QStringLiteral("UPDATE lancamentos SET vencimento = o.vencimento, multa_cobrada = COALESCE(o.multa_cobrada, 0) "
+                                 "FROM (SELECT vencimento, multa_cobrada, pago_em FROM lancamentos WHERE id = ? AND "
+                                 "situacao = 'pago') AS o WHERE lancamentos.id_origem = ? AND lancamentos.situacao = 'aberto' "
+                                 "AND lancamentos.multa_cobrada = 1 AND lancamentos.vencimento = o.pago_em"));
+    resto.addBindValue(idLancamento);
+    resto.addBindValue(idLancamento);
+    if (!resto.exec())
+        return falhou(ErroDoBanco::texto(resto.lastError()));
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'aberto', pago_em = '', valor_pago = 0, "
                              "forma_pagamento = '' WHERE id = ? AND situacao = 'pago'"));
     q.addBindValue(idLancamento);
-    if (q.exec())
-        return true;
-    if (erro)
-        *erro = QStringLiteral("Não foi possível desfazer o recebimento: ") + ErroDoBanco::texto(q.lastError());
-    return false;
+    if (!q.exec())
+        return falhou(ErroDoBanco::texto(q.lastError()));
+    if (!t.confirmar())
+        return falhou(t.erro());
+    return true;
 }
 
 Recebimento::Divisao Recebimento::dividir(double valor, const Cobrancas::Calculo &devido, qint64 centavosRecebidos)

@@ -316,6 +316,34 @@ private slots:
         QCOMPARE(texto(QStringLiteral("situacao"), g.idRestante), QStringLiteral("cancelado"));
     }
 
+    // O desfazer de um parcial atrasado devolve ao restante o que o recebimento desfeito tinha pago por ele: o
+    // vencimento de antes e a multa ainda por cobrar. Juntos, os dois custam no dia o que o lançamento custava
+    // (1.272,01, com um centavo da multa e dos juros arredondados em duas partes); o restante já mudado fica como está
+    void desfazerDevolveAMultaAoRestante()
+    {
+        lancamento(100, 1234.56, QStringLiteral("2026-02-07"));
+        const int resto = Recebimento::receber(100, m_hoje, 60000, QStringLiteral("pix"), m_hoje).idRestante;
+        lancamento(110, 1234.56, QStringLiteral("2026-02-07"));
+        const int outro = Recebimento::receber(110, m_hoje, 60000, QStringLiteral("pix"), m_hoje).idRestante;
+        QVERIFY(resto > 0 && outro > 0);
+        // O restante do segundo teve o vencimento mudado à mão: é do usuário, o desfazer não o toca
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET vencimento = '2026-03-15' WHERE id = ?"), {outro});
+        QVERIFY(Recebimento::desfazer(100));
+        QVERIFY(Recebimento::desfazer(110));
+        const auto linha = [](int id) {
+            return BancoTeste::valor(QStringLiteral("SELECT printf('%.2f|', valor) || situacao || '|' || vencimento || '|' || "
+                                                    "multa_cobrada FROM lancamentos WHERE id = ?"),
+                                     {id})
+                .toString();
+        };
+        QCOMPARE(linha(100), QStringLiteral("562.55|aberto|2026-02-07|0"));
+        QCOMPARE(linha(resto), QStringLiteral("672.01|aberto|2026-02-07|0"));
+        QCOMPARE(linha(outro), QStringLiteral("672.01|aberto|2026-03-15|1"));
+        // 562,55 + 11,25 + 5,81 e 672,01 + 13,44 + 6,94
+        QCOMPARE(Cobrancas::calcular(100, m_hoje).total, 579.61);
+        QCOMPARE(Cobrancas::calcular(resto, m_hoje).total, 692.39);
+    }
+
     // O campo do valor só lê dígitos (os dois últimos são os centavos) e mostra na hora o que leu: o que foi
     // digitado de outro jeito aparece como foi entendido, com a dica do que fica em aberto; sem nenhum dígito
     // o recebimento é recusado. Nada é gravado enquanto o diálogo não é confirmado.
