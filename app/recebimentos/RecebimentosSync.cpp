@@ -366,8 +366,9 @@ struct Baixa
 };
 
 // Dentro do ponto de salvamento do pagamento: os lançamentos em aberto do grupo do mês ficam pagos (o último
-// que não cabe é separado no que foi pago e no restante), os encargos vão para o aluguel e o pagamento fica
-// anotado. Falso com o motivo em *erro, e então nada ficou gravado (o ponto voltou).
+// que não cabe é separado no que foi pago e no restante), os encargos vão para o aluguel (no PIX curto, cada um
+// paga a sua parte deles antes do valor) e o pagamento fica anotado. Falso com o motivo em *erro, e então nada
+// ficou gravado (o ponto voltou).
 bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
 {
     const qint64 numero = numeroDaReferencia(p.referencia);
