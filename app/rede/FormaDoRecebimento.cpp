@@ -16,10 +16,11 @@ QString comandoDoPago(bool parcial)
 QString comandoDoRestante()
 {
     return QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
-                          "descricao, valor, vencimento, situacao, criado_em, id_encargo, repassar, id_origem) "
+                          "descricao, valor, vencimento, situacao, criado_em, id_encargo, repassar, id_origem, multa_cobrada) "
                           "SELECT ?, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
-                          "COALESCE(descricao, '') || ' (restante)', ?, COALESCE(?, vencimento), 'aberto', ?, COALESCE(id_encargo, 0), "
-                          "COALESCE(repassar, 1), id FROM lancamentos WHERE id = ?");
+                          "COALESCE(descricao, '') || ' (restante)', ?, COALESCE(?, vencimento), 'aberto', ?, "
+                          "COALESCE(id_encargo, 0), COALESCE(repassar, 1), id, COALESCE(?, multa_cobrada, 0) "
+                          "FROM lancamentos WHERE id = ?");
 }
 
 const QSet<QString> &colunas()

@@ -16,7 +16,7 @@ namespace FormaDoRecebimento {
 QString comandoDoPago(bool parcial);
 // O restante de um lançamento, em aberto, com o mesmo encargo e o mesmo repasse e " (restante)" na
 // descrição. Os valores, na ordem: o id novo, o valor do restante, o vencimento (nulo: o do lançamento),
-// criado_em e o id de origem
+// criado_em, a multa já cobrada (1 ou 0; nulo: a do lançamento) e o id de origem
 QString comandoDoRestante();
 
 // As colunas que o recebimento (e o desfazer dele) grava no lançamento

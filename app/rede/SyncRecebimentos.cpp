@@ -448,7 +448,7 @@ bool acertar(Aplicacao &ap, qint64 id, const ValorERecebimento &v, const QList<L
     }
     return gravarParaARede(ap, kLancamentos, FormaDoRecebimento::comandoDoRestante(),
                            {novo, reais(diferenca), QVariant(), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                            id});
+                            QVariant(), id});
 }
 
 } // namespace
