@@ -1075,6 +1075,9 @@ const ColunaGarantida kColunasGarantidas[] = {
     // O lançamento de que um restante foi separado no recebimento parcial (0: não é restante). Leva o
     // restante junto com o recebimento que o fez: um recebimento que não vale na rede leva o dele
     {"lancamentos", "id_origem", "INTEGER DEFAULT 0"},
+    // 1: a multa deste lançamento já foi cobrada (o restante de um parcial atrasado, e o restante dele): rende só
+    // os juros, desde o vencimento, que é o dia daquele pagamento. A multa de uma dívida é cobrada uma vez
+    {"lancamentos", "multa_cobrada", "INTEGER DEFAULT 0"},
 };
 
 // Colunas que um banco antigo não tem e que fazem parte da chave primária: um ADD COLUMN não muda a chave, e a

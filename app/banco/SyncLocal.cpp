@@ -108,6 +108,11 @@ bool SyncLocal::preparar(QSqlDatabase &db, QString *erro)
         {false, "sync_lotes_enviados",
          QStringLiteral("CREATE TABLE IF NOT EXISTS sync_lotes_enviados (lote_id VARCHAR(36) PRIMARY KEY, "
                         "seq INTEGER DEFAULT 0, criado_em DATETIME DEFAULT '')")},
+        // Os lançamentos (restantes) que um recebimento que não valeu na rede levou, com o lote em que
+        // saíram: o que chegar depois saindo deles também fica de fora
+        {false, "sync_lancamentos_descartados",
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_lancamentos_descartados (id INTEGER PRIMARY KEY, "
+                        "seq INTEGER DEFAULT 0)")},
     };
     for (const Criacao &c : criar)
         if (!(c.indice ? existentes.indices : existentes.tabelas).contains(QLatin1String(c.nome)) && !passo(q, c.sql, erro))

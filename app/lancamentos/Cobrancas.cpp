@@ -36,24 +36,26 @@ bool lerReferencia(const QString &referencia, QChar *letra, int *id)
 } // namespace
 
 Cobrancas::Calculo Cobrancas::calcularCom(double valor, const QDate &vencimento, double multaPct, double jurosMesPct,
-                                          const QDate &data)
+                                          const QDate &data, bool multaCobrada)
 {
     Calculo c;
     c.total = valor;
     if (!vencimento.isValid() || !data.isValid() || data <= vencimento)
         return c;
     c.dias = int(vencimento.daysTo(data));
-    // Cada passo arredondado ao centavo, na ordem da conta: multa uma vez, juros de 30 em 30 dias pro rata
-    c.multa = Dinheiro::arredondar(multaPct * valor / 100);
+    // Cada passo arredondado ao centavo, na ordem da conta: multa uma vez (nenhuma quando já foi cobrada), juros de
+    // 30 em 30 dias pro rata
+    c.multa = multaCobrada ? 0.0 : Dinheiro::arredondar(multaPct * valor / 100);
     c.juros = Dinheiro::arredondar(c.dias * (jurosMesPct * valor / 100 / 30));
     c.total = Dinheiro::arredondar(valor + c.multa + c.juros);
     return c;
 }
 
 Cobrancas::Calculo Cobrancas::calcularCom(double valor, const QString &vencimento, double multaPct, double jurosMesPct,
-                                          const QDate &data)
+                                          const QDate &data, bool multaCobrada)
 {
-    return calcularCom(valor, QDate::fromString(vencimento, QStringLiteral("yyyy-MM-dd")), multaPct, jurosMesPct, data);
+    return calcularCom(valor, QDate::fromString(vencimento, QStringLiteral("yyyy-MM-dd")), multaPct, jurosMesPct, data,
+                       multaCobrada);
 }
 
 void Cobrancas::taxasDoAtraso(int idContrato, int idCota, double *multaPct, double *jurosMesPct)
@@ -87,7 +89,7 @@ void Cobrancas::taxasDoAtraso(int idContrato, int idCota, double *multaPct, doub
 Cobrancas::Calculo Cobrancas::calcular(int idLancamento, const QDate &data)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT valor, vencimento, id_contrato, id_cota FROM lancamentos WHERE id = ?"));
+    q.prepare(QStringLiteral("SELECT valor, vencimento, id_contrato, id_cota, multa_cobrada FROM lancamentos WHERE id = ?"));
     q.addBindValue(idLancamento);
     if (!q.exec() || !q.next())
         return Calculo();
@@ -101,7 +103,7 @@ Cobrancas::Calculo Cobrancas::calcular(int idLancamento, const QDate &data)
     double multa = 0;
     double juros = 0;
     taxasDoAtraso(q.value(2).toInt(), q.value(3).toInt(), &multa, &juros);
-    return calcularCom(valor, vencimento, multa, juros, data);
+    return calcularCom(valor, vencimento, multa, juros, data, q.value(4).toInt() != 0);
 }
 
 QJsonObject Cobrancas::regraDoAtrasoParaPix(const QString &referencia, const QString &competencia)
@@ -111,9 +113,12 @@ QJsonObject Cobrancas::regraDoAtrasoParaPix(const QString &referencia, const QSt
     if (!lerReferencia(referencia, &letra, &id))
         return QJsonObject();
     const bool cota = letra == QLatin1Char('U');
+    // O primeiro vencimento do que está em aberto, e quanto do aberto ainda não foi multado
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT MIN(vencimento) FROM lancamentos WHERE %1 = ? AND competencia = ? "
-                             "AND situacao = 'aberto' AND vencimento <> ''")
+    q.prepare(QStringLiteral("SELECT MIN(CASE WHEN vencimento <> '' THEN vencimento END), COALESCE(SUM(valor), 0), "
+                             "COALESCE(SUM(CASE WHEN COALESCE(multa_cobrada, 0) = 0 THEN valor ELSE 0 END), 0), "
+                             "COUNT(CASE WHEN COALESCE(multa_cobrada, 0) = 0 THEN 1 END) FROM lancamentos "
+                             "WHERE %1 = ? AND competencia = ? AND situacao = 'aberto'")
                   .arg(cota ? QStringLiteral("id_cota") : QStringLiteral("id_contrato")));
     q.addBindValue(id);
     q.addBindValue(competencia);
@@ -126,9 +131,18 @@ QJsonObject Cobrancas::regraDoAtrasoParaPix(const QString &referencia, const QSt
     double multa = 0;
     double juros = 0;
     taxasDoAtraso(cota ? 0 : id, cota ? id : 0, &multa, &juros);
+    multa = std::clamp(multa, 0.0, 20.0);
+    // A multa de uma dívida é cobrada uma vez: o restante de um parcial atrasado já a pagou. A percentagem vale para
+    // a cobrança inteira, então fica na proporção do que ainda não foi multado (nenhuma quando tudo já foi)
+    const double aberto = q.value(1).toDouble();
+    const double semMulta = q.value(2).toDouble();
+    if (q.value(3).toInt() == 0)
+        multa = 0;
+    else if (aberto > 0.004 && semMulta < aberto - 0.004)
+        multa = Dinheiro::arredondar(multa * std::clamp(semMulta / aberto, 0.0, 1.0));
     QJsonObject regra;
     regra.insert(QStringLiteral("vencimento_iso"), vencimento.toString(QStringLiteral("yyyy-MM-dd")));
-    regra.insert(QStringLiteral("multa_percentual"), std::clamp(multa, 0.0, 20.0));
+    regra.insert(QStringLiteral("multa_percentual"), multa);
     regra.insert(QStringLiteral("juros_mes_percentual"), std::clamp(juros, 0.0, 10.0));
     regra.insert(QStringLiteral("carencia_dias"), 0);
     regra.insert(QStringLiteral("validade_apos_vencimento_dias"), validadePixDias());

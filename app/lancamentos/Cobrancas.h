@@ -21,15 +21,19 @@ struct Calculo
 
 // O devido do lançamento na data; tudo zero quando ele não existe. Não olha a situação.
 Calculo calcular(int idLancamento, const QDate &data);
-// A mesma conta com o que calcular lê do banco: o valor, o vencimento guardado ("yyyy-MM-dd") e as taxas.
-// As listas leem tudo de uma vez e fazem a conta aqui; cada passo é arredondado ao centavo.
-Calculo calcularCom(double valor, const QString &vencimento, double multaPct, double jurosMesPct, const QDate &data);
+// A mesma conta com o que calcular lê do banco: o valor, o vencimento guardado ("yyyy-MM-dd"), as taxas e a marca
+// da multa já cobrada (o restante de um parcial atrasado: a multa de uma dívida é cobrada uma vez, e ele só rende
+// juros). As listas leem tudo de uma vez e fazem a conta aqui; cada passo é arredondado ao centavo.
+Calculo calcularCom(double valor, const QString &vencimento, double multaPct, double jurosMesPct, const QDate &data,
+                    bool multaCobrada = false);
 // O mesmo com o vencimento já lido (inválido = sem vencimento)
-Calculo calcularCom(double valor, const QDate &vencimento, double multaPct, double jurosMesPct, const QDate &data);
+Calculo calcularCom(double valor, const QDate &vencimento, double multaPct, double jurosMesPct, const QDate &data,
+                    bool multaCobrada = false);
 // As taxas de atraso (%): as do contrato quando há contrato, senão as do condomínio da cota, senão zero
 void taxasDoAtraso(int idContrato, int idCota, double *multaPct, double *jurosMesPct);
 
-// A regra de atraso do grupo do mês ("C-id" ou "U-id") para a cobrança PIX; vazia quando não há
+// A regra de atraso do grupo do mês ("C-id" ou "U-id") para a cobrança PIX; vazia quando não há. A multa vale só
+// para a parte do grupo ainda não multada (o banco cobra uma percentagem só da cobrança inteira)
 QJsonObject regraDoAtrasoParaPix(const QString &referencia, const QString &competencia);
 // Dias em que o PIX ainda pode ser pago depois do vencimento (0 a 365; 365 sem configuração válida)
 int validadePixDias();

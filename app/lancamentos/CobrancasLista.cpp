@@ -199,8 +199,8 @@ void CobrancasLista::lerParte(sqlite3 *db, const Filtro &filtro, const void *tax
     const bool tudo = filtro.de <= QLatin1String("0000-01-01") && filtro.ate >= QLatin1String("9999-12-31");
     LeituraDireta q(db,
                     QStringLiteral("SELECT id, id_pessoa, id_imovel, descricao, %1, valor, valor_pago, forma_pagamento, "
-                                   "id_contrato, id_cota FROM lancamentos%3 WHERE situacao = '%2' AND %1 BETWEEN ? AND ? "
-                                   "AND id BETWEEN ? AND ?")
+                                   "id_contrato, id_cota, multa_cobrada FROM lancamentos%3 WHERE situacao = '%2' AND %1 "
+                                   "BETWEEN ? AND ? AND id BETWEEN ? AND ?")
                         .arg(coluna, filtro.recebidos ? QStringLiteral("pago") : QStringLiteral("aberto"),
                              tudo ? QStringLiteral(" NOT INDEXED") : QString()));
     q.ligar(1, filtro.de);
@@ -243,7 +243,7 @@ void CobrancasLista::lerParte(sqlite3 *db, const Filtro &filtro, const void *tax
             Cobrancas::Calculo c;
             if (data.isValid() && filtro.hoje > data) {
                 const Taxas t = taxas.de(int(q.inteiro(8)), int(q.inteiro(9)));
-                c = Cobrancas::calcularCom(l.valor, data, t.multa, t.juros, filtro.hoje);
+                c = Cobrancas::calcularCom(l.valor, data, t.multa, t.juros, filtro.hoje, q.inteiro(10) != 0);
             } else {
                 c.total = l.valor;
             }

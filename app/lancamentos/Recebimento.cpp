@@ -4,20 +4,22 @@
 
 #include "banco/DbLocal.h"
 #include "banco/ErroDoBanco.h"
+#include "banco/Transacao.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/Imputacao.h"
 #include "lancamentos/Cobrancas.h"
 #include "lancamentos/Lancamentos.h"
 #include "lancamentos/Recibo.h"
 #include "recebimentos/RecebimentosLocal.h"
+#include "rede/FormaDoRecebimento.h"
 #include "usuarios/Usuarios.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QtDebug>
-
-#include <algorithm>
 
 namespace {
 
@@ -29,7 +31,7 @@ bool Recebimento::lerAberto(int idLancamento, Aberto *l)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT id_pessoa, id_imovel, descricao, valor, vencimento, competencia, id_contrato, "
-                             "id_cota, tipo FROM lancamentos WHERE id = ? AND situacao = 'aberto'"));
+                             "id_cota, tipo, multa_cobrada FROM lancamentos WHERE id = ? AND situacao = 'aberto'"));
     q.addBindValue(idLancamento);
     if (!q.exec() || !q.next())
         return false;
@@ -43,6 +45,7 @@ bool Recebimento::lerAberto(int idLancamento, Aberto *l)
     l->idContrato = q.value(6).toInt();
     l->idCota = q.value(7).toInt();
     l->tipo = q.value(8).toString();
+    l->multaCobrada = q.value(9).toInt() != 0;
     return true;
 }
 
@@ -119,9 +122,7 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
     // uma mudança do lançamento só, seguida do restante dele, e um recebimento que não vale leva os dois
     const bool parcial = divisao.parcial;
     QSqlQuery pago;
-    pago.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = ?, valor_pago = ?, "
-                                "forma_pagamento = ?%1 WHERE id = ? AND situacao = 'aberto'")
-                     .arg(parcial ? QStringLiteral(", valor = ?") : QString()));
+    pago.prepare(FormaDoRecebimento::comandoDoPago(parcial));
     pago.addBindValue(pagoEm.toString(QStringLiteral("yyyy-MM-dd")));
     pago.addBindValue(doisDecimais(recebido));
     pago.addBindValue(forma);
@@ -136,7 +137,8 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
     if (pago.numRowsAffected() != 1)
         return desistir(Resultado::JaRecebido, jaRecebido);
 
-    // Parcial: o que falta fica em aberto num lançamento novo, com o mesmo encargo e o mesmo repasse
+    // Parcial: o que falta fica em aberto num lançamento novo, com o mesmo encargo e o mesmo repasse. A multa do
+    // restante de um atrasado já foi cobrada (e a do restante de um restante também): ele só rende juros
     if (parcial) {
         QString erroId;
         const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
@@ -145,21 +147,14 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
             return desistir(Resultado::Falhou, falhou);
         }
         QSqlQuery resto;
-        resto.prepare(QStringLiteral(
-            "INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, descricao, "
-            "valor, vencimento, situacao, criado_em, id_encargo, repassar, id_origem) "
-            "SELECT ?, competencia, ?, ?, ?, ?, tipo, COALESCE(descricao, '') || ' (restante)', ?, %1, "
-            "'aberto', datetime('now','localtime'), COALESCE(id_encargo, 0), COALESCE(repassar, 1), id "
-            "FROM lancamentos WHERE id = ?")
-                          .arg(divisao.restanteVenceNoPagamento ? QStringLiteral("?") : QStringLiteral("vencimento")));
+        resto.prepare(FormaDoRecebimento::comandoDoRestante());
         resto.addBindValue(novo);
-        resto.addBindValue(l.idPessoa);
-        resto.addBindValue(l.idImovel);
-        resto.addBindValue(l.idContrato);
-        resto.addBindValue(l.idCota);
         resto.addBindValue(doisDecimais(divisao.restante));
-        if (divisao.restanteVenceNoPagamento)
-            resto.addBindValue(pagoEm.toString(QStringLiteral("yyyy-MM-dd")));
+        // O restante de um atrasado vence no dia do pagamento; o de um em dia, no vencimento dele
+        resto.addBindValue(divisao.restanteVenceNoPagamento ? QVariant(pagoEm.toString(QStringLiteral("yyyy-MM-dd")))
+                                                            : QVariant());
+        resto.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        resto.addBindValue(l.multaCobrada || divisao.restanteVenceNoPagamento ? 1 : 0);
         resto.addBindValue(idLancamento);
         if (!resto.exec() || resto.numRowsAffected() != 1) {
             qWarning("[Lançamentos] restante do lançamento %d: %s", idLancamento,
@@ -197,33 +192,48 @@ bool Recebimento::desfazer(int idLancamento, QString *erro)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 3, erro))
         return false;
+    const auto falhou = [erro](const QString &motivo) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível desfazer o recebimento: ") + motivo;
+        return false;
+    };
+    Transacao t;
+    if (!t.ok())
+        return falhou(t.erro());
+    // O restante que o parcial atrasado separou, ainda em aberto e com o vencimento que ele lhe deu (o dia do
+    // pagamento), volta ao vencimento e à multa do lançamento: o pagamento desfeito não pagou a multa e os juros
+    // dele. O restante mudado depois (vencimento trocado, recebido) fica como está.
+    QSqlQuery resto;
+    resto.prepare(QStringLiteral("UPDATE lancamentos SET vencimento = o.vencimento, multa_cobrada = COALESCE(o.multa_cobrada, 0) "
+                                 "FROM (SELECT vencimento, multa_cobrada, pago_em FROM lancamentos WHERE id = ? AND "
+                                 "situacao = 'pago') AS o WHERE lancamentos.id_origem = ? AND lancamentos.situacao = 'aberto' "
+                                 "AND lancamentos.multa_cobrada = 1 AND lancamentos.vencimento = o.pago_em"));
+    resto.addBindValue(idLancamento);
+    resto.addBindValue(idLancamento);
+    if (!resto.exec())
+        return falhou(ErroDoBanco::texto(resto.lastError()));
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'aberto', pago_em = '', valor_pago = 0, "
                              "forma_pagamento = '' WHERE id = ? AND situacao = 'pago'"));
     q.addBindValue(idLancamento);
-    if (q.exec())
-        return true;
-    if (erro)
-        *erro = QStringLiteral("Não foi possível desfazer o recebimento: ") + ErroDoBanco::texto(q.lastError());
-    return false;
+    if (!q.exec())
+        return falhou(ErroDoBanco::texto(q.lastError()));
+    if (!t.confirmar())
+        return falhou(t.erro());
+    return true;
 }
 
 Recebimento::Divisao Recebimento::dividir(double valor, const Cobrancas::Calculo &devido, qint64 centavosRecebidos)
 {
+    const qint64 encargos = devido.dias > 0 ? Dinheiro::centavos(devido.multa + devido.juros) : 0;
+    const Imputacao::Divisao i =
+        Imputacao::dividir(Dinheiro::centavos(valor), encargos, centavosRecebidos, Imputacao::Falta::DoValor);
     Divisao d;
-    const double recebido = static_cast<double>(std::max<qint64>(centavosRecebidos, 0)) / 100.0;
-    d.parcial = valor > recebido + 0.004;
-    const double encargos = devido.dias > 0 ? Dinheiro::arredondar(devido.multa + devido.juros) : 0.0;
-    if (!d.parcial || encargos < 0.005) {
-        // Em dia (ou o valor inteiro recebido): o recebido fica como o valor, e o que falta, com o mesmo vencimento
-        d.valorPago = d.parcial ? recebido : valor;
-        d.restante = d.parcial ? Dinheiro::arredondar(valor - recebido) : 0.0;
-        return d;
-    }
-    d.encargosPagos = std::min(recebido, encargos);
-    d.valorPago = Dinheiro::arredondar(recebido - d.encargosPagos);
-    d.restante = Dinheiro::arredondar(devido.total - recebido);
-    d.restanteVenceNoPagamento = true;
+    d.parcial = i.parcial;
+    d.valorPago = static_cast<double>(i.valorPago) / 100.0;
+    d.encargosPagos = static_cast<double>(i.encargosPagos) / 100.0;
+    d.restante = static_cast<double>(i.restante) / 100.0;
+    d.restanteVenceNoPagamento = i.restanteVenceNoPagamento;
     return d;
 }
 

@@ -22,6 +22,7 @@ struct Aberto
     QString competencia;  // "yyyy-MM"
     QString tipo;
     double valor = 0;
+    bool multaCobrada = false; // o restante de um parcial atrasado: a multa já foi cobrada, só rende juros
 };
 
 // Lê o lançamento só se ainda está em aberto; falso quando não existe, não está aberto ou a leitura falhou
@@ -37,17 +38,18 @@ QString conferir(const Aberto &lancamento, const QDate &pagoEm, qint64 centavosR
 // Quanto o recebido passa do devido do dia (0 quando não passa de R$ 0,004)
 double aMais(qint64 centavosRecebidos, double devido);
 
-// Como um recebimento menor que o valor se divide. O recebido paga primeiro a multa e os juros do dia
-// (como o Código Civil imputa o pagamento primeiro nos juros vencidos) e o resto dele, o valor; o restante é
-// o que o dia ainda deve (devido − recebido), com a multa e os juros que o recebido não cobriu. Do atrasado,
-// o restante vence no dia do pagamento: os dias até ali já estão na conta dele e não contam duas vezes.
+// Como um recebimento menor que o valor se divide, pela regra de Imputacao (a mesma da baixa automática do PIX).
+// O recebido paga primeiro a multa e os juros do dia e o resto dele, o valor; o restante é o que o dia ainda deve
+// (devido − recebido), com a multa e os juros que o recebido não cobriu. Do atrasado, o restante vence no dia do
+// pagamento com a multa já cobrada: os dias até ali já estão na conta dele, e a multa não é cobrada duas vezes.
+// Receber à mão entre o valor e o devido é um desconto combinado: não deixa restante.
 struct Divisao
 {
     bool parcial = false;       // o recebido é menos que o valor do lançamento: o que falta fica em aberto
     double valorPago = 0;       // o valor que fica no lançamento pago (a parte do valor que o recebido pagou)
     double encargosPagos = 0;   // a multa e os juros que o recebido pagou
     double restante = 0;        // o lançamento novo, em aberto
-    bool restanteVenceNoPagamento = false; // o restante de um atrasado vence no dia do pagamento
+    bool restanteVenceNoPagamento = false; // o restante de um atrasado vence no dia do pagamento, sem outra multa
 };
 // `valor` é o do lançamento e `devido` o cálculo dele no dia do pagamento (Cobrancas::calcular)
 Divisao dividir(double valor, const Cobrancas::Calculo &devido, qint64 centavosRecebidos);

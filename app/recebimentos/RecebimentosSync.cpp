@@ -9,6 +9,8 @@
 #include "banco/Transacao.h"
 #include "comuns/Fmt.h"
 #include "comuns/Dinheiro.h"
+#include "comuns/Imputacao.h"
+#include "rede/FormaDoRecebimento.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
@@ -366,8 +368,9 @@ struct Baixa
 };
 
 // Dentro do ponto de salvamento do pagamento: os lançamentos em aberto do grupo do mês ficam pagos (o último
-// que não cabe é separado no que foi pago e no restante), os encargos vão para o aluguel e o pagamento fica
-// anotado. Falso com o motivo em *erro, e então nada ficou gravado (o ponto voltou).
+// que não cabe é separado no que foi pago e no restante), os encargos vão para o aluguel (no PIX curto, cada um
+// paga a sua parte deles antes do valor) e o pagamento fica anotado. Falso com o motivo em *erro, e então nada
+// ficou gravado (o ponto voltou).
 bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
 {
     const qint64 numero = numeroDaReferencia(p.referencia);
@@ -384,13 +387,15 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
         qint64 id;
         qint64 centavos;
         QString tipo;
+        QString vencimento;
+        bool multaCobrada;
     };
     QList<Aberto> abertos;
     {
         QSqlQuery &q = preparada(c.abertos[daCota(p.referencia)],
-                                 QStringLiteral("SELECT l.id, l.valor, l.tipo, p.nome FROM lancamentos l "
-                                                "LEFT JOIN pessoas p ON p.id = l.id_pessoa WHERE l.%1 = ? AND l.competencia = ? "
-                                                "AND l.situacao = 'aberto' ORDER BY l.vencimento, l.id")
+                                 QStringLiteral("SELECT l.id, l.valor, l.tipo, p.nome, l.vencimento, l.multa_cobrada FROM "
+                                                "lancamentos l LEFT JOIN pessoas p ON p.id = l.id_pessoa WHERE l.%1 = ? AND "
+                                                "l.competencia = ? AND l.situacao = 'aberto' ORDER BY l.vencimento, l.id")
                                      .arg(colunaDoGrupo(p.referencia)));
         q.bindValue(0, numero);
         q.bindValue(1, p.competencia);
@@ -400,7 +405,8 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
             return false;
         }
         while (q.next()) {
-            abertos.append({q.value(0).toLongLong(), Dinheiro::centavos(q.value(1).toDouble()), q.value(2).toString()});
+            abertos.append({q.value(0).toLongLong(), Dinheiro::centavos(q.value(1).toDouble()), q.value(2).toString(),
+                            q.value(4).toString(), q.value(5).toInt() != 0});
             if (b->pagador.isEmpty())
                 b->pagador = q.value(3).toString();
         }
@@ -418,41 +424,68 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
     struct Baixado
     {
         qint64 id;
-        qint64 paga;
-        qint64 resto; // > 0: o que fica em aberto num lançamento novo
+        qint64 recebido;  // o valor_pago dele
+        qint64 valorFica; // o valor dele depois (o do parcial: a parte do valor que o PIX pagou)
+        qint64 resto;     // > 0: o que fica em aberto num lançamento novo
+        QString vencimentoDoResto;
+        bool restoComMulta; // a multa do restante já foi cobrada
     };
     QList<Baixado> baixados;
+    qint64 valorDoGrupo = 0;
+    for (const Aberto &a : std::as_const(abertos))
+        valorDoGrupo += a.centavos;
     qint64 resta = p.valor;
-    qint64 alvo = 0;
-    bool alvoEhAluguel = false;
-    for (const Aberto &a : std::as_const(abertos)) {
-        if (resta <= 0)
-            break;
-        const qint64 paga = std::min(a.centavos, resta);
-        baixados.append({a.id, paga, a.centavos - paga});
-        // Os encargos vão para o aluguel pago; sem aluguel, para o primeiro pago
-        const bool aluguel = a.tipo == QLatin1String("aluguel");
-        if (alvo == 0 || (!alvoEhAluguel && aluguel)) {
-            alvo = a.id;
-            alvoEhAluguel = aluguel;
+    qint64 extra = 0;
+    // O PIX que cobre o valor e a multa e os juros que ele traz: cada lançamento pago pelo valor, e os encargos
+    // vão para o aluguel pago (sem aluguel, para o primeiro pago)
+    if (!Imputacao::dividir(valorDoGrupo, encargos, p.valor, Imputacao::Falta::DoDevido).parcial) {
+        qint64 alvo = -1;
+        bool alvoEhAluguel = false;
+        for (const Aberto &a : std::as_const(abertos)) {
+            baixados.append({a.id, a.centavos, a.centavos, 0, QString(), false});
+            const bool aluguel = a.tipo == QLatin1String("aluguel");
+            if (alvo < 0 || (!alvoEhAluguel && aluguel)) {
+                alvo = baixados.size() - 1;
+                alvoEhAluguel = aluguel;
+            }
+            resta -= a.centavos;
         }
-        resta -= paga;
+        extra = std::max<qint64>(std::min(resta, encargos), 0);
+        baixados[alvo].recebido += extra;
+    } else {
+        // O PIX curto: ninguém combinou desconto, e ele paga como o recebimento à mão, na ordem do vencimento. A multa
+        // e os juros que ele traz são do grupo inteiro e se repartem pelos valores; cada lançamento paga primeiro a
+        // sua parte, depois o valor. O que não cabe fica no restante do último pago, com a multa e os juros que o PIX
+        // não cobriu; os que vêm depois ficam como estavam, sem a parte deles paga.
+        QList<Dinheiro::Peso> pesos;
+        for (const Aberto &a : std::as_const(abertos))
+            pesos.append({a.id, double(a.centavos)});
+        const QList<double> partes = encargos > 0 ? Dinheiro::repartir(double(encargos) / 100.0, pesos) : QList<double>();
+        for (qsizetype i = 0; i < abertos.size() && resta > 0; ++i) {
+            const Aberto &a = abertos.at(i);
+            const qint64 parte = i < partes.size() ? Dinheiro::centavos(partes.at(i)) : 0;
+            const Imputacao::Divisao d = Imputacao::dividir(a.centavos, parte, resta, Imputacao::Falta::DoDevido);
+            if (!d.parcial) {
+                baixados.append({a.id, a.centavos + parte, a.centavos, 0, QString(), false});
+                resta -= a.centavos + parte;
+                continue;
+            }
+            baixados.append({a.id, resta, d.valorPago, d.restante, d.restanteVenceNoPagamento ? dataPaga : a.vencimento,
+                             a.multaCobrada || d.restanteVenceNoPagamento});
+            resta = 0;
+        }
     }
-    const qint64 extra = std::max<qint64>(std::min(resta, encargos), 0);
 
     bool gravou = true;
     for (const Baixado &a : std::as_const(baixados)) {
         const bool parcial = a.resto > 0;
-        QSqlQuery &pago = preparada(parcial ? c.pagoParcial : c.pago,
-                                    QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = ?, valor_pago = ?, "
-                                                   "forma_pagamento = ?%1 WHERE id = ? AND situacao = 'aberto'")
-                                        .arg(parcial ? QStringLiteral(", valor = ?") : QString()));
+        QSqlQuery &pago = preparada(parcial ? c.pagoParcial : c.pago, FormaDoRecebimento::comandoDoPago(parcial));
         int i = 0;
         pago.bindValue(i++, dataPaga);
-        pago.bindValue(i++, decimal(a.paga + (a.id == alvo ? extra : 0)));
+        pago.bindValue(i++, decimal(a.recebido));
         pago.bindValue(i++, forma);
         if (parcial)
-            pago.bindValue(i++, decimal(a.paga));
+            pago.bindValue(i++, decimal(a.valorFica));
         pago.bindValue(i++, a.id);
         if (!pago.exec() || pago.numRowsAffected() != 1) {
             qWarning("[Recebimentos] baixar o lançamento %lld: %s", a.id, qPrintable(ErroDoBanco::texto(pago.lastError())));
@@ -464,16 +497,13 @@ bool baixarNoLivro(Consultas &c, const Pagamento &p, Baixa *b, QString *erro)
             // mesmo repasse (como no recebimento à mão)
             QString erroId;
             const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
-            QSqlQuery &resto = preparada(
-                c.resto, QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, "
-                                        "tipo, descricao, valor, vencimento, situacao, criado_em, id_encargo, repassar, "
-                                        "id_origem) SELECT ?, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, "
-                                        "COALESCE(descricao, '') || ' (restante)', ?, vencimento, 'aberto', ?, "
-                                        "COALESCE(id_encargo, 0), COALESCE(repassar, 1), id FROM lancamentos WHERE id = ?"));
+            QSqlQuery &resto = preparada(c.resto, FormaDoRecebimento::comandoDoRestante());
             resto.bindValue(0, novo);
             resto.bindValue(1, decimal(a.resto));
-            resto.bindValue(2, p.agora);
-            resto.bindValue(3, a.id);
+            resto.bindValue(2, a.vencimentoDoResto);
+            resto.bindValue(3, p.agora);
+            resto.bindValue(4, a.restoComMulta ? 1 : 0);
+            resto.bindValue(5, a.id);
             if (novo <= 0 || !resto.exec() || resto.numRowsAffected() != 1) {
                 qWarning("[Recebimentos] separar o restante do lançamento %lld: %s", a.id,
                          qPrintable(novo > 0 ? ErroDoBanco::texto(resto.lastError()) : erroId));

@@ -2,7 +2,10 @@
 
 #include "comuns/Compactado.h"
 
+#include "banco/ErroDoBanco.h"
 #include "banco/SyncLocal.h"
+#include "banco/Transacao.h"
+#include "rede/FormaDoRecebimento.h"
 #include "rede/SyncRede.h"
 
 #include <QDateTime>
@@ -10,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
@@ -108,11 +112,9 @@ SyncLotes::LoteMontado SyncLotes::montar(int limite)
     {
         QSqlQuery q;
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT id, IFNULL(length(colunas), 0) + IFNULL(length(chave), 0) + 40, "
-                                   "CASE WHEN tabela = 'lancamentos' THEN json_extract(chave, '$.id') END, "
-                                   "CASE WHEN tabela = 'lancamentos' AND operacao = 'i' AND colunas <> '' "
-                                   "THEN json_extract(colunas, '$.id_origem') END "
-                                   "FROM sync_mudancas WHERE lote_id = '' ORDER BY id")))
+        if (!q.exec(QStringLiteral("SELECT id, IFNULL(length(colunas), 0) + IFNULL(length(chave), 0) + 40, %1, %2 "
+                                   "FROM sync_mudancas WHERE lote_id = '' ORDER BY id")
+                        .arg(FormaDoRecebimento::lancamentoDaMudanca(), FormaDoRecebimento::origemDaMudanca())))
             return {};
         qint64 soma = 0;
         bool algum = false;
@@ -164,6 +166,45 @@ bool SyncLotes::confirmarEnvio(const QString &loteId, long long seq)
     q.addBindValue(seq);
     q.addBindValue(loteId);
     return q.exec() && q.numRowsAffected() > 0;
+}
+
+bool SyncLotes::desmontar(const QString &loteId, QString *erro)
+{
+    Transacao t;
+    if (!t.ok()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
+    // Só o lote que o servidor não confirmou: o confirmado já está na ordem da rede
+    QSqlQuery lote;
+    lote.prepare(QStringLiteral("DELETE FROM sync_lotes_enviados WHERE lote_id = ? AND seq = 0"));
+    lote.addBindValue(loteId);
+    QSqlQuery mudancas;
+    mudancas.prepare(QStringLiteral("UPDATE sync_mudancas SET lote_id = '' WHERE lote_id = ?"));
+    mudancas.addBindValue(loteId);
+    if (!lote.exec()) {
+        if (erro)
+            *erro = ErroDoBanco::texto(lote.lastError());
+        return false;
+    }
+    // Lido logo depois do comando: o SQLite conta as linhas do último comando da conexão
+    if (lote.numRowsAffected() != 1) {
+        if (erro)
+            *erro = QStringLiteral("o lote não está mais à espera de confirmação");
+        return false;
+    }
+    if (!mudancas.exec()) {
+        if (erro)
+            *erro = ErroDoBanco::texto(mudancas.lastError());
+        return false;
+    }
+    if (!t.confirmar()) {
+        if (erro)
+            *erro = t.erro();
+        return false;
+    }
+    return true;
 }
 
 void SyncLotes::limpar()

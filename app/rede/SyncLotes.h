@@ -22,6 +22,9 @@ public:
     static LoteMontado montar(int limite);
     // Falso quando o número não ficou gravado (o lote sairia de novo)
     static bool confirmarEnvio(const QString &loteId, long long seq);
+    // O lote ainda sem confirmação volta a mudanças soltas, para sair em lotes menores; falso (com o
+    // motivo do banco em *erro) quando não gravou, e então ele fica como estava
+    static bool desmontar(const QString &loteId, QString *erro = nullptr);
     static void limpar();
 
     // Envelope: "TRS1", 24 bytes de nonce e a caixa secreta do texto compactado (qCompress, nível 6)

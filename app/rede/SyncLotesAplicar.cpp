@@ -3,8 +3,9 @@
 
 #include "banco/ErroDoBanco.h"
 #include "banco/SyncLocal.h"
-#include "comuns/Dinheiro.h"
+#include "rede/SyncAplicacao.h"
 #include "rede/SyncArquivos.h"
+#include "rede/SyncRecebimentos.h"
 #include "rede/SyncRotulos.h"
 #include "usuarios/Atividades.h"
 #include "usuarios/Usuarios.h"
@@ -21,49 +22,11 @@
 #include <QUuid>
 #include <QVariant>
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
 #include <optional>
 
 namespace {
 
-// As colunas de uma tabela como o banco daqui as tem
-struct InfoTabela
-{
-    QSet<QString> nomesDasColunas;
-    QStringList colunasChave; // na ordem das colunas da tabela
-    QHash<QString, int> posicao; // ordem das colunas (a chave guardada pelos gatilhos segue esta ordem)
-    // As colunas que um lote recebido pode gravar: todas, menos no cadastro da imobiliária, em que só
-    // a chave e as colunas sincronizadas (o token, a chave dos dados e o resto são deste computador)
-    QSet<QString> gravaveis;
-};
-
-const InfoTabela &colunasDaTabela(const QString &tabela)
-{
-    static QHash<QString, InfoTabela> cache;
-    const auto it = cache.constFind(tabela);
-    if (it != cache.constEnd())
-        return *it;
-    InfoTabela info;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(tabela))) {
-        const bool meuCadastro = tabela == QLatin1String("meu_cadastro");
-        int i = 0;
-        while (q.next()) {
-            const QString nome = q.value(QStringLiteral("name")).toString();
-            const bool chave = q.value(QStringLiteral("pk")).toInt() > 0;
-            info.nomesDasColunas.insert(nome);
-            info.posicao.insert(nome, i++);
-            if (chave)
-                info.colunasChave << nome;
-            if (!meuCadastro || chave || SyncLocal::colunasDoMeuCadastro().contains(nome))
-                info.gravaveis.insert(nome);
-        }
-    }
-    return *cache.insert(tabela, info);
-}
+using namespace SyncAplicacao;
 
 // As listas de colunas dos índices únicos da tabela (sem a chave primária)
 const QList<QStringList> &indicesUnicos(const QString &tabela)
@@ -99,224 +62,20 @@ const QSet<QString> &tabelasSincronizadas()
     return conjunto;
 }
 
-QVariant nulo() { return QVariant(QMetaType::fromType<QString>()); }
-
-QVariant valorDoJson(const QJsonValue &v)
+// A tabela é sincronizada e existe aqui; as outras (de uma versão mais nova, por exemplo) ficam de fora
+bool tabelaDaqui(const QString &tabela)
 {
-    switch (v.type()) {
-    case QJsonValue::Bool:
-        return qint64(v.toBool() ? 1 : 0);
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (std::trunc(d) == d && std::fabs(d) < 9007199254740992.0)
-            return qint64(d);
-        return d;
-    }
-    case QJsonValue::String:
-        return v.toString();
-    default:
-        return nulo();
-    }
+    return tabelasSincronizadas().contains(tabela) && !colunasDaTabela(tabela).nomesDasColunas.isEmpty();
 }
 
-// O texto com que os valores são comparados: NULL como texto vazio, números em decimal
-QString textoDe(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
-
-QString textoJson(const QJsonValue &v)
+// O motivo de a mudança (a n-ésima do lote) não ter a forma de uma mudança. Um lote assim não entra
+// (nada dele, e o número não anda): aplicado sem ela, uma inclusão sem as colunas viraria um registro
+// vazio e este computador ficaria diferente dos outros para sempre
+QString malformada(qsizetype n, const QString &tabela, const QString &porque)
 {
-    const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(a.mid(1, a.size() - 2));
-}
-
-QString erroDa(const QSqlQuery &q) { return ErroDoBanco::motivo(q.lastError()); }
-
-// Condição, valores e texto da chave de uma linha
-struct Chave
-{
-    QString condicao;
-    QVariantList valores;
-    QList<QPair<QString, QJsonValue>> membros; // na ordem das colunas da tabela
-
-    // O JSON da chave, com os membros na ordem das colunas, como os gatilhos gravam (montado só quando
-    // alguém procura as mudanças daqui da linha)
-    const QString &texto() const
-    {
-        if (!m_texto) {
-            QStringList textos;
-            for (const auto &[nome, valor] : membros)
-                textos << textoJson(QJsonValue(nome)) + QLatin1Char(':') + textoJson(valor);
-            m_texto = QLatin1Char('{') + textos.join(QLatin1Char(',')) + QLatin1Char('}');
-        }
-        return *m_texto;
-    }
-
-private:
-    mutable std::optional<QString> m_texto;
-};
-
-// A chave de uma linha a partir de (coluna, valor JSON)
-Chave montarChave(const InfoTabela &info, QList<QPair<QString, QJsonValue>> membros)
-{
-    if (membros.size() > 1)
-        std::stable_sort(membros.begin(), membros.end(), [&info](const auto &a, const auto &b) {
-            return info.posicao.value(a.first, -1) < info.posicao.value(b.first, -1);
-        });
-    Chave chave;
-    QStringList partes;
-    for (const auto &[nome, valor] : membros) {
-        partes << nome + QStringLiteral(" = ?");
-        chave.valores << valorDoJson(valor);
-    }
-    chave.condicao = partes.join(QStringLiteral(" AND "));
-    chave.membros = std::move(membros);
-    return chave;
-}
-
-// Uma mudança deste computador na mesma linha, com o estado do lote que a levou
-struct MudancaLocal
-{
-    qint64 id = 0;
-    QChar operacao;
-    QStringList mudaram;
-    bool empacotada = false;
-    bool temLote = false; // o lote dela está em sync_lotes_enviados
-    qint64 seq = 0;
-    QString criadaEm;
-
-    // Ainda sem lugar na ordem do servidor antes de S
-    bool pendente(qint64 s) const { return !empacotada || (temLote && (seq == 0 || seq > s)); }
-};
-
-struct Apagado
-{
-    QString tabela;
-    qint64 id;
-    QString rotulo;
-};
-
-class Aplicacao
-{
-public:
-    qint64 seq = 0;
-    QString origem;
-    QStringList avisos;
-    QList<QPair<QString, QJsonObject>> inseridas;
-    QList<Apagado> apagados;
-    // Fotos cujas linhas o lote apagou: os arquivos saem só depois do commit
-    QList<QPair<QString, QJsonObject>> fotosApagadas;
-    // Os lançamentos que o lote recebe (as colunas da alteração que os põe pagos) e o que ficou decidido
-    // para cada um neste lote. Cada recebimento leva os restantes que separou, e os que o recebimento de
-    // um restante separou dele (origemNoLote: o restante e o lançamento de que ele saiu, ambos no lote):
-    // somados, o que foi recebido lá e o que ficou em aberto
-    QHash<qint64, QJsonObject> recebimentos;
-    QHash<qint64, qint64> origemNoLote;
-    QHash<qint64, double> recebidosNoLote;
-    QHash<qint64, double> restantes;
-    QHash<qint64, int> destinos;
-    QString erro;
-
-    // As consultas ficam preparadas durante o lote: num lote grande o mesmo texto roda milhares de vezes
-    QSqlQuery &consulta(const QString &sql)
-    {
-        auto it = m_consultas.find(sql);
-        if (it == m_consultas.end()) {
-            auto q = std::make_shared<QSqlQuery>();
-            q->setForwardOnly(true);
-            q->prepare(sql);
-            it = m_consultas.insert(sql, q);
-        }
-        return **it;
-    }
-    bool rodar(const QString &sql, const QVariantList &valores, QSqlQuery **saida = nullptr)
-    {
-        QSqlQuery &q = consulta(sql);
-        for (int i = 0; i < valores.size(); ++i)
-            q.bindValue(i, valores.at(i));
-        if (saida)
-            *saida = &q;
-        return q.exec();
-    }
-    void esquecerConsultas() { m_consultas.clear(); }
-
-    // As tabelas em que este computador tem mudanças registradas: nas outras não há o que procurar
-    void lerTabelasComMudancas()
-    {
-        QSqlQuery q;
-        q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("SELECT DISTINCT tabela FROM sync_mudancas")))
-            while (q.next())
-                m_tabelasComMudancas.insert(q.value(0).toString());
-        else
-            m_todasComMudancas = true;
-    }
-    void mudouAqui(const QString &tabela) { m_tabelasComMudancas.insert(tabela); }
-
-    QList<MudancaLocal> mudancasLocais(const QString &tabela, const Chave &chave)
-    {
-        QList<MudancaLocal> lista;
-        if (!m_todasComMudancas && !m_tabelasComMudancas.contains(tabela))
-            return lista;
-        QSqlQuery *q = nullptr;
-        if (rodar(QStringLiteral("SELECT m.operacao, m.mudaram, m.lote_id, l.seq, m.criada_em, m.id FROM sync_mudancas m "
-                                 "LEFT JOIN sync_lotes_enviados l ON l.lote_id = m.lote_id "
-                                 "WHERE m.tabela = ? AND m.chave = json(?)"),
-                  {tabela, chave.texto()}, &q)) {
-            while (q->next()) {
-                MudancaLocal m;
-                const QString op = q->value(0).toString();
-                m.operacao = op.isEmpty() ? QChar() : op.at(0);
-                m.mudaram = q->value(1).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
-                m.empacotada = !q->value(2).toString().isEmpty();
-                m.temLote = !q->value(3).isNull();
-                m.seq = q->value(3).toLongLong();
-                m.criadaEm = q->value(4).toString();
-                m.id = q->value(5).toLongLong();
-                lista << m;
-            }
-        }
-        q->finish();
-        return lista;
-    }
-
-    // As colunas que este computador mudou e o servidor ainda não pôs antes deste lote ("*": a linha foi criada aqui)
-    QSet<QString> colunasPendentes(const QList<MudancaLocal> &locais) const
-    {
-        QSet<QString> p;
-        for (const MudancaLocal &m : locais) {
-            if (!m.pendente(seq))
-                continue;
-            if (m.operacao == QLatin1Char('i'))
-                p.insert(QStringLiteral("*"));
-            else
-                for (const QString &c : m.mudaram)
-                    p.insert(c);
-        }
-        return p;
-    }
-
-private:
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_consultas;
-    QSet<QString> m_tabelasComMudancas;
-    bool m_todasComMudancas = false;
-};
-
-QString agoraMenos15Minutos()
-{
-    return QDateTime::currentDateTime().addSecs(-900).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-// Mudança desta coluna feita aqui, confirmada antes deste lote e que quem o mandou não tinha visto
-bool alteracaoNaoVista(const QList<MudancaLocal> &locais, qint64 s, qint64 base, const QString &coluna, const QString &limite)
-{
-    for (const MudancaLocal &m : locais) {
-        if (!m.empacotada || !m.temLote || m.seq <= 0 || m.seq >= s)
-            continue;
-        if (base >= 0 ? m.seq <= base : m.criadaEm < limite)
-            continue;
-        if (m.mudaram.contains(coluna))
-            return true;
-    }
-    return false;
+    return QStringLiteral("a mudança %1%2 está malformada (%3)")
+        .arg(n)
+        .arg(tabela.isEmpty() ? QString() : QStringLiteral(" (em %1)").arg(tabela), porque);
 }
 
 // O primeiro valor livre: "ana (2)", "ana (3)"... e, com todos tomados, um pedaço de UUID
@@ -338,14 +97,10 @@ QString valorLivre(Aplicacao &ap, const QString &tabela, const QString &coluna, 
 // Troca uma coluna de uma linha daqui com a captura ligada: a troca vai para todos os computadores
 bool renomearLocal(Aplicacao &ap, const QString &tabela, const Chave &chave, const QString &coluna, const QString &novo)
 {
-    SyncLocal::ligarCaptura(true);
     QVariantList valores{novo};
     valores << chave.valores;
-    const bool ok = ap.rodar(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(tabela, coluna, chave.condicao), valores);
-    SyncLocal::ligarCaptura(false);
-    if (ok)
-        ap.mudouAqui(tabela);
-    return ok;
+    return gravarParaARede(ap, tabela, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(tabela, coluna, chave.condicao),
+                           valores);
 }
 
 // As linhas daqui achadas por uma consulta das colunas da chave primária, cada uma com a sua chave
@@ -507,9 +262,10 @@ bool aplicarInclusao(Aplicacao &ap, const QString &tabela, const InfoTabela &inf
     return true;
 }
 
-// Alteração recebida (ou inclusão de uma chave que já existe aqui): coluna a coluna, vale a mais recente
+// Alteração recebida (ou inclusão de uma chave que já existe aqui): coluna a coluna, vale a mais recente.
+// semAvisoDoValor: o valor do lançamento é acertado depois do lote, e o aviso diz como ele ficou
 bool aplicarAlteracao(Aplicacao &ap, const QString &tabela, const InfoTabela &info, const Chave &chave,
-                      const QJsonObject &c, qint64 base)
+                      const QJsonObject &c, qint64 base, bool semAvisoDoValor)
 {
     const QList<MudancaLocal> locais = ap.mudancasLocais(tabela, chave);
     const QSet<QString> p = ap.colunasPendentes(locais);
@@ -559,14 +315,17 @@ bool aplicarAlteracao(Aplicacao &ap, const QString &tabela, const InfoTabela &in
                 atuais << q->value(i);
         q->finish();
         if (atuais.size() == ler.size()) {
+            const auto calado = [semAvisoDoValor](const QString &coluna) {
+                return semAvisoDoValor && coluna == QLatin1String("valor");
+            };
             for (int i = 0; i < mantidas.size(); ++i)
-                if (textoDe(atuais.at(i)) != textoDe(recebidosMantidos.at(i)))
+                if (textoDe(atuais.at(i)) != textoDe(recebidosMantidos.at(i)) && !calado(mantidas.at(i)))
                     ap.avisos << SyncRotulos::valorMantido(rotulo(), mantidas.at(i), atuais.at(i), recebidosMantidos.at(i),
                                                            ap.origem);
             for (int j = 0; j < naoVistas.size(); ++j) {
                 const int i = naoVistas.at(j);
                 const QVariant &atual = atuais.at(mantidas.size() + j);
-                if (textoDe(atual) != textoDe(valoresTomados.at(i)))
+                if (textoDe(atual) != textoDe(valoresTomados.at(i)) && !calado(tomadas.at(i)))
                     ap.avisos << SyncRotulos::valorTrocado(rotulo(), tomadas.at(i), atual, valoresTomados.at(i), ap.origem);
             }
         }
@@ -669,262 +428,6 @@ bool aplicarExclusao(Aplicacao &ap, const QString &tabela, const InfoTabela &inf
         ap.erro = erroDa(*q);
         return false;
     }
-    return true;
-}
-
-// --- Dois recebimentos do mesmo lançamento ---
-//
-// Receber é um passo só: o lançamento fica pago (com o valor do parcial) e o restante, quando há, nasce
-// logo atrás. Quando dois computadores recebem o mesmo lançamento sem um ver o outro, coluna a coluna as
-// regras misturariam os dois (o valor de um, o pago do outro, o restante de um sobrando): vale inteiro o
-// recebimento que o servidor pôs primeiro, o outro sai inteiro, com o restante dele, e quem o fez fica
-// sabendo qual ficou e quanto devolver ou conferir.
-
-const QString kLancamentos = QStringLiteral("lancamentos");
-
-// As colunas que um recebimento (e o desfazer dele) grava no lançamento
-const QSet<QString> &colunasDoRecebimento()
-{
-    static const QSet<QString> colunas = {QStringLiteral("situacao"), QStringLiteral("pago_em"), QStringLiteral("valor_pago"),
-                                          QStringLiteral("forma_pagamento"), QStringLiteral("valor")};
-    return colunas;
-}
-
-enum Destino { Normal, Descartado, Substitui };
-
-// O id de uma chave {"id": n}; 0 quando a chave é outra
-qint64 idDaChave(const QJsonObject &k)
-{
-    if (k.size() != 1 || !k.contains(QStringLiteral("id")))
-        return 0;
-    return valorDoJson(k.value(QStringLiteral("id"))).toLongLong();
-}
-
-bool poePago(const QJsonObject &c) { return c.value(QStringLiteral("situacao")).toString() == QLatin1String("pago"); }
-
-// Os recebimentos que o lote traz, antes de aplicar: a alteração que põe o lançamento pago e os restantes
-// que ela separou (as inclusões que apontam para ele, e as que apontam para um restante recebido no
-// mesmo lote), em qualquer ordem dentro do lote
-void lerRecebimentosDoLote(Aplicacao &ap, const QJsonArray &mudancas)
-{
-    for (const QJsonValue &valor : mudancas) {
-        const QJsonObject m = valor.toObject();
-        if (m.value(QStringLiteral("t")).toString() != kLancamentos)
-            continue;
-        const QString operacao = m.value(QStringLiteral("o")).toString();
-        const QJsonObject c = m.value(QStringLiteral("c")).toObject();
-        const qint64 id = idDaChave(m.value(QStringLiteral("k")).toObject());
-        if (operacao == QLatin1String("u") && id > 0 && poePago(c) && !ap.recebimentos.contains(id))
-            ap.recebimentos.insert(id, c);
-    }
-    if (ap.recebimentos.isEmpty())
-        return;
-    // Como cada lançamento termina o lote: a inclusão e as alterações, na ordem em que vêm
-    QHash<qint64, QJsonObject> comoFica;
-    QHash<qint64, QList<qint64>> filhos;
-    for (const QJsonValue &valor : mudancas) {
-        const QJsonObject m = valor.toObject();
-        if (m.value(QStringLiteral("t")).toString() != kLancamentos)
-            continue;
-        const QString operacao = m.value(QStringLiteral("o")).toString();
-        const QJsonObject c = m.value(QStringLiteral("c")).toObject();
-        const qint64 id = idDaChave(m.value(QStringLiteral("k")).toObject());
-        if (id <= 0)
-            continue;
-        if (operacao == QLatin1String("i")) {
-            comoFica.insert(id, c);
-            const qint64 origem = valorDoJson(c.value(QStringLiteral("id_origem"))).toLongLong();
-            if (origem > 0 && origem != id && !ap.origemNoLote.contains(id)) {
-                ap.origemNoLote.insert(id, origem);
-                filhos[origem].append(id);
-            }
-        } else if (operacao == QLatin1String("u")) {
-            QJsonObject &linha = comoFica[id];
-            for (auto it = c.constBegin(); it != c.constEnd(); ++it)
-                linha.insert(it.key(), it.value());
-        }
-    }
-    for (auto it = ap.recebimentos.constBegin(); it != ap.recebimentos.constEnd(); ++it) {
-        double recebido = 0, emAberto = 0;
-        QSet<qint64> vistos;
-        QList<qint64> fila{it.key()};
-        while (!fila.isEmpty()) {
-            const qint64 id = fila.takeFirst();
-            if (vistos.contains(id))
-                continue;
-            vistos.insert(id);
-            const QJsonObject linha = comoFica.value(id);
-            if (poePago(linha))
-                recebido += valorDoJson(linha.value(QStringLiteral("valor_pago"))).toDouble();
-            else if (id != it.key() && linha.value(QStringLiteral("situacao")).toString() == QLatin1String("aberto"))
-                emAberto += valorDoJson(linha.value(QStringLiteral("valor"))).toDouble();
-            fila << filhos.value(id);
-        }
-        ap.recebidosNoLote.insert(it.key(), recebido);
-        ap.restantes.insert(it.key(), emAberto);
-    }
-}
-
-// O lançamento de cujo recebimento a mudança faz parte: a alteração que o põe pago, as que só mexem no
-// valor e no recebido dele, o restante dele; 0 para as outras
-qint64 recebimentoDaMudanca(const Aplicacao &ap, const QString &tabela, const QString &operacao, const QJsonObject &k,
-                            const QJsonObject &c)
-{
-    if (ap.recebimentos.isEmpty() || tabela != kLancamentos)
-        return 0;
-    if (operacao == QLatin1String("i")) {
-        const qint64 origem = valorDoJson(c.value(QStringLiteral("id_origem"))).toLongLong();
-        return ap.recebimentos.contains(origem) ? origem : 0;
-    }
-    const qint64 id = idDaChave(k);
-    if (operacao != QLatin1String("u") || !ap.recebimentos.contains(id))
-        return 0;
-    if (poePago(c))
-        return id;
-    // O desfazer (situacao de volta a aberto) vale por si; o valor e o recebido acompanham o recebimento
-    if (c.contains(QStringLiteral("situacao")))
-        return 0;
-    for (auto it = c.constBegin(); it != c.constEnd(); ++it)
-        if (!colunasDoRecebimento().contains(it.key()))
-            return 0;
-    return id;
-}
-
-// O recebimento daqui que ainda não tem lugar na ordem do servidor antes deste lote sai inteiro: os
-// restantes que ele separou somem (e as inclusões deles não vão mais), o lançamento volta a aberto com o
-// valor de antes do parcial e as mudanças do recebimento deixam de ir. Falso, com ap.erro, quando o banco
-// recusa; a aplicação inteira volta.
-bool desfazerRecebimentoDaqui(Aplicacao &ap, qint64 id, double valorAqui, const QList<MudancaLocal> &locais,
-                              double *recebidoNosRestantes)
-{
-    const InfoTabela &info = colunasDaTabela(kLancamentos);
-    qint64 centavos = Dinheiro::centavos(valorAqui);
-    // Os restantes deste recebimento, e os que um recebimento do restante separou dele: somados, são o
-    // valor que o lançamento tinha antes do parcial
-    QList<qint64> origens{id};
-    while (info.nomesDasColunas.contains(QStringLiteral("id_origem")) && !origens.isEmpty()) {
-        const qint64 origem = origens.takeFirst();
-        QSqlQuery *q = nullptr;
-        if (!ap.rodar(QStringLiteral("SELECT id, valor, CASE WHEN situacao = 'pago' THEN valor_pago ELSE 0 END FROM "
-                                     "lancamentos WHERE id_origem = ?"),
-                      {origem}, &q)) {
-            ap.erro = erroDa(*q);
-            return false;
-        }
-        struct Restante
-        {
-            qint64 id;
-            double valor, recebido;
-        };
-        QList<Restante> restantes;
-        while (q->next())
-            restantes.append({q->value(0).toLongLong(), q->value(1).toDouble(), q->value(2).toDouble()});
-        q->finish();
-        for (const auto &[resto, valor, recebido] : std::as_const(restantes)) {
-            const Chave chave = montarChave(info, {{QStringLiteral("id"), QJsonValue(resto)}});
-            const QList<MudancaLocal> doResto = ap.mudancasLocais(kLancamentos, chave);
-            // Só o restante que nasceu aqui e ainda não tem lugar antes deste lote é deste recebimento
-            if (!ap.colunasPendentes(doResto).contains(QStringLiteral("*")))
-                continue;
-            centavos += Dinheiro::centavos(valor);
-            // O restante recebido aqui também sai: o que entrou por ele soma no que devolver ou conferir
-            *recebidoNosRestantes += recebido;
-            if (!ap.rodar(QStringLiteral("DELETE FROM lancamentos WHERE id = ?"), {resto}, &q)) {
-                ap.erro = erroDa(*q);
-                return false;
-            }
-            for (const MudancaLocal &m : doResto)
-                if (m.pendente(ap.seq) && !ap.rodar(QStringLiteral("DELETE FROM sync_mudancas WHERE id = ?"), {m.id}, &q)) {
-                    ap.erro = erroDa(*q);
-                    return false;
-                }
-            origens.append(resto);
-        }
-    }
-    QSqlQuery *q = nullptr;
-    if (!ap.rodar(QStringLiteral("UPDATE lancamentos SET situacao = 'aberto', pago_em = '', valor_pago = 0, "
-                                 "forma_pagamento = '', valor = ? WHERE id = ?"),
-                  {QString::number(double(centavos) / 100.0, 'f', 2), id}, &q)) {
-        ap.erro = erroDa(*q);
-        return false;
-    }
-    // As mudanças do recebimento daqui (as que põem pago ou tiram o pago) deixam de valer e de ir
-    for (const MudancaLocal &m : locais) {
-        if (m.operacao != QLatin1Char('u') || !m.pendente(ap.seq) || !m.mudaram.contains(QStringLiteral("situacao")))
-            continue;
-        QStringList ficam;
-        for (const QString &coluna : m.mudaram)
-            if (!colunasDoRecebimento().contains(coluna))
-                ficam << coluna;
-        const bool ok = ficam.isEmpty()
-                            ? ap.rodar(QStringLiteral("DELETE FROM sync_mudancas WHERE id = ?"), {m.id}, &q)
-                            : ap.rodar(QStringLiteral("UPDATE sync_mudancas SET mudaram = ? WHERE id = ?"),
-                                       {ficam.join(QLatin1Char(',')), m.id}, &q);
-        if (!ok) {
-            ap.erro = erroDa(*q);
-            return false;
-        }
-    }
-    return true;
-}
-
-// Decide, na primeira mudança do recebimento recebido do lançamento, o que vale: com o lançamento já
-// pago aqui, por um recebimento daqui ainda sem lugar antes deste lote, o recebido fica e o daqui sai;
-// por um recebimento que o servidor pôs antes (daqui ou de outro computador), fica o que já está e o
-// recebido sai inteiro. Falso, com ap.erro, quando o banco recusa.
-bool decidirRecebimento(Aplicacao &ap, qint64 id, Destino *destino)
-{
-    const auto ja = ap.destinos.constFind(id);
-    if (ja != ap.destinos.constEnd()) {
-        *destino = Destino(*ja);
-        return true;
-    }
-    *destino = Normal;
-    // O restante separado no mesmo lote por um recebimento que não vale sai com ele, e o recebimento
-    // desse restante também (o restante nem chega a existir aqui)
-    ap.destinos.insert(id, Normal);
-    const qint64 origem = ap.origemNoLote.value(id);
-    if (origem > 0 && ap.recebimentos.contains(origem)) {
-        Destino daOrigem = Normal;
-        if (!decidirRecebimento(ap, origem, &daOrigem))
-            return false;
-        if (daOrigem == Descartado) {
-            *destino = Descartado;
-            ap.destinos.insert(id, *destino);
-            return true;
-        }
-    }
-    const InfoTabela &info = colunasDaTabela(kLancamentos);
-    const Chave chave = montarChave(info, {{QStringLiteral("id"), QJsonValue(id)}});
-    QSqlQuery *q = nullptr;
-    if (!ap.rodar(QStringLiteral("SELECT situacao, valor, valor_pago, pago_em FROM lancamentos WHERE id = ?"), {id}, &q)) {
-        ap.erro = erroDa(*q);
-        return false;
-    }
-    const bool pagoAqui = q->next() && q->value(0).toString() == QLatin1String("pago");
-    const double valorAqui = pagoAqui ? q->value(1).toDouble() : 0;
-    const double recebidoAqui = pagoAqui ? q->value(2).toDouble() : 0;
-    const QString diaAqui = pagoAqui ? q->value(3).toString() : QString();
-    q->finish();
-    if (pagoAqui) {
-        const QString rotulo = SyncRotulos::rotuloDoRegistro(kLancamentos, info.nomesDasColunas, chave.condicao, chave.valores);
-        const QJsonObject &la = ap.recebimentos.value(id);
-        const double recebidoLa = ap.recebidosNoLote.value(id, valorDoJson(la.value(QStringLiteral("valor_pago"))).toDouble());
-        const QString diaLa = textoDe(valorDoJson(la.value(QStringLiteral("pago_em"))));
-        const QList<MudancaLocal> locais = ap.mudancasLocais(kLancamentos, chave);
-        if (ap.colunasPendentes(locais).contains(QStringLiteral("situacao"))) {
-            double recebidoNosRestantes = 0;
-            if (!desfazerRecebimentoDaqui(ap, id, valorAqui, locais, &recebidoNosRestantes))
-                return false;
-            ap.avisos << SyncRotulos::recebimentoDesfeitoAqui(rotulo, ap.origem, recebidoLa, diaLa, ap.restantes.value(id),
-                                                              recebidoAqui + recebidoNosRestantes, diaAqui);
-            *destino = Substitui;
-        } else {
-            ap.avisos << SyncRotulos::recebimentoDescartado(rotulo, ap.origem, recebidoLa, diaLa, recebidoAqui, diaAqui);
-            *destino = Descartado;
-        }
-    }
-    ap.destinos.insert(id, *destino);
     return true;
 }
 
@@ -1070,6 +573,8 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         return guardarUltimaSeq(seq, erro);
     }
 
+    const QJsonArray mudancas = mudancasJson.toArray();
+
     Aplicacao ap;
     ap.seq = seq;
     ap.lerTabelasComMudancas();
@@ -1098,21 +603,45 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         return false;
     };
 
-    const QJsonArray mudancas = mudancasJson.toArray();
-    lerRecebimentosDoLote(ap, mudancas);
-    for (const QJsonValue &valor : mudancas) {
-        const QJsonObject m = valor.toObject();
-        const QString tabela = m.value(QStringLiteral("t")).toString();
-        const QString operacao = m.value(QStringLiteral("o")).toString();
-        const QJsonValue b = m.value(QStringLiteral("b"));
-        const qint64 base = b.isUndefined() ? -1 : b.toInteger();
-        if (!tabelasSincronizadas().contains(tabela))
-            continue;
-        const InfoTabela &info = colunasDaTabela(tabela);
-        if (info.nomesDasColunas.isEmpty())
-            continue;
+    // O número do lote entra já no começo da transação (e some com ela): o que este computador grava para
+    // a rede durante o lote (um login que cede o valor, um lançamento acertado) é feito depois de ver o
+    // lote, e a base dessas mudanças diz isso aos outros. O motivo é o do comando que não gravou: a
+    // conexão não guarda o erro de um comando
+    QString erroDoNumero;
+    if (!SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq), &erroDoNumero))
+        return desfazerAplicacao(erroDoNumero);
 
-        const QJsonObject k = m.value(QStringLiteral("k")).toObject();
+    SyncRecebimentos::lerDoLote(ap, mudancas);
+    for (qsizetype n = 1; n <= mudancas.size(); ++n) {
+        // A forma de cada mudança é conferida antes de ela entrar; a de uma tabela que não existe aqui é de
+        // uma versão que este computador não conhece, e só o nome da tabela é lido
+        const QJsonValue valor = mudancas.at(n - 1);
+        if (!valor.isObject())
+            return desfazerAplicacao(malformada(n, QString(), QStringLiteral("não é um objeto")));
+        const QJsonObject m = valor.toObject();
+        const QJsonValue t = m.value(QStringLiteral("t"));
+        if (!t.isString())
+            return desfazerAplicacao(malformada(n, QString(), QStringLiteral("não diz a tabela")));
+        const QString tabela = t.toString();
+        if (!tabelaDaqui(tabela))
+            continue;
+        const QJsonValue o = m.value(QStringLiteral("o"));
+        const QString operacao = o.toString();
+        if (!o.isString() || operacao.isEmpty())
+            return desfazerAplicacao(malformada(n, tabela, QStringLiteral("não diz a operação")));
+        const QJsonValue kJson = m.value(QStringLiteral("k"));
+        if (!kJson.isObject())
+            return desfazerAplicacao(malformada(n, tabela, QStringLiteral("a chave não é um objeto")));
+        const QJsonValue b = m.value(QStringLiteral("b"));
+        if (!b.isUndefined() && !b.isDouble())
+            return desfazerAplicacao(malformada(n, tabela, QStringLiteral("a base não é um número")));
+        const QJsonValue cJson = m.value(QStringLiteral("c"));
+        if (operacao != QLatin1String("d") && !cJson.isObject())
+            return desfazerAplicacao(malformada(n, tabela, QStringLiteral("as colunas não são um objeto")));
+        const qint64 base = b.isUndefined() ? -1 : b.toInteger();
+        const InfoTabela &info = colunasDaTabela(tabela);
+
+        const QJsonObject k = kJson.toObject();
         QList<QPair<QString, QJsonValue>> membros;
         for (auto it = k.constBegin(); it != k.constEnd(); ++it) {
             if (it.key() != QLatin1String("rowid") && !info.nomesDasColunas.contains(it.key()))
@@ -1122,6 +651,16 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         if (membros.isEmpty())
             continue;
         const Chave chave = montarChave(info, membros);
+        const QJsonObject c = cJson.toObject();
+
+        // Os recebimentos de lançamentos: o que não valeu (e o que saiu dele) fica de fora
+        SyncRecebimentos::Decisao decisao;
+        if (tabela == QLatin1String("lancamentos")) {
+            if (!SyncRecebimentos::antesDaMudanca(ap, operacao, k, c, base, &decisao))
+                return desfazerAplicacao(ap.erro);
+            if (decisao.pular)
+                continue;
+        }
 
         // A alteração de uma linha que não existe aqui não grava nada nem avisa (o UPDATE não acha a linha e
         // a leitura dos valores atuais não volta nada): ela dispensa a consulta de existência
@@ -1136,33 +675,22 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
             q->finish();
         }
 
-        const QJsonObject c = m.value(QStringLiteral("c")).toObject();
-        // O recebimento de um lançamento já recebido por outro caminho: um dos dois vale inteiro
-        if (const qint64 recebido = recebimentoDaMudanca(ap, tabela, operacao, k, c)) {
-            Destino destino = Normal;
-            if (!decidirRecebimento(ap, recebido, &destino))
-                return desfazerAplicacao(ap.erro);
-            if (destino == Descartado)
-                continue;
-        }
         bool ok = true;
         if (exclusao)
             ok = aplicarExclusao(ap, tabela, info, chave, k, existe, base);
         else if (inclusao && !existe)
             ok = aplicarInclusao(ap, tabela, info, comAChave(c, k, info));
         else
-            ok = aplicarAlteracao(ap, tabela, info, chave, c, base);
+            ok = aplicarAlteracao(ap, tabela, info, chave, c, base, decisao.semAvisoDoValor);
         if (!ok)
             return desfazerAplicacao(ap.erro);
     }
+    if (!SyncRecebimentos::depoisDasMudancas(ap))
+        return desfazerAplicacao(ap.erro);
 
     conferirDepoisDoLote(ap);
     ap.esquecerConsultas();
 
-    // O motivo é o do comando que não gravou: a conexão não guarda o erro de um comando
-    QString erroDoNumero;
-    if (!SyncLocal::gravarEstado(QStringLiteral("ultima_seq"), QString::number(seq), &erroDoNumero))
-        return desfazerAplicacao(erroDoNumero);
     SyncLocal::usarCaptura(capturaAntes);
     pausa.reset();
     if (!db.commit()) {

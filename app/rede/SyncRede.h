@@ -85,7 +85,8 @@ public:
         QStringList registros; // "Pessoa "Ana"", na ordem em que foram mexidos (os dez primeiros)
         int outrosRegistros = 0; // os mexidos além desses
     };
-    static Descarte lerDescarte();
+    // foto: o banco da foto que vai tomar o lugar deste, de onde sai o nome de um registro apagado aqui
+    static Descarte lerDescarte(const QString &foto = QString());
     // "3 alteração(ões) feita(s) neste computador sem chegar à rede ficaram de fora...", com os registros
     static QString textoDoDescarte(const Descarte &descarte);
     // === fim: fotos ===
@@ -197,8 +198,18 @@ private:
     bool m_conferenciaMarcada = false;
     int m_soAquiContadas = 0;
     void fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Conclusao aoTerminar);
-    // O último envio parou num lote que o servidor recusou (4xx), não numa falta de conexão ou pane
+    // O lote que o servidor recusou por grande demais (413): volta a mudanças soltas e sai em partes menores
+    void loteGrandeDemais(const QString &loteId, int quantidade, qsizetype tamanho, const QString &falha,
+                          Conclusao aoTerminar);
+    // O último envio parou num lote que o servidor recusou (as mudanças dele, não o acesso deste computador
+    // nem o tamanho do lote), não numa falta de conexão ou pane
     bool m_envioRecusado = false;
+    // O tamanho (pela estimativa do corte) com que os lotes são montados: menor depois de o servidor
+    // recusar um lote grande demais para ele, que então sai em partes
+    int m_limiteDoLote = 4194304;
+    // Quantas mudanças tinha o lote que o servidor acabou de recusar por grande demais (0: nenhum): a
+    // parte seguinte que não for menor não dá mais para dividir
+    int m_loteGrandeDemais = 0;
     // Uma passada de recebimento: a página da lista em mãos, se há mais páginas e se a foto já veio
     struct Recebimento;
     void pedirLotes(Recebimento r);

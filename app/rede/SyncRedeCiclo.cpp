@@ -20,11 +20,12 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kIntervaloDoTique = 3000;
 constexpr int kPrazoMs = 120000;
-constexpr int kTamanhoDoLote = 4194304;
 constexpr int kSegundosEntreListas = 30;
 
 const QString kSemConexao = QStringLiteral("Sem conexão");
@@ -101,9 +102,18 @@ QString numeroNaoGravado(long long seq, const QString &erro)
     return QStringLiteral("Não consegui gravar neste computador que o lote %1 já está aqui: %2").arg(seq).arg(erro);
 }
 
-// O servidor recusou o lote (4xx): o prazo do pedido (408), o cedo demais (425) e os pedidos demais (429)
-// passam, e como na falta de conexão as mudanças esperam a próxima passada
-bool loteRecusado(int status) { return status >= 400 && status < 500 && status != 408 && status != 425 && status != 429; }
+// O acesso deste computador que o servidor não aceita (o token que caiu, a conta, o proxy): as mudanças
+// não foram recusadas, e esperam o acesso voltar
+bool acessoNegado(int status) { return status == 401 || status == 403 || status == 407; }
+
+// O servidor recusou as mudanças do lote (4xx). Não são recusa delas: o acesso negado, o lote grande demais
+// (413, que sai em partes), o prazo do pedido (408), o cedo demais (425) e os pedidos demais (429); como na
+// falta de conexão, as mudanças esperam a próxima passada
+bool loteRecusado(int status)
+{
+    return status >= 400 && status < 500 && !acessoNegado(status) && status != 408 && status != 413 && status != 425
+           && status != 429;
+}
 
 } // namespace
 
@@ -296,6 +306,7 @@ void SyncRede::fimDoCiclo(bool ok, const QString &mensagem, bool semConexao, Con
 void SyncRede::enviar(Conclusao aoTerminar)
 {
     m_envioRecusado = false;
+    m_loteGrandeDemais = 0;
     enviarArquivos([this, aoTerminar](bool ok, const QString &mensagem) {
         if (!ok) {
             aoTerminar(false, mensagem);
@@ -307,7 +318,7 @@ void SyncRede::enviar(Conclusao aoTerminar)
 
 void SyncRede::enviarLote(Conclusao aoTerminar)
 {
-    const SyncLotes::LoteMontado lote = SyncLotes::montar(kTamanhoDoLote);
+    const SyncLotes::LoteMontado lote = SyncLotes::montar(m_limiteDoLote);
     if (lote.id.isEmpty()) {
         aoTerminar(true, QString());
         return;
@@ -323,9 +334,16 @@ void SyncRede::enviarLote(Conclusao aoTerminar)
     extras.append({QByteArrayLiteral("X-Lote-Id"), lote.id.toLatin1()});
     extras.append({QByteArrayLiteral("X-Lote-Sha256"), hexSha256(envelope).toLatin1()});
     const QString id = lote.id;
+    const int quantidade = lote.quantidade;
+    const qsizetype tamanho = lote.json.size();
     ApiHttp::requisitarBruto(
         rede(), QByteArrayLiteral("POST"), QStringLiteral("/v1/sync/lotes"), envelope, extras,
-        [this, id, aoTerminar](int status, const QByteArray &, const QJsonObject &resposta, const QString &erroDeRede) {
+        [this, id, quantidade, tamanho, aoTerminar](int status, const QByteArray &, const QJsonObject &resposta,
+                                                    const QString &erroDeRede) {
+            if (status == 413) {
+                loteGrandeDemais(id, quantidade, tamanho, falhaDaTroca(*this, status, resposta, erroDeRede), aoTerminar);
+                return;
+            }
             if (status != 200 || !erroDeRede.isEmpty()) {
                 // O lote continua sem confirmação e vai de novo, com o mesmo id, no próximo envio
                 m_envioRecusado = loteRecusado(status);
@@ -342,9 +360,35 @@ void SyncRede::enviarLote(Conclusao aoTerminar)
                 aoTerminar(false, QStringLiteral("Não consegui gravar a confirmação do lote %1 neste computador.").arg(seq));
                 return;
             }
+            m_loteGrandeDemais = 0;
             enviarLote(aoTerminar);
         },
         kPrazoMs);
+}
+
+void SyncRede::loteGrandeDemais(const QString &loteId, int quantidade, qsizetype tamanho, const QString &falha,
+                                Conclusao aoTerminar)
+{
+    // O servidor não guardou o lote: ele volta às mudanças soltas e sai em partes, cada vez com a metade.
+    // O que não fica menor (uma mudança só, ou um recebimento com o restante dele, que vão juntos) não
+    // dá para dividir, e as mudanças esperam aqui
+    if (quantidade > 1 && (m_loteGrandeDemais == 0 || quantidade < m_loteGrandeDemais)) {
+        QString erro;
+        if (!SyncLotes::desmontar(loteId, &erro)) {
+            aoTerminar(false, QStringLiteral("Não consegui dividir o lote grande demais para o servidor: %1").arg(erro));
+            return;
+        }
+        m_loteGrandeDemais = quantidade;
+        m_limiteDoLote = int(std::clamp<qsizetype>(tamanho / 2, 1, m_limiteDoLote));
+        enviarLote(aoTerminar);
+        return;
+    }
+    QString motivo = falha;
+    if (motivo.endsWith(QLatin1Char('.')))
+        motivo.chop(1);
+    aoTerminar(false, QStringLiteral("O servidor não aceitou o lote por ser grande demais (%1), e ele não dá para dividir "
+                                     "mais.")
+                          .arg(motivo));
 }
 
 // --- Recebimento ---
@@ -409,7 +453,15 @@ void SyncRede::pedirLotes(Recebimento r)
                 // usuário fica sabendo quantas ficaram de fora e onde
                 enviar([this, r](bool enviou, const QString &falha) mutable {
                     if (!enviou && !m_envioRecusado) {
-                        r.aoTerminar(false, falha);
+                        // Só a recusa das próprias mudanças as deixa de fora: o acesso negado, o lote grande
+                        // demais ou a falta de conexão as guardam, e a foto fica para depois delas
+                        const int guardadas = mudancasNaoEnviadas();
+                        r.aoTerminar(false, guardadas > 0 ? falha + QStringLiteral(" A foto do banco pedida pelo servidor fica para "
+                                                                                   "depois: %1 alteração(ões) feita(s) neste "
+                                                                                   "computador sem chegar à rede continuam "
+                                                                                   "guardadas aqui.")
+                                                                        .arg(Fmt::inteiro(guardadas))
+                                                          : falha);
                         return;
                     }
                     baixarEAplicarFoto([this, r, enviou, falha](bool aplicou, long long, const QString &texto) mutable {
@@ -444,9 +496,18 @@ void SyncRede::receberProximo(Recebimento r)
 {
     const int numero = SyncLocal::computador();
     while (r.proximo < r.lotes.size()) {
-        const QJsonObject entrada = r.lotes.at(r.proximo++).toObject();
+        const QJsonValue item = r.lotes.at(r.proximo++);
+        const QJsonObject entrada = item.toObject();
         const long long seq = inteiroDoJson(entrada.value(QStringLiteral("seq")));
-        // O que já está aqui (ou não é um número) não é pedido de novo
+        // Um item sem o número do lote não diz qual lote baixar: pulado, os números dos seguintes passariam
+        // por cima de um lote que nunca entraria aqui. A página para nele, e os de antes ficam
+        if (!item.isObject() || seq <= 0) {
+            r.aoTerminar(false, QStringLiteral("O servidor mandou a lista de lotes com um item sem o número do lote (o %1º "
+                                               "da página). Nada dele em diante foi aplicado; tente de novo mais tarde.")
+                                    .arg(r.proximo));
+            return;
+        }
+        // O que já está aqui não é pedido de novo
         if (seq <= SyncLotes::ultimaSeqAplicada())
             continue;
         // Os lotes deste computador que ele sabe confirmados: as mudanças já estão aqui

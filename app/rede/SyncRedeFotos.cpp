@@ -18,6 +18,7 @@
 #include "usuarios/Usuarios.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -26,6 +27,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 
@@ -175,31 +177,78 @@ int SyncRede::mudancasNaoEnviadas()
     return 0;
 }
 
-SyncRede::Descarte SyncRede::lerDescarte()
+namespace {
+
+// As colunas da linha como a foto do banco a tem (vazio quando a foto não a tem ou não abre)
+QVariantMap linhaDaFoto(const QString &foto, const QString &tabela, const QString &condicao, const QVariantList &valores)
+{
+    QVariantMap colunas;
+    if (foto.isEmpty())
+        return colunas;
+    const QString nome = QStringLiteral("sync_foto_nomes");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(foto);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(tabela, condicao));
+            for (const QVariant &v : valores)
+                q.addBindValue(v);
+            if (q.exec() && q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    colunas.insert(q.record().fieldName(i), q.value(i));
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return colunas;
+}
+
+} // namespace
+
+SyncRede::Descarte SyncRede::lerDescarte(const QString &foto)
 {
     Descarte d;
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT tabela, chave") + naoEnviadas() + QStringLiteral(" ORDER BY id")))
+    if (!q.exec(QStringLiteral("SELECT tabela, chave, operacao") + naoEnviadas() + QStringLiteral(" ORDER BY id")))
         return d;
-    QList<QPair<QString, QString>> registros;
-    QSet<QPair<QString, QString>> vistos;
+    // Cada registro mexido, na ordem da primeira mudança, com as operações feitas nele
+    struct Registro
+    {
+        QString tabela, chave;
+        QString operacoes;
+    };
+    QList<Registro> registros;
+    QHash<QPair<QString, QString>, qsizetype> posicao;
     while (q.next()) {
-        ++d.quantidade;
         const QPair<QString, QString> r{q.value(0).toString(), q.value(1).toString()};
-        if (vistos.contains(r))
+        auto it = posicao.constFind(r);
+        if (it == posicao.constEnd()) {
+            it = posicao.insert(r, registros.size());
+            registros.append({r.first, r.second, {}});
+        }
+        registros[*it].operacoes += q.value(2).toString();
+    }
+    q.finish();
+    QList<const Registro *> mostrados;
+    for (const Registro &r : std::as_const(registros)) {
+        // Criado e apagado sem chegar à rede: nada dele se perde
+        if (r.operacoes.startsWith(QLatin1Char('i')) && r.operacoes.endsWith(QLatin1Char('d')))
             continue;
-        vistos.insert(r);
-        if (registros.size() < kRegistrosDoDescarte)
-            registros.append(r);
+        d.quantidade += int(r.operacoes.size());
+        if (mostrados.size() < kRegistrosDoDescarte)
+            mostrados << &r;
         else
             ++d.outrosRegistros;
     }
-    q.finish();
     // O nome de cada registro mostrado, lido antes de a foto tomar o lugar dele
     static const QRegularExpression nomeSimples(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\z"));
-    for (const auto &[tabela, chave] : std::as_const(registros)) {
-        const QJsonObject k = QJsonDocument::fromJson(chave.toUtf8()).object();
+    for (const Registro *r : std::as_const(mostrados)) {
+        const QString &tabela = r->tabela;
+        const QJsonObject k = QJsonDocument::fromJson(r->chave.toUtf8()).object();
         QStringList partes;
         QVariantList valores;
         for (auto it = k.constBegin(); it != k.constEnd(); ++it) {
@@ -218,7 +267,20 @@ SyncRede::Descarte SyncRede::lerDescarte()
         for (const QVariant &v : std::as_const(valores))
             existe.addBindValue(v);
         if (!existe.exec() || !existe.next()) {
-            d.registros << SyncRotulos::rotuloDaTabela(tabela) + QStringLiteral(" (apagado aqui)");
+            // Apagado aqui: o nome que ele tinha na última mudança dele anotada aqui, ou o que tem na foto
+            // (a rede ainda o tem, e ele volta com ela)
+            QVariantMap colunas;
+            QSqlQuery antes;
+            antes.prepare(QStringLiteral("SELECT colunas FROM sync_mudancas WHERE tabela = ? AND chave = ? AND colunas <> '' "
+                                         "ORDER BY id DESC LIMIT 1"));
+            antes.addBindValue(tabela);
+            antes.addBindValue(r->chave);
+            if (antes.exec() && antes.next())
+                colunas = QJsonDocument::fromJson(antes.value(0).toString().toUtf8()).object().toVariantMap();
+            if (SyncRotulos::colunaDeNome(QSet<QString>(colunas.keyBegin(), colunas.keyEnd())).isEmpty())
+                colunas = linhaDaFoto(foto, tabela, condicao, valores);
+            const QString rotulo = SyncRotulos::rotuloDasColunas(tabela, colunas);
+            d.registros << (rotulo == SyncRotulos::rotuloDaTabela(tabela) ? rotulo + QStringLiteral(" (apagado aqui)") : rotulo);
             continue;
         }
         const QStringList daTabela = colunas(QStringLiteral("main"), tabela);
@@ -415,7 +477,7 @@ void SyncRede::baixarEAplicarFoto(std::function<void(bool, long long, const QStr
                             const QString banco = recebida->banco;
                             // O que a foto vai descartar, lido logo antes da troca (na mesma linha, sem
                             // gravação no meio): quem pediu a foto conta ao usuário
-                            const Descarte descarte = lerDescarte();
+                            const Descarte descarte = lerDescarte(banco);
                             // Vigiadas as gravações, o banco põe na fila da janela um aviso por linha
                             // gravada, de qualquer tabela: a troca de todas elas seriam milhões. A vigia
                             // para durante a troca e volta se o que se grava ainda fica só aqui
@@ -521,6 +583,13 @@ bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *
                 }
             }
             QSqlQuery q;
+            // Os restantes que a rede deixou de fora até a foto: um lote depois dela que saia de um deles
+            // também fica de fora aqui (a foto de uma versão antiga não os tem, e os daqui ficam)
+            if (falha.isEmpty() && !colunas(QStringLiteral("foto"), QStringLiteral("sync_lancamentos_descartados")).isEmpty()
+                && (!q.exec(QStringLiteral("DELETE FROM main.sync_lancamentos_descartados"))
+                    || !q.exec(QStringLiteral("INSERT INTO main.sync_lancamentos_descartados (id, seq) SELECT id, seq FROM "
+                                              "foto.sync_lancamentos_descartados"))))
+                falha = QStringLiteral("sync_lancamentos_descartados: ") + ErroDoBanco::texto(q.lastError());
             if (falha.isEmpty()
                 && (!q.exec(QStringLiteral("DELETE FROM sync_mudancas")) || !q.exec(QStringLiteral("DELETE FROM sync_lotes_enviados"))))
                 falha = ErroDoBanco::texto(q.lastError());

@@ -229,3 +229,24 @@ QString SyncRotulos::recebimentoDescartado(const QString &rotulo, const QString 
         .arg(rotulo, origem, Dinheiro::reais(recebidoLa), Fmt::dataSqlBr(diaLa), Dinheiro::reais(recebidoAqui),
              Fmt::dataSqlBr(diaAqui));
 }
+
+QString SyncRotulos::valorERecebimento(const QString &rotulo, const QString &origem, bool valorAqui, bool antes, double valor,
+                                       double recebido, const QString &dia, double emAberto, double aMais)
+{
+    const QString quando = antes ? QStringLiteral("sincronizou antes") : QStringLiteral("sincronizou depois");
+    const QString recebimento = QStringLiteral("%1 em %2").arg(Dinheiro::reais(recebido), Fmt::dataSqlBr(dia));
+    const QString feito = valorAqui ? QStringLiteral("%1: recebido no %2 (%3), que %4, sem ver o valor mudado aqui para %5.")
+                                          .arg(rotulo, origem, recebimento, quando, Dinheiro::reais(valor))
+                                    : QStringLiteral("%1: o valor foi mudado para %2 no %3, que %4, sem ver o recebimento feito "
+                                                     "aqui (%5).")
+                                          .arg(rotulo, Dinheiro::reais(valor), origem, quando, recebimento);
+    if (aMais > 0.004)
+        return feito + QStringLiteral(" Agora o lançamento tem %1 recebidos para um valor de %2: os %3 recebidos a mais devem "
+                                      "ser devolvidos ou conferidos.")
+                           .arg(Dinheiro::reais(recebido), Dinheiro::reais(valor), Dinheiro::reais(aMais));
+    if (emAberto > 0.004)
+        return feito + QStringLiteral(" Agora o lançamento tem %1 recebidos e %2 ainda em aberto (vale para todos os "
+                                      "computadores).")
+                           .arg(Dinheiro::reais(recebido), Dinheiro::reais(emAberto));
+    return feito + QStringLiteral(" Agora o lançamento está quitado, com %1 recebidos.").arg(Dinheiro::reais(recebido));
+}

@@ -50,6 +50,11 @@ public:
                                            const QString &diaAqui);
     static QString recebimentoDescartado(const QString &rotulo, const QString &origem, double recebidoLa,
                                          const QString &diaLa, double recebidoAqui, const QString &diaAqui);
+    // Um recebimento e uma mudança do valor do mesmo lançamento, cada um num computador: valorAqui quando o
+    // valor foi mudado aqui (e o recebimento veio do outro); antes quando o outro sincronizou antes. O
+    // lançamento ficou com o valor, o recebido (e o dia do recebimento), o que falta em aberto e o recebido a mais
+    static QString valorERecebimento(const QString &rotulo, const QString &origem, bool valorAqui, bool antes, double valor,
+                                     double recebido, const QString &dia, double emAberto, double aMais);
     static QString ligadoAApagado(const QString &tabela, const QString &origem, const QString &tabelaApagada);
 
 private:

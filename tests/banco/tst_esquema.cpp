@@ -257,6 +257,7 @@ private slots:
     void falhaNoIndiceDesfazTudo();
     void segundaAberturaNaoMudaNada();
     void colunaGarantidaNaAbertura();
+    void lancamentosGanhamAMultaCobrada();
     void chavesDeEnvioAntigasGanhamAPessoa();
     void registroDosAvisosGanhaACausa();
     void idsDoCelularGanhamOTipoNaChave();
@@ -317,7 +318,7 @@ void TstEsquema::colunasPorTabela()
     const QList<QPair<const char *, int>> colunas = {
         {"meu_cadastro", 26}, {"pessoas", 24}, {"grupos", 17}, {"imoveis", 36}, {"imovel_proprietarios", 3},
         {"contratos", 26}, {"contrato_pessoas", 3}, {"assinaturas", 14}, {"vendas", 21}, {"venda_andamento", 5},
-        {"chamados", 18}, {"chamado_andamento", 5}, {"contrato_encargos", 8}, {"cotas", 6}, {"lancamentos", 18},
+        {"chamados", 18}, {"chamado_andamento", 5}, {"contrato_encargos", 8}, {"cotas", 6}, {"lancamentos", 19},
         {"nfse_config", 11}, {"nfse_prestador", 7}, {"nfse_notas", 28}, {"avisos_log", 13}, {"avisos_controle", 4},
         {"repasses", 16}, {"repasse_descontos", 7}, {"anuncios", 25}, {"vistorias", 15}, {"vistoria_comodos", 4},
         {"vistoria_itens", 7}, {"contas_pagar", 19}, {"contas_pagar_recorrentes", 11}, {"imovel_caracteristicas", 4},
@@ -416,6 +417,7 @@ void TstEsquema::tiposEPadroes_data()
     linha("lancamentos", "situacao", "VARCHAR(10)|0|'aberto'|0");
     linha("lancamentos", "repassar", "INTEGER|0|1|0");
     linha("lancamentos", "id_origem", "INTEGER|0|0|0");
+    linha("lancamentos", "multa_cobrada", "INTEGER|0|0|0");
     linha("itens_cobranca", "id", "INTEGER|0|NULL|1");
     linha("itens_cobranca", "codigo", "VARCHAR(30)|1|NULL|0");
     linha("itens_cobranca", "ordem", "INTEGER|0|100|0");
@@ -846,6 +848,35 @@ void TstEsquema::colunaGarantidaNaAbertura()
     QCOMPARE(desenho(QStringLiteral("atividades")).last(), QStringLiteral("dados|TEXT|0|''|0"));
     QVERIFY2(banco.reabrir(&erro), qPrintable(erro)); // já tem: nada a fazer
     QCOMPARE(desenho(QStringLiteral("atividades")).size(), 10);
+}
+
+// Os lançamentos de um banco de antes da marca da multa cobrada: a abertura acrescenta a coluna (0 nas linhas
+// guardadas, que nunca tiveram a multa cobrada num parcial) e a captura das mudanças passa a levá-la para a rede
+void TstEsquema::lancamentosGanhamAMultaCobrada()
+{
+    BancoTeste banco;
+    QVERIFY(banco.ok());
+    BancoTeste::exec(QStringLiteral("DROP TABLE lancamentos"));
+    BancoTeste::exec(QStringLiteral("CREATE TABLE lancamentos (id INTEGER PRIMARY KEY AUTOINCREMENT, competencia CHAR(7) NOT NULL, "
+                                    "id_pessoa INTEGER NOT NULL, id_imovel INTEGER DEFAULT 0, id_contrato INTEGER DEFAULT 0, "
+                                    "id_cota INTEGER DEFAULT 0, tipo VARCHAR(12) NOT NULL DEFAULT 'aluguel', descricao VARCHAR "
+                                    "DEFAULT '', valor DECIMAL(12,2) DEFAULT 0, vencimento DATE DEFAULT '', situacao VARCHAR(10) "
+                                    "DEFAULT 'aberto', pago_em DATE DEFAULT '', valor_pago DECIMAL(12,2) DEFAULT 0, "
+                                    "forma_pagamento VARCHAR(20) DEFAULT '', criado_em DATETIME DEFAULT '', id_encargo INTEGER "
+                                    "DEFAULT 0, repassar INTEGER DEFAULT 1, id_origem INTEGER DEFAULT 0)"));
+    BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, valor, vencimento) "
+                                    "VALUES (5, '2026-03', 1, 672.01, '2026-03-10')"));
+    QString erro;
+    QVERIFY2(banco.reabrir(&erro), qPrintable(erro));
+    QCOMPARE(desenho(QStringLiteral("lancamentos")).last(), QStringLiteral("multa_cobrada|INTEGER|0|0|0"));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT multa_cobrada FROM lancamentos WHERE id = 5")).toInt(), 0);
+    BancoTeste::exec(QStringLiteral("INSERT OR REPLACE INTO sync_estado (chave, valor) VALUES ('captura', '1')"));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, valor, vencimento, multa_cobrada) "
+                                            "VALUES (6, '2026-03', 1, 374.25, '2026-03-20', 1)")));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT json_extract(colunas, '$.multa_cobrada') FROM sync_mudancas "
+                                              "WHERE tabela = 'lancamentos' AND operacao = 'i'"))
+                 .toInt(),
+             1);
 }
 
 // As chaves de envio dos avisos eram por grupo: a abertura acrescenta a pessoa e troca o índice único, sem

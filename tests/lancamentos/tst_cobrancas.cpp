@@ -37,6 +37,9 @@ private slots:
     void regraDoAtrasoParaPix_data();
     void regraDoAtrasoParaPix();
     void regraDoPixPegaOPrimeiroVencimentoEmAberto();
+    void regraDoPixSemOutraMulta_data();
+    void regraDoPixSemOutraMulta();
+    void calcularSemOutraMulta();
     void validadePix_data();
     void validadePix();
     void salvarValidadeLimita();
@@ -207,6 +210,58 @@ void TstCobrancas::regraDoPixPegaOPrimeiroVencimentoEmAberto()
     const QJsonObject regra = Cobrancas::regraDoAtrasoParaPix(QStringLiteral("C-1"), QStringLiteral("2025-03"));
     QCOMPARE(regra.value(QStringLiteral("vencimento_iso")).toString(), QStringLiteral("2025-04-08"));
     QVERIFY(Cobrancas::regraDoAtrasoParaPix(QStringLiteral("C-1"), QStringLiteral("2025-04")).isEmpty());
+}
+
+// O restante de um parcial atrasado já pagou a multa: a cobrança no banco leva a multa só sobre a parte do grupo
+// que ainda não foi multada (a percentagem é uma só para a cobrança inteira); os juros continuam
+void TstCobrancas::regraDoPixSemOutraMulta_data()
+{
+    QTest::addColumn<double>("multado");    // o valor em aberto do grupo com a multa já cobrada
+    QTest::addColumn<double>("semMulta");   // o que ainda não foi multado (0: nenhum)
+    QTest::addColumn<double>("multa");
+    QTest::newRow("só o restante") << 672.01 << 0.0 << 0.0;
+    QTest::newRow("metade") << 300.0 << 300.0 << 1.0;
+    QTest::newRow("um quarto sem multa") << 300.0 << 100.0 << 0.5;
+    QTest::newRow("arredondada a duas casas") << 672.01 << 100.0 << 0.26; // 2% × 100 ÷ 772,01 = 0,259
+    QTest::newRow("nada multado") << 0.0 << 400.0 << 2.0;
+}
+
+void TstCobrancas::regraDoPixSemOutraMulta()
+{
+    QFETCH(double, multado);
+    QFETCH(double, semMulta);
+    QFETCH(double, multa);
+    if (multado > 0) {
+        lancar(1, multado, QStringLiteral("2025-04-20"), 1, 0);
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET multa_cobrada = 1 WHERE id = 1"));
+    }
+    if (semMulta > 0)
+        lancar(2, semMulta, QStringLiteral("2025-04-10"), 1, 0);
+    lancar(3, 500, QStringLiteral("2025-04-10"), 1, 0, QStringLiteral("pago")); // pago: fora da conta
+    const QJsonObject regra = Cobrancas::regraDoAtrasoParaPix(QStringLiteral("C-1"), QStringLiteral("2025-03"));
+    QCOMPARE(regra.size(), 5);
+    QCOMPARE(regra.value(QStringLiteral("multa_percentual")).toDouble(), multa);
+    QCOMPARE(regra.value(QStringLiteral("juros_mes_percentual")).toDouble(), 1.0);
+    QCOMPARE(regra.value(QStringLiteral("vencimento_iso")).toString(),
+             semMulta > 0 ? QStringLiteral("2025-04-10") : QStringLiteral("2025-04-20"));
+}
+
+// O lançamento com a multa já cobrada (o restante de um parcial atrasado) só rende juros; a conta das listas é a
+// mesma
+void TstCobrancas::calcularSemOutraMulta()
+{
+    lancar(6, 672.01, QStringLiteral("2025-03-10"), 1, 0);
+    BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET multa_cobrada = 1 WHERE id = 6"));
+    const Cobrancas::Calculo c = Cobrancas::calcular(6, QDate(2025, 4, 19));
+    QCOMPARE(c.dias, 40);
+    QCOMPARE(c.multa, 0.0);
+    QCOMPARE(c.juros, 8.96);
+    QCOMPARE(c.total, 680.97);
+    const Cobrancas::Calculo l = Cobrancas::calcularCom(672.01, QStringLiteral("2025-03-10"), 2, 1, QDate(2025, 4, 19), true);
+    QCOMPARE(l.multa, c.multa);
+    QCOMPARE(l.total, c.total);
+    // Sem a marca, a multa de 2% entra
+    QCOMPARE(Cobrancas::calcularCom(672.01, QStringLiteral("2025-03-10"), 2, 1, QDate(2025, 4, 19)).total, 694.41);
 }
 
 void TstCobrancas::validadePix_data()

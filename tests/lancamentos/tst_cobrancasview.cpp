@@ -6,6 +6,7 @@
 #include "lancamentos/CobrancasLista.h"
 #include "pessoas/Pessoas.h"
 #include "lancamentos/CobrancasView.h"
+#include "lancamentos/Recebimento.h"
 #include "rede/SyncRede.h"
 #include "usuarios/PermissoesTela.h"
 #include "usuarios/Usuarios.h"
@@ -218,6 +219,32 @@ private Q_SLOTS:
         QCOMPARE(totais(), QStringLiteral("1 em aberto, <b>%1</b> hoje (com multa e juros)%2")
                                .arg(total, atrasado ? QStringLiteral(" · <span style='color:#d64545'>1 em atraso: %1</span>").arg(total)
                                                     : QString()));
+    }
+
+    // O restante de um parcial atrasado (R$ 1.234,56 vencido há 41 dias, R$ 600,00 recebidos há 10 dias): a multa
+    // já foi paga, e a linha dele mostra só os juros desses dez dias; um lançamento igual que nunca foi recebido
+    // paga a multa de 2% (13,44) e os mesmos juros
+    void restanteSemOutraMulta()
+    {
+        lancar(7, 1, 1234.56, iso(hoje.addDays(-41)));
+        lancar(8, 2, 672.01, iso(hoje.addDays(-10)));
+        const Recebimento::Gravacao g = Recebimento::receber(7, hoje.addDays(-10), 60000, QStringLiteral("pix"));
+        QCOMPARE(g.resultado, Recebimento::Resultado::Gravado);
+        abrir();
+        Interacao::clicar(todos());
+        QCOMPARE(modelo()->rowCount(), 2);
+        const int resto = linhaDoId(g.idRestante);
+        const int outro = linhaDoId(8);
+        QVERIFY(resto >= 0 && outro >= 0);
+        QCOMPARE(celula(resto, CobrancasLista::Descricao), QStringLiteral("Aluguel (restante)"));
+        QCOMPARE(celula(resto, CobrancasLista::Atraso), QStringLiteral("10 dias"));
+        QCOMPARE(celula(resto, CobrancasLista::Valor), QStringLiteral("R$ 672,01"));
+        QCOMPARE(celula(resto, CobrancasLista::Encargos), QStringLiteral("R$ 2,24"));
+        QCOMPARE(celula(resto, CobrancasLista::Total), QStringLiteral("R$ 674,25"));
+        QCOMPARE(celula(outro, CobrancasLista::Encargos), QStringLiteral("R$ 15,68"));
+        QCOMPARE(celula(outro, CobrancasLista::Total), QStringLiteral("R$ 687,69"));
+        QCOMPARE(totais(), QStringLiteral("2 em aberto, <b>R$ 1.361,94</b> hoje (com multa e juros) · <span "
+                                          "style='color:#d64545'>2 em atraso: R$ 1.361,94</span>"));
     }
 
     // Um mês sem nada que vença, com atrasados de antes: o aviso em vermelho (sem multa e juros)

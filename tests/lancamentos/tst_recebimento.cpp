@@ -178,6 +178,87 @@ private slots:
         QCOMPARE(QString::number(Cobrancas::calcular(g.idRestante, pagoEm).total, 'f', 2), devidoDoRestante);
     }
 
+    // A multa de uma dívida é cobrada uma vez: o restante do parcial atrasado (672,01, vencendo em 10/03, com a
+    // multa já paga pelo primeiro recebimento) rende só os juros de 1% ao mês dali em diante, sem outros 2%
+    // (13,44). Recebido inteiro no dia, fecha sem restante; o lançamento de que saiu não leva a marca.
+    void restanteNaoPagaOutraMulta_data()
+    {
+        QTest::addColumn<int>("dias"); // depois do primeiro recebimento
+        QTest::addColumn<QString>("juros");
+        QTest::addColumn<QString>("devido");
+        // 672,01 × 1% ÷ 30 = 0,224 por dia
+        QTest::newRow("no mesmo dia") << 0 << "0.00" << "672.01";
+        QTest::newRow("10 dias depois") << 10 << "2.24" << "674.25";   // com outra multa: 687,69
+        QTest::newRow("40 dias depois") << 40 << "8.96" << "680.97";   // com outra multa: 694,41
+    }
+    void restanteNaoPagaOutraMulta()
+    {
+        QFETCH(int, dias);
+        QFETCH(QString, juros);
+        QFETCH(QString, devido);
+        lancamento(100, 1234.56, QStringLiteral("2026-02-07"));
+        const Recebimento::Gravacao g = Recebimento::receber(100, m_hoje, 60000, QStringLiteral("pix"), m_hoje);
+        QCOMPARE(g.resultado, Recebimento::Resultado::Gravado);
+        const int resto = g.idRestante;
+        QCOMPARE(texto(QStringLiteral("valor"), resto), QStringLiteral("672.01"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT multa_cobrada FROM lancamentos WHERE id = ?"), {resto}).toInt(), 1);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT multa_cobrada FROM lancamentos WHERE id = 100")).toInt(), 0);
+
+        const QDate dia = m_hoje.addDays(dias);
+        const Cobrancas::Calculo c = Cobrancas::calcular(resto, dia);
+        QCOMPARE(c.dias, dias);
+        QCOMPARE(c.multa, 0.0);
+        QCOMPARE(QString::number(c.juros, 'f', 2), juros);
+        QCOMPARE(QString::number(c.total, 'f', 2), devido);
+        const Recebimento::Gravacao r =
+            Recebimento::receber(resto, dia, qRound64(devido.toDouble() * 100), QStringLiteral("dinheiro"), dia);
+        QCOMPARE(r.resultado, Recebimento::Resultado::Gravado);
+        QCOMPARE(r.idRestante, 0);
+        QCOMPARE(texto(QStringLiteral("valor"), resto), QStringLiteral("672.01"));
+        QCOMPARE(texto(QStringLiteral("valor_pago"), resto), devido);
+        QCOMPARE(total(), 2);
+    }
+
+    // O restante de um restante guarda a marca, atrasado ou em dia: 300,00 dez dias depois pagam primeiro os juros
+    // (2,24) e o que falta (374,25) vence nesse dia; 100,00 no próprio vencimento deixam 572,01 com o mesmo
+    // vencimento. Pagos 40 dias depois do vencimento deles, só os juros: 4,99 e 7,63 (sem 7,49 e 11,44 de multa).
+    void restanteDoRestanteGuardaAMarca_data()
+    {
+        QTest::addColumn<int>("dias");          // do primeiro restante pago em parte, depois de 10/03
+        QTest::addColumn<qint64>("centavos");
+        QTest::addColumn<QString>("valorPago"); // a parte do valor que ficou no restante pago
+        QTest::addColumn<QString>("restante");
+        QTest::addColumn<QString>("vencimento");
+        QTest::addColumn<QString>("devido40");  // o restante do restante 40 dias depois do vencimento dele
+        QTest::newRow("atrasado") << 10 << qint64(30000) << "297.76" << "374.25" << "2026-03-20" << "379.24";
+        QTest::newRow("em dia") << 0 << qint64(10000) << "100.00" << "572.01" << "2026-03-10" << "579.64";
+    }
+    void restanteDoRestanteGuardaAMarca()
+    {
+        QFETCH(int, dias);
+        QFETCH(qint64, centavos);
+        QFETCH(QString, valorPago);
+        QFETCH(QString, restante);
+        QFETCH(QString, vencimento);
+        QFETCH(QString, devido40);
+        lancamento(100, 1234.56, QStringLiteral("2026-02-07"));
+        const int resto = Recebimento::receber(100, m_hoje, 60000, QStringLiteral("pix"), m_hoje).idRestante;
+        QVERIFY(resto > 0);
+        const QDate dia = m_hoje.addDays(dias);
+        const Recebimento::Gravacao g = Recebimento::receber(resto, dia, centavos, QStringLiteral("pix"), dia);
+        QCOMPARE(g.resultado, Recebimento::Resultado::Gravado);
+        QVERIFY(g.idRestante > 0);
+        QCOMPARE(texto(QStringLiteral("valor"), resto), valorPago);
+        QCOMPARE(texto(QStringLiteral("valor"), g.idRestante), restante);
+        QCOMPARE(texto(QStringLiteral("vencimento"), g.idRestante), vencimento);
+        QCOMPARE(texto(QStringLiteral("descricao"), g.idRestante), QStringLiteral("Aluguel (restante) (restante)"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT multa_cobrada FROM lancamentos WHERE id = ?"), {g.idRestante}).toInt(), 1);
+        const Cobrancas::Calculo c = Cobrancas::calcular(g.idRestante, QDate::fromString(vencimento, Qt::ISODate).addDays(40));
+        QCOMPARE(c.dias, 40);
+        QCOMPARE(c.multa, 0.0);
+        QCOMPARE(QString::number(c.total, 'f', 2), devido40);
+    }
+
     // Outro computador recebeu enquanto o diálogo estava aberto: nada se grava, nada se separa
     void jaRecebidoEmOutroComputador()
     {
@@ -234,6 +315,34 @@ private slots:
         BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET situacao = 'cancelado' WHERE id = ?"), {g.idRestante});
         QVERIFY(Recebimento::desfazer(g.idRestante));
         QCOMPARE(texto(QStringLiteral("situacao"), g.idRestante), QStringLiteral("cancelado"));
+    }
+
+    // O desfazer de um parcial atrasado devolve ao restante o que o recebimento desfeito tinha pago por ele: o
+    // vencimento de antes e a multa ainda por cobrar. Juntos, os dois custam no dia o que o lançamento custava
+    // (1.272,01, com um centavo da multa e dos juros arredondados em duas partes); o restante já mudado fica como está
+    void desfazerDevolveAMultaAoRestante()
+    {
+        lancamento(100, 1234.56, QStringLiteral("2026-02-07"));
+        const int resto = Recebimento::receber(100, m_hoje, 60000, QStringLiteral("pix"), m_hoje).idRestante;
+        lancamento(110, 1234.56, QStringLiteral("2026-02-07"));
+        const int outro = Recebimento::receber(110, m_hoje, 60000, QStringLiteral("pix"), m_hoje).idRestante;
+        QVERIFY(resto > 0 && outro > 0);
+        // O restante do segundo teve o vencimento mudado à mão: é do usuário, o desfazer não o toca
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET vencimento = '2026-03-15' WHERE id = ?"), {outro});
+        QVERIFY(Recebimento::desfazer(100));
+        QVERIFY(Recebimento::desfazer(110));
+        const auto linha = [](int id) {
+            return BancoTeste::valor(QStringLiteral("SELECT printf('%.2f|', valor) || situacao || '|' || vencimento || '|' || "
+                                                    "multa_cobrada FROM lancamentos WHERE id = ?"),
+                                     {id})
+                .toString();
+        };
+        QCOMPARE(linha(100), QStringLiteral("562.55|aberto|2026-02-07|0"));
+        QCOMPARE(linha(resto), QStringLiteral("672.01|aberto|2026-02-07|0"));
+        QCOMPARE(linha(outro), QStringLiteral("672.01|aberto|2026-03-15|1"));
+        // 562,55 + 11,25 + 5,81 e 672,01 + 13,44 + 6,94
+        QCOMPARE(Cobrancas::calcular(100, m_hoje).total, 579.61);
+        QCOMPARE(Cobrancas::calcular(resto, m_hoje).total, 692.39);
     }
 
     // O campo do valor só lê dígitos (os dois últimos são os centavos) e mostra na hora o que leu: o que foi
@@ -421,6 +530,32 @@ private slots:
         QCOMPARE(texto(QStringLiteral("valor_pago"), 100), QStringLiteral("600.00"));
         QCOMPARE(texto(QStringLiteral("valor"), resto), QStringLiteral("672.01"));
         QCOMPARE(Cobrancas::calcular(resto, hoje).total, 672.01);
+    }
+
+    // O restante do parcial atrasado de dez dias atrás: o diálogo pede só os juros desses dias, sem outra multa,
+    // e recebido assim ele fecha, sem restante
+    void dialogoDoRestanteSemOutraMulta()
+    {
+        const QDate hoje = QDate::currentDate();
+        lancamento(100, 1234.56, hoje.addDays(-41).toString(Qt::ISODate));
+        const int resto = Recebimento::receber(100, hoje.addDays(-10), 60000, QStringLiteral("pix")).idRestante;
+        QVERIFY(resto > 0);
+        QCOMPARE(texto(QStringLiteral("valor"), resto), QStringLiteral("672.01"));
+        QWidget tela;
+        tela.show();
+        QString devido;
+        qint64 oferecido = -1;
+        Interacao::quandoModal(QStringLiteral("Receber"), [&](QWidget *d) {
+            devido = d->findChild<QLabel *>(QStringLiteral("devido"))->text();
+            oferecido = d->findChild<CampoValor *>(QStringLiteral("valorRecebido"))->centavos();
+            Interacao::responderCaixa(QStringLiteral("No"));
+            Interacao::clicar(Interacao::botao(d, QStringLiteral("Receber")));
+        });
+        QVERIFY(ReceberDialog::receber(&tela, resto));
+        QCOMPARE(devido, QStringLiteral("<b>R$ 674,25</b> (10 dias de atraso: multa R$ 0,00 + juros R$ 2,24)"));
+        QCOMPARE(oferecido, qint64(67425));
+        QCOMPARE(texto(QStringLiteral("valor_pago"), resto), QStringLiteral("674.25"));
+        QCOMPARE(total(), 2);
     }
 
     // O diálogo: o devido de hoje com a multa e os juros, a dica do parcial, a recusa do valor vazio

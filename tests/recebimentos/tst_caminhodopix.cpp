@@ -7,11 +7,13 @@
 
 #include "comum/cofre/TokenNoCofre.h"
 #include "lancamentos/Cobrancas.h"
+#include "lancamentos/Recebimento.h"
 #include "recebimentos/RecebimentosLocal.h"
 #include "recebimentos/RecebimentosSync.h"
 #include "recebimentos/RecebimentosTarvelo.h"
 #include "recebimentos/RecebimentosVizinhos.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -40,6 +42,25 @@ OndrelRecebimentos::Resultado cobrar(QNetworkAccessManager *rede, const QString 
     if (!QTest::qWaitFor([&fim] { return fim.has_value(); }, 10000))
         return {};
     return *fim;
+}
+
+// A página do serviço com um pagamento do contrato 5, registrado dois segundos depois de pago (o cursor seguinte)
+QJsonObject paginaDeUmPagamento(const QString &id, const QString &cobranca, qint64 centavos, const QString &pagoEm,
+                                const QString &competencia, const QJsonObject &encargos = QJsonObject())
+{
+    const QString registrado = QDateTime::fromString(pagoEm, Qt::ISODateWithMs).addSecs(2).toString(Qt::ISODateWithMs);
+    QJsonObject p{{QStringLiteral("pagamento_id"), id},
+                  {QStringLiteral("cobranca_id"), cobranca},
+                  {QStringLiteral("valor_centavos"), centavos},
+                  {QStringLiteral("devolvido_centavos"), 0},
+                  {QStringLiteral("ambiente"), QStringLiteral("producao")},
+                  {QStringLiteral("pago_em"), pagoEm},
+                  {QStringLiteral("registrado_em"), registrado},
+                  {QStringLiteral("referencia"), QJsonObject{{QStringLiteral("id_paciente"), QStringLiteral("C-5")},
+                                                             {QStringLiteral("competencia"), competencia}}}};
+    if (!encargos.isEmpty())
+        p.insert(QStringLiteral("encargos"), encargos);
+    return QJsonObject{{QStringLiteral("pagamentos"), QJsonArray{p}}, {QStringLiteral("proximo_desde"), registrado}};
 }
 
 } // namespace
@@ -100,18 +121,8 @@ private slots:
                  QStringLiteral("ATIVA|%1|%2").arg(cobranca, noBanco.value(QStringLiteral("idempotencia")).toString()));
 
         // O inquilino paga: a busca traz o pagamento, e os dois lançamentos do mês ficam pagos pelo PIX
-        m_servico->enfileirarPagina(QJsonObject{
-            {QStringLiteral("pagamentos"),
-             QJsonArray{QJsonObject{{QStringLiteral("pagamento_id"), QStringLiteral("p-1")},
-                                    {QStringLiteral("cobranca_id"), cobranca},
-                                    {QStringLiteral("valor_centavos"), 105000},
-                                    {QStringLiteral("devolvido_centavos"), 0},
-                                    {QStringLiteral("ambiente"), QStringLiteral("producao")},
-                                    {QStringLiteral("pago_em"), QStringLiteral("2026-03-09T13:00:00.000Z")},
-                                    {QStringLiteral("registrado_em"), QStringLiteral("2026-03-09T13:00:02.000Z")},
-                                    {QStringLiteral("referencia"), QJsonObject{{QStringLiteral("id_paciente"), QStringLiteral("C-5")},
-                                                                               {QStringLiteral("competencia"), QStringLiteral("2026-03")}}}}}},
-            {QStringLiteral("proximo_desde"), QStringLiteral("2026-03-09T13:00:02.000Z")}});
+        m_servico->enfileirarPagina(paginaDeUmPagamento(QStringLiteral("p-1"), cobranca, 105000, QStringLiteral("2026-03-09T13:00:00.000Z"),
+                                                        QStringLiteral("2026-03")));
         QSignalSpy baixas(RecebimentosSync::notificador(), &RecebimentosSync::Notificador::baixasFeitas);
         QSignalSpy avisos(RecebimentosSync::notificador(), &RecebimentosSync::Notificador::aviso);
         RecebimentosSync::sincronizar(&rede);
@@ -137,6 +148,49 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(baixas.size(), 0);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM lancamentos")).toInt(), 2);
+    }
+
+    // O restante de um parcial atrasado recebido à mão (R$ 1.234,56 com 31 dias, R$ 600,00 em 10/03) vai ao banco sem
+    // outra multa: a regra da cobrança dele só tem os juros, desde o dia do pagamento. O PIX dele que chega curto dez
+    // dias depois paga primeiro esses juros (2,24), e o que falta continua sem outra multa.
+    void restanteVaiAoBancoSemOutraMulta()
+    {
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, multa_atraso_pct, juros_mes_pct) VALUES (5, 9, 2, 1)"));
+        const int aluguel = lancamento(5, QStringLiteral("2026-02"), QStringLiteral("aluguel"), 1234.56, QStringLiteral("2026-02-07"));
+        const QDate primeiro(2026, 3, 10);
+        const int resto = Recebimento::receber(aluguel, primeiro, 60000, QStringLiteral("dinheiro"), primeiro).idRestante;
+        QVERIFY(resto > 0);
+        QNetworkAccessManager rede;
+        const OndrelRecebimentos::Resultado r = cobrar(&rede, QStringLiteral("C-5"), QStringLiteral("2026-02"), 67201);
+        QVERIFY2(r.ok, qPrintable(r.mensagem));
+        const QJsonObject noBanco = m_servico->cobrancas().first().toObject();
+        const QJsonObject regra = noBanco.value(QStringLiteral("encargos")).toObject();
+        QCOMPARE(regra.value(QStringLiteral("vencimento_iso")).toString(), QStringLiteral("2026-03-10"));
+        QCOMPARE(regra.value(QStringLiteral("multa_percentual")).toDouble(-1), 0.0);
+        QCOMPARE(regra.value(QStringLiteral("juros_mes_percentual")).toDouble(), 1.0);
+
+        m_servico->enfileirarPagina(paginaDeUmPagamento(QStringLiteral("p-2"), noBanco.value(QStringLiteral("cobranca_id")).toString(),
+                                                        30000, QStringLiteral("2026-03-20T15:00:00.000Z"), QStringLiteral("2026-02"),
+                                                        QJsonObject{{QStringLiteral("multa_centavos"), 0},
+                                                                    {QStringLiteral("juros_centavos"), 224},
+                                                                    {QStringLiteral("dias_atraso"), 10}}));
+        QSignalSpy baixas(RecebimentosSync::notificador(), &RecebimentosSync::Notificador::baixasFeitas);
+        RecebimentosSync::sincronizar(&rede);
+        QVERIFY(baixas.wait(10000));
+        const QString dia = QDateTime::fromString(QStringLiteral("2026-03-20T15:00:00.000Z"), Qt::ISODateWithMs)
+                                .toLocalTime()
+                                .date()
+                                .toString(Qt::ISODate);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f|%.2f|', valor, valor_pago) || situacao FROM lancamentos "
+                                                  "WHERE id = ?"),
+                                   {resto})
+                     .toString(),
+                 QStringLiteral("297.76|300.00|pago"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f|', valor) || vencimento || '|' || multa_cobrada FROM "
+                                                  "lancamentos WHERE id_origem = ?"),
+                                   {resto})
+                     .toString(),
+                 QStringLiteral("374.25|%1|1").arg(dia));
     }
 
     // Um mês recebido à mão: a cobrança que ficou aberta no banco é cancelada, para o inquilino não pagar duas vezes

@@ -4,6 +4,7 @@
 
 #include "banco/CfgApp.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "lancamentos/Cobrancas.h"
 #include "recebimentos/RecebimentosLocal.h"
 #include "recebimentos/RecebimentosSync.h"
 #include "recebimentos/RecebimentosTarvelo.h"
@@ -460,6 +461,119 @@ private slots:
             QVERIFY(avisos().at(0).contains(QStringLiteral("Maria Souza")));
             QVERIFY(avisos().at(0).contains(dataBr(kPagoEm)));
         }
+    }
+
+    // O PIX que não cobre o devido paga primeiro a multa e os juros que ele traz, depois o valor, como o recebimento à
+    // mão: R$ 1.234,56 com 31 dias de atraso, multa 24,69 e juros 12,76, devido 1.272,01. O restante é o devido
+    // menos o pago, vence no dia do pagamento e, com a multa já cobrada, rende só os juros: dez dias depois, 1% ao
+    // mês dele. O restante de um restante guarda a marca; o PIX sem multa nem juros deixa o restante como antes.
+    void pagamentoCurtoPagaPrimeiroAMultaEOsJuros_data()
+    {
+        QTest::addColumn<double>("aberto");
+        QTest::addColumn<bool>("multaCobrada"); // o aberto já é o restante de um parcial atrasado
+        QTest::addColumn<qint64>("multa");
+        QTest::addColumn<qint64>("juros");
+        QTest::addColumn<qint64>("pago");
+        QTest::addColumn<QString>("valor");     // o que fica no pago: a parte do valor que o PIX pagou
+        QTest::addColumn<QString>("restante");  // vazio: sem restante
+        QTest::addColumn<QString>("devido10");  // o restante dez dias depois do pagamento
+        QTest::newRow("600,00") << 1234.56 << false << qint64(2469) << qint64(1276) << qint64(60000) << "562.55" << "672.01"
+                                << "674.25";
+        QTest::newRow("menos que a multa e os juros") << 1234.56 << false << qint64(2469) << qint64(1276) << qint64(2000) << "0.00"
+                                                      << "1252.01" << "1256.18";
+        // Mais que o valor, menos que o devido: antes a multa levava só a sobra, e os 22,01 sumiam
+        QTest::newRow("mais que o valor, menos que o devido") << 1234.56 << false << qint64(2469) << qint64(1276) << qint64(125000)
+                                                              << "1212.55" << "22.01" << "22.08";
+        QTest::newRow("o devido inteiro") << 1234.56 << false << qint64(2469) << qint64(1276) << qint64(127201) << "1234.56" << ""
+                                          << "";
+        // 672,01 já com a multa, dez dias depois: só os juros (2,24) antes do valor
+        QTest::newRow("restante de um restante") << 672.01 << true << qint64(0) << qint64(224) << qint64(30000) << "297.76"
+                                                 << "374.25" << "375.50";
+        // Sem multa nem juros no PIX, o restante fica com o vencimento de antes, sem a marca: 41 dias de atraso,
+        // multa 12,69 e juros 8,67
+        QTest::newRow("PIX sem multa nem juros") << 1234.56 << false << qint64(0) << qint64(0) << qint64(60000) << "600.00"
+                                                 << "634.56" << "655.92";
+    }
+    void pagamentoCurtoPagaPrimeiroAMultaEOsJuros()
+    {
+        QFETCH(double, aberto);
+        QFETCH(bool, multaCobrada);
+        QFETCH(qint64, multa);
+        QFETCH(qint64, juros);
+        QFETCH(qint64, pago);
+        QFETCH(QString, valor);
+        QFETCH(QString, restante);
+        QFETCH(QString, devido10);
+        BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, multa_atraso_pct, juros_mes_pct) VALUES (5, 9, 2, 1)"));
+        const QDate dia = QDate::fromString(dataSql(kPagoEm), Qt::ISODate);
+        const QString vencimento = dia.addDays(multaCobrada ? -10 : -31).toString(Qt::ISODate);
+        const int id = lancamento(QStringLiteral("C-5"), QStringLiteral("aluguel"), aberto, vencimento, QStringLiteral("Aluguel 02/2026"));
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET multa_cobrada = ? WHERE id = ?"), {multaCobrada ? 1 : 0, id});
+        m_paginas.insert(kInicial, pagina({comEncargos(pagamento(QStringLiteral("P1"), QStringLiteral("C-5"), pago), multa, juros,
+                                                       multaCobrada ? 10 : 31)}));
+        QCOMPARE(buscar(), 1);
+        QCOMPARE(situacaoDoPagamento(QStringLiteral("P1")), QStringLiteral("baixado"));
+        QCOMPARE(coluna("situacao", id).toString(), QStringLiteral("pago"));
+        QCOMPARE(QString::number(coluna("valor", id).toDouble(), 'f', 2), valor);
+        QCOMPARE(coluna("valor_pago", id).toDouble(), double(pago) / 100.0);
+        QCOMPARE(avisos(), QStringList());
+        const int resto = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE id_origem = ?"), {id}).toInt();
+        QCOMPARE(resto > 0, !restante.isEmpty());
+        if (restante.isEmpty())
+            return;
+        const bool comEncargos = multa + juros > 0;
+        QCOMPARE(QString::number(coluna("valor", resto).toDouble(), 'f', 2), restante);
+        QCOMPARE(coluna("situacao", resto).toString(), QStringLiteral("aberto"));
+        QCOMPARE(coluna("descricao", resto).toString(), QStringLiteral("Aluguel 02/2026 (restante)"));
+        QCOMPARE(coluna("vencimento", resto).toString(), comEncargos ? dia.toString(Qt::ISODate) : vencimento);
+        QCOMPARE(coluna("multa_cobrada", resto).toInt(), comEncargos || multaCobrada ? 1 : 0);
+        QCOMPARE(QString::number(Cobrancas::calcular(resto, dia.addDays(10)).total, 'f', 2), devido10);
+    }
+
+    // Dois em aberto e um PIX curto: a multa e os juros dele (10,50) se repartem pelos valores (3,00 dos 100,00 e
+    // 7,50 dos 250,00), e cada lançamento paga, na ordem do vencimento, primeiro a sua parte; o que não cabe fica no
+    // restante do último pago, e o que vem depois dele fica como estava, sem a multa paga
+    void pagamentoCurtoDeDoisAbertos_data()
+    {
+        QTest::addColumn<bool>("aluguelPrimeiro");
+        QTest::addColumn<QString>("condominio"); // valor|valor_pago|situacao
+        QTest::addColumn<QString>("aluguel");
+        QTest::addColumn<QString>("restante");   // valor|multa_cobrada; vazio: sem restante
+        QTest::newRow("condomínio antes") << false << "100.00|103.00|pago" << "89.50|97.00|pago" << "160.50|1";
+        QTest::newRow("aluguel antes") << true << "100.00|0.00|aberto" << "192.50|200.00|pago" << "57.50|1";
+    }
+    void pagamentoCurtoDeDoisAbertos()
+    {
+        QFETCH(bool, aluguelPrimeiro);
+        QFETCH(QString, condominio);
+        QFETCH(QString, aluguel);
+        QFETCH(QString, restante);
+        const int idAluguel = lancamento(QStringLiteral("C-5"), QStringLiteral("aluguel"), 250,
+                                         aluguelPrimeiro ? QStringLiteral("2026-03-05") : QStringLiteral("2026-03-10"),
+                                         QStringLiteral("Aluguel 03/2026"));
+        const int idCondominio = lancamento(QStringLiteral("C-5"), QStringLiteral("condominio"), 100,
+                                            aluguelPrimeiro ? QStringLiteral("2026-03-10") : QStringLiteral("2026-03-05"));
+        m_paginas.insert(kInicial, pagina({comEncargos(pagamento(QStringLiteral("P1"), QStringLiteral("C-5"), 20000), 700, 350, 5)}));
+        QCOMPARE(buscar(), 1);
+        const auto linha = [](int id) {
+            return BancoTeste::valor(QStringLiteral("SELECT printf('%.2f|%.2f|', valor, valor_pago) || situacao FROM lancamentos "
+                                                    "WHERE id = ?"),
+                                     {id})
+                .toString();
+        };
+        QCOMPARE(linha(idCondominio), condominio);
+        QCOMPARE(linha(idAluguel), aluguel);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f|', valor) || multa_cobrada || '|' || vencimento FROM "
+                                                  "lancamentos WHERE id_origem = ?"),
+                                   {idAluguel})
+                     .toString(),
+                 restante + QLatin1Char('|') + dataSql(kPagoEm));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT multa_cobrada || '|' || vencimento FROM lancamentos WHERE id = ?"),
+                                   {idCondominio})
+                     .toString(),
+                 aluguelPrimeiro ? QStringLiteral("0|2026-03-10") : QStringLiteral("0|2026-03-05"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT SUM(valor_pago) FROM lancamentos")).toDouble(), 200.0);
+        QCOMPARE(avisos(), QStringList());
     }
 
     // Nada em aberto (recebido à mão antes): anotado, avisado, e a cobrança fica concluída; o mesmo para uma

@@ -3,9 +3,13 @@
 
 #include "banco/DbLocal.h"
 #include "banco/SyncLocal.h"
+#include "lancamentos/Cobrancas.h"
+#include "lancamentos/Recebimento.h"
 #include "rede/SyncLotes.h"
 #include "usuarios/Atividades.h"
+#include "usuarios/Usuarios.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +76,7 @@ private slots:
     void inclusaoSemAChaveNasColunas();
     void dentroDeOutraTransacaoNaoComeca();
     void loteMontadoNumBancoEntraNoOutro();
+    void restanteDoParcialAtrasadoChegaComAMultaCobrada();
     void fotoApagadaLevaOsArquivosDepoisDoCommit();
 
 private:
@@ -175,6 +180,18 @@ void TstAplicar::loteRuimNaoMexeEmNada_data()
         << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
                       + R"(,{"t":"pessoas","o":"u","k":{"id":10},"c":{"nome":null}}]})")
         << QStringLiteral("NOT NULL constraint failed: pessoas.nome");
+    // Uma mudança fora da forma recusa o lote inteiro, como a chave desconhecida
+    QTest::newRow("inclusão com as colunas num texto")
+        << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
+                      + R"(,{"t":"pessoas","o":"i","k":{"id":20000005},"c":"lixo"}]})")
+        << QStringLiteral("a mudança 3 (em pessoas) está malformada (as colunas não são um objeto)");
+    QTest::newRow("mudança que não é objeto")
+        << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao + R"(,"pessoas"]})")
+        << QStringLiteral("a mudança 3 está malformada (não é um objeto)");
+    QTest::newRow("chave em texto")
+        << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
+                      + R"(,{"t":"pessoas","o":"u","k":"20000001","c":{"nome":"X"}}]})")
+        << QStringLiteral("a mudança 3 (em pessoas) está malformada (a chave não é um objeto)");
     QTest::newRow("inclusão que o banco recusa")
         << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
                       + R"(,{"t":"pessoas","o":"i","k":{"id":20000005},"c":{"id":20000005,"nome":null}}]})")
@@ -396,6 +413,51 @@ void TstAplicar::loteMontadoNumBancoEntraNoOutro()
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas")), 0);
 }
 
+// O restante de um parcial atrasado recebido em outro computador chega com a multa já cobrada: aqui ele também
+// rende só os juros (672,01 dez dias depois do vencimento dele: 2,24, sem os 13,44 de outra multa)
+void TstAplicar::restanteDoParcialAtrasadoChegaComAMultaCobrada()
+{
+    const QDate pago = QDate::currentDate().addDays(-10);
+    m_banco.reset();
+    QByteArray json;
+    qint64 resto = 0;
+    {
+        BancoTeste outro;
+        QVERIFY2(outro.ok(), qPrintable(outro.erro()));
+        gravarEstado(QStringLiteral("computador"), QStringLiteral("2"));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, multa_atraso_pct, juros_mes_pct) "
+                                                "VALUES (7, 0, 2, 1)")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, tipo, descricao, "
+                                                "valor, vencimento, situacao) VALUES (20000001, '2026-01', 1, 7, 'aluguel', "
+                                                "'Aluguel', 1234.56, ?, 'aberto')"),
+                                 {pago.addDays(-31).toString(Qt::ISODate)}));
+        gravarEstado(QStringLiteral("captura"), QStringLiteral("1"));
+        const Usuarios::PeloSistema sistema;
+        const Recebimento::Gravacao g = Recebimento::receber(20000001, pago, 60000, QStringLiteral("pix"));
+        QCOMPARE(g.resultado, Recebimento::Resultado::Gravado);
+        resto = g.idRestante;
+        json = SyncLotes::montar(4194304).json;
+    }
+
+    m_banco = std::make_unique<BancoTeste>();
+    QVERIFY(m_banco->ok());
+    gravarEstado(QStringLiteral("computador"), QStringLiteral("3"));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO contratos (id, id_imovel, multa_atraso_pct, juros_mes_pct) VALUES (7, 0, 2, 1)")));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, tipo, descricao, valor, "
+                                            "vencimento, situacao) VALUES (20000001, '2026-01', 1, 7, 'aluguel', 'Aluguel', 1234.56, "
+                                            "?, 'aberto')"),
+                             {pago.addDays(-31).toString(Qt::ISODate)}));
+    gravarEstado(QStringLiteral("captura"), QStringLiteral("1"));
+    QString erro;
+    QVERIFY2(SyncLotes::aplicar(json, 41, &erro), qPrintable(erro));
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT valor || '|' || vencimento || '|' || multa_cobrada FROM lancamentos WHERE id = ?"),
+                               {resto})
+                 .toString(),
+             QStringLiteral("672.01|%1|1").arg(pago.toString(Qt::ISODate)));
+    const Cobrancas::Calculo c = Cobrancas::calcular(int(resto), QDate::currentDate());
+    QCOMPARE(c.multa, 0.0);
+    QCOMPARE(c.total, 674.25);
+}
 
 // A foto apagada no outro computador leva os dois arquivos dela; um lote que não entra não apaga nada
 void TstAplicar::fotoApagadaLevaOsArquivosDepoisDoCommit()

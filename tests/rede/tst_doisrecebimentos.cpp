@@ -76,6 +76,8 @@ private slots:
 
     void umRecebimentoFica_data();
     void umRecebimentoFica();
+    void valorMudadoAquiERecebidoLa_data();
+    void valorMudadoAquiERecebidoLa();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -247,6 +249,85 @@ void TstDoisRecebimentos::umRecebimentoFica()
                  .toString(),
              restantes);
     QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE tabela = 'lancamentos'")), mudancasDaqui);
+    QCOMPARE(SyncLotes::tirarSubstituicoes(), avisos);
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), kSeq);
+}
+
+// O valor do aluguel mudado aqui para R$ 1.200,00 e o recebimento inteiro (R$ 1.000,00) que chega de lá:
+// pendente aqui, este computador acerta o lançamento para todos (o pago fica com os R$ 1.000,00 e os R$
+// 200,00 vão para um restante, gravados para a rede depois de ver o lote, e a mudança do valor que ainda
+// não saiu dá lugar ao acerto); confirmado antes e sem que quem recebeu o tivesse visto, só diz como o
+// lançamento vai ficar (quem acerta é o outro); visto por quem recebeu, não há o que acertar nem dizer
+void TstDoisRecebimentos::valorMudadoAquiERecebidoLa_data()
+{
+    QTest::addColumn<QString>("daqui");      // o estado da mudança do valor daqui
+    QTest::addColumn<qint64>("base");        // a base do recebimento de lá (-1: sem base)
+    QTest::addColumn<QString>("lancamento"); // valor|valor_pago|situacao
+    QTest::addColumn<QString>("restantes");
+    QTest::addColumn<QString>("mudancasDaqui"); // as mudanças de lancamentos que ainda vão para a rede
+    QTest::addColumn<QStringList>("avisos");
+
+    const QString recebidoLa = kRotulo + QStringLiteral(": recebido no computador \"Sala\" (R$ 1.000,00 em ") + diaBr(3)
+                               + QStringLiteral("), que sincronizou %1, sem ver o valor mudado aqui para R$ 1.200,00. Agora o "
+                                                "lançamento tem R$ 1.000,00 recebidos e R$ 200,00 ainda em aberto (vale para "
+                                                "todos os computadores).");
+    QTest::newRow("pendente") << "pendente" << qint64(50) << "1000.00|1000.00|pago" << "1|200.00"
+                              << "u:valor:100 i:*:100" << QStringList{recebidoLa.arg(QStringLiteral("antes"))};
+    QTest::newRow("confirmado antes, sem ser visto") << "antes" << qint64(50) << "1200.00|1000.00|pago" << "0|0.00"
+                                                     << "u:valor:0" << QStringList{recebidoLa.arg(QStringLiteral("depois"))};
+    QTest::newRow("confirmado antes e visto") << "antes" << qint64(90) << "1200.00|1000.00|pago" << "0|0.00" << "u:valor:0"
+                                              << QStringList{};
+    // Sem base, vale a hora: o que foi mudado aqui há menos de 15 minutos não foi visto
+    QTest::newRow("sem base, mudado agora") << "antes" << qint64(-1) << "1200.00|1000.00|pago" << "0|0.00" << "u:valor:0"
+                                            << QStringList{recebidoLa.arg(QStringLiteral("depois"))};
+    QTest::newRow("sem base, mudado há uma hora") << "antes uma hora" << qint64(-1) << "1200.00|1000.00|pago" << "0|0.00"
+                                                  << "u:valor:0" << QStringList{};
+}
+
+void TstDoisRecebimentos::valorMudadoAquiERecebidoLa()
+{
+    QFETCH(QString, daqui);
+    QFETCH(qint64, base);
+    QFETCH(QString, lancamento);
+    QFETCH(QString, restantes);
+    QFETCH(QString, mudancasDaqui);
+    QFETCH(QStringList, avisos);
+
+    QVERIFY(semCaptura(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (1, 'Inquilina')")));
+    QVERIFY(semCaptura(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, tipo, descricao, valor, vencimento, "
+                                      "situacao) VALUES (%1, '2026-11', 1, 'aluguel', 'Aluguel 11/2026', 1000, '2026-12-10', "
+                                      "'aberto')")
+                           .arg(kAluguel)));
+    QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET valor = 1200 WHERE id = ?"), {kAluguel}));
+    if (daqui.startsWith(QLatin1String("antes"))) {
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE sync_mudancas SET lote_id = 'L'")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO sync_lotes_enviados (lote_id, seq, criado_em) VALUES ('L', 80, "
+                                                "datetime('now', 'localtime'))")));
+        if (daqui.endsWith(QLatin1String("uma hora")))
+            QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE sync_mudancas SET criada_em = datetime('now', 'localtime', '-1 hour')")));
+    }
+
+    LoteRecebido lote(5, QStringLiteral("Sala"));
+    lote.alteracao(QStringLiteral("lancamentos"), kAluguel,
+                   QStringLiteral(R"({"situacao":"pago","pago_em":"%1","valor_pago":1000,"forma_pagamento":"pix"})").arg(kDiaLa),
+                   base);
+    QString erro;
+    QVERIFY2(SyncLotes::aplicar(lote.json(), kSeq, &erro), qPrintable(erro));
+
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f|%.2f|%s', valor, valor_pago, situacao) FROM lancamentos "
+                                              "WHERE id = ?"),
+                               {kAluguel})
+                 .toString(),
+             lancamento);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT count(*) || '|' || printf('%.2f', total(valor)) FROM lancamentos WHERE "
+                                              "id <> ? AND situacao = 'aberto' AND id_origem = ?"),
+                               {kAluguel, kAluguel})
+                 .toString(),
+             restantes);
+    QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT group_concat(x, ' ') FROM (SELECT operacao || ':' || mudaram || ':' || "
+                                              "base_seq AS x FROM sync_mudancas WHERE tabela = 'lancamentos' ORDER BY id)"))
+                 .toString(),
+             mudancasDaqui);
     QCOMPARE(SyncLotes::tirarSubstituicoes(), avisos);
     QCOMPARE(SyncLotes::ultimaSeqAplicada(), kSeq);
 }

@@ -150,6 +150,8 @@ private slots:
     void paginasDeLotesProprios();
     void recebimentoRecusado_data();
     void recebimentoRecusado();
+    void loteMalformadoNaoEntra_data();
+    void loteMalformadoNaoEntra();
     void loteDeOutroAplicado();
     void falhaNoTerceiroLote();
     void fotoPedidaLevaAntesAsMudancas_data();
@@ -1037,6 +1039,11 @@ void TstSyncCiclo::recebimentoRecusado_data()
     QTest::newRow("lote maior que o limite")
         << 16 << "A resposta do servidor passou de 100 bytes, o máximo para o que ela traz, e foi recusada: nada dela foi usado."
         << false;
+    // Um item da lista sem o número do lote não é pulado: os números dos seguintes passariam por cima dele
+    QTest::newRow("lista com um item sem número")
+        << 17 << "O servidor mandou a lista de lotes com um item sem o número do lote (o 1º da página). Nada dele em diante "
+                 "foi aplicado; tente de novo mais tarde."
+        << false;
 }
 
 void TstSyncCiclo::recebimentoRecusado()
@@ -1081,6 +1088,13 @@ void TstSyncCiclo::recebimentoRecusado()
             r->fecharSemResponder = true;
         if (lista && caso == 5)
             r->cortarCorpoEm = 10;
+        if (lista && caso == 17) {
+            QJsonObject corpo = QJsonDocument::fromJson(r->corpo).object();
+            QJsonArray lotes = corpo.value("lotes").toArray();
+            lotes.prepend(QJsonObject{{"seq", "1"}, {"computador", kOutro}});
+            corpo.insert("lotes", lotes);
+            *r = FakeWebApi::Resposta::json(200, corpo);
+        }
         if (!lista && caso == 6)
             r->corpo[40] = char(r->corpo[40] ^ 1);
         if (!lista && caso == 11)
@@ -1126,6 +1140,71 @@ void TstSyncCiclo::recebimentoRecusado()
     QCOMPARE(rede().estadoAtual() == SyncRede::Revogado, caso == 3);
     // Só a revogação desliga a captura
     QCOMPARE(SyncLocal::capturaLigada(), caso != 3);
+}
+
+// Um lote com uma mudança fora da forma (as colunas num texto, a mudança ou a chave que não são objetos)
+// não entra: nada dele é gravado, o número não anda, a falha fica anotada e o ciclo diz qual lote e por
+// quê. A mudança de uma tabela que não existe aqui (de uma versão mais nova) fica de fora, e o resto entra.
+void TstSyncCiclo::loteMalformadoNaoEntra_data()
+{
+    QTest::addColumn<QJsonValue>("mudanca");
+    QTest::addColumn<QString>("motivo"); // vazio: o lote entra
+
+    const int id = kOutro * 10000000 + 2;
+    const QJsonObject chave{{"id", id}};
+    QTest::newRow("inclusão com as colunas num texto")
+        << QJsonValue(QJsonObject{{"t", "pessoas"}, {"o", "i"}, {"k", chave}, {"b", 0}, {"c", "lixo"}})
+        << "a mudança 2 (em pessoas) está malformada (as colunas não são um objeto)";
+    QTest::newRow("alteração com as colunas num número")
+        << QJsonValue(QJsonObject{{"t", "pessoas"}, {"o", "u"}, {"k", chave}, {"b", 0}, {"c", 5}})
+        << "a mudança 2 (em pessoas) está malformada (as colunas não são um objeto)";
+    QTest::newRow("mudança que não é objeto") << QJsonValue(7) << "a mudança 2 está malformada (não é um objeto)";
+    QTest::newRow("chave que não é objeto")
+        << QJsonValue(QJsonObject{{"t", "pessoas"}, {"o", "u"}, {"k", QJsonArray{id}}, {"c", QJsonObject{{"nome", "X"}}}})
+        << "a mudança 2 (em pessoas) está malformada (a chave não é um objeto)";
+    QTest::newRow("exclusão sem chave")
+        << QJsonValue(QJsonObject{{"t", "pessoas"}, {"o", "d"}, {"b", 0}})
+        << "a mudança 2 (em pessoas) está malformada (a chave não é um objeto)";
+    QTest::newRow("mudança sem a tabela")
+        << QJsonValue(QJsonObject{{"o", "i"}, {"k", chave}, {"c", QJsonObject{{"id", id}}}})
+        << "a mudança 2 está malformada (não diz a tabela)";
+    QTest::newRow("mudança sem a operação")
+        << QJsonValue(QJsonObject{{"t", "pessoas"}, {"k", chave}, {"c", QJsonObject{{"id", id}, {"nome", "X"}}}})
+        << "a mudança 2 (em pessoas) está malformada (não diz a operação)";
+    QTest::newRow("base em texto")
+        << QJsonValue(QJsonObject{{"t", "pessoas"}, {"o", "u"}, {"k", chave}, {"b", "3"}, {"c", QJsonObject{{"nome", "X"}}}})
+        << "a mudança 2 (em pessoas) está malformada (a base não é um número)";
+    // Uma versão mais nova pode ter tabelas (e mudanças nelas) que esta não conhece
+    QTest::newRow("tabela de uma versão mais nova")
+        << QJsonValue(QJsonObject{{"t", "tabela_nova"}, {"o", "x"}, {"k", "outra forma"}, {"c", "lixo"}}) << QString();
+}
+
+void TstSyncCiclo::loteMalformadoNaoEntra()
+{
+    QFETCH(QJsonValue, mudanca);
+    QFETCH(QString, motivo);
+    const QByteArray texto = loteDoOutro({insercaoDePessoa(kOutro * 10000000 + 1, QStringLiteral("Carla")), mudanca});
+    m_sync->guardarLote(kOutro, SyncLotes::cifrar(texto, chaveDeTeste()));
+    const int pessoasAntes = contar(QStringLiteral("SELECT COUNT(*) FROM pessoas"));
+
+    Resultado r;
+    rede().receber(r.conclusao());
+    QVERIFY(r.esperar());
+    if (motivo.isEmpty()) {
+        QVERIFY2(r.ok, qPrintable(r.mensagem));
+        QCOMPARE(SyncLotes::ultimaSeqAplicada(), 1LL);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT group_concat(nome, '|') FROM pessoas")).toString(), QStringLiteral("Carla"));
+        QCOMPARE(SyncLotes::loteComFalha(), 0LL);
+        return;
+    }
+    QVERIFY(!r.ok);
+    QCOMPARE(r.mensagem, QStringLiteral("Não consegui aplicar o lote 1: ") + motivo);
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 0LL);
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM pessoas")), pessoasAntes);
+    int vezes = 0;
+    QString erro;
+    QCOMPARE(SyncLotes::loteComFalha(&vezes, &erro), 1LL);
+    QCOMPARE(erro, motivo);
 }
 
 void TstSyncCiclo::loteDeOutroAplicado()
@@ -1269,6 +1348,9 @@ void TstSyncCiclo::fotoPedidaComEnvioQueFalha_data()
     // O prazo do pedido e o excesso de pedidos passam: a próxima passada ainda manda as mudanças
     QTest::newRow("prazo do pedido") << 408;
     QTest::newRow("pedidos demais") << 429;
+    // O acesso negado e o lote grande demais (que nem em partes entra) não são recusa das mudanças: elas ficam
+    QTest::newRow("acesso negado") << 401;
+    QTest::newRow("grande demais") << 413;
 }
 
 void TstSyncCiclo::fotoPedidaComEnvioQueFalha()
@@ -1305,7 +1387,15 @@ void TstSyncCiclo::fotoPedidaComEnvioQueFalha()
     const QString pessoas = QStringLiteral("SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)");
     if (status != 409) {
         QVERIFY(!r.ok);
-        QVERIFY2(r.mensagem.startsWith(status == 0 ? kSemRede : QStringLiteral("O servidor respondeu %1.").arg(status)),
+        const QString comeco = status == 0     ? kSemRede
+                               : status == 401 ? QStringLiteral("O servidor não aceita mais o acesso deste computador")
+                               : status == 413 ? QStringLiteral("O servidor não aceitou o lote por ser grande demais (O servidor "
+                                                                "respondeu 413), e ele não dá para dividir mais.")
+                                               : QStringLiteral("O servidor respondeu %1.").arg(status);
+        QVERIFY2(r.mensagem.startsWith(comeco), qPrintable(r.mensagem));
+        // O ciclo diz que nada se perdeu
+        QVERIFY2(r.mensagem.endsWith(QStringLiteral(" A foto do banco pedida pelo servidor fica para depois: 13 alteração(ões) "
+                                                    "feita(s) neste computador sem chegar à rede continuam guardadas aqui.")),
                  qPrintable(r.mensagem));
         QCOMPARE(fotosPedidas, 0);
         QCOMPARE(avisos.size(), 0);

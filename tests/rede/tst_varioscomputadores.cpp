@@ -27,6 +27,8 @@ namespace {
 
 const QByteArray kChave = QByteArray::fromHex("00112233445566778899aabbccddeeff0123456789abcdeffedcba9876543210");
 constexpr int kFaixa = 10000000; // as linhas do computador n começam em n * 10.000.000
+constexpr int kAluguel = kFaixa + 2;
+const QString kRotuloDoAluguel = QStringLiteral("Lançamento \"Aluguel 11/2026\"");
 
 // Um computador da rede: o processo, a pasta de dados e a casa dele
 class Computador
@@ -156,6 +158,16 @@ QString despejo(const QString &banco)
 }
 
 // A primeira diferença entre dois despejos, para a mensagem da falha
+// A saída do sqlite3 (somente leitura) para os comandos dados
+QString consultar(const QString &banco, const QString &sql)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), banco, sql});
+    if (!sqlite.waitForFinished(30000) || sqlite.exitCode() != 0)
+        return QStringLiteral("<sqlite3 falhou: ") + QString::fromUtf8(sqlite.readAllStandardError()) + QLatin1Char('>');
+    return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+}
+
 QString primeiraDiferenca(const QString &a, const QString &b)
 {
     const QStringList la = a.split(QLatin1Char('\n'));
@@ -186,12 +198,24 @@ private slots:
     void mortoNoMeioDaAplicacao();
     void doisRecebemOMesmoAluguel_data();
     void doisRecebemOMesmoAluguel();
+    void recebimentoEValor_data();
+    void recebimentoEValor();
+    void restanteDeRecebimentoQueNaoValeu();
+    void loteGrandeDemaisSaiEmPartes_data();
+    void loteGrandeDemaisSaiEmPartes();
     void revogadoVoltaPorPedido();
     void fotoComMudancasNaoEnviadas_data();
     void fotoComMudancasNaoEnviadas();
 
 private:
     void montar(int quantos);
+    // Montados, com o aluguel de R$ 1.000,00 (kAluguel) de uma inquilina criado no 1 e já em todos
+    void montarComUmAluguel(int quantos);
+    // Os despejos de todos os computadores (que saem) iguais ao do primeiro; devolve o do primeiro
+    QString todosIguais();
+    // Os dois, fora do ar, tentam sincronizar sem conexão; de volta, sincroniza primeiro um, depois o
+    // outro, e todos assentam
+    void voltarNaOrdem(Computador &antes, Computador &depois);
     // Montados, com uma pessoa "Base" (kFaixa + 1) criada no 1 e já em todos
     void montarComUmaPessoa(int quantos);
     // Os computadores dados ficam sem conexão (os pedidos deles caem no caminho) até a próxima chamada
@@ -255,6 +279,61 @@ void TstVariosComputadores::montarComUmaPessoa(int quantos)
         return;
     QCOMPARE(m_computadores.first()->comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Base')").arg(kFaixa + 1)),
              QStringLiteral("ok 1"));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+}
+
+void TstVariosComputadores::montarComUmAluguel(int quantos)
+{
+    montar(quantos);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.first();
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Inquilina')").arg(kFaixa + 1)),
+             QStringLiteral("ok 1"));
+    // Sem multa nem juros: o aluguel vence antes do dia do recebimento, e o restante de um parcial fica no valor
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO contratos (id, id_imovel, multa_atraso_pct, juros_mes_pct) "
+                                       "VALUES (7, 0, 0, 0)")),
+             QStringLiteral("ok 1"));
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, tipo, descricao, "
+                                       "valor, vencimento, situacao) VALUES (%1, '2026-11', %2, 7, 'aluguel', "
+                                       "'Aluguel 11/2026', 1000, '2026-12-10', 'aberto')")
+                         .arg(kAluguel)
+                         .arg(kFaixa + 1)),
+             QStringLiteral("ok 1"));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+}
+
+QString TstVariosComputadores::todosIguais()
+{
+    QStringList despejos;
+    for (const auto &c : std::as_const(m_computadores)) {
+        if (!c->sair()) {
+            QTest::qFail(qPrintable(QStringLiteral("o computador %1 não saiu").arg(c->numero)), __FILE__, __LINE__);
+            return QString();
+        }
+        despejos << despejo(c->banco());
+    }
+    for (int i = 1; i < despejos.size(); ++i)
+        if (despejos.at(i) != despejos.first()) {
+            QTest::qFail(qPrintable(QStringLiteral("computador %1 difere do 1: ").arg(i + 1)
+                                    + primeiraDiferenca(despejos.first(), despejos.at(i))),
+                         __FILE__, __LINE__);
+            return QString();
+        }
+    return despejos.first();
+}
+
+void TstVariosComputadores::voltarNaOrdem(Computador &antes, Computador &depois)
+{
+    for (Computador *c : {&antes, &depois}) {
+        const QString semConexao = c->comando(QStringLiteral("ciclo"));
+        QVERIFY2(semConexao.startsWith(QStringLiteral("falha Sem conexão")), qPrintable(semConexao));
+    }
+    foraDoAr({});
+    QCOMPARE(antes.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QCOMPARE(depois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
     QString porque;
     QVERIFY2(assentar(&porque), qPrintable(porque));
 }
@@ -505,27 +584,13 @@ void TstVariosComputadores::doisRecebemOMesmoAluguel()
 {
     QFETCH(int, primeiro);
     m_sorte.seed(11);
-    montar(3);
+    montarComUmAluguel(3);
     if (QTest::currentTestFailed())
         return;
     Computador &um = *m_computadores.at(0);
     Computador &dois = *m_computadores.at(1);
     Computador &tres = *m_computadores.at(2);
-    const int pessoa = kFaixa + 1, aluguel = kFaixa + 2;
-    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Inquilina')").arg(pessoa)),
-             QStringLiteral("ok 1"));
-    // Sem multa nem juros: o aluguel vence antes do dia do recebimento, e o restante de um parcial fica no valor
-    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO contratos (id, id_imovel, multa_atraso_pct, juros_mes_pct) "
-                                       "VALUES (7, 0, 0, 0)")),
-             QStringLiteral("ok 1"));
-    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO lancamentos (id, competencia, id_pessoa, id_contrato, tipo, descricao, "
-                                       "valor, vencimento, situacao) VALUES (%1, '2026-11', %2, 7, 'aluguel', "
-                                       "'Aluguel 11/2026', 1000, '2026-12-10', 'aberto')")
-                         .arg(aluguel)
-                         .arg(pessoa)),
-             QStringLiteral("ok 1"));
-    QString porque;
-    QVERIFY2(assentar(&porque), qPrintable(porque));
+    const int aluguel = kAluguel;
 
     // Fora do ar, cada um recebe o aluguel do seu jeito (e tenta sincronizar, sem conexão)
     foraDoAr({1, 2});
@@ -534,17 +599,11 @@ void TstVariosComputadores::doisRecebemOMesmoAluguel()
              QStringLiteral("ok 0"));
     const QString r2 = dois.comando(QStringLiteral("receber %1 %2 60000 dinheiro").arg(aluguel).arg(dia2.toString(Qt::ISODate)));
     QVERIFY2(r2.startsWith(QLatin1String("ok ")) && r2 != QLatin1String("ok 0"), qPrintable(r2));
-    for (Computador *c : {&um, &dois}) {
-        const QString semConexao = c->comando(QStringLiteral("ciclo"));
-        QVERIFY2(semConexao.startsWith(QStringLiteral("falha Sem conexão")), qPrintable(semConexao));
-    }
-    foraDoAr({});
-
     Computador &antes = primeiro == 1 ? um : dois;
     Computador &depois = primeiro == 1 ? dois : um;
-    QCOMPARE(antes.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
-    QCOMPARE(depois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
-    QVERIFY2(assentar(&porque), qPrintable(porque));
+    voltarNaOrdem(antes, depois);
+    if (QTest::currentTestFailed())
+        return;
 
     // Quem perdeu sabe qual recebimento ficou e quanto devolver ou conferir
     const QString rotulo = QStringLiteral("Lançamento \"Aluguel 11/2026\"");
@@ -566,23 +625,14 @@ void TstVariosComputadores::doisRecebemOMesmoAluguel()
     QCOMPARE(tres.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
 
     // Os três iguais, com um recebimento só de pé: R$ 1.000,00 cobrados ao todo
-    QStringList despejos;
-    for (const auto &c : std::as_const(m_computadores)) {
-        QVERIFY(c->sair());
-        despejos << despejo(c->banco());
-    }
-    for (int i = 1; i < despejos.size(); ++i)
-        QVERIFY2(despejos.at(i) == despejos.first(),
-                 qPrintable(QStringLiteral("computador %1 difere do 1: ").arg(i + 1) + primeiraDiferenca(despejos.first(), despejos.at(i))));
-    QProcess consulta;
-    consulta.start(QStringLiteral("sqlite3"),
-                   {QStringLiteral("-readonly"), um.banco(),
-                    QStringLiteral("SELECT printf('%.2f|%.2f|%s|%s|%s', valor, valor_pago, situacao, forma_pagamento, pago_em) "
-                                   "FROM lancamentos WHERE id = %1; SELECT count(*), printf('%.2f', total(valor)) FROM "
-                                   "lancamentos WHERE id_origem = %1 AND situacao = 'aberto'")
-                        .arg(aluguel)});
-    QVERIFY(consulta.waitForFinished(30000));
-    const QString linhas = QString::fromUtf8(consulta.readAllStandardOutput()).trimmed();
+    todosIguais();
+    if (QTest::currentTestFailed())
+        return;
+    const QString linhas =
+        consultar(um.banco(), QStringLiteral("SELECT printf('%.2f|%.2f|%s|%s|%s', valor, valor_pago, situacao, forma_pagamento, "
+                                             "pago_em) FROM lancamentos WHERE id = %1; SELECT count(*), printf('%.2f', "
+                                             "total(valor)) FROM lancamentos WHERE id_origem = %1 AND situacao = 'aberto'")
+                                  .arg(aluguel));
     if (primeiro == 2)
         QCOMPARE(linhas, QStringLiteral("600.00|600.00|pago|dinheiro|%1\n1|400.00").arg(dia2.toString(Qt::ISODate)));
     else
@@ -617,9 +667,241 @@ void TstVariosComputadores::doisRecebemOMesmoAluguel()
     QCOMPARE(recebimentos, 1);
 }
 
+// Um recebimento e uma mudança do valor do mesmo aluguel de R$ 1.000,00, cada um num computador fora do ar
+// (o 1 recebe, o 2 muda o valor): o recebido fica recebido, o que falta do valor novo fica em aberto num
+// restante, o recebido a mais é dito para devolver ou conferir, os três terminam iguais e cada um dos dois
+// fica sabendo como o lançamento ficou (o terceiro não tem o que saber)
+void TstVariosComputadores::recebimentoEValor_data()
+{
+    QTest::addColumn<int>("valor");          // o valor novo, mudado no 2
+    QTest::addColumn<int>("recebido");       // o recebido no 1, em reais
+    QTest::addColumn<int>("primeiro");       // quem sincroniza primeiro
+    QTest::addColumn<QString>("lancamento"); // valor|valor_pago|situacao
+    QTest::addColumn<QString>("emAberto");   // quantos restantes ficam em aberto e quanto
+    QTest::addColumn<QString>("aviso1");
+    QTest::addColumn<QString>("aviso2");
+
+    const QString dia = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString um = QStringLiteral("computador \"Computador 1\""), dois = QStringLiteral("computador \"Computador 2\"");
+    const QString antes = QStringLiteral("sincronizou antes"), depois = QStringLiteral("sincronizou depois");
+    const auto recebidoLa = [&](const QString &recebido, const QString &quando, const QString &valor) {
+        return kRotuloDoAluguel + QStringLiteral(": recebido no ") + um + QStringLiteral(" (") + recebido + QStringLiteral(" em ")
+               + dia + QStringLiteral("), que ") + quando + QStringLiteral(", sem ver o valor mudado aqui para ") + valor
+               + QLatin1Char('.');
+    };
+    const auto valorLa = [&](const QString &valor, const QString &quando, const QString &recebido) {
+        return kRotuloDoAluguel + QStringLiteral(": o valor foi mudado para ") + valor + QStringLiteral(" no ") + dois
+               + QStringLiteral(", que ") + quando + QStringLiteral(", sem ver o recebimento feito aqui (") + recebido
+               + QStringLiteral(" em ") + dia + QStringLiteral(").");
+    };
+    const auto emAberto = [](const QString &recebido, const QString &aberto) {
+        return QStringLiteral(" Agora o lançamento tem ") + recebido + QStringLiteral(" recebidos e ") + aberto
+               + QStringLiteral(" ainda em aberto (vale para todos os computadores).");
+    };
+    const auto aMais = [](const QString &recebido, const QString &valor, const QString &mais) {
+        return QStringLiteral(" Agora o lançamento tem ") + recebido + QStringLiteral(" recebidos para um valor de ") + valor
+               + QStringLiteral(": os ") + mais + QStringLiteral(" recebidos a mais devem ser devolvidos ou conferidos.");
+    };
+    const QString r200 = QStringLiteral("R$ 200,00"), r600 = QStringLiteral("R$ 600,00"), r800 = QStringLiteral("R$ 800,00");
+    const QString r1000 = QStringLiteral("R$ 1.000,00"), r1200 = QStringLiteral("R$ 1.200,00");
+
+    // Recebido inteiro e o valor subiu: os R$ 200,00 que faltam ficam em aberto
+    QTest::newRow("1.200 depois do recebido inteiro")
+        << 1200 << 1000 << 1 << "1000.00|1000.00|pago" << "1|200.00" << QString()
+        << recebidoLa(r1000, antes, r1200) + emAberto(r1000, r200);
+    QTest::newRow("1.200 antes do recebido inteiro")
+        << 1200 << 1000 << 2 << "1000.00|1000.00|pago" << "1|200.00" << valorLa(r1200, antes, r1000) + emAberto(r1000, r200)
+        << recebidoLa(r1000, depois, r1200) + emAberto(r1000, r200);
+    // Recebido inteiro e o valor desceu: os R$ 200,00 recebidos a mais são ditos nos dois
+    QTest::newRow("800 depois do recebido inteiro")
+        << 800 << 1000 << 1 << "800.00|1000.00|pago" << "0|0.00" << valorLa(r800, depois, r1000) + aMais(r1000, r800, r200)
+        << recebidoLa(r1000, antes, r800) + aMais(r1000, r800, r200);
+    QTest::newRow("800 antes do recebido inteiro")
+        << 800 << 1000 << 2 << "800.00|1000.00|pago" << "0|0.00" << valorLa(r800, antes, r1000) + aMais(r1000, r800, r200)
+        << recebidoLa(r1000, depois, r800) + aMais(r1000, r800, r200);
+    // Recebido em parte: o restante fica com o que falta do valor novo (R$ 200,00, não R$ 400,00)
+    QTest::newRow("800 antes de 600 recebidos")
+        << 800 << 600 << 2 << "600.00|600.00|pago" << "1|200.00" << valorLa(r800, antes, r600) + emAberto(r600, r200)
+        << recebidoLa(r600, depois, r800) + emAberto(r600, r200);
+    QTest::newRow("800 depois de 600 recebidos")
+        << 800 << 600 << 1 << "600.00|600.00|pago" << "1|200.00" << QString() << recebidoLa(r600, antes, r800) + emAberto(r600, r200);
+}
+
+void TstVariosComputadores::recebimentoEValor()
+{
+    QFETCH(int, valor);
+    QFETCH(int, recebido);
+    QFETCH(int, primeiro);
+    QFETCH(QString, lancamento);
+    QFETCH(QString, emAberto);
+    QFETCH(QString, aviso1);
+    QFETCH(QString, aviso2);
+    m_sorte.seed(23);
+    montarComUmAluguel(3);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    Computador &tres = *m_computadores.at(2);
+
+    foraDoAr({1, 2});
+    const QString r1 = um.comando(QStringLiteral("receber %1 %2 %3 pix")
+                                      .arg(kAluguel)
+                                      .arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate))
+                                      .arg(recebido * 100));
+    QVERIFY2(r1.startsWith(QLatin1String("ok ")), qPrintable(r1));
+    QCOMPARE(dois.comando(QStringLiteral("sql UPDATE lancamentos SET valor = %1 WHERE id = %2").arg(valor).arg(kAluguel)),
+             QStringLiteral("ok 1"));
+    voltarNaOrdem(primeiro == 1 ? um : dois, primeiro == 1 ? dois : um);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString disse1 = um.comando(QStringLiteral("avisos")), disse2 = dois.comando(QStringLiteral("avisos"));
+    QVERIFY2(disse1 == QStringLiteral("ok ") + aviso1, qPrintable(disse1 + QLatin1Char('\n') + aviso1));
+    QVERIFY2(disse2 == QStringLiteral("ok ") + aviso2, qPrintable(disse2 + QLatin1Char('\n') + aviso2));
+    QCOMPARE(tres.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+
+    todosIguais();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(consultar(um.banco(), QStringLiteral("SELECT printf('%.2f|%.2f|%s', valor, valor_pago, situacao) FROM "
+                                                         "lancamentos WHERE id = %1; SELECT count(*) || '|' || "
+                                                         "printf('%.2f', total(valor)) FROM lancamentos WHERE id <> %1 AND "
+                                                         "situacao = 'aberto'")
+                                               .arg(kAluguel)),
+             lancamento + QLatin1Char('\n') + emAberto);
+}
+
+// O recebimento que não vale (R$ 700,00 com o restante de R$ 300,00 no 2, depois que o 1 recebeu os
+// R$ 1.000,00) com o restante recebido de novo no 2 num lote seguinte (R$ 200,00, com o restante de R$
+// 100,00), tudo mandado antes de o 2 ver o recebimento do 1: o que saiu do restante que não entrou também
+// não entra, em nenhum lote, e os três terminam iguais, sem nada em aberto
+void TstVariosComputadores::restanteDeRecebimentoQueNaoValeu()
+{
+    m_sorte.seed(31);
+    montarComUmAluguel(3);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    Computador &tres = *m_computadores.at(2);
+    const QDate dia1 = QDate::currentDate().addDays(-1), dia2 = QDate::currentDate().addDays(-2);
+
+    foraDoAr({1, 2});
+    QCOMPARE(um.comando(QStringLiteral("receber %1 %2 100000 pix").arg(kAluguel).arg(dia1.toString(Qt::ISODate))),
+             QStringLiteral("ok 0"));
+    const QString r = dois.comando(QStringLiteral("receber %1 %2 70000 dinheiro").arg(kAluguel).arg(dia2.toString(Qt::ISODate)));
+    QVERIFY2(r.startsWith(QLatin1String("ok ")) && r != QLatin1String("ok 0"), qPrintable(r));
+    const QString restante = r.mid(3);
+    foraDoAr({});
+    QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+
+    // A lista que o 2 recebe ainda não tem o lote do 1: ele manda os dele sem vê-lo
+    m_sync->mexerNosLotes = [](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *resposta) {
+        if (p.metodo == "GET" && p.caminho == QLatin1String("/v1/sync/lotes") && p.cabecalho("X-Computador") == "2")
+            *resposta = FakeWebApi::Resposta::json(
+                200, QJsonObject{{"lotes", QJsonArray()}, {"mais", false}, {"comecar_pela_foto", false}});
+    };
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    const QString r2 = dois.comando(QStringLiteral("receber %1 %2 20000 dinheiro").arg(restante, dia2.toString(Qt::ISODate)));
+    QVERIFY2(r2.startsWith(QLatin1String("ok ")) && r2 != QLatin1String("ok 0"), qPrintable(r2));
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QCOMPARE(m_sync->lotes.size() >= 3 ? m_sync->lotes.last().computador : 0, 2);
+    m_sync->mexerNosLotes = {};
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+
+    // O 2 sabe tudo o que devolver ou conferir (os R$ 700,00 e os R$ 200,00 do restante); os outros, o que
+    // chegou do recebimento que não entrou
+    const QString aqui = dia1.toString(QStringLiteral("dd/MM/yyyy")), la = dia2.toString(QStringLiteral("dd/MM/yyyy"));
+    QCOMPARE(dois.comando(QStringLiteral("avisos")),
+             QStringLiteral("ok ") + kRotuloDoAluguel
+                 + QStringLiteral(": recebido também no computador \"Computador 1\", que sincronizou antes. Ficou o "
+                                  "recebimento de lá (R$ 1.000,00 em %1). O recebimento feito aqui (R$ 900,00 em %2) foi "
+                                  "desfeito: devolva ou confira os R$ 900,00 recebidos aqui.")
+                       .arg(aqui, la));
+    const QString descartado = QStringLiteral("ok ") + kRotuloDoAluguel
+                               + QStringLiteral(": o computador \"Computador 2\" também recebeu este lançamento (R$ 700,00 em "
+                                                "%1) sem ver o recebimento que já estava aqui (R$ 1.000,00 em %2). Ficou o que "
+                                                "já estava; o de lá não foi registrado: os R$ 700,00 recebidos lá devem ser "
+                                                "devolvidos ou conferidos.")
+                                     .arg(la, aqui);
+    QCOMPARE(um.comando(QStringLiteral("avisos")), descartado);
+    QCOMPARE(tres.comando(QStringLiteral("avisos")), descartado);
+
+    const QString d = todosIguais();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!d.contains(QStringLiteral("(restante)")), qPrintable(d.mid(d.indexOf(QStringLiteral("== lancamentos")), 600)));
+    QCOMPARE(consultar(tres.banco(), QStringLiteral("SELECT printf('%.2f|%.2f|%s|%s', valor, valor_pago, situacao, "
+                                                           "pago_em) FROM lancamentos WHERE id = %1; SELECT count(*) FROM "
+                                                           "lancamentos WHERE situacao = 'aberto'")
+                                                 .arg(kAluguel)),
+             QStringLiteral("1000.00|1000.00|pago|%1\n0").arg(dia1.toString(Qt::ISODate)));
+}
+
+// O servidor só aceita lotes até um tamanho: o lote maior sai em partes menores, que todos recebem; a
+// mudança sozinha maior que o limite não dá para dividir, fica guardada e o ciclo diz por quê
+void TstVariosComputadores::loteGrandeDemaisSaiEmPartes_data()
+{
+    QTest::addColumn<int>("pessoas");  // quantas pessoas o 2 cria fora do ar
+    QTest::addColumn<int>("tamanho");  // o tamanho das observações de cada uma (bytes aleatórios, em hexadecimal)
+    QTest::addColumn<bool>("divide");
+
+    QTest::newRow("quarenta pessoas num lote grande demais") << 40 << 150 << true;
+    QTest::newRow("uma pessoa só, grande demais") << 1 << 6000 << false;
+}
+
+void TstVariosComputadores::loteGrandeDemaisSaiEmPartes()
+{
+    QFETCH(int, pessoas);
+    QFETCH(int, tamanho);
+    QFETCH(bool, divide);
+    m_sorte.seed(37);
+    montar(2);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    foraDoAr({2});
+    QCOMPARE(dois.comando(QStringLiteral("sql WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                                         "INSERT INTO pessoas (id, nome, observacoes) SELECT %2 + x, 'Do 2 ' || x, "
+                                         "hex(randomblob(%3)) FROM n")
+                              .arg(pessoas)
+                              .arg(2 * kFaixa)
+                              .arg(tamanho)),
+             QStringLiteral("ok %1").arg(pessoas));
+    foraDoAr({});
+    m_sync->maiorLote = 4000;
+
+    const QString contar = QStringLiteral("valor SELECT count(*) FROM pessoas");
+    if (divide) {
+        QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+        QVERIFY2(m_sync->lotes.size() > 2, qPrintable(QString::number(m_sync->lotes.size())));
+        for (const FakeSync::Lote &l : std::as_const(m_sync->lotes))
+            QVERIFY2(l.corpo.size() <= 4000, qPrintable(QString::number(l.corpo.size())));
+    } else {
+        QCOMPARE(dois.comando(QStringLiteral("ciclo")),
+                 QStringLiteral("falha O servidor não aceitou o lote por ser grande demais (O servidor respondeu 413 "
+                                "(lote_grande_demais)), e ele não dá para dividir mais."));
+        QCOMPARE(m_sync->lotes.size(), 0);
+        QCOMPARE(dois.estado(), (QList<long long>{0, 0, 1}));
+        QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+        QCOMPARE(um.comando(contar), QStringLiteral("ok 0"));
+        // O servidor que passa a aceitar recebe a mudança que esperava
+        m_sync->maiorLote = 0;
+    }
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+    QCOMPARE(um.comando(contar), QStringLiteral("ok %1").arg(pessoas));
+    QCOMPARE(um.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+    todosIguais();
+}
+
 // O computador 2 é tirado da rede com uma mudança ainda não enviada: cada gravação feita enquanto isso
 // diz que fica só nele; ao entrar de novo por pedido, com número novo, os dados da rede tomam o lugar e a
-// conclusão conta todas as mudanças que ficaram de fora, com os registros delas
+// conclusão conta todas as mudanças que ficaram de fora, com os registros delas (o apagado aqui pelo nome
+// que tinha; o criado e apagado enquanto fora não conta: nada dele se perde)
 void TstVariosComputadores::revogadoVoltaPorPedido()
 {
     m_sorte.seed(5);
@@ -629,6 +911,12 @@ void TstVariosComputadores::revogadoVoltaPorPedido()
     Computador &um = *m_computadores.at(0);
     Computador &dois = *m_computadores.at(1);
     const int base = kFaixa + 1;
+    QCOMPARE(um.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Outra base'), (%2, 'Terceira base')")
+                            .arg(kFaixa + 2)
+                            .arg(kFaixa + 3)),
+             QStringLiteral("ok 2"));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
     QCOMPARE(um.comando(QStringLiteral("foto")), QStringLiteral("ok "));
 
     QCOMPARE(dois.comando(QStringLiteral("sql UPDATE pessoas SET nome = 'Antes de sair' WHERE id = %1").arg(base)),
@@ -648,10 +936,23 @@ void TstVariosComputadores::revogadoVoltaPorPedido()
                  QStringLiteral("ok 1"));
         QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok ") + soAqui);
     }
+    QCOMPARE(dois.comando(QStringLiteral("sql DELETE FROM pessoas WHERE id = %1").arg(kFaixa + 2)), QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok ") + soAqui);
+    QCOMPARE(dois.comando(QStringLiteral("sql INSERT INTO pessoas (id, nome) VALUES (%1, 'Criada e apagada')").arg(2 * kFaixa + 3)),
+             QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("sql DELETE FROM pessoas WHERE id = %1").arg(2 * kFaixa + 3)), QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok ") + soAqui + QStringLiteral(" ¦ ") + soAqui);
+    // Mudado e apagado aqui: o nome é o que ele tinha aqui por último
+    QCOMPARE(dois.comando(QStringLiteral("sql UPDATE pessoas SET nome = 'Terceira mudada' WHERE id = %1").arg(kFaixa + 3)),
+             QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("sql DELETE FROM pessoas WHERE id = %1").arg(kFaixa + 3)), QStringLiteral("ok 1"));
+    QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok ") + soAqui + QStringLiteral(" ¦ ") + soAqui);
     QCOMPARE(dois.comando(QStringLiteral("sql UPDATE pessoas SET nome = 'Ninguém' WHERE id = 999")), QStringLiteral("ok 0"));
     QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
     QCOMPARE(dois.comando(QStringLiteral("ciclo")).left(6), QStringLiteral("falha "));
-    QVERIFY(m_sync->lotes.size() == 1 && m_sync->lotes.first().computador == 1);
+    QCOMPARE(m_sync->lotes.size(), 2);
+    for (const FakeSync::Lote &l : std::as_const(m_sync->lotes))
+        QCOMPARE(l.computador, 1);
 
     // Entra de novo por pedido, aprovado no computador 1 com um número novo
     const QString codigo = dois.comando(QStringLiteral("pedir abcd-1234-ef Notebook"));
@@ -659,11 +960,12 @@ void TstVariosComputadores::revogadoVoltaPorPedido()
     QCOMPARE(m_sync->pedidosDeEntrada.size(), 1);
     QCOMPARE(m_sync->aprovarPedidoDeEntrada(m_sync->pedidosDeEntrada.first().id, kChave, QStringLiteral("Computador 1")), 3);
     QCOMPARE(dois.comando(QStringLiteral("consultar")),
-             QStringLiteral("ok 1 Pronto! Este é o computador 3 da rede e já está com os dados da imobiliária.  3 alteração(ões) "
+             QStringLiteral("ok 1 Pronto! Este é o computador 3 da rede e já está com os dados da imobiliária.  6 alteração(ões) "
                             "feita(s) neste computador sem chegar à rede ficaram de fora: os dados daqui agora são os da rede. "
-                            "Estavam em: Pessoa \"Antes de sair\", Pessoa \"Enquanto fora 1\", Pessoa \"Enquanto fora 2\".  "
-                            "(Aprovado por \"Computador 1\".)"));
-    QCOMPARE(dois.comando(QStringLiteral("valor SELECT group_concat(nome, '|') FROM pessoas")), QStringLiteral("ok Base"));
+                            "Estavam em: Pessoa \"Antes de sair\", Pessoa \"Enquanto fora 1\", Pessoa \"Enquanto fora 2\", "
+                            "Pessoa \"Outra base\", Pessoa \"Terceira mudada\".  (Aprovado por \"Computador 1\".)"));
+    QCOMPARE(dois.comando(QStringLiteral("valor SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)")),
+             QStringLiteral("ok Base|Outra base|Terceira base"));
     QCOMPARE(dois.comando(QStringLiteral("valor SELECT count(*) FROM sync_mudancas")), QStringLiteral("ok 0"));
 
     // De volta, o que se grava vai para a rede e não é mais dito
@@ -674,23 +976,27 @@ void TstVariosComputadores::revogadoVoltaPorPedido()
     QCOMPARE(m_sync->lotes.last().computador, 3);
     QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
     QCOMPARE(um.comando(QStringLiteral("valor SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)")),
-             QStringLiteral("ok Base|Depois de voltar"));
+             QStringLiteral("ok Base|Outra base|Terceira base|Depois de voltar"));
 }
 
 // O computador 2 fica fora do ar com duas mudanças; enquanto isso o servidor deixa de ter os lotes
 // de antes da foto do banco e pede que ele recomece por ela. As mudanças vão antes da foto quando o
 // servidor as aceita; quando ele as recusa, a foto entra e o computador diz quantas ficaram de fora e onde.
+// O acesso negado e o lote grande demais não são recusa das mudanças: com o acesso negado elas ficam
+// guardadas, a foto espera e o ciclo diz isso; o lote grande demais sai em partes
 void TstVariosComputadores::fotoComMudancasNaoEnviadas_data()
 {
-    QTest::addColumn<bool>("recusa");
+    QTest::addColumn<int>("resposta"); // ao lote do 2: 0 (aceito), 409 (recusado), 401 (acesso), 413 (com as duas juntas)
 
-    QTest::newRow("o servidor aceita as mudanças antes da foto") << false;
-    QTest::newRow("o servidor recusa as mudanças") << true;
+    QTest::newRow("o servidor aceita as mudanças antes da foto") << 0;
+    QTest::newRow("o servidor recusa as mudanças") << 409;
+    QTest::newRow("o servidor não aceita o acesso no envio") << 401;
+    QTest::newRow("o servidor não aceita o lote inteiro") << 413;
 }
 
 void TstVariosComputadores::fotoComMudancasNaoEnviadas()
 {
-    QFETCH(bool, recusa);
+    QFETCH(int, resposta);
     m_sorte.seed(9);
     montarComUmaPessoa(2);
     if (QTest::currentTestFailed())
@@ -715,22 +1021,44 @@ void TstVariosComputadores::fotoComMudancasNaoEnviadas()
     QCOMPARE(m_sync->fotos.size(), 1);
     m_sync->lotesDescartadosAte = m_sync->fotos.first().ateSeq;
     QVERIFY(m_sync->lotesDescartadosAte > 1);
-    // A recusa: o lote do 2 não fica no servidor
-    if (recusa)
-        m_sync->mexerNosLotes = [this](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
+    // O lote do 2 não fica no servidor: a recusa, o acesso negado ou, com as duas mudanças juntas, grande demais
+    int envios = 0;
+    if (resposta != 0)
+        m_sync->mexerNosLotes = [this, resposta, &envios](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
             if (p.metodo != "POST" || p.caminho != QLatin1String("/v1/sync/lotes") || p.cabecalho("X-Computador") != "2")
+                return;
+            ++envios;
+            const int mudancas =
+                int(QJsonDocument::fromJson(SyncLotes::decifrar(p.corpo, kChave)).object().value("mudancas").toArray().size());
+            if (resposta == 413 && mudancas < 2)
                 return;
             if (!m_sync->lotes.isEmpty() && m_sync->lotes.last().computador == 2) {
                 m_sync->lotes.removeLast();
                 --m_sync->ultimaSeq;
             }
-            *r = FakeWebApi::Resposta::json(409, QJsonObject{{"erro", "comecar_pela_foto"}});
+            *r = FakeWebApi::Resposta::json(resposta, QJsonObject{{"erro", resposta == 409   ? "comecar_pela_foto"
+                                                                          : resposta == 401 ? "token_invalido"
+                                                                                            : "lote_grande_demais"}});
         };
     foraDoAr({});
 
-    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
     const QString pessoas = QStringLiteral("valor SELECT group_concat(nome, '|') FROM (SELECT nome FROM pessoas ORDER BY id)");
-    if (recusa) {
+    if (resposta == 401) {
+        // Nada se perde: a foto espera, e o ciclo diz que as mudanças continuam aqui
+        QCOMPARE(dois.comando(QStringLiteral("ciclo")),
+                 QStringLiteral("falha O servidor não aceita mais o acesso deste computador (ele caiu: outro computador "
+                                "recuperou o backup, por exemplo). Em Configurações → Usuários e rede, clique em \"Entrar numa "
+                                "rede\" e peça para o computador responsável aprovar de novo: o número e os dados daqui "
+                                "continuam. A foto do banco pedida pelo servidor fica para depois: 2 alteração(ões) feita(s) "
+                                "neste computador sem chegar à rede continuam guardadas aqui."));
+        QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+        QCOMPARE(dois.comando(pessoas), QStringLiteral("ok Base mudada no 2|Feita fora do ar"));
+        QCOMPARE(m_sync->fotos.size(), 1);
+        // O acesso de volta: as mudanças vão, e depois vem a foto
+        m_sync->mexerNosLotes = {};
+    }
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    if (resposta == 409) {
         QCOMPARE(dois.comando(QStringLiteral("avisos")),
                  QStringLiteral("ok O servidor pediu que este computador recomeçasse pela foto do banco da rede e não aceitou "
                                 "antes as mudanças daqui (O servidor respondeu 409 (comecar_pela_foto)). 2 alteração(ões) "
@@ -741,6 +1069,9 @@ void TstVariosComputadores::fotoComMudancasNaoEnviadas()
         QCOMPARE(dois.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
         QCOMPARE(dois.comando(pessoas), QStringLiteral("ok Base mudada no 2|Do 1|Feita fora do ar"));
     }
+    // Grande demais, o lote das duas saiu em dois, uma mudança em cada
+    if (resposta == 413)
+        QCOMPARE(envios, 3);
     m_sync->mexerNosLotes = {};
     QVERIFY2(assentar(&porque), qPrintable(porque));
     QCOMPARE(um.comando(pessoas), dois.comando(pessoas));

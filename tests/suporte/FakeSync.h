@@ -66,6 +66,9 @@ public:
     // "comecar_pela_foto"
     long long lotesDescartadosAte = 0;
     bool listarSemSha256 = false;
+    // > 0: o maior envelope de lote que o servidor aceita; um maior recebe 413 {"erro": "lote_grande_demais"}
+    // e não é guardado
+    qsizetype maiorLote = 0;
     // Põe um lote direto no servidor (o de "outro computador"); devolve o número que ele levou
     long long guardarLote(int computador, const QByteArray &envelope, const QString &loteId = QString());
     const Lote *lote(long long seq) const;

@@ -84,6 +84,8 @@ void FakeSync::rotasDeLotes()
             return comFalhas(p, erro(400, "lote_id_invalido"));
         if (QString::fromLatin1(p.cabecalho("X-Lote-Sha256")) != hexSha256(p.corpo))
             return comFalhas(p, erro(400, "sha256_diferente"));
+        if (maiorLote > 0 && p.corpo.size() > maiorLote)
+            return comFalhas(p, erro(413, "lote_grande_demais"));
         // O mesmo lote de novo (a resposta se perdeu) recebe o número que já tinha
         for (const Lote &l : std::as_const(lotes))
             if (l.loteId == loteId)
