@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // As notas já emitidas das linhas de um mês. Uma linha pode crescer depois da sua nota (uma taxa lançada
 // depois, uma cota a mais): a diferença vira uma nota própria. E uma nota emitida cuja linha mudou ou saiu do
@@ -14,12 +15,13 @@ namespace Nfse {
 // O que as notas emitidas de cada linha somam no ambiente (todas, não só a última), pela chave da linha
 // (id_cota, ou id_pessoa nas linhas sem cota)
 QHash<int, double> valoresEmitidos(int grupoEmissor, const QString &competencia, const QString &ambiente);
-// O mesmo para uma linha só
-double valorEmitido(int grupoEmissor, const Linha &linha, const QString &competencia, const QString &ambiente);
+// O mesmo para uma linha só, com os números das notas emitidas dela em *numeros (na ordem da emissão)
+double valorEmitido(int grupoEmissor, const Linha &linha, const QString &competencia, const QString &ambiente,
+                    QStringList *numeros = nullptr);
 // O total da linha menos o que as notas dela somam; 0 quando ela não tem nota emitida
 double diferenca(const Linha &linha, double emitido);
-// A linha da nota da diferença: só o que passou do emitido, numa cobrança, dito na descrição
-Linha linhaDaDiferenca(const Linha &linha, double emitido);
+// A linha da nota da diferença: só o que passou do emitido (o das notas `numeros`), numa cobrança, dito na descrição
+Linha linhaDaDiferenca(const Linha &linha, double emitido, const QStringList &numeros);
 // As notas emitidas do mês que nenhuma das linhas mostra (a linha saiu, ou a nota não é mais a última dela), como
 // linhas que só mostram a nota: o valor é o da nota
 QList<Linha> notasForaDasLinhas(int grupoEmissor, const QString &competencia, const QString &ambiente,
