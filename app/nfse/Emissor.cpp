@@ -18,8 +18,6 @@ namespace {
 
 int msPorSegundo = 1000;
 
-int chaveDaLinha(const Linha &l) { return l.id_cota > 0 ? l.id_cota : l.id_pessoa; }
-
 // A última nota guardada da linha no ambiente, lida de novo a cada passo (a tentativa anterior pode tê-la mudado)
 void notaGuardada(int grupo, const QString &competencia, const QString &ambiente, Linha *l)
 {

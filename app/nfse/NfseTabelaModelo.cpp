@@ -53,11 +53,11 @@ void NfseTabelaModelo::carregar(const QStringList &legendas, QList<Nfse::Linha> 
     m_problemas.clear();
     m_situacoes.clear();
     m_diferencas.clear();
-    m_comNota.clear();
+    m_pedeNota.clear();
     m_problemas.reserve(m_linhas.size());
     m_situacoes.reserve(m_linhas.size());
     m_diferencas.reserve(m_linhas.size());
-    m_comNota.reserve(m_linhas.size());
+    m_pedeNota.reserve(m_linhas.size());
     QSet<int> daLinha;
     for (qsizetype r = 0; r < m_linhas.size() - m_soNotas; ++r)
         daLinha.insert(chave(m_linhas.at(r)));
@@ -69,7 +69,7 @@ void NfseTabelaModelo::carregar(const QStringList &legendas, QList<Nfse::Linha> 
         const double emitido = daNota ? 0.0 : emitidos.value(chave(l), 0.0);
         const double diferenca = Nfse::diferenca(l, emitido);
         m_diferencas << diferenca;
-        m_comNota << (emitido > 0.004);
+        m_pedeNota << (!daNota && Nfse::pedeNota(l, emitido));
         const QString problema = daNota ? QString() : Nfse::problemaDaLinha(l);
         Pintura p = pintar(l.situacao);
         p.dica = l.mensagens;
@@ -125,7 +125,7 @@ bool NfseTabelaModelo::marcavel(int r) const
     if (r < 0 || r >= m_linhas.size() || soNota(r) || !m_problemas.at(r).isEmpty())
         return false;
     // A que tem nota emitida se marca só para a nota do que passou dela
-    return m_comNota.at(r) ? m_diferencas.at(r) > 0 : m_linhas.at(r).situacao != QLatin1String("emitida");
+    return m_pedeNota.at(r);
 }
 
 QString NfseTabelaModelo::texto(int r, int coluna) const
@@ -165,9 +165,9 @@ QVariant NfseTabelaModelo::data(const QModelIndex &indice, int papel) const
     case Qt::ToolTipRole:
         if (coluna == Marca)
             return soNota(r) ? QStringLiteral("Nota emitida fora das linhas do mês")
-                   : m_comNota.at(r) && m_diferencas.at(r) > 0
+                   : m_diferencas.at(r) > 0
                        ? QStringLiteral("Marque para emitir a diferença (%1) numa nota própria").arg(dinheiro(m_diferencas.at(r)))
-                   : l.situacao == QLatin1String("emitida") || m_comNota.at(r)
+                   : !m_pedeNota.at(r)
                        ? QStringLiteral("Já emitida")
                        : (!m_problemas.at(r).isEmpty() ? TextoPuro::dica(m_problemas.at(r))
                                                        : QStringLiteral("Marque para emitir"));

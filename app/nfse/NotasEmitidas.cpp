@@ -40,7 +40,7 @@ double valorEmitido(int grupoEmissor, const Linha &linha, const QString &compete
                     {grupoEmissor});
     q.ligar(2, competencia);
     q.ligar(3, ambiente);
-    q.ligar(4, qint64(chaveDaNota(linha.id_cota, linha.id_pessoa)));
+    q.ligar(4, qint64(chaveDaLinha(linha)));
     double soma = 0;
     while (q.proxima()) {
         soma += q.numero(0);
@@ -56,6 +56,11 @@ double diferenca(const Linha &linha, double emitido)
         return 0;
     const double d = Dinheiro::arredondar(linha.total - emitido);
     return d > 0.004 || d < -0.004 ? d : 0;
+}
+
+bool pedeNota(const Linha &linha, double emitido)
+{
+    return emitido > 0.004 ? diferenca(linha, emitido) > 0 : linha.situacao != QLatin1String("emitida");
 }
 
 Linha linhaDaDiferenca(const Linha &linha, double emitido, const QStringList &numeros)
