@@ -275,18 +275,7 @@ private Q_SLOTS:
         BancoTeste b;
         QVERIFY(b.ok());
         const QList<int> cotas = condominio(1);
-        QVERIFY(exec(QStringLiteral("INSERT INTO nfse_notas (id, id_grupo, id_cota, id_pessoa, competencia, ambiente, valor, n_dps, "
-                                    "situacao, chave_acesso) VALUES (1, ?, ?, 0, ?, '2', 450, '1', 'emitida', ?)"),
-                     {kGrupo, cotas.at(0), kCompetencia, FakeSefin::chave(1)}));
-        QVERIFY(exec(QStringLiteral("INSERT INTO nfse_notas (id, id_grupo, id_cota, id_pessoa, competencia, ambiente, valor, n_dps, "
-                                    "situacao, chave_acesso) VALUES (2, ?, ?, 0, ?, '2', 75, ?, ?, ?)"),
-                     {kGrupo, cotas.at(0), kCompetencia, numero, situacao,
-                      situacao == QLatin1String("cancelada") ? FakeSefin::chave(2) : QString(QLatin1String(""))}));
-        if (comMulta)
-            QVERIFY(exec(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_cota, tipo, descricao, "
-                                        "valor, vencimento, situacao) SELECT competencia, id_pessoa, id_imovel, id_cota, 'multa', "
-                                        "'Multa do salão', 75, vencimento, 'aberto' FROM lancamentos WHERE id_cota = ?"),
-                         {cotas.at(0)}));
+        QVERIFY(NfseDeTeste::notaEDiferenca(kGrupo, cotas.at(0), kCompetencia, situacao, numero, comMulta));
         Nfse::Config c = Nfse::config(kGrupo);
         c.proximo_teste = 3;
         QVERIFY(Nfse::salvarConfig(c));

@@ -537,20 +537,7 @@ private Q_SLOTS:
         BancoTeste b;
         QVERIFY(b.ok());
         const QList<int> cotas = condominio(1);
-        const QString primeira = FakeSefin::chave(1);
-        QVERIFY(exec(QStringLiteral("INSERT INTO nfse_notas (id, id_grupo, id_cota, id_pessoa, competencia, ambiente, valor, n_dps, "
-                                    "situacao, chave_acesso, nfse_xml_gz_b64, emitida_em) VALUES (1, ?, ?, 0, ?, '2', 450, '1', "
-                                    "'emitida', ?, ?, '2026-01-02 10:00:00')"),
-                     {kGrupo, cotas.at(0), mesAtual(), primeira, FakeSefin::gzB64(FakeSefin::nfseXml(primeira))}));
-        QVERIFY(exec(QStringLiteral("INSERT INTO nfse_notas (id, id_grupo, id_cota, id_pessoa, competencia, ambiente, valor, n_dps, "
-                                    "situacao, chave_acesso, mensagens) VALUES (2, ?, ?, 0, ?, '2', 75, '2', ?, ?, 'E0312 recusada')"),
-                     {kGrupo, cotas.at(0), mesAtual(), situacao,
-                      situacao == QLatin1String("cancelada") ? FakeSefin::chave(2) : QString(QLatin1String(""))}));
-        if (comMulta)
-            QVERIFY(exec(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_cota, tipo, descricao, "
-                                        "valor, vencimento, situacao) SELECT competencia, id_pessoa, id_imovel, id_cota, 'multa', "
-                                        "'Multa do salão', 75, vencimento, 'aberto' FROM lancamentos WHERE id_cota = ?"),
-                         {cotas.at(0)}));
+        QVERIFY(NfseDeTeste::notaEDiferenca(kGrupo, cotas.at(0), mesAtual(), situacao, QStringLiteral("2"), comMulta));
         NfseView tela;
         QVERIFY(tela.escolherCondominio(kGrupo));
         QTableView *tabela = tabelaDe(&tela);
