@@ -7,6 +7,7 @@
 #include "financeiro/ContasPagar.h"
 #include "lancamentos/Lancamentos.h"
 #include "nfse/Nfse.h"
+#include "nfse/NotasEmitidas.h"
 #include "rede/SyncRede.h"
 #include "usuarios/Usuarios.h"
 
@@ -94,13 +95,15 @@ std::optional<Cartao> notasAEmitir()
     // A nota sai só do computador responsável: nos outros o cartão não leva a nada
     if (!SyncRede::tarefaDesteComputador())
         return std::nullopt;
-    // As linhas do mês de cada condomínio, no ambiente dele, que não têm a nota emitida
+    // As linhas do mês de cada condomínio, no ambiente dele, que ainda pedem nota: sem nota emitida ou acima do
+    // que as notas emitidas delas somam (a cobrança lançada depois da nota), como a tela da nota mostra
     const QString competencia = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
     int n = 0;
     for (const auto &condominio : Nfse::condominiosAtivos()) {
         const QString ambiente = Nfse::config(condominio.first).ambiente;
+        const QHash<int, double> emitidos = Nfse::valoresEmitidos(condominio.first, competencia, ambiente);
         for (const Nfse::Linha &l : Nfse::linhasDaCompetencia(condominio.first, competencia, ambiente))
-            if (l.situacao != QLatin1String("emitida"))
+            if (Nfse::pedeNota(l, emitidos.value(Nfse::chaveDaLinha(l), 0.0)))
                 ++n;
     }
     if (n <= 0)

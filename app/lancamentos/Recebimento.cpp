@@ -25,6 +25,28 @@ namespace {
 
 QString doisDecimais(double v) { return QString::number(Dinheiro::arredondar(v), 'f', 2); }
 
+// O valor (em centavos) que, vencido em `vencimento`, devia `devido` centavos em `dia`: o maior cujo devido não passa
+// dele. O devido cresce com o valor, um centavo a cada centavo ao menos, então a busca acha o valor exato quando as
+// taxas são as de quando o devido foi contado
+qint64 valorQueDevia(qint64 devido, const QDate &vencimento, double multaPct, double jurosMesPct, const QDate &dia,
+                     bool multaCobrada)
+{
+    const auto devidoDe = [&](qint64 valor) {
+        return Dinheiro::centavos(
+            Cobrancas::calcularCom(double(valor) / 100.0, vencimento, multaPct, jurosMesPct, dia, multaCobrada).total);
+    };
+    qint64 menor = 0;
+    qint64 maior = devido;
+    while (menor < maior) {
+        const qint64 meio = menor + (maior - menor + 1) / 2;
+        if (devidoDe(meio) <= devido)
+            menor = meio;
+        else
+            maior = meio - 1;
+    }
+    return menor;
+}
+
 } // namespace
 
 bool Recebimento::lerAberto(int idLancamento, Aberto *l)
@@ -200,6 +222,39 @@ bool Recebimento::desfazer(int idLancamento, QString *erro)
     Transacao t;
     if (!t.ok())
         return falhou(t.erro());
+    // O parcial que não passou da multa e dos juros (nada do valor pago): o restante leva, além do valor, a multa e os
+    // juros que o recebido não cobriu. Voltando ao vencimento e à multa do lançamento, ele volta ao valor, o que no dia
+    // do pagamento devia o restante mais o recebido; senão a multa e os juros virariam valor e seriam multados de novo
+    QSqlQuery daMulta;
+    daMulta.prepare(QStringLiteral("SELECT r.id, r.valor, o.valor_pago, o.vencimento, o.pago_em, COALESCE(o.multa_cobrada, 0), "
+                                   "o.id_contrato, o.id_cota FROM lancamentos o JOIN lancamentos r ON r.id_origem = o.id "
+                                   "WHERE o.id = ? AND o.situacao = 'pago' AND o.valor < 0.005 AND r.situacao = 'aberto' "
+                                   "AND r.multa_cobrada = 1 AND r.vencimento = o.pago_em"));
+    daMulta.addBindValue(idLancamento);
+    if (!daMulta.exec())
+        return falhou(ErroDoBanco::texto(daMulta.lastError()));
+    QList<QPair<qint64, qint64>> valoresDosRestantes;
+    while (daMulta.next()) {
+        double multa = 0;
+        double juros = 0;
+        Cobrancas::taxasDoAtraso(daMulta.value(6).toInt(), daMulta.value(7).toInt(), &multa, &juros);
+        const qint64 devido = Dinheiro::centavos(daMulta.value(1).toDouble()) + Dinheiro::centavos(daMulta.value(2).toDouble());
+        const qint64 valor = valorQueDevia(devido, QDate::fromString(daMulta.value(3).toString(), QStringLiteral("yyyy-MM-dd")),
+                                           multa, juros,
+                                           QDate::fromString(daMulta.value(4).toString(), QStringLiteral("yyyy-MM-dd")),
+                                           daMulta.value(5).toInt() != 0);
+        if (valor > 0)
+            valoresDosRestantes.append({daMulta.value(0).toLongLong(), valor});
+    }
+    daMulta.finish();
+    for (const auto &[idRestante, valor] : std::as_const(valoresDosRestantes)) {
+        QSqlQuery volta;
+        volta.prepare(QStringLiteral("UPDATE lancamentos SET valor = ? WHERE id = ?"));
+        volta.addBindValue(QString::number(double(valor) / 100.0, 'f', 2));
+        volta.addBindValue(idRestante);
+        if (!volta.exec())
+            return falhou(ErroDoBanco::texto(volta.lastError()));
+    }
     // O restante que o parcial atrasado separou, ainda em aberto e com o vencimento que ele lhe deu (o dia do
     // pagamento), volta ao vencimento e à multa do lançamento: o pagamento desfeito não pagou a multa e os juros
     // dele. O restante mudado depois (vencimento trocado, recebido) fica como está.

@@ -141,9 +141,22 @@ bool Recibo::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
     }
 
     QString multaEJuros;
-    if (valorPago - valor > 0.004)
-        multaEJuros = QStringLiteral("<br>Valor original %1 + multa e juros por atraso %2.")
-                          .arg(Dinheiro::reaisHtml(valor), Dinheiro::reaisHtml(valorPago - valor));
+    if (valorPago - valor > 0.004) {
+        // O parcial de um atrasado fica com a parte do valor que pagou (a multa e os juros saíram primeiro do
+        // recebido) e o que falta num restante: essa parte não é o valor original, que o recibo diria errado
+        QSqlQuery resto;
+        resto.prepare(QStringLiteral("SELECT 1 FROM lancamentos WHERE id_origem = ? LIMIT 1"));
+        resto.addBindValue(idLancamento);
+        if (resto.exec() && resto.next())
+            multaEJuros = valor > 0.004 ? QStringLiteral("<br>Pagamento parcial: %1 do valor e %2 de multa e juros por atraso; "
+                                                         "o que falta é cobrado à parte.")
+                                              .arg(Dinheiro::reaisHtml(valor), Dinheiro::reaisHtml(valorPago - valor))
+                                        : QStringLiteral("<br>Pagamento parcial, só de multa e juros por atraso; o que falta é "
+                                                         "cobrado à parte.");
+        else
+            multaEJuros = QStringLiteral("<br>Valor original %1 + multa e juros por atraso %2.")
+                              .arg(Dinheiro::reaisHtml(valor), Dinheiro::reaisHtml(valorPago - valor));
+    }
 
     const QString cidade = cidadeDaImobiliaria();
     const QString local = cidade.isEmpty() ? QString() : esc(cidade) + QStringLiteral(", ");

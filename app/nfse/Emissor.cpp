@@ -18,8 +18,6 @@ namespace {
 
 int msPorSegundo = 1000;
 
-int chaveDaLinha(const Linha &l) { return l.id_cota > 0 ? l.id_cota : l.id_pessoa; }
-
 // A última nota guardada da linha no ambiente, lida de novo a cada passo (a tentativa anterior pode tê-la mudado)
 void notaGuardada(int grupo, const QString &competencia, const QString &ambiente, Linha *l)
 {
@@ -123,17 +121,26 @@ void Emissor::proximo()
     }
     Linha linha = *achada;
     notaGuardada(m_grupo, m_competencia, m_config.ambiente, &linha);
-    if (linha.situacao == QLatin1String("emitida")) {
-        // O que entrou depois da nota (uma taxa, uma cota a mais) sai numa nota própria, só com a diferença
-        const double emitido = valorEmitido(m_grupo, linha, m_competencia, m_config.ambiente);
-        if (diferenca(linha, emitido) > 0) {
-            linha = linhaDaDiferenca(linha, emitido);
-        } else {
+    // Com nota emitida, a linha só manda o que passou dela (uma taxa, uma cota a mais), numa nota própria; também
+    // quando a última nota é uma diferença cancelada, recusada ou sem resposta: a linha inteira cobraria de novo o
+    // que já tem nota
+    QStringList numeros;
+    const double emitido = valorEmitido(m_grupo, linha, m_competencia, m_config.ambiente, &numeros);
+    if (emitido > 0.004) {
+        if (diferenca(linha, emitido) <= 0) {
             ++m_emitidas;
             Q_EMIT progresso(chave, QStringLiteral("emitida"), QStringLiteral("Já emitida."));
             seguir(0);
             return;
         }
+        Linha daDiferenca = linhaDaDiferenca(linha, emitido, numeros);
+        // A tentativa da diferença que não se resolveu segue com a nota e o número dela (a pendente é consultada antes)
+        if (linha.situacao != QLatin1String("emitida") && linha.situacao != QLatin1String("cancelada")) {
+            daDiferenca.id_nota = linha.id_nota;
+            daDiferenca.situacao = linha.situacao;
+            daDiferenca.n_dps = linha.n_dps;
+        }
+        linha = daDiferenca;
     }
     const bool estavaPendente = linha.situacao == QLatin1String("pendente");
     if (linha.situacao == QLatin1String("cancelada")) { // a cancelada fica; a linha ganha uma nota nova

@@ -53,40 +53,57 @@ void NfseTabelaModelo::carregar(const QStringList &legendas, QList<Nfse::Linha> 
     m_problemas.clear();
     m_situacoes.clear();
     m_diferencas.clear();
+    m_pedeNota.clear();
     m_problemas.reserve(m_linhas.size());
     m_situacoes.reserve(m_linhas.size());
     m_diferencas.reserve(m_linhas.size());
+    m_pedeNota.reserve(m_linhas.size());
+    QSet<int> daLinha;
+    for (qsizetype r = 0; r < m_linhas.size() - m_soNotas; ++r)
+        daLinha.insert(chave(m_linhas.at(r)));
     for (qsizetype r = 0; r < m_linhas.size(); ++r) {
         const Nfse::Linha &l = m_linhas.at(r);
         const bool daNota = r >= m_linhas.size() - m_soNotas;
-        const double diferenca =
-            daNota || l.situacao != QLatin1String("emitida") ? 0.0 : Nfse::diferenca(l, emitidos.value(chave(l), 0.0));
+        // Pelo que as notas que valem somam, seja qual for a última: uma diferença cancelada ou recusada depois
+        // delas não faz a linha voltar a se emitir inteira
+        const double emitido = daNota ? 0.0 : emitidos.value(chave(l), 0.0);
+        const double diferenca = Nfse::diferenca(l, emitido);
         m_diferencas << diferenca;
+        m_pedeNota << (!daNota && Nfse::pedeNota(l, emitido));
         const QString problema = daNota ? QString() : Nfse::problemaDaLinha(l);
         Pintura p = pintar(l.situacao);
         p.dica = l.mensagens;
         if (daNota) {
             p.texto = QStringLiteral("✅ Emitida (fora das linhas do mês)");
-            p.dica = QStringLiteral("A nota nº %1 foi emitida, mas a linha dela mudou ou saiu do mês (um repasse desfeito, "
-                                    "uma cobrança tirada). Ela continua valendo até ser cancelada.")
+            // A linha que ganhou outra nota depois desta (a da diferença) mostra só a última
+            p.dica = (daLinha.contains(chave(l))
+                          ? QStringLiteral("A nota nº %1 foi emitida, e a linha dela mostra a nota que veio depois (a da "
+                                           "diferença). Ela continua valendo até ser cancelada.")
+                          : QStringLiteral("A nota nº %1 foi emitida, mas a linha dela mudou ou saiu do mês (um repasse "
+                                           "desfeito, uma cobrança tirada). Ela continua valendo até ser cancelada."))
                          .arg(l.n_dps);
         } else if (diferenca > 0) {
-            const double emitido = emitidos.value(chave(l), 0.0);
             p.texto = QStringLiteral("⚠ Difere da nota: falta %1").arg(dinheiro(diferenca));
             p.frente = QBrush(QColor(kAmarelo));
             p.dica = QStringLiteral("As notas emitidas somam %1 e a linha, %2: marque a linha para emitir a diferença (%3) "
                                     "numa nota própria.")
                          .arg(dinheiro(emitido), dinheiro(l.total), dinheiro(diferenca));
+            // A diferença já tentada e recusada (ou sem resposta): o motivo segue à vista
+            if (l.situacao != QLatin1String("emitida") && l.situacao != QLatin1String("cancelada") && !l.mensagens.isEmpty())
+                p.dica += QStringLiteral("\n\nÚltima tentativa:\n") + l.mensagens;
         } else if (diferenca < 0) {
-            const double emitido = emitidos.value(chave(l), 0.0);
             p.texto = QStringLiteral("⚠ Difere da nota: %1 a mais na nota").arg(dinheiro(-diferenca));
             p.frente = QBrush(QColor(kAmarelo));
             p.dica = QStringLiteral("As notas emitidas somam %1 e a linha, agora, %2: para acertar, cancele a nota e emita "
                                     "de novo.")
                          .arg(dinheiro(emitido), dinheiro(l.total));
+        } else if (emitido > 0.004 && l.situacao != QLatin1String("emitida")) {
+            // A última nota não vale (a diferença cancelada), mas as outras já somam o total da linha
+            p = pintar(QStringLiteral("emitida"));
+            p.dica = QStringLiteral("As notas emitidas somam %1, o total da linha.").arg(dinheiro(emitido));
         }
         // Falta dado para emitir: a situação diz, e a dica explica (com a última tentativa, se houve)
-        if (!problema.isEmpty() && l.situacao != QLatin1String("emitida")) {
+        if (!problema.isEmpty() && l.situacao != QLatin1String("emitida") && !(emitido > 0.004 && diferenca <= 0)) {
             p.dica = problema;
             if (!l.mensagens.isEmpty())
                 p.dica += QStringLiteral("\n\nÚltima tentativa:\n") + l.mensagens;
@@ -107,8 +124,8 @@ bool NfseTabelaModelo::marcavel(int r) const
 {
     if (r < 0 || r >= m_linhas.size() || soNota(r) || !m_problemas.at(r).isEmpty())
         return false;
-    // A emitida se marca só para a nota do que passou dela
-    return m_linhas.at(r).situacao != QLatin1String("emitida") || m_diferencas.at(r) > 0;
+    // A que tem nota emitida se marca só para a nota do que passou dela
+    return m_pedeNota.at(r);
 }
 
 QString NfseTabelaModelo::texto(int r, int coluna) const
@@ -148,9 +165,9 @@ QVariant NfseTabelaModelo::data(const QModelIndex &indice, int papel) const
     case Qt::ToolTipRole:
         if (coluna == Marca)
             return soNota(r) ? QStringLiteral("Nota emitida fora das linhas do mês")
-                   : l.situacao == QLatin1String("emitida") && m_diferencas.at(r) > 0
+                   : m_diferencas.at(r) > 0
                        ? QStringLiteral("Marque para emitir a diferença (%1) numa nota própria").arg(dinheiro(m_diferencas.at(r)))
-                   : l.situacao == QLatin1String("emitida")
+                   : !m_pedeNota.at(r)
                        ? QStringLiteral("Já emitida")
                        : (!m_problemas.at(r).isEmpty() ? TextoPuro::dica(m_problemas.at(r))
                                                        : QStringLiteral("Marque para emitir"));

@@ -83,5 +83,6 @@ private:
     QList<Pintura> m_situacoes;
     QSet<int> m_marcadas; // as linhas marcadas
     QList<double> m_diferencas;
+    QList<bool> m_pedeNota; // sem nota emitida, ou acima do que as notas emitidas dela somam
     qsizetype m_soNotas = 0; // as últimas linhas, só de nota
 };

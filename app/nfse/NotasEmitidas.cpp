@@ -28,9 +28,26 @@ QHash<int, double> valoresEmitidos(int grupoEmissor, const QString &competencia,
     return emitidos;
 }
 
-double valorEmitido(int grupoEmissor, const Linha &linha, const QString &competencia, const QString &ambiente)
+double valorEmitido(int grupoEmissor, const Linha &linha, const QString &competencia, const QString &ambiente,
+                    QStringList *numeros)
 {
-    return valoresEmitidos(grupoEmissor, competencia, ambiente).value(linha.id_cota > 0 ? linha.id_cota : linha.id_pessoa, 0);
+    if (numeros)
+        numeros->clear();
+    // Pela mesma chave de valoresEmitidos: a cota, ou a pessoa nas notas sem cota
+    LeituraDireta q(QStringLiteral("SELECT valor, n_dps FROM nfse_notas WHERE id_grupo = ? AND competencia = ? AND ambiente = ? "
+                                   "AND situacao = 'emitida' AND (CASE WHEN id_cota > 0 THEN id_cota ELSE id_pessoa END) = ? "
+                                   "ORDER BY id"),
+                    {grupoEmissor});
+    q.ligar(2, competencia);
+    q.ligar(3, ambiente);
+    q.ligar(4, qint64(chaveDaLinha(linha)));
+    double soma = 0;
+    while (q.proxima()) {
+        soma += q.numero(0);
+        if (numeros)
+            numeros->append(q.texto(1));
+    }
+    return Dinheiro::arredondar(soma);
 }
 
 double diferenca(const Linha &linha, double emitido)
@@ -41,12 +58,22 @@ double diferenca(const Linha &linha, double emitido)
     return d > 0.004 || d < -0.004 ? d : 0;
 }
 
-Linha linhaDaDiferenca(const Linha &linha, double emitido)
+bool pedeNota(const Linha &linha, double emitido)
+{
+    return emitido > 0.004 ? diferenca(linha, emitido) > 0 : linha.situacao != QLatin1String("emitida");
+}
+
+Linha linhaDaDiferenca(const Linha &linha, double emitido, const QStringList &numeros)
 {
     Linha d = linha;
     const double valor = diferenca(linha, emitido);
-    const QString texto = QStringLiteral("Diferença da nota nº %1 (emitida com %2; o mês soma %3)")
-                              .arg(linha.n_dps, Dinheiro::reais(emitido), Dinheiro::reais(linha.total));
+    // As notas que já valem, todas: a última pode ser uma diferença cancelada ou recusada, que não conta
+    const QString quais = numeros.size() > 1 ? QStringLiteral("das notas nº ") + numeros.mid(0, numeros.size() - 1).join(QStringLiteral(", "))
+                                                   + QStringLiteral(" e ") + numeros.last()
+                                             : QStringLiteral("da nota nº ") + numeros.value(0);
+    const QString texto = QStringLiteral("Diferença %1 (%2 com %3; o mês soma %4)")
+                              .arg(quais, numeros.size() > 1 ? QStringLiteral("emitidas") : QStringLiteral("emitida"),
+                                   Dinheiro::reais(emitido), Dinheiro::reais(linha.total));
     d.cobrancas = {Cobranca{QStringLiteral("99"), texto, valor}};
     d.total = valor;
     d.detalhes = {texto};

@@ -354,15 +354,28 @@ void TstInicioView::notasAEmitir_data()
 {
     QTest::addColumn<int>("nivel");      // de "nfse"; -1 = ninguém entrou
     QTest::addColumn<QString>("titulo"); // vazio = sem cartão
-    QTest::newRow("administrador") << -1 << QStringLiteral("🧾 2 unidades sem nota fiscal");
-    QTest::newRow("só ver") << 1 << QStringLiteral("🧾 2 unidades sem nota fiscal");
-    QTest::newRow("sem acesso") << 0 << QString();
+    QTest::addColumn<QString>("depois"); // o que mudou depois da nota da unidade 1
+    QTest::newRow("administrador") << -1 << QStringLiteral("🧾 2 unidades sem nota fiscal") << QString();
+    QTest::newRow("só ver") << 1 << QStringLiteral("🧾 2 unidades sem nota fiscal") << QString();
+    QTest::newRow("sem acesso") << 0 << QString() << QString();
+    // A multa lançada depois da nota pede a nota da diferença, como a tela da nota diz
+    QTest::newRow("multa depois da nota") << -1 << QStringLiteral("🧾 3 unidades sem nota fiscal")
+                                          << QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_cota, "
+                                                            "tipo, descricao, valor, vencimento, situacao) SELECT competencia, "
+                                                            "id_pessoa, id_imovel, id_cota, 'multa', 'Multa', 75, vencimento, "
+                                                            "'aberto' FROM lancamentos WHERE id_cota = 1");
+    // A última nota (uma diferença) cancelada: a nota de antes segue valendo e cobre a cota
+    QTest::newRow("diferença cancelada") << -1 << QStringLiteral("🧾 2 unidades sem nota fiscal")
+                                         << QStringLiteral("INSERT INTO nfse_notas (id_grupo, id_cota, competencia, ambiente, "
+                                                           "valor, situacao) SELECT 7, 1, competencia, '2', 75, 'cancelada' "
+                                                           "FROM nfse_notas");
 }
 
 void TstInicioView::notasAEmitir()
 {
     QFETCH(int, nivel);
     QFETCH(QString, titulo);
+    QFETCH(QString, depois);
     const QString mes = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
     BancoTeste::exec(QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('Imobiliária')"));
     // Três unidades no ativo (uma já com a nota emitida no teste) e uma no inativo
@@ -381,6 +394,8 @@ void TstInicioView::notasAEmitir()
     BancoTeste::exec(QStringLiteral("INSERT INTO nfse_notas (id_grupo, id_cota, competencia, ambiente, valor, situacao, "
                                     "chave_acesso) VALUES (7, 1, ?, '2', 450, 'emitida', ?)"),
                      {mes, QString(50, u'1')});
+    if (!depois.isEmpty())
+        QVERIFY(BancoTeste::exec(depois));
     QVERIFY(!Nfse::linhasDaCompetencia(7, mes, QStringLiteral("2")).isEmpty());
     if (nivel >= 0) {
         BancoTeste::exec(QStringLiteral("INSERT INTO usuarios (login, nome, senha_hash, administrador, ativo, permissoes) "

@@ -345,6 +345,45 @@ private slots:
         QCOMPARE(Cobrancas::calcular(resto, m_hoje).total, 692.39);
     }
 
+    // Desfazer o parcial que não passou da multa e dos juros: o restante trazia, além do valor, a multa e os juros
+    // que o recebido não cobriu; de volta ao vencimento e à multa do lançamento, ele volta ao valor (o reaberto
+    // fica com o que pagou do valor, nada), e os dois somam o que o lançamento valia. R$ 1.234,56 com 31 dias:
+    // multa 24,69 e juros 12,76; do restante de um parcial (a multa já cobrada), R$ 672,01 com juros de 6,94
+    void desfazerOParcialDaMultaEDosJuros_data()
+    {
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<bool>("multaCobrada");
+        QTest::addColumn<qint64>("centavos");
+        QTest::addColumn<QString>("restanteAntes"); // o devido no dia menos o recebido
+        QTest::addColumn<QString>("devido");        // o do restante reaberto, no dia: o do lançamento antes
+        QTest::newRow("menos que a multa e os juros") << 1234.56 << false << qint64(2000) << "1252.01" << "1272.01";
+        QTest::newRow("só a multa e os juros") << 1234.56 << false << qint64(3745) << "1234.56" << "1272.01";
+        QTest::newRow("um centavo") << 1234.56 << false << qint64(1) << "1272.00" << "1272.01";
+        QTest::newRow("restante, menos que os juros") << 672.01 << true << qint64(500) << "673.95" << "678.95";
+    }
+    void desfazerOParcialDaMultaEDosJuros()
+    {
+        QFETCH(double, valor);
+        QFETCH(bool, multaCobrada);
+        QFETCH(qint64, centavos);
+        QFETCH(QString, restanteAntes);
+        QFETCH(QString, devido);
+        lancamento(100, valor, QStringLiteral("2026-02-07"));
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET multa_cobrada = ? WHERE id = 100"), {multaCobrada ? 1 : 0});
+        QCOMPARE(QString::number(Cobrancas::calcular(100, m_hoje).total, 'f', 2), devido);
+        const int resto = Recebimento::receber(100, m_hoje, centavos, QStringLiteral("pix"), m_hoje).idRestante;
+        QVERIFY(resto > 0);
+        QCOMPARE(texto(QStringLiteral("valor"), 100), QStringLiteral("0.00"));
+        QCOMPARE(texto(QStringLiteral("valor"), resto), restanteAntes);
+        QVERIFY(Recebimento::desfazer(100));
+        QCOMPARE(texto(QStringLiteral("situacao"), 100), QStringLiteral("aberto"));
+        QCOMPARE(texto(QStringLiteral("valor"), resto), QString::number(valor, 'f', 2));
+        QCOMPARE(texto(QStringLiteral("vencimento"), resto), QStringLiteral("2026-02-07"));
+        QCOMPARE(QString::number(Cobrancas::calcular(resto, m_hoje).total, 'f', 2), devido);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f', SUM(valor)) FROM lancamentos")).toString(),
+                 QString::number(valor, 'f', 2));
+    }
+
     // O campo do valor só lê dígitos (os dois últimos são os centavos) e mostra na hora o que leu: o que foi
     // digitado de outro jeito aparece como foi entendido, com a dica do que fica em aberto; sem nenhum dígito
     // o recebimento é recusado. Nada é gravado enquanto o diálogo não é confirmado.

@@ -2,7 +2,10 @@
 #include "suporte/Interacao.h"
 
 #include "comum/documentos/ModelosDocumento.h"
+#include "comuns/Dinheiro.h"
 #include "imoveis/Imoveis.h"
+#include "lancamentos/Cobrancas.h"
+#include "lancamentos/Recebimento.h"
 #include "lancamentos/Recibo.h"
 
 #include <QDesktopServices>
@@ -13,6 +16,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QUrl>
 #include <QtTest>
 
@@ -206,6 +210,58 @@ private slots:
         QVERIFY(Recibo::montar(101, &r));
         QVERIFY(r.html.contains(QStringLiteral(", paga em  por Dinheiro.")));
         QVERIFY(r.html.contains(ModelosDocumento::dataExtenso(QDate::currentDate()) + QStringLiteral("</p>")));
+    }
+
+    // O recibo do parcial de um atrasado: R$ 1.234,56 vencido em 10/03/2026 (2% de multa, 1% ao mês), recebido em
+    // 10/04 (31 dias: multa 24,69 e juros 12,76). O recebido paga primeiro a multa e os juros e fica com o resto do
+    // valor: o recibo diz que foi parcial e quanto foi de cada, sem chamar de "valor original" a parte paga
+    // (562,55), que o aluguel nunca teve; recebido o restante inteiro, o recibo dele volta à linha de sempre
+    void parcialDeUmAtrasado_data()
+    {
+        QTest::addColumn<qint64>("centavos");
+        QTest::addColumn<QString>("linha");
+        QTest::newRow("600,00") << qint64(60000)
+                                << "Pagamento parcial: R$ 562,55 do valor e R$ 37,45 de multa e juros por atraso; o que falta "
+                                   "é cobrado à parte.";
+        QTest::newRow("menos que a multa e os juros") << qint64(2000)
+                                                      << "Pagamento parcial, só de multa e juros por atraso; o que falta é "
+                                                         "cobrado à parte.";
+    }
+    void parcialDeUmAtrasado()
+    {
+        QFETCH(qint64, centavos);
+        QFETCH(QString, linha);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        montar();
+        QVERIFY(BancoTeste::exec(QStringLiteral("UPDATE contratos SET multa_atraso_pct = 2, juros_mes_pct = 1 WHERE id = 3")));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, "
+                                                "descricao, valor, vencimento, situacao) VALUES (110, '2026-03', 7, 20, 3, "
+                                                "'aluguel', 'Aluguel 03/2026', 1234.56, '2026-03-10', 'aberto')")));
+        const QDate dia(2026, 4, 10);
+        const Recebimento::Gravacao g = Recebimento::receber(110, dia, centavos, QStringLiteral("pix"), dia);
+        QCOMPARE(g.resultado, Recebimento::Resultado::Gravado);
+        QVERIFY(g.idRestante > 0);
+        Recibo::Conteudo r;
+        QVERIFY(Recibo::montar(110, &r));
+        QVERIFY2(!r.html.contains(QStringLiteral("Valor original")), qPrintable(r.html));
+        QTextDocument documento;
+        documento.setHtml(r.html);
+        const QString texto = documento.toPlainText().simplified();
+        QVERIFY2(texto.contains(linha), qPrintable(texto));
+
+        // O restante recebido inteiro no dia: o valor dele mais os juros que nada tem a ver com parcial
+        const Cobrancas::Calculo c = Cobrancas::calcular(g.idRestante, dia.addDays(30));
+        QVERIFY(Recebimento::receber(g.idRestante, dia.addDays(30), Dinheiro::centavos(c.total), QStringLiteral("pix"),
+                                     dia.addDays(30))
+                    .resultado
+                == Recebimento::Resultado::Gravado);
+        QVERIFY(Recibo::montar(g.idRestante, &r));
+        documento.setHtml(r.html);
+        QVERIFY2(documento.toPlainText().simplified().contains(
+                     QStringLiteral("Valor original %1 + multa e juros por atraso %2.")
+                         .arg(Recibo::dinheiro(c.total - c.juros), Recibo::dinheiro(c.juros))),
+                 qPrintable(documento.toPlainText()));
     }
 
     // O imóvel do recibo pelo endereço que vale (o do prédio, na unidade sem endereço próprio); sem endereço

@@ -248,6 +248,65 @@ private Q_SLOTS:
                  QStringLiteral("cancelada:1,emitida:2"));
     }
 
+    // A cota de 450 tem a nota nº 1 emitida, e depois dela entrou a multa de 75. A nota da diferença (nº 2) que foi
+    // cancelada, recusada ou ficou sem resposta: a emissão seguinte manda de novo só os 75 (a nota nº 1 segue
+    // valendo), nunca a linha inteira de 525, que cobraria os 450 duas vezes. Sem a multa, a linha volta a bater
+    // com a nota nº 1 e nada sai.
+    void diferencaQueNaoSaiuSegueSoADiferenca_data()
+    {
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<bool>("comMulta");
+        QTest::addColumn<QString>("notas"); // valor:situação:número de cada nota, na ordem
+        QTest::addColumn<int>("enviadas");
+        QTest::newRow("cancelada") << "cancelada" << "2" << true << "450:emitida:1 75:cancelada:2 75:emitida:3" << 1;
+        QTest::newRow("recusada sem o número") << "rejeitada" << "" << true << "450:emitida:1 75:rejeitada: 75:emitida:3" << 1;
+        QTest::newRow("recusada com o número") << "rejeitada" << "2" << true << "450:emitida:1 75:emitida:2" << 1;
+        QTest::newRow("sem resposta") << "pendente" << "2" << true << "450:emitida:1 75:emitida:2" << 1;
+        QTest::newRow("cancelada, a multa tirada") << "cancelada" << "2" << false << "450:emitida:1 75:cancelada:2" << 0;
+    }
+    void diferencaQueNaoSaiuSegueSoADiferenca()
+    {
+        QFETCH(QString, situacao);
+        QFETCH(QString, numero);
+        QFETCH(bool, comMulta);
+        QFETCH(QString, notas);
+        QFETCH(int, enviadas);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        const QList<int> cotas = condominio(1);
+        QVERIFY(NfseDeTeste::notaEDiferenca(kGrupo, cotas.at(0), kCompetencia, situacao, numero, comMulta));
+        Nfse::Config c = Nfse::config(kGrupo);
+        c.proximo_teste = 3;
+        QVERIFY(Nfse::salvarConfig(c));
+        FakeSefin sefin;
+        QVERIFY2(sefin.ouvindo(), qPrintable(sefin.erro()));
+        sefin.apontar();
+        sefin.rota("POST", QStringLiteral("/nfse"), FakeSefin::emitida(FakeSefin::chave(3), FakeSefin::nfseXml(FakeSefin::chave(3))));
+        sefin.rota("GET", QStringLiteral("/dps/{id}"), FakeSefin::erro(404, QStringLiteral("E404"), QStringLiteral("não há")));
+
+        Rodada r;
+        QVERIFY(rodar(cotas, &r));
+        QCOMPARE(r.emitidas, 1);
+        QCOMPARE(r.comProblema, 0);
+        QCOMPARE(sefin.dps().size(), enviadas);
+        if (enviadas > 0) {
+            const QByteArray dps = sefin.dps().constFirst();
+            QVERIFY2(dps.contains("<vServ>75.00</vServ>"), dps.constData());
+            const QString descricao = valor(QStringLiteral("SELECT descricao FROM nfse_notas WHERE situacao = 'emitida' "
+                                                           "ORDER BY id DESC LIMIT 1"))
+                                          .toString();
+            QVERIFY2(descricao.contains(QStringLiteral("Diferença da nota nº 1 (emitida com R$ 450,00; o mês soma R$ 525,00)")),
+                     qPrintable(descricao));
+        } else {
+            QCOMPARE(std::get<2>(r.passos.value(0)), QStringLiteral("Já emitida."));
+        }
+        QCOMPARE(valor(QStringLiteral("SELECT group_concat(CAST(valor AS TEXT) || ':' || situacao || ':' || n_dps, ' ') FROM "
+                                      "(SELECT * FROM nfse_notas ORDER BY id)"))
+                     .toString(),
+                 notas);
+    }
+
     // As gravações que falham: o contador que não se grava recusa a linha antes de tudo (sem nota e sem envio);
     // a DPS que não se guarda não é enviada
     void gravacoesQueFalham()

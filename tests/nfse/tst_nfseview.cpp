@@ -515,6 +515,54 @@ private Q_SLOTS:
         QVERIFY(Interacao::botao(&tela, QStringLiteral("Cancelar a nota..."))->isEnabled());
     }
 
+    // A nota nº 1 (450) emitida, e a da diferença (nº 2, 75) cancelada ou recusada: a linha ainda difere das notas
+    // que valem e se marca só pela diferença; tirada a multa, a linha bate com a nº 1 e não se marca (emitir de
+    // novo a linha inteira cobraria os 450 duas vezes). A nº 1 segue listada, cancelável
+    void diferencaQueNaoSaiu_data()
+    {
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<bool>("comMulta");
+        QTest::addColumn<QString>("naTela");
+        QTest::addColumn<bool>("seMarca");
+        QTest::newRow("cancelada") << "cancelada" << true << "⚠ Difere da nota: falta R$ 75,00" << true;
+        QTest::newRow("recusada") << "rejeitada" << true << "⚠ Difere da nota: falta R$ 75,00" << true;
+        QTest::newRow("cancelada, sem a multa") << "cancelada" << false << "✅ Emitida" << false;
+    }
+    void diferencaQueNaoSaiu()
+    {
+        QFETCH(QString, situacao);
+        QFETCH(bool, comMulta);
+        QFETCH(QString, naTela);
+        QFETCH(bool, seMarca);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        const QList<int> cotas = condominio(1);
+        QVERIFY(NfseDeTeste::notaEDiferenca(kGrupo, cotas.at(0), mesAtual(), situacao, QStringLiteral("2"), comMulta));
+        NfseView tela;
+        QVERIFY(tela.escolherCondominio(kGrupo));
+        QTableView *tabela = tabelaDe(&tela);
+        QCOMPARE(linhas(tabela), 2);
+        QCOMPARE(texto(tabela, 0, 6), naTela);
+        QCOMPARE(marcavel(tabela, 0), seMarca);
+        QCOMPARE(celula(tabela, 0, 0, Qt::ToolTipRole).toString(),
+                 seMarca ? QStringLiteral("Marque para emitir a diferença (R$ 75,00) numa nota própria")
+                         : QStringLiteral("Já emitida"));
+        if (situacao == QLatin1String("rejeitada"))
+            QVERIFY2(celula(tabela, 0, 6, Qt::ToolTipRole).toString().contains(QStringLiteral("E0312 recusada")),
+                     qPrintable(celula(tabela, 0, 6, Qt::ToolTipRole).toString()));
+        QCOMPARE(texto(tabela, 1, 5), QStringLiteral("R$ 450,00"));
+        QCOMPARE(texto(tabela, 1, 6), QStringLiteral("✅ Emitida (fora das linhas do mês)"));
+        QVERIFY2(celula(tabela, 1, 6, Qt::ToolTipRole).toString().contains(
+                     QStringLiteral("a linha dela mostra a nota que veio depois (a da diferença)")),
+                 qPrintable(celula(tabela, 1, 6, Qt::ToolTipRole).toString()));
+        selecionar(tabela, 1, 1);
+        QVERIFY(Interacao::botao(&tela, QStringLiteral("Cancelar a nota..."))->isEnabled());
+        if (seMarca) {
+            Interacao::clicar(Interacao::botao(&tela, QStringLiteral("Marcar todas")));
+            QCOMPARE(tela.cotasMarcadas(), QList<int>{cotas.at(0)});
+        }
+    }
+
     // A nota emitida cuja linha saiu do mês (a cobrança tirada, o repasse desfeito) segue listada, para ver e
     // cancelar; de uma cota ou da taxa de administração de um proprietário
     void notaSemLinhaSegueListada_data()

@@ -283,4 +283,36 @@ QList<int> condominioComCotas(int idGrupo, int unidades, const QString &competen
     return cotas;
 }
 
+bool notaEDiferenca(int idGrupo, int idCota, const QString &competencia, const QString &situacao, const QString &numero,
+                    bool comMulta)
+{
+    QSqlQuery q;
+    auto gravar = [&q](const QString &sql, const QVariantList &valores) {
+        q.prepare(sql);
+        for (const QVariant &v : valores)
+            q.addBindValue(v);
+        if (!q.exec())
+            qWarning("NfseDeTeste: %s", qPrintable(q.lastError().text()));
+        return !q.lastError().isValid();
+    };
+    Valores v;
+    v.chave = chave(1);
+    v.competencia = competencia;
+    const QString semTexto = QStringLiteral("");
+    return gravar(QStringLiteral("INSERT INTO nfse_notas (id, id_grupo, id_cota, id_pessoa, competencia, ambiente, valor, n_dps, "
+                                 "situacao, chave_acesso, nfse_xml_gz_b64, emitida_em) VALUES (1, ?, ?, 0, ?, '2', 450, '1', "
+                                 "'emitida', ?, ?, '2026-01-02 10:00:00')"),
+                  {idGrupo, idCota, competencia, v.chave, guardada(xml(v))})
+           && gravar(QStringLiteral("INSERT INTO nfse_notas (id, id_grupo, id_cota, id_pessoa, competencia, ambiente, valor, "
+                                    "n_dps, situacao, chave_acesso, mensagens) VALUES (2, ?, ?, 0, ?, '2', 75, ?, ?, ?, "
+                                    "'E0312 recusada')"),
+                     {idGrupo, idCota, competencia, numero.isNull() ? semTexto : numero, situacao,
+                      situacao == QLatin1String("cancelada") ? chave(2) : semTexto})
+           && (!comMulta
+               || gravar(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_cota, tipo, descricao, "
+                                        "valor, vencimento, situacao) SELECT competencia, id_pessoa, id_imovel, id_cota, "
+                                        "'multa', 'Multa do salão', 75, vencimento, 'aberto' FROM lancamentos WHERE id_cota = ?"),
+                         {idCota}));
+}
+
 } // namespace NfseDeTeste

@@ -72,4 +72,10 @@ int inserirNota(const Valores &v, int idGrupo, const QString &unidade = QStringL
 // cotas, na ordem das unidades; vazio quando uma gravação falhou.
 QList<int> condominioComCotas(int idGrupo, int unidades, const QString &competencia);
 
+// A cota `idCota` com a nota nº 1 (450, emitida, com a NFS-e guardada) e, depois dela, a da diferença (75, id 2,
+// com o número `numero`) na `situacao` (cancelada, rejeitada, pendente), com o motivo "E0312 recusada"; com
+// `comMulta`, a multa de 75 lançada na cota depois da nota. Falso quando uma gravação falhou.
+bool notaEDiferenca(int idGrupo, int idCota, const QString &competencia, const QString &situacao, const QString &numero,
+                    bool comMulta);
+
 } // namespace NfseDeTeste
