@@ -198,6 +198,16 @@ void TstAplicar::loteRuimNaoMexeEmNada_data()
         << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
                       + R"(,{"t":"pessoas","o":"i","k":{"id":20000005},"c":{"id":20000005,"nome":null}}]})")
         << QStringLiteral("NOT NULL constraint failed: pessoas.nome");
+    // A chave sem um valor que a ache: com NULL no id, a inclusão ganharia um id novo daqui, e a linha ficaria com
+    // um número nos outros computadores e outro neste
+    QTest::newRow("chave com o id nulo")
+        << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
+                      + R"(,{"t":"pessoas","o":"i","k":{"id":null},"c":{"id":null,"nome":"Sem número"}}]})")
+        << QStringLiteral("a mudança 3 (em pessoas) está malformada (o valor de id na chave não é um número nem um texto)");
+    QTest::newRow("chave com um objeto no id")
+        << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
+                      + R"(,{"t":"pessoas","o":"u","k":{"id":{"n":10}},"c":{"nome":"X"}}]})")
+        << QStringLiteral("a mudança 3 (em pessoas) está malformada (o valor de id na chave não é um número nem um texto)");
 }
 
 void TstAplicar::loteRuimNaoMexeEmNada()
