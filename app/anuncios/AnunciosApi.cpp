@@ -64,6 +64,8 @@ QString Anuncios::textoDoErro(int status, const QString &codigo, const QString &
 {
     if (ApiHttp::semCadastroAqui(status, codigo))
         return ApiHttp::textoSemCadastro(QStringLiteral("nada foi mandado ao site"));
+    if (const QString recusa = ApiHttp::recusaPorTamanho(detalhe); status == 0 && !recusa.isEmpty())
+        return recusa;
     if (status == 0) {
         QString t = QStringLiteral("Sem conexão com o servidor do tarvelo. Confira a internet e tente de novo.");
         if (!detalhe.isEmpty())

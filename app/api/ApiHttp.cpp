@@ -166,12 +166,7 @@ RespostaBruta soObjeto(Resposta fim)
 
 qint64 limite(Tamanho tamanho) { return limiteGuardado(tamanho); }
 
-QString recusaPorTamanho(const QString &erroRede)
-{
-    if (!OndrelHttp::grandeDemais(erroRede))
-        return QString();
-    return erroRede.left(1).toUpper() + erroRede.mid(1) + QStringLiteral(": nada dela foi usado.");
-}
+QString recusaPorTamanho(const QString &erroRede) { return OndrelHttp::recusaPorTamanho(erroRede); }
 
 qint64 trocarLimite(Tamanho tamanho, qint64 bytes) { return std::exchange(limiteGuardado(tamanho), bytes); }
 

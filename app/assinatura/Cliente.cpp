@@ -117,11 +117,12 @@ QString Cliente::textoDoErro(QNetworkReply *resposta, const QJsonObject &objeto)
 {
     if (!resposta)
         return textoDoErro(0, objeto, QString());
-    // A resposta que caiu no meio é sem resposta, não um "código 200"
-    const int status = OndrelHttp::erroDeTransporte(resposta)
-                           ? 0
-                           : resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return textoDoErro(status, objeto, resposta->errorString());
+    // A resposta que caiu no meio, a comprimida cortada e a que passou do limite são sem resposta, não um
+    // "código 200": o motivo é o da leitura do corpo
+    QString motivo;
+    if (!OndrelHttp::inteira(resposta, nullptr, &motivo))
+        return textoDoErro(0, objeto, motivo);
+    return textoDoErro(resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), objeto, resposta->errorString());
 }
 
 QString Cliente::nomeNoCabecalho(const QString &nomeArquivo)

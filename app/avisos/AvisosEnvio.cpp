@@ -509,6 +509,8 @@ Causa causaDaFalha(int status, const QJsonObject &resposta, bool comToken)
 
 QString mensagemDeErro(int status, const QJsonObject &resposta, const QString &erroRede)
 {
+    if (const QString recusa = ApiHttp::recusaPorTamanho(erroRede); status == 0 && !recusa.isEmpty())
+        return recusa;
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor (") + erroRede + QStringLiteral(").");
     // Sem token, este computador mesmo respondeu a recusa, e nenhum servidor foi chamado

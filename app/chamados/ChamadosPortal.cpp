@@ -288,6 +288,14 @@ QString atalhoNoCaminho(const QString &pasta)
     return PastaSegura::recusaDeAtalho(parte);
 }
 
+// A foto que não ficou gravada vai para o log e para a mensagem da busca, com o motivo
+void recusarFoto(qint64 idChamado, const QString &nome, const QString &motivo)
+{
+    qWarning().noquote() << "[Chamados] a foto" << nome << "do chamado" << idChamado << "não foi gravada:" << motivo;
+    busca().fotosRecusadas << QStringLiteral("A foto %1 do chamado %2 não foi gravada: %3")
+                                  .arg(nome, QString::number(idChamado), motivo.trimmed());
+}
+
 void baixarFotos(qint64 idChamado, QStringList nomes, std::function<void()> continuar)
 {
     // Um nome fora do padrão (barra, "..", ponto na frente) não é pedido: nenhum arquivo sai da pasta
@@ -307,16 +315,14 @@ void baixarFotos(qint64 idChamado, QStringList nomes, std::function<void()> cont
         const QString caminho = caminhoDaFoto(idChamado, nome);
         if (!avisadas.contains(caminho)) {
             avisadas.insert(caminho);
-            qWarning().noquote() << "[Chamados] a foto" << nome << "do chamado" << idChamado << "passa por um atalho";
-            busca().fotosRecusadas << QStringLiteral("A foto %1 do chamado %2 não foi gravada: %3")
-                                          .arg(nome, QString::number(idChamado), atalhoNoCaminho(pasta));
+            recusarFoto(idChamado, nome, atalhoNoCaminho(pasta));
         }
         baixarFotos(idChamado, nomes, continuar);
         return;
     }
     ApiHttp::requisitarBruto(
         rede(), "GET", QStringLiteral("/v1/portal/fotos/") + segmento(nome), QByteArray(), {},
-        [idChamado, nome, nomes, continuar](int status, const QByteArray &bytes, const QJsonObject &, const QString &) {
+        [idChamado, nome, nomes, continuar](int status, const QByteArray &bytes, const QJsonObject &, const QString &erroRede) {
             // Só a imagem inteira é gravada: a resposta completa também traz a foto que ficou cortada no servidor,
             // e essa, gravada, mostraria a parte que falta em cinza
             if (status == 200 && Arquivos::imagemInteira(bytes)) {
@@ -324,13 +330,13 @@ void baixarFotos(qint64 idChamado, QStringList nomes, std::function<void()> cont
                 // usuário, não some calada
                 QString motivo;
                 if (!PastaSegura::criar(pastaDasFotos(idChamado), &motivo)
-                    || !Arquivos::gravarInteiro(caminhoDaFoto(idChamado, nome), bytes, &motivo)) {
-                    qWarning().noquote() << "[Chamados] a foto" << nome << "do chamado" << idChamado << "não foi gravada:" << motivo;
-                    busca().fotosRecusadas << QStringLiteral("A foto %1 do chamado %2 não foi gravada: %3")
-                                                  .arg(nome, QString::number(idChamado), motivo.trimmed());
-                }
+                    || !Arquivos::gravarInteiro(caminhoDaFoto(idChamado, nome), bytes, &motivo))
+                    recusarFoto(idChamado, nome, motivo);
             } else if (status == 404) {
                 esquecerFoto(idChamado, nome);
+            } else if (const QString recusa = ApiHttp::recusaPorTamanho(erroRede); status == 0 && !recusa.isEmpty()) {
+                // A que passou do tamanho de uma foto foi derrubada enquanto chegava: não é uma foto que não veio
+                recusarFoto(idChamado, nome, recusa);
             }
             baixarFotos(idChamado, nomes, continuar);
         },

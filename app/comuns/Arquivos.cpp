@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 
 bool Arquivos::gravarInteiro(const QString &caminho, const QByteArray &bytes, QString *erro)
@@ -230,9 +231,70 @@ bool webpCortado(const QByteArray &b)
     return qint64(b.size()) < qint64(declarado) + 8 || declarado < 4;
 }
 
+quint32 u32le(const uchar *d) { return quint32(d[0]) | (quint32(d[1]) << 8) | (quint32(d[2]) << 16) | (quint32(d[3]) << 24); }
+
+// O BMP até o fim dos pontos: o cabeçalho diz onde eles começam, a largura, a altura e os bits de cada um (as
+// linhas vão de 4 em 4 bytes); o comprimido diz o tamanho dos dados ou, sem ele, o do arquivo
+bool bmpCortado(const QByteArray &b)
+{
+    const auto *d = reinterpret_cast<const uchar *>(b.constData());
+    const qint64 n = b.size();
+    if (n < 26)
+        return true;
+    const qint64 inicio = u32le(d + 10);
+    const quint32 cabecalho = u32le(d + 14);
+    qint64 largura = 0;
+    qint64 altura = 0;
+    qint64 bits = 0;
+    quint32 compressao = 0;
+    qint64 dados = 0;
+    if (cabecalho == 12) {
+        largura = quint16(d[18] | (d[19] << 8));
+        altura = quint16(d[20] | (d[21] << 8));
+        bits = quint16(d[24] | (d[25] << 8));
+    } else {
+        if (n < 38)
+            return true;
+        largura = qint32(u32le(d + 18));
+        altura = qint32(u32le(d + 22));
+        bits = quint16(d[28] | (d[29] << 8));
+        compressao = u32le(d + 30);
+        dados = u32le(d + 34);
+    }
+    if (n < 14 + qint64(cabecalho) || inicio > n)
+        return true;
+    // Sem compressão (e os de máscaras de cor): as linhas inteiras
+    if (compressao == 0 || compressao == 3 || compressao == 6) {
+        const qint64 linha = (std::abs(largura) * bits + 31) / 32 * 4;
+        const qint64 linhas = std::abs(altura);
+        if (linhas == 0)
+            return false;
+        // A linha que sozinha já não cabe no que resta diz que falta, sem a conta que passaria de 64 bits
+        if (linha > (n - inicio) / linhas + 1)
+            return true;
+        return inicio + linha * linhas > n;
+    }
+    if (dados > 0)
+        return inicio + dados > n;
+    return qint64(u32le(d + 2)) > n;
+}
+
 bool ehJpeg(const QByteArray &b) { return b.startsWith(QByteArray("\xFF\xD8\xFF", 3)); }
 bool ehPng(const QByteArray &b) { return b.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8)); }
 bool ehWebp(const QByteArray &b) { return b.size() >= 12 && b.startsWith("RIFF") && b.mid(8, 4) == "WEBP"; }
+bool ehBmp(const QByteArray &b) { return b.startsWith("BM"); }
+
+// Os bytes são só o começo da assinatura de um dos formatos: a foto cortada antes de ela acabar
+bool soOComecoDeUmaAssinatura(const QByteArray &b)
+{
+    if (b.isEmpty())
+        return false;
+    for (const QByteArray &assinatura : {QByteArray("\xFF\xD8\xFF", 3), QByteArray("\x89PNG\r\n\x1A\n", 8), QByteArray("RIFF")})
+        if (b.size() < assinatura.size() && assinatura.startsWith(b))
+            return true;
+    // O RIFF com o tamanho, antes de chegar ao "WEBP" (ou no meio dele)
+    return b.size() < 12 && b.startsWith("RIFF") && QByteArray("WEBP").startsWith(b.mid(8));
+}
 
 } // namespace
 
@@ -244,7 +306,9 @@ bool Arquivos::imagemCortada(const QByteArray &b)
         return pngCortado(b);
     if (ehWebp(b))
         return webpCortado(b);
-    return false;
+    if (ehBmp(b))
+        return bmpCortado(b);
+    return soOComecoDeUmaAssinatura(b);
 }
 
 bool Arquivos::imagemInteira(const QByteArray &b) { return (ehJpeg(b) || ehPng(b) || ehWebp(b)) && !imagemCortada(b); }
@@ -254,7 +318,9 @@ bool Arquivos::fotoInteiraNoDisco(const QString &caminho)
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    return !imagemCortada(f.readAll());
+    // O arquivo vazio não é foto nenhuma: é o que sobrou de uma gravação que não aconteceu
+    const QByteArray bytes = f.readAll();
+    return !bytes.isEmpty() && !imagemCortada(bytes);
 }
 
 bool Arquivos::pdfInteiro(const QByteArray &b)
@@ -266,6 +332,13 @@ bool Arquivos::pdfInteiro(const QByteArray &b)
     const qsizetype eof = b.lastIndexOf("%%EOF");
     if (eof < 0 || b.size() - eof > 1024)
         return false;
+    // Depois do último "%%EOF" só o fim de linha e o enchimento: o PDF assinado traz uma revisão depois da outra,
+    // e o cortado no meio da última ainda tem o "%%EOF" da anterior perto do fim, seguido do começo da que faltou
+    for (qsizetype i = eof + 5; i < b.size(); ++i) {
+        const char c = b.at(i);
+        if (c != '\r' && c != '\n' && c != ' ' && c != '\t' && c != '\f' && c != '\0')
+            return false;
+    }
     const qsizetype xref = b.lastIndexOf("startxref", eof);
     if (xref < 0)
         return false;

@@ -20,17 +20,18 @@ bool gravarInteiro(const QString &caminho, const QByteArray &bytes, QString *err
 // do fim da imagem (FF D9). Um JPEG assim ainda abre, com o que falta em cinza. O que vem depois do fim (o
 // vídeo curto das fotos de celular) não conta.
 bool jpegCortado(const QByteArray &bytes);
-// Verdadeiro para uma imagem JPEG, PNG ou WebP que acaba antes do próprio fim: o JPEG antes do FF D9, o PNG
-// antes do bloco IEND, o WebP antes do tamanho que o cabeçalho RIFF declara. Outros formatos: falso.
+// Verdadeiro para uma imagem JPEG, PNG, WebP ou BMP que acaba antes do próprio fim: o JPEG antes do FF D9, o PNG
+// antes do bloco IEND, o WebP antes do tamanho que o cabeçalho RIFF declara, o BMP antes da última linha de
+// pontos; e para os bytes que são só o começo da assinatura de um deles. Outros formatos: falso.
 bool imagemCortada(const QByteArray &bytes);
 // Os bytes são uma imagem que veio inteira: começam como JPEG, PNG ou WebP e não estão cortados. Uma resposta
 // completa pode trazer a foto que já estava cortada no servidor.
 bool imagemInteira(const QByteArray &bytes);
-// O arquivo abre e, sendo JPEG, PNG ou WebP, chega ao fim da imagem: a foto cortada no disco (por uma versão
+// O arquivo abre, não está vazio e, sendo JPEG, PNG, WebP ou BMP, chega ao fim da imagem: a foto cortada no disco (por uma versão
 // antiga, pelo disco que encheu, pela cópia que parou) conta como faltando
 bool fotoInteiraNoDisco(const QString &caminho);
-// Os bytes são um PDF inteiro: começam como PDF e terminam no fim dele ("startxref" e "%%EOF"), e o PDF
-// linearizado tem o tamanho que declara. O PDF cortado ainda começa com "%PDF".
+// Os bytes são um PDF inteiro: começam como PDF e terminam no fim dele ("startxref" e "%%EOF", depois dele só
+// espaço), e o PDF linearizado tem o tamanho que declara. O PDF cortado ainda começa com "%PDF".
 bool pdfInteiro(const QByteArray &bytes);
 
 // Um arquivo que chega aos pedaços (um download grande): vai para um temporário ao lado do nome pedido, criado

@@ -149,6 +149,8 @@ bool aceito(int status, const QJsonObject &resposta)
 
 QString semConexao(const QString &erroRede)
 {
+    if (const QString recusa = ApiHttp::recusaPorTamanho(erroRede); !recusa.isEmpty())
+        return recusa;
     QString t = QStringLiteral("Sem conexão com o servidor do tarvelo. Tente de novo.");
     if (!erroRede.isEmpty())
         t += QStringLiteral("\n(") + erroRede + QStringLiteral(")");

@@ -458,7 +458,8 @@ void FilaEmail::tratarResposta(QNetworkReply *resposta, int idNota)
     const QVariant codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A que caiu no meio é sem resposta: vai de novo mais tarde (com a mesma chave), não vira "falhou"
     QByteArray corpo;
-    const bool inteira = OndrelHttp::inteira(resposta, &corpo);
+    QString motivo;
+    const bool inteira = OndrelHttp::inteira(resposta, &corpo, &motivo);
     const int status = inteira && codigo.isValid() ? codigo.toInt() : 0;
     const QJsonDocument doc = QJsonDocument::fromJson(inteira ? corpo : QByteArray());
     const QJsonObject r = doc.isObject() ? doc.object() : QJsonObject();
@@ -482,8 +483,11 @@ void FilaEmail::tratarResposta(QNetworkReply *resposta, int idNota)
         conselho = status >= 1 && status <= 499 && status != 429 ? QStringLiteral("nao") : QStringLiteral("minutos");
 
     QString texto;
-    if (status == 0) {
-        texto = QStringLiteral("Sem conexão com o servidor do tarvelo (") + resposta->errorString() + QStringLiteral(").");
+    if (status == 0 && OndrelHttp::grandeDemais(motivo)) {
+        texto = OndrelHttp::recusaPorTamanho(motivo);
+    } else if (status == 0) {
+        texto = QStringLiteral("Sem conexão com o servidor do tarvelo (") + (motivo.isEmpty() ? resposta->errorString() : motivo)
+                + QStringLiteral(").");
     } else {
         texto = comoTexto(r.value(QStringLiteral("mensagem"))).trimmed();
         if (texto.isEmpty())

@@ -65,6 +65,8 @@ QString dataHora(const QJsonValue &v)
 // O texto para o usuário de uma resposta que não deu certo
 QString textoDoErro(int status, const QJsonObject &resposta, const QString &erroRede)
 {
+    if (const QString recusa = ApiHttp::recusaPorTamanho(erroRede); status == 0 && !recusa.isEmpty())
+        return recusa;
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor do tarvelo (%1).").arg(erroRede);
     const QString erro = resposta.value(QStringLiteral("erro")).toString();

@@ -227,9 +227,9 @@ qint64 numeroDaReferencia(const QString &referencia)
 {
     if (!referencia.startsWith(QLatin1String("C-")) && !referencia.startsWith(QLatin1String("U-")))
         return 0;
-    bool ok = false;
-    const qlonglong n = referencia.mid(2).toLongLong(&ok, 10);
-    return ok && n >= 1 ? n : 0;
+    // Só os dígitos: o toLongLong pararia num NUL e daria baixa no contrato dos dígitos antes dele
+    const qint64 n = OndrelJson::naoNegativo(QJsonValue(referencia.mid(2)), OndrelJson::Texto::Aceita).value_or(0);
+    return n >= 1 ? n : 0;
 }
 
 bool daCota(const QString &referencia) { return referencia.startsWith(QLatin1String("U-")); }

@@ -1,5 +1,7 @@
 #include "rede/FormaDoRecebimento.h"
 
+#include "comum/json/OndrelJson.h"
+
 #include <QJsonValue>
 
 #include <cmath>
@@ -37,9 +39,9 @@ qint64 origem(const QJsonObject &c)
     // Como a coluna INTEGER guarda: o número inteiro, ou o texto que é um número inteiro
     const QJsonValue v = c.value(QStringLiteral("id_origem"));
     if (v.isString()) {
-        bool ok = false;
-        const qint64 n = v.toString().toLongLong(&ok);
-        return ok && n > 0 ? n : 0;
+        // Só os dígitos: o toLongLong pararia num NUL e leria o texto como a origem dos dígitos antes dele
+        const qint64 n = OndrelJson::naoNegativo(v, OndrelJson::Texto::Aceita).value_or(0);
+        return n > 0 ? n : 0;
     }
     const double d = v.toDouble();
     if (!v.isDouble() || std::trunc(d) != d || d <= 0 || d >= 9007199254740992.0)

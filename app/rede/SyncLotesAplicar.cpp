@@ -646,6 +646,11 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
         for (auto it = k.constBegin(); it != k.constEnd(); ++it) {
             if (it.key() != QLatin1String("rowid") && !info.nomesDasColunas.contains(it.key()))
                 return desfazerAplicacao(QStringLiteral("chave desconhecida em ") + tabela);
+            // A chave sem um valor que ache a linha (nulo, um objeto, uma lista): a inclusão com o id nulo ganharia um
+            // id daqui, e a linha ficaria com um número neste computador e outro nos demais
+            if (!it.value().isDouble() && !it.value().isString())
+                return desfazerAplicacao(
+                    malformada(n, tabela, QStringLiteral("o valor de %1 na chave não é um número nem um texto").arg(it.key())));
             membros.append({it.key(), it.value()});
         }
         if (membros.isEmpty())

@@ -40,6 +40,20 @@ long long inteiroDoJson(const QJsonValue &valor)
     return valor.toInteger(0);
 }
 
+// A lista dos lotes na ordem dos números, que é a ordem do servidor: aplicada como veio (3, 1, 2), a marca do 3
+// passaria por cima do 1 e do 2, que nunca entrariam. Só até o primeiro item sem o número, onde a página para
+QJsonArray naOrdemDosNumeros(const QJsonArray &lotes)
+{
+    const auto seqDe = [](const QJsonValue &v) { return inteiroDoJson(v.toObject().value(QStringLiteral("seq"))); };
+    QList<QJsonValue> itens(lotes.begin(), lotes.end());
+    const auto semNumero = std::find_if(itens.begin(), itens.end(), [&](const QJsonValue &v) { return !v.isObject() || seqDe(v) <= 0; });
+    std::stable_sort(itens.begin(), semNumero, [&](const QJsonValue &a, const QJsonValue &b) { return seqDe(a) < seqDe(b); });
+    QJsonArray ordenada;
+    for (const QJsonValue &v : std::as_const(itens))
+        ordenada.append(v);
+    return ordenada;
+}
+
 // A resposta que começou e caiu no meio (o status chegou, o corpo não veio inteiro) é uma falta de
 // conexão, não um 200
 QString falhaDaTroca(const SyncRede &rede, int status, const QJsonObject &resposta, const QString &erroDeRede)
@@ -485,7 +499,7 @@ void SyncRede::pedirLotes(Recebimento r)
                 return;
             }
 
-            r.lotes = resposta.value(QStringLiteral("lotes")).toArray();
+            r.lotes = naOrdemDosNumeros(resposta.value(QStringLiteral("lotes")).toArray());
             r.mais = resposta.value(QStringLiteral("mais")).toBool();
             receberProximo(std::move(r));
         },

@@ -548,7 +548,8 @@ void SyncRede::consultarPedido(ConclusaoPedido aoTerminar)
                     cancelarPedido();
             };
             if (status == 0) {
-                aoTerminar(Aguardando, QStringLiteral("Sem conexão com o servidor (tentando de novo...)"));
+                const QString recusa = ApiHttp::recusaPorTamanho(erroDeRede);
+                aoTerminar(Aguardando, recusa.isEmpty() ? QStringLiteral("Sem conexão com o servidor (tentando de novo...)") : recusa);
                 return;
             }
             if (status == 404 || status == 410) {

@@ -1,6 +1,7 @@
 #include "comum/avisos/TesteAvisoDialog.h"
 
 #include "comum/datas/OndrelDatas.h"
+#include "comum/http/OndrelHttp.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -344,6 +345,8 @@ QString TesteAvisoDialog::textoDoErro(int status, const QJsonObject &resposta, c
 {
     if (m_produto.textoDoErro)
         return m_produto.textoDoErro(status, resposta, erroRede);
+    if (const QString recusa = OndrelHttp::recusaPorTamanho(erroRede); status == 0 && !recusa.isEmpty())
+        return recusa;
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor (%1).").arg(erroRede);
     return QStringLiteral("O servidor recusou (código %1).").arg(status);

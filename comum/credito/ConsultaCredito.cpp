@@ -522,7 +522,10 @@ void consultar(QNetworkAccessManager *rede, const Config &config, const QString 
         const int status = inteira ? resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
         if (resposta->error() != QNetworkReply::NoError && status == 0)
             qWarning("[ConsultaCredito] rede: %s", qPrintable(inteira ? resposta->errorString() : motivo));
-        const Resultado r = interpretar(status, corpoLido);
+        Resultado r = interpretar(status, corpoLido);
+        // A que passou do limite foi derrubada enquanto chegava: não é falta de conexão
+        if (const QString recusa = OndrelHttp::recusaPorTamanho(motivo); !inteira && !recusa.isEmpty())
+            r.erro = recusa;
         if (concluir)
             concluir(r, r.ok ? corpoLido : QByteArray());
     });

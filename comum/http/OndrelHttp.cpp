@@ -332,6 +332,13 @@ QString textoDeGrandeDemais(qint64 limite)
 
 bool grandeDemais(const QString &motivo) { return motivo.startsWith(QLatin1String(kGrandeDemais)); }
 
+QString recusaPorTamanho(const QString &motivo)
+{
+    if (!grandeDemais(motivo))
+        return QString();
+    return motivo.left(1).toUpper() + motivo.mid(1) + QStringLiteral(": nada dela foi usado.");
+}
+
 bool inteira(QNetworkReply *resposta, QByteArray *corpo, QString *motivo)
 {
     if (corpo)

@@ -43,6 +43,9 @@ QString textoDeIncompleta(qint64 chegou, qint64 declarado);
 QString textoDeGrandeDemais(qint64 limite);
 // O motivo (de inteira) é o da resposta que passou do limite: quem diz "sem conexão" para o status 0 diz isto
 bool grandeDemais(const QString &motivo);
+// A frase para o usuário quando o motivo (de inteira, ou o erro de rede que o repassa) é o da resposta que passou
+// do limite; vazio para qualquer outro (a conexão, o prazo), que cada leitor diz do seu jeito
+QString recusaPorTamanho(const QString &motivo);
 // Um tamanho em bytes para o usuário ("40 MB", "1,5 GB", "800 KB")
 QString tamanhoLegivel(qint64 bytes);
 

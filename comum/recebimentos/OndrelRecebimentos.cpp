@@ -1,4 +1,5 @@
 #include "comum/recebimentos/OndrelRecebimentos.h"
+#include "comum/http/OndrelHttp.h"
 #include "comum/json/OndrelJson.h"
 
 #include <QCryptographicHash>
@@ -461,6 +462,8 @@ QString novaIdempotencia() { return QUuid::createUuid().toString(QUuid::WithoutB
 
 QString mensagemDeErro(int status, const QJsonObject &resposta, const QString &erroRede)
 {
+    if (const QString recusa = OndrelHttp::recusaPorTamanho(erroRede); status == 0 && !recusa.isEmpty())
+        return recusa;
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor do %1 (%2).").arg(nomeDoPrograma(), erroRede);
     const QString erro = textoDe(resposta, QStringLiteral("erro"));

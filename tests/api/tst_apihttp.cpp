@@ -1,6 +1,10 @@
 #include "FakeWebApi.h"
 
+#include "anuncios/Anuncios.h"
 #include "api/ApiHttp.h"
+#include "avisos/Avisos.h"
+#include "comum/http/OndrelHttp.h"
+#include "comum/recebimentos/OndrelRecebimentos.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "comum/nfse/OndrelNfse.h"
 
@@ -94,6 +98,8 @@ private slots:
     void respostaComprimida();
     void respostaGrandeDemais_data();
     void respostaGrandeDemais();
+    void leitoresDizemAFraseDoLimite_data();
+    void leitoresDizemAFraseDoLimite();
     void baixarParaArquivo_data();
     void baixarParaArquivo();
 
@@ -582,6 +588,32 @@ void TstApiHttp::respostaGrandeDemais()
     QTRY_COMPARE(lote.vezes, 1);
     QCOMPARE(lote.status, status);
     ApiHttp::trocarLimite(ApiHttp::Tamanho::Foto, antes);
+}
+
+void TstApiHttp::leitoresDizemAFraseDoLimite_data()
+{
+    QTest::addColumn<int>("leitor");
+    QTest::newRow("anúncios") << 0;
+    QTest::newRow("avisos por e-mail e WhatsApp") << 1;
+    QTest::newRow("pagamentos") << 2;
+}
+
+// A resposta derrubada no limite chega a quem a pediu como sem resposta (status 0): cada leitor diz a frase do
+// limite, não "sem conexão" (a conexão estava boa, e tentar de novo daria o mesmo)
+void TstApiHttp::leitoresDizemAFraseDoLimite()
+{
+    QFETCH(int, leitor);
+    const QString erroRede = OndrelHttp::textoDeGrandeDemais(16 * 1024 * 1024);
+    QString texto;
+    switch (leitor) {
+    case 0: texto = Anuncios::textoDoErro(0, QString(), erroRede); break;
+    case 1: texto = Avisos::mensagemDeErro(0, QJsonObject(), erroRede); break;
+    case 2: texto = OndrelRecebimentos::mensagemDeErro(0, QJsonObject(), erroRede); break;
+    }
+    QCOMPARE(texto, QStringLiteral("A resposta do servidor passou de 16 MB, o máximo para o que ela traz, e foi recusada: nada "
+                                   "dela foi usado."));
+    // A conexão que caiu continua dita como antes
+    QVERIFY(!Anuncios::textoDoErro(0, QString(), QStringLiteral("Connection refused")).contains(QLatin1String("passou de")));
 }
 
 void TstApiHttp::baixarParaArquivo_data()

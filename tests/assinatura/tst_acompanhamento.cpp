@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -251,6 +252,10 @@ private Q_SLOTS:
         QTest::newRow("gzip com a conexão que cai") << 13 << "Contrato Ana: assinado, mas o PDF assinado não veio (";
         QTest::newRow("gzip cortado na origem") << 14 << naoVeio.arg("a resposta comprimida chegou incompleta");
         QTest::newRow("PDF cortado na origem") << 15 << naoVeio.arg("o PDF veio cortado, sem o fim do arquivo");
+        // A situação do documento em gzip cortado na origem, com o tamanho do pedaço: não é um "código 200"
+        QTest::newRow("situação em gzip cortada") << 16
+                                                  << "Contrato Ana: Sem resposta da Autentique: a resposta comprimida chegou incompleta. "
+                                                     "Confira a internet e tente de novo.";
     }
     void respostasRuins()
     {
@@ -282,6 +287,14 @@ private Q_SLOTS:
             servico->pdfAssinado = assinado; // o corte fica no gzip, pelo roteiro abaixo
             break;
         case 15: servico->pdfAssinado = assinado.left(assinado.size() * 44 / 100); break;
+        case 16: {
+            const QByteArray situacao = QJsonDocument(QJsonObject{{"data", QJsonObject{{"document", QJsonObject{
+                                                                      {"id", "doc-a"}, {"signatures", QJsonArray{}}}}}}})
+                                            .toJson();
+            d.resposta = fixo(FakeWebApi::Resposta::bytes(200, OndrelNfse::gzip(situacao).left(30), "application/json",
+                                                          {{"Content-Encoding", "gzip"}}));
+            break;
+        }
         }
         if (caso == 14) {
             // Os primeiros 3.000 bytes do gzip, servidos com o tamanho deles: a resposta chega "inteira"
@@ -293,7 +306,7 @@ private Q_SLOTS:
         QCOMPARE(f.vezes, 1);
         QCOMPARE(*f.contagem, 0);
         QVERIFY2(f.texto.startsWith(linha), qPrintable(f.texto));
-        if (caso >= 8)
+        if (caso >= 8 && caso <= 15) // os do PDF assinado
             QVERIFY(f.texto.endsWith(QStringLiteral("Tento de novo na próxima conferência.")));
         QCOMPARE(BancoTeste::valor("SELECT situacao FROM assinaturas WHERE id = 1").toString(), QStringLiteral("aguardando"));
         QCOMPARE(BancoTeste::contar("SELECT COUNT(*) FROM documentos_emitidos"), 3);

@@ -2,6 +2,8 @@
 #include "suporte/FakeChamados.h"
 #include "suporte/Interacao.h"
 
+#include "api/ApiHttp.h"
+
 #include "banco/CfgApp.h"
 #include "chamados/Chamados.h"
 #include "chamados/PortalApoio.h"
@@ -821,6 +823,27 @@ private slots:
         QCOMPARE(pedidosDaFoto(), antes + 1);
         QVERIFY(QFileInfo(pasta + QStringLiteral("/f6.jpg")).isFile());
         QVERIFY(QDir(fora.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A foto que passa do tamanho de uma foto é derrubada enquanto chega: não é gravada, e o usuário sabe por quê
+    // (antes ficava de fora calada, como uma foto que não veio); as outras fotos do chamado entram
+    void fotoGrandeDemais()
+    {
+        const qint64 antes = ApiHttp::trocarLimite(ApiHttp::Tamanho::Foto, 64 * 1024);
+        m_portal->evento(novo(QStringLiteral("PG"), QStringLiteral("hidraulica"),
+                              QJsonArray{QJsonObject{{"id", "grande"}}, QJsonObject{{"id", "boa"}}}));
+        m_portal->foto(QStringLiteral("grande"), FakeChamados::jpeg(200 * 1024));
+        m_portal->foto(QStringLiteral("boa"), FakeChamados::jpeg(5004));
+        const Busca b = buscar();
+        ApiHttp::trocarLimite(ApiHttp::Tamanho::Foto, antes);
+        const qint64 id = doPortal(QStringLiteral("PG"));
+        QVERIFY(id > 0);
+        QCOMPARE(b.mensagem, QStringLiteral("1 chamado(s) novo(s) pelo portal.\n\nA foto grande do chamado %1 não foi gravada: A "
+                                            "resposta do servidor passou de 64 KB, o máximo para o que ela traz, e foi recusada: "
+                                            "nada dela foi usado.")
+                                 .arg(id));
+        QCOMPARE(QDir(Chamados::pastaDasFotos(id)).entryList(QDir::Files), QStringList{QStringLiteral("boa.jpg")});
+        QVERIFY(Chamados::noPortal(id).fotos.contains(QStringLiteral("grande")));
     }
 
     // O evento que volta (o servidor ignorou "depois", o mesmo evento duas vezes na página, a marca que

@@ -59,6 +59,21 @@ QByteArray pdfMinimo(bool linearizado = false)
     return pdf;
 }
 
+// A revisão que cada assinatura acrescenta ao fim do PDF (a atualização incremental): um objeto novo, a tabela
+// dele e outro "%%EOF"
+QByteArray comRevisao(const QByteArray &pdf)
+{
+    const qsizetype anterior = pdf.lastIndexOf("startxref");
+    QByteArray r = pdf;
+    const qsizetype objeto = r.size();
+    r += "5 0 obj\n<< /Type /Sig /Contents <" + QByteArray(600, 'a') + "> >>\nendobj\n";
+    const qsizetype xref = r.size();
+    r += "xref\n5 1\n" + QByteArray::number(objeto).rightJustified(10, '0') + " 00000 n \n";
+    r += "trailer\n<< /Size 6 /Root 1 0 R /Prev " + pdf.mid(anterior + 10).split('\n').first() + " >>\nstartxref\n"
+         + QByteArray::number(xref) + "\n%%EOF\n";
+    return r;
+}
+
 QByteArray png(int lado)
 {
     QImage imagem(lado, lado, QImage::Format_RGB32);
@@ -68,6 +83,16 @@ QByteArray png(int lado)
     QBuffer b;
     b.open(QIODevice::WriteOnly);
     imagem.save(&b, "PNG");
+    return b.data();
+}
+
+QByteArray bmp(int largura, int altura)
+{
+    QImage imagem(largura, altura, QImage::Format_RGB32);
+    imagem.fill(qRgb(200, 120, 40));
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    imagem.save(&b, "BMP");
     return b.data();
 }
 
@@ -97,7 +122,20 @@ void TstArquivos::imagemCortada_data()
     QTest::newRow("WebP cortado") << riff(vp8).chopped(5) << true << false;
     QTest::newRow("WebP que declara menos que o cabeçalho") << riff(vp8, 2) << true << false;
     QTest::newRow("JPEG sem o fim") << QByteArray("\xFF\xD8\xFF\xE0\x00\x04" "ab", 8) << true << false;
-    QTest::newRow("outro formato") << QByteArray("BM\x36\x00") << false << false;
+    // Cortados antes de a assinatura acabar: ainda são o começo de uma foto, não outro formato
+    QTest::newRow("PNG cortado na assinatura") << p.left(5) << true << false;
+    QTest::newRow("WebP cortado antes do WEBP") << riff(vp8).left(10) << true << false;
+    QTest::newRow("JPEG de dois bytes") << QByteArray("\xFF\xD8", 2) << true << false;
+    // O BMP, que o programa também aceita, declara a largura, a altura e os bits de cada ponto: o Qt abre o BMP
+    // cortado com o que falta em preto. A foto do portal continua só JPEG, PNG ou WebP
+    const QByteArray b = bmp(40, 30); // 54 de cabeçalho + 30 linhas de 40 × 3 bytes
+    QTest::newRow("BMP inteiro") << b << false << false;
+    QTest::newRow("BMP cortado no meio") << b.left(b.size() / 2) << true << false;
+    QTest::newRow("BMP sem o último byte") << b.chopped(1) << true << false;
+    QTest::newRow("BMP só com o cabeçalho") << b.left(54) << true << false;
+    QTest::newRow("BMP cortado no cabeçalho") << b.left(20) << true << false;
+    QTest::newRow("BMP com bytes depois do fim") << b + "lixo" << false << false;
+    QTest::newRow("outro formato") << QByteArray("GIF89a\x01\x00") << false << false;
     QTest::newRow("vazio") << QByteArray() << false << false;
 }
 
@@ -113,7 +151,8 @@ void TstArquivos::imagemCortada()
     QTemporaryDir tmp;
     const QString caminho = tmp.filePath(QStringLiteral("foto.jpg"));
     QVERIFY(Arquivos::gravarInteiro(caminho, bytes));
-    QCOMPARE(Arquivos::fotoInteiraNoDisco(caminho), !cortada);
+    // O arquivo vazio (o que uma versão antiga deixou ao parar) não é foto inteira de formato nenhum
+    QCOMPARE(Arquivos::fotoInteiraNoDisco(caminho), !cortada && !bytes.isEmpty());
 }
 
 void TstArquivos::pdfInteiro_data()
@@ -132,6 +171,13 @@ void TstArquivos::pdfInteiro_data()
     QTest::newRow("linearizado inteiro") << linear << true;
     // O linearizado cortado logo depois do primeiro "%%EOF" (o da primeira página) parece terminar ali
     QTest::newRow("linearizado cortado depois da primeira página") << linear.left(linear.indexOf("%%EOF") + 15) << false;
+    // O assinado traz uma revisão depois da outra: cortado no meio da última, o "%%EOF" da anterior ainda fica
+    // perto do fim, e o que vem depois dele é o começo da revisão que não chegou
+    const QByteArray assinado = comRevisao(pdf);
+    QTest::newRow("assinado inteiro") << assinado << true;
+    QTest::newRow("assinado cortado na última revisão") << assinado.left(pdf.size() + 300) << false;
+    QTest::newRow("assinado cortado logo depois do %%EOF anterior") << assinado.left(pdf.size() + 3) << false;
+    QTest::newRow("assinado cortado antes do último %%EOF") << assinado.left(assinado.lastIndexOf("%%EOF") + 3) << false;
 }
 
 void TstArquivos::pdfInteiro()

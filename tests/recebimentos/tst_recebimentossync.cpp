@@ -1116,6 +1116,11 @@ private slots:
                                   << "data do pagamento inválida" << "P1" << "falhou" << "(pago em data desconhecida)";
         QTest::newRow("referência que não é objeto") << json(pagina({com(p, "referencia", "C-5")})) << 200 << kProximo << "" << "P1"
                                                      << "sem_aberto" << "mas não há nada em aberto";
+        // O número da referência com um NUL no meio não é o contrato dos dígitos antes dele
+        const QJsonObject comNul{{QStringLiteral("id_paciente"), QString::fromUtf8("C-5\0" "9", 5)},
+                                 {QStringLiteral("competencia"), QStringLiteral("2026-03")}};
+        QTest::newRow("referência com NUL no número") << json(pagina({com(p, "referencia", comNul)})) << 200 << kProximo << "" << "P1"
+                                                      << "sem_aberto" << "mas não há nada em aberto";
     }
     void entradaRuim()
     {

@@ -77,6 +77,8 @@ private slots:
     void dentroDeOutraTransacaoNaoComeca();
     void loteMontadoNumBancoEntraNoOutro();
     void restanteDoParcialAtrasadoChegaComAMultaCobrada();
+    void origemDoRestanteSoComDigitos_data();
+    void origemDoRestanteSoComDigitos();
     void fotoApagadaLevaOsArquivosDepoisDoCommit();
 
 private:
@@ -196,6 +198,16 @@ void TstAplicar::loteRuimNaoMexeEmNada_data()
         << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
                       + R"(,{"t":"pessoas","o":"i","k":{"id":20000005},"c":{"id":20000005,"nome":null}}]})")
         << QStringLiteral("NOT NULL constraint failed: pessoas.nome");
+    // A chave sem um valor que a ache: com NULL no id, a inclusão ganharia um id novo daqui, e a linha ficaria com
+    // um número nos outros computadores e outro neste
+    QTest::newRow("chave com o id nulo")
+        << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
+                      + R"(,{"t":"pessoas","o":"i","k":{"id":null},"c":{"id":null,"nome":"Sem número"}}]})")
+        << QStringLiteral("a mudança 3 (em pessoas) está malformada (o valor de id na chave não é um número nem um texto)");
+    QTest::newRow("chave com um objeto no id")
+        << QByteArray(R"({"formato":1,"computador":2,"mudancas":[)" + inclusao
+                      + R"(,{"t":"pessoas","o":"u","k":{"id":{"n":10}},"c":{"nome":"X"}}]})")
+        << QStringLiteral("a mudança 3 (em pessoas) está malformada (o valor de id na chave não é um número nem um texto)");
 }
 
 void TstAplicar::loteRuimNaoMexeEmNada()
@@ -457,6 +469,32 @@ void TstAplicar::restanteDoParcialAtrasadoChegaComAMultaCobrada()
     const Cobrancas::Calculo c = Cobrancas::calcular(int(resto), QDate::currentDate());
     QCOMPARE(c.multa, 0.0);
     QCOMPARE(c.total, 674.25);
+}
+
+void TstAplicar::origemDoRestanteSoComDigitos_data()
+{
+    QTest::addColumn<QJsonValue>("origem");
+    QTest::addColumn<bool>("entra");
+    QTest::newRow("número") << QJsonValue(5) << false;
+    QTest::newRow("texto do número") << QJsonValue(QStringLiteral("5")) << false;
+    QTest::newRow("texto com NUL depois do número") << QJsonValue(QString::fromUtf8("5\0" "9", 3)) << true;
+}
+
+// O restante de um recebimento que não valeu fica de fora pela origem dele; o texto com um NUL depois do 5 não é a
+// origem 5 (o toLongLong parava no NUL), e o lançamento entra como veio
+void TstAplicar::origemDoRestanteSoComDigitos()
+{
+    QFETCH(QJsonValue, origem);
+    QFETCH(bool, entra);
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO sync_lancamentos_descartados (id, seq) VALUES (5, 1)")));
+    QJsonObject c{{"id", 20000002}, {"competencia", "2026-01"}, {"id_pessoa", 1}, {"tipo", "aluguel"},
+                  {"descricao", "Aluguel (restante)"}, {"valor", 100}, {"vencimento", "2026-01-10"}, {"situacao", "aberto"}};
+    c.insert(QStringLiteral("id_origem"), origem);
+    LoteRecebido lote;
+    lote.inclusao(QStringLiteral("lancamentos"), QString::fromUtf8(QJsonDocument(c).toJson(QJsonDocument::Compact)));
+    QString erro;
+    QVERIFY2(aplicar(lote, 2, &erro), qPrintable(erro));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE id = 20000002")), entra ? 1 : 0);
 }
 
 // A foto apagada no outro computador leva os dois arquivos dela; um lote que não entra não apaga nada

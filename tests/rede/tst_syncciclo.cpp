@@ -154,6 +154,7 @@ private slots:
     void loteMalformadoNaoEntra();
     void loteDeOutroAplicado();
     void falhaNoTerceiroLote();
+    void lotesForaDeOrdemNaPagina();
     void fotoPedidaLevaAntesAsMudancas_data();
     void fotoPedidaLevaAntesAsMudancas();
     void fotoPedidaComEnvioQueFalha_data();
@@ -1258,6 +1259,36 @@ void TstSyncCiclo::falhaNoTerceiroLote()
     QCOMPARE(m_api->pedidos().first().consulta, QStringLiteral("depois=3&limite=200"));
     QCOMPARE(SyncLotes::ultimaSeqAplicada(), 4LL);
     QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM pessoas WHERE id > ?"), {base}), 3);
+}
+
+// A lista que vem fora da ordem dos números (3, 1, 2): os lotes entram pela ordem deles. Aplicado o 3 primeiro, o
+// número passava do 1 e do 2, que ficavam de fora calados para sempre
+void TstSyncCiclo::lotesForaDeOrdemNaPagina()
+{
+    const int base = kOutro * 10000000;
+    for (int i = 1; i <= 3; ++i)
+        m_sync->guardarLote(kOutro, SyncLotes::cifrar(loteDoOutro({insercaoDePessoa(base + i, QStringLiteral("P%1").arg(i))}),
+                                                      chaveDeTeste()));
+    m_sync->mexerNosLotes = [](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *r) {
+        if (p.caminho != QLatin1String("/v1/sync/lotes"))
+            return;
+        QJsonObject corpo = QJsonDocument::fromJson(r->corpo).object();
+        QJsonArray lotes = corpo.value("lotes").toArray();
+        if (lotes.size() == 3)
+            lotes = QJsonArray{lotes.at(2), lotes.at(0), lotes.at(1)};
+        corpo.insert("lotes", lotes);
+        *r = FakeWebApi::Resposta::json(200, corpo);
+    };
+    Resultado r;
+    rede().receber(r.conclusao());
+    QVERIFY(r.esperar());
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM pessoas WHERE id > ?"), {base}), 3);
+    QCOMPARE(SyncLotes::ultimaSeqAplicada(), 3LL);
+    QStringList pedidos;
+    for (const FakeWebApi::Pedido &p : pedidosDe(*m_api, "GET", QStringLiteral("/v1/sync/lotes/")))
+        pedidos << p.caminho;
+    QCOMPARE(pedidos, (QStringList{"/v1/sync/lotes/1", "/v1/sync/lotes/2", "/v1/sync/lotes/3"}));
 }
 
 // A foto pedida pelo servidor: o que espera aqui vai antes, a foto entra uma vez por passada, e os

@@ -11,6 +11,7 @@
 #include "comum/cofre/TokenNoCofre.h"
 #include "comum/nfse/OndrelNfse.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -899,10 +900,25 @@ private slots:
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM vistoria_comodos WHERE id_vistoria = ?"), {m_idVistoria}), 3);
     }
 
-    // Bytes que não são imagem: não entram, e o usuário sabe que algo não se leu
+    // Bytes que não são imagem, e a imagem cortada no celular (o BMP cortado o Qt ainda abre, com o que falta em
+    // preto): não entram, e o usuário sabe que algo não se leu
+    void fotoQueNaoEImagem_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("não é imagem") << QByteArray("isto não é um JPEG");
+        QImage imagem(120, 90, QImage::Format_RGB32);
+        imagem.fill(qRgb(30, 140, 200));
+        for (const char *formato : {"BMP", "PNG"}) {
+            QBuffer b;
+            b.open(QIODevice::WriteOnly);
+            QVERIFY(imagem.save(&b, formato));
+            QTest::newRow(qPrintable(QStringLiteral("%1 cortado").arg(QLatin1String(formato)))) << b.data().left(b.data().size() * 6 / 10);
+        }
+    }
     void fotoQueNaoEImagem()
     {
-        m_relay->lancarFoto(m_codigo, QByteArray("isto não é um JPEG"), QStringLiteral("ruim"));
+        QFETCH(QByteArray, bytes);
+        m_relay->lancarFoto(m_codigo, bytes, QStringLiteral("ruim"));
         m_relay->lancar(m_codigo, QJsonObject{{"tipo", "foto"}, {"arquivo", "ruim"}, {"id_comodo", m_sala}});
         const Busca b = buscar();
         QVERIFY(b.ok);
