@@ -168,6 +168,16 @@ qint64 limite(Tamanho tamanho) { return limiteGuardado(tamanho); }
 
 QString recusaPorTamanho(const QString &erroRede) { return OndrelHttp::recusaPorTamanho(erroRede); }
 
+QString motivoDaFalha(int status, const QJsonObject &resposta, const QString &erroRede)
+{
+    if (status == 0) {
+        const QString limite = recusaPorTamanho(erroRede);
+        return limite.isEmpty() ? QStringLiteral("Sem conexão com o servidor do tarvelo.") : limite;
+    }
+    const QJsonValue erro = resposta.value(QLatin1String("erro"));
+    return QStringLiteral("O servidor respondeu %1 (%2).").arg(status).arg(erro.isString() ? erro.toString() : erroRede);
+}
+
 qint64 trocarLimite(Tamanho tamanho, qint64 bytes) { return std::exchange(limiteGuardado(tamanho), bytes); }
 
 QString enderecoDeFabrica() { return QString::fromLatin1(kEnderecoDeFabrica); }

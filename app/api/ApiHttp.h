@@ -38,6 +38,9 @@ qint64 limite(Tamanho tamanho);
 // A frase para o usuário quando o erro de rede de uma conclusão (status 0) é o de uma resposta que passou do
 // limite; vazio para qualquer outro erro (a conexão, o prazo), que cada um diz do seu jeito
 QString recusaPorTamanho(const QString &erroRede);
+// O motivo de uma resposta que não deu certo, numa frase: a que passou do limite, a conexão que não houve, ou o
+// status com o erro que o servidor disse
+QString motivoDaFalha(int status, const QJsonObject &resposta, const QString &erroRede);
 // Para os testes: troca o limite de um tamanho e devolve o que valia
 qint64 trocarLimite(Tamanho tamanho, qint64 bytes);
 

@@ -676,9 +676,23 @@ void buscarEventos()
                 }
                 const QJsonObject corpo{{QStringLiteral("ate_seq"), QJsonValue(maior)}};
                 ApiHttp::requisitar(rede(), "POST", QStringLiteral("/v1/portal/eventos/confirmar"), &corpo,
-                                    [mais, maior, inicio, falha](int, const QJsonObject &, const QString &) {
+                                    [mais, maior, inicio, falha](int statusDaConfirmacao, const QJsonObject &respostaDaConfirmacao,
+                                                                 const QString &erroDaConfirmacao) {
                                         if (!falha.isEmpty()) {
                                             terminar(false, falha);
+                                            return;
+                                        }
+                                        if (statusDaConfirmacao != 200) {
+                                            // O que veio já está gravado e a marca andou: não se repete aqui
+                                            // quando o portal mandar de novo
+                                            QString texto = QStringLiteral(
+                                                "Os eventos lidos estão gravados neste computador, mas o servidor não ficou "
+                                                "sabendo: ele os guarda até a próxima busca, que os confirma sem repeti-los "
+                                                "aqui.\n") + textoDoErroDoPortal(statusDaConfirmacao, respostaDaConfirmacao, erroDaConfirmacao);
+                                            const int novos = busca().novos;
+                                            if (novos > 0)
+                                                texto = QStringLiteral("%1 chamado(s) novo(s) pelo portal.\n\n").arg(Fmt::inteiro(novos)) + texto;
+                                            terminar(false, texto);
                                             return;
                                         }
                                         // Uma página que não avança a marca não pede a seguinte (não gira em falso)

@@ -275,20 +275,12 @@ void buscarPagina(std::shared_ptr<int> contador, FimDaBusca fim)
                         [contador, fim, marca](int status, const QJsonObject &resposta, const QString &erroRede) {
                             if (status != 200) {
                                 QString texto;
-                                if (status == 0 && !ApiHttp::recusaPorTamanho(erroRede).isEmpty())
-                                    texto = ApiHttp::recusaPorTamanho(erroRede);
-                                else if (status == 0)
-                                    texto = QStringLiteral("Sem conexão com o servidor do tarvelo.");
-                                else if (status == 404)
+                                if (status == 404)
                                     texto = QStringLiteral("O servidor ainda não tem os interessados do site.");
                                 else if (ApiHttp::semCadastroAqui(status, resposta))
                                     texto = ApiHttp::textoSemCadastro(QStringLiteral("os interessados do site não foram buscados"));
-                                else {
-                                    const QJsonValue erro = resposta.value(QLatin1String("erro"));
-                                    texto = QStringLiteral("O servidor respondeu %1 (%2).")
-                                                .arg(status)
-                                                .arg(erro.isString() ? erro.toString() : erroRede);
-                                }
+                                else
+                                    texto = ApiHttp::motivoDaFalha(status, resposta, erroRede);
                                 terminar(fim, false, *contador, texto);
                                 return;
                             }
@@ -349,9 +341,23 @@ void buscarPagina(std::shared_ptr<int> contador, FimDaBusca fim)
                             // servidor apagaria uma entrada que não foi lida
                             const QJsonObject corpo{{QStringLiteral("ate_seq"), QJsonValue(ultima)}};
                             ApiHttp::requisitar(rede(), "POST", QStringLiteral("/v1/interessados/confirmar"), &corpo,
-                                                [contador, fim, mais, falha](int, const QJsonObject &, const QString &) {
+                                                [contador, fim, mais, falha](int statusDaConfirmacao, const QJsonObject &respostaDaConfirmacao,
+                                                                             const QString &erroDaConfirmacao) {
                                                     if (!falha.isEmpty()) {
                                                         terminar(fim, false, *contador, falha);
+                                                        return;
+                                                    }
+                                                    if (statusDaConfirmacao != 200) {
+                                                        // O que veio já está gravado e a marca andou: não se
+                                                        // repete aqui quando o servidor mandar de novo
+                                                        QString texto = QStringLiteral(
+                                                            "Os interessados lidos estão gravados neste computador, mas o servidor "
+                                                            "não ficou sabendo: ele os guarda até a próxima busca, que os confirma "
+                                                            "sem repeti-los aqui.\n") + ApiHttp::motivoDaFalha(statusDaConfirmacao, respostaDaConfirmacao, erroDaConfirmacao);
+                                                        if (*contador > 0)
+                                                            texto = QStringLiteral("%1 interessado(s) novo(s) do site.\n\n")
+                                                                        .arg(Fmt::inteiro(*contador)) + texto;
+                                                        terminar(fim, false, *contador, texto);
                                                         return;
                                                     }
                                                     if (mais) {

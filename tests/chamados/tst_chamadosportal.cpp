@@ -855,6 +855,33 @@ private slots:
         QTest::newRow("duas vezes na página") << 1;
         QTest::newRow("a marca não gravou") << 2;
     }
+    // O que veio está gravado e a marca andou, mas o servidor não ficou sabendo: a busca não diz que deu tudo
+    // certo, diz o motivo, e a busca seguinte confirma sem repetir nada
+    void confirmacaoQueFalha()
+    {
+        m_portal->evento(novo(QStringLiteral("P1")));
+        m_portal->evento(novo(QStringLiteral("P2")));
+        m_portal->api.rota("POST", QStringLiteral("/v1/portal/eventos/confirmar"), 500,
+                           QJsonObject{{QStringLiteral("erro"), QStringLiteral("quebrou")}});
+        const Busca b = buscar();
+        QVERIFY(!b.ok);
+        QVERIFY2(b.mensagem.startsWith(QStringLiteral("2 chamado(s) novo(s) pelo portal.")), qPrintable(b.mensagem));
+        QVERIFY2(b.mensagem.contains(QStringLiteral("o servidor não ficou sabendo")), qPrintable(b.mensagem));
+        QVERIFY2(b.mensagem.contains(QStringLiteral("O servidor respondeu 500 (quebrou).")), qPrintable(b.mensagem));
+        QCOMPARE(CfgApp::valor(QStringLiteral("portal_seq")), QStringLiteral("2"));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados")), 2);
+
+        m_portal.reset();
+        m_portal = std::make_unique<FakeChamados>();
+        m_portal->evento(novo(QStringLiteral("P1")));
+        m_portal->evento(novo(QStringLiteral("P2")));
+        const Busca deNovo = buscar();
+        QVERIFY2(deNovo.ok, qPrintable(deNovo.mensagem));
+        QCOMPARE(deNovo.mensagem, QStringLiteral("Nada novo no portal."));
+        QCOMPARE(m_portal->confirmados, QList<qint64>{2});
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM chamados")), 2);
+    }
+
     void eventoRepetidoUmaVez()
     {
         QFETCH(int, caso);

@@ -54,6 +54,8 @@ private slots:
     void confirmaONumeroExato();
     void entradaSemNumeroDecididaUmaVez_data();
     void entradaSemNumeroDecididaUmaVez();
+    void confirmacaoQueFalha_data();
+    void confirmacaoQueFalha();
 
 private:
     struct Fim
@@ -723,4 +725,53 @@ void TstCrmSite::entradaSemNumeroDecididaUmaVez()
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados WHERE id_servidor = 'z1'")), 0);
     }
     QCOMPARE(site.confirmacoes().last(), 1);
+}
+
+void TstCrmSite::confirmacaoQueFalha_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("servidor quebrado") << 500 << QStringLiteral("O servidor respondeu 500 (quebrou).");
+    QTest::newRow("sem conexão") << 0 << QStringLiteral("Sem conexão com o servidor do tarvelo.");
+}
+
+// O que veio está gravado, mas o servidor não ficou sabendo: a busca não diz que deu tudo certo, e a entrada
+// que ele manda de novo não se repete aqui
+void TstCrmSite::confirmacaoQueFalha()
+{
+    QFETCH(int, status);
+    QFETCH(QString, motivo);
+    FakeCrm site;
+    site.usarComoApi();
+    for (int i = 1; i <= 3; ++i)
+        site.acrescentar(entrada(QStringLiteral("c%1").arg(i)));
+    if (status == 0)
+        site.api().rota("POST", QStringLiteral("/v1/interessados/confirmar"), [](const FakeWebApi::Pedido &) {
+            FakeWebApi::Resposta nada;
+            nada.fecharSemResponder = true;
+            return nada;
+        });
+    else
+        site.api().rota("POST", QStringLiteral("/v1/interessados/confirmar"), status,
+                        QJsonObject{{QStringLiteral("erro"), QStringLiteral("quebrou")}});
+    const Fim f = buscarEEsperar();
+    QVERIFY(f.chegou);
+    QVERIFY2(!f.ok, qPrintable(f.mensagem));
+    QCOMPARE(f.novos, 3);
+    QVERIFY2(f.mensagem.startsWith(QStringLiteral("3 interessado(s) novo(s) do site.")), qPrintable(f.mensagem));
+    QVERIFY2(f.mensagem.contains(QStringLiteral("o servidor não ficou sabendo")), qPrintable(f.mensagem));
+    QVERIFY2(f.mensagem.contains(motivo), qPrintable(f.mensagem));
+    QCOMPARE(marca(), QStringLiteral("3"));
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados")), 3);
+
+    // O servidor volta e manda as mesmas três: nenhuma entra de novo, e agora a confirmação vai
+    site.api().limparRotas();
+    FakeCrm deNovo(&site.api());
+    for (int i = 1; i <= 3; ++i)
+        deNovo.acrescentar(entrada(QStringLiteral("c%1").arg(i)));
+    const Fim g = buscarEEsperar();
+    QVERIFY2(g.ok, qPrintable(g.mensagem));
+    QCOMPARE(g.novos, 0);
+    QCOMPARE(deNovo.confirmacoes(), QList<qint64>{3});
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM crm_interessados")), 3);
 }
