@@ -701,6 +701,96 @@ private Q_SLOTS:
                  QStringLiteral("1300.00"));
     }
 
+    // O termo conta entre os débitos todas as cobranças em aberto do contrato, também a de outro pagador (o conserto da
+    // Ana): o crédito que sobra das do Bruno a quita, em vez de sumir sem ir ao termo nem ao livro. As do pagador do
+    // acerto levam o crédito antes (o conserto de abril é mais antigo que o aluguel de maio), e o que fica em aberto
+    // no contrato é sempre o saldo a pagar do termo
+    void creditosCobremOQueOTermoConta_data()
+    {
+        QTest::addColumn<double>("caucao");
+        QTest::addColumn<QString>("saldoDoTermo");
+        QTest::addColumn<QString>("conserto"); // situacao|valor|valor_pago do conserto da Ana
+        QTest::addColumn<QString>("emAberto"); // o que fica em aberto no contrato: quantos|soma
+        QTest::newRow("só cobre as do Bruno") << 1300.0 << "A pagar pelo(a) locatário(a): R$ 200,00" << "aberto|200.00|0.00"
+                                              << "1|200.00";
+        QTest::newRow("cobre parte do conserto") << 1400.0 << "A pagar pelo(a) locatário(a): R$ 100,00" << "pago|100.00|100.00"
+                                                 << "1|100.00";
+        QTest::newRow("cobre tudo") << 1500.0 << "Sem saldo: as contas estão acertadas." << "pago|200.00|200.00" << "0|0.00";
+        QTest::newRow("passa de tudo") << 1700.0 << "A devolver ao(à) locatário(a): R$ 200,00" << "pago|200.00|200.00"
+                                       << "0|0.00";
+    }
+    void creditosCobremOQueOTermoConta()
+    {
+        QFETCH(double, caucao);
+        QFETCH(QString, saldoDoTermo);
+        QFETCH(QString, conserto);
+        QFETCH(QString, emAberto);
+        montar(Contrato());
+        lancar({"9|2024-05|aluguel|Aluguel 05/2024|1000|2024-05-10|aberto|0"});
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, descricao, "
+                                        "valor, vencimento, situacao) VALUES (8, '2024-04', 11, ?, ?, 'extra', 'Conserto do portão', "
+                                        "200, '2024-04-10', 'aberto')"),
+                         {kImovel, kContrato});
+        Rescisao::Acerto a = acertoEm(kDez);
+        a.aluguelProporcional = 0;
+        a.itens = {{QStringLiteral("Pintura"), 300, false}, {QStringLiteral("Devolução da caução"), caucao, true}};
+        QVERIFY2(Rescisao::termoHtml(a).contains(saldoDoTermo), qPrintable(Rescisao::termoHtml(a)));
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE id_pessoa = 12 AND situacao = 'aberto'")), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT situacao || '|' || printf('%.2f|%.2f', valor, valor_pago) FROM lancamentos "
+                                                  "WHERE id = 8"))
+                     .toString(),
+                 conserto);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT count(*) || '|' || printf('%.2f', total(valor)) FROM lancamentos WHERE "
+                                                  "id_contrato = ? AND situacao = 'aberto'"),
+                                   {kContrato})
+                     .toString(),
+                 emAberto);
+        // O previsto do caixa espera o mesmo que o termo (o conserto vence em abril, o restante dele com o acerto)
+        double previsto = 0;
+        for (int mes = 4; mes <= 6; ++mes)
+            previsto += FluxoCaixa::somar(FluxoCaixa::linhasDoMes(QDate(2024, mes, 1), true)).aReceber;
+        QCOMPARE(QString::number(previsto, 'f', 2), emAberto.section(QLatin1Char('|'), 1));
+    }
+
+    // O restante de um parcial atrasado já teve a multa cobrada: o que dele fica em aberto depois do acerto (o acerto
+    // quita uma parte) guarda a marca, e pago depois do vencimento do acerto rende só os juros, como o restante do
+    // recebimento à mão. O restante do acerto tem a forma do restante de todo recebimento (o id de origem, a marca)
+    void restanteMultadoNaoMultaDeNovo()
+    {
+        Contrato c;
+        c.aluguel = 1730;
+        montar(c);
+        lancar({"2|2026-07|aluguel|Aluguel 07/2026|1730|2026-07-10|aberto|0"});
+        const Recebimento::Gravacao g = Recebimento::receber(2, QDate(2026, 7, 20), 100000, QStringLiteral("pix"), QDate(2026, 7, 20));
+        QCOMPARE(int(g.resultado), int(Recebimento::Resultado::Gravado));
+        QVERIFY(g.idRestante > 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f|%d', valor, multa_cobrada) FROM lancamentos WHERE id = ?"),
+                                   {g.idRestante})
+                     .toString(),
+                 QStringLiteral("908.77|1"));
+        Rescisao::Acerto a = acertoEm(QDate(2026, 8, 19));
+        a.aluguelProporcional = 0;
+        a.itens = {{QStringLiteral("Devolução da caução"), 500, true}};
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        const int resto = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE id_origem = ? AND situacao = 'aberto'"),
+                                            {g.idRestante})
+                              .toInt();
+        QVERIFY(resto > 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f|%s|%d|%s', valor, vencimento, multa_cobrada, descricao) FROM "
+                                                  "lancamentos WHERE id = ?"),
+                                   {resto})
+                     .toString(),
+                 QStringLiteral("408.77|2026-08-24|1|Aluguel 07/2026 (restante) (restante)"));
+        // Pago 31 dias depois do vencimento do acerto: só os juros de 1% ao mês
+        const Cobrancas::Calculo depois = Cobrancas::calcular(resto, QDate(2026, 9, 24));
+        QCOMPARE(depois.multa, 0.0);
+        QCOMPARE(depois.juros, 4.22);
+        QCOMPARE(depois.total, 412.99);
+    }
+
     // Só os dias pagos e não usados, sem nada a quitar: o aluguel negativo do mês da saída os devolve, o mês de junho
     // do proprietário fica com os dias usados e o caixa mostra o que saiu
     void diasNaoUsadosVoltam()
