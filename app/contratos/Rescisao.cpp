@@ -148,7 +148,20 @@ bool quitarComOsCreditos(const Rescisao::Acerto &a, qint64 pagador, int imovel, 
     if (resta < 1)
         return true;
     const QString mes = mesDaSaida(a);
-    const QString pagoEm = qMin(a.dataSaida, QDate::currentDate()).toString(kFormatoData);
+    // No dia da saída; mas com o repasse do contrato já registrado no mês da saída (ou depois), no dia de hoje: num mês
+    // já repassado nenhum repasse levaria aos donos o que a caução quitou, nem lhes tiraria os dias não usados
+    QDate dia = qMin(a.dataSaida, QDate::currentDate());
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT 1 FROM repasses WHERE id_contrato = ? AND competencia >= ? LIMIT 1"));
+        q.addBindValue(a.idContrato);
+        q.addBindValue(mes);
+        if (!q.exec())
+            return falhar(ErroDoBanco::texto(q.lastError()));
+        if (q.next())
+            dia = qMax(dia, QDate::currentDate());
+    }
+    const QString pagoEm = dia.toString(kFormatoData);
     const QString vencimento = a.vencimento.toString(kFormatoData);
     const auto centavosEmTexto = [](qint64 c) { return QString::number(double(c) / 100.0, 'f', 2); };
 

@@ -791,6 +791,44 @@ private Q_SLOTS:
         QCOMPARE(depois.total, 412.99);
     }
 
+    // O acerto gravado depois de registrado o repasse do mês da saída (a vistoria e o acerto vêm dias depois das chaves):
+    // os créditos se acertam no dia em que o acerto é gravado, não no da saída. No dia da saída, cairiam num mês já
+    // repassado e nenhum repasse os levaria: o proprietário não receberia junho e julho, pagos pela caução, nem
+    // devolveria os dias não usados
+    void creditosDepoisDoRepasseDoMesDaSaida()
+    {
+        Contrato c;
+        c.inicio = QStringLiteral("2024-01-01");
+        c.aluguel = 1730;
+        montar(c);
+        lancar({"1|2024-06|aluguel|Aluguel 06/2024|1730|2024-07-10|aberto|0", "2|2024-07|aluguel|Aluguel 07/2024|1730|2024-08-10|aberto|0",
+                "3|2024-08|aluguel|Aluguel 08/2024|1730|2024-09-10|pago|1730"});
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET pago_em = '2024-08-05', forma_pagamento = 'pix' WHERE id = 3"));
+        QString erro;
+        for (const Repasses::Linha &l : Repasses::doMes(QStringLiteral("2024-08")))
+            QVERIFY2(Repasses::marcarRepassado(QStringLiteral("2024-08"), l, QDate(2024, 9, 10), QStringLiteral("pix"), QString(), &erro),
+                     qPrintable(erro));
+        Rescisao::Acerto a = acertoEm(QDate(2024, 8, 19));
+        a.itens = {{QStringLiteral("Devolução da caução"), 2500, true}};
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        const QString hoje = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE forma_pagamento = 'rescisao' AND pago_em = ?"),
+                                    {hoje}),
+                 3);
+        // Agosto fica como foi repassado; o mês de hoje leva aos donos junho, o que a caução cobriu de julho e devolve
+        // os dias não usados
+        double recebido = 0;
+        for (const Repasses::Linha &l : Repasses::doMes(QStringLiteral("2024-08"))) {
+            QCOMPARE(l.valorCalculado, l.valor);
+            recebido += l.recebido;
+        }
+        QCOMPARE(QString::number(recebido, 'f', 2), QStringLiteral("1730.00"));
+        recebido = 0;
+        for (const Repasses::Linha &l : Repasses::doMes(QDate::currentDate().toString(QStringLiteral("yyyy-MM"))))
+            recebido += l.recebido;
+        QCOMPARE(QString::number(recebido, 'f', 2), QStringLiteral("2500.00"));
+    }
+
     // Só os dias pagos e não usados, sem nada a quitar: o aluguel negativo do mês da saída os devolve, o mês de junho
     // do proprietário fica com os dias usados e o caixa mostra o que saiu
     void diasNaoUsadosVoltam()
