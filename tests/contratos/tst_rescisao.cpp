@@ -454,6 +454,47 @@ private Q_SLOTS:
         QVERIFY2(t.contains(QStringLiteral("<h3>Saldo</h3><p><b>") + termo), qPrintable(t));
     }
 
+    // A pergunta antes de gravar diz o que os créditos fazem no livro: quitam os débitos do termo (a gravação os quita
+    // assim) e o que sobra volta ao inquilino; só o contrato sem inquilino, de quem nada se quita, pede o acerto à mão
+    void confirmacaoDosCreditos_data()
+    {
+        QTest::addColumn<bool>("comLocatarios");
+        QTest::addColumn<double>("debito");
+        QTest::addColumn<double>("credito");
+        QTest::addColumn<QString>("linha");
+        QTest::newRow("cobrem parte dos débitos")
+            << true << 450.0 << 200.0
+            << "• os créditos (R$ 200,00) quitam R$ 200,00 das cobranças em aberto até a saída, das mais antigas às mais novas;";
+        QTest::newRow("passam dos débitos")
+            << true << 450.0 << 2000.0
+            << "• os créditos (R$ 2.000,00) quitam R$ 450,00 das cobranças em aberto até a saída, das mais antigas às mais novas;";
+        QTest::newRow("sem débito") << true << 0.0 << 300.0
+                                    << "• os créditos (R$ 300,00) não têm cobrança em aberto a quitar: são devolvidos ao inquilino;";
+        QTest::newRow("sem inquilino")
+            << false << 450.0 << 200.0
+            << "• os créditos (R$ 200,00) não viram cobrança: acerte na hora (devolva ou desconte do saldo);";
+    }
+    void confirmacaoDosCreditos()
+    {
+        QFETCH(bool, comLocatarios);
+        QFETCH(double, debito);
+        QFETCH(double, credito);
+        QFETCH(QString, linha);
+        montar(Contrato{}, comLocatarios);
+        Rescisao::Acerto a = acertoEm(kDez);
+        a.aluguelProporcional = 0; // só os itens contam
+        a.itens = {{QStringLiteral("Pintura"), debito, false}, {QStringLiteral("Devolução da caução"), credito, true}};
+        const QStringList linhas = Rescisao::confirmacao(a).split(QLatin1Char('\n'));
+        QVERIFY2(linhas.contains(linha), qPrintable(linhas.join(QLatin1Char('\n'))));
+        // Gravado, o livro quita o que a pergunta disse
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f', total(valor_pago)) FROM lancamentos WHERE forma_pagamento = "
+                                                  "'rescisao'"))
+                     .toString(),
+                 QString::number(comLocatarios ? qMin(debito, credito) : 0.0, 'f', 2));
+    }
+
     // O que a gravação lança, muda e cancela, com o contrato encerrado, tudo numa transação; a caução de R$ 2.000,00
     // quita o que o inquilino deve do acerto (o mais antigo antes; o que ela cobre em parte fica em aberto no que
     // falta), e os dias pagos e não usados voltam num aluguel negativo
