@@ -471,9 +471,10 @@ Dimob::Resultado Dimob::gerar(int ano, const QString &cpfResponsavel, bool retif
             // O arquivo não leva valor negativo: o mês que devolveu mais do que recebeu (os dias pagos e não usados que o
             // acerto da rescisão devolve, do aluguel recebido num mês anterior) abate o que entrou nos meses antes dele, o
             // mais recente antes, e o ano fecha com o informe de rendimentos. O que nada no ano cobre fica de fora, dito
-            const qint64 semCobrir = abaterNegativos(alugueis) + abaterNegativos(comissoes);
+            const qint64 semCobrir = abaterNegativos(alugueis);
+            abaterNegativos(comissoes);
             if (semCobrir > 0)
-                r.avisos << rotulo + QStringLiteral(": o que foi devolvido a %1 passa do recebido antes no ano (%2 ficaram de fora "
+                r.avisos << rotulo + QStringLiteral(": o aluguel devolvido por %1 passa do recebido antes no ano (%2 ficaram de fora "
                                                     "do arquivo).")
                                          .arg(d.nome, Dinheiro::reais(double(semCobrir) / 100.0));
             for (int m = 0; m < 12; ++m)

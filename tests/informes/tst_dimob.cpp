@@ -314,13 +314,14 @@ private slots:
         QTest::addColumn<int>("mesNegativo");
         QTest::addColumn<QList<qint64>>("ana");      // os centavos do aluguel de Ana (60%) de janeiro a junho
         QTest::addColumn<QList<qint64>>("bia");      // os de Bia (40%)
-        QTest::addColumn<bool>("aviso");
+        QTest::addColumn<QString>("aviso");     // o que o aviso diz que ficou de fora; vazio sem aviso
         // -1.234,56: Ana -740,74 e Bia -493,82; abril zera (600,00 / 400,00) e março fica com o resto
         QTest::newRow("abate abril e março") << QStringList{QStringLiteral("2024-03"), QStringLiteral("2024-04")} << 5
-                                             << QList<qint64>{0, 0, 45926, 0, 0, 0} << QList<qint64>{0, 0, 30618, 0, 0, 0} << false;
-        // Só março antes: 600,00 e 400,00 cobrem uma parte, e o resto (140,74 + 93,82) fica de fora, dito
+                                             << QList<qint64>{0, 0, 45926, 0, 0, 0} << QList<qint64>{0, 0, 30618, 0, 0, 0} << QString();
+        // Só março antes: 600,00 e 400,00 cobrem uma parte, e o resto (Ana 140,74, Bia 93,82) fica de fora, dito
         QTest::newRow("mais do que o ano recebeu") << QStringList{QStringLiteral("2024-03")} << 4
-                                                   << QList<qint64>{0, 0, 0, 0, 0, 0} << QList<qint64>{0, 0, 0, 0, 0, 0} << true;
+                                                   << QList<qint64>{0, 0, 0, 0, 0, 0} << QList<qint64>{0, 0, 0, 0, 0, 0}
+                                                   << QStringLiteral("Ana passa do recebido antes no ano (R$ 140,74 ficaram de fora");
     }
     void mesNegativoAbateOsDeAntes()
     {
@@ -328,7 +329,7 @@ private slots:
         QFETCH(int, mesNegativo);
         QFETCH(QList<qint64>, ana);
         QFETCH(QList<qint64>, bia);
-        QFETCH(bool, aviso);
+        QFETCH(QString, aviso);
         BancoTeste b;
         QVERIFY(b.ok());
         agencia();
@@ -346,7 +347,9 @@ private slots:
                                   Lancamentos::kFormaDaRescisao}));
         const Dimob::Resultado r = Dimob::gerar(2024, cpfOk(), false, QString());
         QVERIFY2(r.erros.isEmpty(), qPrintable(r.erros.join('\n')));
-        QCOMPARE(r.avisos.join('\n').contains(QStringLiteral("ficaram de fora")), aviso);
+        QCOMPARE(r.avisos.join('\n').contains(QStringLiteral("ficaram de fora")), !aviso.isEmpty());
+        if (!aviso.isEmpty())
+            QVERIFY2(r.avisos.join('\n').contains(aviso), qPrintable(r.avisos.join('\n')));
         const QStringList l = linhas(r);
         QCOMPARE(l.size(), 5);
         QString erro;
@@ -366,7 +369,7 @@ private slots:
                 comissao += v.second;
             }
             // Coberto, o ano de cada dono é o do informe de rendimentos, aluguel e taxa
-            if (!aviso) {
+            if (aviso.isEmpty()) {
                 QCOMPARE(aluguel, qRound64(ir.at(k).totalBruto * 100));
                 QCOMPARE(comissao, qRound64(ir.at(k).totalTaxa * 100));
             }
