@@ -712,6 +712,21 @@ private Q_SLOTS:
         for (const InformeIr::Resumo &r : informes)
             bruto += r.totalBruto;
         QCOMPARE(QString::number(bruto, 'f', 2), QStringLiteral("4520.32"));
+
+        // O que o acerto quitou não se desfaz na tela Cobranças: voltaria a pedir ao inquilino o que a caução pagou (e o
+        // aluguel negativo dos dias não usados ficaria em aberto, abatendo o que se espera receber)
+        QVERIFY(q.exec(QStringLiteral("SELECT id FROM lancamentos WHERE id_contrato = 7 AND forma_pagamento = 'rescisao'")));
+        QList<int> doAcerto;
+        while (q.next())
+            doAcerto << q.value(0).toInt();
+        QCOMPARE(doAcerto.size(), quitados.size());
+        for (int id : doAcerto) {
+            QString motivo;
+            QVERIFY(!Recebimento::desfazer(id, &motivo));
+            QVERIFY2(motivo.contains(QStringLiteral("foi acertado na rescisão")), qPrintable(motivo));
+            QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT situacao FROM lancamentos WHERE id = ?"), {id}).toString(),
+                     QStringLiteral("pago"));
+        }
     }
 
     // Só as cobranças de quem paga o acerto levam os créditos: a de outro pagador do contrato fica em aberto como estava,
