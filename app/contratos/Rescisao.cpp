@@ -9,6 +9,7 @@
 #include "comuns/Dinheiro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "lancamentos/Lancamentos.h"
+#include "rede/FormaDoRecebimento.h"
 #include "usuarios/Usuarios.h"
 
 #include <QDateTime>
@@ -124,12 +125,14 @@ bool lancarNoAcerto(const Rescisao::Acerto &a, qint64 pagador, int imovel, const
     return true;
 }
 
-// Os créditos do inquilino se acertam na hora contra o que ele deve, como o termo os abate do saldo: quitam o que ficou
-// em aberto dele no contrato até o mês da saída (o que o acerto acabou de lançar também), o mais antigo antes; o que
-// fica coberto só em parte segue em aberto só no que falta, num lançamento novo que vence com o acerto. Os dias pagos e
-// não usados voltam como um aluguel negativo do mês da saída: o aluguel inteiro já foi recebido (e repassado), e assim
-// o proprietário recebe pelo mês só os dias usados, e o que deles não quita nada volta ao inquilino. O que sobra dos
-// outros créditos (a caução) é devolvido por fora. Roda na transação do acerto; falso com a razão do banco
+// Os créditos do inquilino se acertam na hora contra o saldo do termo: quitam o que ficou em aberto no contrato até o mês
+// da saída (o que o acerto acabou de lançar também), primeiro o de quem paga o acerto e depois o de outro pagador que o
+// termo também conta entre os débitos (sem isso o crédito que sobrasse não iria ao termo nem ao livro), cada um do mais
+// antigo ao mais novo; o que fica coberto só em parte segue em aberto só no que falta, num restante que vence com o
+// acerto. Cada quitação tem a forma de todo recebimento (FormaDoRecebimento), que a rede leva e confere como as outras.
+// Os dias pagos e não usados voltam como um aluguel negativo do mês da saída: o aluguel inteiro já foi recebido (e
+// repassado), e assim o proprietário recebe pelo mês só os dias usados, e o que deles não quita nada volta ao inquilino.
+// O que sobra dos outros créditos (a caução) é devolvido por fora. Roda na transação do acerto; falso com a razão do banco
 bool quitarComOsCreditos(const Rescisao::Acerto &a, qint64 pagador, int imovel, const QString &criadoEm, QString *erro)
 {
     const auto falhar = [erro](const QString &texto) {
@@ -145,7 +148,20 @@ bool quitarComOsCreditos(const Rescisao::Acerto &a, qint64 pagador, int imovel, 
     if (resta < 1)
         return true;
     const QString mes = mesDaSaida(a);
-    const QString pagoEm = qMin(a.dataSaida, QDate::currentDate()).toString(kFormatoData);
+    // No dia da saída; mas com o repasse do contrato já registrado no mês da saída (ou depois), no dia de hoje: num mês
+    // já repassado nenhum repasse levaria aos donos o que a caução quitou, nem lhes tiraria os dias não usados
+    QDate dia = qMin(a.dataSaida, QDate::currentDate());
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT 1 FROM repasses WHERE id_contrato = ? AND competencia >= ? LIMIT 1"));
+        q.addBindValue(a.idContrato);
+        q.addBindValue(mes);
+        if (!q.exec())
+            return falhar(ErroDoBanco::texto(q.lastError()));
+        if (q.next())
+            dia = qMax(dia, QDate::currentDate());
+    }
+    const QString pagoEm = dia.toString(kFormatoData);
     const QString vencimento = a.vencimento.toString(kFormatoData);
     const auto centavosEmTexto = [](qint64 c) { return QString::number(double(c) / 100.0, 'f', 2); };
 
@@ -156,21 +172,24 @@ bool quitarComOsCreditos(const Rescisao::Acerto &a, qint64 pagador, int imovel, 
             return falhar(motivo);
     }
 
-    // Só o que é de quem paga o acerto: a cobrança de outro pagador do contrato não leva o crédito do inquilino
     QList<QPair<qint64, qint64>> abertos;
     {
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT id, valor FROM lancamentos WHERE id_contrato = ? AND id_pessoa = ? AND situacao = 'aberto' "
-                                 "AND competencia <= ? ORDER BY competencia, id"));
+        q.prepare(QStringLiteral("SELECT id, valor FROM lancamentos WHERE id_contrato = ? AND situacao = 'aberto' AND competencia <= ? "
+                                 "ORDER BY id_pessoa <> ?, competencia, id"));
         q.addBindValue(a.idContrato);
-        q.addBindValue(pagador);
         q.addBindValue(mes);
+        q.addBindValue(pagador);
         if (!q.exec())
             return falhar(ErroDoBanco::texto(q.lastError()));
         while (q.next())
             abertos.append({q.value(0).toLongLong(), Dinheiro::centavos(q.value(1).toDouble())});
     }
+    QSqlQuery pago, pagoEmParte, resto;
+    pago.prepare(FormaDoRecebimento::comandoDoPago(false));
+    pagoEmParte.prepare(FormaDoRecebimento::comandoDoPago(true));
+    resto.prepare(FormaDoRecebimento::comandoDoRestante());
     for (const auto &[id, valor] : std::as_const(abertos)) {
         if (resta < 1)
             break;
@@ -178,10 +197,7 @@ bool quitarComOsCreditos(const Rescisao::Acerto &a, qint64 pagador, int imovel, 
             continue;
         const qint64 cobre = qMin(valor, resta);
         const bool parcial = cobre < valor;
-        QSqlQuery q;
-        q.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'pago', pago_em = ?, valor_pago = ?, forma_pagamento = ?%1 "
-                                 "WHERE id = ? AND situacao = 'aberto'")
-                      .arg(parcial ? QStringLiteral(", valor = ?") : QString()));
+        QSqlQuery &q = parcial ? pagoEmParte : pago;
         q.addBindValue(pagoEm);
         q.addBindValue(centavosEmTexto(cobre));
         q.addBindValue(Lancamentos::kFormaDaRescisao);
@@ -197,16 +213,12 @@ bool quitarComOsCreditos(const Rescisao::Acerto &a, qint64 pagador, int imovel, 
             const qint64 novo = DbLocal::novoId(QStringLiteral("lancamentos"), &erroId);
             if (novo <= 0)
                 return falhar(erroId.isEmpty() ? QStringLiteral("Não foi possível reservar o número do lançamento.") : erroId);
-            QSqlQuery resto;
-            resto.prepare(QStringLiteral(
-                "INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, id_cota, tipo, descricao, valor, "
-                "vencimento, situacao, criado_em, id_encargo, repassar, id_origem) SELECT ?, competencia, id_pessoa, id_imovel, "
-                "id_contrato, id_cota, tipo, COALESCE(descricao, '') || ' (restante)', ?, ?, 'aberto', ?, COALESCE(id_encargo, 0), "
-                "COALESCE(repassar, 1), id FROM lancamentos WHERE id = ?"));
+            // Vence com o acerto; a multa já cobrada de um restante atrasado segue com ele (a dele, nula)
             resto.addBindValue(novo);
             resto.addBindValue(centavosEmTexto(valor - cobre));
             resto.addBindValue(vencimento);
             resto.addBindValue(criadoEm);
+            resto.addBindValue(QVariant());
             resto.addBindValue(id);
             if (!resto.exec() || resto.numRowsAffected() != 1)
                 return falhar(ErroDoBanco::texto(resto.lastError()));

@@ -104,7 +104,8 @@ QString conferirItens(const Acerto &acerto);
 // Só encerra o contrato na data, sem lançar nada
 bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro = nullptr);
 // Lança o acerto numa transação só: aluguel do mês da saída, multa, outros débitos, cancelamento do
-// que vence depois, os créditos do inquilino quitando o que ele deve (o mais antigo antes) e o contrato encerrado. Falhou: nada muda e *erro tem a razão do banco. Quando o contrato
+// que vence depois, os créditos do inquilino quitando o que o termo conta como débito (o de quem paga o acerto antes, o
+// mais antigo antes) e o contrato encerrado. Falhou: nada muda e *erro tem a razão do banco. Quando o contrato
 // já não está ativo, ou o aluguel do mês da saída não está mais como no cálculo (recebido, cancelado ou lançado
 // em outro computador), recusa e *desatualizado fica verdadeiro: o acerto tem de ser calculado de novo.
 bool gravarAcerto(const Acerto &acerto, QString *erro = nullptr, bool *desatualizado = nullptr);

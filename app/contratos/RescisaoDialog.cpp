@@ -448,10 +448,18 @@ QString Rescisao::confirmacao(const Acerto &a)
         linhas << QStringLiteral("• são lançados %1 outro(s) débito(s);").arg(Fmt::inteiro(debitos));
     if (!a.idsACancelar.isEmpty())
         linhas << QStringLiteral("• são cancelada(s) %1 cobrança(s) de depois da saída;").arg(Fmt::inteiro(a.idsACancelar.size()));
+    // Os créditos se acertam no livro, contra os débitos do termo (sem inquilino não há de quem quitar nada)
     const double creditos = a.totalCreditos();
-    if (creditos > kFolga)
+    const double quitados = qMin(creditos, a.totalDebitos());
+    if (creditos > kFolga && locatariosDoContrato(a.idContrato).isEmpty())
         linhas << QStringLiteral("• os créditos (") + valorEmReais(creditos)
                       + QStringLiteral(") não viram cobrança: acerte na hora (devolva ou desconte do saldo);");
+    else if (creditos > kFolga && quitados > kFolga)
+        linhas << QStringLiteral("• os créditos (") + valorEmReais(creditos) + QStringLiteral(") quitam ") + valorEmReais(quitados)
+                      + QStringLiteral(" das cobranças em aberto até a saída, das mais antigas às mais novas;");
+    else if (creditos > kFolga)
+        linhas << QStringLiteral("• os créditos (") + valorEmReais(creditos)
+                      + QStringLiteral(") não têm cobrança em aberto a quitar: são devolvidos ao inquilino;");
     linhas << QStringLiteral("• o termo de rescisão (PDF) fica em Documentos.");
     return QStringLiteral("Confirma?\n\n") + linhas.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
            + textoDoSaldo(a.saldo(), QStringLiteral("Saldo a pagar pelo inquilino: "),

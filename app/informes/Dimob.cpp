@@ -19,6 +19,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -145,11 +146,32 @@ bool documentoValido(const QString &texto)
     return false;
 }
 
-// Os centavos de um valor já arredondado; zero ou negativo vai 0. Catorze dígitos, nunca cortado.
+// Os centavos de um valor já arredondado; zero ou negativo vai 0 (os negativos já abateram os meses antes). Catorze
+// dígitos, nunca cortado.
 QString centavos(double valor)
 {
     const qint64 c = Dinheiro::centavos(valor);
     return QString::number(c > 0 ? c : 0).rightJustified(14, QLatin1Char('0'));
+}
+
+// Cada mês negativo (em centavos) abate os meses antes dele, do mais recente ao mais antigo, e fica em zero; devolve o
+// que nenhum mês antes cobriu
+qint64 abaterNegativos(std::array<qint64, 12> &meses)
+{
+    qint64 semCobrir = 0;
+    for (size_t m = meses.size(); m-- > 0;) {
+        if (meses[m] >= 0)
+            continue;
+        qint64 falta = -meses[m];
+        meses[m] = 0;
+        for (size_t antes = m; antes-- > 0 && falta > 0;) {
+            const qint64 abate = std::min(falta, std::max<qint64>(meses[antes], 0));
+            meses[antes] -= abate;
+            falta -= abate;
+        }
+        semCobrir += falta;
+    }
+    return semCobrir;
 }
 
 QString erroDeLeitura(const QString &oQue, const LeituraDireta &l)
@@ -439,12 +461,24 @@ Dimob::Resultado Dimob::gerar(int ano, const QString &cpfResponsavel, bool retif
             linha += campoDocumento(d.documento) + campoTexto(d.nome, 60);
             linha += docInquilino + campoTexto(inquilino.nome, 60);
             linha += campoTexto(numero.left(6), 6) + dataTexto;
+            std::array<qint64, 12> alugueis{}, comissoes{};
             for (int m = 1; m <= 12; ++m) {
-                const double aluguel = alugueisDoMes.at(m - 1).at(k);
-                const double comissao = Dinheiro::arredondar(Dinheiro::arredondar(basesDoMes.at(m - 1).at(k) * c->taxa / 100.0)
-                                                             + (m == intermediacao.mes ? intermediacaoDosDonos.at(k) : 0));
-                linha += centavos(aluguel) + centavos(comissao) + centavos(0);
+                alugueis[size_t(m - 1)] = Dinheiro::centavos(alugueisDoMes.at(m - 1).at(k));
+                comissoes[size_t(m - 1)] = Dinheiro::centavos(
+                    Dinheiro::arredondar(Dinheiro::arredondar(basesDoMes.at(m - 1).at(k) * c->taxa / 100.0)
+                                         + (m == intermediacao.mes ? intermediacaoDosDonos.at(k) : 0)));
             }
+            // O arquivo não leva valor negativo: o mês que devolveu mais do que recebeu (os dias pagos e não usados que o
+            // acerto da rescisão devolve, do aluguel recebido num mês anterior) abate o que entrou nos meses antes dele, o
+            // mais recente antes, e o ano fecha com o informe de rendimentos. O que nada no ano cobre fica de fora, dito
+            const qint64 semCobrir = abaterNegativos(alugueis);
+            abaterNegativos(comissoes);
+            if (semCobrir > 0)
+                r.avisos << rotulo + QStringLiteral(": o aluguel devolvido por %1 passa do recebido antes no ano (%2 ficaram de fora "
+                                                    "do arquivo).")
+                                         .arg(d.nome, Dinheiro::reais(double(semCobrir) / 100.0));
+            for (int m = 0; m < 12; ++m)
+                linha += centavos(double(alugueis[size_t(m)]) / 100.0) + centavos(double(comissoes[size_t(m)]) / 100.0) + centavos(0);
             linha += depoisDosMeses + fim;
             texto += linha;
             ++r.locacoes;

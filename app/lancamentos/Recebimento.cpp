@@ -219,6 +219,17 @@ bool Recebimento::desfazer(int idLancamento, QString *erro)
             *erro = QStringLiteral("Não foi possível desfazer o recebimento: ") + motivo;
         return false;
     };
+    // O que o acerto da rescisão quitou com os créditos do termo não volta a ser cobrado por aqui: o inquilino
+    // deveria de novo o que a caução pagou, e o aluguel negativo dos dias não usados ficaria em aberto
+    QSqlQuery forma;
+    forma.prepare(QStringLiteral("SELECT forma_pagamento FROM lancamentos WHERE id = ? AND situacao = 'pago'"));
+    forma.addBindValue(idLancamento);
+    if (!forma.exec())
+        return falhou(ErroDoBanco::texto(forma.lastError()));
+    if (forma.next() && forma.value(0).toString() == Lancamentos::kFormaDaRescisao)
+        return falhou(QStringLiteral("este lançamento foi acertado na rescisão do contrato (os créditos do termo o "
+                                     "quitaram). Desfeito aqui, ele voltaria a ser cobrado do inquilino e o livro ficaria "
+                                     "diferente do termo."));
     Transacao t;
     if (!t.ok())
         return falhou(t.erro());

@@ -121,6 +121,15 @@ bool Recibo::montar(int idLancamento, Conteudo *conteudo, QString *aviso)
             *aviso = QStringLiteral("O recibo só sai de um lançamento já recebido.");
         return false;
     }
+    // O aluguel negativo do acerto da rescisão (os dias pagos e não usados) é dinheiro que volta ao inquilino: dele não
+    // sai um "recebi a importância de R$ -669,68" com plena quitação
+    if (valorPago < -0.004) {
+        if (aviso)
+            *aviso = QStringLiteral("Este lançamento não recebeu nada: ele devolve %1 ao inquilino (o termo de rescisão, em "
+                                    "Documentos, mostra o acerto).")
+                         .arg(Dinheiro::reais(-valorPago));
+        return false;
+    }
 
     QString quem;
     QString documentoDeQuem;

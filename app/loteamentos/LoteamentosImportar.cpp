@@ -49,6 +49,15 @@ LoteamentosTela::LimitesDaConversao LoteamentosTela::limitesDaConversao() { retu
 
 QString LoteamentosTela::textoDaPlanilha(const QByteArray &bytes)
 {
+    // O "Texto Unicode" do Excel (e outras planilhas) é UTF-16 com a marca do começo: lido como ela diz
+    if (const std::optional<QStringConverter::Encoding> marca = QStringConverter::encodingForData(bytes);
+        marca && *marca != QStringConverter::Utf8) {
+        QStringDecoder pelaMarca(*marca);
+        QString texto = pelaMarca(bytes);
+        if (texto.startsWith(QChar(0xFEFF)))
+            texto.remove(0, 1);
+        return texto;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString texto = utf8(bytes);
     if (utf8.hasError() || texto.contains(QChar(0xFFFD)))
@@ -75,6 +84,15 @@ bool LoteamentosTela::importarLotes(QWidget *pai, int idGrupo)
         return false;
     }
     const QString texto = textoDaPlanilha(arquivo.readAll());
+    // Um binário (a pasta de trabalho do Excel ou do LibreOffice é um zip) não tem linhas a ler: cada pedaço dele viraria
+    // "faltam colunas"
+    if (texto.contains(QChar(0))) {
+        TextoPuro::avisar(pai, titulo,
+                          QStringLiteral("O arquivo não é uma planilha em texto (CSV): é de outro tipo, como a pasta de trabalho do "
+                                         "Excel (.xlsx) ou do LibreOffice (.ods).\n\nNa planilha, use \"Salvar como\" → CSV e "
+                                         "importe o CSV. Nada foi gravado."));
+        return false;
+    }
     int dono = 0;
     if (TextoPuro::perguntar(pai, titulo,
                              QStringLiteral("Escolher agora o proprietário dos lotes (a loteadora)?\n\nEle vai como vendedor nas vendas. "

@@ -77,7 +77,9 @@ QString comVirgula(const QString &inteiro, QString decimais)
 NumeroDaPlanilha numeroDaPlanilha(const QString &celula, Coluna coluna)
 {
     NumeroDaPlanilha n;
-    QString t = celula.trimmed();
+    // O formato de moeda e de área das planilhas em português põe o espaço inseparável entre o número e a unidade
+    // ("R$ 90.000,00", "360 m²"): vale como o espaço comum
+    QString t = QString(celula).replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' ')).trimmed();
     if (t.isEmpty())
         return n;
     n.tipo = NumeroDaPlanilha::NaoNumero;

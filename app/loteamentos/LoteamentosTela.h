@@ -50,7 +50,8 @@ public:
     static bool limparTudo(QWidget *pai, int idGrupo);
     static bool temAlgoParaLimpar(int idGrupo);
 
-    // A planilha lida do arquivo: UTF-8 (sem a marca do começo), ou Latin-1 quando não é UTF-8 válido
+    // A planilha lida do arquivo: UTF-16 ou UTF-32 quando a marca do começo o diz, UTF-8 (sem a marca do começo), ou
+    // Latin-1 quando não é UTF-8 válido
     static QString textoDaPlanilha(const QByteArray &bytes);
     // Espera, com o andamento à vista (modal sobre o pai, "Cancelar" pede ao trabalho para parar e mostra
     // `cancelando`), o trabalho que `comecar` põe para andar fora da linha da janela: a janela segue pintando e

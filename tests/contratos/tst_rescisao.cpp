@@ -454,6 +454,47 @@ private Q_SLOTS:
         QVERIFY2(t.contains(QStringLiteral("<h3>Saldo</h3><p><b>") + termo), qPrintable(t));
     }
 
+    // A pergunta antes de gravar diz o que os créditos fazem no livro: quitam os débitos do termo (a gravação os quita
+    // assim) e o que sobra volta ao inquilino; só o contrato sem inquilino, de quem nada se quita, pede o acerto à mão
+    void confirmacaoDosCreditos_data()
+    {
+        QTest::addColumn<bool>("comLocatarios");
+        QTest::addColumn<double>("debito");
+        QTest::addColumn<double>("credito");
+        QTest::addColumn<QString>("linha");
+        QTest::newRow("cobrem parte dos débitos")
+            << true << 450.0 << 200.0
+            << "• os créditos (R$ 200,00) quitam R$ 200,00 das cobranças em aberto até a saída, das mais antigas às mais novas;";
+        QTest::newRow("passam dos débitos")
+            << true << 450.0 << 2000.0
+            << "• os créditos (R$ 2.000,00) quitam R$ 450,00 das cobranças em aberto até a saída, das mais antigas às mais novas;";
+        QTest::newRow("sem débito") << true << 0.0 << 300.0
+                                    << "• os créditos (R$ 300,00) não têm cobrança em aberto a quitar: são devolvidos ao inquilino;";
+        QTest::newRow("sem inquilino")
+            << false << 450.0 << 200.0
+            << "• os créditos (R$ 200,00) não viram cobrança: acerte na hora (devolva ou desconte do saldo);";
+    }
+    void confirmacaoDosCreditos()
+    {
+        QFETCH(bool, comLocatarios);
+        QFETCH(double, debito);
+        QFETCH(double, credito);
+        QFETCH(QString, linha);
+        montar(Contrato{}, comLocatarios);
+        Rescisao::Acerto a = acertoEm(kDez);
+        a.aluguelProporcional = 0; // só os itens contam
+        a.itens = {{QStringLiteral("Pintura"), debito, false}, {QStringLiteral("Devolução da caução"), credito, true}};
+        const QStringList linhas = Rescisao::confirmacao(a).split(QLatin1Char('\n'));
+        QVERIFY2(linhas.contains(linha), qPrintable(linhas.join(QLatin1Char('\n'))));
+        // Gravado, o livro quita o que a pergunta disse
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f', total(valor_pago)) FROM lancamentos WHERE forma_pagamento = "
+                                                  "'rescisao'"))
+                     .toString(),
+                 QString::number(comLocatarios ? qMin(debito, credito) : 0.0, 'f', 2));
+    }
+
     // O que a gravação lança, muda e cancela, com o contrato encerrado, tudo numa transação; a caução de R$ 2.000,00
     // quita o que o inquilino deve do acerto (o mais antigo antes; o que ela cobre em parte fica em aberto no que
     // falta), e os dias pagos e não usados voltam num aluguel negativo
@@ -671,6 +712,21 @@ private Q_SLOTS:
         for (const InformeIr::Resumo &r : informes)
             bruto += r.totalBruto;
         QCOMPARE(QString::number(bruto, 'f', 2), QStringLiteral("4520.32"));
+
+        // O que o acerto quitou não se desfaz na tela Cobranças: voltaria a pedir ao inquilino o que a caução pagou (e o
+        // aluguel negativo dos dias não usados ficaria em aberto, abatendo o que se espera receber)
+        QVERIFY(q.exec(QStringLiteral("SELECT id FROM lancamentos WHERE id_contrato = 7 AND forma_pagamento = 'rescisao'")));
+        QList<int> doAcerto;
+        while (q.next())
+            doAcerto << q.value(0).toInt();
+        QCOMPARE(doAcerto.size(), quitados.size());
+        for (int id : doAcerto) {
+            QString motivo;
+            QVERIFY(!Recebimento::desfazer(id, &motivo));
+            QVERIFY2(motivo.contains(QStringLiteral("foi acertado na rescisão")), qPrintable(motivo));
+            QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT situacao FROM lancamentos WHERE id = ?"), {id}).toString(),
+                     QStringLiteral("pago"));
+        }
     }
 
     // Só as cobranças de quem paga o acerto levam os créditos: a de outro pagador do contrato fica em aberto como estava,
@@ -699,6 +755,134 @@ private Q_SLOTS:
                                                   "'rescisao'"))
                      .toString(),
                  QStringLiteral("1300.00"));
+    }
+
+    // O termo conta entre os débitos todas as cobranças em aberto do contrato, também a de outro pagador (o conserto da
+    // Ana): o crédito que sobra das do Bruno a quita, em vez de sumir sem ir ao termo nem ao livro. As do pagador do
+    // acerto levam o crédito antes (o conserto de abril é mais antigo que o aluguel de maio), e o que fica em aberto
+    // no contrato é sempre o saldo a pagar do termo
+    void creditosCobremOQueOTermoConta_data()
+    {
+        QTest::addColumn<double>("caucao");
+        QTest::addColumn<QString>("saldoDoTermo");
+        QTest::addColumn<QString>("conserto"); // situacao|valor|valor_pago do conserto da Ana
+        QTest::addColumn<QString>("emAberto"); // o que fica em aberto no contrato: quantos|soma
+        QTest::newRow("só cobre as do Bruno") << 1300.0 << "A pagar pelo(a) locatário(a): R$ 200,00" << "aberto|200.00|0.00"
+                                              << "1|200.00";
+        QTest::newRow("cobre parte do conserto") << 1400.0 << "A pagar pelo(a) locatário(a): R$ 100,00" << "pago|100.00|100.00"
+                                                 << "1|100.00";
+        QTest::newRow("cobre tudo") << 1500.0 << "Sem saldo: as contas estão acertadas." << "pago|200.00|200.00" << "0|0.00";
+        QTest::newRow("passa de tudo") << 1700.0 << "A devolver ao(à) locatário(a): R$ 200,00" << "pago|200.00|200.00"
+                                       << "0|0.00";
+    }
+    void creditosCobremOQueOTermoConta()
+    {
+        QFETCH(double, caucao);
+        QFETCH(QString, saldoDoTermo);
+        QFETCH(QString, conserto);
+        QFETCH(QString, emAberto);
+        montar(Contrato());
+        lancar({"9|2024-05|aluguel|Aluguel 05/2024|1000|2024-05-10|aberto|0"});
+        BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, descricao, "
+                                        "valor, vencimento, situacao) VALUES (8, '2024-04', 11, ?, ?, 'extra', 'Conserto do portão', "
+                                        "200, '2024-04-10', 'aberto')"),
+                         {kImovel, kContrato});
+        Rescisao::Acerto a = acertoEm(kDez);
+        a.aluguelProporcional = 0;
+        a.itens = {{QStringLiteral("Pintura"), 300, false}, {QStringLiteral("Devolução da caução"), caucao, true}};
+        QVERIFY2(Rescisao::termoHtml(a).contains(saldoDoTermo), qPrintable(Rescisao::termoHtml(a)));
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE id_pessoa = 12 AND situacao = 'aberto'")), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT situacao || '|' || printf('%.2f|%.2f', valor, valor_pago) FROM lancamentos "
+                                                  "WHERE id = 8"))
+                     .toString(),
+                 conserto);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT count(*) || '|' || printf('%.2f', total(valor)) FROM lancamentos WHERE "
+                                                  "id_contrato = ? AND situacao = 'aberto'"),
+                                   {kContrato})
+                     .toString(),
+                 emAberto);
+        // O previsto do caixa espera o mesmo que o termo (o conserto vence em abril, o restante dele com o acerto)
+        double previsto = 0;
+        for (int mes = 4; mes <= 6; ++mes)
+            previsto += FluxoCaixa::somar(FluxoCaixa::linhasDoMes(QDate(2024, mes, 1), true)).aReceber;
+        QCOMPARE(QString::number(previsto, 'f', 2), emAberto.section(QLatin1Char('|'), 1));
+    }
+
+    // O restante de um parcial atrasado já teve a multa cobrada: o que dele fica em aberto depois do acerto (o acerto
+    // quita uma parte) guarda a marca, e pago depois do vencimento do acerto rende só os juros, como o restante do
+    // recebimento à mão. O restante do acerto tem a forma do restante de todo recebimento (o id de origem, a marca)
+    void restanteMultadoNaoMultaDeNovo()
+    {
+        Contrato c;
+        c.aluguel = 1730;
+        montar(c);
+        lancar({"2|2026-07|aluguel|Aluguel 07/2026|1730|2026-07-10|aberto|0"});
+        const Recebimento::Gravacao g = Recebimento::receber(2, QDate(2026, 7, 20), 100000, QStringLiteral("pix"), QDate(2026, 7, 20));
+        QCOMPARE(int(g.resultado), int(Recebimento::Resultado::Gravado));
+        QVERIFY(g.idRestante > 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f|%d', valor, multa_cobrada) FROM lancamentos WHERE id = ?"),
+                                   {g.idRestante})
+                     .toString(),
+                 QStringLiteral("908.77|1"));
+        Rescisao::Acerto a = acertoEm(QDate(2026, 8, 19));
+        a.aluguelProporcional = 0;
+        a.itens = {{QStringLiteral("Devolução da caução"), 500, true}};
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        const int resto = BancoTeste::valor(QStringLiteral("SELECT id FROM lancamentos WHERE id_origem = ? AND situacao = 'aberto'"),
+                                            {g.idRestante})
+                              .toInt();
+        QVERIFY(resto > 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT printf('%.2f|%s|%d|%s', valor, vencimento, multa_cobrada, descricao) FROM "
+                                                  "lancamentos WHERE id = ?"),
+                                   {resto})
+                     .toString(),
+                 QStringLiteral("408.77|2026-08-24|1|Aluguel 07/2026 (restante) (restante)"));
+        // Pago 31 dias depois do vencimento do acerto: só os juros de 1% ao mês
+        const Cobrancas::Calculo depois = Cobrancas::calcular(resto, QDate(2026, 9, 24));
+        QCOMPARE(depois.multa, 0.0);
+        QCOMPARE(depois.juros, 4.22);
+        QCOMPARE(depois.total, 412.99);
+    }
+
+    // O acerto gravado depois de registrado o repasse do mês da saída (a vistoria e o acerto vêm dias depois das chaves):
+    // os créditos se acertam no dia em que o acerto é gravado, não no da saída. No dia da saída, cairiam num mês já
+    // repassado e nenhum repasse os levaria: o proprietário não receberia junho e julho, pagos pela caução, nem
+    // devolveria os dias não usados
+    void creditosDepoisDoRepasseDoMesDaSaida()
+    {
+        Contrato c;
+        c.inicio = QStringLiteral("2024-01-01");
+        c.aluguel = 1730;
+        montar(c);
+        lancar({"1|2024-06|aluguel|Aluguel 06/2024|1730|2024-07-10|aberto|0", "2|2024-07|aluguel|Aluguel 07/2024|1730|2024-08-10|aberto|0",
+                "3|2024-08|aluguel|Aluguel 08/2024|1730|2024-09-10|pago|1730"});
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET pago_em = '2024-08-05', forma_pagamento = 'pix' WHERE id = 3"));
+        QString erro;
+        for (const Repasses::Linha &l : Repasses::doMes(QStringLiteral("2024-08")))
+            QVERIFY2(Repasses::marcarRepassado(QStringLiteral("2024-08"), l, QDate(2024, 9, 10), QStringLiteral("pix"), QString(), &erro),
+                     qPrintable(erro));
+        Rescisao::Acerto a = acertoEm(QDate(2024, 8, 19));
+        a.itens = {{QStringLiteral("Devolução da caução"), 2500, true}};
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        const QString hoje = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE forma_pagamento = 'rescisao' AND pago_em = ?"),
+                                    {hoje}),
+                 3);
+        // Agosto fica como foi repassado; o mês de hoje leva aos donos junho, o que a caução cobriu de julho e devolve
+        // os dias não usados
+        double recebido = 0;
+        for (const Repasses::Linha &l : Repasses::doMes(QStringLiteral("2024-08"))) {
+            QCOMPARE(l.valorCalculado, l.valor);
+            recebido += l.recebido;
+        }
+        QCOMPARE(QString::number(recebido, 'f', 2), QStringLiteral("1730.00"));
+        recebido = 0;
+        for (const Repasses::Linha &l : Repasses::doMes(QDate::currentDate().toString(QStringLiteral("yyyy-MM"))))
+            recebido += l.recebido;
+        QCOMPARE(QString::number(recebido, 'f', 2), QStringLiteral("2500.00"));
     }
 
     // Só os dias pagos e não usados, sem nada a quitar: o aluguel negativo do mês da saída os devolve, o mês de junho

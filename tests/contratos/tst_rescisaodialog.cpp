@@ -342,8 +342,8 @@ private Q_SLOTS:
                  QStringLiteral("Confirma?\n\n• o contrato é encerrado em 10/06/2024;\n• o aluguel do mês da saída fica em "
                                 "R$ 333,33;\n• é lançada a multa rescisória de R$ 1.312,50;\n• são lançados 1 outro(s) "
                                 "débito(s);\n• são cancelada(s) 1 cobrança(s) de depois da saída;\n• os créditos (R$ "
-                                "2.000,00) não viram cobrança: acerte na hora (devolva ou desconte do saldo);\n• o termo de "
-                                "rescisão (PDF) fica em Documentos.\n\nSaldo a pagar pelo inquilino: R$ 95,83"));
+                                "2.000,00) quitam R$ 2.000,00 das cobranças em aberto até a saída, das mais antigas às mais "
+                                "novas;\n• o termo de rescisão (PDF) fica em Documentos.\n\nSaldo a pagar pelo inquilino: R$ 95,83"));
         QCOMPARE(contrato(), QStringLiteral("encerrado|2024-06-10"));
         // A caução quita o aluguel, a multa e parte da pintura: fica em aberto o saldo do termo
         QCOMPARE(lancamentos(), QStringLiteral("aluguel:cancelado:1000.00 aluguel:pago:333.33 multa:pago:1312.50 "

@@ -305,6 +305,77 @@ private slots:
         QCOMPARE(doMes(r02, 3), qMakePair(qint64(123456), qint64(12346)));
     }
 
+    // O aluguel negativo que o acerto da rescisão lança (os dias pagos e não usados que voltam ao inquilino) não vai
+    // negativo nem some: abate os meses antes dele, o mais recente antes, e o ano de cada dono fecha com o informe de
+    // rendimentos; o que nenhum mês do ano cobre é dito num aviso
+    void mesNegativoAbateOsDeAntes_data()
+    {
+        QTest::addColumn<QStringList>("recebidos"); // os meses de 2024 recebidos, 1.000,00 cada
+        QTest::addColumn<int>("mesNegativo");
+        QTest::addColumn<QList<qint64>>("ana");      // os centavos do aluguel de Ana (60%) de janeiro a junho
+        QTest::addColumn<QList<qint64>>("bia");      // os de Bia (40%)
+        QTest::addColumn<QString>("aviso");     // o que o aviso diz que ficou de fora; vazio sem aviso
+        // -1.234,56: Ana -740,74 e Bia -493,82; abril zera (600,00 / 400,00) e março fica com o resto
+        QTest::newRow("abate abril e março") << QStringList{QStringLiteral("2024-03"), QStringLiteral("2024-04")} << 5
+                                             << QList<qint64>{0, 0, 45926, 0, 0, 0} << QList<qint64>{0, 0, 30618, 0, 0, 0} << QString();
+        // Só março antes: 600,00 e 400,00 cobrem uma parte, e o resto (Ana 140,74, Bia 93,82) fica de fora, dito
+        QTest::newRow("mais do que o ano recebeu") << QStringList{QStringLiteral("2024-03")} << 4
+                                                   << QList<qint64>{0, 0, 0, 0, 0, 0} << QList<qint64>{0, 0, 0, 0, 0, 0}
+                                                   << QStringLiteral("Ana passa do recebido antes no ano (R$ 140,74 ficaram de fora");
+    }
+    void mesNegativoAbateOsDeAntes()
+    {
+        QFETCH(QStringList, recebidos);
+        QFETCH(int, mesNegativo);
+        QFETCH(QList<qint64>, ana);
+        QFETCH(QList<qint64>, bia);
+        QFETCH(QString, aviso);
+        BancoTeste b;
+        QVERIFY(b.ok());
+        agencia();
+        locacao({{QStringLiteral("Ana"), 60}, {QStringLiteral("Bia"), 40}});
+        for (const QString &mes : recebidos) {
+            QVERIFY(LivroDeTeste::gerarMes(mes) > 0);
+            QVERIFY(LivroDeTeste::receber(LivroDeTeste::lancamentoDe(1, mes), QDate::fromString(mes + QStringLiteral("-05"), Qt::ISODate)));
+        }
+        const QString competencia = QStringLiteral("2024-%1").arg(mesNegativo, 2, 10, QLatin1Char('0'));
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO lancamentos (competencia, id_pessoa, id_imovel, id_contrato, tipo, descricao, "
+                                                "valor, vencimento, situacao, pago_em, valor_pago, forma_pagamento) VALUES (?, 4, 10, 1, "
+                                                "'aluguel', 'Aluguel já pago: dias não usados (rescisão)', -1234.56, ?, 'pago', ?, "
+                                                "-1234.56, ?)"),
+                                 {competencia, competencia + QStringLiteral("-20"), competencia + QStringLiteral("-20"),
+                                  Lancamentos::kFormaDaRescisao}));
+        const Dimob::Resultado r = Dimob::gerar(2024, cpfOk(), false, QString());
+        QVERIFY2(r.erros.isEmpty(), qPrintable(r.erros.join('\n')));
+        QCOMPARE(r.avisos.join('\n').contains(QStringLiteral("ficaram de fora")), !aviso.isEmpty());
+        if (!aviso.isEmpty())
+            QVERIFY2(r.avisos.join('\n').contains(aviso), qPrintable(r.avisos.join('\n')));
+        const QStringList l = linhas(r);
+        QCOMPARE(l.size(), 5);
+        QString erro;
+        const QList<InformeIr::Resumo> ir = InformeIr::doAno(2024, true, &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(ir.size(), 2);
+        for (int k = 0; k < 2; ++k) {
+            const QString r02 = l.at(2 + k);
+            const QList<qint64> &esperado = k == 0 ? ana : bia;
+            qint64 aluguel = 0, comissao = 0;
+            for (int m = 1; m <= 12; ++m) {
+                const QPair<qint64, qint64> v = doMes(r02, m);
+                QVERIFY(v.first >= 0 && v.second >= 0);
+                if (m <= 6)
+                    QCOMPARE(v.first, esperado.at(m - 1));
+                aluguel += v.first;
+                comissao += v.second;
+            }
+            // Coberto, o ano de cada dono é o do informe de rendimentos, aluguel e taxa
+            if (aviso.isEmpty()) {
+                QCOMPARE(aluguel, qRound64(ir.at(k).totalBruto * 100));
+                QCOMPARE(comissao, qRound64(ir.at(k).totalTaxa * 100));
+            }
+        }
+    }
+
     // A comissão é a que os repasses cobraram: o 1º aluguel paga a taxa de intermediação (sem a de administração), no
     // mês em que foi pago, repartida entre os donos sem sobrar centavo; depois, a taxa de administração
     void comissaoDaIntermediacao()

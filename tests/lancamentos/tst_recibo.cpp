@@ -303,6 +303,14 @@ private slots:
             << 100
             << QStringLiteral("Falta quem dá o recibo: cadastre o proprietário do imóvel (em Imóveis) ou o seu nome no Meu "
                               "Cadastro.");
+        // O aluguel negativo do acerto da rescisão devolve os dias pagos e não usados: não recebeu nada, não há recibo
+        // (um "recebi a importância de R$ -669,68 (zero real)" com plena quitação)
+        QTest::newRow("os dias não usados que o acerto devolve")
+            << QStringLiteral("UPDATE lancamentos SET valor = -669.68, valor_pago = -669.68, forma_pagamento = 'rescisao', "
+                              "descricao = 'Aluguel de 02/2026 já pago: 12 dias não usados (rescisão)' WHERE id = 100")
+            << 100
+            << QStringLiteral("Este lançamento não recebeu nada: ele devolve R$ 669,68 ao inquilino (o termo de rescisão, em "
+                              "Documentos, mostra o acerto).");
     }
 
     void semRecibo()

@@ -732,6 +732,11 @@ void TstLoteamentos::planilhaComoEscrita_data()
                                   "\"-5\" não pode ser negativa\nlinha 3: os fundos \"-3\" não podem ser negativos\nlinha 4: a frente "
                                   "\"-2,5\" não pode ser negativa"
                                << "A|5|300|0|0|0|0";
+    // A planilha em português com o formato de moeda e de área escreve o espaço inseparável entre o número e a unidade
+    // ("R$ 90.000,00", "360 m²"): a unidade da coluna, como o espaço comum
+    QTest::newRow("unidades com o espaço inseparável")
+        << QStringLiteral("A;1;360\u00a0m²;12\u00a0%;12\u00a0m;30\u00a0m;R$\u00a090.000,00\n") << 1 << QString()
+        << "A|1|360|12|12|30|90000";
     // As aspas guardam o separador: a área "360,5" de uma planilha de vírgulas é um número só
     QTest::newRow("aspas numa planilha de vírgulas") << QStringLiteral("A,1,\"360,5\",,12,30\n") << 1 << QString() << "A|1|360.5|-1|12|30|0";
     QTest::newRow("aspas com o ponto e vírgula") << QStringLiteral("\"A;B\";1;300\n") << 1 << QString() << "A;B|1|300|-1|0|0|0";

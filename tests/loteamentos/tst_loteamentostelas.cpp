@@ -66,6 +66,7 @@ private slots:
     void desenhoDwgPelaTela();
     void planilhaPelaTela_data();
     void planilhaPelaTela();
+    void planilhaQueNaoETexto();
     void fichaRecusaRepetido();
     void fichaComVenda();
     void fichaSemNivel();
@@ -242,9 +243,14 @@ void TstLoteamentosTelas::planilhaPelaTela_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("Latin-1") << QByteArray("Quadra;Lote;\xc1rea\n\xc1;1;300\nB;2;250,5\n");
     QTest::newRow("UTF-8 com BOM") << QByteArray("\xef\xbb\xbfQuadra;Lote;\xc3\x81rea\n\xc3\x81;1;300\nB;2;250,5\n");
+    // "Texto Unicode" do Excel: UTF-16 com a marca do começo, colunas por tabulação
+    const QString unicode = QStringLiteral("\ufeffQuadra\tLote\tÁrea\r\nÁ\t1\t300\r\nB\t2\t250,5\r\n");
+    QTest::newRow("UTF-16 do Excel") << QByteArray(QStringEncoder(QStringEncoder::Utf16LE)(unicode));
+    QTest::newRow("UTF-16 de ordem grande") << QByteArray(QStringEncoder(QStringEncoder::Utf16BE)(unicode));
 }
 
-// A planilha em Latin-1 lida certa, a em UTF-8 sem decodificar duas vezes; recusar o dono ainda importa
+// A planilha em Latin-1 lida certa, a em UTF-8 sem decodificar duas vezes, a em UTF-16 pela marca do começo; recusar o
+// dono ainda importa
 void TstLoteamentosTelas::planilhaPelaTela()
 {
     QFETCH(QByteArray, bytes);
@@ -263,6 +269,29 @@ void TstLoteamentosTelas::planilhaPelaTela()
     for (const Loteamentos::Lote &l : Loteamentos::lotes(m_grupo))
         quadras << l.quadra;
     QCOMPARE(quadras, QStringList({QStringLiteral("B"), QStringLiteral("Á")}));
+}
+
+// A pasta de trabalho do Excel (.xlsx, um zip) escolhida no lugar do CSV: a caixa diz o que fazer, antes de perguntar
+// pelo dono, em vez de "faltam colunas" em cada pedaço do binário; nada é gravado
+void TstLoteamentosTelas::planilhaQueNaoETexto()
+{
+    const QString caminho = m_pasta->path() + QStringLiteral("/lotes.xlsx");
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00b\xee\x9dh^\x01\x00\x00\x90\x04\x00\x00\x13\x00"
+                       "\x08\x02[Content_Types].xml \xa2\x04\x02(\xa0\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\n"
+                       "A;1;300\n",
+                       77));
+    f.close();
+    QWidget pai;
+    CaixaLida lida;
+    escolherArquivo(caminho, [&] { Interacao::responderCaixa(QStringLiteral("OK"), &lida); });
+    QVERIFY(!LoteamentosTela::importarLotes(&pai, m_grupo));
+    QCOMPARE(lida.titulo, QStringLiteral("Importar lotes"));
+    QCOMPARE(lida.texto, QStringLiteral("O arquivo não é uma planilha em texto (CSV): é de outro tipo, como a pasta de trabalho do Excel "
+                                        "(.xlsx) ou do LibreOffice (.ods).\n\nNa planilha, use \"Salvar como\" → CSV e importe o "
+                                        "CSV. Nada foi gravado."));
+    QVERIFY(Loteamentos::lotes(m_grupo).isEmpty());
 }
 
 // "qd 3"/"lote 007" ao lado do 3/7 gravado: a ficha recusa, e nada é gravado duas vezes

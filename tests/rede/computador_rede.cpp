@@ -6,6 +6,14 @@
 //     sql <comando>                                          uma edição (a captura anota)
 //     valor <consulta>                                       o primeiro valor da primeira linha
 //     receber <id> <yyyy-MM-dd> <centavos> <forma>           o recebimento à mão de um lançamento
+//     acerto <contrato> <saída> <vencimento> [d|c:<centavos>:<texto>]...
+//                                                            o acerto da rescisão gravado, com os débitos (d) e
+//                                                            créditos (c) dados ("_" no texto é o espaço); a
+//                                                            resposta traz o saldo do termo em centavos
+//     cobrancas <yyyy-MM-dd>                                 o que a tela Cobranças lista em aberto, com a multa e
+//                                                            os juros do dia: quantos e a soma em centavos
+//     previsto <yyyy-MM>                                     o a receber do fluxo de caixa do mês, em centavos
+//     repassado <yyyy-MM>                                    o recebido dos repasses do mês, somado, em centavos
 //     ciclo                                                  um ciclo de sincronização inteiro
 //     foto                                                   manda a foto do banco (até o último lote aplicado)
 //     pedir <id do sistema> <nome>                           pede para entrar na rede (o código de conferência)
@@ -19,7 +27,12 @@
 #include "banco/SyncLocal.h"
 #include "cadastro/MeuCadastro.h"
 #include "comum/cofre/TokenNoCofre.h"
+#include "comuns/Dinheiro.h"
+#include "contratos/Rescisao.h"
+#include "financeiro/FluxoCaixa.h"
+#include "financeiro/Repasses.h"
 #include "janela/Partida.h"
+#include "lancamentos/CobrancasLista.h"
 #include "lancamentos/Recebimento.h"
 #include "rede/SyncLotes.h"
 #include "rede/SyncRede.h"
@@ -122,6 +135,40 @@ void comando(const QString &linha)
             responder(QStringLiteral("ok %1").arg(g.idRestante));
         else
             responder(QStringLiteral("erro ") + g.mensagem);
+    } else if (nome == QLatin1String("acerto")) {
+        const Usuarios::PeloSistema sistema;
+        Rescisao::Acerto a(partes.value(1).toInt());
+        a.dataSaida = QDate::fromString(partes.value(2), Qt::ISODate);
+        a.vencimento = QDate::fromString(partes.value(3), Qt::ISODate);
+        a.dispensarMulta = true;
+        Rescisao::calcular(a);
+        for (const QString &item : partes.mid(4)) {
+            const QStringList c = item.split(QLatin1Char(':'));
+            a.itens.append({c.value(2).replace(QLatin1Char('_'), QLatin1Char(' ')), double(c.value(1).toLongLong()) / 100.0,
+                            c.value(0) == QLatin1String("c")});
+        }
+        QString erro;
+        if (Rescisao::gravarAcerto(a, &erro))
+            responder(QStringLiteral("ok %1").arg(Dinheiro::centavos(a.saldo())));
+        else
+            responder(QStringLiteral("erro ") + erro);
+    } else if (nome == QLatin1String("cobrancas")) {
+        CobrancasLista lista;
+        CobrancasLista::Filtro filtro;
+        filtro.de = QStringLiteral("0000-01-01");
+        filtro.ate = QStringLiteral("9999-12-31");
+        filtro.hoje = QDate::fromString(partes.value(1), Qt::ISODate);
+        const CobrancasLista::Resumo r = lista.carregar(filtro);
+        responder(r.falhou ? QStringLiteral("erro a lista falhou")
+                           : QStringLiteral("ok %1 %2").arg(r.linhas).arg(Dinheiro::centavos(r.soma)));
+    } else if (nome == QLatin1String("previsto")) {
+        const QDate mes = QDate::fromString(partes.value(1) + QStringLiteral("-01"), Qt::ISODate);
+        responder(QStringLiteral("ok %1").arg(Dinheiro::centavos(FluxoCaixa::somar(FluxoCaixa::linhasDoMes(mes, true)).aReceber)));
+    } else if (nome == QLatin1String("repassado")) {
+        qint64 centavos = 0;
+        for (const Repasses::Linha &l : Repasses::doMes(partes.value(1)))
+            centavos += Dinheiro::centavos(l.recebido);
+        responder(QStringLiteral("ok %1").arg(centavos));
     } else if (nome == QLatin1String("foto")) {
         SyncRede::instancia().mandarFoto(SyncLotes::ultimaSeqAplicada(), [](bool ok, const QString &mensagem) {
             responder((ok ? QStringLiteral("ok ") : QStringLiteral("falha ")) + mensagem);

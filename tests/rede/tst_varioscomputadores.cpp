@@ -201,6 +201,8 @@ private slots:
     void recebimentoEValor_data();
     void recebimentoEValor();
     void restanteDeRecebimentoQueNaoValeu();
+    void acertoDaRescisaoChegaInteiro_data();
+    void acertoDaRescisaoChegaInteiro();
     void loteGrandeDemaisSaiEmPartes_data();
     void loteGrandeDemaisSaiEmPartes();
     void revogadoVoltaPorPedido();
@@ -770,6 +772,134 @@ void TstVariosComputadores::recebimentoEValor()
                                                          "situacao = 'aberto'")
                                                .arg(kAluguel)),
              lancamento + QLatin1Char('\n') + emAberto);
+}
+
+// O acerto da rescisão feito no 1 (aluguel de R$ 1.730,00, junho e julho em aberto, agosto pago, saída em 19/08 com
+// reparos de R$ 412,35 e a caução) chega inteiro aos outros: as cobranças quitadas pelos créditos, o restante do que
+// ficou coberto em parte (o recebimento parcial de sempre: a mudança do lançamento e o restante logo atrás, com a marca
+// da multa) e o aluguel negativo dos dias pagos e não usados. Nos três, a tela Cobranças e o previsto do caixa pedem o
+// saldo do termo; o inquilino paga esse saldo no 2, e os três ficam sem nada em aberto, com os repasses de agosto no
+// aluguel devido (junho, julho e os 19 dias de agosto) e os reparos, e iguais
+void TstVariosComputadores::acertoDaRescisaoChegaInteiro_data()
+{
+    QTest::addColumn<int>("caucao");       // em centavos
+    QTest::addColumn<qint64>("saldo");      // o do termo, em centavos
+    QTest::addColumn<QString>("emAberto");  // o que a tela Cobranças lista: quantos e a soma em centavos
+    QTest::addColumn<QString>("julho");     // valor|valor_pago|situacao|forma_pagamento do aluguel de julho
+
+    QTest::newRow("caução de R$ 2.500,00") << 250000 << qint64(70267) << "2 70267" << "1439.68|1439.68|pago|rescisao";
+    QTest::newRow("caução de R$ 6.000,00") << 600000 << qint64(-279733) << "0 0" << "1730.00|1730.00|pago|rescisao";
+}
+
+void TstVariosComputadores::acertoDaRescisaoChegaInteiro()
+{
+    QFETCH(int, caucao);
+    QFETCH(qint64, saldo);
+    QFETCH(QString, emAberto);
+    QFETCH(QString, julho);
+    m_sorte.seed(37);
+    montar(3);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    const int inquilino = kFaixa + 1, imovel = kFaixa + 4, junho = kFaixa + 10, julhoId = kFaixa + 11, agosto = kFaixa + 12;
+    for (const QString &sql :
+         {QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (%1, 'Bruno'), (%2, 'Carla'), (%3, 'Davi')")
+              .arg(inquilino)
+              .arg(kFaixa + 2)
+              .arg(kFaixa + 3),
+          QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (%1, 'casa', 'Casa 1')").arg(imovel),
+          QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (%1, %2, 60), (%1, %3, 40)")
+              .arg(imovel)
+              .arg(kFaixa + 2)
+              .arg(kFaixa + 3),
+          QStringLiteral("INSERT INTO contratos (id, id_imovel, inicio, valor_aluguel) VALUES (7, %1, '2024-01-01', 1730)").arg(imovel),
+          QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (7, %1, 'locatario')").arg(inquilino),
+          QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, descricao, valor, "
+                         "vencimento, situacao, pago_em, valor_pago, forma_pagamento) VALUES "
+                         "(%1, '2024-06', %4, %5, 7, 'aluguel', 'Aluguel 06/2024', 1730, '2024-07-10', 'aberto', '', 0, ''), "
+                         "(%2, '2024-07', %4, %5, 7, 'aluguel', 'Aluguel 07/2024', 1730, '2024-08-10', 'aberto', '', 0, ''), "
+                         "(%3, '2024-08', %4, %5, 7, 'aluguel', 'Aluguel 08/2024', 1730, '2024-09-10', 'pago', '2024-08-05', "
+                         "1730, 'pix')")
+              .arg(junho)
+              .arg(julhoId)
+              .arg(agosto)
+              .arg(inquilino)
+              .arg(imovel)})
+        QVERIFY2(um.comando(QStringLiteral("sql ") + sql).startsWith(QLatin1String("ok ")), qPrintable(sql));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+    const int lotesAntes = int(m_sync->lotes.size());
+
+    QCOMPARE(um.comando(QStringLiteral("acerto 7 2024-08-19 2024-08-24 d:41235:Reparos_da_vistoria c:%1:Devolução_da_caução")
+                            .arg(caucao)),
+             QStringLiteral("ok %1").arg(saldo));
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+
+    // O acerto foi aos outros como os recebimentos de sempre: o pago e, no coberto em parte, o valor numa mudança só,
+    // com o restante logo atrás
+    bool julhoFoi = false;
+    for (qsizetype n = lotesAntes; n < m_sync->lotes.size(); ++n) {
+        const FakeSync::Lote &l = m_sync->lotes.at(n);
+        const QJsonArray mudancas = QJsonDocument::fromJson(SyncLotes::decifrar(l.corpo, kChave)).object().value("mudancas").toArray();
+        for (qsizetype i = 0; i < mudancas.size(); ++i) {
+            const QJsonObject m = mudancas.at(i).toObject();
+            if (m.value("t") != QLatin1String("lancamentos") || m.value("o") != QLatin1String("u")
+                || m.value("k").toObject().value("id").toInt() != julhoId)
+                continue;
+            julhoFoi = true;
+            QCOMPARE(l.computador, 1);
+            const QJsonObject c = m.value("c").toObject();
+            QCOMPARE(c.value("situacao").toString(), QStringLiteral("pago"));
+            QCOMPARE(c.value("forma_pagamento").toString(), QStringLiteral("rescisao"));
+            if (saldo < 0) {
+                QVERIFY(!c.contains("valor"));
+                continue;
+            }
+            QCOMPARE(c.value("valor").toDouble(), 1439.68);
+            const QJsonObject resto = mudancas.at(i + 1).toObject();
+            QCOMPARE(resto.value("o").toString(), QStringLiteral("i"));
+            QCOMPARE(resto.value("c").toObject().value("id_origem").toInt(), julhoId);
+            QCOMPARE(resto.value("c").toObject().value("valor").toDouble(), 290.32);
+            QCOMPARE(resto.value("c").toObject().value("vencimento").toString(), QStringLiteral("2024-08-24"));
+            QVERIFY(resto.value("c").toObject().contains("multa_cobrada"));
+        }
+    }
+    QVERIFY(julhoFoi);
+
+    // Em cada computador, o livro, a tela Cobranças e o previsto dizem o que o termo diz
+    const QString livro = QStringLiteral(
+        "valor SELECT group_concat(x, ' ') FROM (SELECT competencia || ':' || printf('%.2f', valor) || ':' || situacao AS x FROM "
+        "lancamentos WHERE id_contrato = 7 ORDER BY competencia, valor)");
+    const QString livroDoUm = um.comando(livro);
+    QVERIFY2(livroDoUm.contains(QStringLiteral("2024-08:-669.68:pago")), qPrintable(livroDoUm));
+    for (const auto &c : std::as_const(m_computadores)) {
+        QCOMPARE(c->comando(livro), livroDoUm);
+        QCOMPARE(c->comando(QStringLiteral("valor SELECT printf('%.2f|%.2f|%s|%s', valor, valor_pago, situacao, forma_pagamento) "
+                                           "FROM lancamentos WHERE id = %1")
+                                .arg(julhoId)),
+                 QStringLiteral("ok ") + julho);
+        QCOMPARE(c->comando(QStringLiteral("cobrancas 2024-08-24")), QStringLiteral("ok ") + emAberto);
+        QCOMPARE(c->comando(QStringLiteral("previsto 2024-08")), QStringLiteral("ok %1").arg(std::max<qint64>(saldo, 0)));
+    }
+
+    // O inquilino paga o saldo do termo no 2, no vencimento do acerto
+    const QString abertos = dois.comando(QStringLiteral(
+        "valor SELECT group_concat(id || ':' || CAST(round(valor * 100) AS INTEGER), ' ') FROM lancamentos WHERE "
+        "id_contrato = 7 AND situacao = 'aberto'"));
+    for (const QString &aberto : abertos.mid(3).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        QCOMPARE(dois.comando(QStringLiteral("receber %1 2024-08-24 %2 pix").arg(aberto.section(QLatin1Char(':'), 0, 0),
+                                                                                aberto.section(QLatin1Char(':'), 1, 1))),
+                 QStringLiteral("ok 0"));
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+    for (const auto &c : std::as_const(m_computadores)) {
+        QCOMPARE(c->comando(QStringLiteral("cobrancas 2024-08-24")), QStringLiteral("ok 0 0"));
+        QCOMPARE(c->comando(QStringLiteral("previsto 2024-08")), QStringLiteral("ok 0"));
+        QCOMPARE(c->comando(QStringLiteral("repassado 2024-08")), QStringLiteral("ok 493267"));
+        QCOMPARE(c->comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+    }
+    todosIguais();
 }
 
 // O recebimento que não vale (R$ 700,00 com o restante de R$ 300,00 no 2, depois que o 1 recebeu os
