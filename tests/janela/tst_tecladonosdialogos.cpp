@@ -318,6 +318,10 @@ void TstTecladoNosDialogos::cadaParadaDoTabSeVeNosDialogos_data()
     QTest::newRow("Novo chamado") << "Chamados" << "Novo chamado";
     QTest::newRow("Novo prédio") << "Imóveis" << "Novo prédio / condomínio / loteamento";
     QTest::newRow("Nova conta") << "Financeiro" << "Nova conta...";
+    QTest::newRow("Novo lançamento") << "Lançamentos do mês" << "Novo lançamento...";
+    QTest::newRow("Novo imóvel") << "Imóveis" << "Novo imóvel";
+    QTest::newRow("Nova venda") << "Vendas" << "Nova venda";
+    QTest::newRow("Novo anúncio") << "Anúncios" << "Novo anúncio";
 }
 
 // Nos diálogos, a volta inteira do Tab a partir do controle que abre com o foco: cada parada se vê, também as
