@@ -2,6 +2,7 @@
 
 #include "chamados/ChamadoFicha.h"
 #include "chamados/ChamadosTela.h"
+#include "comuns/AvisoDeFundo.h"
 #include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/MemoriaColunas.h"
@@ -264,8 +265,12 @@ void ChamadosView::buscarDoPortal(bool pedidaPeloUsuario)
         if (!guarda)
             return;
         guarda->carregar();
-        if (!pedidaPeloUsuario && novos <= 0)
+        if (!pedidaPeloUsuario) {
+            // A busca sozinha chega no meio do trabalho na tela: não abre caixa
+            if (novos > 0)
+                AvisoDeFundo::avisar(guarda, !ok, QStringLiteral("Portal"), mensagem);
             return;
+        }
         if (ok)
             TextoPuro::informar(guarda, QStringLiteral("Portal"), mensagem);
         else

@@ -7,14 +7,18 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace {
@@ -88,9 +92,9 @@ QColor fundoDoFoco(const QStyleOption *opcao, const QWidget *widget)
     return fundo;
 }
 
-// O botão de ferramenta com folha de estilo própria (os do menu de cima) é desenhado pela folha, que sem a
-// borda nativa não chama a marca do foco do estilo: com o foco e sem o anel no desenho, o anel vem por cima,
-// depois dele
+// O botão com folha de estilo própria (os do menu de cima, os cartões do início) é desenhado pela folha, que sem
+// a borda nativa não chama a marca do foco do estilo, e a barra de abas não a desenha: com o foco e sem o anel no
+// desenho, o anel vem por cima, depois dele
 class AnelDepois final : public QObject
 {
 public:
@@ -114,16 +118,100 @@ protected:
             return false;
         g_vigiado = w;
         g_anelFeito = false;
-        alvo->event(evento);
+        // Pelo caminho de sempre, com os outros filtros do controle (a guarda da tecla Alt do botão): este, já
+        // vigiando, deixa passar
+        QCoreApplication::sendEvent(alvo, evento);
         g_vigiado = nullptr;
         if (!g_anelFeito) {
             QPainter p(w);
             QStyleOption opcao;
             opcao.initFrom(w);
-            desenharAnel(&p, w->rect(), w->palette(), fundoDoFoco(&opcao, w), nullptr);
+            // Na barra de abas, em volta da aba atual (a que as setas trocam)
+            QRect onde = w->rect();
+            if (const auto *abas = qobject_cast<const QTabBar *>(w); abas && abas->currentIndex() >= 0)
+                onde = abas->tabRect(abas->currentIndex());
+            desenharAnel(&p, onde, w->palette(), fundoDoFoco(&opcao, w), nullptr);
         }
         return true;
     }
+};
+
+// O anel em volta de uma lista, tabela ou caixa de várias linhas com o foco: a marca do item atual, a única
+// que as listas desenham, não aparece na lista vazia nem na que ainda não tem linha atual, e numa célula só quase
+// não se vê; a caixa de texto só mostra o cursor. Uma moldura por cima da área, só na borda (o resto deixa ver o
+// que há nela) e transparente para o mouse, à vista enquanto a área tem o foco
+class AnelDaArea final : public QWidget
+{
+public:
+    static constexpr int kLargura = 3;
+
+    explicit AnelDaArea(QAbstractScrollArea *area)
+        : QWidget(area), m_area(area)
+    {
+        setObjectName(QLatin1String(kNome));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        area->installEventFilter(this);
+        acertar();
+    }
+
+    static void ligar(QWidget *widget)
+    {
+        auto *area = qobject_cast<QAbstractScrollArea *>(widget);
+        const bool lista = qobject_cast<QAbstractItemView *>(widget) && !qobject_cast<QHeaderView *>(widget);
+        const bool texto = qobject_cast<QTextEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget);
+        if (area && (lista || texto) && !area->findChild<QObject *>(QLatin1String(kNome), Qt::FindDirectChildrenOnly))
+            new AnelDaArea(area);
+    }
+
+protected:
+    bool eventFilter(QObject *alvo, QEvent *evento) override
+    {
+        if (alvo == m_area) {
+            switch (evento->type()) {
+            case QEvent::FocusIn:
+            case QEvent::FocusOut:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::EnabledChange:
+            case QEvent::ChildAdded: // uma barra de rolagem nova por cima
+                acertar();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        desenharAnel(&p, rect(), m_area->palette(), m_area->palette().color(QPalette::Base), nullptr);
+    }
+
+private:
+    static constexpr const char *kNome = "tarveloAnelDaArea";
+
+    void acertar()
+    {
+        // A lista de um menu que se abre (a de uma caixa de escolha, a do calendário) já é o que está à vista
+        const bool mostrar = m_area->hasFocus() && m_area->isEnabled() && m_area->window()->windowType() != Qt::Popup;
+        if (!mostrar) {
+            hide();
+            return;
+        }
+        if (geometry() != m_area->rect()) {
+            setGeometry(m_area->rect());
+            setMask(QRegion(rect()).subtracted(QRegion(rect().adjusted(kLargura, kLargura, -kLargura, -kLargura))));
+        }
+        show();
+        raise();
+    }
+
+    QAbstractScrollArea *const m_area;
 };
 
 } // namespace
@@ -195,8 +283,11 @@ void FocoVisivel::polish(QWidget *widget)
     if (auto *v = qobject_cast<QAbstractItemView *>(widget))
         v->setTabKeyNavigation(false);
     TecladoDaTela::prepararCaixaDeTexto(widget);
-    if (qobject_cast<QToolButton *>(widget))
+    // O botão desenhado pela folha de estilo ou por conta própria (os cartões do início) e a barra de abas não
+    // desenham a marca do foco: o anel vem depois, por cima
+    if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QTabBar *>(widget))
         widget->installEventFilter(AnelDepois::instancia());
+    AnelDaArea::ligar(widget);
     // A área de rolagem não mostra o foco (o que se vê é o que está dentro dela): o Tab não para nela, vai
     // direto aos controles de dentro, e ela rola até o que ganhou o foco
     if (auto *area = qobject_cast<QScrollArea *>(widget); area && (area->focusPolicy() & Qt::TabFocus))

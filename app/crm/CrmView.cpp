@@ -2,6 +2,7 @@
 
 #include "banco/CfgApp.h"
 #include "comum/usuarios/OndrelUsuarios.h"
+#include "comuns/AvisoDeFundo.h"
 #include "comuns/BuscaNaLista.h"
 #include "comuns/FichaDialog.h"
 #include "comuns/Fmt.h"
@@ -349,8 +350,12 @@ void CrmView::buscarDoSite(bool avisar)
             return;
         if (novos > 0)
             eu->carregar(eu->idSelecionado());
-        else if (!avisar)
+        if (!avisar) {
+            // A busca sozinha, ao abrir a tela, chega no meio do trabalho nela: não abre caixa
+            if (novos > 0)
+                AvisoDeFundo::avisar(eu, !ok, QStringLiteral("Interessados"), mensagem);
             return;
+        }
         if (ok)
             TextoPuro::informar(eu, QStringLiteral("Interessados"), mensagem);
         else

@@ -7,6 +7,7 @@
 #include "avisos/Avisos.h"
 #include "avisos/AvisosView.h"
 #include "backup/BackupNuvem.h"
+#include "comuns/AvisoDeFundo.h"
 #include "comuns/Fmt.h"
 #include "comuns/TextoPuro.h"
 #include "recebimentos/RecebimentosSync.h"
@@ -53,6 +54,11 @@ void MainWindow::iniciarTarefas()
     connect(&sync, &SyncRede::eventosDaRede, this, [this](const QStringList &avisos) {
         avisarNaBarra(QMessageBox::Information, QStringLiteral("Rede: o que mudou"), textoEventosDaRede(avisos), false);
     });
+    // O que uma tela trouxe sozinha (os chamados do portal, os interessados do site) também espera ali
+    connect(&AvisoDeFundo::instancia(), &AvisoDeFundo::aviso, this,
+            [this](bool problema, const QString &titulo, const QString &texto) {
+                avisarNaBarra(problema ? QMessageBox::Warning : QMessageBox::Information, titulo, texto, false);
+            });
     connect(&sync, &SyncRede::pedidoDeEntrada, this,
             [this](const QString &pedidoId, const QString &nome, const QByteArray &chavePublica, const QString &aviso) {
                 // A pergunta espera o usuário: "Decidir depois" já existia, o pedido continua no servidor

@@ -2,6 +2,8 @@
 #include "AvisosTelas.h"
 #include "BancoTeste.h"
 #include "FakeBackup.h"
+#include "FakeChamados.h"
+#include "FakeCrm.h"
 #include "FakeWebApi.h"
 #include "Interacao.h"
 #include "TravaDeFundo.h"
@@ -27,11 +29,13 @@
 #include "comum/acesso/OndrelAcesso.h"
 #include "comum/cofre/TokenNoCofre.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QJsonObject>
 #include <QDir>
 #include <QFontMetrics>
 #include <QFrame>
@@ -51,6 +55,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -241,6 +246,8 @@ private slots:
     void textoBaixas();
     void avisosAparecem();
     void checagemDosAvisosNaoTomaOClique();
+    void buscaSozinhaDaTelaNaoTomaOClique_data();
+    void buscaSozinhaDaTelaNaoTomaOClique();
 
     void tamanhoAoRedimensionar();
     void fecharRegistraSaidaEFazCopiaDoDia();
@@ -1188,6 +1195,76 @@ void TstMainWindow::checagemDosAvisosNaoTomaOClique()
     QTest::qWait(50);
     timer->start(300000);
     QVERIFY(!barra->isVisible());
+}
+
+void TstMainWindow::buscaSozinhaDaTelaNaoTomaOClique_data()
+{
+    QTest::addColumn<QString>("tela");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("chamados do portal") << "Chamados" << "Portal" << "1 chamado(s) novo(s) pelo portal.";
+    QTest::newRow("interessados do site") << "Interessados" << "Interessados" << "1 interessado(s) novo(s) do site.";
+}
+
+// A busca que a tela faz sozinha ao abrir (os chamados do portal, os interessados do site) responde enquanto o
+// usuário já digita na tela: o que ela trouxe espera na barra de status, nenhuma caixa toma as teclas
+void TstMainWindow::buscaSozinhaDaTelaNaoTomaOClique()
+{
+    QFETCH(QString, tela);
+    QFETCH(QString, titulo);
+    QFETCH(QString, texto);
+    TokenNoCofre::configurar(QStringLiteral("tarvelo"), m_banco->pasta(), [] { return QStringLiteral("tok"); }, {});
+    TokenNoCofre::esquecer();
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao, endereco, nr) VALUES "
+                                            "(10, 'apartamento', 'Apto 101', 'Rua das Flores', '20')")));
+    QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (4, 'Daniel Rocha')")));
+    FakeChamados portal;
+    FakeCrm site;
+    std::function<bool()> chegou;
+    if (tela == QLatin1String("Chamados")) {
+        QVERIFY(BancoTeste::exec(QStringLiteral("INSERT INTO portal_acessos (id_acesso, papel, id_pessoa, revogado) VALUES "
+                                                "('A', 'inquilino', 4, 0)")));
+        portal.evento(QJsonObject{{"tipo", "chamado_novo"}, {"id_chamado", "P1"}, {"id_imovel", 10}, {"descricao", "goteira"}});
+        chegou = [&portal]() { return !portal.confirmados.isEmpty(); };
+    } else {
+        site.usarComoApi();
+        site.acrescentar({{QStringLiteral("id"), QStringLiteral("w1")}, {QStringLiteral("nome"), QStringLiteral("Do site")},
+                          {QStringLiteral("email"), QStringLiteral("site@exemplo.com")}});
+        QVERIFY(CfgApp::salvar(QStringLiteral("anuncio_formularios"), QStringLiteral("1")));
+        chegou = [&site]() { return !site.confirmacoes().isEmpty(); };
+    }
+
+    auto janela = novaJanela();
+    QApplication::setActiveWindow(janela.get());
+    QVERIFY(QTest::qWaitForWindowActive(janela.get()));
+    Interacao::CaixaLida sozinha;
+    Interacao::responderCaixaSeAparecer(QStringLiteral("OK"), &sozinha, 1500);
+    janela->abrirTela(tela);
+    removerTelasTrocadas();
+    // O usuário já está na lista da tela
+    QAbstractItemView *lista = Interacao::maiorLista(janela->telaAtual());
+    QVERIFY(lista);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(lista->hasFocus());
+    QVERIFY(Interacao::esperar(chegou, 20000));
+    Interacao::esperar([&sozinha]() { return sozinha.apareceu; }, 1600); // além do prazo do vigia
+    QVERIFY2(!sozinha.apareceu, qPrintable(QStringLiteral("a caixa \"%1\" abriu sozinha").arg(sozinha.titulo)));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(lista));
+    // A lista já tem o que a busca trouxe
+    QCOMPARE(lista->model()->rowCount(), 1);
+
+    AvisosNaBarra *barra = janela->avisosNaBarra();
+    QVERIFY(barra->isVisible());
+    QCOMPARE(barra->titulos(), QStringList{titulo});
+    QVERIFY(caixasAbertas(janela.get()).isEmpty());
+    // O clique do usuário no botão abre o aviso com o texto de sempre
+    QTest::mouseClick(barra, Qt::LeftButton);
+    QVERIFY(Interacao::esperar([&janela]() { return caixasAbertas(janela.get()).size() == 1; }));
+    QMessageBox *caixa = caixasAbertas(janela.get()).constFirst();
+    QCOMPARE(caixa->windowTitle(), titulo);
+    QCOMPARE(caixa->text(), texto);
+    fecharCaixas(janela.get());
 }
 
 void TstMainWindow::tamanhoAoRedimensionar()

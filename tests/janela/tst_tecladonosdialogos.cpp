@@ -76,6 +76,8 @@ private slots:
     void tabSaiDasObservacoes();
     void cadaParadaDoTabSeVe_data();
     void cadaParadaDoTabSeVe();
+    void cadaParadaDoTabSeVeNosDialogos_data();
+    void cadaParadaDoTabSeVeNosDialogos();
 
 private:
     void abrirJanela(const QString &posicaoDoMenu = QStringLiteral("direita"))
@@ -87,6 +89,9 @@ private:
         m_janela->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
         Interacao::assentarTelas();
+        // O tamanho novo, dito por um instante no meio da janela depois de maximizar, não é parada do Tab
+        if (QWidget *tamanho = m_janela->findChild<QWidget *>(QStringLiteral("avisoTamanho")))
+            tamanho->hide();
     }
 
     QWidget *abrir(const QString &legenda)
@@ -244,23 +249,31 @@ void TstTecladoNosDialogos::tabSaiDasObservacoes()
 
 void TstTecladoNosDialogos::cadaParadaDoTabSeVe_data()
 {
+    QTest::addColumn<QString>("tela");
     QTest::addColumn<QString>("menu");
     QTest::addColumn<bool>("paraTras");
     for (const char *menu : {"direita", "cima"})
         for (const bool tras : {false, true})
-            QTest::addRow("menu %s, %s", menu == QByteArray("cima") ? "em cima" : "à direita", tras ? "Shift+Tab" : "Tab")
-                << menu << tras;
+            QTest::addRow("Configurações, menu %s, %s", menu == QByteArray("cima") ? "em cima" : "à direita",
+                          tras ? "Shift+Tab" : "Tab")
+                << QStringLiteral("Configurações") << menu << tras;
+    // As outras telas: os cartões do início, as abas, as listas (com linhas, sem a linha atual, vazias)
+    for (const char *tela : {"Início", "Imóveis", "Pessoas", "Contratos", "Lançamentos do mês", "Cobranças", "Repasses",
+                             "Financeiro", "Interessados", "Vendas", "Chamados", "Anúncios", "Condomínio", "Nota fiscal",
+                             "Documentos", "Informe para o IR"})
+        QTest::addRow("%s, menu à direita, Tab", tela) << QString::fromUtf8(tela) << QStringLiteral("direita") << false;
 }
 
-// A partir do botão do tema na barra de status, a volta inteira do Tab pela janela nas Configurações: cada
-// parada muda o controle que ganhou o foco (a marca do foco se vê), nenhuma é invisível; com o menu em cima,
-// a lista dos assuntos é uma das paradas
+// A partir do botão do tema na barra de status, a volta inteira do Tab pela janela em cada tela: cada parada
+// muda o controle que ganhou o foco (a marca do foco se vê), nenhuma é invisível; nas Configurações com o menu
+// em cima, a lista dos assuntos é uma das paradas
 void TstTecladoNosDialogos::cadaParadaDoTabSeVe()
 {
+    QFETCH(QString, tela);
     QFETCH(QString, menu);
     QFETCH(bool, paraTras);
     abrirJanela(menu);
-    QVERIFY(abrir(QStringLiteral("Configurações")));
+    QVERIFY(abrir(tela));
     auto *tema = m_janela->findChild<QPushButton *>(QStringLiteral("botaoTema"));
     QVERIFY(tema);
     tema->setFocus(Qt::TabFocusReason);
@@ -291,8 +304,71 @@ void TstTecladoNosDialogos::cadaParadaDoTabSeVe()
     }
     QVERIFY2(paradas < 80, "o Tab não voltou ao botão do tema");
     QVERIFY2(invisiveis.isEmpty(), qPrintable(invisiveis.join(QStringLiteral("; "))));
-    if (menu == QLatin1String("cima"))
+    if (tela == QLatin1String("Configurações") && menu == QLatin1String("cima"))
         QVERIFY(passouPelaLista);
+}
+
+void TstTecladoNosDialogos::cadaParadaDoTabSeVeNosDialogos_data()
+{
+    QTest::addColumn<QString>("tela");
+    QTest::addColumn<QString>("botao");
+    QTest::newRow("Nova pessoa") << "Pessoas" << "Nova pessoa";
+    QTest::newRow("Novo contrato") << "Contratos" << "Novo contrato";
+    QTest::newRow("Receber") << "Cobranças" << "Receber...";
+    QTest::newRow("Novo chamado") << "Chamados" << "Novo chamado";
+    QTest::newRow("Novo prédio") << "Imóveis" << "Novo prédio / condomínio / loteamento";
+    QTest::newRow("Nova conta") << "Financeiro" << "Nova conta...";
+    QTest::newRow("Novo lançamento") << "Lançamentos do mês" << "Novo lançamento...";
+    QTest::newRow("Novo imóvel") << "Imóveis" << "Novo imóvel";
+    QTest::newRow("Nova venda") << "Vendas" << "Nova venda";
+    QTest::newRow("Novo anúncio") << "Anúncios" << "Novo anúncio";
+}
+
+// Nos diálogos, a volta inteira do Tab a partir do controle que abre com o foco: cada parada se vê, também as
+// caixas de várias linhas (observações, o problema do chamado), que só mostravam o cursor
+void TstTecladoNosDialogos::cadaParadaDoTabSeVeNosDialogos()
+{
+    QFETCH(QString, tela);
+    QFETCH(QString, botao);
+    abrirJanela();
+    QWidget *t = abrir(tela);
+    QVERIFY2(t, qPrintable(tela));
+    if (QAbstractItemView *lista = Interacao::maiorLista(t); lista && lista->model()->rowCount() > 0) {
+        const QModelIndex i = lista->model()->index(0, 0);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, lista->visualRect(i).center());
+    }
+    QAbstractButton *abre = Interacao::botao(t, botao, true);
+    QVERIFY2(abre && abre->isEnabled(), qPrintable(botao));
+    bool abriu = false;
+    bool voltou = false;
+    QStringList invisiveis;
+    Interacao::quandoModal<QDialog>([&](QDialog *d) {
+        abriu = true;
+        Interacao::assentarTelas();
+        QWidget *primeiro = QApplication::focusWidget();
+        QImage antes = d->grab().toImage();
+        for (int paradas = 0; paradas < 150 && !voltou; ++paradas) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            Interacao::assentarTelas();
+            QWidget *foco = QApplication::focusWidget();
+            if (!foco || !d->isAncestorOf(foco)) {
+                invisiveis << QStringLiteral("o foco saiu do diálogo");
+                break;
+            }
+            const QImage depois = d->grab().toImage();
+            const QRect onde(foco->mapTo(d, QPoint(0, 0)), foco->size());
+            if (Interacao::pontosQueSeDestacam(antes.copy(onde), depois.copy(onde)) < std::min(foco->width(), foco->height()))
+                invisiveis << nomeDe(foco);
+            antes = depois;
+            voltou = foco == primeiro;
+        }
+        d->reject();
+    });
+    Interacao::responderCaixaSeAparecer(QStringLiteral("Descartar"), nullptr, 10000);
+    Interacao::clicar(abre);
+    QVERIFY(Interacao::esperar([&abriu]() { return abriu; }));
+    QVERIFY2(voltou, "o Tab não voltou ao primeiro controle do diálogo");
+    QVERIFY2(invisiveis.isEmpty(), qPrintable(invisiveis.join(QStringLiteral("; "))));
 }
 
 int main(int argc, char *argv[]) { return rodarNaTela<TstTecladoNosDialogos>(argc, argv, 1366, 768); }
