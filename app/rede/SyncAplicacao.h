@@ -87,6 +87,7 @@ struct ValorERecebimento
     bool valorAqui = false;  // o valor foi mudado aqui (e recebido lá); senão, recebido aqui (e o valor, lá)
     bool acertaAqui = false; // a mudança daqui vem depois na ordem do servidor: este computador acerta o lançamento
     double valor = 0;        // o valor que o lançamento passou a ter
+    bool avisar = true;      // o acerto que só refaz o que já foi dito (a cadeia mexida depois) não diz de novo
 };
 
 class Aplicacao

@@ -377,6 +377,57 @@ bool lerCadeia(Aplicacao &ap, qint64 id, QList<Linha> *cadeia)
 
 QString reais(qint64 centavos) { return QString::number(double(centavos) / 100.0, 'f', 2); }
 
+// A mudança recebida que mexe na cadeia de um lançamento pago (o valor dele ou de um restante, um restante
+// incluído ou apagado, como no acerto de outro computador) cujo valor foi mudado aqui e ainda não tem lugar
+// na ordem do servidor: o valor daqui vem depois e vale em todos, e a cadeia volta a ele depois do lote (sem
+// isso, o restante aberto lá para um valor que não ficou seguiria cobrado aqui e nos outros). O total é o da
+// cadeia antes do lote, que já está acertado ao valor daqui
+bool examinarCadeia(Aplicacao &ap, const QString &operacao, qint64 id, const QJsonObject &c, qint64 base)
+{
+    if (!ap.temMudancasAqui(kLancamentos))
+        return true;
+    qint64 acima = 0;
+    if (operacao == QLatin1String("i"))
+        acima = FormaDoRecebimento::origem(c);
+    else if (operacao == QLatin1String("d")
+             || (operacao == QLatin1String("u") && c.contains(QStringLiteral("valor")) && !c.contains(QStringLiteral("situacao"))))
+        acima = id;
+    QSet<qint64> vistos;
+    while (acima > 0 && !vistos.contains(acima) && vistos.size() < 64) {
+        vistos.insert(acima);
+        if (ap.valores.contains(acima))
+            return true;
+        QSqlQuery *q = nullptr;
+        if (!ap.rodar(QStringLiteral("SELECT situacao, id_origem FROM lancamentos WHERE id = ?"), {acima}, &q)) {
+            ap.erro = erroDa(*q);
+            return false;
+        }
+        if (!q->next()) {
+            q->finish();
+            return true;
+        }
+        const bool pago = q->value(0).toString() == QLatin1String("pago");
+        const qint64 origem = q->value(1).toLongLong();
+        q->finish();
+        bool pendente = false;
+        if (pago && acharMudanca(ap, acima, base, mudouOValor, &pendente) && pendente) {
+            QList<Linha> cadeia;
+            if (!lerCadeia(ap, acima, &cadeia))
+                return false;
+            qint64 total = 0;
+            for (const Linha &l : std::as_const(cadeia))
+                total += l.valor;
+            ValorERecebimento v{true, true, double(total) / 100.0};
+            v.avisar = false;
+            anotarValor(ap, acima, v);
+            return true;
+        }
+        acima = origem;
+    }
+    return true;
+}
+
+
 // O acerto do lançamento, gravado para a rede: o pago fica com o que recebeu, e o que falta do valor
 // fica em aberto no último restante (ou num restante novo, logo atrás do lançamento, como o do recebimento
 // parcial); sem nada faltando, os restantes em aberto saem
@@ -552,8 +603,12 @@ bool antesDaMudanca(Aplicacao &ap, const QString &operacao, const QJsonObject &k
         // valor daqui ainda como estava
         if (recebido == id && operacao == QLatin1String("u") && !examinarRecebimento(ap, id, base))
             return false;
-    } else if (operacao == QLatin1String("u") && c.contains(QStringLiteral("valor")) && !c.contains(QStringLiteral("situacao"))) {
-        if (!examinarValor(ap, id, c.value(QStringLiteral("valor")), base))
+    } else {
+        if (operacao == QLatin1String("u") && c.contains(QStringLiteral("valor")) && !c.contains(QStringLiteral("situacao"))
+            && !examinarValor(ap, id, c.value(QStringLiteral("valor")), base))
+            return false;
+        // O recebimento (o pago e o restante juntos) não muda o total da cadeia: só o que vem fora dele
+        if (!examinarCadeia(ap, operacao, id, c, base))
             return false;
     }
     decisao->semAvisoDoValor = ap.valores.contains(id);
@@ -573,6 +628,8 @@ bool depoisDasMudancas(Aplicacao &ap)
             continue;
         if (v.acertaAqui && !acertar(ap, id, v, cadeia))
             return false;
+        if (!v.avisar)
+            continue;
         qint64 recebido = 0;
         for (const Linha &l : std::as_const(cadeia))
             if (l.pago)

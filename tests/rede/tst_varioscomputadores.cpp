@@ -200,6 +200,8 @@ private slots:
     void doisRecebemOMesmoAluguel();
     void recebimentoEValor_data();
     void recebimentoEValor();
+    void valorMudadoEmDoisERecebidoEmUm_data();
+    void valorMudadoEmDoisERecebidoEmUm();
     void restanteDeRecebimentoQueNaoValeu();
     void loteGrandeDemaisSaiEmPartes_data();
     void loteGrandeDemaisSaiEmPartes();
@@ -769,6 +771,62 @@ void TstVariosComputadores::recebimentoEValor()
                                                          "printf('%.2f', total(valor)) FROM lancamentos WHERE id <> %1 AND "
                                                          "situacao = 'aberto'")
                                                .arg(kAluguel)),
+             lancamento + QLatin1Char('\n') + emAberto);
+}
+
+// O aluguel de R$ 1.000,00 recebido inteiro no 1 e com o valor mudado no 2 (para R$ 1.200,00) e no 3 (para
+// R$ 900,00), os três fora do ar e de volta numa ordem. Vale o valor que vem por último na ordem do servidor,
+// com o recebido de pé: R$ 900,00 com R$ 100,00 recebidos a mais (sem o restante de R$ 200,00 que o 2 abriu
+// para o valor dele), ou R$ 1.200,00 com R$ 200,00 em aberto; os três iguais
+void TstVariosComputadores::valorMudadoEmDoisERecebidoEmUm_data()
+{
+    QTest::addColumn<QList<int>>("ordem");   // quem volta primeiro, segundo e terceiro
+    QTest::addColumn<QString>("lancamento"); // valor|valor_pago|situacao
+    QTest::addColumn<QString>("emAberto");   // quantos restantes ficam em aberto e quanto
+
+    QTest::newRow("o 900 por último, depois do restante do 1.200") << QList<int>{1, 2, 3} << "900.00|1000.00|pago" << "0|0.00";
+    QTest::newRow("o 900 por último, o recebimento no fim") << QList<int>{2, 3, 1} << "900.00|1000.00|pago" << "0|0.00";
+    QTest::newRow("o 900 por último, o 1.200 primeiro") << QList<int>{2, 1, 3} << "900.00|1000.00|pago" << "0|0.00";
+    QTest::newRow("o 1.200 por último") << QList<int>{1, 3, 2} << "1000.00|1000.00|pago" << "1|200.00";
+    QTest::newRow("o 1.200 por último, o recebimento no fim") << QList<int>{3, 2, 1} << "1000.00|1000.00|pago" << "1|200.00";
+}
+
+void TstVariosComputadores::valorMudadoEmDoisERecebidoEmUm()
+{
+    QFETCH(QList<int>, ordem);
+    QFETCH(QString, lancamento);
+    QFETCH(QString, emAberto);
+    m_sorte.seed(41);
+    montarComUmAluguel(3);
+    if (QTest::currentTestFailed())
+        return;
+    foraDoAr({1, 2, 3});
+    const QString r1 = m_computadores.at(0)->comando(QStringLiteral("receber %1 %2 100000 pix")
+                                                         .arg(kAluguel)
+                                                         .arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate)));
+    QCOMPARE(r1, QStringLiteral("ok 0"));
+    QCOMPARE(m_computadores.at(1)->comando(QStringLiteral("sql UPDATE lancamentos SET valor = 1200 WHERE id = %1").arg(kAluguel)),
+             QStringLiteral("ok 1"));
+    QCOMPARE(m_computadores.at(2)->comando(QStringLiteral("sql UPDATE lancamentos SET valor = 900 WHERE id = %1").arg(kAluguel)),
+             QStringLiteral("ok 1"));
+    for (const auto &c : std::as_const(m_computadores)) {
+        const QString semConexao = c->comando(QStringLiteral("ciclo"));
+        QVERIFY2(semConexao.startsWith(QStringLiteral("falha Sem conexão")), qPrintable(semConexao));
+    }
+    foraDoAr({});
+    for (const int n : ordem)
+        QCOMPARE(m_computadores.at(n - 1)->comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+
+    todosIguais();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(consultar(m_computadores.first()->banco(),
+                       QStringLiteral("SELECT printf('%.2f|%.2f|%s', valor, valor_pago, situacao) FROM lancamentos WHERE id = %1; "
+                                      "SELECT count(*) || '|' || printf('%.2f', total(valor)) FROM lancamentos WHERE id <> %1 "
+                                      "AND situacao = 'aberto'")
+                           .arg(kAluguel)),
              lancamento + QLatin1Char('\n') + emAberto);
 }
 
