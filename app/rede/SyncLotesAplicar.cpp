@@ -577,6 +577,7 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
 
     Aplicacao ap;
     ap.seq = seq;
+    ap.computador = computador;
     ap.lerTabelasComMudancas();
     const QString nome = lote.value(QStringLiteral("nome")).toString();
     ap.origem = nome.isEmpty() ? QStringLiteral("computador %1").arg(computador)

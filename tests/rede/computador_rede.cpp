@@ -6,6 +6,7 @@
 //     sql <comando>                                          uma edição (a captura anota)
 //     valor <consulta>                                       o primeiro valor da primeira linha
 //     receber <id> <yyyy-MM-dd> <centavos> <forma>           o recebimento à mão de um lançamento
+//     desfazer <id>                                          o desfazer do recebimento de um lançamento
 //     ciclo                                                  um ciclo de sincronização inteiro
 //     foto                                                   manda a foto do banco (até o último lote aplicado)
 //     pedir <id do sistema> <nome>                           pede para entrar na rede (o código de conferência)
@@ -122,6 +123,13 @@ void comando(const QString &linha)
             responder(QStringLiteral("ok %1").arg(g.idRestante));
         else
             responder(QStringLiteral("erro ") + g.mensagem);
+    } else if (nome == QLatin1String("desfazer")) {
+        const Usuarios::PeloSistema sistema;
+        QString erro;
+        if (Recebimento::desfazer(partes.value(1).toInt(), &erro))
+            responder(QStringLiteral("ok"));
+        else
+            responder(QStringLiteral("erro ") + erro);
     } else if (nome == QLatin1String("foto")) {
         SyncRede::instancia().mandarFoto(SyncLotes::ultimaSeqAplicada(), [](bool ok, const QString &mensagem) {
             responder((ok ? QStringLiteral("ok ") : QStringLiteral("falha ")) + mensagem);

@@ -203,6 +203,8 @@ private slots:
     void valorMudadoEmDoisERecebidoEmUm_data();
     void valorMudadoEmDoisERecebidoEmUm();
     void restanteDeRecebimentoQueNaoValeu();
+    void mudancaDoRecebimentoQueNaoValeu_data();
+    void mudancaDoRecebimentoQueNaoValeu();
     void loteGrandeDemaisSaiEmPartes_data();
     void loteGrandeDemaisSaiEmPartes();
     void revogadoVoltaPorPedido();
@@ -886,6 +888,74 @@ void TstVariosComputadores::restanteDeRecebimentoQueNaoValeu()
                                      .arg(la, aqui);
     QCOMPARE(um.comando(QStringLiteral("avisos")), descartado);
     QCOMPARE(tres.comando(QStringLiteral("avisos")), descartado);
+
+    const QString d = todosIguais();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!d.contains(QStringLiteral("(restante)")), qPrintable(d.mid(d.indexOf(QStringLiteral("== lancamentos")), 600)));
+    QCOMPARE(consultar(tres.banco(), QStringLiteral("SELECT printf('%.2f|%.2f|%s|%s', valor, valor_pago, situacao, "
+                                                           "pago_em) FROM lancamentos WHERE id = %1; SELECT count(*) FROM "
+                                                           "lancamentos WHERE situacao = 'aberto'")
+                                                 .arg(kAluguel)),
+             QStringLiteral("1000.00|1000.00|pago|%1\n0").arg(dia1.toString(Qt::ISODate)));
+}
+
+// Como acima, mas o que o 2 faz no lote seguinte, ainda sem ver o recebimento do 1, é outra mudança do
+// recebimento que não vale ou do restante dele: o desfazer do recebimento, o restante com outro vencimento ou
+// outro valor, apagado ou cancelado. Nada disso entra nos outros (o recebimento do 1 fica de pé, sem nada em
+// aberto, em vez de voltar a aberto pelo desfazer de lá), e os três terminam iguais (no 2, o lançamento com o
+// valor de antes do recebimento que não valeu, também sem o restante)
+void TstVariosComputadores::mudancaDoRecebimentoQueNaoValeu_data()
+{
+    QTest::addColumn<QString>("depois"); // o comando do 2 no lote seguinte, com o aluguel ou o restante
+
+    QTest::newRow("o recebimento desfeito lá") << QStringLiteral("desfazer <aluguel>");
+    QTest::newRow("o restante com outro vencimento")
+        << QStringLiteral("sql UPDATE lancamentos SET vencimento = '2027-01-15' WHERE id = <restante>");
+    QTest::newRow("o restante com outro valor") << QStringLiteral("sql UPDATE lancamentos SET valor = 250 WHERE id = <restante>");
+    QTest::newRow("o restante apagado") << QStringLiteral("sql DELETE FROM lancamentos WHERE id = <restante>");
+    QTest::newRow("o restante cancelado") << QStringLiteral("sql UPDATE lancamentos SET situacao = 'cancelado' WHERE id = <restante>");
+}
+
+void TstVariosComputadores::mudancaDoRecebimentoQueNaoValeu()
+{
+    QFETCH(QString, depois);
+    m_sorte.seed(47);
+    montarComUmAluguel(3);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    Computador &tres = *m_computadores.at(2);
+    const QDate dia1 = QDate::currentDate().addDays(-1), dia2 = QDate::currentDate().addDays(-2);
+
+    foraDoAr({1, 2});
+    QCOMPARE(um.comando(QStringLiteral("receber %1 %2 100000 pix").arg(kAluguel).arg(dia1.toString(Qt::ISODate))),
+             QStringLiteral("ok 0"));
+    const QString r = dois.comando(QStringLiteral("receber %1 %2 70000 dinheiro").arg(kAluguel).arg(dia2.toString(Qt::ISODate)));
+    QVERIFY2(r.startsWith(QLatin1String("ok ")) && r != QLatin1String("ok 0"), qPrintable(r));
+    const QString restante = r.mid(3);
+    foraDoAr({});
+    QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+
+    m_sync->mexerNosLotes = [](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *resposta) {
+        if (p.metodo == "GET" && p.caminho == QLatin1String("/v1/sync/lotes") && p.cabecalho("X-Computador") == "2")
+            *resposta = FakeWebApi::Resposta::json(
+                200, QJsonObject{{"lotes", QJsonArray()}, {"mais", false}, {"comecar_pela_foto", false}});
+    };
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    const QString feito = dois.comando(QString(depois)
+                                           .replace(QStringLiteral("<aluguel>"), QString::number(kAluguel))
+                                           .replace(QStringLiteral("<restante>"), restante));
+    QVERIFY2(feito.startsWith(QLatin1String("ok")), qPrintable(feito));
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QCOMPARE(m_sync->lotes.size() >= 4 ? m_sync->lotes.at(m_sync->lotes.size() - 2).computador : 0, 2);
+    QCOMPARE(m_sync->lotes.last().computador, 2);
+    m_sync->mexerNosLotes = {};
+    // O 3 recebe os três lotes antes de o 2 ver o do 1
+    QCOMPARE(tres.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
 
     const QString d = todosIguais();
     if (QTest::currentTestFailed())
