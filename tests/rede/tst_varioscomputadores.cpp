@@ -908,18 +908,27 @@ void TstVariosComputadores::restanteDeRecebimentoQueNaoValeu()
 void TstVariosComputadores::mudancaDoRecebimentoQueNaoValeu_data()
 {
     QTest::addColumn<QString>("depois"); // o comando do 2 no lote seguinte, com o aluguel ou o restante
+    // O 3 começa pela foto que o 1 manda depois de deixar de fora o recebimento do 2 (o servidor já não
+    // tem os lotes até ali): a marca do recebimento que não valeu vem na foto
+    QTest::addColumn<bool>("pelaFoto");
 
-    QTest::newRow("o recebimento desfeito lá") << QStringLiteral("desfazer <aluguel>");
+    QTest::newRow("o recebimento desfeito lá") << QStringLiteral("desfazer <aluguel>") << false;
+    QTest::newRow("o recebimento desfeito lá, o 3 pela foto") << QStringLiteral("desfazer <aluguel>") << true;
     QTest::newRow("o restante com outro vencimento")
-        << QStringLiteral("sql UPDATE lancamentos SET vencimento = '2027-01-15' WHERE id = <restante>");
-    QTest::newRow("o restante com outro valor") << QStringLiteral("sql UPDATE lancamentos SET valor = 250 WHERE id = <restante>");
-    QTest::newRow("o restante apagado") << QStringLiteral("sql DELETE FROM lancamentos WHERE id = <restante>");
-    QTest::newRow("o restante cancelado") << QStringLiteral("sql UPDATE lancamentos SET situacao = 'cancelado' WHERE id = <restante>");
+        << QStringLiteral("sql UPDATE lancamentos SET vencimento = '2027-01-15' WHERE id = <restante>") << false;
+    QTest::newRow("o restante com outro valor")
+        << QStringLiteral("sql UPDATE lancamentos SET valor = 250 WHERE id = <restante>") << false;
+    QTest::newRow("o restante apagado") << QStringLiteral("sql DELETE FROM lancamentos WHERE id = <restante>") << false;
+    QTest::newRow("o restante apagado, o 3 pela foto") << QStringLiteral("sql DELETE FROM lancamentos WHERE id = <restante>")
+                                                       << true;
+    QTest::newRow("o restante cancelado")
+        << QStringLiteral("sql UPDATE lancamentos SET situacao = 'cancelado' WHERE id = <restante>") << false;
 }
 
 void TstVariosComputadores::mudancaDoRecebimentoQueNaoValeu()
 {
     QFETCH(QString, depois);
+    QFETCH(bool, pelaFoto);
     m_sorte.seed(47);
     montarComUmAluguel(3);
     if (QTest::currentTestFailed())
@@ -944,6 +953,11 @@ void TstVariosComputadores::mudancaDoRecebimentoQueNaoValeu()
                 200, QJsonObject{{"lotes", QJsonArray()}, {"mais", false}, {"comecar_pela_foto", false}});
     };
     QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    if (pelaFoto) {
+        QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+        QCOMPARE(um.comando(QStringLiteral("foto")), QStringLiteral("ok "));
+        m_sync->lotesDescartadosAte = m_sync->lotes.last().seq;
+    }
     const QString feito = dois.comando(QString(depois)
                                            .replace(QStringLiteral("<aluguel>"), QString::number(kAluguel))
                                            .replace(QStringLiteral("<restante>"), restante));
@@ -952,8 +966,14 @@ void TstVariosComputadores::mudancaDoRecebimentoQueNaoValeu()
     QCOMPARE(m_sync->lotes.size() >= 4 ? m_sync->lotes.at(m_sync->lotes.size() - 2).computador : 0, 2);
     QCOMPARE(m_sync->lotes.last().computador, 2);
     m_sync->mexerNosLotes = {};
-    // O 3 recebe os três lotes antes de o 2 ver o do 1
+    // O 3 recebe os três lotes (ou a foto e o último) antes de o 2 ver o do 1
     QCOMPARE(tres.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    if (pelaFoto) {
+        QCOMPARE(consultar(tres.banco(), QStringLiteral("SELECT count(*) FROM sync_recebimentos_descartados")),
+                 QStringLiteral("1"));
+        // O 2 segue pelos lotes: o que ele faz ao começar pela foto é outro caso
+        m_sync->lotesDescartadosAte = 0;
+    }
     QString porque;
     QVERIFY2(assentar(&porque), qPrintable(porque));
 
