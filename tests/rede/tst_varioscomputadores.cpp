@@ -908,18 +908,19 @@ void TstVariosComputadores::restanteDeRecebimentoQueNaoValeu()
 void TstVariosComputadores::mudancaDoRecebimentoQueNaoValeu_data()
 {
     QTest::addColumn<QString>("depois"); // o comando do 2 no lote seguinte, com o aluguel ou o restante
-    // O 3 começa pela foto que o 1 manda depois de deixar de fora o recebimento do 2 (o servidor já não
-    // tem os lotes até ali): a marca do recebimento que não valeu vem na foto
+    // O 3 e o 2 começam pela foto que o 1 manda depois de deixar de fora o recebimento do 2 (o servidor já
+    // não tem os lotes até ali): a marca do recebimento que não valeu vem na foto, e o 2 recebe o próprio
+    // desfazer depois dela como um lote de outro
     QTest::addColumn<bool>("pelaFoto");
 
     QTest::newRow("o recebimento desfeito lá") << QStringLiteral("desfazer <aluguel>") << false;
-    QTest::newRow("o recebimento desfeito lá, o 3 pela foto") << QStringLiteral("desfazer <aluguel>") << true;
+    QTest::newRow("o recebimento desfeito lá, o 2 e o 3 pela foto") << QStringLiteral("desfazer <aluguel>") << true;
     QTest::newRow("o restante com outro vencimento")
         << QStringLiteral("sql UPDATE lancamentos SET vencimento = '2027-01-15' WHERE id = <restante>") << false;
     QTest::newRow("o restante com outro valor")
         << QStringLiteral("sql UPDATE lancamentos SET valor = 250 WHERE id = <restante>") << false;
     QTest::newRow("o restante apagado") << QStringLiteral("sql DELETE FROM lancamentos WHERE id = <restante>") << false;
-    QTest::newRow("o restante apagado, o 3 pela foto") << QStringLiteral("sql DELETE FROM lancamentos WHERE id = <restante>")
+    QTest::newRow("o restante apagado, o 2 e o 3 pela foto") << QStringLiteral("sql DELETE FROM lancamentos WHERE id = <restante>")
                                                        << true;
     QTest::newRow("o restante cancelado")
         << QStringLiteral("sql UPDATE lancamentos SET situacao = 'cancelado' WHERE id = <restante>") << false;
@@ -968,12 +969,9 @@ void TstVariosComputadores::mudancaDoRecebimentoQueNaoValeu()
     m_sync->mexerNosLotes = {};
     // O 3 recebe os três lotes (ou a foto e o último) antes de o 2 ver o do 1
     QCOMPARE(tres.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
-    if (pelaFoto) {
+    if (pelaFoto)
         QCOMPARE(consultar(tres.banco(), QStringLiteral("SELECT count(*) FROM sync_recebimentos_descartados")),
                  QStringLiteral("1"));
-        // O 2 segue pelos lotes: o que ele faz ao começar pela foto é outro caso
-        m_sync->lotesDescartadosAte = 0;
-    }
     QString porque;
     QVERIFY2(assentar(&porque), qPrintable(porque));
 
