@@ -290,16 +290,19 @@ bool decidirRecebimento(Aplicacao &ap, qint64 id, Destino *destino)
     const bool desfeitoAqui = !pagoAqui && std::any_of(locais.cbegin(), locais.cend(), [&ap](const MudancaLocal &m) {
         return m.poePago && m.pendente(ap.seq);
     });
+    const QJsonObject &la = ap.recebimentos.value(id);
+    const double recebidoLa = ap.recebidosNoLote.value(id, valorDoJson(la.value(QStringLiteral("valor_pago"))).toDouble());
+    const QString diaLa = textoDe(valorDoJson(la.value(QStringLiteral("pago_em"))));
     if (desfeitoAqui) {
         double recebidoNosRestantes = 0;
         if (!desfazerRecebimentoDaqui(ap, id, valorAqui, locais, &recebidoNosRestantes))
             return false;
+        ap.avisos << SyncRotulos::recebimentoDeLaSobreODesfeitoAqui(
+            SyncRotulos::rotuloDoRegistro(kLancamentos, info.nomesDasColunas, chave.condicao, chave.valores), ap.origem,
+            recebidoLa, diaLa, ap.restantes.value(id));
         *destino = Substitui;
     } else if (pagoAqui) {
         const QString rotulo = SyncRotulos::rotuloDoRegistro(kLancamentos, info.nomesDasColunas, chave.condicao, chave.valores);
-        const QJsonObject &la = ap.recebimentos.value(id);
-        const double recebidoLa = ap.recebidosNoLote.value(id, valorDoJson(la.value(QStringLiteral("valor_pago"))).toDouble());
-        const QString diaLa = textoDe(valorDoJson(la.value(QStringLiteral("pago_em"))));
         if (ap.colunasPendentes(locais).contains(QStringLiteral("situacao"))) {
             double recebidoNosRestantes = 0;
             if (!desfazerRecebimentoDaqui(ap, id, valorAqui, locais, &recebidoNosRestantes))

@@ -974,6 +974,14 @@ void TstVariosComputadores::mudancaDoRecebimentoQueNaoValeu()
                  QStringLiteral("1"));
     QString porque;
     QVERIFY2(assentar(&porque), qPrintable(porque));
+    // O 2, que desfez aqui o recebimento que não valeu, fica sabendo que o aluguel está pago pelo do 1
+    if (!pelaFoto && depois.startsWith(QLatin1String("desfazer")))
+        QCOMPARE(dois.comando(QStringLiteral("avisos")),
+                 QStringLiteral("ok ") + kRotuloDoAluguel
+                     + QStringLiteral(": recebido no computador \"Computador 1\", que sincronizou antes (R$ 1.000,00 em %1). "
+                                      "O recebimento feito aqui, já desfeito aqui, não valeu: o lançamento fica com o "
+                                      "recebimento de lá.")
+                           .arg(dia1.toString(QStringLiteral("dd/MM/yyyy"))));
 
     const QString d = todosIguais();
     if (QTest::currentTestFailed())
