@@ -113,6 +113,12 @@ bool SyncLocal::preparar(QSqlDatabase &db, QString *erro)
         {false, "sync_lancamentos_descartados",
          QStringLiteral("CREATE TABLE IF NOT EXISTS sync_lancamentos_descartados (id INTEGER PRIMARY KEY, "
                         "seq INTEGER DEFAULT 0)")},
+        // Os recebimentos que não valeram na rede (o lançamento, o computador que o fez e o lote em que
+        // chegou): o desfazer dele e as outras mudanças do recebimento que chegarem depois, feitas lá antes de
+        // ver o recebimento que valeu, também ficam de fora
+        {false, "sync_recebimentos_descartados",
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_recebimentos_descartados (id INTEGER NOT NULL, "
+                        "computador INTEGER NOT NULL, seq INTEGER NOT NULL, PRIMARY KEY (id, computador))")},
     };
     for (const Criacao &c : criar)
         if (!(c.indice ? existentes.indices : existentes.tabelas).contains(QLatin1String(c.nome)) && !passo(q, c.sql, erro))

@@ -145,7 +145,8 @@ QList<MudancaLocal> Aplicacao::mudancasLocais(const QString &tabela, const Chave
     if (!temMudancasAqui(tabela))
         return lista;
     QSqlQuery *q = nullptr;
-    if (rodar(QStringLiteral("SELECT m.operacao, m.mudaram, m.lote_id, l.seq, m.criada_em, m.id FROM sync_mudancas m "
+    if (rodar(QStringLiteral("SELECT m.operacao, m.mudaram, m.lote_id, l.seq, m.criada_em, m.id, CASE WHEN json_valid(m.colunas) "
+                             "THEN json_extract(m.colunas, '$.situacao') = 'pago' END FROM sync_mudancas m "
                              "LEFT JOIN sync_lotes_enviados l ON l.lote_id = m.lote_id "
                              "WHERE m.tabela = ? AND m.chave = json(?) ORDER BY m.id"),
               {tabela, chave.texto()}, &q)) {
@@ -159,6 +160,7 @@ QList<MudancaLocal> Aplicacao::mudancasLocais(const QString &tabela, const Chave
             m.seq = q->value(3).toLongLong();
             m.criadaEm = q->value(4).toString();
             m.id = q->value(5).toLongLong();
+            m.poePago = m.operacao == QLatin1Char('u') && m.mudaram.contains(QStringLiteral("situacao")) && q->value(6).toBool();
             lista << m;
         }
     }

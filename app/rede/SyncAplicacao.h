@@ -67,6 +67,7 @@ struct MudancaLocal
     bool temLote = false; // o lote dela está em sync_lotes_enviados
     qint64 seq = 0;
     QString criadaEm;
+    bool poePago = false; // a linha ficou paga por ela (um recebimento feito aqui)
 
     // Ainda sem lugar na ordem do servidor antes de S
     bool pendente(qint64 s) const { return !empacotada || (temLote && (seq == 0 || seq > s)); }
@@ -87,12 +88,14 @@ struct ValorERecebimento
     bool valorAqui = false;  // o valor foi mudado aqui (e recebido lá); senão, recebido aqui (e o valor, lá)
     bool acertaAqui = false; // a mudança daqui vem depois na ordem do servidor: este computador acerta o lançamento
     double valor = 0;        // o valor que o lançamento passou a ter
+    bool avisar = true;      // o acerto que só refaz o que já foi dito (a cadeia mexida depois) não diz de novo
 };
 
 class Aplicacao
 {
 public:
     qint64 seq = 0;
+    qint64 computador = 0; // o computador que mandou o lote
     QString origem;
     QStringList avisos;
     QList<QPair<QString, QJsonObject>> inseridas;
@@ -113,6 +116,8 @@ public:
     QHash<qint64, ValorERecebimento> valores;
     // Os lançamentos que um recebimento que não valeu levou (lidos uma vez por lote)
     std::optional<QSet<qint64>> descartados;
+    // Os recebimentos que não valeram do computador que mandou o lote: o lançamento e o lote em que chegaram
+    std::optional<QHash<qint64, qint64>> recebimentosDescartados;
     QString erro;
 
     // As consultas ficam preparadas durante o lote: num lote grande o mesmo texto roda milhares de vezes

@@ -577,6 +577,8 @@ bool SyncLotes::aplicar(const QByteArray &json, long long seq, QString *erro)
 
     Aplicacao ap;
     ap.seq = seq;
+    // O lote deste computador que volta depois de uma foto chega sem o número (ver receber)
+    ap.computador = computador != 0 ? computador : lote.value(QStringLiteral("feito_por")).toInteger();
     ap.lerTabelasComMudancas();
     const QString nome = lote.value(QStringLiteral("nome")).toString();
     ap.origem = nome.isEmpty() ? QStringLiteral("computador %1").arg(computador)

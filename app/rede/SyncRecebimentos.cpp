@@ -9,7 +9,10 @@
 #include "banco/DbLocal.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonValue>
+
+#include <algorithm>
 
 namespace SyncRecebimentos {
 
@@ -65,6 +68,62 @@ bool descartar(Aplicacao &ap, qint64 id)
     return true;
 }
 
+// O recebimento de um computador que não valeu aqui, com o lote em que chegou: o que aquele computador
+// mudar depois só no recebimento do lançamento (o desfazer dele, o valor do parcial), antes de ver o
+// recebimento que valeu, também fica de fora; sem a marca, o desfazer de lá punha em aberto aqui o
+// lançamento recebido por outro
+bool lerRecebimentosDescartados(Aplicacao &ap)
+{
+    if (ap.recebimentosDescartados)
+        return true;
+    QSqlQuery *q = nullptr;
+    if (!ap.rodar(QStringLiteral("SELECT id, seq FROM sync_recebimentos_descartados WHERE computador = ?"), {ap.computador},
+                  &q)) {
+        ap.erro = erroDa(*q);
+        return false;
+    }
+    QHash<qint64, qint64> marcas;
+    while (q->next())
+        marcas.insert(q->value(0).toLongLong(), q->value(1).toLongLong());
+    q->finish();
+    ap.recebimentosDescartados = marcas;
+    return true;
+}
+
+bool descartarRecebimento(Aplicacao &ap, qint64 id)
+{
+    if (ap.computador <= 0)
+        return true;
+    if (!lerRecebimentosDescartados(ap))
+        return false;
+    QSqlQuery *q = nullptr;
+    if (!ap.rodar(QStringLiteral("INSERT INTO sync_recebimentos_descartados (id, computador, seq) VALUES (?, ?, ?) "
+                                 "ON CONFLICT (id, computador) DO UPDATE SET seq = max(seq, excluded.seq)"),
+                  {id, ap.computador, ap.seq}, &q)) {
+        ap.erro = erroDa(*q);
+        return false;
+    }
+    ap.recebimentosDescartados->insert(id, std::max(ap.seq, ap.recebimentosDescartados->value(id)));
+    return true;
+}
+
+// A alteração só do recebimento do lançamento, feita lá sem ver o lote em que o recebimento de lá não valeu
+bool mudancaDeRecebimentoDescartado(Aplicacao &ap, const QString &operacao, qint64 id, const QJsonObject &c, qint64 base,
+                                    bool *descartada)
+{
+    *descartada = false;
+    if (operacao != QLatin1String("u") || base < 0 || c.isEmpty())
+        return true;
+    for (auto it = c.constBegin(); it != c.constEnd(); ++it)
+        if (!FormaDoRecebimento::colunas().contains(it.key()))
+            return true;
+    if (!lerRecebimentosDescartados(ap))
+        return false;
+    const auto marca = ap.recebimentosDescartados->constFind(id);
+    *descartada = marca != ap.recebimentosDescartados->constEnd() && base < *marca;
+    return true;
+}
+
 // --- Dois recebimentos do mesmo lançamento ---
 //
 // Quando dois computadores recebem o mesmo lançamento sem um ver o outro, coluna a coluna as regras
@@ -110,10 +169,19 @@ bool desfazerRecebimentoDaqui(Aplicacao &ap, qint64 id, double valorAqui, const 
     QList<qint64> origens{id};
     while (info.nomesDasColunas.contains(QStringLiteral("id_origem")) && !origens.isEmpty()) {
         const qint64 origem = origens.takeFirst();
+        // O valor de cada restante é o com que ele nasceu (a inclusão mandada): o restante mudado ou apagado
+        // aqui depois também volta ao lançamento como o parcial o separou; o restante que um recebimento do
+        // restante separou já está nesse valor e só sai
         QSqlQuery *q = nullptr;
-        if (!ap.rodar(QStringLiteral("SELECT id, valor, CASE WHEN situacao = 'pago' THEN valor_pago ELSE 0 END FROM "
-                                     "lancamentos WHERE id_origem = ?"),
-                      {origem}, &q)) {
+        if (!ap.rodar(QStringLiteral("SELECT l.id, COALESCE((SELECT json_extract(m.colunas, '$.valor') FROM sync_mudancas m "
+                                     "WHERE m.tabela = 'lancamentos' AND m.chave = json_object('id', l.id) AND m.operacao = "
+                                     "'i' AND json_valid(m.colunas) ORDER BY m.id DESC LIMIT 1), l.valor), CASE WHEN "
+                                     "l.situacao = 'pago' THEN l.valor_pago ELSE 0 END FROM lancamentos l WHERE l.id_origem = ? "
+                                     "UNION SELECT json_extract(m.chave, '$.id'), json_extract(m.colunas, '$.valor'), 0 FROM "
+                                     "sync_mudancas m WHERE m.tabela = 'lancamentos' AND m.operacao = 'i' AND "
+                                     "json_valid(m.colunas) AND json_valid(m.chave) AND json_extract(m.colunas, '$.id_origem') = ? "
+                                     "AND NOT EXISTS (SELECT 1 FROM lancamentos x WHERE x.id = json_extract(m.chave, '$.id'))"),
+                      {origem, origem}, &q)) {
             ap.erro = erroDa(*q);
             return false;
         }
@@ -131,7 +199,8 @@ bool desfazerRecebimentoDaqui(Aplicacao &ap, qint64 id, double valorAqui, const 
             // Só o restante que nasceu aqui e ainda não tem lugar antes deste lote é deste recebimento
             if (!ap.colunasPendentes(doResto).contains(QStringLiteral("*")))
                 continue;
-            centavos += Dinheiro::centavos(valor);
+            if (origem == id)
+                centavos += Dinheiro::centavos(valor);
             // O restante recebido aqui também sai: o que entrou por ele soma no que devolver ou conferir
             *recebidoNosRestantes += recebido;
             if (!ap.rodar(QStringLiteral("DELETE FROM lancamentos WHERE id = ?"), {resto}, &q)) {
@@ -209,17 +278,31 @@ bool decidirRecebimento(Aplicacao &ap, qint64 id, Destino *destino)
         ap.erro = erroDa(*q);
         return false;
     }
-    const bool pagoAqui = q->next() && q->value(0).toString() == QLatin1String("pago");
-    const double valorAqui = pagoAqui ? q->value(1).toDouble() : 0;
+    const bool existe = q->next();
+    const bool pagoAqui = existe && q->value(0).toString() == QLatin1String("pago");
+    const double valorAqui = existe ? q->value(1).toDouble() : 0;
     const double recebidoAqui = pagoAqui ? q->value(2).toDouble() : 0;
     const QString diaAqui = pagoAqui ? q->value(3).toString() : QString();
     q->finish();
-    if (pagoAqui) {
+    // O recebimento daqui já desfeito aqui, ainda sem lugar antes deste lote: o recebimento e o desfazer
+    // saem juntos (foram mandados, e os outros os deixam de fora), com o restante que ele separou
+    const QList<MudancaLocal> locais = existe ? ap.mudancasLocais(kLancamentos, chave) : QList<MudancaLocal>();
+    const bool desfeitoAqui = !pagoAqui && std::any_of(locais.cbegin(), locais.cend(), [&ap](const MudancaLocal &m) {
+        return m.poePago && m.pendente(ap.seq);
+    });
+    const QJsonObject &la = ap.recebimentos.value(id);
+    const double recebidoLa = ap.recebidosNoLote.value(id, valorDoJson(la.value(QStringLiteral("valor_pago"))).toDouble());
+    const QString diaLa = textoDe(valorDoJson(la.value(QStringLiteral("pago_em"))));
+    if (desfeitoAqui) {
+        double recebidoNosRestantes = 0;
+        if (!desfazerRecebimentoDaqui(ap, id, valorAqui, locais, &recebidoNosRestantes))
+            return false;
+        ap.avisos << SyncRotulos::recebimentoDeLaSobreODesfeitoAqui(
+            SyncRotulos::rotuloDoRegistro(kLancamentos, info.nomesDasColunas, chave.condicao, chave.valores), ap.origem,
+            recebidoLa, diaLa, ap.restantes.value(id));
+        *destino = Substitui;
+    } else if (pagoAqui) {
         const QString rotulo = SyncRotulos::rotuloDoRegistro(kLancamentos, info.nomesDasColunas, chave.condicao, chave.valores);
-        const QJsonObject &la = ap.recebimentos.value(id);
-        const double recebidoLa = ap.recebidosNoLote.value(id, valorDoJson(la.value(QStringLiteral("valor_pago"))).toDouble());
-        const QString diaLa = textoDe(valorDoJson(la.value(QStringLiteral("pago_em"))));
-        const QList<MudancaLocal> locais = ap.mudancasLocais(kLancamentos, chave);
         if (ap.colunasPendentes(locais).contains(QStringLiteral("situacao"))) {
             double recebidoNosRestantes = 0;
             if (!desfazerRecebimentoDaqui(ap, id, valorAqui, locais, &recebidoNosRestantes))
@@ -230,6 +313,8 @@ bool decidirRecebimento(Aplicacao &ap, qint64 id, Destino *destino)
         } else {
             ap.avisos << SyncRotulos::recebimentoDescartado(rotulo, ap.origem, recebidoLa, diaLa, recebidoAqui, diaAqui);
             *destino = Descartado;
+            if (!descartarRecebimento(ap, id))
+                return false;
         }
     }
     ap.destinos.insert(id, *destino);
@@ -376,6 +461,57 @@ bool lerCadeia(Aplicacao &ap, qint64 id, QList<Linha> *cadeia)
 }
 
 QString reais(qint64 centavos) { return QString::number(double(centavos) / 100.0, 'f', 2); }
+
+// A mudança recebida que mexe na cadeia de um lançamento pago (o valor dele ou de um restante, um restante
+// incluído ou apagado, como no acerto de outro computador) cujo valor foi mudado aqui e ainda não tem lugar
+// na ordem do servidor: o valor daqui vem depois e vale em todos, e a cadeia volta a ele depois do lote (sem
+// isso, o restante aberto lá para um valor que não ficou seguiria cobrado aqui e nos outros). O total é o da
+// cadeia antes do lote, que já está acertado ao valor daqui
+bool examinarCadeia(Aplicacao &ap, const QString &operacao, qint64 id, const QJsonObject &c, qint64 base)
+{
+    if (!ap.temMudancasAqui(kLancamentos))
+        return true;
+    qint64 acima = 0;
+    if (operacao == QLatin1String("i"))
+        acima = FormaDoRecebimento::origem(c);
+    else if (operacao == QLatin1String("d")
+             || (operacao == QLatin1String("u") && c.contains(QStringLiteral("valor")) && !c.contains(QStringLiteral("situacao"))))
+        acima = id;
+    QSet<qint64> vistos;
+    while (acima > 0 && !vistos.contains(acima) && vistos.size() < 64) {
+        vistos.insert(acima);
+        if (ap.valores.contains(acima))
+            return true;
+        QSqlQuery *q = nullptr;
+        if (!ap.rodar(QStringLiteral("SELECT situacao, id_origem FROM lancamentos WHERE id = ?"), {acima}, &q)) {
+            ap.erro = erroDa(*q);
+            return false;
+        }
+        if (!q->next()) {
+            q->finish();
+            return true;
+        }
+        const bool pago = q->value(0).toString() == QLatin1String("pago");
+        const qint64 origem = q->value(1).toLongLong();
+        q->finish();
+        bool pendente = false;
+        if (pago && acharMudanca(ap, acima, base, mudouOValor, &pendente) && pendente) {
+            QList<Linha> cadeia;
+            if (!lerCadeia(ap, acima, &cadeia))
+                return false;
+            qint64 total = 0;
+            for (const Linha &l : std::as_const(cadeia))
+                total += l.valor;
+            ValorERecebimento v{true, true, double(total) / 100.0};
+            v.avisar = false;
+            anotarValor(ap, acima, v);
+            return true;
+        }
+        acima = origem;
+    }
+    return true;
+}
+
 
 // O acerto do lançamento, gravado para a rede: o pago fica com o que recebeu, e o que falta do valor
 // fica em aberto no último restante (ou num restante novo, logo atrás do lançamento, como o do recebimento
@@ -538,6 +674,10 @@ bool antesDaMudanca(Aplicacao &ap, const QString &operacao, const QJsonObject &k
         decisao->pular = true;
         return descartar(ap, id);
     }
+    if (!mudancaDeRecebimentoDescartado(ap, operacao, id, c, base, &decisao->pular))
+        return false;
+    if (decisao->pular)
+        return true;
 
     // O recebimento de um lançamento já recebido por outro caminho: um dos dois vale inteiro
     if (const qint64 recebido = recebimentoDaMudanca(ap, operacao, k, c)) {
@@ -552,8 +692,12 @@ bool antesDaMudanca(Aplicacao &ap, const QString &operacao, const QJsonObject &k
         // valor daqui ainda como estava
         if (recebido == id && operacao == QLatin1String("u") && !examinarRecebimento(ap, id, base))
             return false;
-    } else if (operacao == QLatin1String("u") && c.contains(QStringLiteral("valor")) && !c.contains(QStringLiteral("situacao"))) {
-        if (!examinarValor(ap, id, c.value(QStringLiteral("valor")), base))
+    } else {
+        if (operacao == QLatin1String("u") && c.contains(QStringLiteral("valor")) && !c.contains(QStringLiteral("situacao"))
+            && !examinarValor(ap, id, c.value(QStringLiteral("valor")), base))
+            return false;
+        // O recebimento (o pago e o restante juntos) não muda o total da cadeia: só o que vem fora dele
+        if (!examinarCadeia(ap, operacao, id, c, base))
             return false;
     }
     decisao->semAvisoDoValor = ap.valores.contains(id);
@@ -573,6 +717,8 @@ bool depoisDasMudancas(Aplicacao &ap)
             continue;
         if (v.acertaAqui && !acertar(ap, id, v, cadeia))
             return false;
+        if (!v.avisar)
+            continue;
         qint64 recebido = 0;
         for (const Linha &l : std::as_const(cadeia))
             if (l.pago)

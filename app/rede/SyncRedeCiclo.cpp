@@ -613,8 +613,10 @@ void SyncRede::aplicarRecebido(Recebimento r, long long seq, const QString &sha2
             return;
         }
         // Feito aqui, mas este banco não tem as mudanças (a foto aplicada as levou): entram como as
-        // de qualquer outro computador
+        // de qualquer outro computador; quem o fez segue sabido para as marcas da rede (um recebimento
+        // daqui que não valeu deixa de fora o que saiu dele aqui depois)
         lote.insert(QStringLiteral("computador"), 0);
+        lote.insert(QStringLiteral("feito_por"), SyncLocal::computador());
         texto = compacto(lote);
     }
     if (!SyncLotes::aplicar(texto, seq, &erro)) {

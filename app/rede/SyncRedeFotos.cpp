@@ -583,13 +583,16 @@ bool SyncRede::aplicarFoto(const QString &caminhoDb, long long ateSeq, QString *
                 }
             }
             QSqlQuery q;
-            // Os restantes que a rede deixou de fora até a foto: um lote depois dela que saia de um deles
-            // também fica de fora aqui (a foto de uma versão antiga não os tem, e os daqui ficam)
-            if (falha.isEmpty() && !colunas(QStringLiteral("foto"), QStringLiteral("sync_lancamentos_descartados")).isEmpty()
-                && (!q.exec(QStringLiteral("DELETE FROM main.sync_lancamentos_descartados"))
-                    || !q.exec(QStringLiteral("INSERT INTO main.sync_lancamentos_descartados (id, seq) SELECT id, seq FROM "
-                                              "foto.sync_lancamentos_descartados"))))
-                falha = QStringLiteral("sync_lancamentos_descartados: ") + ErroDoBanco::texto(q.lastError());
+            // Os restantes e os recebimentos que a rede deixou de fora até a foto: um lote depois dela que saia
+            // de um deles também fica de fora aqui (a foto de uma versão antiga não os tem, e os daqui ficam)
+            for (const auto &[tabela, lista] : {std::pair{QStringLiteral("sync_lancamentos_descartados"), QStringLiteral("id, seq")},
+                                                std::pair{QStringLiteral("sync_recebimentos_descartados"),
+                                                          QStringLiteral("id, computador, seq")}}) {
+                if (falha.isEmpty() && !colunas(QStringLiteral("foto"), tabela).isEmpty()
+                    && (!q.exec(QStringLiteral("DELETE FROM main.") + tabela)
+                        || !q.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM foto.%1").arg(tabela, lista))))
+                    falha = tabela + QStringLiteral(": ") + ErroDoBanco::texto(q.lastError());
+            }
             if (falha.isEmpty()
                 && (!q.exec(QStringLiteral("DELETE FROM sync_mudancas")) || !q.exec(QStringLiteral("DELETE FROM sync_lotes_enviados"))))
                 falha = ErroDoBanco::texto(q.lastError());

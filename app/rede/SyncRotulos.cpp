@@ -220,6 +220,16 @@ QString SyncRotulos::recebimentoDesfeitoAqui(const QString &rotulo, const QStrin
              Fmt::dataSqlBr(diaAqui));
 }
 
+QString SyncRotulos::recebimentoDeLaSobreODesfeitoAqui(const QString &rotulo, const QString &origem, double recebidoLa,
+                                                       const QString &diaLa, double restanteLa)
+{
+    const QString emAberto =
+        restanteLa > 0.004 ? QStringLiteral(", com %1 ainda em aberto").arg(Dinheiro::reais(restanteLa)) : QString();
+    return QStringLiteral("%1: recebido no %2, que sincronizou antes (%3 em %4%5). O recebimento feito aqui, já desfeito "
+                          "aqui, não valeu: o lançamento fica com o recebimento de lá.")
+        .arg(rotulo, origem, Dinheiro::reais(recebidoLa), Fmt::dataSqlBr(diaLa), emAberto);
+}
+
 QString SyncRotulos::recebimentoDescartado(const QString &rotulo, const QString &origem, double recebidoLa,
                                            const QString &diaLa, double recebidoAqui, const QString &diaAqui)
 {

@@ -48,6 +48,9 @@ public:
     static QString recebimentoDesfeitoAqui(const QString &rotulo, const QString &origem, double recebidoLa,
                                            const QString &diaLa, double restanteLa, double recebidoAqui,
                                            const QString &diaAqui);
+    // O recebimento daqui que não valeu já tinha sido desfeito aqui: o lançamento fica pago pelo de lá
+    static QString recebimentoDeLaSobreODesfeitoAqui(const QString &rotulo, const QString &origem, double recebidoLa,
+                                                     const QString &diaLa, double restanteLa);
     static QString recebimentoDescartado(const QString &rotulo, const QString &origem, double recebidoLa,
                                          const QString &diaLa, double recebidoAqui, const QString &diaAqui);
     // Um recebimento e uma mudança do valor do mesmo lançamento, cada um num computador: valorAqui quando o

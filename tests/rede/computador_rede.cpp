@@ -14,6 +14,7 @@
 //                                                            os juros do dia: quantos e a soma em centavos
 //     previsto <yyyy-MM>                                     o a receber do fluxo de caixa do mês, em centavos
 //     repassado <yyyy-MM>                                    o recebido dos repasses do mês, somado, em centavos
+//     desfazer <id>                                          o desfazer do recebimento de um lançamento
 //     ciclo                                                  um ciclo de sincronização inteiro
 //     foto                                                   manda a foto do banco (até o último lote aplicado)
 //     pedir <id do sistema> <nome>                           pede para entrar na rede (o código de conferência)
@@ -169,6 +170,13 @@ void comando(const QString &linha)
         for (const Repasses::Linha &l : Repasses::doMes(partes.value(1)))
             centavos += Dinheiro::centavos(l.recebido);
         responder(QStringLiteral("ok %1").arg(centavos));
+    } else if (nome == QLatin1String("desfazer")) {
+        const Usuarios::PeloSistema sistema;
+        QString erro;
+        if (Recebimento::desfazer(partes.value(1).toInt(), &erro))
+            responder(QStringLiteral("ok"));
+        else
+            responder(QStringLiteral("erro ") + erro);
     } else if (nome == QLatin1String("foto")) {
         SyncRede::instancia().mandarFoto(SyncLotes::ultimaSeqAplicada(), [](bool ok, const QString &mensagem) {
             responder((ok ? QStringLiteral("ok ") : QStringLiteral("falha ")) + mensagem);

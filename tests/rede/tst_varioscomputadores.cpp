@@ -200,9 +200,13 @@ private slots:
     void doisRecebemOMesmoAluguel();
     void recebimentoEValor_data();
     void recebimentoEValor();
+    void valorMudadoEmDoisERecebidoEmUm_data();
+    void valorMudadoEmDoisERecebidoEmUm();
     void restanteDeRecebimentoQueNaoValeu();
     void acertoDaRescisaoChegaInteiro_data();
     void acertoDaRescisaoChegaInteiro();
+    void mudancaDoRecebimentoQueNaoValeu_data();
+    void mudancaDoRecebimentoQueNaoValeu();
     void loteGrandeDemaisSaiEmPartes_data();
     void loteGrandeDemaisSaiEmPartes();
     void revogadoVoltaPorPedido();
@@ -902,6 +906,62 @@ void TstVariosComputadores::acertoDaRescisaoChegaInteiro()
     todosIguais();
 }
 
+// O aluguel de R$ 1.000,00 recebido inteiro no 1 e com o valor mudado no 2 (para R$ 1.200,00) e no 3 (para
+// R$ 900,00), os três fora do ar e de volta numa ordem. Vale o valor que vem por último na ordem do servidor,
+// com o recebido de pé: R$ 900,00 com R$ 100,00 recebidos a mais (sem o restante de R$ 200,00 que o 2 abriu
+// para o valor dele), ou R$ 1.200,00 com R$ 200,00 em aberto; os três iguais
+void TstVariosComputadores::valorMudadoEmDoisERecebidoEmUm_data()
+{
+    QTest::addColumn<QList<int>>("ordem");   // quem volta primeiro, segundo e terceiro
+    QTest::addColumn<QString>("lancamento"); // valor|valor_pago|situacao
+    QTest::addColumn<QString>("emAberto");   // quantos restantes ficam em aberto e quanto
+
+    QTest::newRow("o 900 por último, depois do restante do 1.200") << QList<int>{1, 2, 3} << "900.00|1000.00|pago" << "0|0.00";
+    QTest::newRow("o 900 por último, o recebimento no fim") << QList<int>{2, 3, 1} << "900.00|1000.00|pago" << "0|0.00";
+    QTest::newRow("o 900 por último, o 1.200 primeiro") << QList<int>{2, 1, 3} << "900.00|1000.00|pago" << "0|0.00";
+    QTest::newRow("o 1.200 por último") << QList<int>{1, 3, 2} << "1000.00|1000.00|pago" << "1|200.00";
+    QTest::newRow("o 1.200 por último, o recebimento no fim") << QList<int>{3, 2, 1} << "1000.00|1000.00|pago" << "1|200.00";
+}
+
+void TstVariosComputadores::valorMudadoEmDoisERecebidoEmUm()
+{
+    QFETCH(QList<int>, ordem);
+    QFETCH(QString, lancamento);
+    QFETCH(QString, emAberto);
+    m_sorte.seed(41);
+    montarComUmAluguel(3);
+    if (QTest::currentTestFailed())
+        return;
+    foraDoAr({1, 2, 3});
+    const QString r1 = m_computadores.at(0)->comando(QStringLiteral("receber %1 %2 100000 pix")
+                                                         .arg(kAluguel)
+                                                         .arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate)));
+    QCOMPARE(r1, QStringLiteral("ok 0"));
+    QCOMPARE(m_computadores.at(1)->comando(QStringLiteral("sql UPDATE lancamentos SET valor = 1200 WHERE id = %1").arg(kAluguel)),
+             QStringLiteral("ok 1"));
+    QCOMPARE(m_computadores.at(2)->comando(QStringLiteral("sql UPDATE lancamentos SET valor = 900 WHERE id = %1").arg(kAluguel)),
+             QStringLiteral("ok 1"));
+    for (const auto &c : std::as_const(m_computadores)) {
+        const QString semConexao = c->comando(QStringLiteral("ciclo"));
+        QVERIFY2(semConexao.startsWith(QStringLiteral("falha Sem conexão")), qPrintable(semConexao));
+    }
+    foraDoAr({});
+    for (const int n : ordem)
+        QCOMPARE(m_computadores.at(n - 1)->comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+
+    todosIguais();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(consultar(m_computadores.first()->banco(),
+                       QStringLiteral("SELECT printf('%.2f|%.2f|%s', valor, valor_pago, situacao) FROM lancamentos WHERE id = %1; "
+                                      "SELECT count(*) || '|' || printf('%.2f', total(valor)) FROM lancamentos WHERE id <> %1 "
+                                      "AND situacao = 'aberto'")
+                           .arg(kAluguel)),
+             lancamento + QLatin1Char('\n') + emAberto);
+}
+
 // O recebimento que não vale (R$ 700,00 com o restante de R$ 300,00 no 2, depois que o 1 recebeu os
 // R$ 1.000,00) com o restante recebido de novo no 2 num lote seguinte (R$ 200,00, com o restante de R$
 // 100,00), tudo mandado antes de o 2 ver o recebimento do 1: o que saiu do restante que não entrou também
@@ -958,6 +1018,100 @@ void TstVariosComputadores::restanteDeRecebimentoQueNaoValeu()
                                      .arg(la, aqui);
     QCOMPARE(um.comando(QStringLiteral("avisos")), descartado);
     QCOMPARE(tres.comando(QStringLiteral("avisos")), descartado);
+
+    const QString d = todosIguais();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!d.contains(QStringLiteral("(restante)")), qPrintable(d.mid(d.indexOf(QStringLiteral("== lancamentos")), 600)));
+    QCOMPARE(consultar(tres.banco(), QStringLiteral("SELECT printf('%.2f|%.2f|%s|%s', valor, valor_pago, situacao, "
+                                                           "pago_em) FROM lancamentos WHERE id = %1; SELECT count(*) FROM "
+                                                           "lancamentos WHERE situacao = 'aberto'")
+                                                 .arg(kAluguel)),
+             QStringLiteral("1000.00|1000.00|pago|%1\n0").arg(dia1.toString(Qt::ISODate)));
+}
+
+// Como acima, mas o que o 2 faz no lote seguinte, ainda sem ver o recebimento do 1, é outra mudança do
+// recebimento que não vale ou do restante dele: o desfazer do recebimento, o restante com outro vencimento ou
+// outro valor, apagado ou cancelado. Nada disso entra nos outros (o recebimento do 1 fica de pé, sem nada em
+// aberto, em vez de voltar a aberto pelo desfazer de lá), e os três terminam iguais (no 2, o lançamento com o
+// valor de antes do recebimento que não valeu, também sem o restante)
+void TstVariosComputadores::mudancaDoRecebimentoQueNaoValeu_data()
+{
+    QTest::addColumn<QString>("depois"); // o comando do 2 no lote seguinte, com o aluguel ou o restante
+    // O 3 e o 2 começam pela foto que o 1 manda depois de deixar de fora o recebimento do 2 (o servidor já
+    // não tem os lotes até ali): a marca do recebimento que não valeu vem na foto, e o 2 recebe o próprio
+    // desfazer depois dela como um lote de outro
+    QTest::addColumn<bool>("pelaFoto");
+
+    QTest::newRow("o recebimento desfeito lá") << QStringLiteral("desfazer <aluguel>") << false;
+    QTest::newRow("o recebimento desfeito lá, o 2 e o 3 pela foto") << QStringLiteral("desfazer <aluguel>") << true;
+    QTest::newRow("o restante com outro vencimento")
+        << QStringLiteral("sql UPDATE lancamentos SET vencimento = '2027-01-15' WHERE id = <restante>") << false;
+    QTest::newRow("o restante com outro valor")
+        << QStringLiteral("sql UPDATE lancamentos SET valor = 250 WHERE id = <restante>") << false;
+    QTest::newRow("o restante apagado") << QStringLiteral("sql DELETE FROM lancamentos WHERE id = <restante>") << false;
+    QTest::newRow("o restante apagado, o 2 e o 3 pela foto") << QStringLiteral("sql DELETE FROM lancamentos WHERE id = <restante>")
+                                                       << true;
+    QTest::newRow("o restante cancelado")
+        << QStringLiteral("sql UPDATE lancamentos SET situacao = 'cancelado' WHERE id = <restante>") << false;
+}
+
+void TstVariosComputadores::mudancaDoRecebimentoQueNaoValeu()
+{
+    QFETCH(QString, depois);
+    QFETCH(bool, pelaFoto);
+    m_sorte.seed(47);
+    montarComUmAluguel(3);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    Computador &tres = *m_computadores.at(2);
+    const QDate dia1 = QDate::currentDate().addDays(-1), dia2 = QDate::currentDate().addDays(-2);
+
+    foraDoAr({1, 2});
+    QCOMPARE(um.comando(QStringLiteral("receber %1 %2 100000 pix").arg(kAluguel).arg(dia1.toString(Qt::ISODate))),
+             QStringLiteral("ok 0"));
+    const QString r = dois.comando(QStringLiteral("receber %1 %2 70000 dinheiro").arg(kAluguel).arg(dia2.toString(Qt::ISODate)));
+    QVERIFY2(r.startsWith(QLatin1String("ok ")) && r != QLatin1String("ok 0"), qPrintable(r));
+    const QString restante = r.mid(3);
+    foraDoAr({});
+    QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+
+    m_sync->mexerNosLotes = [](const FakeWebApi::Pedido &p, FakeWebApi::Resposta *resposta) {
+        if (p.metodo == "GET" && p.caminho == QLatin1String("/v1/sync/lotes") && p.cabecalho("X-Computador") == "2")
+            *resposta = FakeWebApi::Resposta::json(
+                200, QJsonObject{{"lotes", QJsonArray()}, {"mais", false}, {"comecar_pela_foto", false}});
+    };
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    if (pelaFoto) {
+        QCOMPARE(um.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+        QCOMPARE(um.comando(QStringLiteral("foto")), QStringLiteral("ok "));
+        m_sync->lotesDescartadosAte = m_sync->lotes.last().seq;
+    }
+    const QString feito = dois.comando(QString(depois)
+                                           .replace(QStringLiteral("<aluguel>"), QString::number(kAluguel))
+                                           .replace(QStringLiteral("<restante>"), restante));
+    QVERIFY2(feito.startsWith(QLatin1String("ok")), qPrintable(feito));
+    QCOMPARE(dois.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    QCOMPARE(m_sync->lotes.size() >= 4 ? m_sync->lotes.at(m_sync->lotes.size() - 2).computador : 0, 2);
+    QCOMPARE(m_sync->lotes.last().computador, 2);
+    m_sync->mexerNosLotes = {};
+    // O 3 recebe os três lotes (ou a foto e o último) antes de o 2 ver o do 1
+    QCOMPARE(tres.comando(QStringLiteral("ciclo")), QStringLiteral("ok Sincronizado."));
+    if (pelaFoto)
+        QCOMPARE(consultar(tres.banco(), QStringLiteral("SELECT count(*) FROM sync_recebimentos_descartados")),
+                 QStringLiteral("1"));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+    // O 2, que desfez aqui o recebimento que não valeu, fica sabendo que o aluguel está pago pelo do 1
+    if (!pelaFoto && depois.startsWith(QLatin1String("desfazer")))
+        QCOMPARE(dois.comando(QStringLiteral("avisos")),
+                 QStringLiteral("ok ") + kRotuloDoAluguel
+                     + QStringLiteral(": recebido no computador \"Computador 1\", que sincronizou antes (R$ 1.000,00 em %1). "
+                                      "O recebimento feito aqui, já desfeito aqui, não valeu: o lançamento fica com o "
+                                      "recebimento de lá.")
+                           .arg(dia1.toString(QStringLiteral("dd/MM/yyyy"))));
 
     const QString d = todosIguais();
     if (QTest::currentTestFailed())
