@@ -4,6 +4,7 @@
 #include "banco/ErroDoBanco.h"
 #include "banco/Linha.h"
 #include "banco/Transacao.h"
+#include "contratos/Rescisao.h"
 #include "usuarios/Usuarios.h"
 
 #include <QSet>
@@ -349,15 +350,32 @@ bool Contratos::reabrir(int id, QString *erro)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("contratos"), 2, erro))
         return false;
+    const QString falha = QStringLiteral("Não foi possível reabrir o contrato:\n");
+    Transacao t;
+    if (!t.ok()) {
+        definirErro(erro, falha + t.erro());
+        return false;
+    }
+    // O acerto da rescisão sai do livro junto: o contrato reaberto não tem mais saída a acertar. Os créditos quitaram
+    // cobranças do inquilino e devolveram os dias não usados (ou, num acerto de antes, ficaram com o contrato, e a
+    // fatura e os avisos os abateriam); os débitos lançados ficam, como sempre ficaram
     QString erroDoBanco;
-    // Os créditos do acerto da rescisão saem junto: o contrato reaberto não tem mais saída a acertar, e a fatura
-    // e os avisos deixariam de pedir a caução e os dias não usados
+    bool recusado = false;
+    if (!Rescisao::desfazerCreditos(id, &erroDoBanco, &recusado)) {
+        t.desfazer();
+        definirErro(erro, recusado ? erroDoBanco : falha + erroDoBanco);
+        return false;
+    }
     if (!Linha::atualizar(QStringLiteral("contratos"),
                           {{QStringLiteral("situacao"), QStringLiteral("ativo")},
                            {QStringLiteral("encerrado_em"), QStringLiteral("")},
                            {QStringLiteral("rescisao_creditos"), QStringLiteral("")}},
-                          QStringLiteral("id"), id, &erroDoBanco)) {
-        definirErro(erro, QStringLiteral("Não foi possível reabrir o contrato:\n") + erroDoBanco);
+                          QStringLiteral("id"), id, &erroDoBanco)
+        || !t.confirmar()) {
+        if (erroDoBanco.isEmpty())
+            erroDoBanco = t.erro();
+        t.desfazer();
+        definirErro(erro, falha + erroDoBanco);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "comuns/Dinheiro.h"
 #include "documentos/DocumentosEmitidos.h"
 #include "lancamentos/Lancamentos.h"
+#include "lancamentos/Recebimento.h"
 #include "rede/FormaDoRecebimento.h"
 #include "usuarios/Usuarios.h"
 
@@ -619,6 +620,85 @@ bool gravarAcerto(const Acerto &a, QString *erro, bool *desatualizado)
 
     if (!t.confirmar())
         return falhar(t.erro());
+    return true;
+}
+
+bool desfazerCreditos(int idContrato, QString *erro, bool *recusado)
+{
+    if (recusado)
+        *recusado = false;
+    const auto falhar = [erro](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+    // O acerto de antes guardava os créditos com o contrato e não quitou nada: sem linhas aqui
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT MIN(r.competencia) FROM repasses r WHERE r.id_contrato = ? AND r.competencia IN "
+                             "(SELECT substr(pago_em, 1, 7) FROM lancamentos WHERE id_contrato = ? AND situacao = 'pago' "
+                             "AND forma_pagamento = ?)"));
+    q.addBindValue(idContrato);
+    q.addBindValue(idContrato);
+    q.addBindValue(Lancamentos::kFormaDaRescisao);
+    if (!q.exec())
+        return falhar(ErroDoBanco::texto(q.lastError()));
+    if (q.next() && !q.value(0).toString().isEmpty()) {
+        if (recusado)
+            *recusado = true;
+        return falhar(QStringLiteral("O repasse de %1 deste contrato já foi feito com o acerto da rescisão (o que os créditos "
+                                     "quitaram e os dias não usados devolvidos). Para reabrir o contrato, desfaça o repasse "
+                                     "antes (tela Repasses).")
+                          .arg(Lancamentos::competenciaBr(q.value(0).toString())));
+    }
+    q.finish();
+
+    QList<QPair<qint64, qint64>> quitados;
+    q.prepare(QStringLiteral("SELECT id, valor FROM lancamentos WHERE id_contrato = ? AND situacao = 'pago' AND "
+                             "forma_pagamento = ? AND valor >= 0 ORDER BY id"));
+    q.addBindValue(idContrato);
+    q.addBindValue(Lancamentos::kFormaDaRescisao);
+    if (!q.exec())
+        return falhar(ErroDoBanco::texto(q.lastError()));
+    while (q.next())
+        quitados.append({q.value(0).toLongLong(), Dinheiro::centavos(q.value(1).toDouble())});
+    q.finish();
+    for (const auto &[id, valor] : std::as_const(quitados)) {
+        QString motivo;
+        if (!Recebimento::voltarAoAberto(int(id), &motivo))
+            return falhar(motivo);
+        // O restante que o acerto separou volta ao lançamento, ainda em aberto (o recebido depois fica como está):
+        // depois de pago, o lançamento não teve outro restante
+        QSqlQuery resto;
+        resto.prepare(QStringLiteral("SELECT id, valor FROM lancamentos WHERE id_origem = ? AND situacao = 'aberto' "
+                                     "ORDER BY id DESC LIMIT 1"));
+        resto.addBindValue(id);
+        if (!resto.exec())
+            return falhar(ErroDoBanco::texto(resto.lastError()));
+        if (!resto.next())
+            continue;
+        const qint64 idResto = resto.value(0).toLongLong();
+        const qint64 inteiro = valor + Dinheiro::centavos(resto.value(1).toDouble());
+        resto.finish();
+        QSqlQuery junta;
+        junta.prepare(QStringLiteral("UPDATE lancamentos SET valor = ? WHERE id = ? AND situacao = 'aberto'"));
+        junta.addBindValue(QString::number(double(inteiro) / 100.0, 'f', 2));
+        junta.addBindValue(id);
+        if (!junta.exec() || junta.numRowsAffected() != 1)
+            return falhar(junta.lastError().isValid() ? ErroDoBanco::texto(junta.lastError())
+                                                      : QStringLiteral("Uma cobrança do acerto mudou durante a reabertura."));
+        QSqlQuery sai;
+        sai.prepare(QStringLiteral("DELETE FROM lancamentos WHERE id = ?"));
+        sai.addBindValue(idResto);
+        if (!sai.exec())
+            return falhar(ErroDoBanco::texto(sai.lastError()));
+    }
+    // O aluguel negativo dos dias pagos e não usados: o contrato segue, e o mês volta a ser do inquilino inteiro
+    q.prepare(QStringLiteral("DELETE FROM lancamentos WHERE id_contrato = ? AND situacao = 'pago' AND forma_pagamento = ? "
+                             "AND valor < 0"));
+    q.addBindValue(idContrato);
+    q.addBindValue(Lancamentos::kFormaDaRescisao);
+    if (!q.exec())
+        return falhar(ErroDoBanco::texto(q.lastError()));
     return true;
 }
 

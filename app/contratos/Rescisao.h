@@ -109,6 +109,11 @@ bool encerrarSemAcerto(int idContrato, const QDate &data, QString *erro = nullpt
 // já não está ativo, ou o aluguel do mês da saída não está mais como no cálculo (recebido, cancelado ou lançado
 // em outro computador), recusa e *desatualizado fica verdadeiro: o acerto tem de ser calculado de novo.
 bool gravarAcerto(const Acerto &acerto, QString *erro = nullptr, bool *desatualizado = nullptr);
+// Na transação de quem reabre o contrato: desfaz o que os créditos do acerto quitaram no livro (cada cobrança volta a
+// aberto, inteira, com o restante que o acerto separou de volta nela) e tira o aluguel negativo dos dias não usados.
+// Recusa (*recusado verdadeiro, a razão para o usuário em *erro), quando o repasse do mês em que o acerto quitou já foi
+// feito: o negativo e o que a caução pagou estão no líquido dele. Falso também com a razão do banco
+bool desfazerCreditos(int idContrato, QString *erro = nullptr, bool *recusado = nullptr);
 // Guarda o PDF do termo em Documentos sob o contrato; o id da linha, ou 0 com a razão em *erro
 qint64 guardarTermo(const Acerto &acerto, const QByteArray &pdf, QString *erro = nullptr);
 // Depois de gravado o acerto: faz o PDF do termo, guarda (perguntando se tenta de novo quando não

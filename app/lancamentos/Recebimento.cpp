@@ -210,6 +210,67 @@ Recebimento::Gravacao Recebimento::receber(int idLancamento, const QDate &pagoEm
     return g;
 }
 
+bool Recebimento::voltarAoAberto(int idLancamento, QString *motivo)
+{
+    const auto falhar = [motivo](const QString &texto) {
+        if (motivo)
+            *motivo = texto;
+        return false;
+    };
+    // O parcial que não passou da multa e dos juros (nada do valor pago): o restante leva, além do valor, a multa e os
+    // juros que o recebido não cobriu. Voltando ao vencimento e à multa do lançamento, ele volta ao valor, o que no dia
+    // do pagamento devia o restante mais o recebido; senão a multa e os juros virariam valor e seriam multados de novo
+    QSqlQuery daMulta;
+    daMulta.prepare(QStringLiteral("SELECT r.id, r.valor, o.valor_pago, o.vencimento, o.pago_em, COALESCE(o.multa_cobrada, 0), "
+                                   "o.id_contrato, o.id_cota FROM lancamentos o JOIN lancamentos r ON r.id_origem = o.id "
+                                   "WHERE o.id = ? AND o.situacao = 'pago' AND o.valor < 0.005 AND r.situacao = 'aberto' "
+                                   "AND r.multa_cobrada = 1 AND r.vencimento = o.pago_em"));
+    daMulta.addBindValue(idLancamento);
+    if (!daMulta.exec())
+        return falhar(ErroDoBanco::texto(daMulta.lastError()));
+    QList<QPair<qint64, qint64>> valoresDosRestantes;
+    while (daMulta.next()) {
+        double multa = 0;
+        double juros = 0;
+        Cobrancas::taxasDoAtraso(daMulta.value(6).toInt(), daMulta.value(7).toInt(), &multa, &juros);
+        const qint64 devido = Dinheiro::centavos(daMulta.value(1).toDouble()) + Dinheiro::centavos(daMulta.value(2).toDouble());
+        const qint64 valor = valorQueDevia(devido, QDate::fromString(daMulta.value(3).toString(), QStringLiteral("yyyy-MM-dd")),
+                                           multa, juros,
+                                           QDate::fromString(daMulta.value(4).toString(), QStringLiteral("yyyy-MM-dd")),
+                                           daMulta.value(5).toInt() != 0);
+        if (valor > 0)
+            valoresDosRestantes.append({daMulta.value(0).toLongLong(), valor});
+    }
+    daMulta.finish();
+    for (const auto &[idRestante, valor] : std::as_const(valoresDosRestantes)) {
+        QSqlQuery volta;
+        volta.prepare(QStringLiteral("UPDATE lancamentos SET valor = ? WHERE id = ?"));
+        volta.addBindValue(QString::number(double(valor) / 100.0, 'f', 2));
+        volta.addBindValue(idRestante);
+        if (!volta.exec())
+            return falhar(ErroDoBanco::texto(volta.lastError()));
+    }
+    // O restante que o parcial atrasado separou, ainda em aberto e com o vencimento que ele lhe deu (o dia do
+    // pagamento), volta ao vencimento e à multa do lançamento: o pagamento desfeito não pagou a multa e os juros
+    // dele. O restante mudado depois (vencimento trocado, recebido) fica como está.
+    QSqlQuery resto;
+    resto.prepare(QStringLiteral("UPDATE lancamentos SET vencimento = o.vencimento, multa_cobrada = COALESCE(o.multa_cobrada, 0) "
+                                 "FROM (SELECT vencimento, multa_cobrada, pago_em FROM lancamentos WHERE id = ? AND "
+                                 "situacao = 'pago') AS o WHERE lancamentos.id_origem = ? AND lancamentos.situacao = 'aberto' "
+                                 "AND lancamentos.multa_cobrada = 1 AND lancamentos.vencimento = o.pago_em"));
+    resto.addBindValue(idLancamento);
+    resto.addBindValue(idLancamento);
+    if (!resto.exec())
+        return falhar(ErroDoBanco::texto(resto.lastError()));
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'aberto', pago_em = '', valor_pago = 0, "
+                             "forma_pagamento = '' WHERE id = ? AND situacao = 'pago'"));
+    q.addBindValue(idLancamento);
+    if (!q.exec())
+        return falhar(ErroDoBanco::texto(q.lastError()));
+    return true;
+}
+
 bool Recebimento::desfazer(int idLancamento, QString *erro)
 {
     if (!Usuarios::exigirNivel(QStringLiteral("cobrancas"), 3, erro))
@@ -233,57 +294,9 @@ bool Recebimento::desfazer(int idLancamento, QString *erro)
     Transacao t;
     if (!t.ok())
         return falhou(t.erro());
-    // O parcial que não passou da multa e dos juros (nada do valor pago): o restante leva, além do valor, a multa e os
-    // juros que o recebido não cobriu. Voltando ao vencimento e à multa do lançamento, ele volta ao valor, o que no dia
-    // do pagamento devia o restante mais o recebido; senão a multa e os juros virariam valor e seriam multados de novo
-    QSqlQuery daMulta;
-    daMulta.prepare(QStringLiteral("SELECT r.id, r.valor, o.valor_pago, o.vencimento, o.pago_em, COALESCE(o.multa_cobrada, 0), "
-                                   "o.id_contrato, o.id_cota FROM lancamentos o JOIN lancamentos r ON r.id_origem = o.id "
-                                   "WHERE o.id = ? AND o.situacao = 'pago' AND o.valor < 0.005 AND r.situacao = 'aberto' "
-                                   "AND r.multa_cobrada = 1 AND r.vencimento = o.pago_em"));
-    daMulta.addBindValue(idLancamento);
-    if (!daMulta.exec())
-        return falhou(ErroDoBanco::texto(daMulta.lastError()));
-    QList<QPair<qint64, qint64>> valoresDosRestantes;
-    while (daMulta.next()) {
-        double multa = 0;
-        double juros = 0;
-        Cobrancas::taxasDoAtraso(daMulta.value(6).toInt(), daMulta.value(7).toInt(), &multa, &juros);
-        const qint64 devido = Dinheiro::centavos(daMulta.value(1).toDouble()) + Dinheiro::centavos(daMulta.value(2).toDouble());
-        const qint64 valor = valorQueDevia(devido, QDate::fromString(daMulta.value(3).toString(), QStringLiteral("yyyy-MM-dd")),
-                                           multa, juros,
-                                           QDate::fromString(daMulta.value(4).toString(), QStringLiteral("yyyy-MM-dd")),
-                                           daMulta.value(5).toInt() != 0);
-        if (valor > 0)
-            valoresDosRestantes.append({daMulta.value(0).toLongLong(), valor});
-    }
-    daMulta.finish();
-    for (const auto &[idRestante, valor] : std::as_const(valoresDosRestantes)) {
-        QSqlQuery volta;
-        volta.prepare(QStringLiteral("UPDATE lancamentos SET valor = ? WHERE id = ?"));
-        volta.addBindValue(QString::number(double(valor) / 100.0, 'f', 2));
-        volta.addBindValue(idRestante);
-        if (!volta.exec())
-            return falhou(ErroDoBanco::texto(volta.lastError()));
-    }
-    // O restante que o parcial atrasado separou, ainda em aberto e com o vencimento que ele lhe deu (o dia do
-    // pagamento), volta ao vencimento e à multa do lançamento: o pagamento desfeito não pagou a multa e os juros
-    // dele. O restante mudado depois (vencimento trocado, recebido) fica como está.
-    QSqlQuery resto;
-    resto.prepare(QStringLiteral("UPDATE lancamentos SET vencimento = o.vencimento, multa_cobrada = COALESCE(o.multa_cobrada, 0) "
-                                 "FROM (SELECT vencimento, multa_cobrada, pago_em FROM lancamentos WHERE id = ? AND "
-                                 "situacao = 'pago') AS o WHERE lancamentos.id_origem = ? AND lancamentos.situacao = 'aberto' "
-                                 "AND lancamentos.multa_cobrada = 1 AND lancamentos.vencimento = o.pago_em"));
-    resto.addBindValue(idLancamento);
-    resto.addBindValue(idLancamento);
-    if (!resto.exec())
-        return falhou(ErroDoBanco::texto(resto.lastError()));
-    QSqlQuery q;
-    q.prepare(QStringLiteral("UPDATE lancamentos SET situacao = 'aberto', pago_em = '', valor_pago = 0, "
-                             "forma_pagamento = '' WHERE id = ? AND situacao = 'pago'"));
-    q.addBindValue(idLancamento);
-    if (!q.exec())
-        return falhou(ErroDoBanco::texto(q.lastError()));
+    QString motivo;
+    if (!voltarAoAberto(idLancamento, &motivo))
+        return falhou(motivo);
     if (!t.confirmar())
         return falhou(t.erro());
     return true;

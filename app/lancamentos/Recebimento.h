@@ -79,6 +79,9 @@ Gravacao receber(int idLancamento, const QDate &pagoEm, qint64 centavosRecebidos
 // Volta o lançamento pago para em aberto (o valor e o restante de um parcial ficam como estão);
 // falso, com a razão em *erro, quando o usuário não pode excluir em Cobranças ou o comando falhou
 bool desfazer(int idLancamento, QString *erro = nullptr);
+// O mesmo desfazer, na transação de quem chama e sem pedir nível nem recusar o que o acerto da rescisão
+// quitou (a reabertura do contrato desfaz assim o acerto); falso com a razão do banco em *motivo
+bool voltarAoAberto(int idLancamento, QString *motivo = nullptr);
 
 // "R$ 1.234,56"
 QString dinheiro(double valor);

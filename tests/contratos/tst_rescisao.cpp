@@ -1110,6 +1110,125 @@ private Q_SLOTS:
         QCOMPARE(pedidoNosAvisos, qint64(130000));
     }
 
+    // O acerto desta versão, reaberto o contrato: o que os créditos quitaram volta a ser devido como se o acerto não
+    // tivesse sido gravado (cada cobrança em aberto de novo, inteira, sem o restante), o aluguel negativo dos dias não
+    // usados sai, e os débitos do acerto ficam como ficam num acerto de antes. Tudo vai para a rede como qualquer
+    // mudança. Aluguel de R$ 1.730,00; junho e julho em aberto, agosto pago; saída em 19/08 com reparos de R$ 412,35
+    void reabertoDesfazOAcertoDosCreditos_data()
+    {
+        QTest::addColumn<double>("caucao");
+        QTest::addColumn<int>("restantes");   // os restantes que o acerto separou e que a reabertura junta de volta
+        QTest::addColumn<QString>("agostoAntes"); // o recebido dos repasses de agosto com o acerto de pé
+        const QStringList livro{"aluguel|aberto|1730.00|Aluguel 06/2026|2026-07-10|2026-06",
+                                "aluguel|aberto|1730.00|Aluguel 07/2026|2026-08-10|2026-07",
+                                "aluguel|pago|1730.00|Aluguel 08/2026|2026-09-10|2026-08",
+                                "extra|aberto|412.35|Reparos da vistoria|2026-08-24|2026-08"};
+        QTest::addColumn<QStringList>("depois");
+        // 1.730,00 + 1.439,68 (julho, em parte) + 1.730,00 (agosto) − 669,68 (dias não usados)
+        QTest::newRow("caução de R$ 2.500,00") << 2500.0 << 1 << "4230.00" << livro;
+        // 1.730,00 + 1.730,00 + 412,35 + 1.730,00 − 669,68
+        QTest::newRow("caução de R$ 6.000,00") << 6000.0 << 0 << "4932.67" << livro;
+        // Só os dias não usados: 669,68 de junho, 1.730,00 − 669,68
+        QTest::newRow("sem caução") << 0.0 << 1 << "1730.00" << livro;
+    }
+    void reabertoDesfazOAcertoDosCreditos()
+    {
+        QFETCH(double, caucao);
+        QFETCH(int, restantes);
+        QFETCH(QString, agostoAntes);
+        QFETCH(QStringList, depois);
+        Contrato c;
+        c.aluguel = 1730;
+        montar(c);
+        lancar({"1|2026-06|aluguel|Aluguel 06/2026|1730|2026-07-10|aberto|0", "2|2026-07|aluguel|Aluguel 07/2026|1730|2026-08-10|aberto|0",
+                "3|2026-08|aluguel|Aluguel 08/2026|1730|2026-09-10|pago|1730"});
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET pago_em = '2026-08-05', forma_pagamento = 'pix' WHERE id = 3"));
+        Rescisao::Acerto a = acertoEm(QDate(2026, 8, 19));
+        a.itens = {{QStringLiteral("Reparos da vistoria"), 412.35, false}};
+        if (caucao > 0)
+            a.itens.append({QStringLiteral("Devolução da caução"), caucao, true});
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        const auto recebidoEmAgosto = [] {
+            double recebido = 0;
+            for (const Repasses::Linha &l : Repasses::doMes(QStringLiteral("2026-08")))
+                recebido += l.recebido;
+            return QString::number(recebido, 'f', 2);
+        };
+        QCOMPARE(recebidoEmAgosto(), agostoAntes);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE id_origem > 0")), restantes);
+        const int doAcerto = BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE forma_pagamento = 'rescisao'"));
+
+        SyncLocal::ligarCaptura(true);
+        QVERIFY2(Contratos::reabrir(kContrato, &erro), qPrintable(erro));
+        SyncLocal::ligarCaptura(false);
+        QCOMPARE(situacaoDoContrato(), QStringLiteral("ativo|"));
+        QCOMPARE(lancamentos(), depois);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos WHERE forma_pagamento = 'rescisao' OR "
+                                                   "valor_pago <> 0 AND situacao = 'aberto'")),
+                 0);
+        // Os donos recebem em agosto só o aluguel que o inquilino pagou, sem o negativo dos dias
+        QCOMPARE(recebidoEmAgosto(), QStringLiteral("1730.00"));
+        // A rede leva cada cobrança de volta em aberto e a saída do negativo e dos restantes
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM sync_mudancas WHERE tabela = 'lancamentos' AND "
+                                                   "operacao = 'd'")),
+                 restantes + 1);
+        QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(DISTINCT chave) FROM sync_mudancas WHERE tabela = 'lancamentos' "
+                                                   "AND operacao = 'u' AND json_extract(colunas, '$.situacao') = 'aberto'")),
+                 doAcerto - 1);
+        // Encerrado de novo, o acerto é o mesmo de antes da primeira vez
+        Rescisao::Acerto outra = acertoEm(QDate(2026, 8, 19));
+        QCOMPARE(outra.totalEmAberto, a.totalEmAberto + 412.35);
+    }
+
+    // Com o repasse do mês em que o acerto quitou já feito (o negativo dos dias e o que a caução pagou estão nele), a
+    // reabertura é recusada e diz qual repasse desfazer antes; nada muda. Desfeito o repasse, o contrato reabre
+    void reabrirComORepasseDoAcertoFeito()
+    {
+        montar(Contrato());
+        lancar({"4|2024-06|aluguel|Aluguel 06/2024|1000|2024-06-10|pago|1000"});
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET pago_em = '2024-06-03', forma_pagamento = 'pix' WHERE id = 4"));
+        Rescisao::Acerto a = acertoEm(kDez);
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        for (const Repasses::Linha &l : Repasses::doMes(QStringLiteral("2024-06")))
+            QVERIFY2(Repasses::marcarRepassado(QStringLiteral("2024-06"), l, QDate(2024, 7, 10), QStringLiteral("pix"), QString(), &erro),
+                     qPrintable(erro));
+        const QStringList antes = lancamentos();
+        QCOMPARE(antes.size(), 2);
+        QVERIFY(!Contratos::reabrir(kContrato, &erro));
+        QVERIFY2(erro.contains(QStringLiteral("O repasse de 06/2024 deste contrato já foi feito")), qPrintable(erro));
+        QVERIFY2(erro.contains(QStringLiteral("desfaça o repasse antes (tela Repasses)")), qPrintable(erro));
+        QCOMPARE(situacaoDoContrato(), QStringLiteral("encerrado|2024-06-10"));
+        QCOMPARE(lancamentos(), antes);
+
+        QSqlQuery q(QStringLiteral("SELECT id FROM repasses WHERE id_contrato = 7"));
+        while (q.next())
+            QVERIFY2(Repasses::desfazer(q.value(0).toInt(), &erro), qPrintable(erro));
+        QVERIFY2(Contratos::reabrir(kContrato, &erro), qPrintable(erro));
+        QCOMPARE(lancamentos(), QStringList{"aluguel|pago|1000.00|Aluguel 06/2024|2024-06-10|2024-06"});
+    }
+
+    // Um comando da reabertura que falha desfaz tudo: o acerto fica de pé como estava
+    void reabrirQueFalhaNaoMudaNada()
+    {
+        Contrato c;
+        c.aluguel = 1730;
+        montar(c);
+        lancar({"1|2026-06|aluguel|Aluguel 06/2026|1730|2026-07-10|aberto|0", "2|2026-07|aluguel|Aluguel 07/2026|1730|2026-08-10|aberto|0"});
+        Rescisao::Acerto a = acertoEm(QDate(2026, 7, 19));
+        a.itens = {{QStringLiteral("Devolução da caução"), 2000, true}};
+        QString erro;
+        QVERIFY2(Rescisao::gravarAcerto(a, &erro), qPrintable(erro));
+        const QStringList antes = lancamentos();
+        BancoTeste::exec(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE OF situacao ON contratos BEGIN "
+                                        "SELECT RAISE(ABORT, 'disco cheio'); END"));
+        QVERIFY(!Contratos::reabrir(kContrato, &erro));
+        QVERIFY2(erro.contains(QStringLiteral("disco cheio")), qPrintable(erro));
+        QCOMPARE(lancamentos(), antes);
+        QCOMPARE(situacaoDoContrato(), QStringLiteral("encerrado|2026-07-19"));
+    }
+
     // Qualquer comando que falha desfaz tudo: o contrato segue aberto e nada foi lançado nem cancelado
     void gravarAcertoDesfazTudo_data()
     {
