@@ -205,6 +205,8 @@ private slots:
     void restanteDeRecebimentoQueNaoValeu();
     void acertoDaRescisaoChegaInteiro_data();
     void acertoDaRescisaoChegaInteiro();
+    void acertoERecebimentoForaDoAr_data();
+    void acertoERecebimentoForaDoAr();
     void mudancaDoRecebimentoQueNaoValeu_data();
     void mudancaDoRecebimentoQueNaoValeu();
     void loteGrandeDemaisSaiEmPartes_data();
@@ -222,6 +224,9 @@ private:
     // Os dois, fora do ar, tentam sincronizar sem conexão; de volta, sincroniza primeiro um, depois o
     // outro, e todos assentam
     void voltarNaOrdem(Computador &antes, Computador &depois);
+    // O contrato 7 do acerto da rescisão, criado no 1 e já em todos: aluguel de R$ 1.730,00, junho (kFaixa + 10) e
+    // julho (kFaixa + 11) em aberto, agosto (kFaixa + 12) pago
+    void montarOContratoDoAcerto(Computador &um);
     // Montados, com uma pessoa "Base" (kFaixa + 1) criada no 1 e já em todos
     void montarComUmaPessoa(int quantos);
     // Os computadores dados ficam sem conexão (os pedidos deles caem no caminho) até a próxima chamada
@@ -807,33 +812,11 @@ void TstVariosComputadores::acertoDaRescisaoChegaInteiro()
         return;
     Computador &um = *m_computadores.at(0);
     Computador &dois = *m_computadores.at(1);
-    const int inquilino = kFaixa + 1, imovel = kFaixa + 4, junho = kFaixa + 10, julhoId = kFaixa + 11, agosto = kFaixa + 12;
-    for (const QString &sql :
-         {QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (%1, 'Bruno'), (%2, 'Carla'), (%3, 'Davi')")
-              .arg(inquilino)
-              .arg(kFaixa + 2)
-              .arg(kFaixa + 3),
-          QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (%1, 'casa', 'Casa 1')").arg(imovel),
-          QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (%1, %2, 60), (%1, %3, 40)")
-              .arg(imovel)
-              .arg(kFaixa + 2)
-              .arg(kFaixa + 3),
-          QStringLiteral("INSERT INTO contratos (id, id_imovel, inicio, valor_aluguel) VALUES (7, %1, '2024-01-01', 1730)").arg(imovel),
-          QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (7, %1, 'locatario')").arg(inquilino),
-          QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, descricao, valor, "
-                         "vencimento, situacao, pago_em, valor_pago, forma_pagamento) VALUES "
-                         "(%1, '2024-06', %4, %5, 7, 'aluguel', 'Aluguel 06/2024', 1730, '2024-07-10', 'aberto', '', 0, ''), "
-                         "(%2, '2024-07', %4, %5, 7, 'aluguel', 'Aluguel 07/2024', 1730, '2024-08-10', 'aberto', '', 0, ''), "
-                         "(%3, '2024-08', %4, %5, 7, 'aluguel', 'Aluguel 08/2024', 1730, '2024-09-10', 'pago', '2024-08-05', "
-                         "1730, 'pix')")
-              .arg(junho)
-              .arg(julhoId)
-              .arg(agosto)
-              .arg(inquilino)
-              .arg(imovel)})
-        QVERIFY2(um.comando(QStringLiteral("sql ") + sql).startsWith(QLatin1String("ok ")), qPrintable(sql));
+    const int julhoId = kFaixa + 11;
+    montarOContratoDoAcerto(um);
+    if (QTest::currentTestFailed())
+        return;
     QString porque;
-    QVERIFY2(assentar(&porque), qPrintable(porque));
     const int lotesAntes = int(m_sync->lotes.size());
 
     QCOMPARE(um.comando(QStringLiteral("acerto 7 2024-08-19 2024-08-24 d:41235:Reparos_da_vistoria c:%1:Devolução_da_caução")
@@ -902,6 +885,102 @@ void TstVariosComputadores::acertoDaRescisaoChegaInteiro()
         QCOMPARE(c->comando(QStringLiteral("previsto 2024-08")), QStringLiteral("ok 0"));
         QCOMPARE(c->comando(QStringLiteral("repassado 2024-08")), QStringLiteral("ok 493267"));
         QCOMPARE(c->comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+    }
+    todosIguais();
+}
+
+void TstVariosComputadores::montarOContratoDoAcerto(Computador &um)
+{
+    const int inquilino = kFaixa + 1, imovel = kFaixa + 4, junho = kFaixa + 10, julhoId = kFaixa + 11, agosto = kFaixa + 12;
+    for (const QString &sql :
+         {QStringLiteral("INSERT INTO pessoas (id, nome) VALUES (%1, 'Bruno'), (%2, 'Carla'), (%3, 'Davi')")
+              .arg(inquilino)
+              .arg(kFaixa + 2)
+              .arg(kFaixa + 3),
+          QStringLiteral("INSERT INTO imoveis (id, tipo, identificacao) VALUES (%1, 'casa', 'Casa 1')").arg(imovel),
+          QStringLiteral("INSERT INTO imovel_proprietarios (id_imovel, id_pessoa, percentual) VALUES (%1, %2, 60), (%1, %3, 40)")
+              .arg(imovel)
+              .arg(kFaixa + 2)
+              .arg(kFaixa + 3),
+          QStringLiteral("INSERT INTO contratos (id, id_imovel, inicio, valor_aluguel) VALUES (7, %1, '2024-01-01', 1730)").arg(imovel),
+          QStringLiteral("INSERT INTO contrato_pessoas (id_contrato, id_pessoa, papel) VALUES (7, %1, 'locatario')").arg(inquilino),
+          QStringLiteral("INSERT INTO lancamentos (id, competencia, id_pessoa, id_imovel, id_contrato, tipo, descricao, valor, "
+                         "vencimento, situacao, pago_em, valor_pago, forma_pagamento) VALUES "
+                         "(%1, '2024-06', %4, %5, 7, 'aluguel', 'Aluguel 06/2024', 1730, '2024-07-10', 'aberto', '', 0, ''), "
+                         "(%2, '2024-07', %4, %5, 7, 'aluguel', 'Aluguel 07/2024', 1730, '2024-08-10', 'aberto', '', 0, ''), "
+                         "(%3, '2024-08', %4, %5, 7, 'aluguel', 'Aluguel 08/2024', 1730, '2024-09-10', 'pago', '2024-08-05', "
+                         "1730, 'pix')")
+              .arg(junho)
+              .arg(julhoId)
+              .arg(agosto)
+              .arg(inquilino)
+              .arg(imovel)})
+        QVERIFY2(um.comando(QStringLiteral("sql ") + sql).startsWith(QLatin1String("ok ")), qPrintable(sql));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+}
+
+// O acerto da rescisão feito no 1 (caução de R$ 2.500,00: junho inteiro e R$ 1.439,68 de julho quitados, R$ 290,32
+// de julho em aberto) e o aluguel de julho recebido inteiro no 2 (R$ 1.730,00 por PIX), os dois fora do ar. Vale o que
+// chega primeiro ao servidor, como entre dois recebimentos: o recebido fica recebido, julho é pago uma vez só, igual
+// nos três, e quem perdeu fica sabendo quanto devolver ou conferir (no 1, o que a caução pagaria de julho)
+void TstVariosComputadores::acertoERecebimentoForaDoAr_data()
+{
+    QTest::addColumn<int>("primeiro");
+    QTest::addColumn<QString>("julho");    // valor|valor_pago|situacao|forma_pagamento
+    QTest::addColumn<QString>("emAberto"); // o que a tela Cobranças lista: quantos e a soma em centavos
+    QTest::addColumn<QString>("aviso");    // o que o que perdeu diz, depois do rótulo
+
+    QTest::newRow("o acerto chega antes")
+        << 1 << "1439.68|1439.68|pago|rescisao" << "2 70267"
+        << ": recebido também no computador \"Computador 1\", que sincronizou antes. Ficou o recebimento de lá (R$ 1.439,68 "
+           "em 19/08/2024, com R$ 290,32 ainda em aberto). O recebimento feito aqui (R$ 1.730,00 em 15/08/2024) foi "
+           "desfeito: devolva ou confira os R$ 1.730,00 recebidos aqui.";
+    QTest::newRow("o recebimento chega antes")
+        << 2 << "1730.00|1730.00|pago|pix" << "1 41235"
+        << ": recebido também no computador \"Computador 2\", que sincronizou antes. Ficou o recebimento de lá (R$ 1.730,00 "
+           "em 15/08/2024). O recebimento feito aqui (R$ 1.439,68 em 19/08/2024) foi desfeito: "
+           "devolva ou confira os R$ 1.439,68 recebidos aqui.";
+}
+
+void TstVariosComputadores::acertoERecebimentoForaDoAr()
+{
+    QFETCH(int, primeiro);
+    QFETCH(QString, julho);
+    QFETCH(QString, emAberto);
+    QFETCH(QString, aviso);
+    m_sorte.seed(41);
+    montar(3);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    Computador &dois = *m_computadores.at(1);
+    Computador &tres = *m_computadores.at(2);
+    const int julhoId = kFaixa + 11;
+    montarOContratoDoAcerto(um);
+    if (QTest::currentTestFailed())
+        return;
+
+    foraDoAr({1, 2});
+    QCOMPARE(um.comando(QStringLiteral("acerto 7 2024-08-19 2024-08-24 d:41235:Reparos_da_vistoria c:250000:Devolução_da_caução")),
+             QStringLiteral("ok 70267"));
+    QCOMPARE(dois.comando(QStringLiteral("receber %1 2024-08-15 173000 pix").arg(julhoId)), QStringLiteral("ok 0"));
+    Computador &antes = primeiro == 1 ? um : dois;
+    Computador &depois = primeiro == 1 ? dois : um;
+    voltarNaOrdem(antes, depois);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString disse = depois.comando(QStringLiteral("avisos"));
+    QVERIFY2(disse.endsWith(aviso), qPrintable(disse));
+    QCOMPARE(antes.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+    QCOMPARE(tres.comando(QStringLiteral("avisos")), QStringLiteral("ok "));
+    for (const auto &c : std::as_const(m_computadores)) {
+        QCOMPARE(c->comando(QStringLiteral("valor SELECT printf('%.2f|%.2f|%s|%s', valor, valor_pago, situacao, forma_pagamento) "
+                                           "FROM lancamentos WHERE id = %1")
+                                .arg(julhoId)),
+                 QStringLiteral("ok ") + julho);
+        QCOMPARE(c->comando(QStringLiteral("cobrancas 2024-08-24")), QStringLiteral("ok ") + emAberto);
     }
     todosIguais();
 }
