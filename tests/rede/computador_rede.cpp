@@ -10,6 +10,7 @@
 //                                                            o acerto da rescisão gravado, com os débitos (d) e
 //                                                            créditos (c) dados ("_" no texto é o espaço); a
 //                                                            resposta traz o saldo do termo em centavos
+//     reabrir <contrato>                                     o contrato encerrado reaberto (com o acerto desfeito)
 //     cobrancas <yyyy-MM-dd>                                 o que a tela Cobranças lista em aberto, com a multa e
 //                                                            os juros do dia: quantos e a soma em centavos
 //     previsto <yyyy-MM>                                     o a receber do fluxo de caixa do mês, em centavos
@@ -29,6 +30,7 @@
 #include "cadastro/MeuCadastro.h"
 #include "comum/cofre/TokenNoCofre.h"
 #include "comuns/Dinheiro.h"
+#include "contratos/Contratos.h"
 #include "contratos/Rescisao.h"
 #include "financeiro/FluxoCaixa.h"
 #include "financeiro/Repasses.h"
@@ -151,6 +153,13 @@ void comando(const QString &linha)
         QString erro;
         if (Rescisao::gravarAcerto(a, &erro))
             responder(QStringLiteral("ok %1").arg(Dinheiro::centavos(a.saldo())));
+        else
+            responder(QStringLiteral("erro ") + erro);
+    } else if (nome == QLatin1String("reabrir")) {
+        const Usuarios::PeloSistema sistema;
+        QString erro;
+        if (Contratos::reabrir(partes.value(1).toInt(), &erro))
+            responder(QStringLiteral("ok"));
         else
             responder(QStringLiteral("erro ") + erro);
     } else if (nome == QLatin1String("cobrancas")) {

@@ -207,6 +207,8 @@ private slots:
     void acertoDaRescisaoChegaInteiro();
     void acertoERecebimentoForaDoAr_data();
     void acertoERecebimentoForaDoAr();
+    void acertoDesfeitoNaReabertura_data();
+    void acertoDesfeitoNaReabertura();
     void mudancaDoRecebimentoQueNaoValeu_data();
     void mudancaDoRecebimentoQueNaoValeu();
     void loteGrandeDemaisSaiEmPartes_data();
@@ -981,6 +983,47 @@ void TstVariosComputadores::acertoERecebimentoForaDoAr()
                                 .arg(julhoId)),
                  QStringLiteral("ok ") + julho);
         QCOMPARE(c->comando(QStringLiteral("cobrancas 2024-08-24")), QStringLiteral("ok ") + emAberto);
+    }
+    todosIguais();
+}
+
+// O acerto da rescisão feito no 1 (caução de R$ 2.500,00) e o contrato reaberto depois, num dos computadores: em todos,
+// junho e julho voltam a ser devidos inteiros (sem o restante de julho), o negativo dos dias não usados sai, os reparos
+// ficam, e ninguém tem o que avisar
+void TstVariosComputadores::acertoDesfeitoNaReabertura_data()
+{
+    QTest::addColumn<int>("quem");
+    QTest::newRow("reaberto no 1") << 1;
+    QTest::newRow("reaberto no 2") << 2;
+}
+
+void TstVariosComputadores::acertoDesfeitoNaReabertura()
+{
+    QFETCH(int, quem);
+    m_sorte.seed(43);
+    montar(3);
+    if (QTest::currentTestFailed())
+        return;
+    Computador &um = *m_computadores.at(0);
+    montarOContratoDoAcerto(um);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(um.comando(QStringLiteral("acerto 7 2024-08-19 2024-08-24 d:41235:Reparos_da_vistoria c:250000:Devolução_da_caução")),
+             QStringLiteral("ok 70267"));
+    QString porque;
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+    QCOMPARE(m_computadores.at(quem - 1)->comando(QStringLiteral("reabrir 7")), QStringLiteral("ok"));
+    QVERIFY2(assentar(&porque), qPrintable(porque));
+
+    const QString livro = QStringLiteral(
+        "valor SELECT group_concat(x, ' ') FROM (SELECT competencia || ':' || printf('%.2f', valor) || ':' || situacao AS x FROM "
+        "lancamentos WHERE id_contrato = 7 ORDER BY competencia, valor)");
+    for (const auto &c : std::as_const(m_computadores)) {
+        QCOMPARE(c->comando(livro),
+                 QStringLiteral("ok 2024-06:1730.00:aberto 2024-07:1730.00:aberto 2024-08:412.35:aberto 2024-08:1730.00:pago"));
+        QCOMPARE(c->comando(QStringLiteral("valor SELECT situacao FROM contratos WHERE id = 7")), QStringLiteral("ok ativo"));
+        QCOMPARE(c->comando(QStringLiteral("repassado 2024-08")), QStringLiteral("ok 173000"));
+        QCOMPARE(c->comando(QStringLiteral("avisos")), QStringLiteral("ok "));
     }
     todosIguais();
 }
