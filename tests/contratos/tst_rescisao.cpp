@@ -11,6 +11,7 @@
 #include "lancamentos/Cobrancas.h"
 #include "lancamentos/Recebimento.h"
 #include "contratos/Contratos.h"
+#include "contratos/ContratosView.h"
 #include "contratos/Rescisao.h"
 #include "lancamentos/Fatura.h"
 #include "imoveis/Imoveis.h"
@@ -1196,9 +1197,20 @@ private Q_SLOTS:
                      qPrintable(erro));
         const QStringList antes = lancamentos();
         QCOMPARE(antes.size(), 2);
-        QVERIFY(!Contratos::reabrir(kContrato, &erro));
-        QVERIFY2(erro.contains(QStringLiteral("O repasse de 06/2024 deste contrato já foi feito")), qPrintable(erro));
-        QVERIFY2(erro.contains(QStringLiteral("desfaça o repasse antes (tela Repasses)")), qPrintable(erro));
+        // Na ficha: "Reabrir" mostra a razão e o contrato segue encerrado
+        {
+            ContratosView v;
+            v.show();
+            v.abrirContrato(kContrato, false);
+            CaixaLida lida;
+            responderCaixa(QStringLiteral("OK"), &lida);
+            v.pedirEncerrarOuReabrir(kContrato);
+            QCOMPARE(lida.titulo, QStringLiteral("Contratos"));
+            QCOMPARE(lida.texto, QStringLiteral("O repasse de 06/2024 deste contrato já foi feito com o acerto da rescisão (o que "
+                                                "os créditos quitaram e os dias não usados devolvidos). Para reabrir o "
+                                                "contrato, desfaça o repasse antes (tela Repasses)."));
+            QVERIFY(!v.ativo());
+        }
         QCOMPARE(situacaoDoContrato(), QStringLiteral("encerrado|2024-06-10"));
         QCOMPARE(lancamentos(), antes);
 
