@@ -486,11 +486,16 @@ bool reabrir(qint64 id, QString *erro)
     }
     QSqlQuery q;
     if (c.id_lancamento > 0) {
-        q.prepare(QStringLiteral("SELECT situacao FROM lancamentos WHERE id = ?"));
+        q.prepare(QStringLiteral("SELECT situacao, forma_pagamento FROM lancamentos WHERE id = ?"));
         q.addBindValue(c.id_lancamento);
         if (q.exec() && q.next() && q.value(0).toString() == QLatin1String("pago")) {
-            porErro(erro, QStringLiteral("A cobrança deste conserto já foi paga pelo inquilino: desfaça o recebimento antes "
-                                         "(Cobranças)."));
+            // A quitada pelos créditos do acerto não se desfaz em Cobranças: quem a desfaz é a reabertura do contrato
+            if (q.value(1).toString() == Lancamentos::kFormaDaRescisao)
+                porErro(erro, QStringLiteral("A cobrança deste conserto foi quitada no acerto da rescisão do contrato: reabra o "
+                                             "contrato antes (Contratos), o que desfaz o acerto no livro."));
+            else
+                porErro(erro, QStringLiteral("A cobrança deste conserto já foi paga pelo inquilino: desfaça o recebimento "
+                                             "antes (Cobranças)."));
             return false;
         }
     }

@@ -290,7 +290,7 @@ bool Recebimento::desfazer(int idLancamento, QString *erro)
     if (forma.next() && forma.value(0).toString() == Lancamentos::kFormaDaRescisao)
         return falhou(QStringLiteral("este lançamento foi acertado na rescisão do contrato (os créditos do termo o "
                                      "quitaram). Desfeito aqui, ele voltaria a ser cobrado do inquilino e o livro ficaria "
-                                     "diferente do termo."));
+                                     "diferente do termo. Para desfazer o acerto, reabra o contrato (Contratos)."));
     Transacao t;
     if (!t.ok())
         return falhou(t.erro());

@@ -248,6 +248,12 @@ private slots:
         QCOMPARE(int(g.resultado), int(Recebimento::Resultado::Gravado));
         QVERIFY(!Chamados::reabrir(id, &erro));
         QCOMPARE(erro, QStringLiteral("A cobrança deste conserto já foi paga pelo inquilino: desfaça o recebimento antes (Cobranças)."));
+        // Quitada pelos créditos do acerto da rescisão, Cobranças não a desfaz: a razão manda reabrir o contrato
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET forma_pagamento = 'rescisao' WHERE id = ?"), {c.id_lancamento});
+        QVERIFY(!Chamados::reabrir(id, &erro));
+        QCOMPARE(erro, QStringLiteral("A cobrança deste conserto foi quitada no acerto da rescisão do contrato: reabra o "
+                                      "contrato antes (Contratos), o que desfaz o acerto no livro."));
+        BancoTeste::exec(QStringLiteral("UPDATE lancamentos SET forma_pagamento = 'dinheiro' WHERE id = ?"), {c.id_lancamento});
         QVERIFY(Recebimento::desfazer(int(c.id_lancamento)));
         QVERIFY2(Chamados::reabrir(id, &erro), qPrintable(erro));
         QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM lancamentos")), 0);

@@ -725,6 +725,7 @@ private Q_SLOTS:
             QString motivo;
             QVERIFY(!Recebimento::desfazer(id, &motivo));
             QVERIFY2(motivo.contains(QStringLiteral("foi acertado na rescisão")), qPrintable(motivo));
+            QVERIFY2(motivo.endsWith(QStringLiteral("Para desfazer o acerto, reabra o contrato (Contratos).")), qPrintable(motivo));
             QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT situacao FROM lancamentos WHERE id = ?"), {id}).toString(),
                      QStringLiteral("pago"));
         }
