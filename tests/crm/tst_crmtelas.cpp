@@ -490,13 +490,18 @@ void TstCrmTelas::fecharPerguntaSoComMudanca()
     QApplication::processEvents();
     const auto teclar = [](QWidget *w, Qt::Key tecla) { QTest::keyClick(w, tecla); };
     switch (gesto) {
-    case Gesto::Tab:
+    case Gesto::Tab: {
+        // O Tab passa por todos os campos, até o último da ficha (as caixas de várias linhas não o prendem)
+        QSet<QWidget *> visitados;
         for (int i = 0; i < 30; ++i) {
             QWidget *foco = QApplication::focusWidget();
             QVERIFY(foco);
+            visitados << foco;
             teclar(foco, Qt::Key_Tab);
         }
+        QVERIFY(visitados.contains(ficha->findChildren<QSpinBox *>().last()));
         break;
+    }
     case Gesto::Nome:
         Interacao::digitar(nome, QStringLiteral("é"));
         break;

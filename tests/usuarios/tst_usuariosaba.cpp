@@ -396,13 +396,18 @@ void TstUsuariosAba::fecharPerguntaSoComMudanca()
     nome->end(false);
     QApplication::processEvents();
     switch (gesto) {
-    case Gesto::Tab:
+    case Gesto::Tab: {
+        // O Tab passa por todos os campos, até o último da ficha (as caixas de várias linhas não o prendem)
+        QSet<QWidget *> visitados;
         for (int i = 0; i < 30; ++i) {
             QWidget *foco = QApplication::focusWidget();
             QVERIFY(foco);
+            visitados << foco;
             QTest::keyClick(foco, Qt::Key_Tab);
         }
+        QVERIFY(visitados.contains(nivel));
         break;
+    }
     case Gesto::Nome:
         Interacao::digitar(nome, QStringLiteral("ç"));
         break;
