@@ -346,6 +346,7 @@ void CrmFicha::comecarNovo()
     // Quem só vê os interessados recebe a ficha travada: nada a digitar, nada a salvar ao fechar
     m_editando = Usuarios::podeAlterar(kModulo);
     travar(!m_editando);
+    tirarRetrato();
     atualizarBotoes();
     m_abas->setCurrentIndex(0);
     m_nome->setFocus();
@@ -364,6 +365,7 @@ void CrmFicha::liberarEdicao()
         return;
     m_editando = true;
     travar(false);
+    tirarRetrato();
     atualizarBotoes();
 }
 
@@ -465,6 +467,22 @@ Crm::Interessado CrmFicha::lerFicha() const
     i.vagas = m_vagas->value();
     return i;
 }
+
+QString CrmFicha::valores() const
+{
+    const Crm::Interessado i = lerFicha();
+    // O consentimento pela caixa: a data que lerFicha dá a uma caixa recém-marcada muda a cada leitura
+    return QStringList{i.nome, i.celular, i.email, i.contato_preferido, i.origem, i.negocio, i.etapa, i.motivo_perda,
+                       QString::number(i.id_corretor), m_consentimento->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                       i.observacoes, i.tipos.join(QLatin1Char(',')), i.cidade, i.uf, i.bairros,
+                       QString::number(m_valorMin->centavos()), QString::number(m_valorMax->centavos()),
+                       QString::number(i.quartos), QString::number(i.vagas)}
+        .join(QChar(0x1f));
+}
+
+void CrmFicha::tirarRetrato() { m_retrato = valores(); }
+
+bool CrmFicha::fichaMudou() const { return m_editando && valores() != m_retrato; }
 
 bool CrmFicha::salvar()
 {
@@ -791,7 +809,8 @@ void CrmFicha::abrirNoSite()
 
 bool CrmFicha::podeSair()
 {
-    if (!m_editando || !Usuarios::podeAlterar(kModulo))
+    // Só olhar ou passar pelos campos com Tab não pede para salvar: vale o que a ficha tem, não o modo
+    if (!fichaMudou() || !Usuarios::podeAlterar(kModulo))
         return true;
     const auto resposta = TextoPuro::perguntar(this, kTitulo, QStringLiteral("A ficha foi alterada e não foi salva. Salvar agora?"),
                                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);

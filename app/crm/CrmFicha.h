@@ -46,6 +46,8 @@ public:
     QString tituloDaFicha() const;
     int idInteressado() const { return m_id; }
     bool editando() const { return m_editando; }
+    // Em edição e com algum campo diferente do que havia quando a edição começou
+    bool fichaMudou() const;
 
     bool podeSair() override;
     QHBoxLayout *barraDeBotoes() override;
@@ -65,9 +67,13 @@ private:
     void abrirNoSite();
     void cancelar();
     int idDaLinhaDoHistorico() const;
+    // Os valores que salvar gravaria, num texto só, para comparar com o retrato tirado ao começar a edição
+    QString valores() const;
+    void tirarRetrato();
 
     int m_id = 0;
     bool m_editando = false;
+    QString m_retrato;
     int m_corretor = 0;
     Crm::Interessado m_interessado;
     QList<Crm::Sugestao> m_sugestoes;

@@ -160,6 +160,7 @@ void UsuarioFicha::setEditavel(bool editavel)
 {
     m_editavel = editavel;
     m_mudou = false;
+    m_retrato = valores();
     for (QLineEdit *c : {m_login, m_nome, m_senha, m_confirmar})
         c->setReadOnly(!editavel);
     m_ativo->setEnabled(editavel);
@@ -238,9 +239,21 @@ void UsuarioFicha::cancelar()
     }
 }
 
+QString UsuarioFicha::valores() const
+{
+    QStringList v{m_login->text(), m_nome->text(), m_senha->text(), m_confirmar->text()};
+    for (const QCheckBox *c : {m_ativo, m_administrador, m_publicar})
+        v << (c->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const QComboBox *c : m_niveis)
+        v << QString::number(c->currentIndex());
+    return v.join(QChar(0x1f));
+}
+
 bool UsuarioFicha::podeSair()
 {
-    if (!m_editavel || !m_mudou)
+    // A marca de mudança só acende o "Salvar"; a pergunta vale o que a ficha tem: digitar e apagar,
+    // ou um modelo que dá os mesmos níveis, não é mudança
+    if (!m_editavel || !m_mudou || valores() == m_retrato)
         return true;
     const auto r = TextoPuro::perguntar(this, QStringLiteral("Usuário"), QStringLiteral("Há mudanças não salvas. Salvar antes de sair?"),
                                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);

@@ -39,11 +39,14 @@ Q_SIGNALS:
 
 private:
     void cancelar();
+    // O que a ficha tem, num texto só, para comparar com o retrato tirado ao começar a edição
+    QString valores() const;
 
     QHBoxLayout *m_barra = nullptr;
     Usuarios::Usuario m_usuario;
     bool m_editavel = false;
     bool m_mudou = false;
+    QString m_retrato;
     bool m_carregando = false;
     QLineEdit *m_login = nullptr;
     QLineEdit *m_nome = nullptr;

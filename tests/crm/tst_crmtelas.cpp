@@ -15,6 +15,8 @@
 #include "usuarios/Usuarios.h"
 
 #include <QComboBox>
+#include <QListWidget>
+#include <QCheckBox>
 #include <QDialog>
 #include <QTimer>
 #include <QDesktopServices>
@@ -76,6 +78,8 @@ private slots:
     void contatoComEtapaQueNaoGrava();
     void mandarOitoNaOrdemDasLinhas();
     void perguntaAoSair();
+    void fecharPerguntaSoComMudanca_data();
+    void fecharPerguntaSoComMudanca();
     void quemSoVe();
     void cadastrarEmPessoasPedeOsDoisNiveis();
     void excluirPelaLista();
@@ -411,6 +415,8 @@ void TstCrmTelas::perguntaAoSair()
     ficha.mostrar(id);
     QVERIFY(ficha.podeSair());
     ficha.liberarEdicao();
+    QVERIFY(ficha.podeSair());
+    ficha.findChildren<QLineEdit *>().at(0)->setText(QStringLiteral("Saiu"));
     int mudancas = 0;
     connect(&ficha, &CrmFicha::mudou, [&mudancas]() { ++mudancas; });
     Interacao::CaixaLida lida;
@@ -421,6 +427,140 @@ void TstCrmTelas::perguntaAoSair()
     QVERIFY(ficha.podeSair());
     QVERIFY(!ficha.editando());
     QCOMPARE(mudancas, 0);
+}
+
+// O que se faz na ficha antes de fechar, só pelo teclado
+enum class Gesto { Tab, Nome, NomeEVolta, EtapaEVolta, ValorEVolta, Quartos, TipoEVolta, Consentimento };
+Q_DECLARE_METATYPE(Gesto)
+
+void TstCrmTelas::fecharPerguntaSoComMudanca_data()
+{
+    QTest::addColumn<bool>("novo");
+    QTest::addColumn<Gesto>("gesto");
+    QTest::addColumn<bool>("pergunta");
+    for (const bool novo : {true, false}) {
+        const QByteArray q = novo ? "novo: " : "gravado: ";
+        QTest::newRow(q + "só Tab pelos campos") << novo << Gesto::Tab << false;
+        QTest::newRow(q + "nome digitado") << novo << Gesto::Nome << true;
+        QTest::newRow(q + "nome digitado e apagado") << novo << Gesto::NomeEVolta << false;
+        QTest::newRow(q + "etapa trocada e voltada") << novo << Gesto::EtapaEVolta << false;
+        QTest::newRow(q + "valor digitado e apagado") << novo << Gesto::ValorEVolta << false;
+        QTest::newRow(q + "quartos") << novo << Gesto::Quartos << true;
+        QTest::newRow(q + "tipo marcado e desmarcado") << novo << Gesto::TipoEVolta << false;
+        QTest::newRow(q + "consentimento") << novo << Gesto::Consentimento << true;
+    }
+}
+
+void TstCrmTelas::fecharPerguntaSoComMudanca()
+{
+    QFETCH(bool, novo);
+    QFETCH(Gesto, gesto);
+    QFETCH(bool, pergunta);
+    Crm::Interessado gravado;
+    gravado.nome = QStringLiteral("Márcia Conceição");
+    gravado.celular = QStringLiteral("11987654321");
+    gravado.email = QStringLiteral("marcia@exemplo.com.br");
+    gravado.etapa = QStringLiteral("contato");
+    gravado.tipos = {QStringLiteral("casa")};
+    gravado.cidade = QStringLiteral("São Paulo");
+    gravado.uf = QStringLiteral("sp");
+    gravado.valor_min = 1500.5;
+    gravado.valor_max = 3000;
+    gravado.quartos = 2;
+    gravado.observacoes = QStringLiteral("Quer perto do metrô");
+    const int id = Crm::salvar(gravado);
+    QVERIFY(id > 0);
+
+    auto *ficha = new CrmFicha;
+    FichaDialog dialogo(nullptr, ficha, QSize(860, 760));
+    if (novo) {
+        ficha->comecarNovo();
+    } else {
+        ficha->mostrar(id);
+        ficha->liberarEdicao();
+    }
+    QVERIFY(ficha->editando());
+    dialogo.show();
+    dialogo.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialogo));
+    const auto linhas = ficha->findChildren<QLineEdit *>();
+    QLineEdit *nome = linhas.at(0);
+    nome->setFocus();
+    nome->end(false);
+    QApplication::processEvents();
+    const auto teclar = [](QWidget *w, Qt::Key tecla) { QTest::keyClick(w, tecla); };
+    switch (gesto) {
+    case Gesto::Tab: {
+        // O Tab passa por todos os campos, até o último da ficha (as caixas de várias linhas não o prendem)
+        QSet<QWidget *> visitados;
+        for (int i = 0; i < 30; ++i) {
+            QWidget *foco = QApplication::focusWidget();
+            QVERIFY(foco);
+            visitados << foco;
+            teclar(foco, Qt::Key_Tab);
+        }
+        QVERIFY(visitados.contains(ficha->findChildren<QSpinBox *>().last()));
+        break;
+    }
+    case Gesto::Nome:
+        Interacao::digitar(nome, QStringLiteral("é"));
+        break;
+    case Gesto::NomeEVolta:
+        Interacao::digitar(nome, QStringLiteral("Zé"));
+        teclar(nome, Qt::Key_Backspace);
+        teclar(nome, Qt::Key_Backspace);
+        break;
+    case Gesto::EtapaEVolta: {
+        QComboBox *etapa = ficha->findChildren<QComboBox *>().at(3);
+        etapa->setFocus();
+        teclar(etapa, Qt::Key_Down);
+        teclar(etapa, Qt::Key_Up);
+        break;
+    }
+    case Gesto::ValorEVolta: {
+        auto *valor = ficha->findChild<CampoValor *>();
+        valor->setFocus();
+        Interacao::digitar(valor, QStringLiteral("7"));
+        teclar(valor, Qt::Key_Backspace);
+        teclar(valor, Qt::Key_Tab);
+        break;
+    }
+    case Gesto::Quartos: {
+        auto *quartos = ficha->findChild<QSpinBox *>();
+        quartos->setFocus();
+        teclar(quartos, Qt::Key_Up);
+        break;
+    }
+    case Gesto::TipoEVolta: {
+        auto *tipos = ficha->findChild<QListWidget *>();
+        tipos->setFocus();
+        tipos->setCurrentRow(0);
+        teclar(tipos->viewport(), Qt::Key_Space);
+        QCOMPARE(tipos->item(0)->checkState(), Qt::Checked);
+        teclar(tipos->viewport(), Qt::Key_Space);
+        QCOMPARE(tipos->item(0)->checkState(), Qt::Unchecked);
+        break;
+    }
+    case Gesto::Consentimento: {
+        auto *consentimento = ficha->findChild<QCheckBox *>();
+        consentimento->setFocus();
+        teclar(consentimento, Qt::Key_Space);
+        break;
+    }
+    }
+    const Interacao::CaixaLida lida = Interacao::fecharComEsc(&dialogo, QStringLiteral("Cancel"));
+    QCOMPARE(lida.apareceu, pergunta);
+    QCOMPARE(dialogo.isVisible(), pergunta);
+    if (pergunta) {
+        QCOMPARE(lida.texto, QStringLiteral("A ficha foi alterada e não foi salva. Salvar agora?"));
+        QVERIFY(Interacao::fecharComEsc(&dialogo, QStringLiteral("Discard")).apareceu);
+        QVERIFY(!dialogo.isVisible());
+    }
+    // Fechar não grava nada: nem o interessado em branco, nem o que se mexeu no gravado
+    QCOMPARE(Crm::listar(QString(), QString(), false).size(), 1);
+    const Crm::Interessado depois = Crm::carregar(id);
+    QCOMPARE(depois.nome, gravado.nome);
+    QCOMPARE(depois.quartos, gravado.quartos);
 }
 
 void TstCrmTelas::quemSoVe()

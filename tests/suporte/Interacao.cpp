@@ -178,6 +178,30 @@ void responderCaixaSeAparecer(const QString &textoBotao, CaixaLida *lida, int li
     responder(textoBotao, lida, limiteMs, false);
 }
 
+CaixaLida fecharComEsc(QWidget *janela, const QString &textoBotao)
+{
+    CaixaLida lida;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, &vigia, [&lida, &textoBotao]() {
+        auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!caixa || lida.apareceu)
+            return;
+        lida = {caixa->windowTitle(), caixa->text(), true, TextoNaTela::lidoDaCaixa(caixa)};
+        for (QAbstractButton *b : caixa->buttons())
+            if (b->text().remove(QLatin1Char('&')) == textoBotao) {
+                b->click();
+                return;
+            }
+        QTest::qFail(qPrintable(QStringLiteral("a caixa \"%1\" não tem o botão \"%2\"").arg(caixa->text(), textoBotao)),
+                     __FILE__, __LINE__);
+        caixa->reject();
+    });
+    vigia.start(20);
+    QTest::keyClick(janela, Qt::Key_Escape);
+    QApplication::processEvents();
+    return lida;
+}
+
 QWidget *janelaAberta(const QString &titulo)
 {
     for (QWidget *w : QApplication::topLevelWidgets())

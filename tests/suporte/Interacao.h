@@ -47,6 +47,10 @@ void responderCaixa(const QString &textoBotao, CaixaLida *lida = nullptr, int li
 // Para conferir que nenhuma caixa aparece: responde a que vier no prazo, sem falhar quando nenhuma vem
 void responderCaixaSeAparecer(const QString &textoBotao, CaixaLida *lida, int limiteMs);
 
+// Fecha a janela com Esc e responde com o botão dado a caixa que o fechar abrir, se abrir (apareceu diz se veio).
+// Nada fica esperando depois: a caixa de quem pergunta ao fechar vem durante o próprio Esc.
+CaixaLida fecharComEsc(QWidget *janela, const QString &textoBotao);
+
 // A janela visível com este título (para voltar a uma que já estava aberta); nula quando não há
 QWidget *janelaAberta(const QString &titulo);
 

@@ -2,6 +2,7 @@
 #include "BancoTeste.h"
 #include "Interacao.h"
 
+#include "comuns/FichaDialog.h"
 #include "usuarios/Atividades.h"
 #include "usuarios/UsuarioFicha.h"
 #include "usuarios/UsuariosAba.h"
@@ -99,6 +100,8 @@ private slots:
     void fichaAdministradorTravaOsNiveis();
     void fichaNivelForaDaFaixa();
     void fichaExistenteSemSenhaMantem();
+    void fecharPerguntaSoComMudanca_data();
+    void fecharPerguntaSoComMudanca();
     void desativarEAtivar();
     void ultimoAdministradorNaoDesativa();
 
@@ -349,6 +352,97 @@ void TstUsuariosAba::fichaExistenteSemSenhaMantem()
     Interacao::clicar(botao(&f, QStringLiteral("Cancelar")));
     QCOMPARE(f.findChild<QLineEdit *>(QStringLiteral("campoNome"))->text(), QStringLiteral("Chefão"));
     QVERIFY(f.findChild<QLineEdit *>(QStringLiteral("campoNome"))->isReadOnly());
+}
+
+// O que se faz na ficha antes de fechar, só pelo teclado e pelos botões de modelo
+enum class Gesto { Tab, Nome, NomeEVolta, SenhaEVolta, MesmoModelo, OutroModelo, NivelEVolta };
+Q_DECLARE_METATYPE(Gesto)
+
+void TstUsuariosAba::fecharPerguntaSoComMudanca_data()
+{
+    QTest::addColumn<bool>("novo");
+    QTest::addColumn<Gesto>("gesto");
+    QTest::addColumn<bool>("pergunta");
+    for (const bool novo : {true, false}) {
+        const QByteArray q = novo ? "novo: " : "gravado: ";
+        QTest::newRow(q + "só Tab pelos campos") << novo << Gesto::Tab << false;
+        QTest::newRow(q + "nome digitado") << novo << Gesto::Nome << true;
+        QTest::newRow(q + "nome digitado e apagado") << novo << Gesto::NomeEVolta << false;
+        QTest::newRow(q + "senha digitada e apagada") << novo << Gesto::SenhaEVolta << false;
+        QTest::newRow(q + "nível trocado e voltado") << novo << Gesto::NivelEVolta << false;
+        QTest::newRow(q + "outro modelo") << novo << Gesto::OutroModelo << true;
+    }
+    // O modelo que dá os mesmos níveis que a ficha já tinha
+    QTest::newRow("gravado: o mesmo modelo") << false << Gesto::MesmoModelo << false;
+}
+
+void TstUsuariosAba::fecharPerguntaSoComMudanca()
+{
+    QFETCH(bool, novo);
+    QFETCH(Gesto, gesto);
+    QFETCH(bool, pergunta);
+    const qint64 id = criar(QStringLiteral("bia"), QStringLiteral("Beatriz Araújo"), Usuarios::Atendente);
+    QVERIFY(id > 0);
+    auto *ficha = new UsuarioFicha;
+    FichaDialog dialogo(nullptr, ficha, QSize(700, 600));
+    ficha->abrir(novo ? 0 : id, true);
+    dialogo.show();
+    dialogo.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialogo));
+    auto *nome = ficha->findChild<QLineEdit *>(QStringLiteral("campoNome"));
+    auto *senha = ficha->findChild<QLineEdit *>(QStringLiteral("campoSenha"));
+    auto *nivel = ficha->findChild<QComboBox *>(QStringLiteral("nivel_pessoas"));
+    nome->setFocus();
+    nome->end(false);
+    QApplication::processEvents();
+    switch (gesto) {
+    case Gesto::Tab: {
+        // O Tab passa por todos os campos, até o último da ficha (as caixas de várias linhas não o prendem)
+        QSet<QWidget *> visitados;
+        for (int i = 0; i < 30; ++i) {
+            QWidget *foco = QApplication::focusWidget();
+            QVERIFY(foco);
+            visitados << foco;
+            QTest::keyClick(foco, Qt::Key_Tab);
+        }
+        QVERIFY(visitados.contains(nivel));
+        break;
+    }
+    case Gesto::Nome:
+        Interacao::digitar(nome, QStringLiteral("ç"));
+        break;
+    case Gesto::NomeEVolta:
+        Interacao::digitar(nome, QStringLiteral("Zé"));
+        QTest::keyClick(nome, Qt::Key_Backspace);
+        QTest::keyClick(nome, Qt::Key_Backspace);
+        break;
+    case Gesto::SenhaEVolta:
+        senha->setFocus();
+        Interacao::digitar(senha, QStringLiteral("x"));
+        QTest::keyClick(senha, Qt::Key_Backspace);
+        break;
+    case Gesto::NivelEVolta:
+        nivel->setFocus();
+        QTest::keyClick(nivel, Qt::Key_Down);
+        QTest::keyClick(nivel, Qt::Key_Up);
+        break;
+    case Gesto::MesmoModelo:
+        Interacao::clicar(botao(ficha, QStringLiteral("Atendente (altera, não exclui)")));
+        break;
+    case Gesto::OutroModelo:
+        Interacao::clicar(botao(ficha, QStringLiteral("Consulta (só vê)")));
+        break;
+    }
+    const Interacao::CaixaLida lida = Interacao::fecharComEsc(&dialogo, QStringLiteral("Cancel"));
+    QCOMPARE(lida.apareceu, pergunta);
+    QCOMPARE(dialogo.isVisible(), pergunta);
+    if (pergunta) {
+        QCOMPARE(lida.texto, QStringLiteral("Há mudanças não salvas. Salvar antes de sair?"));
+        QVERIFY(Interacao::fecharComEsc(&dialogo, QStringLiteral("Discard")).apareceu);
+        QVERIFY(!dialogo.isVisible());
+    }
+    QCOMPARE(BancoTeste::contar(QStringLiteral("SELECT COUNT(*) FROM usuarios")), 1);
+    QCOMPARE(Usuarios::carregar(id).nome, QStringLiteral("Beatriz Araújo"));
 }
 
 void TstUsuariosAba::desativarEAtivar()
