@@ -2,6 +2,7 @@
 
 #include "banco/ErroDoBanco.h"
 
+#include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -41,5 +42,7 @@ void ConexaoPropria::ajustar(const QSqlDatabase &db)
     QSqlQuery q(db);
     for (const char *pragma : {"PRAGMA cache_size = -20000", "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = OFF",
                                "PRAGMA busy_timeout = 5000", "PRAGMA temp_store = MEMORY", "PRAGMA secure_delete = ON"})
-        q.exec(QLatin1String(pragma));
+        // Ajustes de desempenho e de espera: sem um deles a conexão segue valendo, mas fica dito no registro
+        if (!q.exec(QLatin1String(pragma)))
+            qWarning().noquote() << "[Banco]" << pragma << "não valeu:" << ErroDoBanco::texto(q.lastError());
 }

@@ -54,7 +54,7 @@ void AvisosNaBarra::mostrar()
     if (m_avisos.isEmpty()) {
         hide();
         setText(QString());
-        setToolTip(QString());
+        TextoPuro::dica(this, QString());
         return;
     }
     const Aviso &primeiro = m_avisos.first();

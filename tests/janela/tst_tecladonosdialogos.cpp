@@ -101,6 +101,20 @@ private:
         return m_janela->nomeTelaAtual() == legenda ? m_janela->telaAtual() : nullptr;
     }
 
+    // O botão que abre o diálogo na tela, com a primeira linha da lista escolhida (Receber pede uma)
+    QAbstractButton *botaoDaTela(const QString &tela, const QString &botao)
+    {
+        abrirJanela();
+        QWidget *t = abrir(tela);
+        if (!t)
+            return nullptr;
+        if (QAbstractItemView *lista = Interacao::maiorLista(t); lista && lista->model()->rowCount() > 0) {
+            const QModelIndex i = lista->model()->index(0, 0);
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, lista->visualRect(i).center());
+        }
+        return Interacao::botao(t, botao, true);
+    }
+
     std::unique_ptr<BancoTeste> m_banco;
     std::unique_ptr<MainWindow> m_janela;
 };
@@ -122,15 +136,8 @@ void TstTecladoNosDialogos::cadaBotaoComASuaTecla()
 {
     QFETCH(QString, tela);
     QFETCH(QString, botao);
-    abrirJanela();
-    QWidget *t = abrir(tela);
-    QVERIFY2(t, qPrintable(tela));
-    if (QAbstractItemView *lista = Interacao::maiorLista(t); lista && lista->model()->rowCount() > 0) {
-        const QModelIndex i = lista->model()->index(0, 0);
-        QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, lista->visualRect(i).center());
-    }
-    QAbstractButton *abre = Interacao::botao(t, botao, true);
-    QVERIFY2(abre && abre->isEnabled(), qPrintable(botao));
+    QAbstractButton *abre = botaoDaTela(tela, botao);
+    QVERIFY2(abre && abre->isEnabled(), qPrintable(tela + QStringLiteral(" → ") + botao));
 
     QStringList problemas;
     bool abriu = false;
@@ -330,15 +337,8 @@ void TstTecladoNosDialogos::cadaParadaDoTabSeVeNosDialogos()
 {
     QFETCH(QString, tela);
     QFETCH(QString, botao);
-    abrirJanela();
-    QWidget *t = abrir(tela);
-    QVERIFY2(t, qPrintable(tela));
-    if (QAbstractItemView *lista = Interacao::maiorLista(t); lista && lista->model()->rowCount() > 0) {
-        const QModelIndex i = lista->model()->index(0, 0);
-        QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, lista->visualRect(i).center());
-    }
-    QAbstractButton *abre = Interacao::botao(t, botao, true);
-    QVERIFY2(abre && abre->isEnabled(), qPrintable(botao));
+    QAbstractButton *abre = botaoDaTela(tela, botao);
+    QVERIFY2(abre && abre->isEnabled(), qPrintable(tela + QStringLiteral(" → ") + botao));
     bool abriu = false;
     bool voltou = false;
     QStringList invisiveis;
